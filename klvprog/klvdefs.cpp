@@ -1,0 +1,2 @@
+// The core library's shared definitions live in klvdefs.h.
+#include "klvdefs.h"

@@ -1,0 +1,47 @@
+// Result codes and basic definitions shared by every library.
+#pragma once
+
+// A result code is an error when it is positive; 0 and the negative outcomes are not.
+inline bool IsError(int result) { return result > 0; }
+
+enum : int {
+  RC_OK = 0,
+  // Failures.
+  RC_RELOCATE_FAILED = 10000,
+  RC_NO_MATCH = 10001,
+  RC_NOT_FOUND = 10004,
+  RC_NOTHING_TO_DO = 10005,
+  RC_NO_FIELD = 10006,
+  RC_UNKNOWN_COMMAND = 10007,
+  RC_BAD_RECNUM = 10009,
+  RC_FAILED = 10012,
+  RC_ABORTED = 10015,
+  RC_LOGON_CANCELLED = 10018,
+  RC_NO_MEMORY = 11000,
+  RC_OPEN_FAILED = 11003,
+  RC_OPEN_FAILED2 = 11006,
+  RC_DATE_RANGE = 11007,
+  RC_WRITE_FAILED = 110011,
+  RC_READ_FAILED = 110012,
+  RC_SESSION_FAILED = 110014,
+  RC_LOCK_REFUSED = 110019,
+  RC_LIBRARY_NOT_LOADED = 110022,
+  RC_REBUILD_STOPPED = 120005,
+  RC_QUICKLIST_ENTRY = 120006,
+  RC_NO_START_KEY = 120009,
+  // Outcomes that callers test.
+  RC_EQUAL = -10000,
+  RC_AFTER = -10001,
+  RC_BEFORE = -10002,
+  RC_FOUND = -10003,
+  RC_SAVE_REFUSED = -10006,
+  RC_NO_KEY = -10008,
+  RC_FREE_NULL = -11000,
+  RC_NOTHING_TO_PURGE = -11001,
+  RC_SAVED_ON_LEAVE = -11008,
+  RC_FILE_CREATED = -11009,
+  RC_NOT_HANDLED = -11010,
+  RC_NOT_QUICKLIST = -11011,
+  RC_DUPLICATE_ENTRY = -12001,
+  RC_OUT_OF_RANGE = -12002,
+};

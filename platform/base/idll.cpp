@@ -1,0 +1,42 @@
+#include "idll.h"
+
+#include <dlfcn.h>
+#include <string>
+
+IString IDynamicLinkLibrary::libraryDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&IDynamicLinkLibrary::libraryDirectory), &info) && info.dli_fname) {
+    std::string p = info.dli_fname;
+    size_t slash = p.rfind('/');
+    if (slash != std::string::npos) return IString(p.substr(0, slash));
+  }
+  return IString(".");
+}
+
+IString IDynamicLinkLibrary::fileNameFor(const IString& name) {
+  if (!name.isEmpty() && name[0] == '/') return name;
+  return libraryDirectory() + "/lib" + name + ".so";
+}
+
+IDynamicLinkLibrary::IDynamicLinkLibrary(const IString& name) : path_(fileNameFor(name)) {
+  // Only names without a directory part, or absolute paths, are accepted: a
+  // relative path would be resolved against the current directory.
+  if (name.isEmpty() || (name[0] != '/' && name.indexOf('/') != 0)) {
+    error_ = "invalid library name";
+    return;
+  }
+  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* e = dlerror();
+    error_ = e ? e : "cannot load";
+  }
+}
+
+IDynamicLinkLibrary::~IDynamicLinkLibrary() {
+  if (handle_) dlclose(handle_);
+}
+
+void* IDynamicLinkLibrary::procAddress(const IString& entryName) const {
+  if (!handle_) return nullptr;
+  return dlsym(handle_, entryName.c_str());
+}

@@ -1,0 +1,27 @@
+// IDynamicLinkLibrary: a shared library loaded by name from the program's own
+// library directory (never from the data or the current directory).
+#pragma once
+#include "istring.h"
+
+class IDynamicLinkLibrary {
+public:
+  // name without directory or extension ("KLVOOX01"), or an absolute path.
+  explicit IDynamicLinkLibrary(const IString& name);
+  ~IDynamicLinkLibrary();
+  IDynamicLinkLibrary(const IDynamicLinkLibrary&) = delete;
+  IDynamicLinkLibrary& operator=(const IDynamicLinkLibrary&) = delete;
+
+  bool isLoaded() const { return handle_ != nullptr; }
+  void* procAddress(const IString& entryName) const;  // null when missing
+  const IString& fileName() const { return path_; }
+  const IString& errorText() const { return error_; }
+
+  // The directory that holds the program's libraries (where this platform library lives).
+  static IString libraryDirectory();
+  static IString fileNameFor(const IString& name);
+
+private:
+  void* handle_ = nullptr;
+  IString path_;
+  IString error_;
+};

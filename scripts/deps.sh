@@ -1,0 +1,25 @@
+# Installs the Debian packages the build and the tests need, only those missing.
+KLV_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev libgl-dev
+  googletest libgtest-dev libgmock-dev
+  libregina3-dev regina-rexx
+  libsqlite3-dev
+  fonts-liberation poppler-utils
+)
+
+klv_ensure_packages() {
+  local missing=()
+  local p
+  for p in "${KLV_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
