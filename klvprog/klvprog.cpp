@@ -1,0 +1,8 @@
+// Library state of the core library.
+#include "klvprog.h"
+
+namespace {
+KLVProgram* programPtr = nullptr;
+}
+
+KLVProgram* KLVGetProgram() { return programPtr; }
