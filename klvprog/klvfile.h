@@ -1,0 +1,192 @@
+// File access of the system: KLVFile (one open file with positioned block
+// transfers, lines, whole-text load and save, copies with their dates, and the
+// byte-range locks that let several users and threads share files), KLVFileName,
+// and the plain functions for the command line, the environment, directories,
+// file names, copying of file sets and starting sessions.
+//
+// Paths may be written with "\" as separator; it is taken as "/".
+// Every thread counts as a user of its own: a lock held by one thread conflicts
+// with the locks of every other thread and process.
+#pragma once
+#include <cstdint>
+#include "iresource.h"
+#include "klvdefs.h"
+#include "klvstring.h"
+
+// Result codes of file access besides those of klvdefs.h.
+enum : int {
+  RC_DIRECTORY_NOT_SET = 10006,   // the drive or directory could not be made current
+  RC_END_OF_FILE = 10020,         // end of file with nothing read
+  RC_POSITION_FAILED = 11009,     // the file position could not be set
+};
+
+// Special file positions.
+constexpr unsigned long KLVFILE_END = 0xFFFFFFFFUL;   // the end of the file
+constexpr unsigned long KLVFILE_ALL = 0xFFFFFFFEUL;   // the whole file (lockBlock only)
+
+class KLVFileName : public KLVString {
+public:
+  KLVFileName() = default;
+  KLVFileName(const char* name) : KLVString(name) {}
+  KLVFileName(const KLVString& name) : KLVString(name) {}
+  KLVFileName(const IString& name) : KLVString(name) {}
+
+  // 1 when the name is not empty and the file exists.
+  int doesFileExist() const;
+  // 0 erased; RC_FAILED for an empty name or a file that cannot be removed.
+  int eraseFile();
+  static int eraseFile(const char* path);
+  // Copies the named file over destination, keeping its dates; 0 or RC_FAILED
+  // (after the message "Can't copy '%s' to '%s'.").
+  int copyFile(const char* destination);
+  // Renames the file (never over an existing file); 0 and the object holds the
+  // new name, or RC_FAILED after the message "Can't rename '%s' to '%s'.".
+  int renameFile(const char* newName);
+  // Keeps the directory part and puts newPart after it. Always 0.
+  int replaceFileName(const char* newPart);
+  // The text after the last ":", "\" or "/"; the whole name when it holds none.
+  KLVString fileNamePart() const;
+};
+
+struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)
+
+class KLVFile {
+public:
+  enum openModes : unsigned char {
+    openRead = 0,              // read, deny others; missing file fails
+    openReadWrite = 1,         // read and write, deny others; missing file fails
+    openCreate = 2,            // read and write, deny others; missing file created
+    openSharedRead = 3,        // read, shared with others; missing file fails
+    openSharedReadWrite = 4,   // read and write, shared; missing file fails
+    openSharedCreate = 5,      // read and write, shared; missing file created
+  };
+  enum writeOptions : unsigned long {
+    noWriteOptions = 0,
+    keepSharedLock = 1,        // keep a shared lock on the written range after the write
+  };
+  enum lockModes : int { exclusiveLock = 0, sharedLock = 1 };
+  enum lockBlockCommands : int { lockCommand = 0, unlockCommand = 1, changeCommand = 2 };
+
+  KLVFile();
+  // Frees what the object holds but does not close an open handle: owners close first.
+  ~KLVFile();
+  KLVFile(const KLVFile&) = delete;
+  KLVFile& operator=(const KLVFile&) = delete;
+
+  // 0, RC_FILE_CREATED for a file this open created, RC_FAILED for an empty name,
+  // RC_OPEN_FAILED (11003) for a missing file, RC_OPEN_FAILED2 (11006) for any other
+  // failure (also when another user has the file open in a mode that denies this
+  // one), RC_POSITION_FAILED when the file opened but could not be positioned.
+  // An empty name reopens the name the object holds.
+  int open(const KLVString& fileName, openModes mode);
+  int close();   // always 0
+
+  int setFilePos(unsigned long position, unsigned long* newPosition = nullptr);   // 0 or RC_POSITION_FAILED
+  unsigned long filePos();                                                        // KLVFILE_END on failure
+  int setFileSize(unsigned long size);                                            // 0 or RC_FAILED
+
+  // Positioned transfers. On a shared file each takes a lock on its range unless
+  // the calling thread holds a whole-file lock on the file.
+  int readBlock(unsigned long position, unsigned long size, void* buffer);
+  int writeBlock(unsigned long position, unsigned long size, const void* buffer,
+                 unsigned long* actualPosition = nullptr, writeOptions options = noWriteOptions);
+
+  // Lines end with CR LF, LF or a lone CR. 0, RC_END_OF_FILE, or RC_READ_FAILED.
+  int readLine(KLVString& line);
+  int writeLine(const KLVString& text, int addLineEnd, int atEnd);
+
+  // The whole file as one text in content (text mode: line ends become LF), and back
+  // (text mode: every LF written as CR LF). A closed file is opened and closed again.
+  int load(const KLVString& fileName, int textMode);
+  int save(const KLVString& fileName);
+
+  // Copies this open file to destination (a name ending with "\" or "/" gets this
+  // file's name part) and gives the copy this file's dates. 1 copied, 0 failed.
+  int copyFile(const KLVString& destination, int unused = 0);
+
+  // Locks a range for the calling thread. offset may be KLVFILE_END (the current end,
+  // given back through actualOffset) or KLVFILE_ALL (the whole file, which is the lock
+  // of byte 0). With ask set a refusal asks the user to retry, abort or ignore.
+  // 0; RC_LOCK_REFUSED (110019); RC_READ_FAILED for a whole-file request on a file
+  // that cannot be positioned. A refused unlock ends the process.
+  int lockBlock(unsigned long offset, unsigned long length, lockModes mode,
+                unsigned long* actualOffset, lockBlockCommands command, int ask);
+
+  // The process's lock file lockfile.dbt of the current directory, open (created
+  // when missing).
+  static KLVFile* sharedLockFile();
+  // 1 when the lock file is to be used (always for other operating-system types than
+  // 1; for type 1 when lockfile.dbt exists in the current directory).
+  static int shouldUseLockFile();
+  // Gives up the calling thread's user slot of the lock file. Always 0 unless the
+  // unlock fails.
+  static int releaseSharedLockFileThreadNumber();
+
+  // Fields, read and written by callers directly.
+  KLVFileName name;
+  KLVString content;
+  openModes openMode = openCreate;
+  int shared = 0;              // set by open for the sharing modes; transfers lock only while 1
+  int loadTextMode = 1;
+  int saveTextMode = 1;
+  unsigned char version = 0;   // version byte of files with a 4-byte header
+  int handle = 0;              // 0 while closed
+  IPrivateResource positionLock;
+  std::uint32_t lockFileIndex = 0;   // position in the lock file's list; 0 = not yet known
+  int isOpen = 0;
+
+private:
+  friend struct KLVFileAccess;
+  int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
+  KLVFileLocks* locks_ = nullptr;
+};
+
+// Lock waits are the platform's (5000 ms per attempt, 1000 ms per user-slot try).
+// Tests shorten them; 0 restores the defaults.
+namespace KLVFileTesting {
+void setLockWaits(unsigned long attemptMs, unsigned long slotTryMs);
+}
+
+// ---- Command line, environment, directories, file names, copying, sessions ----
+
+// The first argument after the program name that begins with prefix (case ignored),
+// or the text behind the prefix when valueOnly is not 0; null when there is none.
+char* GetArgument(int argc, char** argv, const char* prefix, int valueOnly);
+// 1 when an argument after the program name equals name (prefixOnly 0) or begins
+// with it (prefixOnly not 0), case ignored.
+int IsArgument(int argc, char** argv, const char* name, int prefixOnly);
+KLVString GetEnvironmentVariable(const char* name);
+
+// Wildcard match: "*" any run, "?" one character, "\" takes the next character
+// literally. With whole 0 the pattern need only match a beginning of the text.
+int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive);
+
+// copyMode 0: plain file copy; else through KLVFile with its locks. 1 copied, 0 failed.
+int CopyOneFile(const char* source, const char* destination, int copyMode);
+// Copies every file matching the pattern of the source's name part; "*.A" to "*.B"
+// renames by extension. 1 done (also nothing matched, unless failWhenNone), 0 failed.
+int CopyFiles(const char* sourcePattern, const char* destination, int failWhenNone, int copyMode);
+
+int MakeDirectory(const char* path);        // 0 or RC_FAILED
+int DoesDirectoryExist(const char* path);   // 1 or 0
+// There are no drive letters on this platform: the default drive is empty text, and
+// SetDefaultDrive checks its text and changes nothing.
+void GetDefaultDrive(KLVString& out);
+void GetCurDirectory(KLVString& out, int trailingSeparator);
+void GetCurDirectoryPath(KLVString& out, int trailingSeparator);
+int SetDefaultDrive(const char* path);               // 0, RC_NOTHING_TO_DO or RC_DIRECTORY_NOT_SET
+int SetCurDirectory(const char* path);               // 0 or RC_DIRECTORY_NOT_SET
+int SetDefaultDriveAndDirectory(const char* path);   // 0, RC_NOTHING_TO_DO or RC_DIRECTORY_NOT_SET
+
+// File-name operations; out (may be null: work on name in place) and name are
+// buffers of 256 bytes.
+enum : unsigned int {
+  FILENAME_REPLACE_EXTENSION = 7,
+  FILENAME_ADD_EXTENSION = 8,
+  FILENAME_SEARCH_PATH = 9,   // extra: the environment variable of the path, null for PATH
+};
+int FormatFileName(unsigned int options, unsigned int operation, char* name, char* out, const char* extra);
+
+// Starts command with arguments (given to it as one argument, never through a
+// shell). 0, or RC_SESSION_FAILED after message 1115.
+int StartSession(unsigned int options, const char* title, const char* command, const char* arguments);
