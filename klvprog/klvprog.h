@@ -2,6 +2,7 @@
 // user messages, the owner of message boxes, assertions, memory, clipboard and
 // accelerator tables. None of them throws.
 #pragma once
+#include <cstdint>
 #include "imsgbox.h"
 #include "istring.h"
 #include "klvdefs.h"
@@ -10,6 +11,8 @@
 class KLVProgram;
 class IWindow;
 
+// Keeps the program object for the library (null forgets it), loads its title and
+// decides whether the lock file is used. Always 0.
 int KLVProgInit(KLVProgram* program, int startHelp);
 // The program object given to KLVProgInit, or null before start-up.
 KLVProgram* KLVGetProgram();
@@ -52,3 +55,32 @@ enum : unsigned int { RAM_ALLOCATE = 1, RAM_FREE = 2, RAM_RESIZE = 3 };
 
 int ClipboardControl(unsigned int options, unsigned int operation, IString text);
 int AcceleratorTableControl(unsigned int options, unsigned int operation, IWindow* window, unsigned short tableId);
+
+// Integers and amounts of money as text: digits, digits read back, and words.
+enum : unsigned int {
+  FORMAT_TO_DIGITS = 4,     // value to text
+  FORMAT_FROM_DIGITS = 5,   // text to value
+  FORMAT_TO_WORDS = 23,     // value to English words
+};
+enum : unsigned int {
+  FORMAT_UNSIGNED = 0x02,      // integers: the value is unsigned
+  FORMAT_INNER = 0x08,         // integers: an inner part of a spelling (zero spells as nothing)
+  FORMAT_NO_CURRENCY = 0x04,   // money words: leave out the currency word
+  FORMAT_SEPARATORS = 0x10,    // money digits: thousands separators
+};
+// The text buffer is the output of operations 4 and 23 and the input of operation 5;
+// the caller provides at least 256 bytes. A null format takes the default.
+int FormatInt32(unsigned int options, unsigned int operation, const char* format, int32_t* value, char* text,
+                int maxLength);
+int FormatInt16(unsigned int options, unsigned int operation, const char* format, int16_t* value, char* text,
+                int maxLength);
+int FormatInt8(unsigned int options, unsigned int operation, const char* format, int8_t* value, char* text,
+               int maxLength);
+// 0; 10009 when the amount is outside the range of the requested form; 10008 when
+// its cents cannot be read as two digits.
+int FormatMoney(unsigned int options, unsigned int operation, const char* format, double* amount, char* text,
+                int maxLength);
+double TruncateMoney(double amount);     // to whole cents toward zero
+double RoundMoney(double amount);        // to whole cents, halves away from zero
+double RoundMoney5Down(double amount);   // to whole cents, halves toward zero
+int CompareMoney(double a, double b);    // 1 when both round to the same cents
