@@ -10,4 +10,13 @@ public:
   KLVString(const IString& other) : IString(other) {}
   KLVString(const std::string& text) : IString(text) {}
   KLVString(std::string_view text) : IString(text) {}
+
+  // Takes the next argument of the list held in this string. cursor starts as
+  // null (the start of the text) and is moved past each argument; the separator
+  // that ended it (or the zero byte) goes to terminator. A quoted part may hold
+  // separators; blanks before an argument are skipped unless a blank separates.
+  // A carriage return and line feed count as one separator when the separators
+  // hold a line feed. Result 1 when an argument was taken, 0 when the list is used up.
+  int getArgument(const char*& cursor, KLVString& argument, char& terminator,
+                  const char* separators, char quote) const;
 };

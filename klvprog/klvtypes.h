@@ -1,0 +1,11 @@
+// The value types of the core library: packing buffer, strings, integers,
+// flags, dates, times, money, numbers, durations, arrays, module libraries and
+// the text services.
+#pragma once
+#include "klvbitarray.h"
+#include "klvclock.h"
+#include "klvdate.h"
+#include "klvint.h"
+#include "klvpack.h"
+#include "klvstring.h"
+#include "klvtime.h"

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include "klvtypes.h"
+#include "types_reports.h"
+
+namespace {
+std::vector<unsigned char> bytesOf(const KLVPackBuffer& b) {
+  return std::vector<unsigned char>(b.buffer, b.buffer + b.curOffset);
+}
+}  // namespace
+
+TEST(PackBuffer, GrowsByStepOrByTheWriteWhenLarger) {
+  KLVPackBuffer empty(0, 1024);
+  EXPECT_EQ(empty.buffer, nullptr);
+  EXPECT_EQ(empty.bufferSize, 0u);
+  ASSERT_EQ(empty.packCode(0x1234), 0);
+  EXPECT_EQ(empty.bufferSize, 1024u);
+  EXPECT_EQ(empty.curOffset, 2u);
+
+  KLVPackBuffer big(0, 1024);
+  std::vector<char> block(3000, 'x');
+  ASSERT_EQ(big.packBytes(block.data(), block.size()), 0);
+  EXPECT_EQ(big.bufferSize, 3000u);
+  // Full now: one more byte grows by the step and keeps what was written.
+  ASSERT_EQ(big.packByte(7), 0);
+  EXPECT_EQ(big.bufferSize, 4024u);
+  EXPECT_EQ(big.buffer[2999], 'x');
+  EXPECT_EQ(big.buffer[3000], 7);
+
+  KLVPackBuffer sized(16, 1024);
+  EXPECT_EQ(sized.bufferSize, 16u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(sized.buffer[i], 0);
+}
+
+TEST(PackBuffer, WritesLittleEndianBytesWithoutPadding) {
+  KLVPackBuffer b(0, 1024);
+  b.packByte(0xAB);
+  b.packInt(0x11223344, 1);
+  b.packInt(0x11223344, 2);
+  b.packInt(0x11223344, 4);
+  b.packCode(65481);
+  b.packLong(-2);
+  b.packDouble(1.0);
+  std::vector<unsigned char> want = {0xAB, 0x44, 0x44, 0x33, 0x44, 0x33, 0x22, 0x11, 0xC9, 0xFF,
+                                     0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  EXPECT_EQ(bytesOf(b), want);
+}
+
+TEST(PackBuffer, StringsWithMaximumLength) {
+  struct Case { const char* text; unsigned long max; std::vector<unsigned char> bytes; };
+  const Case cases[] = {
+      {"Hello", 4, {'H', 'e', 'l', 0}},
+      {"Hello", 0, {'H', 'e', 'l', 'l', 'o', 0}},
+      {"Hello", 6, {'H', 'e', 'l', 'l', 'o', 0}},
+      {"Hello", 5, {'H', 'e', 'l', 'l', 0}},
+      {"", 0, {0}},
+      {"a\xC3\xA9z", 3, {'a', 0}},             // never half of a character
+      {"a\xC3\xA9z", 4, {'a', 0xC3, 0xA9, 0}},
+  };
+  for (const Case& c : cases) {
+    KLVPackBuffer b(0, 1024);
+    ASSERT_EQ(b.packString(c.text, c.max), 0);
+    EXPECT_EQ(bytesOf(b), c.bytes) << c.text << " max " << c.max;
+  }
+}
+
+TEST(PackBuffer, ReadsBackWhatWasWritten) {
+  KLVPackBuffer b(0, 8);   // a small step makes several growths
+  b.packByte(200);
+  b.packInt(0xFFFF, 2);
+  b.packLong(-123456);
+  b.packDouble(-1234.5);
+  b.packString("Grüße");
+  b.packString("");
+  b.curOffset = 0;
+
+  unsigned char byte = 0;
+  uint32_t code = 0;
+  int32_t number = 0;
+  double d = 0;
+  KLVString s1, s2;
+  EXPECT_EQ(b.unpackByte(byte), 0);
+  EXPECT_EQ(b.unpackInt(code, 2), 0);
+  EXPECT_EQ(b.unpackLong(number), 0);
+  EXPECT_EQ(b.unpackDouble(d), 0);
+  EXPECT_EQ(b.unpackString(s1), 0);
+  EXPECT_EQ(b.unpackString(s2), 0);
+  EXPECT_EQ(byte, 200);
+  EXPECT_EQ(code, 0xFFFFu);   // zero-extended
+  EXPECT_EQ(number, -123456);
+  EXPECT_EQ(d, -1234.5);
+  EXPECT_EQ(s1, "Grüße");
+  EXPECT_EQ(s2, "");
+  EXPECT_EQ(b.curOffset, 1 + 2 + 4 + 8 + 8 + 1u);
+}
+
+TEST(PackBuffer, UnpackStringStopsAtEachZeroByte) {
+  KLVPackBuffer b(0, 1024);
+  const char raw[] = {'A', 'B', 0, 'D', 0};
+  b.packBytes(raw, sizeof raw);
+  b.curOffset = 0;
+  KLVString s;
+  EXPECT_EQ(b.unpackString(s), 0);
+  EXPECT_EQ(s, "AB");
+  EXPECT_EQ(b.curOffset, 3u);
+  EXPECT_EQ(b.unpackString(s), 0);
+  EXPECT_EQ(s, "D");
+  EXPECT_EQ(b.curOffset, 5u);
+}
+
+class PackBufferReport : public ::testing::Test {
+protected:
+  void SetUp() override { TypesReports::clear(); }
+};
+
+TEST_F(PackBufferReport, ReadPastTheEndCopiesNothing) {
+  KLVPackBuffer b(3, 1024);   // sized to its contents, as a record read from a file
+  b.packBytes("\x01\x02\x03", 3);
+  b.curOffset = 0;
+  int32_t target = 0x5A5A5A5A;
+  EXPECT_EQ(b.unpackLong(target), RC_READ_FAILED);
+  EXPECT_EQ(target, 0x5A5A5A5A);
+  EXPECT_EQ(b.curOffset, 0u);
+  EXPECT_TRUE(TypesReports::oneReport("curOffset + Size <= bufferSize", "klvtypes"));
+
+  // The bytes that are there can still be read.
+  unsigned char byte = 0;
+  EXPECT_EQ(b.unpackByte(byte), 0);
+  EXPECT_EQ(byte, 1);
+}
+
+TEST_F(PackBufferReport, ByteAndStringReadsAtTheEnd) {
+  KLVPackBuffer b(1, 1024);
+  b.packByte(9);
+  unsigned char byte = 0x77;
+  KLVString s("kept");
+  EXPECT_EQ(b.unpackByte(byte), RC_READ_FAILED);   // offset 1 of 1
+  EXPECT_EQ(b.unpackString(s), RC_READ_FAILED);
+  EXPECT_EQ(byte, 0x77);
+  EXPECT_EQ(s, "kept");
+  auto reports = TypesReports::texts();
+  ASSERT_EQ(reports.size(), 2u);
+  for (const auto& r : reports) EXPECT_NE(r.find("Expression curOffset < bufferSize"), std::string::npos);
+}
+
+TEST_F(PackBufferReport, TextWithoutZeroByteIsNotReadPastTheBuffer) {
+  // A damaged record that ends inside a text: the reader stops at the end of
+  // the allocation (a memory checker sees any byte read beyond it).
+  KLVPackBuffer b(3, 1024);
+  b.packBytes("XYZ", 3);
+  b.curOffset = 1;
+  KLVString s;
+  EXPECT_EQ(b.unpackString(s), RC_READ_FAILED);
+  EXPECT_EQ(s, "YZ");
+  EXPECT_EQ(b.curOffset, 3u);
+  EXPECT_TRUE(TypesReports::oneReport("curOffset < bufferSize", "klvtypes"));
+}
+
+TEST_F(PackBufferReport, DataOfAnEmptyBufferIsReported) {
+  KLVPackBuffer b(0, 1024);
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_TRUE(TypesReports::oneReport("buffer != NULL", "klvtypes"));
+  TypesReports::clear();
+  b.packByte(1);
+  EXPECT_EQ(b.data(), b.buffer);
+  EXPECT_TRUE(TypesReports::texts().empty());
+}
