@@ -31,6 +31,8 @@ public:
   unsigned short textCode;
 
   KLVDate(unsigned short code);
+  // Lets a literal code such as 0 choose the code and not the text.
+  KLVDate(int code) : KLVDate(static_cast<unsigned short>(code)) {}
   // Parsed in the default formats; an empty text is the empty date, an
   // unreadable one code 0.
   KLVDate(const char* text);

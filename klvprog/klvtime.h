@@ -18,6 +18,8 @@ public:
   unsigned short textCode;
 
   KLVTime(unsigned short code);
+  // Lets a literal code such as 0 choose the code and not the text.
+  KLVTime(int code) : KLVTime(static_cast<unsigned short>(code)) {}
   // Parsed with setTimeFromString; an empty text is the empty time.
   KLVTime(const char* text);
   KLVTime(const KLVTime&) = default;
