@@ -9,24 +9,19 @@
 IWindow* GetCurWindow() {
   KLVProgram* program = KLVGetProgram();
   if (!program) return IWindow::desktopWindow();
-  try {
-    IWindow* owner = program->getOwnerWindow();
-    if (!owner) return IWindow::desktopWindow();
-    // The active window is known to the main thread only.
-    IWindow* active = nullptr;
-    bool failed = false;
-    IApplication::runOnMainThread([&] {
-      try {
-        active = IWindow::activeWindow();
-      } catch (const IException&) {
-        failed = true;
-      }
-    });
-    if (failed) return IWindow::desktopWindow();
-    return active ? active : owner;
-  } catch (const IException&) {
-    return IWindow::desktopWindow();
-  }
+  IWindow* current = IWindow::desktopWindow();
+  // Windows are asked about on the main thread only; the caller waits.
+  IApplication::runOnMainThread([&] {
+    try {
+      IWindow* owner = program->getOwnerWindow();
+      if (!owner) return;
+      IWindow* active = IWindow::activeWindow();
+      current = active ? active : owner;
+    } catch (const IException&) {
+      current = IWindow::desktopWindow();
+    }
+  });
+  return current;
 }
 
 namespace {
