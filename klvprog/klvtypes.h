@@ -2,6 +2,7 @@
 // flags, dates, times, money, numbers, durations, arrays, module libraries and
 // the text services.
 #pragma once
+#include "klvarrays.h"
 #include "klvbitarray.h"
 #include "klvclock.h"
 #include "klvdate.h"
