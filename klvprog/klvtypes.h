@@ -8,6 +8,7 @@
 #include "klvdate.h"
 #include "klvduration.h"
 #include "klvint.h"
+#include "klvmodule.h"
 #include "klvmoney.h"
 #include "klvnumber.h"
 #include "klvpack.h"
