@@ -4,11 +4,48 @@
 //
 // Script format: one statement a line; '#' starts a comment line. Tokens are bare
 // words, numbers, or "quoted texts" (with \" \\ \n \t escapes). A statement may be
-// followed by a BEGIN ... END block of child statements, nested as deep as needed:
-//   STRING 1051 "Quorvale"
-//   DIALOG 1400 "Find Record" 0 0 220 90
+// followed by a BEGIN ... END block of child statements, nested as deep as needed.
+// Texts shown to the user mark their mnemonic with '~'.
+//
+//   STRING id "text"
+//
+//   DIALOG id "title" x y cx cy [SIZEBORDER] [MINBUTTON] [MAXBUTTON] [NOTITLE]
 //   BEGIN
-//     CONTROL 1 BUTTON "OK" 10 8 50 14 DEFAULT
+//     CONTROL id class "text" x y cx cy [style words]
+//   END
+//     Dialog units: x and cx in quarters of the average character width, y and cy
+//     in eighths of the character height; a control's x y is its lower left
+//     corner from the lower left of the dialog's client area, the dialog's from
+//     its parent's (the desktop's). Classes: STATIC, GROUPBOX, BUTTON, CHECKBOX,
+//     RADIOBUTTON, ENTRYFIELD, MLE, COMBOBOX (cy includes the drop-down list),
+//     LISTBOX, SPINBUTTON, CANVAS, BITMAP and ICON (text: the picture's id); the
+//     window layer may register more. Style words: TABSTOP, GROUP (starts a group
+//     of radio buttons or of arrow-key moves), DISABLED, HIDDEN; DEFAULT (the
+//     default push button), NOCURSORSELECT; LEFT, CENTER, RIGHT, TOP, VCENTER,
+//     BOTTOM, WORDBREAK, BORDER (texts); READONLY, UNREADABLE (entry fields);
+//     DROPDOWN, DROPDOWNLIST (combination boxes).
+//
+//   MENU id
+//   BEGIN
+//     ITEM "~Save\tCtrl+S" command [DISABLED] [CHECKED]
+//     SEPARATOR
+//     SUBMENU "~File" id [DISABLED]
+//     BEGIN ... END
+//   END
+//
+//   ACCELTABLE id
+//   BEGIN
+//     KEY "s" command CHAR CONTROL        (a character, compared with its case)
+//     KEY F1 command VIRTUALKEY [SHIFT] [CONTROL] [ALT]
+//   END
+//     Flags: CHAR, VIRTUALKEY, SCANCODE, SHIFT, CONTROL, ALT, LONEKEY, SYSCOMMAND,
+//     HELP. Virtual keys: BACKSPACE TAB BACKTAB NEWLINE ESC SPACE PAGEUP PAGEDOWN
+//     END HOME LEFT UP RIGHT DOWN INSERT DELETE ENTER F1 ... F12.
+//
+//   BITMAP id width height            (ICON id width height: the same form)
+//   BEGIN
+//     COLOR c RRGGBB                   (or NONE: transparent)
+//     ROW "...."                       (one character a pixel, top row first)
 //   END
 #pragma once
 #include <map>

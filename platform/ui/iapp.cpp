@@ -1,39 +1,66 @@
 #include "iapp.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
 #include <mutex>
+#include "iprivate.h"
 #include "ithread.h"
 
 namespace {
 std::mutex nameMutex;
 IString appName = "Quorvale";
 QApplication* ownedApp = nullptr;
+std::atomic<bool> quitRequested{false};
 
 bool onMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
   return !app || QThread::currentThread() == app->thread();
 }
-}
+
+// Key presses meet the accelerator tables before the window with the focus.
+class Application : public QApplication {
+public:
+  Application(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && IPrivate::preprocessKey(receiver, static_cast<QKeyEvent*>(e))) return true;
+    return QApplication::notify(receiver, e);
+  }
+};
+}  // namespace
 
 void IApplication::initialize(int& argc, char** argv) {
-  if (!QApplication::instance()) ownedApp = new QApplication(argc, argv);
+  if (!QApplication::instance()) {
+    ownedApp = new Application(argc, argv);
+    // The program decides when it ends, not the last window that closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
   IThread::markMainThread();
 }
 
 bool IApplication::isInitialized() { return QApplication::instance() != nullptr; }
 
 void IApplication::run() {
+  quitRequested = false;
   if (QApplication::instance()) QApplication::exec();
 }
 
 void IApplication::quit() {
+  quitRequested = true;
   if (QApplication::instance()) QApplication::quit();
 }
 
+bool IApplication::isQuitRequested() { return quitRequested; }
+
 void IApplication::processMsgs() {
   if (QApplication::instance() && onMainThread()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void IApplication::waitAndProcessMsgs(unsigned long maxMilliseconds) {
+  if (!QApplication::instance() || !onMainThread()) return;
+  QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, static_cast<int>(maxMilliseconds));
 }
 
 void IApplication::runOnMainThread(const std::function<void()>& fn) {

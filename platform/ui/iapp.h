@@ -14,7 +14,12 @@ public:
 
   static void run();          // the message loop, until quit()
   static void quit();
+  // True once quit() was called and until run() starts again: loops that wait
+  // while dispatching stop then.
+  static bool isQuitRequested();
   static void processMsgs();  // dispatch what is pending (main thread only)
+  // Dispatch, waiting up to maxMilliseconds for something to arrive (main thread).
+  static void waitAndProcessMsgs(unsigned long maxMilliseconds);
 
   // Run fn on the main thread and wait for it. On the main thread (or without an
   // application) fn runs at once. The caller must hold no lock the main thread needs.

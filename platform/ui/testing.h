@@ -1,9 +1,13 @@
 // Test interface of the window layer: answer message boxes without showing them,
-// and see what was shown. Only tests use it.
+// drive modal windows, press keys, rest the pointer on windows, and write a
+// window's picture. Only tests use it.
 #pragma once
 #include <functional>
 #include <vector>
+#include "ievent.h"
 #include "imsgbox.h"
+
+class IFrameWindow;
 
 namespace ITesting {
 
@@ -29,5 +33,39 @@ void queueResponses(std::vector<IMessageBox::Response> responses);
 
 std::vector<ShownMessage> shownMessages();
 void clearShownMessages();
+
+// Modal windows. A hook is called (on the main thread, inside the modal loop)
+// for each modal window once its loop runs: it may fill the window's controls,
+// send it commands and dismiss it. Queued actions serve one modal window each,
+// in order; the general hook serves the rest. Without either the loop runs
+// until something dismisses the window.
+using ModalHook = std::function<void(IFrameWindow& window)>;
+void setModalHook(ModalHook hook);
+void queueModalActions(std::vector<ModalHook> actions);
+struct ShownModal {
+  unsigned long id = 0;
+  IString title;
+  unsigned long result = 0;   // how its loop ended
+  bool ended = false;
+};
+std::vector<ShownModal> shownModals();
+void clearShownModals();
+
+// Dispatches a command to a window now, as a push button's would be.
+bool sendCommand(IWindow& window, unsigned long command);
+// The system menu's Close of a frame (its close button).
+void chooseSystemClose(IFrameWindow& frame);
+// Key presses to the window's focus window (or the window itself).
+void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
+void pressCharacter(IWindow& window, char c, unsigned long modifiers = 0);
+// The pointer comes to rest on a window, and leaves it.
+void hover(IWindow& window);
+void leave(IWindow& window);
+// Dispatch messages for that long.
+void processEventsFor(unsigned long milliseconds);
+// Dispatch messages until cond() holds or the time is up; cond()'s last answer.
+bool waitUntil(const std::function<bool()>& cond, unsigned long timeoutMilliseconds);
+// The window as it is drawn now, as a PNG file; false when it cannot be written.
+bool writePicture(IWindow& window, const IString& path);
 
 }  // namespace ITesting

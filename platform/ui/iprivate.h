@@ -1,0 +1,149 @@
+// Inside of the window layer (includes Qt): the record the layer keeps for
+// every platform window, event dispatch to handlers, coordinate conversion.
+// Only platform/ui sources include this header.
+#pragma once
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include "iaccel.h"
+#include "ievent.h"
+#include "igeometry.h"
+#include "istring.h"
+
+class IWindow;
+class IHandler;
+class IFrameWindow;
+class ICommandEvent;
+class QKeyEvent;
+
+namespace IPrivate {
+
+class WindowLink;
+
+// What the layer knows of one platform window.
+struct WindowRecord {
+  unsigned long handle = 0;
+  QWidget* widget = nullptr;
+  IWindow* object = nullptr;          // the framework object registered for it
+  bool objectIsWrapper = false;       // made by the layer on demand: deleted with the widget
+  bool autoDelete = false;            // the object is deleted when the window is destroyed
+  unsigned long id = 0;
+  unsigned long style = 0;
+  unsigned long ownerHandle = 0;
+  QString controlClass;               // template class name, when made from a template
+  std::vector<IHandler*> handlers;
+  std::map<unsigned long, int> timers;  // timer id -> Qt timer id
+  std::unique_ptr<IAcceleratorTable> accel;
+  bool destroying = false;            // destroy notification sent
+  bool keepsBottomDistance = true;    // children keep their distance to the bottom edge
+  bool frameManaged = false;          // placed by its frame (client, extension, menu bar)
+  WindowLink* link = nullptr;
+};
+
+// Event filter and timer owner of one window; a child of the widget, so it
+// goes when the widget goes.
+class WindowLink : public QObject {
+public:
+  explicit WindowLink(WindowRecord* r);
+  ~WindowLink() override;
+  WindowRecord* record;
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+};
+
+// The record of a widget, created (with its link) on first use.
+WindowRecord* ensureRecord(QWidget* w);
+WindowRecord* recordOf(const QWidget* w);
+WindowRecord* recordOf(unsigned long handle);
+// The framework object of a widget, wrapping it on demand.
+IWindow* windowFor(QWidget* w);
+
+// Handlers of the window, most recent first; true when one ended the event.
+// The window may be destroyed meanwhile: dispatch stops then.
+bool dispatchToHandlers(unsigned long handle, IEvent& event);
+// Handlers, then the default processing (commands go on to the owner).
+bool dispatchEvent(unsigned long handle, IEvent& event);
+// A command (or system command) to a window, at once.
+bool sendCommand(unsigned long handle, unsigned long eventId, unsigned long command, unsigned long source);
+// Queued to the main thread.
+void postCommand(unsigned long handle, unsigned long command, unsigned long source);
+
+// Destroy a platform window now: destroy notifications (the window, then its
+// descendants), then the widget, then the objects that asked for auto delete.
+void destroyWindow(QWidget* w);
+// The same, once control is back in the event loop that is running now (so a
+// window closed inside a nested loop does not vanish under its caller).
+void destroyWindowLater(QWidget* w);
+
+// Coordinates: lower-left rectangles of the layer and Qt's top-left ones.
+int parentHeight(const QWidget* w);    // the parent's height, or the screen's for a top-level window
+QRect toQt(const IRectangle& r, int parentHeight);
+IRectangle fromQt(const QRect& r, int parentHeight);
+QRect screenRect();
+
+// Text of the layer ("~" marks the mnemonic) as Qt text ("&").
+QString toQtText(const IString& text);
+IString fromQtText(const QString& text);
+char mnemonicOf(const QString& qtText);
+// A static text shows the layer's text with its mnemonic underlined.
+void setLabelText(class QLabel* label, const IString& text);
+IString labelText(const class QLabel* label);
+
+// The character and virtual key of a Qt key event.
+IKeyboardEvent keyboardEvent(IWindow* w, const class QKeyEvent& e);
+
+// Dialog units of the default font, as pixels.
+double dialogUnitX();
+double dialogUnitY();
+
+// The frame object of a frame widget of the layer, or null.
+IFrameWindow* frameOf(QWidget* w);
+// What a frame does with a command its handlers left alone.
+bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
+// Key presses before the focus window sees them (accelerators, Tab for handlers).
+bool preprocessKey(QObject* receiver, QKeyEvent* event);
+// Children of a container keep their distance to its bottom edge.
+void syncChildren(WindowRecord* r);
+// Called by a modal loop once it runs (the test interface's hook).
+void modalStarted(IFrameWindow* frame);
+void modalEnded(IFrameWindow* frame, unsigned long result);
+
+// Dialog templates: the style bits of a control's words, and the controls of
+// a template made in the client (the frame owns them; the DEFAULT button's
+// handle is returned).
+unsigned long controlStyleBits(const struct IControlTemplate& t);
+void buildControls(const struct IDialogTemplate& t, QWidget* client, unsigned long frameHandle,
+                   unsigned long* defaultButtonHandle);
+
+// A new window of the layer joins its parent: a set canvas lines it up, and a
+// frame whose extension grows grows with it.
+void adoptChild(QWidget* parent, QWidget* child);
+void extensionChanged(QWidget* extension);
+// A push button's click posts its id as a command to its owner (or parent).
+void connectPushButton(class QAbstractButton* button);
+// The widget a new child window of this window is made in.
+QWidget* containerOf(IWindow* parent);
+
+// A frame's menu bar (null: none); the frame grows by its height.
+void setFrameMenuBar(IFrameWindow* frame, class QMenuBar* bar);
+
+// Bitmaps.
+void applyBitmap(class QLabel* label, const class IBitmapHandle& bitmap);
+QPixmap pixmapOf(const class IBitmapHandle& bitmap);
+
+}  // namespace IPrivate
+
+// The layer's own access to the private parts of its public classes.
+struct IWindowRecordAccess {
+  static void setHandle(IWindow& w, unsigned long h);
+  static void detachWidget(IWindow& w);    // the platform window is gone
+  static std::vector<unsigned long>& handles(IHandler& h);
+};

@@ -1,0 +1,196 @@
+// The test interface's window half (message boxes are answered in imsgbox.cpp).
+#include "testing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPixmap>
+#include <QWidget>
+#include <deque>
+#include <mutex>
+#include "iapp.h"
+#include "iframe.h"
+#include "iprivate.h"
+#include "iwindow.h"
+
+namespace {
+std::mutex modalMutex;
+ITesting::ModalHook modalHook;
+std::deque<ITesting::ModalHook> modalQueue;
+std::vector<ITesting::ShownModal> modals;
+std::map<unsigned long, size_t> openModal;   // frame handle -> index in modals
+
+QWidget* keyTarget(IWindow& w) {
+  QWidget* widget = w.widget();
+  if (!widget) return nullptr;
+  QWidget* f = widget->isWindow() ? widget->focusWidget() : nullptr;
+  return f ? f : widget;
+}
+
+void sendKey(IWindow& w, int qtKey, const QString& text, unsigned long modifiers) {
+  QWidget* target = keyTarget(w);
+  if (!target) return;
+  Qt::KeyboardModifiers m;
+  if (modifiers & IKeyboardEvent::shiftFlag) m |= Qt::ShiftModifier;
+  if (modifiers & IKeyboardEvent::ctrlFlag) m |= Qt::ControlModifier;
+  if (modifiers & IKeyboardEvent::altFlag) m |= Qt::AltModifier;
+  QKeyEvent press(QEvent::KeyPress, qtKey, m, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, m, text);
+  if (QWidget* t2 = keyTarget(w)) QApplication::sendEvent(t2, &release);
+}
+}  // namespace
+
+namespace IPrivate {
+void modalStarted(IFrameWindow* frame) {
+  ITesting::ModalHook hook;
+  {
+    std::lock_guard<std::mutex> g(modalMutex);
+    ITesting::ShownModal m;
+    m.id = frame->id();
+    m.title = frame->title();
+    openModal[frame->handle()] = modals.size();
+    modals.push_back(m);
+    if (!modalQueue.empty()) {
+      hook = std::move(modalQueue.front());
+      modalQueue.pop_front();
+    } else {
+      hook = modalHook;
+    }
+  }
+  if (hook) hook(*frame);
+}
+
+void modalEnded(IFrameWindow* frame, unsigned long result) {
+  std::lock_guard<std::mutex> g(modalMutex);
+  auto it = openModal.find(frame->handle());
+  if (it == openModal.end()) return;
+  modals[it->second].result = result;
+  modals[it->second].ended = true;
+  openModal.erase(it);
+}
+}  // namespace IPrivate
+
+namespace ITesting {
+void setModalHook(ModalHook hook) {
+  std::lock_guard<std::mutex> g(modalMutex);
+  modalHook = std::move(hook);
+}
+
+void queueModalActions(std::vector<ModalHook> actions) {
+  std::lock_guard<std::mutex> g(modalMutex);
+  modalQueue.assign(actions.begin(), actions.end());
+}
+
+std::vector<ShownModal> shownModals() {
+  std::lock_guard<std::mutex> g(modalMutex);
+  return modals;
+}
+
+void clearShownModals() {
+  std::lock_guard<std::mutex> g(modalMutex);
+  modals.clear();
+  openModal.clear();
+  modalQueue.clear();
+}
+
+bool sendCommand(IWindow& window, unsigned long command) {
+  return IPrivate::sendCommand(window.handle(), IEvent::command, command, ICommandEvent::pushButtonSource);
+}
+
+void chooseSystemClose(IFrameWindow& frame) {
+  if (frame.widget()) frame.widget()->close();
+}
+
+void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+  using K = IKeyboardEvent;
+  int q = 0;
+  QString text;
+  switch (key) {
+    case K::tab: q = Qt::Key_Tab; text = "\t"; break;
+    case K::backTab: q = Qt::Key_Backtab; modifiers |= K::shiftFlag; break;
+    case K::newLine: q = Qt::Key_Return; text = "\r"; break;
+    case K::enter: q = Qt::Key_Enter; text = "\r"; break;
+    case K::esc: q = Qt::Key_Escape; break;
+    case K::space: q = Qt::Key_Space; text = " "; break;
+    case K::backSpace: q = Qt::Key_Backspace; break;
+    case K::pageUp: q = Qt::Key_PageUp; break;
+    case K::pageDown: q = Qt::Key_PageDown; break;
+    case K::end: q = Qt::Key_End; break;
+    case K::home: q = Qt::Key_Home; break;
+    case K::left: q = Qt::Key_Left; break;
+    case K::up: q = Qt::Key_Up; break;
+    case K::right: q = Qt::Key_Right; break;
+    case K::down: q = Qt::Key_Down; break;
+    case K::insert: q = Qt::Key_Insert; break;
+    case K::deleteKey: q = Qt::Key_Delete; break;
+    default:
+      if (key >= K::f1 && key <= K::f12) q = Qt::Key_F1 + (key - K::f1);
+  }
+  if (q) sendKey(window, q, text, modifiers);
+}
+
+void pressCharacter(IWindow& window, char c, unsigned long modifiers) {
+  int q = c;
+  if (c >= 'a' && c <= 'z') q = Qt::Key_A + (c - 'a');
+  else if (c >= 'A' && c <= 'Z') q = Qt::Key_A + (c - 'A');
+  QString text = (modifiers & (IKeyboardEvent::ctrlFlag | IKeyboardEvent::altFlag)) ? QString() : QString(QChar(c));
+  if ((modifiers & IKeyboardEvent::ctrlFlag) && c >= 'a' && c <= 'z') text = QString(QChar(c - 'a' + 1));
+  if ((modifiers & IKeyboardEvent::ctrlFlag) && c >= 'A' && c <= 'Z') text = QString(QChar(c - 'A' + 1));
+  if (c >= 'A' && c <= 'Z') modifiers |= IKeyboardEvent::shiftFlag;
+  sendKey(window, q, text, modifiers);
+}
+
+void hover(IWindow& window) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  QPointF local(w->width() / 2.0, w->height() / 2.0);
+  QEnterEvent e(local, w->mapTo(w->window(), local), w->mapToGlobal(local));
+  QApplication::sendEvent(w, &e);
+}
+
+void leave(IWindow& window) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  QEvent e(QEvent::Leave);
+  QApplication::sendEvent(w, &e);
+}
+
+namespace {
+// Also what was deferred at this loop level: a test body runs outside any loop.
+void dispatchOnce(unsigned long maxMs) {
+  IApplication::waitAndProcessMsgs(maxMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}
+
+void processEventsFor(unsigned long ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    unsigned long spent = static_cast<unsigned long>(t.elapsed());
+    dispatchOnce(ms > spent ? ms - spent : 0);
+  } while (static_cast<unsigned long>(t.elapsed()) < ms);
+}
+
+bool waitUntil(const std::function<bool()>& cond, unsigned long timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (static_cast<unsigned long>(t.elapsed()) >= timeoutMs) return cond();
+    dispatchOnce(10);
+  }
+  return true;
+}
+
+bool writePicture(IWindow& window, const IString& path) {
+  QWidget* w = window.widget();
+  if (!w) return false;
+  QApplication::processEvents();
+  if (QLayout* l = w->layout()) l->activate();
+  QPixmap p = w->grab();
+  return !p.isNull() && p.save(QString::fromUtf8(path.c_str()), "PNG");
+}
+}  // namespace ITesting
