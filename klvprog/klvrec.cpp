@@ -1,0 +1,169 @@
+// Records: binding to a definition, the field objects of fields without a member,
+// initialisation of new records, the in-use and deleted marks, destruction.
+#include "klvrec.h"
+#include "klvrecint.h"
+
+using namespace KLVRecLayer;
+
+namespace {
+// Width and sign of an integer field without a member, by the whole options value.
+void intShape(unsigned int options, int& numBits, int& isSigned) {
+  switch (options) {
+    case FIELDINFO_OPTIONS_UINT8: numBits = 8; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_UINT16: numBits = 16; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_UINT32: numBits = 32; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_INT8: numBits = 8; isSigned = 1; break;
+    case FIELDINFO_OPTIONS_INT16: numBits = 16; isSigned = 1; break;
+    default: numBits = 32; isSigned = 1; break;
+  }
+}
+}  // namespace
+
+KLVRec::KLVRec() = default;
+
+KLVRec::~KLVRec() {
+  if (isInUse()) KLVRec::unuse();
+  releaseDefinition();
+  while (saveHooks) {
+    KLVSaveHook* next = saveHooks->next;
+    delete saveHooks;
+    saveHooks = next;
+  }
+}
+
+void KLVRec::releaseDefinition() {
+  deleteRamFieldData();
+  if (recDef) {
+    KLVRecDef* def = recDef;
+    recDef = nullptr;
+    KLVRecDef::release(def);
+  }
+}
+
+void* KLVRec::fieldData(unsigned long fieldNum) {
+  if (fieldNum < 1 || fieldNum > static_cast<unsigned long>(numFields())) return nullptr;
+  const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  if (d.member) {
+    auto offset = reinterpret_cast<uintptr_t>(d.member) - reinterpret_cast<uintptr_t>(fieldInfo[0].member);
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(this) + offset);
+  }
+  return ramFieldData ? ramFieldData[d.idc] : nullptr;
+}
+
+KLVRec* KLVRec::getItem(ItemCmd, int) { return nullptr; }
+KLVRec* KLVRec::getItem(unsigned long, int) { return nullptr; }
+
+int KLVRec::setItemDefAndInitItem(KLVRecDef* definition) {
+  // A record bound again first lets go of its old definition and field objects.
+  if (recDef) {
+    releaseDefinition();
+    fieldInfo = nullptr;
+  }
+  recDef = definition;
+  flags = 0;
+  if (!definition) return RC_OK;
+  fieldInfo = definition->fieldInfo;
+  createRamFieldData();
+  controlTable = nullptr;
+  KLVRecDef::retain(definition);
+  return RC_OK;
+}
+
+int KLVRec::createRamFieldData() {
+  int count = recDef ? recDef->numRamFields : 0;
+  if (count <= 0) return RC_OK;
+  void* block = nullptr;
+  if (RamControl(0, RAM_ALLOCATE, &block, static_cast<unsigned int>(count * sizeof(void*))) != RC_OK) return RC_NO_MEMORY;
+  ramFieldData = static_cast<void**>(block);
+  int ramFieldNum = 0;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (d.member) continue;
+    if (!KLV_CHECK(ramFieldNum == d.idc && d.idc < count, kRecSource, "RamFieldNum == fieldInfo[FieldNum].idc")) {
+      ++ramFieldNum;
+      continue;
+    }
+    void* object = nullptr;
+    switch (d.type) {
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: {
+        int numBits, isSigned;
+        intShape(d.options, numBits, isSigned);
+        object = new KLVInt(0, numBits, isSigned, static_cast<long>(d.value));
+        break;
+      }
+      case FIELD_TYPE_STRING: object = new KLVString; break;
+      case FIELD_TYPE_DATE: object = new KLVDate(static_cast<unsigned short>(KLVDate::emptyCode)); break;
+      case FIELD_TYPE_TIME: object = new KLVTime(static_cast<unsigned short>(KLVTime::emptyCode)); break;
+      case FIELD_TYPE_MONEY: object = new KLVMoney(0.0); break;
+      case FIELD_TYPE_NUMBER: object = new KLVNumber(0.0); break;
+      case FIELD_TYPE_DURATION: object = new KLVDuration(0L); break;
+      case FIELD_TYPE_ARRAY: {
+        auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
+        array->recDef = dynamic_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(d.value, 1));
+        object = array;
+        break;
+      }
+      default: KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData"); break;
+    }
+    ramFieldData[d.idc] = object;
+    ++ramFieldNum;
+  }
+  return RC_OK;
+}
+
+int KLVRec::deleteRamFieldData() {
+  if (!ramFieldData) return RC_OK;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (d.member) continue;
+    void* object = ramFieldData[d.idc];
+    if (!object) continue;
+    switch (d.type) {
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: delete static_cast<KLVInt*>(object); break;
+      case FIELD_TYPE_STRING: delete static_cast<KLVString*>(object); break;
+      case FIELD_TYPE_DATE: delete static_cast<KLVDate*>(object); break;
+      case FIELD_TYPE_TIME: delete static_cast<KLVTime*>(object); break;
+      case FIELD_TYPE_MONEY: delete static_cast<KLVMoney*>(object); break;
+      case FIELD_TYPE_NUMBER: delete static_cast<KLVNumber*>(object); break;
+      case FIELD_TYPE_DURATION: delete static_cast<KLVDuration*>(object); break;
+      case FIELD_TYPE_ARRAY: delete static_cast<KLVRecArray*>(object); break;
+      default: KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData"); break;
+    }
+    ramFieldData[d.idc] = nullptr;
+  }
+  void* block = ramFieldData;
+  RamControl(0, RAM_FREE, &block, 0);
+  ramFieldData = nullptr;
+  return RC_OK;
+}
+
+int KLVRec::init(int cmd) {
+  if (cmd != NAV_NEW) return RC_OK;
+  flags = 0;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (!d.stored) continue;
+    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    if (!data) continue;
+    switch (d.type) {
+      case FIELD_TYPE_UINT8: *static_cast<unsigned char*>(data) = 0; break;
+      case FIELD_TYPE_UINT16: *static_cast<unsigned short*>(data) = 0; break;
+      default: setMissingValue(d.type, data); break;
+    }
+  }
+  return RC_OK;
+}
+
+int KLVRec::deleteAndSave() {
+  flags |= RECFLAG_DELETED;
+  return save();
+}
+
+int KLVRec::undeleteAndSave() {
+  flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
+  return save();
+}

@@ -1,0 +1,170 @@
+// KLVRec: one record in memory and the base of every record of the system: its
+// number, stored flag byte, in-memory flags, bound definition and field values,
+// and the virtual operations through which the database engine and the record
+// windows act on any record. Also the chief header of the record layer.
+#pragma once
+#include <cstdint>
+#include "klvfieldinfo.h"
+#include "klvrecdef.h"
+#include "klvrecview.h"
+#include "klvtypes.h"
+
+class KLVSearch;
+class KLVRecArray;
+
+// Commands of the record windows and lists; the engine turns them into its
+// navigation commands.
+enum ItemCmd : int {
+  firstItem = 1,
+  prevItem = 2,
+  nextItem = 3,
+  lastItem = 4,
+  newItem = 5,
+  firstOrNewItem = 6,
+  lastOrNewItem = 7,
+};
+
+// Values of the stored flag byte.
+enum : unsigned char {
+  RECFLAG_DELETED = 0x01,
+  RECFLAG_INACTIVE = 0x04,
+};
+
+// Values of the in-memory flag word ramFlags (never stored).
+enum : unsigned short {
+  RECFLAG_CHANGED = 0x01,
+  RECFLAG_DISCARD = 0x02,        // a new sub-record carrying it is not handed out
+  RECFLAG_SUBREC = 0x04,
+  RECFLAG_READONLY = 0x08,
+  RECFLAG_INUSE = 0x10,
+  RECFLAG_DEFAULT_ON_SAVE = 0x20,
+};
+
+// Pseudo field numbers that address a record's own flags.
+enum : unsigned long {
+  RECFLAGS_FIELDNUM = 0x7FFFFFFF,   // the stored flag byte
+  RAMFLAGS_FIELDNUM = 0x7FFFFFFE,   // ramFlags
+  RECNUM_FIELDNUM = 0x7FFFFFFD,     // the record number (search conditions only)
+};
+
+class KLVVBase {
+public:
+  virtual ~KLVVBase() = default;
+};
+
+// Called by the save road of the engine around the save of the record that owns it.
+class KLVSaveHook {
+public:
+  KLVSaveHook* next = nullptr;
+  virtual ~KLVSaveHook() = default;
+  // -10006 refuses the save.
+  virtual int beforeSave(KLVRec* rec, int) = 0;
+  // previous: the record as it was stored before, or null.
+  virtual int afterSave(KLVRec* rec, KLVRec* previous, int) = 0;
+};
+
+// A control bound to a field, for record classes without a definition that show
+// themselves in a record window.
+struct KLVRecControlEntry {
+  void* control;
+  int controlType;
+  int windowId;
+  unsigned long fieldNum;
+  unsigned long extra1;
+  unsigned long extra2;
+};
+struct KLVRecControlTable {
+  int numEntries = 0;
+  KLVRecControlEntry* entries = nullptr;
+};
+
+class KLVRec : public KLVVBase {
+public:
+  KLVSaveHook* saveHooks = nullptr;     // owned
+  unsigned short ramFlags = 0;
+  unsigned char flags = 0;              // the stored flag byte
+  unsigned long recNum = 0;             // 0 until first saved; a sub-record's position
+  KLVRecDef* recDef = nullptr;
+  void** ramFieldData = nullptr;        // field objects of the fields without a member
+  KLVFieldDescriptor* fieldInfo = nullptr;
+  KLVRecControlTable* controlTable = nullptr;
+
+  KLVRec();
+  KLVRec(const KLVRec&) = delete;
+  KLVRec& operator=(const KLVRec&) = delete;
+  ~KLVRec() override;
+
+  int isItem() const { return recDef != nullptr; }
+  int isSubRec() const { return (ramFlags & RECFLAG_SUBREC) != 0; }
+  int numFields() const { return fieldInfo ? fieldInfo[0].idc : 0; }
+  unsigned long recType() const { return recDef ? recDef->recType : 0; }
+  // The value object of field fieldNum, 1 to numFields().
+  void* fieldData(unsigned long fieldNum);
+
+  virtual KLVRec* getItem(ItemCmd cmd, int flag);
+  virtual KLVRec* getItem(unsigned long recNum, int flag);
+  virtual int setItemDefAndInitItem(KLVRecDef* definition);
+  virtual KLVRec* newEmptyRec() = 0;
+  // Command 71 (new) gives the stored fields their initial values.
+  virtual int init(int cmd);
+  // The stored form, with the flag byte first when withFlagByte is 1. unpack gives
+  // 110012 when the bytes end inside a field (the buffer reports it).
+  virtual int pack(KLVPackBuffer& buffer, int withFlagByte);
+  virtual int unpack(KLVPackBuffer& buffer, int withFlagByte);
+  virtual KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,
+                         unsigned long extra) = 0;
+  virtual int load(unsigned long recNum) = 0;
+  virtual int save() = 0;
+  virtual unsigned long numRecs() = 0;
+  virtual int isInUse() { return (ramFlags & RECFLAG_INUSE) != 0; }
+  virtual int use() {
+    ramFlags |= RECFLAG_INUSE;
+    return 0;
+  }
+  virtual int unuse() {
+    ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
+    return 0;
+  }
+  // Records without a definition make and delete their own controls in a record window.
+  virtual int finishControls() { return 0; }
+  virtual int initControls(KLVRecBrowse*) { return 0; }
+  virtual int markDeleted() {
+    flags |= RECFLAG_DELETED;
+    return 0;
+  }
+  // Both give the save's result.
+  virtual int deleteAndSave();
+  virtual int undeleteAndSave();
+  // A new record of the same kind with the same values, or null.
+  virtual KLVRec* copyRec(int flag);
+  // Copies the field values of SourceRec into this record, pairing fields in
+  // order; the skip lists hold field numbers separated by blanks.
+  virtual int copyRecData(KLVRec* SourceRec, KLVString sourceSkip, KLVString destSkip);
+  virtual KLVRec* constructRec(unsigned long extra, unsigned int options) = 0;
+  // Field FieldNum as text; maxLen 0 is no limit. Empty for a field number that
+  // names no field with a text form.
+  virtual KLVString getField(int FieldNum, int, unsigned int maxLen);
+
+  int createRamFieldData();
+  int deleteRamFieldData();
+
+  // Field access by number. The setters give 10006 when the number names no field
+  // of the setter's kind.
+  KLVFieldInfo* getFieldInfo(unsigned long FieldNum);
+  int setField(unsigned long FieldNum, KLVInt& value);
+  int setField(unsigned long FieldNum, KLVString& text);
+  int setFieldFromString(unsigned long FieldNum, KLVString& text);
+  KLVString& getSpecialField(unsigned long id);
+  KLVInt& getSpecialFieldAsInt(unsigned long id);
+  unsigned long findSpecialFieldNum(unsigned long id);
+  KLVString titleString(int useFirstField);
+  KLVString dataString(KLVIntArray* fields, int shortForm);
+  KLVRecArray* findRecArray(unsigned long subRecDefNum);
+  KLVRec* findDefaultSubRec(unsigned long subRecDefNum);
+
+private:
+  void releaseDefinition();
+  KLVFieldInfo scratchFieldInfo_;
+};
+
+#include "klvsubrec.h"

@@ -1,0 +1,339 @@
+// Record definitions, sub-record definitions and the process-wide definition list.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+#include "iapp.h"
+#include "ithread.h"
+#include "klvprog.h"
+#include "klvrec.h"
+#include "klvrecint.h"
+
+using namespace KLVRecLayer;
+
+std::atomic<unsigned long> KLVRecDef::numItemDefs{0};
+KLVLoadItemDefFunction KLVRecDef::loadItemDefFPtr = nullptr;
+
+namespace {
+// The list is shared by the loader threads and the main thread. Nothing is
+// called out of this file while the mutex is held: definitions are deleted, hooks
+// called and messages shown after it is released.
+std::mutex listMutex;
+std::condition_variable loadFinished;
+KLVRecDef** defList = nullptr;                 // numItemDefs + 1 entries
+std::vector<KLVRecDef*> retiredDefs;           // replaced, still used by records
+std::map<unsigned long, unsigned long> loadingTypes;   // type -> thread loading it
+
+// Grows the list to hold recType; mutex held.
+bool growList(unsigned long recType) {
+  unsigned long count = KLVRecDef::numItemDefs;
+  if (defList && recType <= count) return true;
+  unsigned long first = defList ? count + 1 : 0;
+  void* block = defList;
+  if (RamControl(0, RAM_RESIZE, &block, static_cast<unsigned int>((recType + 1) * sizeof(KLVRecDef*))) != RC_OK)
+    return false;
+  defList = static_cast<KLVRecDef**>(block);
+  std::fill(defList + first, defList + recType + 1, nullptr);
+  KLVRecDef::numItemDefs = recType;
+  return true;
+}
+
+KLVRecDef* entry(unsigned long recType) {
+  return defList && recType <= KLVRecDef::numItemDefs ? defList[recType] : nullptr;
+}
+
+// Records bound to def besides its own prototype.
+int recordsInUse(KLVRecDef* def) {
+  int bound = def->liveCount.load();
+  if (def->prototypeRec && def->prototypeRec->recDef == def) --bound;
+  return bound;
+}
+
+void showNoDefinition() { KLVMsg::userMsg("Unable to get ItemDef", KLVStyle::failure); }
+}  // namespace
+
+KLVRecDef::KLVRecDef(KLVModule* module, unsigned long recType, KLVRec* prototype, int numFields,
+                     unsigned long defaultView, KLVString iconFileName, KLVString typeName)
+    : recType(recType), prototypeRec(prototype), typeName(typeName), iconFileName(iconFileName),
+      defaultView(defaultView), module(module) {
+  initFieldInfo(numFields, prototype);
+}
+
+KLVRecDef::~KLVRecDef() {
+  // The prototype reads the field table while it goes.
+  delete prototypeRec;
+  prototypeRec = nullptr;
+  delete[] fieldInfo;
+  fieldInfo = nullptr;
+}
+
+int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
+  delete[] fieldInfo;
+  fieldInfo = nullptr;
+  if (numFields > 0) {
+    fieldInfo = new KLVFieldDescriptor[numFields + 1]();
+    fieldInfo[0].member = prototype;
+    fieldInfo[0].idc = numFields;
+  }
+  numRamFields = 0;
+  return RC_OK;
+}
+
+int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
+                        unsigned long specialFieldId, KLVString name, int markedForDeletion) {
+  if (!KLV_CHECK(fieldList.numItems + 1 == fieldNum, kDefSource, "fieldList.numItems == FieldNum")) return RC_FAILED;
+  if (!KLV_CHECK(fieldNum <= numFields(), kDefSource, "FieldNum <= numFields()")) return RC_FAILED;
+  auto* info = new KLVFieldInfo;
+  info->setFieldInfo(type, member, options, value, specialFieldId, stored, name, markedForDeletion);
+  if (!fieldList.addItem(info)) {
+    delete info;
+    return RC_FAILED;
+  }
+  KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  d.member = member;
+  d.type = type;
+  d.idc = member ? 0 : numRamFields++;
+  d.stored = stored;
+  d.options = options;
+  d.value = value;
+  d.specialFieldId = specialFieldId;
+  return RC_OK;
+}
+
+int KLVRecDef::finishInit(int) {
+  if (prototypeRec) prototypeRec->setItemDefAndInitItem(this);
+  return RC_OK;
+}
+
+void* KLVRecDef::fieldObject(KLVRec* rec, int fieldNum) {
+  if (!KLV_CHECK(fieldNum > 0 && fieldNum <= numFields(), kDefSource, "(FieldNum > 0) && (FieldNum <= numFields())"))
+    return nullptr;
+  const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  if (d.member) {
+    // Every record of the type has the prototype's layout.
+    auto offset = reinterpret_cast<uintptr_t>(d.member) - reinterpret_cast<uintptr_t>(fieldInfo[0].member);
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(rec) + offset);
+  }
+  return rec->ramFieldData ? rec->ramFieldData[d.idc] : nullptr;
+}
+
+unsigned long KLVRecDef::numRecs() { return prototypeRec ? prototypeRec->numRecs() : 0; }
+
+int KLVRecDef::deleteAnySubRecDefs() {
+  if (!prototypeRec) return RC_OK;
+  for (int i = 1; i <= numFields(); ++i) {
+    if (fieldInfo[i].type != FIELD_TYPE_ARRAY) continue;
+    auto* array = static_cast<KLVRecArray*>(fieldObject(prototypeRec, i));
+    if (!array || !array->recDef || array->recDef->keptInDefList) continue;
+    KLVSubRecDef* sub = array->recDef;
+    {
+      // One that the list holds (or held and still lets live) is the list's.
+      std::lock_guard<std::mutex> lock(listMutex);
+      if (entry(sub->recType) == sub || sub->retired_) continue;
+    }
+    sub->deleteAnySubRecDefs();
+    array->recDef = nullptr;
+    delete sub;
+  }
+  return RC_OK;
+}
+
+int KLVRecDef::conditionallyDelete() {
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (recType > numItemDefs) return 0;
+    if (entry(recType) == this) return 0;
+    // Records made from it keep it alive until the last of them goes.
+    if (recordsInUse(this) > 0) {
+      retired_ = true;
+      retiredDefs.push_back(this);
+      return 1;
+    }
+  }
+  delete this;
+  return 1;
+}
+
+int KLVRecDef::initItemDefList(unsigned long count, KLVRecDef* definition) {
+  if (definition) count = std::max(count, definition->numRecs());
+  std::lock_guard<std::mutex> lock(listMutex);
+  return growList(count) ? RC_OK : RC_NO_MEMORY;
+}
+
+int KLVRecDef::setItemDefList(unsigned long recType, KLVRecDef* definition) {
+  KLVRecDef* toDelete = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (!growList(recType)) return RC_NO_MEMORY;
+    KLVRecDef* old = defList[recType];
+    if (old && old != definition) {
+      if (recordsInUse(old) > 0) {
+        old->retired_ = true;
+        retiredDefs.push_back(old);
+      } else {
+        toDelete = old;
+      }
+    }
+    if (definition && definition->retired_) {
+      definition->retired_ = false;
+      std::erase(retiredDefs, definition);
+    }
+    defList[recType] = definition;
+  }
+  loadFinished.notify_all();
+  delete toDelete;
+  return RC_OK;
+}
+
+void KLVRecDef::release(KLVRecDef* def) {
+  --def->liveCount;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (!def->retired_ || recordsInUse(def) > 0) return;
+    def->retired_ = false;
+    std::erase(retiredDefs, def);
+  }
+  delete def;
+}
+
+KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
+  const unsigned long me = IThread::currentId();
+  std::unique_lock<std::mutex> lock(listMutex);
+  for (;;) {
+    if (KLVRecDef* def = entry(recType)) return def;
+    auto loading = loadingTypes.find(recType);
+    if (loading == loadingTypes.end()) break;
+    if (loading->second == me) {
+      // The loader of this type asked for it again: it cannot be had yet.
+      lock.unlock();
+      showNoDefinition();
+      return nullptr;
+    }
+    // Another thread is loading it. The main thread goes on serving its windows
+    // meanwhile, since the loader may be showing a message.
+    if (IThread::isMainThread()) {
+      lock.unlock();
+      IApplication::processMsgs();
+      lock.lock();
+      loadFinished.wait_for(lock, std::chrono::milliseconds(10));
+    } else {
+      loadFinished.wait(lock);
+    }
+  }
+
+  KLVRecDef* loaded = nullptr;
+  if (KLVLoadItemDefFunction hook = loadItemDefFPtr) {
+    loadingTypes[recType] = me;
+    lock.unlock();
+    loaded = hook(recType, subRecDef);
+    lock.lock();
+    loadingTypes.erase(recType);
+    KLVRecDef* unused = nullptr;
+    if (loaded && !growList(recType)) {
+      unused = loaded;
+      loaded = nullptr;
+    } else if (loaded) {
+      // Entered by setItemDefList while the hook ran: that one stays.
+      if (KLVRecDef* held = defList[recType]) {
+        unused = loaded;
+        loaded = held;
+      } else {
+        defList[recType] = loaded;
+      }
+    }
+    lock.unlock();
+    loadFinished.notify_all();
+    delete unused;
+  } else {
+    lock.unlock();
+  }
+  if (!loaded) showNoDefinition();
+  return loaded;
+}
+
+int KLVRecDef::isItemDefSet(unsigned long recType) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  return entry(recType) ? 1 : 0;
+}
+
+unsigned long KLVRecDef::getDefTypeIfSet(KLVString typeName) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  for (unsigned long i = 1; defList && i <= numItemDefs; ++i)
+    if (defList[i] && IText::compareNoCase(defList[i]->typeName.std(), typeName.std()) == 0) return i;
+  return 0;
+}
+
+int KLVRecDef::finishDefList() {
+  KLVRecDef** list;
+  unsigned long count;
+  std::vector<KLVRecDef*> retired;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    list = defList;
+    count = numItemDefs;
+    defList = nullptr;
+    numItemDefs = 0;
+    retired.swap(retiredDefs);
+    for (KLVRecDef* def : retired) def->retired_ = false;
+  }
+  std::vector<KLVRecDef*> all(retired);
+  // The general definition owns the item database that the others use: it goes last.
+  for (unsigned long i = 1; list && i <= count; ++i)
+    if (list[i]) all.push_back(list[i]);
+  if (list && list[0]) all.push_back(list[0]);
+  // The prototypes go first: their arrays let go of definitions that are still whole.
+  for (KLVRecDef* def : all) {
+    delete def->prototypeRec;
+    def->prototypeRec = nullptr;
+  }
+  for (KLVRecDef* def : all) delete def;
+  if (list) {
+    void* block = list;
+    RamControl(0, RAM_FREE, &block, 0);
+  }
+  return RC_OK;
+}
+
+KLVSubRecDef::KLVSubRecDef(KLVModule* module, unsigned long recType, KLVSubRec* prototype, int numFields,
+                           unsigned long defaultView, KLVString iconFileName, KLVString typeName)
+    : KLVRecDef(module, recType, prototype, numFields, defaultView, iconFileName, typeName) {}
+
+KLVSubRec* KLVRecLayer::subRecByNumber(unsigned long recNum, KLVRecArray* array, KLVSearch* search) {
+  if (!array) return nullptr;
+  return dynamic_cast<KLVSubRec*>(array->newRec(NAV_BY_NUMBER, recNum, nullptr, 0, search, 0));
+}
+
+KLVSubRec* KLVRecLayer::subRecByCommand(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search) {
+  int navCmd;
+  unsigned int options = 0;
+  KLVSubRec* passed = nullptr;
+  switch (cmd & 0xFF) {
+    case firstItem: navCmd = NAV_FIRST; break;
+    case prevItem: navCmd = NAV_PREVIOUS; passed = current; break;
+    case nextItem: navCmd = NAV_NEXT; passed = current; break;
+    case lastItem: navCmd = NAV_LAST; break;
+    case newItem: navCmd = NAV_NEW; break;
+    case firstOrNewItem: navCmd = NAV_FIRST; options = NAVOPT_NEW_WHEN_NONE; break;
+    case lastOrNewItem: navCmd = NAV_LAST; options = NAVOPT_NEW_WHEN_NONE; break;
+    default:
+      KLVMsg::userMsg("Illegal Cmd in KLVSubRecDef::getItem", KLVStyle::failure);
+      return nullptr;
+  }
+  if ((navCmd == NAV_PREVIOUS || navCmd == NAV_NEXT) && !current) {
+    KLVMsg::userMsg("Illegal Cmd", KLVStyle::failure);
+    return nullptr;
+  }
+  if (!array) return nullptr;
+  return dynamic_cast<KLVSubRec*>(array->newRec(navCmd, 0, passed, options, search, 0));
+}
+
+KLVSubRec* KLVSubRecDef::getItem(unsigned long recNum, KLVRecArray* array, KLVSearch* search) {
+  return subRecByNumber(recNum, array, search);
+}
+
+KLVSubRec* KLVSubRecDef::getItem(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search) {
+  return subRecByCommand(cmd, array, current, search);
+}

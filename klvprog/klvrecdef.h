@@ -1,0 +1,146 @@
+// KLVRecDef: the definition of a record type (its fields, prototype record, names,
+// views and data string) and the process-wide definition list indexed by record
+// type, which asks a loader hook for the types it does not hold.
+// KLVSubRecDef: the definition of the sub-records held in array fields.
+#pragma once
+#include <atomic>
+#include "klvfieldinfo.h"
+#include "klvrecview.h"
+#include "klvstring.h"
+
+class KLVRec;
+class KLVSubRec;
+class KLVRecArray;
+class KLVSearch;
+class KLVModule;
+class KLVIntArray;
+enum ItemCmd : int;
+
+// One entry of a definition's field table. Entry 0 is the header: member holds
+// the prototype record's address and idc the number of fields.
+struct KLVFieldDescriptor {
+  void* member;                  // the field's member in the prototype record, or null
+  int type;
+  int idc;                       // index of the field object for a field without a member
+  int stored;
+  unsigned int options;
+  unsigned long value;           // integers: default; arrays: sub-record definition number
+  unsigned long specialFieldId;
+};
+
+// Makes the one-line text of a record: (result, record, field numbers or null, short form).
+using KLVDataStringFunction = void (*)(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// Loads a definition that the list does not hold: (record type, wanted as a sub-record definition).
+using KLVLoadItemDefFunction = KLVRecDef* (*)(unsigned long recType, int subRecDef);
+
+class KLVRecDef {
+public:
+  unsigned long recType;
+  // Users of the definition: records bound to it (the prototype included) and
+  // arrays whose sub-records it describes. A definition replaced in the list
+  // lives on until its last user goes.
+  std::atomic<int> liveCount{0};
+  KLVFieldDescriptor* fieldInfo = nullptr;
+  KLVFieldInfoArray fieldList;
+  int numRamFields = 0;
+  KLVRec* prototypeRec;
+  KLVString typeName;
+  KLVString iconFileName;
+  unsigned long defaultView;
+  KLVModule* viewModule = nullptr;
+  int viewId = 0;
+  int viewFlag = 0;
+  KLVViewFactory viewFactory = nullptr;
+  KLVDataStringFunction dataStringFunction = nullptr;
+  KLVModule* module;
+
+  KLVRecDef(KLVModule* module, unsigned long recType, KLVRec* prototype, int numFields, unsigned long defaultView,
+            KLVString iconFileName, KLVString typeName);
+  KLVRecDef(const KLVRecDef&) = delete;
+  KLVRecDef& operator=(const KLVRecDef&) = delete;
+
+  virtual int finishInit(int);
+  virtual ~KLVRecDef();
+
+  int initFieldInfo(int numFields, KLVRec* prototype);
+  // Declares the fields in order 1, 2, 3 ..., each once.
+  int setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
+               unsigned long specialFieldId, KLVString name, int markedForDeletion);
+  int numFields() const { return fieldInfo ? fieldInfo[0].idc : 0; }
+  // The value object of field fieldNum (1 to numFields()) in rec, a record of this type.
+  void* fieldObject(KLVRec* rec, int fieldNum);
+  unsigned long numRecs();
+  int getMaxPackedDataSize(KLVRec*) { return 5000; }
+
+  // Deletes, depth first, the sub-record definitions of the array fields that
+  // the list does not keep.
+  int deleteAnySubRecDefs();
+  // Deletes the definition unless the list holds it under its number: 1 deleted, 0 kept.
+  int conditionallyDelete();
+
+  // Field names (0 or 10006) and field numbers by name (0 or 10004).
+  int getFieldName(unsigned int fieldNum, KLVString& name, int removeBlanks, int withMarks);
+  int getFieldNumGivenName(KLVString name, unsigned int& fieldNum, int withComputed);
+  int getFieldNumGivenName(KLVString name, unsigned int& fieldNum, unsigned int& subFieldNum, unsigned long& index,
+                           int withComputed);
+
+  // The definition list.
+  static std::atomic<unsigned long> numItemDefs;
+  static KLVLoadItemDefFunction loadItemDefFPtr;
+  static int initItemDefList(unsigned long count, KLVRecDef* definition);
+  // Stores the definition (or null) under recType; a different one held there is
+  // deleted, or, while records still use it, as soon as the last of them goes.
+  static int setItemDefList(unsigned long recType, KLVRecDef* definition);
+  static KLVRecDef* getItemDef(unsigned long recType, int subRecDef);
+  static int isItemDefSet(unsigned long recType);
+  static unsigned long getDefTypeIfSet(KLVString typeName);
+  static int finishDefList();
+
+  // A user takes the definition, and lets it go again.
+  static void retain(KLVRecDef* def) { ++def->liveCount; }
+  static void release(KLVRecDef* def);
+
+private:
+  bool retired_ = false;   // replaced in the list while records still used it
+};
+
+class KLVSubRecDef : public KLVRecDef {
+public:
+  int keptInDefList = 0;   // held by the list: not deleted with the definitions that use it
+
+  KLVSubRecDef(KLVModule* module, unsigned long recType, KLVSubRec* prototype, int numFields,
+               unsigned long defaultView, KLVString iconFileName, KLVString typeName);
+  ~KLVSubRecDef() override = default;
+
+  // The sub-record at position recNum of the array.
+  KLVSubRec* getItem(unsigned long recNum, KLVRecArray* array, KLVSearch* search);
+  // The sub-record chosen by an item command (current is needed for previous and next).
+  KLVSubRec* getItem(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search);
+};
+
+// The sub-record definition of an array: used like a pointer; the definition
+// counts the array among its users while it is held.
+class KLVSubRecDefRef {
+public:
+  KLVSubRecDefRef() = default;
+  ~KLVSubRecDefRef() { reset(nullptr); }
+  KLVSubRecDefRef(const KLVSubRecDefRef&) = delete;
+  KLVSubRecDefRef& operator=(const KLVSubRecDefRef&) = delete;
+  KLVSubRecDefRef& operator=(KLVSubRecDef* def) {
+    reset(def);
+    return *this;
+  }
+  operator KLVSubRecDef*() const { return def_; }
+  KLVSubRecDef* operator->() const { return def_; }
+  KLVSubRecDef* get() const { return def_; }
+
+private:
+  void reset(KLVSubRecDef* def) {
+    if (def == def_) return;
+    if (def) KLVRecDef::retain(def);
+    KLVSubRecDef* old = def_;
+    def_ = def;
+    if (old) KLVRecDef::release(old);
+  }
+  KLVSubRecDef* def_ = nullptr;
+};

@@ -1,0 +1,55 @@
+// Shared inside the record layer only: its reports, the engine's navigation
+// commands as the sub-record arrays answer them, and the byte form of one value.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include "klvrec.h"
+
+namespace KLVRecLayer {
+
+// Reports a failed check; true when the check held. The reports are continuable:
+// every caller leaves the data as it was when the check fails.
+inline bool check(bool ok, int line, const char* source, const char* expression) {
+  if (!ok) pmassertFunction(line, source, expression, nullptr, 1);
+  return ok;
+}
+#define KLV_CHECK(cond, source, text) KLVRecLayer::check((cond), __LINE__, (source), (text))
+
+inline constexpr const char* kRecSource = "KLVREC";
+inline constexpr const char* kDefSource = "RECDEF";
+
+enum : int {
+  NAV_FIRST = 67,
+  NAV_NEXT = 68,
+  NAV_PREVIOUS = 69,
+  NAV_LAST = 70,
+  NAV_NEW = 71,
+  NAV_BY_NUMBER = 72,
+};
+enum : unsigned int {
+  NAVOPT_NEW_WHEN_NONE = 0x10000,
+  NAVOPT_ALLOW_DELETED = 0x40000,
+  NAVOPT_ASK_DELETED = 0x100000,
+};
+
+// A text read as a decimal integer: leading white space, an optional sign, digits
+// up to the first other character; 0 when it does not start with a number. The
+// low 32 bits are kept, so an unsigned field takes -5 as it was read.
+inline int32_t integerFromText(const char* text) {
+  long long v = std::strtoll(text ? text : "", nullptr, 10);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+}
+
+// The sub-record at a position, and the sub-record that an item command chooses
+// (current is needed for previous and next), through the array's navigation.
+KLVSubRec* subRecByNumber(unsigned long recNum, KLVRecArray* array, KLVSearch* search);
+KLVSubRec* subRecByCommand(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search);
+
+// One value of the given field type in the record encoding; maxLength limits strings.
+int packValue(KLVPackBuffer& buffer, int type, void* data, unsigned long maxLength);
+// Reads one value back: 0, or 110012 when its bytes are not all there.
+int unpackValue(KLVPackBuffer& buffer, int type, void* data);
+// The value given when a stored record ends before the field (strings keep theirs).
+void setMissingValue(int type, void* data);
+
+}  // namespace KLVRecLayer

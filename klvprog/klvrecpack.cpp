@@ -1,0 +1,191 @@
+// The byte form of records, sub-records and record arrays: an optional flag byte,
+// then every stored field in field order with no padding. A body that ends at a
+// field boundary gives the remaining fields their defaults; one that ends inside a
+// field is damaged and reported by the buffer.
+#include "klvrec.h"
+#include "klvrecint.h"
+
+namespace KLVRecLayer {
+
+int packValue(KLVPackBuffer& buffer, int type, void* data, unsigned long maxLength) {
+  switch (type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      auto* v = static_cast<KLVInt*>(data);
+      return buffer.packInt(static_cast<uint32_t>(v->value), v->numBits / 8);
+    }
+    case FIELD_TYPE_STRING: return buffer.packString(static_cast<KLVString*>(data)->c_str(), maxLength);
+    case FIELD_TYPE_DATE: return buffer.packCode(static_cast<KLVDate*>(data)->code);
+    case FIELD_TYPE_TIME: return buffer.packCode(static_cast<KLVTime*>(data)->code);
+    case FIELD_TYPE_MONEY: return buffer.packDouble(static_cast<KLVMoney*>(data)->amount);
+    case FIELD_TYPE_NUMBER: return buffer.packDouble(static_cast<KLVNumber*>(data)->value);
+    case FIELD_TYPE_ARRAY: return static_cast<KLVRecArray*>(data)->pack(buffer, 1);
+    case FIELD_TYPE_PACK_OBJECT:
+    case FIELD_TYPE_CUSTOM:
+    case FIELD_TYPE_DURATION: return static_cast<KLVPackObject*>(data)->pack(buffer, 1);
+    default: return RC_OK;
+  }
+}
+
+int unpackValue(KLVPackBuffer& buffer, int type, void* data) {
+  switch (type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      // Zero-extended whatever the sign: a signed 8-bit -1 reads back as 255.
+      auto* v = static_cast<KLVInt*>(data);
+      uint32_t raw = 0;
+      int rc = buffer.unpackInt(raw, v->numBits / 8);
+      if (rc == RC_OK) v->value = static_cast<int32_t>(raw);
+      return rc;
+    }
+    case FIELD_TYPE_STRING: return buffer.unpackString(*static_cast<KLVString*>(data));
+    case FIELD_TYPE_DATE: return buffer.unpackCode(static_cast<KLVDate*>(data)->code);
+    case FIELD_TYPE_TIME: return buffer.unpackCode(static_cast<KLVTime*>(data)->code);
+    case FIELD_TYPE_MONEY: return buffer.unpackDouble(static_cast<KLVMoney*>(data)->amount);
+    case FIELD_TYPE_NUMBER: return buffer.unpackDouble(static_cast<KLVNumber*>(data)->value);
+    case FIELD_TYPE_ARRAY: return static_cast<KLVRecArray*>(data)->unpack(buffer, 1);
+    case FIELD_TYPE_PACK_OBJECT:
+    case FIELD_TYPE_CUSTOM:
+    case FIELD_TYPE_DURATION: return static_cast<KLVPackObject*>(data)->unpack(buffer, 1);
+    default: return RC_OK;
+  }
+}
+
+void setMissingValue(int type, void* data) {
+  switch (type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      auto* v = static_cast<KLVInt*>(data);
+      v->value = v->defaultValue;
+      break;
+    }
+    case FIELD_TYPE_DATE: static_cast<KLVDate*>(data)->code = KLVDate::emptyCode; break;
+    case FIELD_TYPE_TIME: static_cast<KLVTime*>(data)->code = KLVTime::emptyCode; break;
+    case FIELD_TYPE_MONEY: static_cast<KLVMoney*>(data)->amount = 0.0; break;
+    case FIELD_TYPE_NUMBER: static_cast<KLVNumber*>(data)->value = 0.0; break;
+    case FIELD_TYPE_ARRAY: static_cast<KLVRecArray*>(data)->destroyAll(); break;
+    case FIELD_TYPE_PACK_OBJECT:
+    case FIELD_TYPE_CUSTOM:
+    case FIELD_TYPE_DURATION: static_cast<KLVPackObject*>(data)->setToDefault(); break;
+    default: break;   // strings keep their text
+  }
+}
+
+}  // namespace KLVRecLayer
+
+using namespace KLVRecLayer;
+
+int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
+  int rc = RC_OK;
+  if (withFlagByte == 1) rc = buffer.packByte(flags);
+  for (int fieldNum = 1; rc == RC_OK && fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (!d.stored) continue;
+    if (void* data = fieldData(static_cast<unsigned long>(fieldNum))) rc = packValue(buffer, d.type, data, 0);
+  }
+  return rc;
+}
+
+int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
+  if (withFlagByte == 1) {
+    int rc = buffer.unpackByte(flags);
+    if (rc != RC_OK) return rc;
+  }
+  bool atEnd = false;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (!d.stored) continue;
+    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    if (!data) continue;
+    // Written before the definition gained its later fields.
+    if (!atEnd && buffer.curOffset >= buffer.bufferSize) atEnd = true;
+    if (atEnd) {
+      setMissingValue(d.type, data);
+      continue;
+    }
+    int rc = unpackValue(buffer, d.type, data);
+    if (rc != RC_OK) return rc;
+  }
+  return RC_OK;
+}
+
+int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
+  if (!recDef) return KLVRec::pack(buffer, option);
+  uint32_t lengthAt = buffer.curOffset;
+  int rc = buffer.packInt(0, 4);
+  if (rc != RC_OK) return rc;
+  rc = KLVRec::pack(buffer, option);
+  uint32_t end = buffer.curOffset;
+  buffer.curOffset = lengthAt;
+  buffer.packInt(end - lengthAt - 4, 4);
+  buffer.curOffset = end;
+  return rc;
+}
+
+int KLVSubRec::unpack(KLVPackBuffer& buffer, int option) {
+  if (!recDef) return KLVRec::unpack(buffer, option);
+  uint32_t length = 0;
+  int rc = buffer.unpackInt(length, 4);
+  if (rc != RC_OK) return rc;
+  uint32_t start = buffer.curOffset;
+  uint32_t realEnd = buffer.bufferSize;
+  if (length > realEnd - start) {
+    KLV_CHECK(false, kRecSource, "curOffset + Size <= bufferSize");
+    buffer.curOffset = realEnd;
+    return RC_READ_FAILED;
+  }
+  // The body's end stands for the buffer's end while its fields are read.
+  buffer.bufferSize = start + length;
+  rc = KLVRec::unpack(buffer, option);
+  buffer.bufferSize = realEnd;
+  // A body written by a longer definition: the next sub-record starts behind it.
+  buffer.curOffset = start + length;
+  return rc;
+}
+
+int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
+  // Deleted sub-records are left out; the default keeps naming the same
+  // sub-record among those written (the first when the default itself goes).
+  int kept = 0;
+  int keptBeforeDefault = 0;
+  bool defaultDeleted = false;
+  for (int pos = 1; pos <= numItems; ++pos) {
+    bool deleted = (item(pos)->flags & RECFLAG_DELETED) != 0;
+    if (!deleted) ++kept;
+    if (pos == defaultPos) {
+      defaultDeleted = deleted;
+      keptBeforeDefault = kept;
+    }
+  }
+  int rc = buffer.packByte(static_cast<unsigned char>(kept));
+  if (rc == RC_OK && keepsDefault) {
+    long written = defaultPos;
+    if (defaultPos >= 1 && defaultPos <= numItems) written = defaultDeleted ? 1 : keptBeforeDefault;
+    rc = buffer.packByte(static_cast<unsigned char>(written));
+  }
+  for (int pos = 1; rc == RC_OK && pos <= numItems; ++pos) {
+    KLVRec* sub = item(pos);
+    if (!(sub->flags & RECFLAG_DELETED)) rc = sub->pack(buffer, 0);
+  }
+  return rc;
+}
+
+int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
+  destroyAll();
+  unsigned char count = 0;
+  int rc = buffer.unpackByte(count);
+  if (rc == RC_OK && keepsDefault) {
+    unsigned char pos = 0;
+    rc = buffer.unpackByte(pos);
+    if (rc == RC_OK) defaultPos = pos;
+  }
+  for (int i = 0; rc == RC_OK && i < count; ++i) {
+    KLVRec* sub = addItem(nullptr);
+    if (!sub) return RC_READ_FAILED;
+    rc = sub->unpack(buffer, 0);
+  }
+  return rc;
+}

@@ -1,0 +1,202 @@
+// Sub-records and record arrays: appending, navigation by the engine's commands,
+// saving into the array, and removing the sub-records marked deleted.
+#include <vector>
+#include "klvprogram.h"
+#include "klvrec.h"
+#include "klvrecint.h"
+
+using namespace KLVRecLayer;
+
+namespace {
+constexpr int maxSubRecs = 255;   // the count is one byte
+constexpr unsigned long deletedRecordQuestion = 1124;
+}
+
+KLVSubRec::KLVSubRec(KLVRecDef* definition) {
+  if (definition) setItemDefAndInitItem(definition);
+}
+
+KLVRec* KLVSubRec::getItem(ItemCmd cmd, int) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  return subRecByCommand(cmd, ownerArray, this, nullptr);
+}
+
+KLVRec* KLVSubRec::getItem(unsigned long number, int) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  return subRecByNumber(number, ownerArray, nullptr);
+}
+
+KLVRec* KLVSubRec::newRec(int cmd, unsigned long number, KLVRec* curRec, unsigned int options, KLVSearch* search,
+                          unsigned long extra) {
+  return ownerArray ? ownerArray->newRec(cmd, number, curRec, options, search, extra) : nullptr;
+}
+
+int KLVSubRec::save() {
+  if (!ownerArray) return RC_FAILED;
+  if (recNum == 0 && !ownerArray->addItem(this)) return RC_FAILED;
+  ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
+  // The owning record holds the bytes: it has to be saved for the change to last.
+  if (ownerArray->parentRec) ownerArray->parentRec->ramFlags |= RECFLAG_CHANGED;
+  if (ramFlags & RECFLAG_DEFAULT_ON_SAVE) ownerArray->defaultPos = static_cast<long>(recNum);
+  ramFlags &= static_cast<unsigned short>(~RECFLAG_DEFAULT_ON_SAVE);
+  return RC_OK;
+}
+
+unsigned long KLVSubRec::numRecs() { return ownerArray ? ownerArray->numItems : 0; }
+
+KLVRec* KLVSubRec::constructRec(unsigned long, unsigned int) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  KLVRec* rec = recDef->prototypeRec ? recDef->prototypeRec->newEmptyRec() : this->newEmptyRec();
+  rec->ramFlags |= RECFLAG_SUBREC;
+  rec->setItemDefAndInitItem(recDef);
+  return rec;
+}
+
+KLVRecArray::KLVRecArray(KLVRec* parentRec, int keepsDefault) : parentRec(parentRec), keepsDefault(keepsDefault) {}
+
+KLVRecArray::~KLVRecArray() { destroyAll(); }
+
+int KLVRecArray::destroyItem(void* item) {
+  delete static_cast<KLVRec*>(item);
+  return RC_OK;
+}
+
+void KLVRecArray::destroyAll() {
+  for (int pos = 1; pos <= numItems; ++pos) destroyItem(item(pos));
+  removeAll();
+}
+
+KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  return recDef->prototypeRec ? recDef->prototypeRec->constructRec(extra, options) : nullptr;
+}
+
+KLVRec* KLVRecArray::addItem(KLVRec* rec) {
+  if (numItems >= maxSubRecs) return nullptr;
+  bool made = false;
+  if (!rec) {
+    rec = constructRec(0, 0);
+    if (!rec) return nullptr;
+    made = true;
+    if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) sub->ownerArray = this;
+    rec->recNum = 0;
+    rec->init(NAV_NEW);
+    rec->ramFlags |= RECFLAG_SUBREC;
+  }
+  if (addSlot(sizeof(KLVRec*)) != RC_OK) {
+    if (made) delete rec;
+    return nullptr;
+  }
+  slots()[numItems - 1] = rec;
+  rec->recNum = numItems;
+  if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) sub->ownerArray = this;
+  return rec;
+}
+
+KLVRec* KLVRecArray::getItem(int cmd, int recNum, int curPos) {
+  int pos = chosenPosition(cmd, recNum, curPos, numItems);
+  return pos >= 1 && pos <= numItems ? item(pos) : nullptr;
+}
+
+KLVRec*& KLVRecArray::operator[](int elem) {
+  static KLVRec* none = nullptr;
+  if (!KLV_CHECK(elem >= 0 && elem < numItems, kRecSource, "elem < numItems")) {
+    none = nullptr;
+    return none;
+  }
+  return slots()[elem];
+}
+
+KLVRec* KLVRecArray::getItem(ItemCmd cmd, KLVSearch* search) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  return subRecByCommand(cmd, this, nullptr, search);
+}
+
+KLVRec* KLVRecArray::getItem(unsigned long number, KLVSearch* search) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  return subRecByNumber(number, this, search);
+}
+
+namespace {
+// A new sub-record that belongs to nobody until it is saved.
+KLVRec* makeNewSubRec(KLVRecArray* array, KLVRec* curRec, unsigned long extra, unsigned int options) {
+  KLVRec* rec = array->constructRec(extra, options);
+  if (!rec) return nullptr;
+  if (rec->ramFlags & RECFLAG_DISCARD) {
+    delete rec;
+    return nullptr;
+  }
+  if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) sub->ownerArray = array;
+  rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
+  rec->recNum = 0;
+  rec->init(NAV_NEW);
+  rec->ramFlags |= RECFLAG_SUBREC;
+  // A new sub-record handed out before and never added goes.
+  if (curRec && curRec->recNum == 0) delete curRec;
+  return rec;
+}
+
+bool acceptDeleted(unsigned int options) {
+  if (options & NAVOPT_ASK_DELETED) {
+    KLVProgram* program = KLVGetProgram();
+    return KLVMsg::userMsg(deletedRecordQuestion, KLVStyle::question, program ? program->getMainWindow() : nullptr) ==
+           IMessageBox::yes;
+  }
+  return (options & NAVOPT_ALLOW_DELETED) != 0;
+}
+}  // namespace
+
+KLVRec* KLVRecArray::newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch*,
+                            unsigned long extra) {
+  if (!KLV_CHECK(recDef != nullptr, kRecSource, "recDef != NULL")) return nullptr;
+  if (cmd == NAV_NEW || (cmd == NAV_BY_NUMBER && recNum == 0)) return makeNewSubRec(this, curRec, extra, options);
+  int command = cmd;
+  int position = curRec ? static_cast<int>(curRec->recNum) : 0;
+  for (;;) {
+    KLVRec* sub = getItem(command, static_cast<int>(recNum), position);
+    if (!sub) return (options & NAVOPT_NEW_WHEN_NONE) ? makeNewSubRec(this, curRec, extra, options) : nullptr;
+    if ((sub->flags & RECFLAG_DELETED) && !acceptDeleted(options)) {
+      if (command == NAV_BY_NUMBER)
+        return (options & NAVOPT_NEW_WHEN_NONE) ? makeNewSubRec(this, curRec, extra, options) : nullptr;
+      // First and last walk on past deleted sub-records.
+      position = static_cast<int>(sub->recNum);
+      if (command == NAV_FIRST) command = NAV_NEXT;
+      if (command == NAV_LAST) command = NAV_PREVIOUS;
+      continue;
+    }
+    sub->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
+    sub->init(cmd);
+    sub->ramFlags |= RECFLAG_SUBREC;
+    if (curRec && curRec->recNum == 0 && curRec != sub) delete curRec;
+    return sub;
+  }
+}
+
+int KLVRecArray::purgeDeleted() {
+  const int count = numItems;
+  std::vector<int> newPos(static_cast<size_t>(count) + 1, 0);
+  int kept = 0;
+  KLVRec** s = slots();
+  for (int pos = 1; pos <= count; ++pos) {
+    KLVRec* sub = s[pos - 1];
+    if (sub->flags & RECFLAG_DELETED) {
+      destroyItem(sub);
+      continue;
+    }
+    s[kept++] = sub;
+    sub->recNum = static_cast<unsigned long>(kept);
+    newPos[pos] = kept;
+  }
+  if (kept == count) return RC_NOTHING_TO_PURGE;
+  resizeStorage(static_cast<unsigned>(kept), sizeof(KLVRec*));
+  if (keepsDefault && defaultPos >= 1 && defaultPos <= count && newPos[defaultPos] == 0) {
+    // The default went: the nearest kept sub-record takes over, the following one first.
+    long moved = 0;
+    for (int pos = static_cast<int>(defaultPos) + 1; pos <= count && !moved; ++pos) moved = newPos[pos];
+    for (int pos = static_cast<int>(defaultPos) - 1; pos >= 1 && !moved; --pos) moved = newPos[pos];
+    defaultPos = moved ? moved : 1;
+  } else if (keepsDefault && defaultPos >= 1 && defaultPos <= count) {
+    defaultPos = newPos[defaultPos];
+  }
+  return RC_OK;
+}

@@ -1,0 +1,69 @@
+// KLVSubRec: a record held in an array field of another record; its number is its
+// position in the array, and saving and navigation go to the array.
+// KLVRecArray: the value of an array field, at most 255 sub-records of one
+// sub-record definition with an optional default position.
+#pragma once
+#include "klvrec.h"
+
+class KLVRecArray;
+
+class KLVSubRec : public KLVRec {
+public:
+  KLVRecArray* ownerArray = nullptr;
+
+  explicit KLVSubRec(KLVRecDef* definition = nullptr);
+  ~KLVSubRec() override = default;
+
+  KLVRec* getItem(ItemCmd cmd, int flag) override;
+  KLVRec* getItem(unsigned long recNum, int flag) override;
+  KLVRec* newEmptyRec() override { return new KLVSubRec; }
+  // With a definition: a 4-byte body length, then the fields.
+  int pack(KLVPackBuffer& buffer, int option) override;
+  int unpack(KLVPackBuffer& buffer, int option) override;
+  KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,
+                 unsigned long extra) override;
+  int load(unsigned long) override { return RC_OK; }
+  // Appends a new sub-record to its array (10012 when the array is full) and marks
+  // the owning record changed.
+  int save() override;
+  unsigned long numRecs() override;
+  KLVRec* constructRec(unsigned long extra, unsigned int options) override;
+};
+
+class KLVRecArray : public KLVArray {
+public:
+  KLVRec* parentRec;
+  int keepsDefault;
+  long defaultPos = 1;
+  KLVSubRecDefRef recDef;
+
+  KLVRecArray(KLVRec* parentRec, int keepsDefault);
+  ~KLVRecArray() override;
+
+  int destroyItem(void* item) override;
+  int pack(KLVPackBuffer& buffer, int) override;
+  int unpack(KLVPackBuffer& buffer, int) override;
+  virtual KLVRec* constructRec(unsigned long extra, unsigned int options);
+  // Navigation by the engine's commands 67 to 72 over the positions.
+  virtual KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,
+                         unsigned long extra);
+  // Appends rec, or a new sub-record when rec is null; null when the array is full.
+  virtual KLVRec* addItem(KLVRec* rec);
+  // The sub-record at the position chosen by cmd, or null.
+  virtual KLVRec* getItem(int cmd, int recNum, int curPos);
+  virtual KLVRec*& operator[](int elem);
+
+  KLVRec* getItem(ItemCmd cmd, KLVSearch* search);
+  KLVRec* getItem(unsigned long recNum, KLVSearch* search);
+  // Removes the sub-records marked deleted: 0, or -11001 when there was none.
+  int purgeDeleted();
+  int copyRecArray(KLVRecArray* source, KLVString sourceSkip, KLVString destSkip);
+
+  // Destroys every sub-record; the array is empty afterwards.
+  void destroyAll();
+  // The sub-record at 1-based position pos (1 to numItems).
+  KLVRec* item(int pos) { return slots()[pos - 1]; }
+
+  // The storage of the sub-record pointers.
+  KLVRec** slots() { return static_cast<KLVRec**>(items); }
+};

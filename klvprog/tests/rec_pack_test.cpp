@@ -1,0 +1,290 @@
+// The stored form of records: golden bytes written by hand from the encoding
+// rules, integer widths, defaults for short bodies, and damaged bodies.
+#include "rec_fixtures.h"
+
+using namespace RecTest;
+
+namespace {
+
+constexpr unsigned long kGolden = 20, kGoldenSub = 21;
+
+// A record type with every kind of field.
+KLVRecDef* goldenDef() {
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8}, {FIELD_TYPE_STRING}});
+  return makeDef(kGolden, {
+                              {FIELD_TYPE_INT, 2},                    // 1 u8
+                              {FIELD_TYPE_INT, 4},                    // 2 u16
+                              {FIELD_TYPE_INT, 8},                    // 3 u32
+                              {FIELD_TYPE_INT, 16},                   // 4 s8
+                              {FIELD_TYPE_INT, 32},                   // 5 s16
+                              {FIELD_TYPE_INT, 0},                    // 6 s32
+                              {FIELD_TYPE_STRING},                    // 7
+                              {FIELD_TYPE_DATE},                      // 8 empty
+                              {FIELD_TYPE_DATE},                      // 9
+                              {FIELD_TYPE_TIME},                      // 10
+                              {FIELD_TYPE_MONEY},                     // 11
+                              {FIELD_TYPE_NUMBER},                    // 12
+                              {FIELD_TYPE_DURATION},                  // 13
+                              {FIELD_TYPE_ARRAY, 1, kGoldenSub},      // 14 keeps a default
+                              {FIELD_TYPE_PACK_OBJECT, 0, 0, 1, "", 0, Member::tag1},   // 15
+                              {FIELD_TYPE_CUSTOM, 0, 0, 1, "", 0, Member::tag2},        // 16
+                              {FIELD_TYPE_RECNUM},                    // 17 s32
+                              {FIELD_TYPE_SUBRECNUM, 2},              // 18 u8
+                              {FIELD_TYPE_STRING, 0, 0, 0},           // 19 not stored
+                              {FIELD_TYPE_HEADER, 0, 0, 1, "", 0, Member::header},      // 20
+                              {FIELD_TYPE_INT, 4, 0, 1, "", 0, Member::memberInt},      // 21 member
+                          });
+}
+
+const Bytes kGoldenBytes = {
+    0x04,                                            // flag byte: inactive
+    0xC8,                                            // 1: 200
+    0x34, 0x12,                                      // 2: 0x1234
+    0xEF, 0xCD, 0xAB, 0x89,                          // 3: 0x89ABCDEF
+    0xFF,                                            // 4: -1
+    0xFE, 0xFF,                                      // 5: -2
+    0xFD, 0xFF, 0xFF, 0xFF,                          // 6: -3
+    0x41, 0x62, 0x00,                                // 7: "Ab"
+    0x01, 0x00,                                      // 8: empty date
+    0xD6, 0x8B,                                      // 9: 15 March 1996, code 35798
+    0x44, 0x02,                                      // 10: 09:30, code 580
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x29, 0x40,  // 11: 12.5
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0xBF,  // 12: -0.75
+    0x5A, 0x00, 0x00, 0x00,                          // 13: 90 minutes
+    0x02,                                            // 14: two of three kept
+    0x02,                                            //     default: the third, now second
+    0x03, 0x00, 0x00, 0x00, 0x01, 0x78, 0x00,        //     (1, "x")
+    0x02, 0x00, 0x00, 0x00, 0x03, 0x00,              //     (3, "")
+    0x11, 0x22,                                      // 15
+    0x33, 0x44,                                      // 16
+    0xE8, 0x03, 0x00, 0x00,                          // 17: 1000
+    0x05,                                            // 18: 5
+    0xEF, 0xBE,                                      // 21: 0xBEEF
+};
+
+void fillGolden(TestRec& r) {
+  r.flags = RECFLAG_INACTIVE;
+  field<KLVInt>(r, 1).value = 200;
+  field<KLVInt>(r, 2).value = 0x1234;
+  field<KLVInt>(r, 3).value = static_cast<int32_t>(0x89ABCDEFu);
+  field<KLVInt>(r, 4).value = -1;
+  field<KLVInt>(r, 5).value = -2;
+  field<KLVInt>(r, 6).value = -3;
+  field<KLVString>(r, 7) = "Ab";
+  field<KLVDate>(r, 9).code = KLVDate::codeOf(15, 3, 1996);
+  field<KLVTime>(r, 10).code = 10 + 9 * 60 + 30;
+  field<KLVMoney>(r, 11).amount = 12.5;
+  field<KLVNumber>(r, 12).value = -0.75;
+  field<KLVDuration>(r, 13).minutes = 90;
+  auto& subs = field<KLVRecArray>(r, 14);
+  addSub(subs, 1, "x");
+  addSub(subs, 2, "yy", true);
+  addSub(subs, 3, "");
+  subs.defaultPos = 3;
+  r.tag1.a = 0x11;
+  r.tag1.b = 0x22;
+  r.tag2.a = 0x33;
+  r.tag2.b = 0x44;
+  field<KLVInt>(r, 17).value = 1000;
+  field<KLVInt>(r, 18).value = 5;
+  field<KLVString>(r, 19) = "memory only";
+  r.memberInt.value = 0xBEEF;
+}
+
+class RecordEncoding : public RecordTest {};
+
+TEST_F(RecordEncoding, GoldenRecordWritesEveryFieldTypeByTheRules) {
+  KLVRecDef* def = goldenDef();
+  TestRec r(def);
+  fillGolden(r);
+  EXPECT_EQ(packed(r, 1), kGoldenBytes);
+  // Without the flag byte the same bytes follow.
+  EXPECT_EQ(packed(r, 0), Bytes(kGoldenBytes.begin() + 1, kGoldenBytes.end()));
+}
+
+TEST_F(RecordEncoding, GoldenRecordReadsBackZeroExtended) {
+  KLVRecDef* def = goldenDef();
+  TestRec r(def);
+  field<KLVString>(r, 19) = "kept";
+  ReadBuffer in(kGoldenBytes);
+  ASSERT_EQ(r.unpack(in.buffer, 1), RC_OK);
+  EXPECT_EQ(in.buffer.curOffset, kGoldenBytes.size());
+  EXPECT_EQ(r.flags, RECFLAG_INACTIVE);
+  EXPECT_EQ(field<KLVInt>(r, 1).value, 200);
+  EXPECT_EQ(static_cast<uint32_t>(field<KLVInt>(r, 3).value), 0x89ABCDEFu);
+  EXPECT_EQ(field<KLVInt>(r, 4).value, 255);
+  EXPECT_EQ(field<KLVInt>(r, 5).value, 65534);
+  EXPECT_EQ(field<KLVInt>(r, 6).value, -3);
+  EXPECT_EQ(field<KLVString>(r, 7), "Ab");
+  EXPECT_EQ(field<KLVDate>(r, 8).code, KLVDate::emptyCode);
+  EXPECT_EQ(field<KLVDate>(r, 9).code, KLVDate::codeOf(15, 3, 1996));
+  EXPECT_EQ(field<KLVMoney>(r, 11).amount, 12.5);
+  EXPECT_EQ(field<KLVNumber>(r, 12).value, -0.75);
+  EXPECT_EQ(field<KLVDuration>(r, 13).minutes, 90);
+  auto& subs = field<KLVRecArray>(r, 14);
+  ASSERT_EQ(subs.numItems, 2);
+  EXPECT_EQ(subs.defaultPos, 2);
+  EXPECT_EQ(field<KLVInt>(*subs.item(2), 1).value, 3);
+  EXPECT_EQ(subs.item(2)->recNum, 2u);
+  EXPECT_TRUE(subs.item(2)->isSubRec());
+  EXPECT_EQ(r.tag2.b, 0x44);
+  EXPECT_EQ(r.memberInt.value, 0xBEEF);
+  EXPECT_EQ(field<KLVString>(r, 19), "kept");
+  // Nothing is lost on the way round.
+  EXPECT_EQ(packed(r, 1), kGoldenBytes);
+}
+
+struct WidthCase {
+  unsigned int options;
+  int32_t value;
+  Bytes bytes;
+  int32_t readBack;
+};
+
+class IntegerWidths : public RecordTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(IntegerWidths, WriteLowBytesAndReadBackZeroExtended) {
+  const WidthCase& c = GetParam();
+  KLVRecDef* def = makeDef(5, {{FIELD_TYPE_INT, c.options}});
+  TestRec r(def);
+  field<KLVInt>(r, 1).value = c.value;
+  EXPECT_EQ(packed(r, 0), c.bytes);
+  TestRec back(def);
+  ReadBuffer in(c.bytes);
+  back.unpack(in.buffer, 0);
+  EXPECT_EQ(field<KLVInt>(back, 1).value, c.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByOptions, IntegerWidths,
+    ::testing::Values(WidthCase{2, 300, {0x2C}, 44}, WidthCase{4, -1, {0xFF, 0xFF}, 65535},
+                      WidthCase{8, -1, {0xFF, 0xFF, 0xFF, 0xFF}, -1}, WidthCase{16, -1, {0xFF}, 255},
+                      WidthCase{16, 127, {0x7F}, 127}, WidthCase{32, -1, {0xFF, 0xFF}, 65535},
+                      WidthCase{32, 32767, {0xFF, 0x7F}, 32767}, WidthCase{0, -5, {0xFB, 0xFF, 0xFF, 0xFF}, -5},
+                      // The options are compared as a whole: 1 and 3 are plain signed 32 bits.
+                      WidthCase{1, 258, {0x02, 0x01, 0x00, 0x00}, 258},
+                      WidthCase{3, 258, {0x02, 0x01, 0x00, 0x00}, 258}));
+
+TEST_F(RecordEncoding, BodyEndingAtAFieldGivesTheRestTheirDefaults) {
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
+  KLVRecDef* def = makeDef(6, {{FIELD_TYPE_INT, 2},
+                               {FIELD_TYPE_INT, 0, 42},
+                               {FIELD_TYPE_STRING},
+                               {FIELD_TYPE_DATE},
+                               {FIELD_TYPE_TIME},
+                               {FIELD_TYPE_MONEY},
+                               {FIELD_TYPE_NUMBER},
+                               {FIELD_TYPE_DURATION},
+                               {FIELD_TYPE_ARRAY, 0, kGoldenSub},
+                               {FIELD_TYPE_PACK_OBJECT, 0, 0, 1, "", 0, Member::tag1}});
+  TestRec r(def);
+  field<KLVInt>(r, 2).value = 1;
+  field<KLVString>(r, 3) = "kept";
+  field<KLVDate>(r, 4).code = 500;
+  field<KLVTime>(r, 5).code = 500;
+  field<KLVMoney>(r, 6).amount = 3;
+  field<KLVNumber>(r, 7).value = 3;
+  field<KLVDuration>(r, 8).minutes = 3;
+  addSub(field<KLVRecArray>(r, 9), 1, "a");
+
+  ReadBuffer in({0x07});
+  ASSERT_EQ(r.unpack(in.buffer, 0), RC_OK);
+  EXPECT_EQ(in.buffer.curOffset, 1u);
+  EXPECT_EQ(field<KLVInt>(r, 1).value, 7);
+  EXPECT_EQ(field<KLVInt>(r, 2).value, 42);
+  EXPECT_EQ(field<KLVString>(r, 3), "kept");
+  EXPECT_EQ(field<KLVDate>(r, 4).code, KLVDate::emptyCode);
+  EXPECT_EQ(field<KLVTime>(r, 5).code, KLVTime::emptyCode);
+  EXPECT_EQ(field<KLVMoney>(r, 6).amount, 0.0);
+  EXPECT_EQ(field<KLVNumber>(r, 7).value, 0.0);
+  EXPECT_EQ(field<KLVDuration>(r, 8).minutes, 0);
+  EXPECT_EQ(field<KLVRecArray>(r, 9).numItems, 0);
+  EXPECT_EQ(r.tag1.a, 9);
+  EXPECT_TRUE(shown().empty());
+
+  // An empty body reads nothing at all.
+  ReadBuffer none({});
+  field<KLVInt>(r, 1).value = 8;
+  ASSERT_EQ(r.unpack(none.buffer, 0), RC_OK);
+  EXPECT_EQ(field<KLVInt>(r, 1).value, 0);
+}
+
+// Sub-records written with one field and read by a definition with two, and the
+// other way round: each body is read within its own length.
+TEST_F(RecordEncoding, SubRecordBodiesOfOtherDefinitionLengths) {
+  KLVSubRecDef* narrow = makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}});
+  KLVRecDef* def = makeDef(7, {{FIELD_TYPE_ARRAY, 0, kGoldenSub}, {FIELD_TYPE_INT, 2}});
+  auto* narrowRec = new TestRec(def);
+  for (int n : {11, 12}) {
+    KLVRec* sub = field<KLVRecArray>(*narrowRec, 1).getItem(newItem, nullptr);
+    field<KLVInt>(*sub, 1).value = n;
+    sub->save();
+  }
+  field<KLVInt>(*narrowRec, 2).value = 99;
+  Bytes narrowBytes = packed(*narrowRec, 0);
+  EXPECT_EQ(narrowBytes, (Bytes{0x02, 0x01, 0, 0, 0, 11, 0x01, 0, 0, 0, 12, 99}));
+
+  // The sub-record type gains a text field; records of the old shape are still about.
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
+  TestRec wide(def);
+  ReadBuffer in(narrowBytes);
+  ASSERT_EQ(wide.unpack(in.buffer, 0), RC_OK);
+  auto& wideSubs = field<KLVRecArray>(wide, 1);
+  ASSERT_EQ(wideSubs.numItems, 2);
+  EXPECT_EQ(field<KLVInt>(*wideSubs.item(2), 1).value, 12);
+  EXPECT_EQ(field<KLVString>(*wideSubs.item(2), 2), "");
+  EXPECT_EQ(field<KLVInt>(wide, 2).value, 99);
+
+  // Written by the wide definition, read by the narrow one: the rest of each
+  // body is passed over, so the next sub-record and field are read right.
+  field<KLVString>(*wideSubs.item(1), 2) = "long";
+  Bytes wideBytes = packed(wide, 0);
+  ReadBuffer back(wideBytes);
+  ASSERT_EQ(narrowRec->unpack(back.buffer, 0), RC_OK);
+  auto& narrowSubs = field<KLVRecArray>(*narrowRec, 1);
+  ASSERT_EQ(narrowSubs.numItems, 2);
+  EXPECT_EQ(field<KLVInt>(*narrowSubs.item(2), 1).value, 12);
+  EXPECT_EQ(field<KLVInt>(*narrowRec, 2).value, 99);
+  EXPECT_EQ(back.buffer.curOffset, wideBytes.size());
+  // The old definition was replaced while its sub-records lived; it is still sound.
+  EXPECT_EQ(narrowSubs.item(1)->recDef, narrow);
+  delete narrowRec;
+}
+
+struct DamagedCase {
+  const char* what;
+  Bytes bytes;
+  const char* expression;
+};
+
+class DamagedBodies : public RecordTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedBodies, AreReportedAndNeverReadPastTheBuffer) {
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}});
+  KLVRecDef* def = makeDef(8, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_INT, 8}, {FIELD_TYPE_ARRAY, 0, kGoldenSub}});
+  TestRec r(def);
+  const Bytes& bytes = GetParam().bytes;
+  ReadBuffer in(bytes);
+  EXPECT_EQ(r.unpack(in.buffer, 0), RC_READ_FAILED) << GetParam().what;
+  EXPECT_LE(in.buffer.curOffset, bytes.size());
+  EXPECT_EQ(in.buffer.bufferSize, bytes.size());
+  EXPECT_TRUE(reported(GetParam().expression)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedBodies,
+    ::testing::Values(DamagedCase{"ends inside a 4-byte integer", {0x01, 0xAA, 0xBB}, "curOffset + Size <= bufferSize"},
+                      DamagedCase{"sub-record length beyond the buffer",
+                                  {0x01, 1, 0, 0, 0, 0x01, 0x09, 0, 0, 0, 0x05},
+                                  "curOffset + Size <= bufferSize"},
+                      DamagedCase{"sub-record length cut short", {0x01, 1, 0, 0, 0, 0x01, 0x02, 0}, "curOffset + Size <= bufferSize"}));
+
+TEST_F(RecordEncoding, FlagByteIsWrittenOnlyWhenAskedFor) {
+  KLVRecDef* def = makeDef(9, {{FIELD_TYPE_STRING}});
+  TestRec r(def);
+  r.flags = RECFLAG_DELETED;
+  EXPECT_EQ(packed(r, 1), (Bytes{0x01, 0x00}));
+  EXPECT_EQ(packed(r, 2), (Bytes{0x00}));
+}
+
+}  // namespace
