@@ -42,12 +42,7 @@ void KLVRec::releaseDefinition() {
 
 void* KLVRec::fieldData(unsigned long fieldNum) {
   if (fieldNum < 1 || fieldNum > static_cast<unsigned long>(numFields())) return nullptr;
-  const KLVFieldDescriptor& d = fieldInfo[fieldNum];
-  if (d.member) {
-    auto offset = reinterpret_cast<uintptr_t>(d.member) - reinterpret_cast<uintptr_t>(fieldInfo[0].member);
-    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(this) + offset);
-  }
-  return ramFieldData ? ramFieldData[d.idc] : nullptr;
+  return fieldValue(fieldInfo, this, static_cast<int>(fieldNum));
 }
 
 KLVRec* KLVRec::getItem(ItemCmd, int) { return nullptr; }

@@ -111,13 +111,8 @@ int KLVRecDef::finishInit(int) {
 void* KLVRecDef::fieldObject(KLVRec* rec, int fieldNum) {
   if (!KLV_CHECK(fieldNum > 0 && fieldNum <= numFields(), kDefSource, "(FieldNum > 0) && (FieldNum <= numFields())"))
     return nullptr;
-  const KLVFieldDescriptor& d = fieldInfo[fieldNum];
-  if (d.member) {
-    // Every record of the type has the prototype's layout.
-    auto offset = reinterpret_cast<uintptr_t>(d.member) - reinterpret_cast<uintptr_t>(fieldInfo[0].member);
-    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(rec) + offset);
-  }
-  return rec->ramFieldData ? rec->ramFieldData[d.idc] : nullptr;
+  // Every record of the type has the prototype's layout.
+  return fieldValue(fieldInfo, rec, fieldNum);
 }
 
 unsigned long KLVRecDef::numRecs() { return prototypeRec ? prototypeRec->numRecs() : 0; }
@@ -289,7 +284,20 @@ int KLVRecDef::finishDefList() {
     delete def->prototypeRec;
     def->prototypeRec = nullptr;
   }
-  for (KLVRecDef* def : all) delete def;
+  // One that records still use goes with the last of them.
+  std::vector<KLVRecDef*> unused;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    for (KLVRecDef* def : all) {
+      if (def->liveCount > 0) {
+        def->retired_ = true;
+        retiredDefs.push_back(def);
+      } else {
+        unused.push_back(def);
+      }
+    }
+  }
+  for (KLVRecDef* def : unused) delete def;
   if (list) {
     void* block = list;
     RamControl(0, RAM_FREE, &block, 0);

@@ -32,6 +32,17 @@ enum : unsigned int {
   NAVOPT_ASK_DELETED = 0x100000,
 };
 
+// The value object of field n (1 to the table's count) of rec, by a field table:
+// a member at the prototype's offset, or the field object of its RAM index.
+inline void* fieldValue(const KLVFieldDescriptor* table, KLVRec* rec, int n) {
+  const KLVFieldDescriptor& d = table[n];
+  if (d.member) {
+    auto offset = reinterpret_cast<uintptr_t>(d.member) - reinterpret_cast<uintptr_t>(table[0].member);
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(rec) + offset);
+  }
+  return rec->ramFieldData ? rec->ramFieldData[d.idc] : nullptr;
+}
+
 // A text read as a decimal integer: leading white space, an optional sign, digits
 // up to the first other character; 0 when it does not start with a number. The
 // low 32 bits are kept, so an unsigned field takes -5 as it was read.

@@ -1,0 +1,209 @@
+// Record definitions and the definition list: growing, replacing, loading on
+// demand from several threads, and definitions that outlive their place in the list.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include "ithread.h"
+#include "rec_fixtures.h"
+
+using namespace RecTest;
+
+namespace {
+
+// Counts deletions of the definitions made by the tests.
+std::atomic<int> defsDeleted{0};
+struct CountedDef : KLVRecDef {
+  CountedDef(unsigned long type, const char* name = "Counted") : KLVRecDef(nullptr, type, new TestRec, 1, 0, "", name) {
+    setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "Number", 0);
+    finishInit(0);
+  }
+  ~CountedDef() override { ++defsDeleted; }
+};
+
+class DefinitionList : public RecordTest {
+protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    defsDeleted = 0;
+  }
+};
+
+TEST_F(DefinitionList, GrowsAndReplacesEntries) {
+  EXPECT_EQ(KLVRecDef::numItemDefs, 31u);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(31), 0);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(32), 0);
+  auto* d = new CountedDef(40);
+  KLVRecDef::setItemDefList(40, d);
+  EXPECT_EQ(KLVRecDef::numItemDefs, 40u);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(39), 0);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(40), 1);
+
+  auto* d1 = new CountedDef(5);
+  auto* d2 = new CountedDef(5);
+  KLVRecDef::setItemDefList(5, d1);
+  KLVRecDef::setItemDefList(5, d2);
+  EXPECT_EQ(defsDeleted, 1);
+  KLVRecDef::setItemDefList(5, d2);
+  EXPECT_EQ(defsDeleted, 1);
+  EXPECT_EQ(KLVRecDef::getItemDef(5, 0), d2);
+  KLVRecDef::finishDefList();
+  EXPECT_EQ(defsDeleted, 3);
+  EXPECT_EQ(KLVRecDef::numItemDefs, 0u);
+}
+
+TEST_F(DefinitionList, AReplacedDefinitionLivesUntilItsLastRecordGoes) {
+  auto* old = new CountedDef(6);
+  KLVRecDef::setItemDefList(6, old);
+  auto* a = new TestRec(old);
+  auto* b = new TestRec(old);
+  KLVRecDef::setItemDefList(6, nullptr);
+  EXPECT_EQ(defsDeleted, 0);
+  field<KLVInt>(*a, 1).value = 3;   // still whole
+  delete a;
+  EXPECT_EQ(defsDeleted, 0);
+  delete b;
+  EXPECT_EQ(defsDeleted, 1);
+
+  // The same holds for a definition dropped by its builder.
+  auto* built = new CountedDef(7);
+  auto* r = new TestRec(built);
+  EXPECT_EQ(built->conditionallyDelete(), 1);
+  EXPECT_EQ(defsDeleted, 1);
+  delete r;
+  EXPECT_EQ(defsDeleted, 2);
+
+  auto* held = new CountedDef(8);
+  KLVRecDef::setItemDefList(8, held);
+  EXPECT_EQ(held->conditionallyDelete(), 0);
+  EXPECT_EQ(KLVRecDef::getItemDef(8, 0), held);
+
+  // A record that outlives the list keeps its definition until it goes.
+  auto* late = new TestRec(held);
+  KLVRecDef::finishDefList();
+  EXPECT_EQ(defsDeleted, 2);
+  field<KLVInt>(*late, 1).value = 1;
+  delete late;
+  EXPECT_EQ(defsDeleted, 3);
+}
+
+// An empty array keeps its sub-record definition alive: the user may still add to it.
+TEST_F(DefinitionList, AnArrayKeepsItsSubRecordDefinition) {
+  KLVSubRecDef* sub = makeSubDef(12, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
+  KLVRecDef* def = makeDef(13, {{FIELD_TYPE_ARRAY, 0, 12}});
+  auto* owner = new TestRec(def);
+  makeSubDef(12, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
+  auto& array = field<KLVRecArray>(*owner, 1);
+  EXPECT_EQ(array.recDef.get(), sub);
+  ASSERT_NE(addSub(array, 4, "still"), nullptr);
+  EXPECT_EQ(array.item(1)->recDef, sub);
+  delete owner;
+}
+
+KLVRecDef* loadNone(unsigned long, int) { return nullptr; }
+
+std::atomic<int> loads{0};
+KLVRecDef* loadSlowly(unsigned long type, int) {
+  ++loads;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return new CountedDef(type, "Loaded");
+}
+
+TEST_F(DefinitionList, AMissingTypeIsAskedForEveryTime) {
+  EXPECT_EQ(KLVRecDef::getItemDef(7, 0), nullptr);
+  KLVRecDef::loadItemDefFPtr = loadNone;
+  EXPECT_EQ(KLVRecDef::getItemDef(7, 0), nullptr);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(7), 0);
+  auto texts = shown();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], "Unable to get ItemDef");
+
+  loads = 0;
+  KLVRecDef::loadItemDefFPtr = loadSlowly;
+  KLVRecDef* loaded = KLVRecDef::getItemDef(7, 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(KLVRecDef::getItemDef(7, 0), loaded);
+  EXPECT_EQ(loads, 1);
+  // Beyond the list's end the list grows for it.
+  EXPECT_NE(KLVRecDef::getItemDef(50, 0), nullptr);
+  EXPECT_EQ(KLVRecDef::numItemDefs, 50u);
+}
+
+TEST_F(DefinitionList, ATypeAskedForByManyThreadsIsLoadedOnce) {
+  loads = 0;
+  KLVRecDef::loadItemDefFPtr = loadSlowly;
+  constexpr int numThreads = 6;
+  KLVRecDef* got[numThreads] = {};
+  {
+    std::vector<std::unique_ptr<IThread>> threads;
+    for (int i = 0; i < numThreads; ++i)
+      threads.push_back(std::make_unique<IThread>([&got, i] { got[i] = KLVRecDef::getItemDef(9, 0); }));
+    // The main thread asks as well, and keeps its messages moving while it waits.
+    KLVRecDef* mine = KLVRecDef::getItemDef(9, 0);
+    for (auto& t : threads) t->join();
+    for (KLVRecDef* d : got) EXPECT_EQ(d, mine);
+  }
+  EXPECT_EQ(loads, 1);
+
+  // Records of one definition come and go on several threads.
+  KLVRecDef* def = got[0];
+  {
+    std::vector<std::unique_ptr<IThread>> threads;
+    for (int i = 0; i < numThreads; ++i)
+      threads.push_back(std::make_unique<IThread>([def] {
+        for (int n = 0; n < 2000; ++n) delete new TestRec(def);
+      }));
+    for (auto& t : threads) t->join();
+  }
+  EXPECT_EQ(def->liveCount, 1);   // the prototype
+}
+
+TEST_F(DefinitionList, FindsTypesByNameWithoutRegardToCase) {
+  KLVRecDef::setItemDefList(1, new CountedDef(1, "Item Definition"));
+  KLVRecDef::setItemDefList(0, new CountedDef(0, "General"));
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("item DEFINITION"), 1u);
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("General"), 0u);   // index 0 is not looked at
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("Folder"), 0u);
+}
+
+TEST_F(DefinitionList, FieldsAreDeclaredInOrderOnce) {
+  auto* def = new KLVRecDef(nullptr, 14, new TestRec, 5, 0, "", "Fields");
+  EXPECT_EQ(def->setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "A", 0), RC_OK);
+  EXPECT_EQ(def->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "B", 0), RC_OK);
+  EXPECT_EQ(def->setField(3, nullptr, FIELD_TYPE_DATE, 1, 0, 0, 0, "C", 0), RC_OK);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_NE(def->setField(5, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "E", 0), RC_OK);
+  EXPECT_TRUE(reported("fieldList.numItems == FieldNum"));
+  EXPECT_EQ(def->fieldList.numItems, 3);
+  EXPECT_EQ(def->fieldInfo[3].idc, 2);   // the third field object
+  delete def;
+
+  auto* empty = new KLVRecDef(nullptr, 15, new TestRec, 0, 0, "", "Empty");
+  empty->finishInit(0);
+  EXPECT_EQ(empty->fieldInfo, nullptr);
+  EXPECT_EQ(empty->prototypeRec->numFields(), 0);
+  EXPECT_EQ(empty->liveCount, 1);
+  delete empty;
+}
+
+// Sub-record definitions made by a builder go with the definition at shut-down;
+// those the list holds stay.
+TEST_F(DefinitionList, DeletesOnlyTheSubRecordDefinitionsItOwns) {
+  KLVSubRecDef* kept = makeSubDef(16, {{FIELD_TYPE_INT}});
+  kept->keptInDefList = 1;
+  auto* own = new KLVSubRecDef(nullptr, 0, new KLVSubRec, 1, 0, "", "Own");
+  own->setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  own->finishInit(0);
+  auto* proto = new TestRec;
+  auto* def = new KLVRecDef(nullptr, 17, proto, 2, 0, "", "Owner");
+  def->setField(1, nullptr, FIELD_TYPE_ARRAY, 1, 0, 16, 0, "", 0);
+  def->setField(2, nullptr, FIELD_TYPE_ARRAY, 1, 0, 16, 0, "", 0);
+  def->finishInit(0);
+  field<KLVRecArray>(*proto, 2).recDef = own;
+  KLVRecDef::setItemDefList(17, def);
+  def->deleteAnySubRecDefs();
+  EXPECT_EQ(field<KLVRecArray>(*proto, 1).recDef.get(), kept);
+  EXPECT_EQ(field<KLVRecArray>(*proto, 2).recDef.get(), nullptr);
+  EXPECT_EQ(KLVRecDef::getItemDef(16, 1), kept);
+}
+
+}  // namespace
