@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,8 @@ std::map<unsigned long, unsigned long> loadingTypes;   // type -> thread loading
 bool growList(unsigned long recType) {
   unsigned long count = KLVRecDef::numItemDefs;
   if (defList && recType <= count) return true;
+  // A type number read from damaged data must not make the size wrap.
+  if (recType >= std::numeric_limits<unsigned int>::max() / sizeof(KLVRecDef*)) return false;
   unsigned long first = defList ? count + 1 : 0;
   void* block = defList;
   if (RamControl(0, RAM_RESIZE, &block, static_cast<unsigned int>((recType + 1) * sizeof(KLVRecDef*))) != RC_OK)
@@ -131,6 +134,14 @@ int KLVRecDef::deleteAnySubRecDefs() {
     }
     sub->deleteAnySubRecDefs();
     array->recDef = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(listMutex);
+      if (recordsInUse(sub) > 0) {
+        sub->retired_ = true;
+        retiredDefs.push_back(sub);
+        continue;
+      }
+    }
     delete sub;
   }
   return RC_OK;
