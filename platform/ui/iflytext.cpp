@@ -108,9 +108,9 @@ struct IFlyOverHelpHandler::Impl : public QObject {
 IFlyOverHelpHandler::IFlyOverHelpHandler(IFlyText* flyText, unsigned long initialDelay, unsigned long delay)
     : d_(std::make_unique<Impl>(flyText ? flyText->widget() : nullptr, initialDelay, delay)) {}
 
-IFlyOverHelpHandler::~IFlyOverHelpHandler() {
-  for (auto& w : d_->watched) d_->unwatch(w);
-}
+// Qt drops the event filters of a deleted filter object by itself; the watched
+// windows may be half destroyed by now, so they are left alone.
+IFlyOverHelpHandler::~IFlyOverHelpHandler() = default;
 
 IFlyOverHelpHandler& IFlyOverHelpHandler::setInitialDelayTime(unsigned long ms) {
   d_->initialDelay = ms;

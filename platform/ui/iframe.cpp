@@ -34,6 +34,7 @@ struct ModalState {
   QEventLoop loop;
   unsigned long result = 0;
   bool objectGone = false;
+  bool dismissed = false;
 };
 
 int extentOf(const Extension& e) {
@@ -49,7 +50,7 @@ int extentOf(const Extension& e) {
 namespace IPrivate {
 class FrameWidget : public QWidget {
 public:
-  explicit FrameWidget(QWidget* parent) : QWidget(parent, Qt::Window) {
+  FrameWidget(QWidget* parent, bool child) : QWidget(parent, child ? Qt::Widget : Qt::Window) {
     root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -60,6 +61,7 @@ public:
   QPointer<QWidget> client;
   QPointer<QMenuBar> menu;
   std::vector<Extension> extensions;
+  Qt::WindowStates reported = Qt::WindowNoState;   // the state handlers were last told of
 
   void relayout();
   void updateExtents();
@@ -153,8 +155,9 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
 void FrameWidget::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() != QEvent::WindowStateChange || !frame) return;
-  auto* se = static_cast<QWindowStateChangeEvent*>(e);
-  Qt::WindowStates was = se->oldState(), now = windowState();
+  // The platform may report one change more than once: tell what is new.
+  Qt::WindowStates was = reported, now = windowState();
+  reported = now;
   IWindowPositionRecord pos;
   if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized)) pos.flags |= IWindowPositionRecord::minimizeFlag;
   else if ((now & Qt::WindowMaximized) && !(was & Qt::WindowMaximized)) pos.flags |= IWindowPositionRecord::maximizeFlag;
@@ -237,18 +240,24 @@ IFrameWindow::Style IFrameWindow::defaultStyle() {
 
 void IFrameWindow::build(unsigned long id, IWindow* parent, IWindow* owner, const Style& style) {
   d_ = std::make_unique<Impl>();
-  QWidget* qparent = nullptr;
-  if (owner && owner != desktopWindow() && owner->widget()) qparent = owner->widget();
-  else if (parent && parent != desktopWindow() && parent->widget()) qparent = parent->widget();
-  auto* fw = new FrameWidget(qparent);
+  // A frame whose parent is a window (not the desktop) lives inside it; other
+  // frames are top-level windows that stay with their owner.
+  bool child = parent && parent != desktopWindow() && parent->widget();
+  QWidget* qparent = child ? containerOf(parent) : nullptr;
+  if (!child && owner && owner != desktopWindow() && owner->widget()) qparent = owner->widget();
+  auto* fw = new FrameWidget(qparent, child);
   fw->frame = this;
   d_->fw = fw;
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-  if (style.has(titleBar)) flags |= Qt::WindowTitleHint;
-  if (style.has(systemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (style.has(minimizeButton)) flags |= Qt::WindowMinimizeButtonHint;
-  if (style.has(maximizeButton)) flags |= Qt::WindowMaximizeButtonHint;
-  fw->setWindowFlags(flags);
+  if (!child) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (style.has(titleBar)) flags |= Qt::WindowTitleHint;
+    if (style.has(systemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style.has(minimizeButton)) flags |= Qt::WindowMinimizeButtonHint;
+    if (style.has(maximizeButton)) flags |= Qt::WindowMaximizeButtonHint;
+    fw->setWindowFlags(flags);
+  } else {
+    fw->hide();
+  }
   fw->setAutoFillBackground(true);
   setWidget(fw, true);
   WindowRecord* r = recordOf(fw);
@@ -271,7 +280,6 @@ IFrameWindow::IFrameWindow(const IResourceId& dialogTemplate, IWindow* parent, I
   setText(IString(t.title));
   ISize clientSize = dialogUnitsToPixels(ISize(t.cx, t.cy));
   IPoint at(static_cast<long>(t.x * dialogUnitX() + 0.5), static_cast<long>(t.y * dialogUnitY() + 0.5));
-  if (parent && parent != desktopWindow() && parent->widget()) at = at + parent->frameWindow()->position();
   moveSizeTo(IRectangle(at, clientSize));
   auto* client = new QWidget(d_->fw);
   client->resize(clientSize.width(), clientSize.height());
@@ -434,6 +442,7 @@ IFrameWindow& IFrameWindow::dismiss(unsigned long result) {
   d_->result = result;
   if (d_->modal) {
     d_->modal->result = result;
+    d_->modal->dismissed = true;
     d_->modal->loop.exit();
   }
   if (widget()) widget()->hide();
@@ -441,7 +450,7 @@ IFrameWindow& IFrameWindow::dismiss(unsigned long result) {
 }
 
 unsigned long IFrameWindow::result() const { return d_->result; }
-bool IFrameWindow::isModal() const { return d_->modal != nullptr; }
+bool IFrameWindow::isModal() const { return d_->modal && !d_->modal->dismissed; }
 
 IFrameWindow& IFrameWindow::close() {
   if (isModal()) dismiss(2);

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimerEvent>
 #include <algorithm>
@@ -121,8 +122,11 @@ bool WindowLink::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(event);
-      // Tab presses went to the handlers before the focus moved (see preprocessKey).
+      // Tab presses (and arrows on buttons) went to the handlers before (see preprocessKey).
       if (event->type() == QEvent::KeyPress && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab))
+        return false;
+      if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(r->widget) &&
+          (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right || ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down))
         return false;
       if (r->handlers.empty()) return false;
       IKeyboardEvent e = keyboardEvent(r->object, *ke);
@@ -215,9 +219,11 @@ bool dispatchEvent(unsigned long handle, IEvent& event) {
   if (id != IEvent::command && id != IEvent::systemCommand) return false;
   if (IFrameWindow* f = frameOf(r->widget)) {
     ICommandEvent ce(event);
-    return frameDefaultCommand(f, ce);
+    if (frameDefaultCommand(f, ce)) return true;
+    if (r->widget->isWindow()) return false;
   }
-  // Controls and canvases pass what they do not handle to their owner.
+  // Controls, canvases and frames inside other windows pass what they do not
+  // handle to their owner.
   WindowRecord* target = r->ownerHandle ? recordOf(r->ownerHandle) : nullptr;
   if (!target) {
     for (QWidget* p = r->widget->parentWidget(); p && !target; p = p->parentWidget()) target = recordOf(p);
@@ -432,7 +438,12 @@ bool preprocessKey(QObject* receiver, QKeyEvent* e) {
     }
     break;
   }
-  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
+  // Tab, and the arrow keys on buttons (which would move the focus themselves),
+  // go to the handlers of the window and its ancestors first, as keys the
+  // window does not use.
+  bool arrow = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
+  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && !(arrow && qobject_cast<QAbstractButton*>(w)))
+    return false;
   std::vector<unsigned long> chain;
   for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
     if (WindowRecord* r = recordOf(p)) if (!r->handlers.empty()) chain.push_back(r->handle);
@@ -675,6 +686,18 @@ unsigned long IWindow::dialogCode() const {
   return 0;
 }
 
+IString IWindow::className() const {
+  if (!widget_) return IString();
+  WindowRecord* r = recordOf(widget_);
+  if (r && !r->controlClass.isEmpty()) return IString(r->controlClass.toStdString());
+  if (frameOf(widget_)) return "FRAME";
+  if (qobject_cast<QTabWidget*>(widget_)) return "NOTEBOOK";
+  if (qobject_cast<QPushButton*>(widget_)) return "BUTTON";
+  if (qobject_cast<QLabel*>(widget_)) return "STATIC";
+  if (r && r->keepsBottomDistance) return "CANVAS";
+  return IString();
+}
+
 char IWindow::mnemonic() const {
   if (!widget_) return 0;
   if (auto* b = qobject_cast<QAbstractButton*>(widget_)) return mnemonicOf(b->text());
@@ -704,9 +727,14 @@ std::vector<QWidget*> focusChain(QWidget* top) {
 }
 }  // namespace
 
-IWindow* IWindow::nextDialogItem(DialogItem kind) const {
+IWindow* IWindow::nextDialogItem(DialogItem kind, const IWindow* dialog) const {
   if (!widget_) return nullptr;
   std::vector<QWidget*> chain = focusChain(widget_->window());
+  if (dialog && dialog->widget_ && dialog->widget_ != widget_->window()) {
+    QWidget* root = dialog->widget_;
+    chain.erase(std::remove_if(chain.begin(), chain.end(), [root](QWidget* w) { return !root->isAncestorOf(w); }),
+                chain.end());
+  }
   long n = static_cast<long>(chain.size());
   if (n == 0) return nullptr;
   auto pos = std::find(chain.begin(), chain.end(), widget_);

@@ -105,10 +105,14 @@ public:
   unsigned long style() const;
   bool hasStyle(Style s) const { return s.has(Style(style())); }
   unsigned long dialogCode() const;
+  // The window's class: its dialog-template class (STATIC, BUTTON, ...), or
+  // NOTEBOOK, CANVAS, FRAME for those windows of the layer; empty otherwise.
+  IString className() const;
   // The mnemonic character (after '~' in the text), lower case, or 0.
   char mnemonic() const;
-  // The next item of the dialog enumeration within this window's frame, or null.
-  IWindow* nextDialogItem(DialogItem kind) const;
+  // The next item of the dialog enumeration among the windows of a dialog (by
+  // default the top-level window that holds this one), or null.
+  IWindow* nextDialogItem(DialogItem kind, const IWindow* dialog = nullptr) const;
 
   // Text, colours, fonts.
   virtual IString text() const;

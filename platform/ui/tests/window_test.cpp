@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include "iaccel.h"
@@ -13,6 +14,7 @@
 #include "icanvas.h"
 #include "icontrol.h"
 #include "idlgtmpl.h"
+#include "idll.h"
 #include "iexcept.h"
 #include "iflytext.h"
 #include "iframe.h"
@@ -114,7 +116,9 @@ TEST(DialogTemplate, ControlsStandWhereTheTemplatePutsThem) {
   EXPECT_EQ(dlg.originalDefaultButton()->id(), 1u);
   EXPECT_EQ(dlg.defaultPushButton(), dlg.originalDefaultButton());
   dlg.show();
-  EXPECT_TRUE(ITesting::writePicture(dlg, "pictures/find-record.png"));
+  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(ITesting::writePicture(dlg, (dir / "find-record.png").string()));
 }
 
 TEST(DialogTemplate, ResourcesThatCannotBeLoadedRaiseThePlatformException) {
