@@ -86,11 +86,13 @@ struct IFrameWindow::Impl {
 
 namespace IPrivate {
 FrameWidget::~FrameWidget() {
+  if (!frame) return;
   // The platform window goes first: a modal loop on it ends with 2.
-  if (frame && frame->impl()->modal) {
+  if (frame->impl()->modal) {
     frame->impl()->modal->result = 2;
     frame->impl()->modal->loop.exit();
   }
+  frame->impl()->fw = nullptr;   // its children are destroyed after this, while this is no frame any more
 }
 
 void FrameWidget::relayout() {

@@ -59,6 +59,12 @@ protected:
   void timerEvent(QTimerEvent* event) override;
 };
 
+// Further Qt events a part of the layer turns into events of its windows
+// (mouse, paint, drag and drop ...): tried in order for every event of a
+// window with a record; true ends the event.
+using EventTranslator = std::function<bool(WindowRecord* r, QEvent* e)>;
+void addEventTranslator(EventTranslator t);
+
 // The record of a widget, created (with its link) on first use.
 WindowRecord* ensureRecord(QWidget* w);
 WindowRecord* recordOf(const QWidget* w);

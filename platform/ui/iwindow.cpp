@@ -40,6 +40,11 @@ std::map<unsigned long, WindowRecord*>& byHandle() {
 }
 unsigned long nextHandle = 1;
 
+std::vector<EventTranslator>& translators() {
+  static std::vector<EventTranslator> t;
+  return t;
+}
+
 
 }  // namespace
 
@@ -132,10 +137,18 @@ bool WindowLink::eventFilter(QObject* watched, QEvent* event) {
       IKeyboardEvent e = keyboardEvent(r->object, *ke);
       return dispatchToHandlers(r->handle, e);
     }
-    default:
+    default: {
+      unsigned long h = r->handle;
+      for (const EventTranslator& t : translators()) {
+        if (!recordOf(h)) return true;   // a translator's handler destroyed the window
+        if (t(r, event)) return true;
+      }
       return false;
+    }
   }
 }
+
+void addEventTranslator(EventTranslator t) { translators().push_back(std::move(t)); }
 
 void WindowLink::timerEvent(QTimerEvent* te) {
   WindowRecord* r = record;
