@@ -14,11 +14,9 @@
 #include "klvstring.h"
 
 // Result codes of file access besides those of klvdefs.h.
-enum : int {
-  RC_DIRECTORY_NOT_SET = 10006,   // the drive or directory could not be made current
-  RC_END_OF_FILE = 10020,         // end of file with nothing read
-  RC_POSITION_FAILED = 11009,     // the file position could not be set
-};
+constexpr int RC_DIRECTORY_NOT_SET = 10006;   // the drive or directory could not be made current
+constexpr int RC_END_OF_FILE = 10020;         // end of file with nothing read
+constexpr int RC_POSITION_FAILED = 11009;     // the file position could not be set
 
 // Special file positions.
 constexpr unsigned long KLVFILE_END = 0xFFFFFFFFUL;   // the end of the file
@@ -68,7 +66,8 @@ public:
   enum lockBlockCommands : int { lockCommand = 0, unlockCommand = 1, changeCommand = 2 };
 
   KLVFile();
-  // Frees what the object holds but does not close an open handle: owners close first.
+  // Frees what the object holds but does not close an open handle: owners close
+  // first. Locks still held through the object go with it.
   ~KLVFile();
   KLVFile(const KLVFile&) = delete;
   KLVFile& operator=(const KLVFile&) = delete;

@@ -1,0 +1,445 @@
+// KLVFile: opening in the six modes, positions, positioned block transfers,
+// lines, whole-text load and save, and copies with their dates.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include "klvfile.h"
+#include "klvfileint.h"
+#include "klvprog.h"
+
+namespace {
+
+// The sharing modes live in a lock on one byte far beyond any offset the system
+// uses (offsets are 32-bit): openers that deny others lock it exclusively, sharing
+// openers lock it shared, so the two kinds refuse each other across threads and
+// processes.
+constexpr off_t sharingByte = 0x7FFFFFFF00000000LL;
+
+bool parentExists(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool lockSharing(int fd, short type) {
+  struct flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = sharingByte;
+  fl.l_len = 1;
+  int rc;
+  do rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// Full transfers; -1 on an error, else the bytes moved (short only at the end of file).
+ssize_t preadAll(int fd, void* buffer, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+// Reads the file from offset 0 in chunks of up to size bytes until the end, handing
+// each to take (bytes, offset); take answers false to stop. The offset reached, or
+// -1 after a read error or a stop.
+template <class Take>
+off_t readChunks(int fd, char* buffer, size_t size, Take take) {
+  off_t pos = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, size, pos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return pos;
+    if (!take(size_t(n), pos)) return -1;
+    pos += n;
+  }
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+bool isSharingMode(KLVFile::openModes mode) { return mode >= KLVFile::openSharedRead && mode <= KLVFile::openSharedCreate; }
+
+// Asks while a whole-file lock for load or copy is refused; true to try again.
+bool askRetryLock(const IString& text) {
+  return KLVMsg::userMsg(text, IMessageBox::retryCancelButton | IMessageBox::errorIcon | IMessageBox::moveable,
+                         nullptr) == IMessageBox::retry;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int KLVFile::open(const KLVString& fileName, openModes mode) {
+  if (!fileName.isEmpty()) {
+    if (!(fileName == name)) lockFileIndex = 0;   // the cached list position belongs to the old name
+    name = fileName;
+  }
+  if (name.isEmpty()) return RC_FAILED;
+  content = KLVString();
+  openMode = mode;
+  shared = isSharingMode(mode) ? 1 : 0;
+
+  std::string path = KLVFileInternal::nativePath(name);
+  bool writable = mode != openRead && mode != openSharedRead;
+  bool create = mode == openCreate || mode == openSharedCreate;
+  int flags = O_CLOEXEC | (writable ? (O_RDWR | O_DSYNC) : O_RDONLY);
+
+  int fd = -1;
+  bool created = false;
+  for (;;) {
+    fd = ::open(path.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT || !create) break;
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      created = true;
+      break;
+    }
+    if (errno != EEXIST) break;   // else someone made it just now: open it
+  }
+  if (fd < 0) return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return RC_OPEN_FAILED2;
+  }
+  if (fd == 0) {   // 0 means "closed": never hand it out as a handle
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    if (moved < 0) return RC_OPEN_FAILED2;
+    fd = moved;
+  }
+
+  // Deny-all opens need write access for their exclusive sharing lock; a read-only
+  // open takes it through a second descriptor, or, for a file it may not write,
+  // falls back to a shared one (it still refuses openers that deny others).
+  int shareFd = fd;
+  short shareType = isSharingMode(mode) ? F_RDLCK : F_WRLCK;
+  if (!writable && shareType == F_WRLCK) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int rw = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    if (rw >= 0) shareFd = rw;
+    else shareType = F_RDLCK;
+  }
+  if (!lockSharing(shareFd, shareType)) {
+    if (shareFd != fd) ::close(shareFd);
+    ::close(fd);
+    return RC_OPEN_FAILED2;
+  }
+
+  // Lock descriptors left from a handle the caller did not close belong to that
+  // other file: they must not serve this one.
+  if (isOpen) KLVFileAccess::dropAllLocks(this);
+  handle = fd;
+  shareHandle_ = shareFd != fd ? shareFd : -1;
+  isOpen = 1;
+  // A new handle may carry the number of one closed earlier.
+  KLVFileAccess::updateFileLockList(this, 0);
+  if (::lseek(fd, 0, SEEK_SET) < 0) return RC_POSITION_FAILED;
+  return created ? RC_FILE_CREATED : RC_OK;
+}
+
+int KLVFile::close() {
+  if (handle != 0) {
+    // The platform drops the locks of a closed handle; so do we, for every thread.
+    KLVFileAccess::dropAllLocks(this);
+    ::close(handle);
+  }
+  if (shareHandle_ >= 0) ::close(shareHandle_);
+  shareHandle_ = -1;
+  handle = 0;
+  isOpen = 0;
+  return RC_OK;
+}
+
+int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
+  unsigned long FilePos = position;
+  pmassert(FilePos != KLVFILE_ALL);
+  off_t at = FilePos == KLVFILE_END ? ::lseek(handle, 0, SEEK_END) : ::lseek(handle, off_t(FilePos), SEEK_SET);
+  if (!isOpen || at < 0) return RC_POSITION_FAILED;
+  if (newPosition) *newPosition = static_cast<unsigned long>(at);
+  return RC_OK;
+}
+
+unsigned long KLVFile::filePos() {
+  off_t at = isOpen ? ::lseek(handle, 0, SEEK_CUR) : -1;
+  return at < 0 ? KLVFILE_END : static_cast<unsigned long>(at);
+}
+
+int KLVFile::setFileSize(unsigned long size) {
+  if (!isOpen) return RC_FAILED;
+  int rc;
+  do rc = ::ftruncate(handle, off_t(size));
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? RC_OK : RC_FAILED;
+}
+
+int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer) {
+  unsigned long FilePos = position;
+  pmassert(FilePos != KLVFILE_END);
+  pmassert(FilePos != KLVFILE_ALL);
+
+  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  if (rangeLock) {
+    int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
+    if (rc > 0) return rc;
+  }
+  int result = RC_OK;
+  {
+    IResourceLock guard(positionLock);
+    ssize_t n = isOpen ? preadAll(handle, buffer, size, off_t(position)) : -1;
+    if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_READ_FAILED;
+    else ::lseek(handle, off_t(position + size), SEEK_SET);
+  }
+  if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
+  return result;
+}
+
+int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* buffer,
+                        unsigned long* actualPosition, writeOptions options) {
+  unsigned long FilePos = position;
+  pmassert(FilePos != KLVFILE_ALL);
+
+  unsigned long offset = position;
+  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  if (rangeLock) {
+    // Resolves KLVFILE_END, so that the lock and the write use the same offset.
+    int rc = lockBlock(position, size, exclusiveLock, &offset, lockCommand, 1);
+    if (rc > 0) return rc;
+  }
+  int result = RC_OK;
+  {
+    IResourceLock guard(positionLock);
+    if (offset == KLVFILE_END) {
+      off_t end = isOpen ? ::lseek(handle, 0, SEEK_END) : -1;
+      if (end < 0) result = RC_WRITE_FAILED;
+      else offset = static_cast<unsigned long>(end);
+    }
+    if (result == RC_OK) {
+      if (actualPosition) *actualPosition = offset;
+      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
+      if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_WRITE_FAILED;
+      else ::lseek(handle, off_t(offset + size), SEEK_SET);
+    }
+  }
+  if (rangeLock) {
+    if (options & keepSharedLock) lockBlock(offset, size, sharedLock, nullptr, changeCommand, 1);
+    else lockBlock(offset, size, exclusiveLock, nullptr, unlockCommand, 1);
+  }
+  return result;
+}
+
+int KLVFile::readLine(KLVString& line) {
+  line = KLVString();
+  std::string& text = line.std();
+  off_t pos = isOpen ? ::lseek(handle, 0, SEEK_CUR) : -1;
+  if (pos < 0) return RC_READ_FAILED;
+
+  char buffer[1024];
+  bool pendingCR = false;   // the last chunk ended with a carriage return, left out of the text
+  for (;;) {
+    ssize_t n = preadAll(handle, buffer, 1023, pos);
+    if (n < 0) return RC_READ_FAILED;
+    if (n == 0) {
+      ::lseek(handle, pos, SEEK_SET);
+      return pendingCR || !text.empty() ? RC_OK : RC_END_OF_FILE;
+    }
+    if (pendingCR) {
+      // A lone carriage return ends the line as well; with its line feed, both do.
+      if (buffer[0] == '\n') ++pos;
+      ::lseek(handle, pos, SEEK_SET);
+      return RC_OK;
+    }
+    size_t count = size_t(n);
+    size_t usable = buffer[count - 1] == '\r' ? count - 1 : count;
+    size_t i = 0;
+    while (i < usable && buffer[i] != '\r' && buffer[i] != '\n') ++i;
+    if (i < usable) {
+      text.append(buffer, i);
+      size_t terminator = buffer[i] == '\r' && i + 1 < count && buffer[i + 1] == '\n' ? 2 : 1;
+      pos += off_t(i + terminator);
+      ::lseek(handle, pos, SEEK_SET);
+      return RC_OK;
+    }
+    text.append(buffer, usable);
+    pos += off_t(count);
+    pendingCR = usable < count;
+  }
+}
+
+int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
+  if (!isOpen) return RC_WRITE_FAILED;
+  std::string data = text.std();
+  if (addLineEnd) data += "\r\n";
+  if (atEnd && ::lseek(handle, 0, SEEK_END) < 0) return RC_WRITE_FAILED;
+  return writeAll(handle, data.data(), data.size()) ? RC_OK : RC_WRITE_FAILED;
+}
+
+int KLVFile::load(const KLVString& fileName, int textMode) {
+  loadTextMode = textMode;
+  bool openedHere = false;
+  if (!isOpen) {
+    int rc = open(fileName, isSharingMode(openMode) ? openSharedRead : openRead);
+    if (rc > 0) return rc;
+    openedHere = true;
+  }
+  auto finish = [&](int result) {
+    if (openedHere) close();
+    return result;
+  };
+
+  bool wholeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  if (wholeLock) {
+    for (;;) {
+      int rc = lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, lockCommand, 0);
+      if (rc == RC_OK) break;
+      if (rc != RC_LOCK_REFUSED)
+        return finish(RC_READ_FAILED);
+      if (!askRetryLock("Unable to lock the file '" + name +
+                        "'.  It is being used by another user.  Select RETRY to try again or CANCEL to abort "
+                        "the operation."))
+        return finish(RC_READ_FAILED);
+    }
+  }
+
+  int result = RC_OK;
+  {
+    IResourceLock guard(positionLock);
+    // All bytes are kept, a zero byte among them too.
+    std::string& text = content.std();
+    text.clear();
+    char buffer[4096];
+    off_t end = readChunks(handle, buffer, sizeof buffer, [&](size_t n, off_t) {
+      text.append(buffer, n);
+      return true;
+    });
+    if (end < 0) result = RC_READ_FAILED;
+    ::lseek(handle, off_t(text.size()), SEEK_SET);
+  }
+  if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
+  finish(0);
+
+  if (loadTextMode == 1) {
+    std::string& text = content.std();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r') {
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    text.swap(out);
+  }
+  return result;
+}
+
+int KLVFile::save(const KLVString& fileName) {
+  bool openedHere = false;
+  if (!isOpen) {
+    KLVString held = content;   // open clears the content; what was held is what is written
+    int rc = open(fileName, isSharingMode(openMode) ? openSharedCreate : openCreate);
+    content = held;
+    if (rc > 0) return rc;
+    openedHere = true;
+  }
+  // A converted copy is written, so saving the same text twice writes it the same way.
+  std::string data;
+  if (saveTextMode == 1) {
+    data.reserve(content.length() + content.length() / 16);
+    for (char c : content.std()) {
+      if (c == '\n') data += '\r';
+      data += c;
+    }
+  } else {
+    data = content.std();
+  }
+  int result = writeBlock(0, data.size(), data.data(), nullptr, noWriteOptions);
+  setFileSize(data.size());
+  if (openedHere) close();
+  return result;
+}
+
+int KLVFile::copyFile(const KLVString& destination, int) {
+  if (!isOpen) return 0;
+  KLVString target = destination;
+  if (!target.isEmpty() && (target.std().back() == '\\' || target.std().back() == '/')) target += name.fileNamePart();
+
+  KLVFile out;
+  if (out.open(target, openCreate) > 0) return 0;
+
+  // A thread that holds the whole-file lock already keeps it as it is.
+  bool wholeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  if (wholeLock) {
+    for (;;) {
+      int rc = lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, lockCommand, 1);
+      if (rc == RC_OK) break;
+      if (rc != RC_LOCK_REFUSED ||
+          !askRetryLock("Unable to lock the file.  It is being used by another user.  Select RETRY to try again or "
+                        "CANCEL to abort the operation.")) {
+        out.close();
+        return 0;
+      }
+    }
+  }
+
+  // The source's dates as they were before this copy read it.
+  struct stat sourceTimes;
+  bool haveTimes = ::fstat(handle, &sourceTimes) == 0;
+  bool complete = true;
+  off_t copied = 0;
+  {
+    IResourceLock guard(positionLock);
+    char buffer[10240];
+    copied = readChunks(handle, buffer, sizeof buffer, [&](size_t n, off_t at) {
+      return pwriteAll(out.handle, buffer, n, at) == ssize_t(n);
+    });
+    complete = copied >= 0;
+  }
+  if (complete) {
+    // Cut a longer old file, then give the copy the source's dates. The platform
+    // keeps no settable creation time; access and modification times are carried.
+    complete = ::ftruncate(out.handle, copied) == 0;
+    if (complete && haveTimes) {
+      struct timespec times[2] = {sourceTimes.st_atim, sourceTimes.st_mtim};
+      ::futimens(out.handle, times);
+    }
+  }
+  if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
+  out.close();
+  return complete ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+// Internals of file access shared by its units; not for other callers.
+#pragma once
+#include <string>
+#include "klvfile.h"
+
+// Byte-range lock requests of the platform layer, with the waits of the lock
+// protocol: tries 0 is one attempt of the long wait, 1 one attempt of the short
+// wait, more that many attempts of the long wait.
+struct KLVFileAccess {
+  // 0 or RC_LOCK_REFUSED; a refused unlock shows its message and ends the process.
+  static int setFileLocks(KLVFile* file, unsigned long offset, unsigned long length,
+                          KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries);
+  static int lockBlockWithLockFile(KLVFile* file, unsigned long offset, unsigned long length,
+                                   KLVFile::lockModes mode, KLVFile::lockBlockCommands command,
+                                   unsigned long requestedOffset);
+  static int isInFileLockList(KLVFile* file);
+  static void updateFileLockList(KLVFile* file, int add);
+  // Drops the descriptors (and so the locks) of every thread on this file.
+  static void dropAllLocks(KLVFile* file);
+  static void forgetFile(KLVFile* file);
+  static KLVFileLocks* locksOf(KLVFile* file);
+};
+
+namespace KLVFileInternal {
+// "\" taken as "/".
+std::string nativePath(const char* path);
+// Whether the program object asks for the lock file, and its operating-system type.
+bool useLockFile();
+int osType();
+// Copies source over destination (replacing it) and gives it the source's access and
+// modification times. true when the whole file was copied.
+bool platformCopy(const char* source, const char* destination);
+// Runs the fatal path of a refused unlock: message, then the end of the process.
+[[noreturn]] void unlockRefused();
+}

@@ -1,0 +1,391 @@
+// Byte-range locks of KLVFile: lockBlock, the platform locks behind it and the
+// calling thread's list of whole-file locks.
+//
+// Every thread counts as a user of its own. Open-file-description locks belong to
+// the descriptor they are taken through, so each thread locks through a descriptor
+// of its own on each file: its locks then conflict with every other thread's and
+// process's. Within one thread locks never conflict with each other and are
+// counted: each lock needs its own unlock, as the lock protocol expects (a record
+// used twice keeps its lock until both uses end).
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+#include "ithread.h"
+#include "klvfile.h"
+#include "klvfileint.h"
+#include "klvprog.h"
+
+namespace {
+
+struct HeldLock {
+  std::uint64_t start;
+  std::uint64_t length;
+  KLVFile::lockModes mode;
+};
+
+struct ThreadLocks {
+  int fd = -1;
+  std::vector<HeldLock> held;
+};
+
+std::atomic<unsigned long> attemptWaitMs{5000};
+std::atomic<unsigned long> slotTryWaitMs{1000};
+
+// Live file objects, so that a thread that ends can give up its descriptors. Never
+// destroyed: threads may end during the process's exit.
+std::mutex& registryMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::set<KLVFile*>& registry() {
+  static auto* s = new std::set<KLVFile*>;
+  return *s;
+}
+
+void dropThreadEverywhere(unsigned long threadId);
+
+void watchThreadExit() {
+  thread_local bool watched = false;
+  if (watched) return;
+  watched = true;
+  unsigned long id = IThread::currentId();
+  IThread::atThreadExit([id] { dropThreadEverywhere(id); });
+}
+
+bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
+  struct flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(start);
+  fl.l_len = off_t(length);
+  if (fl.l_start < 0 || fl.l_len <= 0) {
+    errno = EINVAL;
+    return false;
+  }
+  int rc;
+  do rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// Tries until the deadline while another descriptor holds a conflicting lock.
+bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length,
+                    std::chrono::steady_clock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (setLock(fd, type, start, length)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
+
+// Sets the descriptor's locks on [start, end) to what the held locks ask for:
+// exclusive where any exclusive lock covers a byte, shared where only shared ones
+// do, none elsewhere. Used when locks are given up, so it never has to wait.
+bool applyHeld(int fd, const std::vector<HeldLock>& held, std::uint64_t start, std::uint64_t end) {
+  std::vector<std::uint64_t> cuts{start, end};
+  for (const HeldLock& h : held) {
+    std::uint64_t hs = h.start, he = h.start + h.length;
+    if (hs > start && hs < end) cuts.push_back(hs);
+    if (he > start && he < end) cuts.push_back(he);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+  bool ok = true;
+  size_t i = 0;
+  while (i + 1 < cuts.size()) {
+    auto typeAt = [&](std::uint64_t pos) {
+      short type = F_UNLCK;
+      for (const HeldLock& h : held) {
+        if (pos < h.start || pos >= h.start + h.length) continue;
+        if (h.mode == KLVFile::exclusiveLock) return short(F_WRLCK);
+        type = F_RDLCK;
+      }
+      return type;
+    };
+    short type = typeAt(cuts[i]);
+    size_t j = i + 1;
+    while (j + 1 < cuts.size() && typeAt(cuts[j]) == type) ++j;
+    if (!setLock(fd, type, cuts[i], cuts[j] - cuts[i])) ok = false;
+    i = j;
+  }
+  return ok;
+}
+
+HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, int preferMode) {
+  HeldLock* any = nullptr;
+  for (HeldLock& h : t.held) {
+    if (h.start != start || h.length != length) continue;
+    if (h.mode == preferMode) return &h;
+    if (!any) any = &h;
+  }
+  return any;
+}
+
+bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
+             std::chrono::steady_clock::time_point deadline) {
+  std::uint64_t end = start + length;
+  if (mode == KLVFile::exclusiveLock) {
+    // One call: the platform grants the whole range or changes nothing.
+    if (!setLockWaiting(t.fd, F_WRLCK, start, length, deadline)) return false;
+  } else {
+    // Shared over the parts the thread does not hold exclusively.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
+    for (const HeldLock& h : t.held)
+      if (h.mode == KLVFile::exclusiveLock && h.start < end && h.start + h.length > start)
+        own.emplace_back(std::max(h.start, start), std::min(h.start + h.length, end));
+    std::sort(own.begin(), own.end());
+    std::uint64_t pos = start;
+    auto gap = [&](std::uint64_t to) {
+      if (to <= pos) return true;
+      return setLockWaiting(t.fd, F_RDLCK, pos, to - pos, deadline);
+    };
+    bool ok = true;
+    for (auto& r : own) {
+      if (!(ok = gap(r.first))) break;
+      pos = std::max(pos, r.second);
+    }
+    if (ok) ok = gap(end);
+    if (!ok) {
+      applyHeld(t.fd, t.held, start, end);   // give back what this request took
+      return false;
+    }
+  }
+  t.held.push_back({start, length, mode});
+  return true;
+}
+
+// Unlocks of ranges the thread does not hold release nothing; the platform call
+// is made all the same and only its failure counts as a refusal.
+bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode) {
+  if (HeldLock* h = findHeld(t, start, length, mode)) t.held.erase(t.held.begin() + (h - t.held.data()));
+  return applyHeld(t.fd, t.held, start, start + length);
+}
+
+bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
+            std::chrono::steady_clock::time_point deadline) {
+  int other = mode == KLVFile::exclusiveLock ? KLVFile::sharedLock : KLVFile::exclusiveLock;
+  HeldLock* h = findHeld(t, start, length, other);
+  if (!h) return acquire(t, start, length, mode, deadline);   // nothing to change: take it
+  if (h->mode == mode) return true;
+  if (mode == KLVFile::exclusiveLock) {
+    // The platform changes a lock in one step: on a refusal the shared lock stays.
+    if (!setLockWaiting(t.fd, F_WRLCK, start, length, deadline)) return false;
+    h->mode = mode;
+    return true;
+  }
+  h->mode = mode;
+  return applyHeld(t.fd, t.held, start, start + length);
+}
+
+}  // namespace
+
+struct KLVFileLocks {
+  std::mutex mutex;
+  std::unordered_map<unsigned long, ThreadLocks> threads;
+};
+
+namespace {
+
+void closeAll(KLVFileLocks* locks, unsigned long onlyThread, bool all) {
+  std::lock_guard<std::mutex> g(locks->mutex);
+  for (auto it = locks->threads.begin(); it != locks->threads.end();) {
+    if (all || it->first == onlyThread) {
+      if (it->second.fd >= 0) ::close(it->second.fd);
+      it = locks->threads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void dropThreadEverywhere(unsigned long threadId) {
+  std::lock_guard<std::mutex> g(registryMutex());
+  for (KLVFile* f : registry()) closeAll(KLVFileAccess::locksOf(f), threadId, false);
+}
+
+}  // namespace
+
+KLVFile::KLVFile() : locks_(new KLVFileLocks) {
+  std::lock_guard<std::mutex> g(registryMutex());
+  registry().insert(this);
+}
+
+KLVFile::~KLVFile() { KLVFileAccess::forgetFile(this); }
+
+KLVFileLocks* KLVFileAccess::locksOf(KLVFile* file) { return file->locks_; }
+
+void KLVFileAccess::forgetFile(KLVFile* file) {
+  {
+    std::lock_guard<std::mutex> g(registryMutex());
+    registry().erase(file);
+  }
+  // Nobody can unlock through this object any more; its locks go with it.
+  closeAll(file->locks_, 0, true);
+  delete file->locks_;
+  file->locks_ = nullptr;
+}
+
+void KLVFileAccess::dropAllLocks(KLVFile* file) { closeAll(file->locks_, 0, true); }
+
+int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                                KLVFile::lockBlockCommands command, int tries) {
+  if (length == 0) return RC_OK;   // an empty range locks nothing
+  // Closing dropped every lock of the file: an unlock has nothing left to release.
+  if (!file->isOpen && command == KLVFile::unlockCommand) return RC_OK;
+
+  // The calling thread's descriptor, made on its first lock of this file.
+  ThreadLocks* t = nullptr;
+  if (file->isOpen) {
+    watchThreadExit();
+    std::lock_guard<std::mutex> g(file->locks_->mutex);
+    ThreadLocks& mine = file->locks_->threads[IThread::currentId()];
+    if (mine.fd < 0) {
+      std::string self = "/proc/self/fd/" + std::to_string(file->handle);
+      mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+      if (mine.fd < 0) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (mine.fd >= 0) t = &mine;   // entries are node-stable and touched only by their own thread
+  }
+
+  unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;
+  unsigned long waitMs = tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(attempts * waitMs);
+
+  bool ok = false;
+  switch (command) {
+    case KLVFile::lockCommand: ok = t && acquire(*t, offset, length, mode, deadline); break;
+    case KLVFile::unlockCommand: ok = t && release(*t, offset, length, mode); break;
+    case KLVFile::changeCommand: ok = t && change(*t, offset, length, mode, deadline); break;
+  }
+  if (ok) return RC_OK;
+  if (command == KLVFile::unlockCommand) KLVFileInternal::unlockRefused();
+  return RC_LOCK_REFUSED;
+}
+
+[[noreturn]] void KLVFileInternal::unlockRefused() {
+  KLVMsg::userMsg("Unable to unlock a file block. The program will abort.",
+                  IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
+  // The lock state can no longer be trusted: end with a failure code, so that
+  // whatever started the program does not read this end as success.
+  std::exit(1);
+}
+
+int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
+                       lockBlockCommands command, int ask) {
+  const unsigned long requested = offset;
+  auto resolveEnd = [&] {
+    IResourceLock guard(positionLock);
+    off_t end = isOpen ? ::lseek(handle, 0, SEEK_END) : -1;
+    offset = end < 0 ? 0 : static_cast<unsigned long>(end);
+    if (actualOffset) *actualOffset = offset;
+  };
+  if (requested == KLVFILE_END) resolveEnd();
+  else if (actualOffset) *actualOffset = offset;
+
+  if (!isOpen || !(openMode >= openSharedRead && openMode <= openSharedCreate)) return RC_OK;
+
+  const bool whole = requested == KLVFILE_ALL;
+  if (whole) {
+    IResourceLock guard(positionLock);
+    if (::lseek(handle, 0, SEEK_END) < 0) return RC_READ_FAILED;
+    offset = 0;
+    length = 1;
+    if (actualOffset) *actualOffset = 0;
+  }
+
+  auto carryOut = [&](lockBlockCommands cmd) {
+    return KLVFileInternal::useLockFile()
+               ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
+               : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
+  };
+
+  for (;;) {
+    int rc = carryOut(command);
+    if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
+      // Another user appended while this lock waited: the range is no longer the
+      // end, and writing there would overwrite that user's block. Lock the new end.
+      unsigned long lockedAt = offset;
+      resolveEnd();
+      if (offset != lockedAt) {
+        std::swap(offset, lockedAt);
+        carryOut(unlockCommand);
+        offset = lockedAt;
+        continue;
+      }
+    }
+    if (rc == RC_LOCK_REFUSED && ask) {
+      int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
+                                   IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
+                                   nullptr);
+      if (answer == IMessageBox::retry) {
+        if (requested == KLVFILE_END) resolveEnd();
+        continue;
+      }
+      if (answer == IMessageBox::abort) std::exit(1);
+    }
+    if (rc > 0) return rc;
+    break;
+  }
+  if (whole) KLVFileAccess::updateFileLockList(this, command != unlockCommand);
+  return RC_OK;
+}
+
+// ---- the calling thread's whole-file locks --------------------------------
+
+namespace {
+std::vector<std::string> words(const std::string& list) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t j = list.find(' ', i);
+    if (j == std::string::npos) j = list.size();
+    if (j > i) out.push_back(list.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+}  // namespace
+
+int KLVFileAccess::isInFileLockList(KLVFile* file) {
+  std::vector<std::string> list = words(IThread::variable("FileLockList").std());
+  return std::find(list.begin(), list.end(), std::to_string(file->handle)) != list.end() ? 1 : 0;
+}
+
+void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
+  std::string handleText = std::to_string(file->handle);
+  std::vector<std::string> list = words(IThread::variable("FileLockList").std());
+  auto it = std::find(list.begin(), list.end(), handleText);
+  if (add) {
+    if (it != list.end()) return;
+    list.push_back(handleText);
+  } else {
+    if (it == list.end()) return;
+    list.erase(it);
+  }
+  std::string joined;
+  for (const std::string& w : list) {
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  IThread::setVariable("FileLockList", joined);
+}
+
+void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {
+  attemptWaitMs = attemptMs ? attemptMs : 5000;
+  slotTryWaitMs = slotTryMs ? slotTryMs : 1000;
+}

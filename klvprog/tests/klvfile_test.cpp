@@ -1,0 +1,304 @@
+// KLVFile: open modes and sharing, block transfers, lines, whole-text load and
+// save, copies; KLVFileName.
+#include <sys/stat.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "file_fixtures.h"
+#include "testing.h"
+
+using filetest::readBytes;
+using filetest::writeBytes;
+
+namespace {
+class FileTest : public filetest::ScratchDir {};
+}  // namespace
+
+TEST_F(FileTest, OpenModesOnMissingAndExistingFiles) {
+  struct Case {
+    KLVFile::openModes mode;
+    int missing;   // result on a missing file
+    int shared;
+  };
+  const Case cases[] = {
+      {KLVFile::openRead, RC_OPEN_FAILED, 0},           {KLVFile::openReadWrite, RC_OPEN_FAILED, 0},
+      {KLVFile::openCreate, RC_FILE_CREATED, 0},        {KLVFile::openSharedRead, RC_OPEN_FAILED, 1},
+      {KLVFile::openSharedReadWrite, RC_OPEN_FAILED, 1}, {KLVFile::openSharedCreate, RC_FILE_CREATED, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    std::string name = "m" + std::to_string(int(c.mode)) + ".dat";
+    KLVFile f;
+    EXPECT_EQ(f.open(name.c_str(), c.mode), c.missing);
+    EXPECT_EQ(f.isOpen, c.missing == RC_FILE_CREATED ? 1 : 0);
+    if (c.missing == RC_FILE_CREATED) {
+      EXPECT_TRUE(std::filesystem::exists(path(name)));
+      EXPECT_EQ(std::filesystem::file_size(path(name)), 0u);
+      f.close();
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path(name)));
+    }
+    writeBytes(path(name), "x");
+    EXPECT_EQ(f.open(name.c_str(), c.mode), RC_OK);
+    EXPECT_EQ(f.shared, c.shared);
+    EXPECT_NE(f.handle, 0);
+    f.close();
+    EXPECT_EQ(f.handle, 0);
+    EXPECT_EQ(f.isOpen, 0);
+  }
+}
+
+TEST_F(FileTest, OpenWithEmptyNameFailsOnAFreshObjectAndReopensOtherwise) {
+  KLVFile f;
+  EXPECT_EQ(f.open("", KLVFile::openCreate), RC_FAILED);
+  EXPECT_EQ(f.isOpen, 0);
+  writeBytes(path("first.dat"), "abc");
+  ASSERT_EQ(f.open("first.dat", KLVFile::openRead), RC_OK);
+  f.close();
+  ASSERT_EQ(f.open("", KLVFile::openRead), RC_OK);
+  char buffer[3];
+  EXPECT_EQ(f.readBlock(0, 3, buffer), RC_OK);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  f.close();
+}
+
+TEST_F(FileTest, OpenFailuresOtherThanAMissingFile) {
+  KLVFile f;
+  EXPECT_EQ(f.open("no-such-dir/x.dat", KLVFile::openCreate), RC_OPEN_FAILED2);
+  std::filesystem::create_directory(path("adir"));
+  EXPECT_EQ(f.open("adir", KLVFile::openRead), RC_OPEN_FAILED2);
+  // Backslashes are directory separators.
+  writeBytes(path("adir/in.dat"), "z");
+  EXPECT_EQ(f.open("adir\\in.dat", KLVFile::openRead), RC_OK);
+  f.close();
+}
+
+// Openers that deny others refuse and are refused by every other opener; sharing
+// openers admit each other.
+TEST_F(FileTest, SharingModesBetweenTwoOpeners) {
+  writeBytes(path("s.dat"), "data");
+  struct Case {
+    KLVFile::openModes first, second;
+    int secondResult;
+  };
+  const Case cases[] = {
+      {KLVFile::openSharedReadWrite, KLVFile::openSharedRead, RC_OK},
+      {KLVFile::openSharedRead, KLVFile::openSharedCreate, RC_OK},
+      {KLVFile::openSharedReadWrite, KLVFile::openReadWrite, RC_OPEN_FAILED2},
+      {KLVFile::openReadWrite, KLVFile::openSharedRead, RC_OPEN_FAILED2},
+      {KLVFile::openRead, KLVFile::openRead, RC_OPEN_FAILED2},
+      {KLVFile::openRead, KLVFile::openSharedReadWrite, RC_OPEN_FAILED2},
+      {KLVFile::openCreate, KLVFile::openCreate, RC_OPEN_FAILED2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    KLVFile a, b;
+    ASSERT_EQ(a.open("s.dat", c.first), RC_OK);
+    EXPECT_EQ(b.open("s.dat", c.second), c.secondResult);
+    b.close();
+    a.close();
+    EXPECT_EQ(b.open("s.dat", c.second), RC_OK) << "closing the first opener frees the file";
+    b.close();
+  }
+}
+
+TEST_F(FileTest, BlockTransfers) {
+  KLVFile f;
+  ASSERT_EQ(f.open("b.dat", KLVFile::openSharedCreate), RC_FILE_CREATED);
+  unsigned long at = 99;
+  EXPECT_EQ(f.writeBlock(0, 6, "abcdef", &at), RC_OK);
+  EXPECT_EQ(at, 0u);
+  EXPECT_EQ(f.writeBlock(KLVFILE_END, 4, "WXYZ", &at), RC_OK);
+  EXPECT_EQ(at, 6u);
+  EXPECT_EQ(f.writeBlock(2, 2, "cd", nullptr), RC_OK);
+  char buffer[10] = {};
+  EXPECT_EQ(f.readBlock(0, 10, buffer), RC_OK);
+  EXPECT_EQ(std::string(buffer, 10), "abcdefWXYZ");
+  EXPECT_EQ(f.filePos(), 10u);
+  EXPECT_EQ(f.readBlock(6, 10, buffer), RC_READ_FAILED) << "10 bytes 4 before the end";
+  unsigned long pos = 0;
+  EXPECT_EQ(f.setFilePos(KLVFILE_END, &pos), RC_OK);
+  EXPECT_EQ(pos, 10u);
+  EXPECT_EQ(f.setFileSize(3), RC_OK);
+  EXPECT_EQ(readBytes(path("b.dat")), "abc");
+  f.close();
+
+  KLVFile ro;
+  ASSERT_EQ(ro.open("b.dat", KLVFile::openRead), RC_OK);
+  EXPECT_EQ(ro.writeBlock(0, 1, "x", nullptr), RC_WRITE_FAILED);
+  ro.close();
+}
+
+TEST_F(FileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
+  std::string longLine(1022, 'q');
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"crlf-lf-none", "ab\r\ncd\nef", {"ab", "cd", "ef"}},
+      // The first chunk of 1023 bytes ends with the carriage return.
+      {"crlf split across chunks", longLine + "\r\nnext\r\n", {longLine, "next"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"lone cr at a chunk end", longLine + "\rz", {longLine, "z"}},
+      {"empty lines", "\n\r\n\n", {"", "", ""}},
+      {"zero byte kept", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("lines.txt"), c.bytes);
+    KLVFile f;
+    ASSERT_EQ(f.open("lines.txt", KLVFile::openRead), RC_OK);
+    std::vector<std::string> got;
+    KLVString line;
+    int rc;
+    while ((rc = f.readLine(line)) == RC_OK && got.size() < 10) got.push_back(line.std());
+    EXPECT_EQ(rc, RC_END_OF_FILE);
+    EXPECT_EQ(got, c.lines);
+    f.close();
+  }
+}
+
+TEST_F(FileTest, WriteLineAppendsLineEndsAndGoesToTheEnd) {
+  writeBytes(path("w.txt"), "head");
+  KLVFile f;
+  ASSERT_EQ(f.open("w.txt", KLVFile::openReadWrite), RC_OK);
+  EXPECT_EQ(f.writeLine("one", 1, 1), RC_OK);
+  EXPECT_EQ(f.writeLine("two", 0, 0), RC_OK);
+  ASSERT_EQ(f.setFilePos(0), RC_OK);
+  EXPECT_EQ(f.writeLine("H", 0, 0), RC_OK);
+  f.close();
+  EXPECT_EQ(readBytes(path("w.txt")), "Headone\r\ntwo");
+}
+
+TEST_F(FileTest, LoadInTextModeTurnsLineEndsIntoLineFeeds) {
+  writeBytes(path("t.txt"), std::string("a\r\nb\rc\n\0d", 9));
+  KLVFile f;
+  EXPECT_EQ(f.load("t.txt", 1), RC_OK);
+  EXPECT_EQ(f.content.std(), std::string("a\nb\nc\n\0d", 8)) << "a zero byte does not cut the text";
+  EXPECT_EQ(f.isOpen, 0) << "a file opened by load is closed again";
+  EXPECT_EQ(f.load("t.txt", 0), RC_OK);
+  EXPECT_EQ(f.content.std(), std::string("a\r\nb\rc\n\0d", 9));
+  EXPECT_EQ(f.load("missing.txt", 1), RC_OPEN_FAILED);
+}
+
+TEST_F(FileTest, SaveInTextModeWritesCrLfAndCutsALongerFile) {
+  writeBytes(path("s.txt"), "an older and much longer text");
+  KLVFile f;
+  f.content = "a\nb";
+  EXPECT_EQ(f.save("s.txt"), RC_OK) << "a closed object writes the content it held";
+  EXPECT_EQ(readBytes(path("s.txt")), "a\r\nb");
+  EXPECT_EQ(f.save("s.txt"), RC_OK);
+  EXPECT_EQ(readBytes(path("s.txt")), "a\r\nb") << "a second save writes the same bytes";
+  f.saveTextMode = 0;
+  f.content = "x\ny";
+  EXPECT_EQ(f.save("new.txt"), RC_OK);
+  EXPECT_EQ(readBytes(path("new.txt")), "x\ny");
+}
+
+TEST_F(FileTest, CopyFileIntoADirectoryKeepsTheDatesAndEqualsTheSource) {
+  std::filesystem::create_directories(path("DATA"));
+  std::filesystem::create_directories(path("BACKUP"));
+  writeBytes(path("DATA/ITEM.DB"), "source bytes");
+  writeBytes(path("BACKUP/ITEM.DB"), "an older, longer file in the way");
+  struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+
+  for (const char* destination : {"BACKUP\\", "BACKUP/"}) {
+    SCOPED_TRACE(destination);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path("DATA/ITEM.DB").c_str(), times, 0), 0);
+    KLVFile f;
+    ASSERT_EQ(f.open("DATA\\ITEM.DB", KLVFile::openSharedReadWrite), RC_OK);
+    EXPECT_EQ(f.copyFile(destination), 1);
+    f.close();
+    struct stat st;   // before reading it, which moves its access time
+    ASSERT_EQ(::stat(path("BACKUP/ITEM.DB").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ(readBytes(path("BACKUP/ITEM.DB")), "source bytes");
+    writeBytes(path("BACKUP/ITEM.DB"), "longer than the source file");
+  }
+
+  KLVFile closed;
+  EXPECT_EQ(closed.copyFile("BACKUP/other.db"), 0) << "the source must be open";
+  KLVFile f;
+  ASSERT_EQ(f.open("DATA/ITEM.DB", KLVFile::openRead), RC_OK);
+  EXPECT_EQ(f.copyFile("no-such-dir/x.db"), 0);
+  f.close();
+}
+
+TEST(FileName, NamePartsAndReplacing) {
+  struct Case {
+    const char *name, *part, *replaced;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\OLD.DBI", "OLD.DBI", "C:\\DATA\\NEW.DBI"},
+      {"OLD.DBI", "OLD.DBI", "NEW.DBI"},
+      {"/home/u/data/old.dbi", "old.dbi", "/home/u/data/NEW.DBI"},
+      {"A:OLD", "OLD", "A:NEW.DBI"},
+      {"dir/", "", "dir/NEW.DBI"},
+  };
+  for (const Case& c : cases) {
+    KLVFileName n(c.name);
+    EXPECT_EQ(n.fileNamePart().std(), c.part) << c.name;
+    EXPECT_EQ(n.replaceFileName("NEW.DBI"), 0);
+    EXPECT_EQ(n.std(), c.replaced);
+  }
+  KLVFileName n("dir\\x.dat");
+  n.replaceFileName(nullptr);
+  EXPECT_EQ(n.std(), "dir\\");
+}
+
+TEST_F(FileTest, FileNameExistsEraseCopyRename) {
+  ITesting::clearShownMessages();
+  writeBytes(path("a.dat"), "A");
+  KLVFileName a("a.dat");
+  EXPECT_EQ(a.doesFileExist(), 1);
+  EXPECT_EQ(KLVFileName().doesFileExist(), 0);
+  EXPECT_EQ(KLVFileName("b.dat").doesFileExist(), 0);
+
+  EXPECT_EQ(a.copyFile("b.dat"), RC_OK);
+  EXPECT_EQ(readBytes(path("b.dat")), "A");
+  EXPECT_EQ(a.copyFile("no-dir/b.dat"), RC_FAILED);
+
+  EXPECT_EQ(a.renameFile("b.dat"), RC_FAILED) << "an existing file is not replaced";
+  EXPECT_EQ(a.std(), "a.dat");
+  EXPECT_EQ(a.renameFile("c.dat"), RC_OK);
+  EXPECT_EQ(a.std(), "c.dat");
+  EXPECT_EQ(readBytes(path("c.dat")), "A");
+  EXPECT_FALSE(std::filesystem::exists(path("a.dat")));
+
+  auto shown = ITesting::shownMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text.std(), "Can't copy 'a.dat' to 'no-dir/b.dat'.");
+  EXPECT_EQ(shown[1].text.std(), "Can't rename 'a.dat' to 'b.dat'.");
+  EXPECT_EQ(shown[1].style & IMessageBox::iconMask, IMessageBox::errorIcon.asUnsignedLong());
+
+  EXPECT_EQ(a.eraseFile(), RC_OK);
+  EXPECT_EQ(a.eraseFile(), RC_FAILED);
+  EXPECT_EQ(KLVFileName::eraseFile(""), RC_FAILED);
+  EXPECT_EQ(KLVFileName::eraseFile("b.dat"), RC_OK);
+}
+
+TEST_F(FileTest, LongNamesInMessagesAreCutWithoutSplittingACharacter) {
+  ITesting::clearShownMessages();
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";   // "é", two bytes each
+  KLVFileName n(longName.c_str());
+  EXPECT_EQ(n.renameFile((longName + "x").c_str()), RC_FAILED);
+  auto shown = ITesting::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string& text = shown[0].text.std();
+  EXPECT_LE(text.size(), 255u);
+  EXPECT_EQ(text.substr(0, 15), "Can't rename '\xC3");
+  EXPECT_EQ(text.substr(text.size() - 2), "'.");
+  // Both names are shortened to whole characters.
+  size_t to = text.find("' to '");
+  ASSERT_NE(to, std::string::npos);
+  std::string first = text.substr(14, to - 14), second = text.substr(to + 6, text.size() - 2 - (to + 6));
+  for (const std::string& part : {first, second}) {
+    EXPECT_GT(part.size(), 100u);
+    EXPECT_EQ(part.size() % 2, 0u);
+    EXPECT_EQ(part, longName.substr(0, part.size()));
+  }
+}

@@ -1,0 +1,283 @@
+// Byte-range locks without the lock file: between threads of one process, between
+// processes, whole-file locks, waits, the user's answer to a refusal, and the
+// fatal refused unlock.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "file_fixtures.h"
+#include "ithread.h"
+#include "testing.h"
+
+using filetest::ChildProcess;
+using filetest::lockedByOthers;
+using filetest::Worker;
+using filetest::lock;
+using filetest::unlock;
+using filetest::change;
+using F = KLVFile;
+
+namespace {
+
+class LockTest : public filetest::ProgramDir {
+protected:
+  void SetUp() override {
+    ProgramDir::SetUp();
+    start(0);
+    filetest::writeBytes(path("data.db"), std::string(200, '.'));
+  }
+};
+
+bool inFileLockList(int handle) {
+  std::string list = " " + IThread::variable("FileLockList").std() + " ";
+  return list.find(" " + std::to_string(handle) + " ") != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(LockTest, FilesOpenedWithoutSharingNeedNoLocks) {
+  for (F::openModes mode : {F::openRead, F::openReadWrite, F::openCreate}) {
+    F f;
+    ASSERT_EQ(f.open("data.db", mode), RC_OK);
+    unsigned long at = 0;
+    EXPECT_EQ(f.lockBlock(KLVFILE_END, 13, F::exclusiveLock, &at, F::lockCommand, 0), RC_OK);
+    EXPECT_EQ(at, 200u) << "the end is still given back";
+    EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 1000));
+    f.close();
+  }
+}
+
+TEST_F(LockTest, AnExclusiveLockOfOneThreadRefusesEveryOtherThread) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_LOCK_REFUSED);
+  EXPECT_EQ(b.run([&] { return lock(f, 50, 10, F::sharedLock); }), RC_LOCK_REFUSED) << "an overlapping range";
+  EXPECT_EQ(b.run([&] { return lock(f, 53, 10, F::exclusiveLock); }), RC_OK) << "the range after it is free";
+  EXPECT_EQ(lock(f, 40, 13, F::sharedLock), RC_LOCK_REFUSED) << "the main thread is a user too";
+  EXPECT_EQ(a.run([&] { return lock(f, 40, 13, F::sharedLock); }), RC_OK) << "a thread never refuses itself";
+  EXPECT_EQ(a.run([&] { return unlock(f, 40, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::sharedLock); }), RC_LOCK_REFUSED)
+      << "the exclusive lock outlives the thread's own shared one";
+  EXPECT_EQ(a.run([&] { return unlock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+  f.close();
+}
+
+TEST_F(LockTest, SharedLocksAreCountedPerThread) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 4, 13, F::sharedLock); }), RC_OK);
+  ASSERT_EQ(a.run([&] { return lock(f, 4, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 4, 13, F::sharedLock); }), RC_OK) << "shared locks admit each other";
+  EXPECT_EQ(b.run([&] { return unlock(f, 4, 13, F::sharedLock); }), RC_OK);
+
+  EXPECT_EQ(a.run([&] { return unlock(f, 4, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 4, 13, F::exclusiveLock); }), RC_LOCK_REFUSED) << "one shared lock is left";
+  EXPECT_EQ(a.run([&] { return unlock(f, 4, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 4, 13, F::exclusiveLock); }), RC_OK);
+  f.close();
+}
+
+TEST_F(LockTest, ChangingALockBetweenSharedAndExclusive) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 17, 13, F::sharedLock); }), RC_OK);
+  ASSERT_EQ(b.run([&] { return lock(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(a.run([&] { return change(f, 17, 13, F::exclusiveLock); }), RC_LOCK_REFUSED);
+  EXPECT_EQ(b.run([&] { return unlock(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 17, 13, F::exclusiveLock); }), RC_LOCK_REFUSED)
+      << "a refused change keeps the shared lock";
+  EXPECT_EQ(a.run([&] { return change(f, 17, 13, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 17, 13, F::sharedLock); }), RC_LOCK_REFUSED);
+  EXPECT_EQ(a.run([&] { return change(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return unlock(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(a.run([&] { return unlock(f, 17, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(f, 17, 13, F::exclusiveLock); }), RC_OK) << "nothing is left behind";
+  f.close();
+}
+
+TEST_F(LockTest, ARefusedLockWaitsForTheHolderFirst) {
+  KLVFileTesting::setLockWaits(3000, 30);
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  auto waiting = b.start([&] { return lock(f, 0, 10, F::exclusiveLock); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(a.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(filetest::waitFor(std::move(waiting)), RC_OK);
+  f.close();
+}
+
+TEST_F(LockTest, WholeFileLocksAreByteZeroAndSpareTheThreadsTransfers) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker other;
+  ASSERT_EQ(other.run([&] { return lock(f, 8, 4, F::exclusiveLock); }), RC_OK);
+  char buffer[4];
+
+  ITesting::queueResponses({IMessageBox::ignore});
+  EXPECT_EQ(f.readBlock(8, 4, buffer), RC_LOCK_REFUSED) << "a transfer takes a range lock of its own";
+
+  unsigned long at = 99;
+  ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, &at, F::lockCommand, 0), RC_OK);
+  EXPECT_EQ(at, 0u);
+  EXPECT_TRUE(inFileLockList(f.handle));
+  EXPECT_TRUE(lockedByOthers(path("data.db"), 0, 1, F_WRLCK));
+  EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 1, F_RDLCK)) << "a shared lock of byte 0";
+  EXPECT_FALSE(lockedByOthers(path("data.db"), 1, 7, F_WRLCK));
+  EXPECT_EQ(f.readBlock(8, 4, buffer), RC_OK) << "covered by the whole-file lock";
+  EXPECT_EQ(other.run([&] { return lock(f, KLVFILE_ALL, 0, F::exclusiveLock); }), RC_LOCK_REFUSED);
+
+  ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, nullptr, F::unlockCommand, 0), RC_OK);
+  EXPECT_FALSE(inFileLockList(f.handle));
+  EXPECT_EQ(other.run([&] { return lock(f, KLVFILE_ALL, 0, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+  f.close();
+}
+
+TEST_F(LockTest, RetryAndIgnoreOfARefusedLock) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  ITesting::queueResponses({IMessageBox::retry, IMessageBox::ignore});
+  EXPECT_EQ(f.lockBlock(0, 10, F::sharedLock, nullptr, F::lockCommand, 1), RC_LOCK_REFUSED);
+  auto shown = ITesting::shownMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text.std(), "Unable to load record.  Another process has it in use.");
+  EXPECT_EQ(shown[0].style & (IMessageBox::buttonMask | IMessageBox::iconMask),
+            IMessageBox::abortRetryIgnoreButton.asUnsignedLong());
+  f.close();
+}
+
+TEST_F(LockTest, AbortInTheLockQuestionEndsTheProcess) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EXIT(
+      {
+        ITesting::queueResponses({IMessageBox::abort});
+        f.lockBlock(0, 10, F::exclusiveLock, nullptr, F::lockCommand, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  f.close();
+}
+
+TEST_F(LockTest, ARefusedUnlockEndsTheProcessWithAFailureCode) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  // The platform refuses an unlock of an offset it cannot address.
+  EXPECT_EXIT(
+      {
+        ITesting::setMessageResponder([](const ITesting::ShownMessage& m) {
+          std::fprintf(stderr, "[%s]\n", m.text.c_str());
+          return IMessageBox::ok;
+        });
+        f.lockBlock(0x8000000000000000UL, 1, F::exclusiveLock, nullptr, F::unlockCommand, 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "\\[Unable to unlock a file block. The program will abort.\\]");
+  f.close();
+}
+
+TEST_F(LockTest, UnlockingWhatTheThreadDoesNotHoldReleasesNothing) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(a.run([&] { return unlock(f, 0, 4, F::exclusiveLock); }), RC_OK) << "not the range it locked";
+  EXPECT_EQ(b.run([&] { return lock(f, 0, 10, F::sharedLock); }), RC_LOCK_REFUSED);
+  f.close();
+  EXPECT_EQ(unlock(f, 0, 10, F::exclusiveLock), RC_OK) << "closing dropped every lock";
+}
+
+TEST_F(LockTest, AThreadThatEndsGivesUpItsLocks) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  {
+    Worker gone;
+    ASSERT_EQ(gone.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+    EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_LOCK_REFUSED);
+  }
+  EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_OK);
+  EXPECT_EQ(unlock(f, 0, 10, F::exclusiveLock), RC_OK);
+  f.close();
+}
+
+// Users appending at the end at once: each block must land after the others,
+// never over a block another user has just written.
+TEST_F(LockTest, ConcurrentAppendsAtTheEndNeverOverwriteEachOther) {
+  KLVFileTesting::setLockWaits(5000, 30);
+  F f;
+  ASSERT_EQ(f.open("append.db", F::openSharedCreate), RC_FILE_CREATED);
+  constexpr int threads = 4, blocks = 40, size = 64;
+  {
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::future<int>> done;
+    for (int t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>());
+    for (int t = 0; t < threads; ++t)
+      done.push_back(workers[t]->start([&f, t] {
+        int failures = 0;
+        for (int i = 0; i < blocks; ++i) {
+          std::string block(size, char('A' + t));
+          std::snprintf(block.data(), size, "%c%03d", 'A' + t, i);
+          block[4] = char('A' + t);
+          if (f.writeBlock(KLVFILE_END, size, block.data()) != RC_OK) ++failures;
+        }
+        return failures;
+      }));
+    for (auto& d : done) EXPECT_EQ(filetest::waitFor(std::move(d)), 0);
+  }
+  f.close();
+  std::string all = filetest::readBytes(path("append.db"));
+  ASSERT_EQ(all.size(), size_t(threads * blocks * size));
+  std::vector<int> next(threads, 0);
+  for (size_t at = 0; at < all.size(); at += size) {
+    int t = all[at] - 'A';
+    ASSERT_TRUE(t >= 0 && t < threads) << "at " << at;
+    char expect[8];
+    std::snprintf(expect, sizeof expect, "%c%03d", 'A' + t, next[t]++);
+    EXPECT_EQ(all.substr(at, 4), expect) << "at " << at;
+    EXPECT_EQ(all.substr(at + 4, size - 4), std::string(size - 4, char('A' + t))) << "at " << at;
+  }
+}
+
+TEST_F(LockTest, LocksConflictBetweenProcesses) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  ChildProcess child([](char step) {
+    static F mine, other;
+    switch (step) {
+      case 'o': return mine.open("data.db", F::openSharedReadWrite);
+      case 'x': return lock(mine, 20, 13, F::exclusiveLock);
+      case 's': return lock(mine, 20, 13, F::sharedLock);
+      case 'u': return unlock(mine, 20, 13, F::exclusiveLock);
+      case 'v': return unlock(mine, 20, 13, F::sharedLock);
+      case 'e': return other.open("data.db", F::openReadWrite);
+      default: return -1;
+    }
+  });
+  ASSERT_EQ(child.ask('o'), RC_OK);
+  ASSERT_EQ(child.ask('x'), RC_OK);
+  EXPECT_EQ(lock(f, 25, 1, F::sharedLock), RC_LOCK_REFUSED);
+  ASSERT_EQ(child.ask('u'), RC_OK);
+  ASSERT_EQ(lock(f, 20, 13, F::sharedLock), RC_OK);
+  EXPECT_EQ(child.ask('s'), RC_OK);
+  EXPECT_EQ(child.ask('v'), RC_OK);
+  ASSERT_EQ(change(f, 20, 13, F::exclusiveLock), RC_OK);
+  EXPECT_EQ(child.ask('s'), RC_LOCK_REFUSED);
+  ASSERT_EQ(unlock(f, 20, 13, F::exclusiveLock), RC_OK);
+  EXPECT_EQ(child.ask('s'), RC_OK);
+  EXPECT_EQ(child.ask('e'), RC_OPEN_FAILED2) << "an exclusive open while this process shares the file";
+  f.close();
+}
