@@ -111,6 +111,10 @@ public:
   int lockBlock(unsigned long offset, unsigned long length, lockModes mode,
                 unsigned long* actualOffset, lockBlockCommands command, int ask);
 
+  // 1 when the calling thread holds a whole-file lock on this file (its transfers
+  // then take no range locks of their own).
+  int holdsWholeFileLock();
+
   // The process's lock file lockfile.dbt of the current directory, open (created
   // when missing).
   static KLVFile* sharedLockFile();

@@ -366,6 +366,8 @@ int KLVFileAccess::isInFileLockList(KLVFile* file) {
   return std::find(list.begin(), list.end(), std::to_string(file->handle)) != list.end() ? 1 : 0;
 }
 
+int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
+
 void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
   std::string handleText = std::to_string(file->handle);
   std::vector<std::string> list = words(IThread::variable("FileLockList").std());

@@ -129,6 +129,8 @@ TEST_F(LockTest, WholeFileLocksAreByteZeroAndSpareTheThreadsTransfers) {
   ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, &at, F::lockCommand, 0), RC_OK);
   EXPECT_EQ(at, 0u);
   EXPECT_TRUE(inFileLockList(f.handle));
+  EXPECT_EQ(f.holdsWholeFileLock(), 1);
+  EXPECT_EQ(other.run([&] { return f.holdsWholeFileLock(); }), 0) << "the list is the thread's own";
   EXPECT_TRUE(lockedByOthers(path("data.db"), 0, 1, F_WRLCK));
   EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 1, F_RDLCK)) << "a shared lock of byte 0";
   EXPECT_FALSE(lockedByOthers(path("data.db"), 1, 7, F_WRLCK));
@@ -137,6 +139,7 @@ TEST_F(LockTest, WholeFileLocksAreByteZeroAndSpareTheThreadsTransfers) {
 
   ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, nullptr, F::unlockCommand, 0), RC_OK);
   EXPECT_FALSE(inFileLockList(f.handle));
+  EXPECT_EQ(f.holdsWholeFileLock(), 0);
   EXPECT_EQ(other.run([&] { return lock(f, KLVFILE_ALL, 0, F::exclusiveLock); }), RC_OK);
   EXPECT_EQ(ITesting::shownMessages().size(), 1u);
   f.close();
