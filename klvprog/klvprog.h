@@ -84,3 +84,8 @@ double TruncateMoney(double amount);     // to whole cents toward zero
 double RoundMoney(double amount);        // to whole cents, halves away from zero
 double RoundMoney5Down(double amount);   // to whole cents, halves toward zero
 int CompareMoney(double a, double b);    // 1 when both round to the same cents
+
+// Help menu entries that are not help panels: "No tutorial is currently
+// available.", and the product-information window (not as the logo).
+void HelpTutorial();
+void HelpProductInfo();

@@ -1,0 +1,53 @@
+// The library's worker thread.
+#include "klvbackground.h"
+
+#include <chrono>
+#include <thread>
+#include "iapp.h"
+#include "ithread.h"
+
+KLVBackgroundThread::KLVBackgroundThread() = default;
+
+KLVBackgroundThread::~KLVBackgroundThread() {
+  waitFor(1);
+  // A body that ended may still be on its way out of the thread.
+  if (thread_) thread_->join();
+}
+
+void KLVBackgroundThread::start(std::function<void()> body) {
+  waitFor(0);
+  if (thread_) thread_->join();
+  stopRequested = 0;
+  // Running from here on, so that a waiter right after the start waits for the
+  // body even before the body has marked itself running.
+  running = 1;
+  thread_ = std::make_unique<IThread>([this, body = std::move(body)] {
+    body();
+    running = 0;
+    // Wake a waiter that sleeps in the main thread's message loop.
+    IApplication::postToMainThread([] {});
+  });
+}
+
+bool KLVBackgroundThread::isStarted() const { return thread_ && thread_->isRunning(); }
+
+KLVBackgroundThread& KLVBackgroundThread::waitFor(int stop) {
+  if (!thread_) return *this;
+  if (stop) stopRequested = 1;
+  bool onMain = IThread::isMainThread();
+  while (isStarted() && running && !IApplication::isQuitRequested()) {
+    if (onMain) IApplication::waitAndProcessMsgs(50);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // A body that has ended is on its way out of its thread: let it go.
+  if (!running) thread_->join();
+  stopRequested = 0;
+  return *this;
+}
+
+void initLockThreadVariables(KLVBackgroundThread* thread) {
+  if (thread) thread->running = 1;
+  IThread::setVariable("ThreadNumber", "0");
+  IThread::setVariable("SharedLockList", "");
+  IThread::setVariable("FileLockList", "");
+}
