@@ -2,6 +2,7 @@
 #include "klvprog.h"
 
 #include "ireslib.h"
+#include "klvfile.h"
 #include "klvprogram.h"
 
 namespace {
@@ -18,5 +19,6 @@ int KLVProgInit(KLVProgram* program, int startHelp) {
   program->setTitle(IResourceLibrary::user().loadString(titleStringId));
   // The help window arrives with the help services; until then there is none.
   (void)startHelp;
+  program->setUseLockFile(KLVFile::shouldUseLockFile());
   return RC_OK;
 }

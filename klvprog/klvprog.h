@@ -57,17 +57,15 @@ int ClipboardControl(unsigned int options, unsigned int operation, IString text)
 int AcceleratorTableControl(unsigned int options, unsigned int operation, IWindow* window, unsigned short tableId);
 
 // Integers and amounts of money as text: digits, digits read back, and words.
-enum : unsigned int {
-  FORMAT_TO_DIGITS = 4,     // value to text
-  FORMAT_FROM_DIGITS = 5,   // text to value
-  FORMAT_TO_WORDS = 23,     // value to English words
-};
-enum : unsigned int {
-  FORMAT_UNSIGNED = 0x02,      // integers: the value is unsigned
-  FORMAT_INNER = 0x08,         // integers: an inner part of a spelling (zero spells as nothing)
-  FORMAT_NO_CURRENCY = 0x04,   // money words: leave out the currency word
-  FORMAT_SEPARATORS = 0x10,    // money digits: thousands separators
-};
+// Plain constants rather than enumerators, so that callers may mix them with
+// numbers in a conditional expression.
+constexpr unsigned int FORMAT_TO_DIGITS = 4;      // value to text
+constexpr unsigned int FORMAT_FROM_DIGITS = 5;    // text to value
+constexpr unsigned int FORMAT_TO_WORDS = 23;      // value to English words
+constexpr unsigned int FORMAT_UNSIGNED = 0x02;    // integers: the value is unsigned
+constexpr unsigned int FORMAT_INNER = 0x08;       // integers: an inner part of a spelling (zero spells as nothing)
+constexpr unsigned int FORMAT_NO_CURRENCY = 0x04; // money words: leave out the currency word
+constexpr unsigned int FORMAT_SEPARATORS = 0x10;  // money digits: thousands separators
 // The text buffer is the output of operations 4 and 23 and the input of operation 5;
 // the caller provides at least 256 bytes. A null format takes the default.
 int FormatInt32(unsigned int options, unsigned int operation, const char* format, int32_t* value, char* text,

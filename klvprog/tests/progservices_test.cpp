@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include "iapp.h"
+#include "iframe.h"
 #include "ireslib.h"
 #include "iwindow.h"
 #include "klvprog.h"
@@ -107,6 +109,31 @@ TEST_F(WithProgram, ProgInitKeepsTheProgramAndLoadsTheTitle) {
   EXPECT_EQ(KLVGetProgram(), nullptr);
 }
 
+TEST_F(WithProgram, ProgInitDecidesTheLockFileFromTheCurrentDirectory) {
+  namespace fs = std::filesystem;
+  fs::path previousDir = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("klvproginit-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  const struct {
+    KLVProgram::OSType os;
+    bool lockFilePresent;
+    int expected;
+  } cases[] = {{1, false, 0}, {1, true, 1}, {2, false, 1}};
+  for (auto c : cases) {
+    if (c.lockFilePresent)
+      std::ofstream("lockfile.dbt").put('\0');
+    else
+      fs::remove("lockfile.dbt");
+    program_.setOS(c.os);
+    program_.setUseLockFile(-1);
+    start();
+    EXPECT_EQ(program_.getUseLockFile(), c.expected) << "os " << int(c.os) << " file " << c.lockFilePresent;
+  }
+  fs::current_path(previousDir);
+  fs::remove_all(dir);
+}
+
 // Who owns a message box, by the program's state and the owner given.
 TEST_F(WithProgram, MessageOwnerFollowsTheOwnerRules) {
   IWindow mainWindow;
@@ -136,6 +163,48 @@ TEST_F(WithProgram, MessageOwnerFollowsTheOwnerRules) {
     KLVMsg::userMsg("owner?", KLVStyle::notice, c.given);
     EXPECT_EQ(lastOwner(), c.expected) << c.what;
   }
+  program_.setMainWindow(nullptr);
+}
+
+// With real frames: the main window's owner frame stands for the program, and
+// the active window, when there is one, owns the box.
+TEST_F(WithProgram, MessageOwnerWithOwnerFrameAndActiveWindow) {
+  IFrameWindow ownerFrame(1, nullptr, nullptr, IRectangle(0, 0, 10, 10), IFrameWindow::noStyle);
+  IFrameWindow mainWindow(2, nullptr, &ownerFrame, IRectangle(0, 0, 200, 100));
+  start();
+  program_.setMainWindow(&mainWindow);
+  ASSERT_EQ(program_.getOwnerWindow(), &ownerFrame);
+  IApplication::processMsgs();
+  ASSERT_EQ(IWindow::activeWindow(), nullptr) << "no window may be active yet";
+  KLVMsg::userMsg("to the main window", KLVStyle::notice, &mainWindow);
+  EXPECT_EQ(lastOwner(), &ownerFrame);
+  KLVMsg::userMsg("to nobody", KLVStyle::notice, nullptr);
+  EXPECT_EQ(lastOwner(), &ownerFrame);
+
+  IFrameWindow working(3, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+  working.show();
+  working.activate();
+  for (int i = 0; i < 20 && IWindow::activeWindow() != &working; ++i) IApplication::processMsgs();
+  ASSERT_EQ(IWindow::activeWindow(), &working);
+  const struct {
+    IWindow* given;
+    IWindow* expected;
+  } cases[] = {{nullptr, &working}, {&mainWindow, &working}, {&ownerFrame, &ownerFrame}};
+  for (auto c : cases) {
+    KLVMsg::userMsg("owner?", KLVStyle::notice, c.given);
+    EXPECT_EQ(lastOwner(), c.expected);
+  }
+  // Asked from another thread, the active window is still found.
+  IWindow* fromThread = nullptr;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    fromThread = GetCurWindow();
+    done = true;
+  });
+  while (!done) IApplication::processMsgs();
+  t.join();
+  EXPECT_EQ(fromThread, &working);
+  working.hide();
   program_.setMainWindow(nullptr);
 }
 
