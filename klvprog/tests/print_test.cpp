@@ -1,0 +1,470 @@
+// Printers over a fixed set of queues, the report engine on screen and PDF
+// printers, and the definable combo box's list file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "iprinter.h"
+#include "klvdefs.h"
+#include "klvdeflist.h"
+#include "print.h"
+#include "testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string runCommand(const std::string& cmd) {
+  std::string out;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+IPrintQueue pdfLike(const char* name, const char* description, const char* driver = "PSCRIPT.Generic") {
+  IPrintQueue q;
+  q.name = name;
+  q.description = description;
+  q.driver = driver;
+  q.printers = name;
+  q.isPdf = true;   // offers the print-to-file forms, so the tests need no real printer
+  return q;
+}
+
+class Scratch {
+public:
+  Scratch() {
+    char tmpl[] = "/tmp/klvprint-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+class PrinterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    queues = {pdfLike("Q3", "Zeta laser"), pdfLike("Q1", "Alpha ink", "NODOT"), pdfLike("Q2", "Mid"),
+              pdfLike("Q4", "")};
+    IPrintQueues::setTestQueues(&queues, "Q2;extra");
+    ITesting::clearShownMessages();
+  }
+  void TearDown() override {
+    IPrintQueues::setTestQueues(nullptr);
+    ITesting::queueResponses({});
+  }
+  std::vector<IPrintQueue> queues;
+};
+
+TEST_F(PrinterTest, QueuesSortedByDescriptionAndDefaultFromSystem) {
+  KLVPrinter p(nullptr, nullptr, 0);
+  EXPECT_EQ(p.status, 0);
+  ASSERT_EQ(p.queueCount, 4u);
+  std::vector<std::string> order;
+  for (auto& q : p.queueList) order.push_back(q.name.c_str());
+  EXPECT_EQ(order, (std::vector<std::string>{"Q4", "Q1", "Q2", "Q3"}));
+  // The default is the text before ";".
+  EXPECT_STREQ(p.queueName, "Q2");
+  EXPECT_STREQ(p.description, "Mid");
+  EXPECT_STREQ(p.driverName, "PSCRIPT");
+  // Letter in 0.1 mm.
+  EXPECT_EQ(p.pageWidth, 2159);
+  EXPECT_EQ(p.pageHeight, 2794);
+}
+
+TEST_F(PrinterTest, SelectingAgainRebuildsNothingUnlessJobPropertiesChanged) {
+  KLVPrinter p("Q1", nullptr, 0);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_STREQ(p.driverName, "NODOT");
+  EXPECT_EQ(p.setPrinter("Q1", nullptr, 0, 0), RC_PRINTER_ALREADY_SELECTED);
+  p.jobPropertiesChanged = 1;
+  EXPECT_EQ(p.setPrinter("Q1", nullptr, 0, 0), 0);
+  EXPECT_EQ(p.jobPropertiesChanged, 0);
+}
+
+TEST_F(PrinterTest, MissingPrinterAsksAndFallsBackOrCancels) {
+  // Silently without the flag.
+  KLVPrinter quiet("Nope", nullptr, 0);
+  EXPECT_EQ(quiet.status, RC_PRINTER_DEFAULT_USED);
+  EXPECT_STREQ(quiet.queueName, "Q2");
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+
+  KLVPrinter told("Lab'); COP=99", nullptr, KLVPRT_TELL_USER);
+  EXPECT_EQ(told.status, RC_PRINTER_DEFAULT_USED);
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(std::string(ITesting::shownMessages()[0].text.c_str()),
+            "Unable to find printer 'Lab'); COP=99'.  The system default printer will be used instead.");
+
+  ITesting::queueResponses({IMessageBox::cancel});
+  KLVPrinter cancelled("Nope", nullptr, KLVPRT_TELL_USER);
+  EXPECT_EQ(cancelled.status, RC_PRINTER_CANCELLED);
+  EXPECT_STREQ(cancelled.queueName, "");
+}
+
+TEST_F(PrinterTest, NoQueuesGiveMessageAndStatus) {
+  std::vector<IPrintQueue> none;
+  IPrintQueues::setTestQueues(&none);
+  KLVPrinter p(nullptr, nullptr, KLVPRT_TELL_USER);
+  EXPECT_EQ(p.status, RC_NO_PRINT_QUEUE);
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(std::string(ITesting::shownMessages()[0].text.c_str()),
+            "There are no printers defined in this system.  You will not be able to print until you define a printer.");
+  EXPECT_EQ(p.loadPrinterList(0, nullptr, 0), RC_NO_PRINT_QUEUE);
+  EXPECT_EQ(p.queueCount, 0u);
+}
+
+TEST_F(PrinterTest, LongTextsNeverOverflowTheirFields) {
+  std::string longDescription(100, 'd');
+  std::string longName(400, 'n');
+  queues.push_back(pdfLike(longName.c_str(), longDescription.c_str()));
+  IPrintQueues::setTestQueues(&queues, "Q2");
+  std::string longForm = std::string(300, 'f');
+  KLVPrinter p(nullptr, longForm.c_str(), 0);
+  EXPECT_EQ(std::string(p.formName), std::string(255, 'f'));
+  // A queue name of 400 bytes is kept in its 255-byte field, the description in 63.
+  EXPECT_EQ(p.setPrinter(longName.c_str(), nullptr, 0, 0), 0);
+  EXPECT_EQ(std::string(p.description), std::string(63, 'd'));
+  EXPECT_EQ(std::strlen(p.queueName), 255u);
+}
+
+TEST_F(PrinterTest, FormChoice) {
+  struct Case {
+    const char* form;
+    unsigned flags;
+    const char* chosen;
+    int status;
+  } cases[] = {
+      {"let", KLVPRT_NEAREST_FORM, "Letter", 0},
+      {"a4", KLVPRT_NEAREST_FORM, "A4", 0},
+      {"zzz", KLVPRT_NEAREST_FORM, "Letter", 0},   // the first form of the list
+      {"let", 0, "let", 0},
+      {"let", KLVPRT_CHECK_FORM, "let", RC_FORM_MISSING},
+      {"Legal", KLVPRT_CHECK_FORM, "Legal", 0},
+  };
+  for (const Case& c : cases) {
+    KLVPrinter p("Q3", c.form, c.flags);
+    EXPECT_EQ(p.status, c.status) << c.form << " " << c.flags;
+    EXPECT_STREQ(p.formName, c.chosen) << c.form << " " << c.flags;
+  }
+  KLVPrinter legal("Q3", "Legal", 0);
+  EXPECT_EQ(legal.pageHeight, 3556);
+}
+
+// A report of numbered lines: n lines of body text and a page footer.
+class LinesReport : public KLVReport {
+public:
+  explicit LinesReport(int lines) : lines_(lines) {
+    leftMargin = 200;
+    rightMargin = 200;
+    topMargin = 200;
+    bottomMargin = 200;
+  }
+  int printBody() override {
+    for (int i = 1; i <= lines_; ++i) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Line %d of the body", i);
+      if (int rc = printLine(text, 0)) return rc;
+    }
+    return 0;
+  }
+  int printPageFooter() override {
+    footers++;
+    return 0;
+  }
+  int footers = 0;
+
+private:
+  int lines_;
+};
+
+class ReportTest : public ::testing::Test {
+protected:
+  void SetUp() override { ITesting::clearShownMessages(); }
+  KLVPrinter screen{nullptr, nullptr, KLVPRT_SCREEN};
+};
+
+TEST_F(ReportTest, NullPrinterIsRefused) {
+  LinesReport r(1);
+  EXPECT_EQ(r.print(nullptr, "x"), RC_NO_PRINTER);
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(std::string(ITesting::shownMessages()[0].text.c_str()), "Unable to print.  The printer is not set.");
+}
+
+TEST_F(ReportTest, ThreePagePdfHasThreePagesWithTextWherePlaced) {
+  Scratch scratch;
+  KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
+  ASSERT_EQ(pdf.status, 0);
+  pdf.outputFileName = (scratch.dir / "three.pdf").string();
+
+  // Courier 12 lines: about 50 per Letter page inside 2 cm margins; 120 lines
+  // make three pages.
+  LinesReport r(120);
+  ASSERT_EQ(r.print(&pdf, "Three pages"), 0);
+  EXPECT_EQ(r.pageNumber, 3);
+  EXPECT_EQ(r.footers, 2);
+  EXPECT_EQ(pdf.hdcPrinter, nullptr);
+
+  std::string bytes = readBytes(scratch.dir / "three.pdf");
+  ASSERT_FALSE(bytes.empty());
+  // Pages are the objects of type /Page (not /Pages).
+  int pages = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 3);
+
+  // The first line's words are 2 cm from the left edge, one line below the top
+  // margin (pdftotext reports points from the top left).
+  std::string bbox = runCommand("pdftotext -f 1 -l 1 -bbox '" + (scratch.dir / "three.pdf").string() + "' -");
+  size_t word = bbox.find(">Line</word>");
+  ASSERT_NE(word, std::string::npos) << bbox;
+  size_t start = bbox.rfind("<word", word);
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  ASSERT_EQ(std::sscanf(bbox.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &xMin, &yMin,
+                        &xMax, &yMax),
+            4);
+  EXPECT_NEAR(xMin, 20 / 25.4 * 72, 1.5);
+  EXPECT_GT(yMin, 20 / 25.4 * 72 - 1);
+  EXPECT_LT(yMax, 20 / 25.4 * 72 + 20);
+
+  // Kept for looking at: the first page as PNG.
+  const char* keep = std::getenv("KLV_PRINT_PICTURES");
+  if (keep) {
+    fs::copy_file(scratch.dir / "three.pdf", fs::path(keep) / "three.pdf", fs::copy_options::overwrite_existing);
+    runCommand("pdftoppm -f 1 -l 1 -r 60 -png '" + (scratch.dir / "three.pdf").string() + "' '" +
+               (fs::path(keep) / "three-page1").string() + "'");
+  }
+}
+
+TEST_F(ReportTest, RefusedJobIsAFailure) {
+  KLVPrinter pdf(IPrintQueues::pdfQueueName, nullptr, 0);
+  pdf.outputFileName = "/nonexistent-dir/for/report.pdf";
+  LinesReport r(3);
+  EXPECT_EQ(r.print(&pdf, "x"), RC_FAILED);
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(std::string(ITesting::shownMessages()[0].text.c_str()),
+            "The specified printer could not be accessed.  This report has been aborted.");
+}
+
+TEST_F(ReportTest, ScreenPrinterRecordsOnePicturePerPage) {
+  LinesReport r(120);
+  ASSERT_EQ(r.print(&screen, nullptr), 0);
+  ASSERT_NE(screen.hdcPrinter, nullptr);
+  EXPECT_EQ(screen.hdcPrinter->pageCount(), r.pageNumber);
+  EXPECT_GE(r.pageNumber, 2);
+  EXPECT_EQ(r.previewDrawn, 1);
+  // Portrait: 80.5 average widths by 11/8.5 of that.
+  EXPECT_NEAR(static_cast<double>(screen.pageHeight) / screen.pageWidth, 11 / 8.5, 0.01);
+
+  KLVPrinter wide(nullptr, nullptr, KLVPRT_SCREEN);
+  LinesReport landscape(1);
+  landscape.flags = KLVReport::landscape;
+  landscape.print(&wide, nullptr);
+  EXPECT_NEAR(static_cast<double>(wide.pageHeight) / wide.pageWidth, 8.5 / 14, 0.01);
+  EXPECT_NEAR(static_cast<double>(wide.pageWidth) / screen.pageWidth, 131.7 / 80.5, 0.01);
+}
+
+// Runs one step inside a started screen job.
+class StepReport : public KLVReport {
+public:
+  std::function<int(StepReport&)> body;
+  std::function<int(StepReport&)> footer;
+  int printBody() override { return body ? body(*this) : 0; }
+  int printPageFooter() override { return footer ? footer(*this) : 0; }
+  int stepResult = 0;
+};
+
+TEST_F(ReportTest, LinesOfTextAndMovement) {
+  struct Case {
+    const char* text;
+    long lines;
+  } cases[] = {{"a\r\nb", 2}, {"a\r\rb", 3}, {"a\nb\n", 2}, {"", 0}};
+  for (const Case& c : cases) {
+    StepReport r;
+    long before = 0;
+    r.body = [&](StepReport& s) {
+      before = s.lineNumber;
+      return s.printText(c.text, 0);
+    };
+    r.print(&screen, nullptr);
+    EXPECT_EQ(r.lineNumber - before, c.lines) << c.text;
+  }
+
+  StepReport up;
+  up.body = [](StepReport& s) {
+    s.moveDown(1);
+    long y2 = s.y;
+    s.moveUp(3);
+    EXPECT_EQ(s.lineNumber, 1);
+    EXPECT_EQ(s.y, y2 + s.lineHeight);
+    return 0;
+  };
+  up.print(&screen, nullptr);
+
+  StepReport centred;
+  centred.body = [](StepReport& s) {
+    long y = s.y;
+    EXPECT_EQ(s.printCenteredLine("", 1), 0);
+    EXPECT_EQ(s.y, y - s.lineHeight);
+    return 0;
+  };
+  centred.print(&screen, nullptr);
+}
+
+TEST_F(ReportTest, AbortPagingOffAndFooterWithoutRoom) {
+  StepReport aborted;
+  aborted.body = [](StepReport& s) {
+    s.aborted = 1;
+    EXPECT_EQ(s.printLine("x", 0), RC_ABORTED);
+    EXPECT_EQ(s.printText("x", 0), RC_ABORTED);
+    EXPECT_EQ(s.printCenteredLine("x", 0), RC_ABORTED);
+    EXPECT_EQ(s.printTextWithWordWrap("x", 0, 0, 0), RC_ABORTED);
+    return RC_ABORTED;
+  };
+  aborted.print(&screen, nullptr);
+  EXPECT_EQ(aborted.lineNumber, 1);
+
+  StepReport noPaging;
+  noPaging.flags = KLVReport::pagingOff;
+  noPaging.body = [](StepReport& s) {
+    for (int i = 0; i < 200; ++i) s.printLine("x", 0);
+    return 0;
+  };
+  noPaging.print(&screen, nullptr);
+  EXPECT_EQ(noPaging.pageNumber, 1);
+  EXPECT_LT(noPaging.y, noPaging.bottomMargin);
+  EXPECT_EQ(noPaging.nextPage(), 0);
+  EXPECT_EQ(noPaging.pageNumber, 1);
+
+  StepReport longFooter;
+  int footerResult = 0;
+  longFooter.footer = [&](StepReport& s) {
+    s.linesLeft = 0;
+    footerResult = s.printLine("footer", 0);
+    return footerResult;
+  };
+  longFooter.body = [](StepReport& s) { return s.nextPage(); };
+  longFooter.print(&screen, nullptr);
+  EXPECT_EQ(footerResult, RC_FOOTER_NO_ROOM);
+  EXPECT_EQ(longFooter.pageNumber, 2);
+}
+
+TEST_F(ReportTest, EleventhFontReplacesTheFirst) {
+  StepReport r;
+  r.body = [](StepReport& s) {
+    for (unsigned size = 8; size < 18; ++size) s.setReportFont("Times New Roman", size);
+    EXPECT_EQ(s.numFontsInList, 10u);   // Courier 12 from the start, then 9 more; 17 is the 11th
+    EXPECT_EQ(s.curFontNum, 0u);
+    EXPECT_EQ(s.fontList[0].size, 17);
+    EXPECT_EQ(s.fontList[0].font.face, "Times New Roman");
+    // Same face in another case and size: no new entry.
+    s.setReportFont("TIMES NEW ROMAN", 10);
+    EXPECT_EQ(s.curFontNum, 3u);
+    EXPECT_EQ(s.lineHeight, s.fontList[3].font.lineHeight + s.lineSpacing);
+    return 0;
+  };
+  r.print(&screen, nullptr);
+}
+
+TEST_F(ReportTest, WordWrap) {
+  struct Case {
+    std::string text;
+    long lines;
+  } cases[] = {
+      {std::string(300, 'w'), 1},   // one word wider than the page goes whole on one line
+      {"short words only", 1},
+      {"first paragraph\r\nsecond", 2},
+      {std::string(60, 'a') + " " + std::string(60, 'b') + " " + std::string(60, 'c'), 3},
+  };
+  for (const Case& c : cases) {
+    StepReport r;
+    r.leftMargin = r.rightMargin = 100;
+    long before = 0;
+    r.body = [&](StepReport& s) {
+      s.moveDown(1);
+      before = s.lineNumber;
+      return s.printTextWithWordWrap(c.text.c_str(), 0, 0, 0);
+    };
+    r.print(&screen, nullptr);
+    EXPECT_EQ(r.lineNumber - before + 1, c.lines) << c.text;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// List file of the definable combo box
+
+class ListFileTest : public ::testing::Test {
+protected:
+  Scratch scratch;
+  std::string path() const { return (scratch.dir / "names.dbl").string(); }
+};
+
+TEST_F(ListFileTest, BytesOfTheFile) {
+  KLVDefineableList list(path().c_str());
+  EXPECT_EQ(list.readList(), 0);   // missing file: the default (empty) list
+  EXPECT_EQ(list.count, 0);
+  std::string fifty(50, 'x');
+  ASSERT_EQ(list.append("Blue"), 0);
+  ASSERT_EQ(list.append(KLVString((fifty + "yz").c_str())), 0);   // cut to 50
+  ASSERT_EQ(list.writeList(), 0);
+
+  std::string bytes = readBytes(path());
+  ASSERT_EQ(bytes.size(), 2u + 2 * 51);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("\x02\x00", 2));
+  EXPECT_EQ(bytes.substr(2, 5), std::string("Blue\0", 5));
+  EXPECT_EQ(bytes.substr(53, 50), fifty);
+  EXPECT_EQ(bytes[53 + 50], '\0');
+
+  KLVDefineableList again(path().c_str());
+  ASSERT_EQ(again.readList(), 0);
+  EXPECT_EQ(again.count, 2);
+  EXPECT_EQ(again.text(2), fifty.c_str());
+}
+
+TEST_F(ListFileTest, DeletingKeepsOrderAndStaleBytesAreIgnored) {
+  KLVDefineableList list(path().c_str());
+  list.readList();
+  for (const char* t : {"one", "two", "three", "four", "five"}) list.append(t);
+  list.writeList();
+  ASSERT_EQ(list.remove(3), 0);
+  list.writeList();
+  EXPECT_EQ(readBytes(path()).size(), 2u + 5 * 51);   // not truncated
+
+  KLVDefineableList again(path().c_str());
+  again.readList();
+  ASSERT_EQ(again.count, 4);
+  std::vector<std::string> texts;
+  for (unsigned i = 1; i <= again.count; ++i) texts.push_back(again.text(i).c_str());
+  EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "four", "five"}));
+  EXPECT_EQ(again.remove(5), RC_FAILED);
+}
+
+TEST_F(ListFileTest, TheCountCannotWrap) {
+  KLVDefineableList list(path().c_str());
+  list.readList();
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(list.append(std::to_string(i).c_str()), 0);
+  EXPECT_EQ(list.append("one too many"), RC_FAILED);
+  EXPECT_EQ(list.count, 255);
+  list.writeList();
+  KLVDefineableList again(path().c_str());
+  again.readList();
+  EXPECT_EQ(again.count, 255);
+  EXPECT_EQ(again.text(255), "254");
+}
+
+}  // namespace

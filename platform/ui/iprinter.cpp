@@ -1,0 +1,318 @@
+#include "iprinter.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QListWidget>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+#include <optional>
+
+#include "iwindow.h"
+
+namespace {
+
+QMutex testQueuesMutex;
+std::optional<std::vector<IPrintQueue>> testQueues;
+IString testDefault;
+
+QString qs(const IString& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.length())); }
+IString is(const QString& s) { return IString(s.toUtf8().toStdString()); }
+
+// The PDF queue offers the common paper sizes.
+const QPageSize::PageSizeId pdfForms[] = {QPageSize::Letter, QPageSize::Legal, QPageSize::Executive,
+                                          QPageSize::A4, QPageSize::A5, QPageSize::B5};
+
+IPrintQueue pdfQueue() {
+  IPrintQueue q;
+  q.name = IPrintQueues::pdfQueueName;
+  q.description = "Print to PDF file";
+  q.driver = "PDF";
+  q.printers = "PDF";
+  q.isPdf = true;
+  return q;
+}
+
+QPageSize pageSizeFor(const IPrintQueue& queue, const IString& form) {
+  if (!form.length()) return queue.isPdf ? QPageSize(QPageSize::Letter) : QPrinterInfo::printerInfo(qs(queue.name)).defaultPageSize();
+  if (queue.isPdf) {
+    for (auto id : pdfForms)
+      if (is(QPageSize::key(id)) == form) return QPageSize(id);
+    return QPageSize(QPageSize::Letter);
+  }
+  for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes())
+    if (is(s.key()) == form) return s;
+  return QPrinterInfo::printerInfo(qs(queue.name)).defaultPageSize();
+}
+
+}  // namespace
+
+std::vector<IPrintQueue> IPrintQueues::queues() {
+  {
+    QMutexLocker lock(&testQueuesMutex);
+    if (testQueues) return *testQueues;
+  }
+  std::vector<IPrintQueue> result;
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+    IPrintQueue q;
+    q.name = is(info.printerName());
+    q.description = is(info.description());
+    q.driver = is(info.makeAndModel());
+    q.printers = q.name;
+    result.push_back(q);
+  }
+  result.push_back(pdfQueue());
+  return result;
+}
+
+IString IPrintQueues::defaultQueueName() {
+  {
+    QMutexLocker lock(&testQueuesMutex);
+    if (testQueues) return testDefault;
+  }
+  return is(QPrinterInfo::defaultPrinterName());
+}
+
+void IPrintQueues::setTestQueues(const std::vector<IPrintQueue>* queues, const IString& defaultName) {
+  QMutexLocker lock(&testQueuesMutex);
+  if (queues)
+    testQueues = *queues;
+  else
+    testQueues.reset();
+  testDefault = defaultName;
+}
+
+std::vector<IString> IPrintQueues::forms(const IPrintQueue& queue) {
+  std::vector<IString> result;
+  if (queue.isPdf) {
+    for (auto id : pdfForms) result.push_back(is(QPageSize::key(id)));
+    return result;
+  }
+  for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes())
+    result.push_back(is(s.key()));
+  if (result.empty()) result.push_back(is(QPageSize::key(QPageSize::Letter)));
+  return result;
+}
+
+void IPrintQueues::pageSize(const IPrintQueue& queue, const IString& form, long& width, long& height) {
+  QPageLayout layout(pageSizeFor(queue, form), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  QRectF r = layout.paintRect(QPageLayout::Millimeter);
+  width = std::lround(r.width() * 10);
+  height = std::lround(r.height() * 10);
+}
+
+void IPrintQueues::displayPixelsPerMeter(long& x, long& y) {
+  ISize s = IWindow::pixelsPerMeter();
+  x = s.width();
+  y = s.height();
+}
+
+// ---------------------------------------------------------------------------
+
+void IListWindow::fill(unsigned long handle, const std::vector<IString>& texts) {
+  IWindow* w = IWindow::windowWithHandle(handle);
+  if (!w || !w->widget()) return;
+  if (auto* box = qobject_cast<QComboBox*>(w->widget())) {
+    box->clear();
+    for (const IString& t : texts) box->addItem(qs(t));
+    box->setCurrentIndex(-1);
+  } else if (auto* list = qobject_cast<QListWidget*>(w->widget())) {
+    list->clear();
+    for (const IString& t : texts) list->addItem(qs(t));
+    list->setCurrentRow(-1);
+  }
+}
+
+void IListWindow::select(unsigned long handle, int row) {
+  IWindow* w = IWindow::windowWithHandle(handle);
+  if (!w || !w->widget()) return;
+  if (auto* box = qobject_cast<QComboBox*>(w->widget()))
+    box->setCurrentIndex(row);
+  else if (auto* list = qobject_cast<QListWidget*>(w->widget()))
+    list->setCurrentRow(row);
+}
+
+int IListWindow::selected(unsigned long handle) {
+  IWindow* w = IWindow::windowWithHandle(handle);
+  if (!w || !w->widget()) return -1;
+  if (auto* box = qobject_cast<QComboBox*>(w->widget())) return box->currentIndex();
+  if (auto* list = qobject_cast<QListWidget*>(w->widget())) {
+    auto items = list->selectedItems();
+    return items.isEmpty() ? list->currentRow() : list->row(items.first());
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+struct IPageSurface::Impl {
+  std::unique_ptr<QPrinter> printer;
+  std::vector<std::unique_ptr<QPicture>> pictures;   // preview
+  QPainter painter;
+  QFont font;
+  double pxPerTenthMm = 1;   // device pixels per 0.1 mm
+  long width = 0, height = 0;
+  long ppmX = 0, ppmY = 0;
+  bool preview = false;
+  bool started = false;
+
+  QPaintDevice* device() { return preview ? static_cast<QPaintDevice*>(pictures.back().get()) : printer.get(); }
+  QPointF at(long x, long y) const { return QPointF(x * pxPerTenthMm, (height - y) * pxPerTenthMm); }
+
+  void startPicture() {
+    pictures.push_back(std::make_unique<QPicture>());
+    painter.begin(pictures.back().get());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+  }
+};
+
+IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int copies, const IString& documentName,
+                           const IString& outputFile)
+    : d_(std::make_unique<Impl>()) {
+  if (queue.isPdf) {
+    d_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    d_->printer->setOutputFormat(QPrinter::PdfFormat);
+    d_->printer->setOutputFileName(qs(outputFile));
+  } else {
+    d_->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(qs(queue.name)), QPrinter::HighResolution);
+  }
+  d_->printer->setDocName(qs(documentName));
+  d_->printer->setCopyCount(copies > 0 ? copies : 1);
+  d_->printer->setPageSize(pageSizeFor(queue, form));
+  if (queue.isPdf) d_->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  QRectF r = d_->printer->pageLayout().paintRect(QPageLayout::Millimeter);
+  d_->width = std::lround(r.width() * 10);
+  d_->height = std::lround(r.height() * 10);
+  int dpi = d_->printer->resolution();
+  d_->pxPerTenthMm = dpi / 254.0;
+  d_->ppmX = d_->ppmY = std::lround(dpi / 0.0254);
+}
+
+IPageSurface::IPageSurface(long pageWidth, long pageHeight) : d_(std::make_unique<Impl>()) {
+  d_->preview = true;
+  d_->width = pageWidth;
+  d_->height = pageHeight;
+  IPrintQueues::displayPixelsPerMeter(d_->ppmX, d_->ppmY);
+  if (d_->ppmX <= 0) d_->ppmX = d_->ppmY = 3780;
+  // A picture's painter works at the default logical resolution.
+  QPicture probe;
+  d_->pxPerTenthMm = probe.logicalDpiX() / 254.0;
+}
+
+IPageSurface::~IPageSurface() {
+  if (d_->painter.isActive()) d_->painter.end();
+}
+
+bool IPageSurface::begin() {
+  if (d_->preview) {
+    d_->startPicture();
+    d_->started = true;
+    return true;
+  }
+  d_->started = d_->painter.begin(d_->printer.get());
+  if (d_->started) d_->painter.setPen(Qt::black);
+  return d_->started;
+}
+
+void IPageSurface::newPage() {
+  if (!d_->started) return;
+  if (d_->preview) {
+    d_->painter.end();
+    d_->startPicture();
+  } else {
+    d_->printer->newPage();
+  }
+}
+
+bool IPageSurface::end() {
+  if (!d_->started) return false;
+  d_->started = false;
+  return d_->painter.end();
+}
+
+void IPageSurface::abort() {
+  if (!d_->started) return;
+  d_->started = false;
+  if (!d_->preview) d_->printer->abort();
+  if (d_->painter.isActive()) d_->painter.end();
+}
+
+long IPageSurface::pageWidth() const { return d_->width; }
+long IPageSurface::pageHeight() const { return d_->height; }
+
+void IPageSurface::pixelsPerMeter(long& x, long& y) const {
+  x = d_->ppmX;
+  y = d_->ppmY;
+}
+
+IString IPageSurface::familyFor(const IString& face) {
+  QString f = qs(face).toLower();
+  if (f.startsWith("courier") || f.contains("mono") || f.startsWith("system monospaced")) return "Liberation Mono";
+  if (f.startsWith("times") || f.startsWith("tms rmn") || f.contains("roman") || f.contains("serif"))
+    return "Liberation Serif";
+  return "Liberation Sans";
+}
+
+IFontMetrics IPageSurface::setFont(const IString& face, long heightTenths, long widthTenths) {
+  QFont font(qs(familyFor(face)));
+  QString f = qs(face).toLower();
+  font.setBold(f.contains("bold"));
+  font.setItalic(f.contains("italic"));
+  font.setPointSizeF(heightTenths > 0 ? heightTenths / 10.0 : 12.0);
+  if (widthTenths > 0 && heightTenths > 0 && widthTenths != heightTenths)
+    font.setStretch(static_cast<int>(widthTenths * 100 / heightTenths));
+  d_->font = font;
+  if (d_->painter.isActive()) d_->painter.setFont(font);
+  QPaintDevice* dev = d_->started ? d_->device() : nullptr;
+  QFontMetricsF m = dev ? QFontMetricsF(font, dev) : QFontMetricsF(font);
+  double k = dev ? d_->pxPerTenthMm : 96 / 254.0;
+  IFontMetrics r;
+  r.averageCharWidth = std::lround(m.averageCharWidth() / k);
+  r.ascent = std::lround(m.ascent() / k);
+  r.descent = std::lround(m.descent() / k);
+  r.lineHeight = std::lround((m.leading() + m.ascent() + m.descent()) / k);
+  return r;
+}
+
+long IPageSurface::textWidth(const IString& text) const {
+  QPaintDevice* dev = d_->started ? d_->device() : nullptr;
+  QFontMetricsF m = dev ? QFontMetricsF(d_->font, dev) : QFontMetricsF(d_->font);
+  double k = dev ? d_->pxPerTenthMm : 96 / 254.0;
+  return std::lround(m.horizontalAdvance(qs(text)) / k);
+}
+
+void IPageSurface::drawText(long x, long y, const IString& text) {
+  if (!d_->painter.isActive()) return;
+  d_->painter.drawText(d_->at(x, y), qs(text));
+}
+
+void IPageSurface::drawLine(long x1, long y1, long x2, long y2, long width) {
+  if (!d_->painter.isActive()) return;
+  QPen pen(Qt::black);
+  pen.setWidthF(width * d_->pxPerTenthMm);
+  d_->painter.setPen(pen);
+  d_->painter.drawLine(d_->at(x1, y1), d_->at(x2, y2));
+  d_->painter.setPen(Qt::black);
+}
+
+int IPageSurface::pageCount() const { return static_cast<int>(d_->pictures.size()); }
+
+bool IPageSurface::writePagePng(int page, const IString& path) const {
+  if (page < 1 || page > pageCount()) return false;
+  const QPicture& pic = *d_->pictures[page - 1];
+  QImage image(static_cast<int>(d_->width * d_->pxPerTenthMm), static_cast<int>(d_->height * d_->pxPerTenthMm),
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.drawPicture(0, 0, pic);
+  p.end();
+  return image.save(qs(path), "PNG");
+}

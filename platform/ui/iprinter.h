@@ -1,0 +1,93 @@
+// Printing on the window system: the print queues (the machine's printers and a
+// print-to-PDF-file queue that always exists), their forms, and a page surface
+// that draws text and lines in units of 0.1 mm with the origin at the page's
+// lower left corner. A surface either runs a print job on a queue, or records
+// one picture per page for a screen preview.
+#pragma once
+#include <memory>
+#include <vector>
+#include "istring.h"
+
+class IWindow;
+
+struct IPrintQueue {
+  IString name;          // queue name, unique
+  IString description;   // what the user is shown; may be empty
+  IString driver;        // "driver.device" (the device part may be missing)
+  IString printers;      // comma-separated device names
+  bool isPdf = false;    // writes a PDF file in place of a printer
+};
+
+namespace IPrintQueues {
+// The name of the print-to-file queue.
+constexpr const char* pdfQueueName = "PDF";
+// All queues, in the system's order.
+std::vector<IPrintQueue> queues();
+// The system's default queue name, or an empty text when none is set.
+IString defaultQueueName();
+// The forms (paper names) a queue offers; never empty for an existing queue.
+std::vector<IString> forms(const IPrintQueue& queue);
+// Printable page of a queue's form (empty form: the queue's default) in 0.1 mm.
+void pageSize(const IPrintQueue& queue, const IString& form, long& width, long& height);
+// Display resolution in pixels per metre.
+void displayPixelsPerMeter(long& x, long& y);
+
+// Tests replace the system's queues by their own; a null pointer restores them.
+void setTestQueues(const std::vector<IPrintQueue>* queues, const IString& defaultName = IString());
+}  // namespace IPrintQueues
+
+// List and combo boxes of the window layer by handle: fill with texts, select a
+// row, read the selected row (-1 for none).
+namespace IListWindow {
+void fill(unsigned long handle, const std::vector<IString>& texts);
+void select(unsigned long handle, int row);
+int selected(unsigned long handle);
+}  // namespace IListWindow
+
+struct IFontMetrics {
+  long averageCharWidth = 0;   // 0.1 mm
+  long lineHeight = 0;         // external leading plus ascent plus descent, 0.1 mm
+  long ascent = 0;
+  long descent = 0;
+};
+
+class IPageSurface {
+public:
+  // A print job on a queue. outputFile names the PDF of the print-to-file queue.
+  IPageSurface(const IPrintQueue& queue, const IString& form, int copies, const IString& documentName,
+               const IString& outputFile);
+  // A screen preview of pages of that size (0.1 mm) drawn at the display's resolution.
+  IPageSurface(long pageWidth, long pageHeight);
+  ~IPageSurface();
+  IPageSurface(const IPageSurface&) = delete;
+  IPageSurface& operator=(const IPageSurface&) = delete;
+
+  // Starts the document; false when the device refused it.
+  bool begin();
+  void newPage();
+  // Ends the document (true when it was written), or drops it.
+  bool end();
+  void abort();
+
+  long pageWidth() const;
+  long pageHeight() const;
+  void pixelsPerMeter(long& x, long& y) const;
+
+  // Face names of the system ("Courier", "Times New Roman", "Helv", ...) map to
+  // installed families; size in tenths of a point.
+  IFontMetrics setFont(const IString& face, long heightTenths, long widthTenths);
+  long textWidth(const IString& text) const;
+  void drawText(long x, long y, const IString& text);   // (x, y) on the baseline
+  void drawLine(long x1, long y1, long x2, long y2, long width);
+
+  // Preview only: the pages recorded so far, and one of them drawn as a PNG file.
+  int pageCount() const;
+  bool writePagePng(int page, const IString& path) const;
+
+  // The installed family that a face name of the system maps to.
+  static IString familyFor(const IString& face);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
