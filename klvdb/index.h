@@ -1,0 +1,178 @@
+// Index files of a record table: the descriptor of one index, the 4096-byte
+// blocks of its B+ tree, entry positions, the block manager and the tree.
+//
+// Index file, little-endian:
+//   0-3 version 1, 4-7 root block, 8-11 first leaf, 12-15 first free block
+//   16 + k x 4096: blocks
+// Block: byte 0 flags, 1-2 entry count, 3... entries of entryLen bytes;
+//   leaf: 4088 previous leaf, 4092 next leaf; interior: 4092 leftmost child
+//   (entries may use 4088-4091); free: 4092 next free block.
+// An entry is a 4-byte pointer followed by the key: in a leaf the offset of the
+// record's slot in the data file, in an interior block the child whose keys are
+// at or above the entry's key.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include "klvfile.h"
+
+class KLVDb;
+class KLVRec;
+class KLVDbSearch;
+struct INDEX_TAG;
+struct INDEX_ENTRY_E;
+
+constexpr unsigned int MAX_INDEXES = 100;
+
+// Descriptor flags.
+enum : unsigned int {
+  INDEX_FLAG_REBUILD = 0x08,
+  INDEX_FLAG_MULTIKEY = 0x10,
+  INDEX_FLAG_QUICKLIST = 0x20,
+};
+
+// Block flags (byte 0 of a block). BLOCK_DIRTY is only meaningful in memory.
+enum : unsigned char {
+  BLOCK_DIRTY = 0x01,
+  BLOCK_INTERIOR = 0x02,
+  BLOCK_FREE = 0x04,
+};
+
+// Commands of the block manager.
+enum : int {
+  BLOCKCMD_READ = 400,
+  BLOCKCMD_WRITE = 401,
+  BLOCKCMD_NEWINTERIOR = 402,
+  BLOCKCMD_NEWLEAF = 403,
+  BLOCKCMD_FREE = 404,
+};
+
+// Index commands: those of the index control, the entry operations and the key
+// functions, and the navigation commands that walk an index.
+enum : int {
+  DBCMD_FIRST = 67,
+  DBCMD_NEXT = 68,
+  DBCMD_PREV = 69,
+  DBCMD_LAST = 70,
+  INDEXCMD_OPEN = 300,
+  INDEXCMD_CLOSE = 301,
+  INDEXCMD_ADD = 302,
+  INDEXCMD_DELETE = 303,
+  INDEXCMD_BUILDKEY = 304,
+  INDEXCMD_COMPARE = 305,
+  INDEXCMD_FIND = 306,
+  INDEXCMD_INRANGE = 307,
+  INDEXCMD_STARTKEY = 308,
+  INDEXCMD_STOPKEY = 309,
+  INDEXCMD_REBUILDALL = 311,
+  INDEXCMD_REBUILD = 312,
+  INDEXCMD_VERIFY = 313,
+};
+
+constexpr unsigned int INDEX_HEADER_SIZE = 16;
+constexpr unsigned int INDEX_BLOCK_SIZE = 4096;
+constexpr unsigned int INDEX_MAX_ENTRY_LEN = 260;
+constexpr unsigned int INDEX_ENTRIES_START = 3;
+constexpr unsigned int INDEX_PREV_LINK = 4088;
+constexpr unsigned int INDEX_NEXT_LINK = 4092;   // next leaf, leftmost child or next free block
+
+// The most entries a block of each kind holds.
+inline unsigned int IndexLeafCapacity(unsigned int entryLen) { return entryLen ? 4085 / entryLen : 0; }
+inline unsigned int IndexInteriorCapacity(unsigned int entryLen) { return entryLen ? 4089 / entryLen : 0; }
+
+inline uint32_t IndexGet32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void IndexPut32(unsigned char* p, uint32_t v) {
+  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+}
+
+// The key function of an index: role, command, table, descriptor, record, two
+// entries a and b, the search and the key number. Commands 304 build key, 305
+// compare (-10000 equal, -10001 b sorts after a, -10002 b sorts before a), 307 in
+// range, 308 start key, 309 stop key.
+using KLVIndexKeyFn = int (*)(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec,
+                              INDEX_ENTRY_E* a, INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum);
+
+// The object an installer hangs on its index (for item indexes their key builder);
+// the table deletes it. The engine calls the quick-list update for quick lists.
+class KLVIndexObject {
+public:
+  virtual ~KLVIndexObject() = default;
+  virtual int quickListUpdate(KLVRec* newRec, KLVRec* oldRec) = 0;
+};
+
+struct INDEX_TAG {
+  unsigned int flags = 0;
+  KLVFile file;
+  const char* fileName = nullptr;   // owned by the installer
+  const char* name = nullptr;       // display name for messages, owned by the installer
+  unsigned int entryLen = 0;        // pointer included
+  KLVIndexKeyFn keyFn = nullptr;
+  KLVIndexObject* indexObject = nullptr;   // owned by the table
+};
+
+// One block in memory: the image, the working copies of the leaf links and the
+// block's own file offset.
+struct INDEX_BLOCK_E {
+  unsigned char data[INDEX_BLOCK_SIZE];
+  uint32_t prevLeaf;
+  uint32_t nextLeaf;
+  uint32_t offset;
+
+  unsigned char flags() const { return data[0]; }
+  bool isInterior() const { return data[0] & BLOCK_INTERIOR; }
+  bool isFree() const { return data[0] & BLOCK_FREE; }
+  bool isLeaf() const { return !(data[0] & (BLOCK_INTERIOR | BLOCK_FREE)); }
+  void setDirty() { data[0] |= BLOCK_DIRTY; }
+  unsigned int count() const { return unsigned(data[1]) | unsigned(data[2]) << 8; }
+  void setCount(unsigned int n) { data[1] = uint8_t(n); data[2] = uint8_t(n >> 8); }
+  // Entry at a 1-based position.
+  unsigned char* entry(unsigned int pos, unsigned int entryLen) {
+    return data + INDEX_ENTRIES_START + (pos - 1) * entryLen;
+  }
+  const unsigned char* entry(unsigned int pos, unsigned int entryLen) const {
+    return data + INDEX_ENTRIES_START + (pos - 1) * entryLen;
+  }
+  uint32_t link() const { return IndexGet32(data + INDEX_NEXT_LINK); }   // leftmost child / next free
+  void setLink(uint32_t v) { IndexPut32(data + INDEX_NEXT_LINK, v); }
+};
+
+// An entry with its position: block offset (0 = no known position), 1-based
+// position in that block, and the entry's bytes.
+struct INDEX_ENTRY_E {
+  uint32_t blockOffset;
+  int32_t position;
+  unsigned char entryBytes[INDEX_MAX_ENTRY_LEN];
+
+  uint32_t pointer() const { return IndexGet32(entryBytes); }
+  void setPointer(uint32_t v) { IndexPut32(entryBytes, v); }
+};
+
+// Whether an offset can name a block: at 16 + k x 4096. Offsets read from a file
+// are checked with this before a block is read there.
+inline bool IndexIsBlockOffset(uint32_t offset) {
+  return offset >= INDEX_HEADER_SIZE && (offset - INDEX_HEADER_SIZE) % INDEX_BLOCK_SIZE == 0;
+}
+
+// The 16-byte header of an index file.
+struct INDEX_HEADER {
+  uint32_t version;
+  uint32_t root;
+  uint32_t firstLeaf;
+  uint32_t freeHead;
+};
+int IndexReadHeader(INDEX_TAG* tag, INDEX_HEADER& header);    // 0 or 110012
+int IndexWriteHeader(INDEX_TAG* tag, const INDEX_HEADER& header);   // 0 or 110011
+
+// Block manager: 400 read, 401 write (only when dirty), 402 new interior block,
+// 403 new leaf, 404 free. The offset is only used by 400. Results 0, 110012, 110011.
+// A read refuses what no valid file holds: an offset that is not a block
+// boundary, a short read, an entry count above the block's capacity.
+int IndexBlockControl(unsigned int unused, int command, INDEX_TAG* tag, INDEX_BLOCK_E* block,
+                      uint32_t offset);
+
+// The B+ tree: 306 find, 67 first, 68 next, 69 previous, 70 last, 302 add,
+// 303 delete. scratch and out may be null. Callers hold the index file's lock.
+int IndexTreeControl(unsigned int unused, int command, KLVDb* db, INDEX_TAG* tag,
+                     INDEX_BLOCK_E* scratch, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
+                     KLVDbSearch* search);

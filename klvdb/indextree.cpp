@@ -1,0 +1,630 @@
+// The B+ tree of an index file: find, the walks first/next/previous/last within a
+// search's range, insert with splits, delete with merges or redistribution.
+//
+// Keys are opaque: every comparison and range test is a call of the index's key
+// function. The file may be damaged or hostile: every offset read from it is
+// checked before a block is read there, descents are bounded in depth, and walks
+// along the leaf chain check the back links and never visit a leaf twice.
+#include <memory>
+#include <unordered_set>
+#include <vector>
+#include "index.h"
+#include "klvdbsearch.h"
+#include "klvdefs.h"
+#include "klvprog.h"
+
+namespace {
+
+// No valid tree is this deep: even 15 entries a block, half full, reach every
+// block a 32-bit offset can address in fewer levels.
+constexpr int kMaxDepth = 32;
+
+struct Level {
+  INDEX_BLOCK_E block;
+  unsigned int pos = 0;   // the child taken (interior) or the entry found (leaf)
+};
+
+struct Pending {
+  bool has = false;
+  unsigned int pos = 0;
+  unsigned char bytes[INDEX_MAX_ENTRY_LEN];
+};
+
+class Tree {
+public:
+  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search)
+      : db_(db), tag_(tag), search_(search), len_(tag->entryLen) {}
+
+  int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
+  int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
+  int step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool forward);
+  int last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
+  int insert(INDEX_ENTRY_E* entry);
+  int remove(INDEX_ENTRY_E* entry);
+
+private:
+  int compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe);
+  int keyCall(int command, INDEX_ENTRY_E* a) {
+    return tag_->keyFn(0, command, db_, tag_, nullptr, a, nullptr, search_, 0);
+  }
+  void toEntry(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* out) const {
+    out->blockOffset = b.offset;
+    out->position = int32_t(pos);
+    std::memcpy(out->entryBytes, b.entry(pos, len_), len_);
+  }
+  unsigned int capacity(const INDEX_BLOCK_E& b) const {
+    return b.isInterior() ? IndexInteriorCapacity(len_) : IndexLeafCapacity(len_);
+  }
+  static uint32_t child(const INDEX_BLOCK_E& b, unsigned int pos, unsigned int len) {
+    return pos == 0 ? b.link() : IndexGet32(b.entry(pos, len));
+  }
+  unsigned int descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe);
+  int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
+  int readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen);
+  int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, std::unordered_set<uint32_t>& seen);
+  int descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path);
+  int walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* out,
+           std::unordered_set<uint32_t>& seen);
+  int setRoot(bool changeFirstLeaf, uint32_t root);
+  int split(INDEX_BLOCK_E& b, unsigned int a, const unsigned char* e, INDEX_BLOCK_E& n,
+            unsigned char* separator);
+  int rebalance(std::vector<Level>& path, size_t level, unsigned int& parentDelete,
+                Pending& replacement, bool& xFreed);
+
+  KLVDb* db_;
+  INDEX_TAG* tag_;
+  KLVDbSearch* search_;
+  unsigned int len_;
+};
+
+// The key function's answer for the block entry at pos against the probe:
+// RC_EQUAL, RC_BEFORE (the probe sorts before the entry) or RC_AFTER.
+int Tree::compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe) {
+  INDEX_ENTRY_E a;
+  toEntry(b, pos, &a);
+  int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
+  return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
+}
+
+// Position rule of an interior block: k - 1 for the first entry k after the probe,
+// k for an equal entry, the count when the probe sorts after every entry.
+unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
+  const unsigned int n = b.count();
+  for (unsigned int k = 1; k <= n; ++k) {
+    int r = compare(b, k, probe);
+    if (r == RC_BEFORE) return k - 1;
+    if (r == RC_EQUAL) return k;
+  }
+  return n;
+}
+
+// A block that belongs to the tree: not free.
+int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
+  int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
+  if (rc != RC_OK) return rc;
+  return b.isFree() ? RC_READ_FAILED : RC_OK;
+}
+
+// Replaces the leaf in b by its next (forward) or previous neighbour. The
+// neighbour must be a leaf with entries whose link back names b, and must not
+// have been visited in this walk.
+int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen) {
+  const uint32_t from = b.offset;
+  const uint32_t to = forward ? b.nextLeaf : b.prevLeaf;
+  if (to == 0) return RC_NOT_FOUND;
+  if (!seen.insert(to).second) return RC_QUICKLIST_ENTRY;
+  int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, to);
+  if (rc != RC_OK) return rc;
+  if (!b.isLeaf() || b.count() == 0 || (forward ? b.prevLeaf : b.nextLeaf) != from)
+    return RC_QUICKLIST_ENTRY;   // inconsistent leaf chain
+  return RC_OK;
+}
+
+// One entry on from pos in the given direction, into the neighbouring leaf past
+// the end of this one.
+int Tree::advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, std::unordered_set<uint32_t>& seen) {
+  if (forward && pos < b.count()) {
+    ++pos;
+    return RC_OK;
+  }
+  if (!forward && pos > 1) {
+    --pos;
+    return RC_OK;
+  }
+  int rc = readNeighbour(b, forward, seen);
+  if (rc != RC_OK) return rc;
+  pos = forward ? 1 : b.count();
+  return RC_OK;
+}
+
+// Descends from root by the position rule, keeping every block of the way.
+int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path) {
+  path.clear();
+  uint32_t offset = root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    path.emplace_back();
+    Level& level = path.back();
+    int rc = readTreeBlock(level.block, offset);
+    if (rc != RC_OK) return rc;
+    if (level.block.isLeaf()) return RC_OK;
+    level.pos = descendPos(level.block, probe);
+    offset = child(level.block, level.pos, len_);
+  }
+  return RC_READ_FAILED;
+}
+
+int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+  // The remembered position is only a hint: it is trusted when that block is still
+  // a leaf and the entry there, within the block's count, is the probe.
+  if (probe->blockOffset != 0 && probe->position >= 1 &&
+      IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, probe->blockOffset) == RC_OK && b.isLeaf() &&
+      unsigned(probe->position) <= b.count() && compare(b, unsigned(probe->position), probe) == RC_EQUAL) {
+    toEntry(b, unsigned(probe->position), out);
+    return RC_FOUND;
+  }
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (header.root == 0) return RC_NOT_FOUND;
+  uint32_t offset = header.root;
+  for (int depth = 0;; ++depth) {
+    if (depth == kMaxDepth) return RC_READ_FAILED;
+    int rc = readTreeBlock(b, offset);
+    if (rc != RC_OK) return rc;
+    if (b.isLeaf()) break;
+    offset = child(b, descendPos(b, probe), len_);
+  }
+  const unsigned int n = b.count();
+  for (unsigned int k = 1; k <= n; ++k) {
+    int r = compare(b, k, probe);
+    if (r == RC_EQUAL || r == RC_BEFORE) {
+      toEntry(b, k, out);
+      return r == RC_EQUAL ? RC_FOUND : RC_BEFORE;
+    }
+  }
+  if (b.nextLeaf != 0) {
+    std::unordered_set<uint32_t> seen{b.offset};
+    int rc = readNeighbour(b, true, seen);
+    if (rc != RC_OK) return rc;
+    toEntry(b, 1, out);
+    return RC_BEFORE;
+  }
+  if (n == 0) return RC_NOT_FOUND;
+  toEntry(b, n, out);
+  return RC_AFTER;
+}
+
+// From the candidate at pos of b: the range test, stepping on in the given
+// direction while it answers "outside, keep walking".
+int Tree::walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* out,
+               std::unordered_set<uint32_t>& seen) {
+  for (;;) {
+    if (pos < 1 || pos > b.count()) return RC_NO_FIELD;
+    INDEX_ENTRY_E candidate;
+    toEntry(b, pos, &candidate);
+    int r = keyCall(INDEXCMD_INRANGE, &candidate);
+    if (r == RC_OK) {
+      *out = candidate;
+      return RC_FOUND;
+    }
+    if (r != RC_OUT_OF_RANGE) return RC_NOT_FOUND;
+    int rc = advance(b, pos, forward, seen);
+    if (rc != RC_OK) return rc;
+  }
+}
+
+int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+  if (search_) {
+    out->blockOffset = 0;
+    out->position = 0;
+    if (keyCall(INDEXCMD_STARTKEY, out) == RC_OK) {
+      // Start keys sort below every real entry with their value, so the find
+      // lands on the first entry at or after it.
+      int rc = find(out, out, b);
+      if (rc != RC_BEFORE) return IsError(rc) && rc != RC_NOT_FOUND ? rc : RC_NOT_FOUND;
+      std::unordered_set<uint32_t> seen{b.offset};
+      return walk(b, unsigned(out->position), true, out, seen);
+    }
+  }
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (header.firstLeaf == 0) return RC_NOT_FOUND;
+  int rc = readTreeBlock(b, header.firstLeaf);
+  if (rc != RC_OK) return rc;
+  if (!b.isLeaf()) return RC_READ_FAILED;
+  if (b.count() == 0) return RC_NOT_FOUND;
+  std::unordered_set<uint32_t> seen{b.offset};
+  return walk(b, 1, true, out, seen);
+}
+
+// Next and previous from the current entry. When the current entry is gone (another
+// user deleted it), the entry that now follows it is next and the one before it is
+// previous, so no entry is passed over.
+int Tree::step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool forward) {
+  if (!entry) return RC_NOTHING_TO_DO;
+  INDEX_ENTRY_E located;
+  int found = find(entry, &located, b);
+  if (found == RC_READ_FAILED || found == RC_QUICKLIST_ENTRY) return found;
+  if (IsError(found)) return RC_RELOCATE_FAILED;
+  unsigned int pos = unsigned(located.position);
+  if (pos < 1 || pos > b.count()) return RC_NO_FIELD;
+  std::unordered_set<uint32_t> seen{b.offset};
+  const bool onLocated = found == RC_BEFORE ? forward : found == RC_AFTER ? !forward : false;
+  if (!onLocated) {
+    if (found == RC_AFTER) return RC_NOT_FOUND;   // forward from beyond the last entry
+    int rc = advance(b, pos, forward, seen);
+    if (rc != RC_OK) return rc;
+  }
+  return walk(b, pos, forward, out, seen);
+}
+
+int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (header.root == 0) return RC_NOT_FOUND;
+  const bool stopKey = search_ && search_->hasStopKey();
+  uint32_t offset = header.root;
+  unsigned int pos = 0;
+  for (int depth = 0;; ++depth) {
+    if (depth == kMaxDepth) return RC_READ_FAILED;
+    int rc = readTreeBlock(b, offset);
+    if (rc != RC_OK) return rc;
+    const unsigned int n = b.count();
+    unsigned int i = n + 1;   // the first entry beyond the stop key
+    if (stopKey) {
+      for (unsigned int k = 1; k <= n; ++k) {
+        INDEX_ENTRY_E e;
+        toEntry(b, k, &e);
+        if (keyCall(INDEXCMD_STOPKEY, &e) == RC_BEFORE) {
+          i = k;
+          break;
+        }
+      }
+    }
+    if (b.isLeaf()) {
+      if (i == 1) return RC_NOT_FOUND;
+      pos = i - 1;
+      break;
+    }
+    offset = child(b, i - 1, len_);
+  }
+  std::unordered_set<uint32_t> seen{b.offset};
+  return walk(b, pos, false, out, seen);
+}
+
+// Root and first leaf in the header, read again first: allocating and freeing
+// blocks change the free-list head in between.
+int Tree::setRoot(bool changeFirstLeaf, uint32_t root) {
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  header.root = root;
+  if (changeFirstLeaf) header.firstLeaf = root;
+  return IndexWriteHeader(tag_, header);
+}
+
+// Splits the full block b for entry e going in at position a (1 to count + 1) into
+// b and the new block n; the separator for the parent goes to separator.
+// Of the count + 1 entries in order, b keeps the first floor(count / 2) + 1; in a
+// leaf n takes the rest and the separator is n's first key, in an interior block
+// the next entry moves up (its child becomes n's leftmost) and n takes the rest.
+int Tree::split(INDEX_BLOCK_E& b, unsigned int a, const unsigned char* e, INDEX_BLOCK_E& n,
+                unsigned char* separator) {
+  const unsigned int count = b.count();
+  const unsigned int c = count / 2 + 1;
+  unsigned char all[INDEX_BLOCK_SIZE + INDEX_MAX_ENTRY_LEN];
+  std::memcpy(all, b.entry(1, len_), (a - 1) * len_);
+  std::memcpy(all + (a - 1) * len_, e, len_);
+  std::memcpy(all + a * len_, b.entry(a, len_), (count - a + 1) * len_);
+  auto at = [&](unsigned int pos) { return all + (pos - 1) * len_; };
+
+  std::memcpy(b.entry(1, len_), at(1), c * len_);
+  b.setCount(c);
+  b.setDirty();
+  if (b.isInterior()) {
+    const unsigned int rest = count - c;   // entries c + 2 .. count + 1
+    std::memcpy(n.entry(1, len_), at(c + 2), rest * len_);
+    n.setCount(rest);
+    n.setLink(IndexGet32(at(c + 1)));
+    std::memcpy(separator, at(c + 1), len_);
+  } else {
+    const unsigned int rest = count + 1 - c;   // entries c + 1 .. count + 1
+    std::memcpy(n.entry(1, len_), at(c + 1), rest * len_);
+    n.setCount(rest);
+    std::memcpy(separator, at(c + 1), len_);
+    n.prevLeaf = b.offset;
+    n.nextLeaf = b.nextLeaf;
+    if (b.nextLeaf != 0) {
+      auto next = std::make_unique<INDEX_BLOCK_E>();
+      int rc = readTreeBlock(*next, b.nextLeaf);
+      if (rc != RC_OK) return rc;
+      if (!next->isLeaf()) return RC_QUICKLIST_ENTRY;
+      next->prevLeaf = n.offset;
+      next->setDirty();
+      rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, next.get(), 0);
+      if (rc != RC_OK) return rc;
+    }
+    b.nextLeaf = n.offset;
+  }
+  n.setDirty();
+  IndexPut32(separator, n.offset);
+  int rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &n, 0);
+  if (rc != RC_OK) return rc;
+  return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+}
+
+int Tree::insert(INDEX_ENTRY_E* entry) {
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (header.root == 0) {
+    auto leaf = std::make_unique<INDEX_BLOCK_E>();
+    int rc = IndexBlockControl(0, BLOCKCMD_NEWLEAF, tag_, leaf.get(), 0);
+    if (rc != RC_OK) return rc;
+    rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, leaf.get(), 0);
+    if (rc != RC_OK) return rc;
+    rc = setRoot(true, leaf->offset);
+    if (rc != RC_OK) return rc;
+    header.root = leaf->offset;
+  }
+  std::vector<Level> path;
+  path.reserve(8);
+  int rc = descend(header.root, entry, path);
+  if (rc != RC_OK) return rc;
+
+  INDEX_BLOCK_E& leaf = path.back().block;
+  const unsigned int n = leaf.count();
+  unsigned int a = n + 1;
+  for (unsigned int k = 1; k <= n; ++k) {
+    int r = compare(leaf, k, entry);
+    if (r == RC_EQUAL) return RC_OK;   // already there: nothing to write
+    if (r == RC_BEFORE) {
+      a = k;
+      break;
+    }
+  }
+
+  unsigned char e[INDEX_MAX_ENTRY_LEN];
+  std::memcpy(e, entry->entryBytes, len_);
+  for (size_t level = path.size() - 1;; --level) {
+    INDEX_BLOCK_E& b = path[level].block;
+    const unsigned int count = b.count();
+    if (count < capacity(b)) {
+      std::memmove(b.entry(a + 1, len_), b.entry(a, len_), (count - a + 1) * len_);
+      std::memcpy(b.entry(a, len_), e, len_);
+      b.setCount(count + 1);
+      b.setDirty();
+      return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+    }
+    auto nb = std::make_unique<INDEX_BLOCK_E>();
+    rc = IndexBlockControl(0, b.isInterior() ? BLOCKCMD_NEWINTERIOR : BLOCKCMD_NEWLEAF, tag_, nb.get(), 0);
+    if (rc != RC_OK) return rc;
+    unsigned char separator[INDEX_MAX_ENTRY_LEN];
+    rc = split(b, a, e, *nb, separator);
+    if (rc != RC_OK) return rc;
+    if (level == 0) {
+      auto root = std::make_unique<INDEX_BLOCK_E>();
+      rc = IndexBlockControl(0, BLOCKCMD_NEWINTERIOR, tag_, root.get(), 0);
+      if (rc != RC_OK) return rc;
+      root->setLink(b.offset);
+      std::memcpy(root->entry(1, len_), separator, len_);
+      root->setCount(1);
+      root->setDirty();
+      rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, root.get(), 0);
+      if (rc != RC_OK) return rc;
+      return setRoot(false, root->offset);
+    }
+    std::memcpy(e, separator, len_);
+    a = path[level - 1].pos + 1;
+  }
+}
+
+// Rebalances the underfull block at path[level] with a neighbour under the same
+// parent: merges them when they fit into one block, else moves entries across.
+// A merge leaves the parent's separator of the right block to delete; moving
+// entries leaves a new separator to write into the parent.
+int Tree::rebalance(std::vector<Level>& path, size_t level, unsigned int& parentDelete,
+                    Pending& replacement, bool& xFreed) {
+  INDEX_BLOCK_E& x = path[level].block;
+  INDEX_BLOCK_E& p = path[level - 1].block;
+  const unsigned int a = path[level - 1].pos;
+  const unsigned int pc = p.count();
+  if (pc == 0 || a > pc) return RC_READ_FAILED;
+  const bool xIsLeft = a < pc;
+  const unsigned int sepPos = xIsLeft ? a + 1 : a;
+  auto sibling = std::make_unique<INDEX_BLOCK_E>();
+  int rc = readTreeBlock(*sibling, child(p, xIsLeft ? a + 1 : a - 1, len_));
+  if (rc != RC_OK) return rc;
+  if (sibling->isInterior() != x.isInterior()) return RC_READ_FAILED;
+  INDEX_BLOCK_E& left = xIsLeft ? x : *sibling;
+  INDEX_BLOCK_E& right = xIsLeft ? *sibling : x;
+  const unsigned int l = left.count(), r = right.count();
+  const bool interior = x.isInterior();
+  const unsigned int cap = capacity(x);
+
+  if (interior ? l + r < cap : l + r <= cap) {
+    if (interior) {
+      unsigned char* sep = left.entry(l + 1, len_);
+      std::memcpy(sep, p.entry(sepPos, len_), len_);
+      IndexPut32(sep, right.link());
+      std::memcpy(left.entry(l + 2, len_), right.entry(1, len_), r * len_);
+      left.setCount(l + 1 + r);
+    } else {
+      if (right.prevLeaf != left.offset) return RC_QUICKLIST_ENTRY;   // inconsistent leaf chain
+      std::memcpy(left.entry(l + 1, len_), right.entry(1, len_), r * len_);
+      left.setCount(l + r);
+      left.nextLeaf = right.nextLeaf;
+      if (right.nextLeaf != 0) {
+        auto next = std::make_unique<INDEX_BLOCK_E>();
+        rc = readTreeBlock(*next, right.nextLeaf);
+        if (rc != RC_OK) return rc;
+        if (!next->isLeaf()) return RC_QUICKLIST_ENTRY;
+        next->prevLeaf = left.offset;
+        next->setDirty();
+        rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, next.get(), 0);
+        if (rc != RC_OK) return rc;
+      }
+    }
+    left.setDirty();
+    rc = IndexBlockControl(0, BLOCKCMD_FREE, tag_, &right, 0);
+    if (rc != RC_OK) return rc;
+    parentDelete = sepPos;
+    xFreed = !xIsLeft;
+    return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &left, 0);
+  }
+
+  const unsigned int k = (l > r ? l - r : r - l) / 2;
+  if (k == 0) return RC_OK;
+  if (!interior) {
+    if (l > r) {
+      std::memmove(right.entry(k + 1, len_), right.entry(1, len_), r * len_);
+      std::memcpy(right.entry(1, len_), left.entry(l - k + 1, len_), k * len_);
+      left.setCount(l - k);
+      right.setCount(r + k);
+    } else {
+      std::memcpy(left.entry(l + 1, len_), right.entry(1, len_), k * len_);
+      std::memmove(right.entry(1, len_), right.entry(k + 1, len_), (r - k) * len_);
+      left.setCount(l + k);
+      right.setCount(r - k);
+    }
+    std::memcpy(replacement.bytes, right.entry(1, len_), len_);
+  } else {
+    unsigned char sep[INDEX_MAX_ENTRY_LEN];
+    std::memcpy(sep, p.entry(sepPos, len_), len_);
+    IndexPut32(sep, right.link());
+    if (l > r) {
+      // The separator comes down in front of the right block, k - 1 entries follow
+      // it across, and left's entry l - k + 1 goes up.
+      std::memmove(right.entry(k + 1, len_), right.entry(1, len_), r * len_);
+      std::memcpy(right.entry(k, len_), sep, len_);
+      std::memcpy(right.entry(1, len_), left.entry(l - k + 2, len_), (k - 1) * len_);
+      std::memcpy(replacement.bytes, left.entry(l - k + 1, len_), len_);
+      left.setCount(l - k);
+      right.setCount(r + k);
+    } else {
+      std::memcpy(left.entry(l + 1, len_), sep, len_);
+      std::memcpy(left.entry(l + 2, len_), right.entry(1, len_), (k - 1) * len_);
+      std::memcpy(replacement.bytes, right.entry(k, len_), len_);
+      std::memmove(right.entry(1, len_), right.entry(k + 1, len_), (r - k) * len_);
+      left.setCount(l + k);
+      right.setCount(r - k);
+    }
+    right.setLink(IndexGet32(replacement.bytes));
+  }
+  IndexPut32(replacement.bytes, right.offset);
+  replacement.pos = sepPos;
+  replacement.has = true;
+  left.setDirty();
+  right.setDirty();
+  return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, sibling.get(), 0);
+}
+
+int Tree::remove(INDEX_ENTRY_E* entry) {
+  INDEX_HEADER header;
+  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (header.root == 0) return RC_OK;   // nothing to delete
+  std::vector<Level> path;
+  path.reserve(8);
+  int rc = descend(header.root, entry, path);
+  if (rc != RC_OK) return rc;
+
+  unsigned int del = 0;
+  {
+    INDEX_BLOCK_E& leaf = path.back().block;
+    const unsigned int n = leaf.count();
+    for (unsigned int k = 1; k <= n && del == 0; ++k) {
+      int r = compare(leaf, k, entry);
+      if (r == RC_BEFORE) break;
+      if (r == RC_EQUAL) del = k;
+    }
+  }
+  if (del == 0) return RC_OK;   // not there
+
+  int result = RC_OK;
+  Pending firstKey, replacement;
+  for (size_t level = path.size() - 1;; --level) {
+    INDEX_BLOCK_E& b = path[level].block;
+    if (replacement.has) {
+      std::memcpy(b.entry(replacement.pos, len_), replacement.bytes, len_);
+      b.setDirty();
+    }
+    if (firstKey.has) {
+      if (firstKey.pos != 0) {
+        if (!(replacement.has && replacement.pos == firstKey.pos)) {
+          std::memcpy(b.entry(firstKey.pos, len_), firstKey.bytes, len_);
+          b.setDirty();
+        }
+        firstKey.has = false;
+      } else if (level > 0) {
+        // The subtree is this block's leftmost child, so no key here names it:
+        // the key belongs to whichever ancestor names this block.
+        IndexPut32(firstKey.bytes, b.offset);
+        firstKey.pos = path[level - 1].pos;
+      } else {
+        firstKey.has = false;
+      }
+    }
+    replacement.has = false;
+
+    if (del != 0) {
+      const unsigned int n = b.count();
+      if (del > n) return RC_READ_FAILED;
+      if (level == 0 && n == 1) {
+        // The tree loses a level.
+        rc = b.isInterior() ? setRoot(false, b.link()) : setRoot(true, 0);
+        if (rc != RC_OK) return rc;
+        rc = IndexBlockControl(0, BLOCKCMD_FREE, tag_, &b, 0);
+        return rc != RC_OK ? rc : result;
+      }
+      if (b.isLeaf() && del == 1 && level > 0 && n >= 2) {
+        std::memcpy(firstKey.bytes, b.entry(2, len_), len_);
+        IndexPut32(firstKey.bytes, b.offset);
+        firstKey.pos = path[level - 1].pos;
+        firstKey.has = true;
+      }
+      std::memmove(b.entry(del, len_), b.entry(del + 1, len_), (n - del) * len_);
+      b.setCount(n - 1);
+      b.setDirty();
+      del = 0;
+    }
+    if (level == 0) {
+      rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+      return rc != RC_OK ? rc : result;
+    }
+    bool xFreed = false;
+    if (b.count() < capacity(b) / 2) {
+      rc = rebalance(path, level, del, replacement, xFreed);
+      if (rc == RC_QUICKLIST_ENTRY) {
+        result = rc;   // no merge; the entry is still deleted
+      } else if (rc != RC_OK) {
+        return rc;
+      }
+    }
+    if (!xFreed) {
+      rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+      if (rc != RC_OK) return rc;
+    }
+  }
+}
+
+}  // namespace
+
+int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* scratch,
+                     INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search) {
+  pmassert(tag != nullptr && tag->keyFn != nullptr);
+  pmassert(tag->entryLen >= 4 && tag->entryLen <= INDEX_MAX_ENTRY_LEN);
+  std::unique_ptr<INDEX_BLOCK_E> own;
+  if (!scratch) {
+    own = std::make_unique<INDEX_BLOCK_E>();
+    scratch = own.get();
+  }
+  if (!out) out = entry;
+  Tree tree(db, tag, search);
+  switch (command) {
+    case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
+    case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;
+    case DBCMD_NEXT: return tree.step(entry, out, *scratch, true);
+    case DBCMD_PREV: return tree.step(entry, out, *scratch, false);
+    case DBCMD_LAST: return out ? tree.last(out, *scratch) : RC_NOTHING_TO_DO;
+    case INDEXCMD_ADD: return entry ? tree.insert(entry) : RC_NOTHING_TO_DO;
+    case INDEXCMD_DELETE: return entry ? tree.remove(entry) : RC_NOTHING_TO_DO;
+    default: return RC_UNKNOWN_COMMAND;
+  }
+}

@@ -1,0 +1,152 @@
+// Fixed-slot record tables and their records: the data file, slot arithmetic,
+// loading a slot, and taking a record into use for several users.
+#include <cstring>
+#include "istring.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvvdb.h"
+
+namespace {
+
+constexpr unsigned long kMsgRecordInUse = 1130;
+
+IWindow* mainWindow() {
+  KLVProgram* program = KLVDbProgram();
+  return program ? program->getMainWindow() : nullptr;
+}
+
+// Writes the 4-byte header of a file the open has just created.
+void writeHeader(KLVFile& file) {
+  unsigned char one[4] = {1, 0, 0, 0};
+  file.writeBlock(0, sizeof one, one);
+}
+
+}  // namespace
+
+KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : openMode(mode), recSize(size) {
+  std::string_view text(name ? name : "");
+  size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
+  std::memcpy(fileName, text.data(), n);
+  fileName[n] = '\0';
+  if (file.open(fileName, openMode) == RC_FILE_CREATED) writeHeader(file);
+}
+
+KLVDb::~KLVDb() {
+  delete defaultSearch;
+  IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
+  for (unsigned int i = 0; i < numIndexes && i < MAX_INDEXES; ++i) {
+    delete indexTags[i].indexObject;
+    indexTags[i].indexObject = nullptr;
+  }
+  file.close();
+}
+
+int KLVDb::closeFiles() {
+  IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
+  file.close();
+  return RC_OK;
+}
+
+int KLVDb::openFiles(KLVRec* proto) {
+  // A data file that is found missing and created again gets its header, so that
+  // slots keep their places.
+  if (file.open(fileName, openMode) == RC_FILE_CREATED) writeHeader(file);
+  IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
+  return RC_OK;
+}
+
+int KLVDb::eraseFiles() {
+  if (file.isOpen) file.close();
+  KLVFileName::eraseFile(fileName);
+  for (unsigned int i = 0; i < numIndexes && i < MAX_INDEXES; ++i) {
+    INDEX_TAG& tag = indexTags[i];
+    if (tag.file.isOpen) tag.file.close();
+    KLVFileName indexName(tag.fileName ? tag.fileName : "");
+    if (!indexName.doesFileExist()) continue;
+    if (indexName.eraseFile() != RC_OK) {
+      IString text = IString("Unable to delete index file '") + indexName +
+                     "'.  Data may not be consistent.  To recover: Exit program, Erase *.DBI from data "
+                     "directory, and restart program.";
+      KLVMsg::userMsg(text, KLVStyle::failure, nullptr);
+    }
+  }
+  return RC_OK;
+}
+
+unsigned long KLVDb::numRecs() {
+  unsigned long end = 0;
+  {
+    IResourceLock lock(file.positionLock);
+    if (file.setFilePos(KLVFILE_END, &end) != RC_OK) end = 0;
+  }
+  return end > KLVDB_HEADER_SIZE && recSize ? (end - KLVDB_HEADER_SIZE) / recSize : 0;
+}
+
+int KLVDb::writeSlot(KLVRec* rec, const void* bytes) {
+  if (rec->recNum != 0) {
+    return file.writeBlock(slotOffset(rec->recNum), recSize, bytes) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+  }
+  unsigned long at = 0;
+  if (file.writeBlock(KLVFILE_END, recSize, bytes, &at) != RC_OK) return RC_WRITE_FAILED;
+  rec->recNum = recNumAt(at);
+  return RC_OK;
+}
+
+KLVDbRec::~KLVDbRec() {
+  if (isInUse()) KLVDbRec::unuse();
+}
+
+int KLVDbRec::beginLoad(unsigned long number, bool& empty) {
+  empty = number == 0;
+  if (empty) {
+    recNum = 0;
+    init(DBCMD_NEW);
+    return RC_OK;
+  }
+  if (!db || number > numRecs()) return RC_BAD_RECNUM;
+  recNum = number;
+  return RC_OK;
+}
+
+int KLVDbRec::load(unsigned long number) {
+  bool empty = false;
+  int rc = beginLoad(number, empty);
+  if (rc != RC_OK || empty) return rc;
+  KLVPackBuffer buffer(db->recSize, 1024);
+  if (!buffer.buffer) return RC_NO_MEMORY;
+  rc = db->file.readBlock(db->slotOffset(number), db->recSize, buffer.buffer);
+  if (rc != RC_OK) return rc;
+  return unpack(buffer, 1) == RC_OK ? RC_OK : RC_READ_FAILED;
+}
+
+int KLVDbRec::use() {
+  if (recNum == 0 || !db) {
+    ramFlags |= RECFLAG_INUSE;
+    return RC_OK;
+  }
+  const unsigned long offset = db->slotOffset(recNum);
+  // An exclusive lock succeeds only while no other user holds the slot at all.
+  while (db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) != RC_OK) {
+    int answer = KLVMsg::userMsg(kMsgRecordInUse, KLVStyle::questionCancel, mainWindow());
+    if (answer == IMessageBox::yes) continue;
+    if (answer == IMessageBox::no) {
+      ramFlags |= RECFLAG_READONLY;
+      return RC_OK;
+    }
+    return RC_LOCK_REFUSED;
+  }
+  if (db->file.lockBlock(offset, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1) != RC_OK) {
+    KLVMsg::userMsg("KLVDbRec::use - Can't change to a shared lock", KLVStyle::failure, nullptr);
+    db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+    return RC_LOCK_REFUSED;
+  }
+  ramFlags |= RECFLAG_INUSE;
+  return RC_OK;
+}
+
+int KLVDbRec::unuse() {
+  if (isInUse() && recNum != 0 && db)
+    db->file.lockBlock(db->slotOffset(recNum), db->recSize, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
+  ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
+  return RC_OK;
+}

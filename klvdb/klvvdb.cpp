@@ -1,0 +1,170 @@
+// Variable-length record tables: 13-byte slots (or the read-only 10-byte layout)
+// pointing at record bodies in the body file.
+#include <cstring>
+#include <memory>
+#include "klvprog.h"
+#include "klvvdb.h"
+
+namespace {
+
+void writeHeader(KLVFile& file) {
+  unsigned char one[4] = {1, 0, 0, 0};
+  file.writeBlock(0, sizeof one, one);
+}
+
+unsigned long fileSize(KLVFile& file) {
+  unsigned long end = 0;
+  IResourceLock lock(file.positionLock);
+  return file.setFilePos(KLVFILE_END, &end) == RC_OK ? end : 0;
+}
+
+}  // namespace
+
+KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_SLOT_SIZE, mode) {
+  flags |= KLVDB_FLAG_VARIABLE;
+  char source[256], bodyName[256];
+  std::string_view text(fileName);
+  size_t n = IText::cutLength(text, sizeof source - 1);
+  std::memcpy(source, text.data(), n);
+  source[n] = '\0';
+  bodyName[0] = '\0';
+  FormatFileName(0, FILENAME_REPLACE_EXTENSION, source, bodyName, "dbv");
+  int rc = bodyFile.open(bodyName, openMode);
+  if (IsError(rc)) return;
+  bodyFile.shared = 0;
+  if (rc == RC_FILE_CREATED) writeHeader(bodyFile);
+}
+
+KLVVDb::~KLVVDb() { bodyFile.close(); }
+
+int KLVVDb::openFiles(KLVRec* proto) {
+  KLVDb::openFiles(proto);
+  int rc = bodyFile.open(KLVString(), openMode);
+  if (!IsError(rc)) {
+    bodyFile.shared = 0;
+    if (rc == RC_FILE_CREATED) writeHeader(bodyFile);
+  }
+  return RC_OK;
+}
+
+int KLVVDb::closeFiles() {
+  bodyFile.close();
+  return KLVDb::closeFiles();
+}
+
+int KLVVDb::eraseFiles() {
+  if (bodyFile.isOpen) bodyFile.close();
+  bodyFile.name.eraseFile();
+  return KLVDb::eraseFiles();
+}
+
+int KLVVDb::readSlot(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]) {
+  if (!uses8BitTypes) return file.readBlock(slotOffset(recNum), KLVVDB_SLOT_SIZE, image);
+  unsigned char old[KLVVDB_OLD_SLOT_SIZE];
+  int rc = file.readBlock(slotOffset(recNum), KLVVDB_OLD_SLOT_SIZE, old);
+  if (rc != RC_OK) return rc;
+  image[0] = old[0];
+  KLVSlot::setType(image, old[1]);
+  std::memcpy(image + 5, old + 2, 8);
+  return RC_OK;
+}
+
+int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer) {
+  const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
+  buffer = nullptr;
+  // The slot comes from the file: its body must lie within the body file before
+  // anything is allocated or read for it.
+  if (length != 0 && uint64_t(offset) + length > fileSize(bodyFile)) return RC_READ_FAILED;
+  auto body = std::make_unique<KLVPackBuffer>(length, 1024);
+  if (length != 0) {
+    if (!body->buffer) return RC_NO_MEMORY;
+    int rc = bodyFile.readBlock(offset, length, body->buffer);
+    if (rc != RC_OK) return rc;
+  }
+  buffer = body.release();
+  return RC_OK;
+}
+
+int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
+  if (recNum == 0 || recNum > numRecs()) return RC_BAD_RECNUM;
+  const unsigned long offset = slotOffset(recNum);
+  const unsigned int size = uses8BitTypes ? KLVVDB_OLD_SLOT_SIZE : KLVVDB_SLOT_SIZE;
+  unsigned char slot[KLVVDB_SLOT_SIZE];
+  if (file.readBlock(offset, size, slot) != RC_OK) return RC_FAILED;
+  if (uses8BitTypes) slot[1] = static_cast<unsigned char>(type);
+  else KLVSlot::setType(slot, static_cast<uint32_t>(type));
+  return file.writeBlock(offset, size, slot) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+}
+
+int KLVVDb::getTypeWithoutLoading(unsigned long recNum, unsigned long& type) {
+  type = 0;
+  if (recNum == 0 || recNum > numRecs()) return RC_BAD_RECNUM;
+  unsigned char slot[KLVVDB_SLOT_SIZE];
+  if (readSlot(recNum, slot) != RC_OK) return RC_FAILED;
+  type = KLVSlot::type(slot);
+  return RC_OK;
+}
+
+KLVVDbRec::KLVVDbRec() : recordType(0, 8, 0, 0) {}
+
+int KLVVDbRec::pack(KLVPackBuffer& buffer, int) {
+  slotImage[0] = flags;
+  KLVSlot::setType(slotImage, static_cast<uint32_t>(recordType.value));
+  return KLVRec::pack(buffer, 0);
+}
+
+int KLVVDbRec::unpack(KLVPackBuffer& buffer, int) {
+  flags = KLVSlot::status(slotImage);
+  recordType.value = static_cast<int32_t>(KLVSlot::type(slotImage));
+  return KLVRec::unpack(buffer, 0);
+}
+
+int KLVVDbRec::load(unsigned long number) {
+  bool empty = false;
+  int rc = beginLoad(number, empty);
+  if (rc != RC_OK || empty) return rc;
+  unsigned char image[KLVVDB_SLOT_SIZE];
+  rc = static_cast<KLVVDb*>(db)->readSlot(number, image);
+  if (rc != RC_OK) return rc;
+  return loadFromSlot(number, image);
+}
+
+int KLVVDbRec::loadFromSlot(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE]) {
+  if (!db) return RC_FAILED;
+  recNum = number;
+  std::memcpy(slotImage, image, KLVVDB_SLOT_SIZE);
+  KLVPackBuffer* body = nullptr;
+  int rc = static_cast<KLVVDb*>(db)->readBody(slotImage, body);
+  if (rc != RC_OK) return rc;
+  std::unique_ptr<KLVPackBuffer> owned(body);
+  return unpack(*body, 1) == RC_OK ? RC_OK : RC_READ_FAILED;
+}
+
+int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {
+  const uint32_t length = packed.curOffset;
+  KLVFile& bodyFile = static_cast<KLVVDb*>(db)->bodyFile;
+  uint32_t offset = 0;
+  if (length != 0) {
+    if (previous && KLVSlot::length(previous->slotImage) >= length) {
+      offset = KLVSlot::offset(previous->slotImage);
+      if (bodyFile.writeBlock(offset, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
+    } else {
+      unsigned long at = 0;
+      if (bodyFile.writeBlock(KLVFILE_END, length, packed.buffer, &at) != RC_OK) return RC_WRITE_FAILED;
+      offset = static_cast<uint32_t>(at);
+    }
+  }
+  KLVSlot::setType(slotImage, static_cast<uint32_t>(recordType.value));
+  KLVSlot::setOffset(slotImage, offset);
+  KLVSlot::setLength(slotImage, length);
+  return RC_OK;
+}
+
+KLVRec* KLVVDbRec::copyRec(int flag) {
+  KLVRec* copy = KLVRec::copyRec(flag);
+  if (auto* v = dynamic_cast<KLVVDbRec*>(copy)) {
+    v->flags = flags;
+    v->recordType.value = recordType.value;
+  }
+  return copy;
+}

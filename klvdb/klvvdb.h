@@ -1,0 +1,194 @@
+// Record tables of the database engine.
+//
+// KLVDb: a data file of fixed-size slots plus up to MAX_INDEXES index files.
+//   Data file (.db), little-endian: 0-3 the value 1, then slot n (n = 1, 2, ...)
+//   at 4 + (n - 1) x recSize. A record's number is its slot number; slots are
+//   appended or rewritten in place, never reused; the record count is
+//   (size - 4) / recSize. A fixed-slot record is stored as its byte encoding with
+//   the flag byte first, zero-filled to the slot.
+// KLVVDb: a table of 13-byte slots {status, type, body offset, body length} whose
+//   record bodies (the encoding without the flag byte) lie in a body file (.dbv,
+//   0-3 the value 1). A body is rewritten in place when the new one is not
+//   longer, else appended; an empty body has offset and length 0. A table of the
+//   older 10-byte layout (8-bit type) is only read.
+// KLVDbRec, KLVVDbRec: the records of the two kinds of table.
+//
+// Navigation (newRec) and saving (save) of both record kinds, the index control
+// and the record locks of the save road are in klvdbsearch.h and klvindexctl.h.
+#pragma once
+#include <cstdint>
+#include "index.h"
+#include "klvdbsearch.h"
+#include "klvfile.h"
+#include "klvindexctl.h"
+#include "klvrec.h"
+
+class KLVProgram;
+
+// The engine's start-up: keeps the program object (its main window owns the
+// engine's record messages). Returns 0.
+int KLVDbInit(KLVProgram* program);
+// The program object given to KLVDbInit, or null before.
+KLVProgram* KLVDbProgram();
+
+// KLVDb::flags.
+enum : unsigned int {
+  KLVDB_FLAG_VARIABLE = 0x02,   // a KLVVDb
+};
+
+constexpr unsigned int KLVDB_HEADER_SIZE = 4;
+constexpr unsigned int KLVVDB_SLOT_SIZE = 13;
+constexpr unsigned int KLVVDB_OLD_SLOT_SIZE = 10;   // 8-bit types, read only
+constexpr unsigned int KLVDB_NAME_SIZE = 512;
+
+class KLVDb {
+public:
+  // Opens (in a creating mode: creates) the data file; a new file gets its header.
+  // A file that cannot be opened leaves the table constructed but unusable.
+  KLVDb(const char* fileName, unsigned int recSize, KLVFile::openModes openMode);
+  virtual ~KLVDb();
+  KLVDb(const KLVDb&) = delete;
+  KLVDb& operator=(const KLVDb&) = delete;
+
+  // Closes and erases the data file and every index file; an index file that
+  // cannot be erased is reported and the others are still erased. 0.
+  virtual int eraseFiles();
+  // Closes every index file and the data file. 0.
+  virtual int closeFiles();
+  // Reopens the data file and opens the indexes (proto: a record of the table, for
+  // rebuilding them). 0.
+  virtual int openFiles(KLVRec* proto);
+
+  unsigned long numRecs();
+  // Byte offset of slot recNum (1-based), and back.
+  unsigned long slotOffset(unsigned long recNum) const { return KLVDB_HEADER_SIZE + (recNum - 1) * recSize; }
+  unsigned long recNumAt(unsigned long offset) const {
+    return recSize && offset >= KLVDB_HEADER_SIZE ? (offset - KLVDB_HEADER_SIZE) / recSize + 1 : 0;
+  }
+  // Writes recSize bytes over the record's slot, or, for a record without a number,
+  // appends them and gives the record the number of the new slot. 0 or 110011.
+  int writeSlot(KLVRec* rec, const void* bytes);
+
+  unsigned int flags = 0;
+  KLVFile::openModes openMode;
+  KLVFile file;
+  char fileName[KLVDB_NAME_SIZE];
+  unsigned int recSize;
+  KLVDbSearch* defaultSearch = nullptr;   // owned
+  unsigned int numIndexes = 0;
+  INDEX_TAG indexTags[MAX_INDEXES];
+};
+
+class KLVDbRec : public KLVRec {
+public:
+  KLVDbRec() = default;
+  // Releases the record's slot lock when it is still in use.
+  ~KLVDbRec() override;
+
+  KLVRec* getItem(ItemCmd, int) override { return nullptr; }
+  KLVRec* getItem(unsigned long, int) override { return nullptr; }
+  KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
+                 unsigned long extra) override;
+  // Record 0: a new empty record. Otherwise the slot's bytes; 10009 beyond the last
+  // slot, the read's code on a read failure, 110012 for bytes that do not decode.
+  int load(unsigned long recNum) override;
+  int save() override;
+  unsigned long numRecs() override { return db ? db->numRecs() : 0; }
+  int isInUse() override { return (ramFlags & RECFLAG_INUSE) != 0; }
+  // Takes the record into use: a shared lock on its slot, so that other users can
+  // read it but not change it. A slot held by another user asks message 1130:
+  // Yes tries again, No gives the record read-only without a lock, Cancel 110019.
+  int use() override;
+  int unuse() override;
+  int finishControls() override { return 0; }
+  int initControls(KLVRecBrowse*) override { return 0; }
+
+  // A new empty object of the concrete class (extra value and navigation flags
+  // as given to newRec).
+  virtual KLVRec* makeEmptyRecord(unsigned long extra, unsigned int flags) = 0;
+
+  unsigned long slotOffset() const { return db ? db->slotOffset(recNum) : 0; }
+
+  KLVDb* db = nullptr;   // not owned
+
+protected:
+  // The start of load: record 0 becomes a new empty record (empty set); a number
+  // beyond the last slot gives 10009; otherwise the record takes the number.
+  int beginLoad(unsigned long number, bool& empty);
+};
+
+class KLVVDb : public KLVDb {
+public:
+  // The body file is the data file's name with the extension .dbv, opened in the
+  // same mode; bodies take no locks of their own (the record's slot lock covers them).
+  KLVVDb(const char* fileName, KLVFile::openModes openMode);
+  ~KLVVDb() override;
+
+  int eraseFiles() override;
+  int closeFiles() override;
+  int openFiles(KLVRec* proto) override;
+
+  // Changes the stored type of a record without loading it (no lock, no index
+  // update). 10009 out of range, 10012 when the slot cannot be read, the write's code.
+  int saveTypeOnly(unsigned long recNum, unsigned long type);
+  // type = the stored type of the record, 0 on failure. 10009 out of range, 10012
+  // when the slot cannot be read.
+  int getTypeWithoutLoading(unsigned long recNum, unsigned long& type);
+  // The slot of record recNum in the 13-byte form (a 10-byte slot widened).
+  // 0 or the read's code; the caller checks the range.
+  int readSlot(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]);
+  // Reads the body that a slot names into buffer (allocated to the body's length).
+  // A body that does not lie within the body file gives 110012.
+  int readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer);
+
+  KLVFile bodyFile;
+  int uses8BitTypes = 0;
+};
+
+// Fields of a 13-byte slot image.
+struct KLVSlot {
+  static unsigned char status(const unsigned char* s) { return s[0]; }
+  static uint32_t type(const unsigned char* s) { return IndexGet32(s + 1); }
+  static uint32_t offset(const unsigned char* s) { return IndexGet32(s + 5); }
+  static uint32_t length(const unsigned char* s) { return IndexGet32(s + 9); }
+  static void setType(unsigned char* s, uint32_t v) { IndexPut32(s + 1, v); }
+  static void setOffset(unsigned char* s, uint32_t v) { IndexPut32(s + 5, v); }
+  static void setLength(unsigned char* s, uint32_t v) { IndexPut32(s + 9, v); }
+};
+
+class KLVVDbRec : public KLVDbRec {
+public:
+  KLVVDbRec();
+  ~KLVVDbRec() override = default;
+
+  // The body: the fields without the flag byte. pack puts the flag byte and the
+  // record type into the slot image, unpack takes them from it.
+  int pack(KLVPackBuffer& buffer, int) override;
+  int unpack(KLVPackBuffer& buffer, int) override;
+  KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
+                 unsigned long extra) override;
+  // Record 0: a new empty record. Otherwise the slot and the body; 10009 beyond the
+  // last slot, the read's code on a read failure, 110012 for a body outside the body
+  // file or bytes that do not decode.
+  int load(unsigned long recNum) override;
+  int save() override;
+  // The copy carries this record's flag byte and record type.
+  KLVRec* copyRec(int flag) override;
+
+  // A new empty record of the class that belongs to a record type.
+  virtual KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) = 0;
+  // A new empty record of a variable-length table is made by its type.
+  KLVRec* makeEmptyRecord(unsigned long extra, unsigned int flags) override { return makeRecordOfType(extra, flags); }
+
+  // load from a slot already read: takes the number and the slot image, reads the
+  // body and decodes it. Results as load.
+  int loadFromSlot(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE]);
+  // Places the packed body (packed.curOffset bytes) for a save: nothing for an empty
+  // body (offset 0), over the previous body when that is not shorter, else at the
+  // end of the body file. The slot image takes the record type, the offset and the
+  // length. previous: the record as stored before, or null. 0 or the write's code.
+  int placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous);
+
+  KLVInt recordType;                        // 8-bit width; the slot stores 32 bits
+  unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};
+};

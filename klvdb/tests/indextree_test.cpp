@@ -1,0 +1,341 @@
+// The B+ tree of the index files: golden bytes, walks with ranges, splits, merges,
+// the positions of a walk when entries vanish, and a randomized run against an
+// ordered set.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
+#include "indextest.h"
+
+using namespace IndexTest;
+
+namespace {
+
+std::vector<uint32_t> keysOf(const std::vector<Key>& ks) {
+  std::vector<uint32_t> out;
+  for (Key k : ks) out.push_back(k.key);
+  return out;
+}
+
+std::vector<uint32_t> range(uint32_t from, uint32_t to, uint32_t step) {
+  std::vector<uint32_t> out;
+  for (uint32_t k = from; step > 0 ? k <= to : k >= to; k += step) out.push_back(k);
+  return out;
+}
+
+}  // namespace
+
+// 104 entries of 39 bytes fill a leaf; the 105th splits it 53/52 wherever it goes,
+// under a new interior root whose entry is the right leaf's first key.
+TEST(IndexTree, HundredAndFifthInsertSplitsTheRootLeaf) {
+  for (uint32_t newKey : {5u, 525u, 1045u}) {
+    SCOPED_TRACE(newKey);
+    ScratchDir dir;
+    Index ix(dir, 39);
+    ix.create();
+    std::vector<Key> old;
+    for (uint32_t i = 1; i <= 104; ++i) old.push_back({10 * i, slot(i)});
+    for (Key k : old) ASSERT_EQ(ix.add(k), RC_OK);
+    ASSERT_EQ(ix.bytes().size(), 16u + 4096);
+    ASSERT_EQ(ix.add({newKey, slot(105)}), RC_OK);
+
+    std::vector<Key> all = old;
+    all.push_back({newKey, slot(105)});
+    std::sort(all.begin(), all.end());
+    std::vector<Key> left(all.begin(), all.begin() + 53), right(all.begin() + 53, all.end());
+    ASSERT_EQ(right.size(), 52u);
+
+    std::vector<unsigned char> want(16);
+    putHeader(want, B2, B0, 0);
+    // The left leaf still holds its old entries 54 to 104 beyond its count.
+    putLeaf(want, B0, 39, old, 0, B1);
+    putLeaf(want, B0, 39, left, 0, B1);
+    putLeaf(want, B1, 39, right, B0, 0);
+    putInterior(want, B2, 39, B0, {{right[0], B1}});
+    auto got = ix.bytes();
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "first difference at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+  }
+}
+
+// An index written by hand from the layout: an interior root over three leaves.
+class HandWrittenIndex : public ::testing::Test {
+protected:
+  static constexpr unsigned int kLen = 12;
+  void SetUp() override {
+    std::vector<unsigned char> f(16);
+    putHeader(f, B3, B0, 0);
+    auto leaf = [](uint32_t from) {
+      std::vector<Key> ks;
+      for (uint32_t k = from; k < from + 50; k += 10) ks.push_back({k, slot(k)});
+      return ks;
+    };
+    putLeaf(f, B0, kLen, leaf(10), 0, B1);
+    putLeaf(f, B1, kLen, leaf(60), B0, B2);
+    putLeaf(f, B2, kLen, leaf(110), B1, 0);
+    putInterior(f, B3, kLen, B0, {{{60, slot(60)}, B1}, {{110, slot(110)}, B2}});
+    file = f;
+    writeAll(ix.path, f);
+    ASSERT_EQ(ix.open(), RC_OK);
+  }
+  int find(uint32_t key, INDEX_ENTRY_E& out) {
+    INDEX_ENTRY_E probe = makeEntry(kLen, {key, slot(key)});
+    return ix.control(INDEXCMD_FIND, &probe, &out);
+  }
+  ScratchDir dir;
+  Index ix{dir, kLen};
+  std::vector<unsigned char> file;
+};
+
+TEST_F(HandWrittenIndex, FindGivesTheEntryOrItsNeighbour) {
+  struct Case { uint32_t key; int rc; uint32_t outKey; uint32_t block; int pos; };
+  const Case cases[] = {
+      {10, RC_FOUND, 10, B0, 1},    {60, RC_FOUND, 60, B1, 1},   {150, RC_FOUND, 150, B2, 5},
+      {100, RC_FOUND, 100, B1, 5},  {5, RC_BEFORE, 10, B0, 1},   {55, RC_BEFORE, 60, B1, 1},
+      {105, RC_BEFORE, 110, B2, 1}, {75, RC_BEFORE, 80, B1, 3},  {200, RC_AFTER, 150, B2, 5},
+  };
+  for (const Case& c : cases) {
+    INDEX_ENTRY_E out{};
+    EXPECT_EQ(find(c.key, out), c.rc) << c.key;
+    EXPECT_EQ(getKey(out.entryBytes).key, c.outKey) << c.key;
+    EXPECT_EQ(out.blockOffset, c.block) << c.key;
+    EXPECT_EQ(out.position, c.pos) << c.key;
+  }
+  EXPECT_EQ(ix.bytes(), file);
+}
+
+TEST_F(HandWrittenIndex, WalksWithinTheSearchRange) {
+  struct Case {
+    const char* name;
+    bool hasStart; uint32_t start; bool hasStop; uint32_t stop;
+    std::set<uint32_t> skip, halt;
+    std::vector<uint32_t> forward, backward;
+  };
+  std::vector<uint32_t> all = range(10, 150, 10), reversed(all.rbegin(), all.rend());
+  std::vector<uint32_t> outer = {10, 20, 30, 40, 50, 110, 120, 130, 140, 150};
+  const Case cases[] = {
+      {"no range", false, 0, false, 0, {}, {}, all, reversed},
+      {"start and stop between leaves", true, 55, true, 115, {}, {}, range(60, 110, 10), {110, 100, 90, 80, 70, 60}},
+      {"start and stop on keys", true, 60, true, 100, {}, {}, range(60, 100, 10), {100, 90, 80, 70, 60}},
+      {"stop below every key", false, 0, true, 5, {}, {}, {}, {}},
+      {"start above every key", true, 151, false, 0, {}, {}, {}, {}},
+      {"a whole leaf skipped", false, 0, false, 0, {60, 70, 80, 90, 100}, {}, outer,
+       std::vector<uint32_t>(outer.rbegin(), outer.rend())},
+      {"everything skipped", false, 0, false, 0, std::set<uint32_t>(all.begin(), all.end()), {}, {}, {}},
+      {"walk halted", false, 0, false, 0, {}, {40}, {10, 20, 30}, {150, 140, 130, 120, 110, 100, 90, 80, 70, 60, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSearch s;
+    s.hasStart = c.hasStart; s.start = c.start; s.hasStop = c.hasStop; s.stop = c.stop;
+    s.skip = c.skip; s.halt = c.halt;
+    int end = 0;
+    EXPECT_EQ(keysOf(ix.walk(true, &s, &end)), c.forward);
+    EXPECT_EQ(end, RC_NOT_FOUND);
+    EXPECT_EQ(keysOf(ix.walk(false, &s, &end)), c.backward);
+    EXPECT_EQ(end, RC_NOT_FOUND);
+  }
+}
+
+TEST_F(HandWrittenIndex, NextAndPreviousNeedACurrentEntry) {
+  INDEX_ENTRY_E out{};
+  EXPECT_EQ(ix.control(DBCMD_NEXT, nullptr, &out), RC_NOTHING_TO_DO);
+  EXPECT_EQ(ix.control(DBCMD_PREV, nullptr, &out), RC_NOTHING_TO_DO);
+  EXPECT_EQ(ix.control(999, nullptr, &out), RC_UNKNOWN_COMMAND);
+}
+
+// When the current entry is deleted under a walk (by another user), next gives the
+// entry that now follows it and previous the one before it.
+TEST_F(HandWrittenIndex, WalkGoesOnFromADeletedEntryWithoutSkipping) {
+  struct Case { uint32_t current; int nextRc; uint32_t next; int prevRc; uint32_t prev; };
+  const Case cases[] = {
+      {30, RC_FOUND, 40, RC_FOUND, 20},      {10, RC_FOUND, 20, RC_NOT_FOUND, 0},
+      {150, RC_NOT_FOUND, 0, RC_FOUND, 140}, {50, RC_FOUND, 60, RC_FOUND, 40},   // across leaves
+      {60, RC_FOUND, 70, RC_FOUND, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    writeAll(ix.path, file);
+    INDEX_ENTRY_E cur{};
+    ASSERT_EQ(find(c.current, cur), RC_FOUND);
+    ASSERT_EQ(ix.remove({c.current, slot(c.current)}), RC_OK);
+    INDEX_ENTRY_E out{};
+    EXPECT_EQ(ix.control(DBCMD_NEXT, &cur, &out), c.nextRc);
+    if (c.nextRc == RC_FOUND) {
+      EXPECT_EQ(getKey(out.entryBytes).key, c.next);
+    }
+    EXPECT_EQ(ix.control(DBCMD_PREV, &cur, &out), c.prevRc);
+    if (c.prevRc == RC_FOUND) {
+      EXPECT_EQ(getKey(out.entryBytes).key, c.prev);
+    }
+  }
+}
+
+// The remembered position is trusted only within the block's count: after a
+// delete the bytes of the old last entry are still there, past the count.
+TEST(IndexTree, RememberedPositionPastTheCountIsNotTrusted) {
+  ScratchDir dir;
+  Index ix(dir, 12);
+  ix.create();
+  for (uint32_t k = 10; k <= 50; k += 10) ASSERT_EQ(ix.add({k, slot(k)}), RC_OK);
+  ASSERT_EQ(ix.remove({50, slot(50)}), RC_OK);
+  auto file = ix.bytes();
+  ASSERT_EQ(file[B0 + 1], 4);
+  ASSERT_EQ(getKey(file.data() + B0 + 3 + 4 * 12).key, 50u);   // stale
+  INDEX_ENTRY_E probe = makeEntry(12, {50, slot(50)});
+  probe.blockOffset = B0;
+  probe.position = 5;
+  INDEX_ENTRY_E out{};
+  EXPECT_EQ(ix.control(INDEXCMD_FIND, &probe, &out), RC_AFTER);
+  EXPECT_EQ(getKey(out.entryBytes).key, 40u);
+  // A position that is right is used as it stands.
+  probe = makeEntry(12, {30, slot(30)});
+  probe.blockOffset = B0;
+  probe.position = 3;
+  EXPECT_EQ(ix.control(INDEXCMD_FIND, &probe, &out), RC_FOUND);
+  EXPECT_EQ(out.position, 3);
+}
+
+TEST(IndexTree, FirstEntryMakesARootLeafAndTheLastOneEmptiesTheTree) {
+  ScratchDir dir;
+  Index ix(dir, 39);
+  ix.create();
+  INDEX_ENTRY_E out{};
+  EXPECT_EQ(ix.control(DBCMD_FIRST, nullptr, &out), RC_NOT_FOUND);
+  EXPECT_EQ(ix.control(DBCMD_LAST, nullptr, &out), RC_NOT_FOUND);
+  INDEX_ENTRY_E probe = makeEntry(39, {1, slot(1)});
+  EXPECT_EQ(ix.control(INDEXCMD_FIND, &probe, &out), RC_NOT_FOUND);
+  EXPECT_EQ(ix.remove({1, slot(1)}), RC_OK);   // nothing there: silently nothing
+
+  ASSERT_EQ(ix.add({7, slot(1)}), RC_OK);
+  auto file = ix.bytes();
+  std::vector<unsigned char> want(16);
+  putHeader(want, B0, B0, 0);
+  putLeaf(want, B0, 39, {{7, slot(1)}}, 0, 0);
+  EXPECT_EQ(file, want);
+
+  auto before = ix.bytes();
+  EXPECT_EQ(ix.add({7, slot(1)}), RC_OK);   // a duplicate changes nothing
+  EXPECT_EQ(ix.bytes(), before);
+
+  ASSERT_EQ(ix.remove({7, slot(1)}), RC_OK);
+  file = ix.bytes();
+  EXPECT_EQ(std::vector<unsigned char>(file.begin(), file.begin() + 16),
+            std::vector<unsigned char>({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0}));
+  EXPECT_EQ(file[B0], BLOCK_FREE);
+  EXPECT_EQ(ix.control(INDEXCMD_FIND, &probe, &out), RC_NOT_FOUND);
+  EXPECT_EQ(checkTree(file, 39, {}), "");
+  // The freed leaf is used again for the next first entry.
+  ASSERT_EQ(ix.add({9, slot(2)}), RC_OK);
+  EXPECT_EQ(ix.bytes().size(), 16u + 4096);
+  EXPECT_EQ(checkTree(ix.bytes(), 39, {{9, slot(2)}}), "");
+}
+
+// The two-leaf tree of the 105th insert: the right leaf underflows when it drops
+// below 52 entries and is rebalanced with the root's leftmost child.
+TEST(IndexTree, UnderfullRightLeafMergesOrBorrowsFromTheLeftmostChild) {
+  struct Case { const char* name; uint32_t extraLeft; unsigned int leftAfter, rightAfter; };
+  // 53 + 51 entries fit one leaf: merge, and the root goes. 63 + 51 do not: 6 move.
+  for (Case c : {Case{"merge", 0, 104, 0}, Case{"redistribute", 10, 57, 57}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    Index ix(dir, 39);
+    ix.create();
+    std::set<Key> model;
+    for (uint32_t i = 1; i <= 105; ++i) model.insert({100 * i, slot(i)});
+    for (Key k : model) ASSERT_EQ(ix.add(k), RC_OK);
+    for (uint32_t i = 1; i <= c.extraLeft; ++i) {
+      Key k{100 * i + 50, slot(200 + i)};
+      ASSERT_EQ(ix.add(k), RC_OK);
+      model.insert(k);
+    }
+    ASSERT_EQ(ix.bytes()[B1 + 1], 52);
+    Key gone{100 * 105, slot(105)};
+    ASSERT_EQ(ix.remove(gone), RC_OK);
+    model.erase(gone);
+    auto file = ix.bytes();
+    EXPECT_EQ(checkTree(file, 39, model), "");
+    if (c.rightAfter == 0) {
+      EXPECT_EQ(IndexGet32(file.data() + 4), B0);                // the root is the merged leaf
+      EXPECT_EQ(IndexGet32(file.data() + 12), B2);               // old root freed last
+      EXPECT_EQ(IndexGet32(file.data() + B2 + 4092), B1);        // then the right leaf
+      EXPECT_EQ(file[B0 + 1], c.leftAfter);
+    } else {
+      EXPECT_EQ(file[B0 + 1], c.leftAfter);
+      EXPECT_EQ(file[B1 + 1], c.rightAfter);
+      Key rightFirst = getKey(file.data() + B1 + 3);
+      EXPECT_EQ(getKey(file.data() + B2 + 3), rightFirst);   // the new separator names the right leaf
+      EXPECT_EQ(IndexGet32(file.data() + B2 + 3), B1);
+    }
+  }
+}
+
+TEST(IndexTree, AddAndDeleteReportWriteFailures) {
+  ScratchDir dir;
+  Index ix(dir, 39);
+  ix.create();
+  ASSERT_EQ(ix.add({1, slot(1)}), RC_OK);
+  ix.tag.file.close();
+  ASSERT_EQ(ix.open(KLVFile::openRead), RC_OK);
+  auto before = ix.bytes();
+  EXPECT_EQ(ix.add({2, slot(2)}), RC_WRITE_FAILED);
+  EXPECT_EQ(ix.remove({1, slot(1)}), RC_WRITE_FAILED);
+  EXPECT_EQ(ix.bytes(), before);
+}
+
+// Thousands of inserts and deletes against an ordered set; after every batch the
+// file is checked for the tree's invariants and walked both ways.
+TEST(IndexTree, RandomizedAgainstAnOrderedSet) {
+  for (unsigned int len : {260u, 39u}) {
+    SCOPED_TRACE(len);
+    ScratchDir dir;
+    Index ix(dir, len);
+    ix.create();
+    std::set<Key> model;
+    std::mt19937 rng(len);
+    std::uniform_int_distribution<uint32_t> keyDist(0, 3000), slotDist(1, 3), pct(0, 99);
+    const int batches = 40, batchSize = 250;
+    for (int batch = 0; batch < batches; ++batch) {
+      // Grow in the first half, shrink to nearly nothing in the second.
+      const uint32_t insertShare = batch < batches / 2 ? 70 : 25;
+      for (int i = 0; i < batchSize; ++i) {
+        if (pct(rng) < insertShare || model.empty()) {
+          Key k{keyDist(rng), slot(slotDist(rng))};
+          ASSERT_EQ(ix.add(k), RC_OK);
+          model.insert(k);
+        } else if (pct(rng) < 10) {
+          Key k{keyDist(rng), slot(7)};   // never inserted with this tie-breaker
+          ASSERT_EQ(ix.remove(k), RC_OK);
+        } else {
+          auto it = model.begin();
+          std::advance(it, std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng));
+          Key k = *it;
+          ASSERT_EQ(ix.remove(k), RC_OK);
+          model.erase(it);
+        }
+      }
+      ASSERT_EQ(checkTree(ix.bytes(), len, model), "") << "after batch " << batch;
+      if (batch % 5 == 4 || batch == batches - 1) {
+        std::vector<Key> want(model.begin(), model.end());
+        ASSERT_EQ(ix.walk(true), want) << "after batch " << batch;
+        std::reverse(want.begin(), want.end());
+        ASSERT_EQ(ix.walk(false), want) << "after batch " << batch;
+      }
+      for (int i = 0; i < 20; ++i) {
+        Key k{keyDist(rng), slot(slotDist(rng))};
+        INDEX_ENTRY_E probe = makeEntry(len, k), out{};
+        int rc = ix.control(INDEXCMD_FIND, &probe, &out);
+        auto it = model.lower_bound(k);
+        if (model.empty()) {
+          EXPECT_EQ(rc, RC_NOT_FOUND);
+        } else if (it == model.end()) {
+          EXPECT_EQ(rc, RC_AFTER);
+          EXPECT_EQ(getKey(out.entryBytes), *model.rbegin());
+        } else {
+          EXPECT_EQ(rc, *it == k ? RC_FOUND : RC_BEFORE);
+          EXPECT_EQ(getKey(out.entryBytes), *it);
+        }
+      }
+    }
+  }
+}
