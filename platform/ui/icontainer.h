@@ -1,0 +1,61 @@
+// IContainer: a window of objects shown as a list of texts. The container owns
+// its objects. Like every window it is used on the main thread only.
+#pragma once
+#include <functional>
+#include "icontrol.h"
+
+class ICnrObj {
+public:
+  ICnrObj() = default;
+  virtual ~ICnrObj() = default;
+  ICnrObj(const ICnrObj&) = delete;
+  ICnrObj& operator=(const ICnrObj&) = delete;
+  virtual IString text() const { return iconText; }
+  IString iconText;
+};
+
+class IContainer : public IControl {
+public:
+  // Where the user scrolled: within the query delta of either end of the
+  // objects, or to the very top or bottom (Ctrl+Home, Ctrl+End).
+  enum DeltaPlace { nearBottom, nearTop, atTop, atBottom };
+
+  IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect = IRectangle(),
+             const Style& style = visible | tabStop);
+  ~IContainer() override;
+
+  void addObject(ICnrObj* obj, bool atFront = false);
+  // Takes the object out without deleting it.
+  void removeObject(ICnrObj* obj);
+  // Takes the objects at positions first to last (from 0) out and deletes them.
+  void deleteObjects(unsigned long first, unsigned long last);
+  void deleteAllObjects();
+  unsigned long objectCount() const;
+  ICnrObj* objectAt(unsigned long position) const;   // null beyond the end
+  long positionOf(const ICnrObj* obj) const;          // -1 when not held
+  // Shows the object's text again.
+  void refreshObject(ICnrObj* obj);
+
+  void setSelected(ICnrObj* obj);
+  bool isSelected(const ICnrObj* obj) const;
+  void setCursor(ICnrObj* obj);   // the current object, scrolled into view
+  ICnrObj* cursoredObject() const;
+
+  // Redrawing off and on; refresh repaints.
+  void setRefreshOn(bool on);
+  void refresh();
+  // Scrolls by rows (negative: up).
+  void scrollVertically(long rows);
+
+  void setQueryDelta(unsigned long rows) { delta_ = rows; }
+  unsigned long queryDelta() const { return delta_; }
+  // Called on the main thread when the user comes near an end.
+  std::function<void(DeltaPlace)> deltaReached;
+  // The same report as the user's scrolling makes it.
+  void reportDelta(DeltaPlace place);
+
+private:
+  void checkDelta();
+  unsigned long delta_ = 0;
+  bool inReport_ = false;
+};
