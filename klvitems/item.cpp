@@ -1,0 +1,104 @@
+// Items and sub-items: the item body with its link list first.
+#include "item.h"
+#include "klvprog.h"
+
+KLVFindRecInWindowFunction FindRecInOpenItemWindowFPtr = nullptr;
+
+KLVRec* FindRecInOpenItemWindow(unsigned long recNum) {
+  return FindRecInOpenItemWindowFPtr ? FindRecInOpenItemWindowFPtr(recNum) : nullptr;
+}
+
+KLVItem::KLVItem(KLVRecDef* definition) : linkList(this) {
+  if (definition) setItemDefAndInitItem(definition);
+  linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
+}
+
+KLVItem::~KLVItem() { linkList.destroyAll(); }
+
+KLVRec* KLVItem::getItem(ItemCmd cmd, int flag) {
+  pmassert(recDef != nullptr);
+  if (!recDef) return nullptr;
+  return static_cast<KLVItemDef*>(recDef)->getItem(cmd, this, nullptr, 1, flag);
+}
+
+KLVRec* KLVItem::getItem(unsigned long number, int flag) {
+  pmassert(recDef != nullptr);
+  if (!recDef) return nullptr;
+  return static_cast<KLVItemDef*>(recDef)->getItem(number, nullptr, flag, 1);
+}
+
+int KLVItem::setItemDefAndInitItem(KLVRecDef* definition) {
+  KLVRec::setItemDefAndInitItem(definition);
+  recordType.value = static_cast<int32_t>(definition ? definition->recType : 0);
+  if (auto* itemDef = dynamic_cast<KLVItemDef*>(definition)) db = itemDef->db;
+  return RC_OK;
+}
+
+int KLVItem::pack(KLVPackBuffer& buffer, int option) {
+  int rc = linkList.pack(buffer, 0);
+  return rc != RC_OK ? rc : KLVVDbRec::pack(buffer, option);
+}
+
+int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
+  int rc;
+  if (GlobalUnpackLinkList) {
+    linkList.destroyAll();
+    rc = linkList.unpack(buffer, 0);
+  } else {
+    // The links come first in every body: read past them.
+    KLVLinkList skipped(this);
+    skipped.recDef = linkList.recDef.get();
+    rc = skipped.unpack(buffer, 0);
+    skipped.destroyAll();
+  }
+  return rc != RC_OK ? rc : KLVVDbRec::unpack(buffer, option);
+}
+
+int KLVItem::save() {
+  // The mirror links in the linked records are kept by the links layer, after
+  // the record itself is saved.
+  return KLVVDbRec::save();
+}
+
+KLVRec* KLVItem::copyRec(int flag) { return KLVVDbRec::copyRec(flag); }
+
+KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
+  if (type == 0) type = static_cast<unsigned long>(recordType.value);
+  KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
+  if (!def || !def->prototypeRec) return nullptr;
+  KLVRec* rec = def->prototypeRec->newEmptyRec();
+  if (auto* v = dynamic_cast<KLVVDbRec*>(rec)) v->recordType.value = static_cast<int32_t>(type);
+  rec->setItemDefAndInitItem(def);
+  return rec;
+}
+
+KLVRec* KLVItem::addLinkEntry(unsigned long number, const char* relationship) {
+  KLVRec* link = linkList.addItem(nullptr);
+  if (!link) return nullptr;
+  KLVInt linked(static_cast<long>(number), 32, 0, 0);
+  KLVString text(relationship ? relationship : "");
+  link->setField(LINK_RECNUM_FIELD, linked);
+  link->setField(LINK_RELATIONSHIP_FIELD, text);
+  return link;
+}
+
+KLVRec* KLVSubItem::getItem(ItemCmd cmd, int) {
+  pmassert(recDef != nullptr);
+  if (!recDef) return nullptr;
+  return static_cast<KLVSubRecDef*>(recDef)->getItem(cmd, ownerArray, this, nullptr);
+}
+
+KLVRec* KLVSubItem::getItem(unsigned long number, int) {
+  pmassert(recDef != nullptr);
+  if (!recDef) return nullptr;
+  return static_cast<KLVSubRecDef*>(recDef)->getItem(number, ownerArray, nullptr);
+}
+
+KLVRec* KLVSubItem::constructRec(unsigned long, unsigned int) {
+  pmassert(recDef != nullptr);
+  if (!recDef) return nullptr;
+  KLVRec* rec = recDef->prototypeRec->newEmptyRec();
+  rec->ramFlags |= RECFLAG_SUBREC;
+  rec->setItemDefAndInitItem(recDef);
+  return rec;
+}

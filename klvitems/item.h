@@ -1,0 +1,309 @@
+// The items library: every record of the item database item.db (items, and the
+// definitions stored as records) is a KLVItem with its list of links; item types
+// are KLVItemDefs over the one shared table, user types loaded on demand from
+// their definition records; user indexes are Index records installed beside
+// item.db.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "klvmodule.h"
+#include "klvvdb.h"
+
+class KLVProgram;
+class IFont;
+class KLVItem;
+class KLVItemDef;
+
+// Whether unpacking an item reads its link list (1 at start).
+extern int32_t GlobalUnpackLinkList;
+
+// System record types of the item database.
+enum : unsigned long {
+  GENERAL_ITEM_TYPE = 0,
+  ITEMDEF_ITEM_TYPE = 1,
+  VIEW_ITEM_TYPE = 3,
+  FOLDER_ITEM_TYPE = 5,
+  RESERVED_ITEM_TYPE = 7,
+  REPORT_ITEM_TYPE = 9,
+  SEARCH_ITEM_TYPE = 11,
+  INDEX_ITEM_TYPE = 13,
+  LINK_ITEM_TYPE = 15,
+  USER_ITEM_TYPE = 21,
+  MODULE_ITEM_TYPE = 23,
+};
+int IsSystemItemType(unsigned long type);
+
+// ---- Start-up and system information ----
+
+// Installs the definition and view loaders, keeps the program and the module and
+// makes the system information. 0.
+int KLVItemsInit(KLVProgram* program, KLVModule* module);
+KLVProgram* KLVItemsProgram();
+KLVModule* KLVItemsModule();
+
+// The default font of item windows and the factors between stored and screen
+// coordinates (stored coordinates assume dialog units of 1.5 x 2 pixels).
+class KLVSystemInfo {
+public:
+  static IFont* defaultFont();
+  static void setDefaultFont(const char* faceName, const unsigned long pointSize);
+  // 0.0 stands for 1.0.
+  static void setScaleFactors(double horizontal, double vertical);
+  static int isScalingEnabled();
+  static void enableScaling(int enable);
+  // To the screen (inverse 0) or back to the stored form (inverse 1), rounded.
+  static unsigned long scaleValue(unsigned long value, int horizontal, int inverse);
+  static unsigned long convertDialogUnits(unsigned long value, int horizontal, int toPixels);
+  static double horizontalScale();
+  static double verticalScale();
+
+  int32_t scalingEnabled = 1;
+  double hScale = 1.0;
+  double vScale = 1.0;
+  double hDialogUnit = 1.5;
+  double vDialogUnit = 2.0;
+  IFont* defaultFontObject = nullptr;   // owned
+
+  KLVSystemInfo();
+  void computeFactors();
+};
+
+// Asks the item windows for the record they show (installed by the windows).
+using KLVFindRecInWindowFunction = KLVRec* (*)(unsigned long recNum);
+extern KLVFindRecInWindowFunction FindRecInOpenItemWindowFPtr;
+// The record an open "View Item" or "Browse Items" window shows under that
+// number, or null (always null until the windows install their lookup).
+KLVRec* FindRecInOpenItemWindow(unsigned long recNum);
+
+// ---- Items and sub-items ----
+
+// Fields of a link sub-record.
+enum : unsigned long {
+  LINK_RECNUM_FIELD = 1,
+  LINK_RELATIONSHIP_FIELD = 2,
+};
+
+// The links of an item: an array of link sub-records (type 15), no default.
+class KLVLinkList : public KLVRecArray {
+public:
+  explicit KLVLinkList(KLVRec* parent) : KLVRecArray(parent, 0) {}
+};
+
+class KLVItem : public KLVVDbRec {
+public:
+  explicit KLVItem(KLVRecDef* definition = nullptr);
+  ~KLVItem() override;
+
+  // Navigation through the item's definition; flag takes the result into use.
+  // Next and previous replace this item (it is deleted).
+  KLVRec* getItem(ItemCmd cmd, int flag) override;
+  KLVRec* getItem(unsigned long recNum, int flag) override;
+  int setItemDefAndInitItem(KLVRecDef* definition) override;
+  KLVRec* newEmptyRec() override { return new KLVItem; }
+  // The link list first (count byte, then the live links), then the fields.
+  int pack(KLVPackBuffer& buffer, int option) override;
+  int unpack(KLVPackBuffer& buffer, int option) override;
+  int save() override;
+  KLVRec* copyRec(int flag) override;
+  // A new empty record of that type (0: this item's type), of its prototype's class.
+  KLVRec* constructRec(unsigned long recType, unsigned int flags) override;
+  KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
+
+  // A link to record recNum with a relationship text; null when the list is full.
+  KLVRec* addLinkEntry(unsigned long recNum, const char* relationship);
+
+  KLVLinkList linkList;
+};
+
+class KLVSubItem : public KLVSubRec {
+public:
+  explicit KLVSubItem(KLVRecDef* definition = nullptr) : KLVSubRec(definition) {}
+  KLVRec* getItem(ItemCmd cmd, int flag) override;
+  KLVRec* getItem(unsigned long recNum, int flag) override;
+  KLVRec* newEmptyRec() override { return new KLVSubItem; }
+  KLVRec* constructRec(unsigned long, unsigned int) override;
+};
+
+// ---- Item definitions ----
+
+class KLVItemDef : public KLVRecDef {
+public:
+  KLVItemDef(KLVModule* module, unsigned long type, KLVString dbFileName, KLVItem* prototype, int numFields,
+             unsigned long defaultView, KLVDb* db, KLVString iconFileName, KLVString typeName, int typeIndex);
+  ~KLVItemDef() override;
+
+  // Without a table: makes item.db (with the "Item Type" index when typeIndex is
+  // set) and owns it; binds the prototype; opens the indexes unless skipIndexOpen.
+  int finishInit(int skipIndexOpen) override;
+  KLVItem* getItem(ItemCmd cmd, KLVItem* current, KLVSearch* search, int replace, int use);
+  KLVItem* getItem(unsigned long recNum, KLVSearch* search, int use, int setPosition);
+  // The type named so (case ignored), looked for in the list, then among the
+  // definition records; 0 when none.
+  static unsigned long getDefType(KLVString name);
+
+  KLVString dbFileName;
+  KLVDb* db;
+  int32_t sharedDb;
+  int32_t typeIndex;
+  KLVDbSearch* defaultSearch;   // owned
+
+private:
+  std::string typeIndexFileName_;
+};
+
+class KLVSubItemDef : public KLVSubRecDef {
+public:
+  KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* prototype, int numFields,
+                unsigned long defaultView, KLVString iconFileName, KLVString typeName);
+};
+
+// ---- Searches read by the item index key functions ----
+
+// A search over the records of one type (0: all), walking index indexNum (0:
+// record-number order). Start and stop values are the values of the leading
+// indexed fields at which a walk of a user index starts and stops; their data
+// belongs to the caller.
+class KLVItemTypeSearch : public KLVDbSearch {
+public:
+  KLVItemTypeSearch(int indexNumber, unsigned long type) : KLVDbSearch(indexNumber), recType(type) {}
+  int compareToRec(KLVRec* rec, void* entry) override;
+  int hasStopKey() override { return indexNum == 1 ? recType != 0 : !stopValues.empty(); }
+
+  unsigned long recType;
+  std::vector<KLVFieldInfo> startValues;
+  std::vector<KLVFieldInfo> stopValues;
+};
+
+// ---- Item-definition records ----
+
+class AItemDefItem : public KLVItem {
+public:
+  explicit AItemDefItem(KLVRecDef* definition = nullptr);
+  KLVRec* newEmptyRec() override;
+  // Names an unnamed record "Definition #n"; saving a user type's record drops
+  // its loaded definition (records still bound to it keep it alive).
+  int save() override;
+
+  KLVString name;
+  KLVInt defaultView{0, 32, 1, 0};
+  KLVString iconFileName;
+  KLVInt dataStringFunctionId{0, 32, 1, 0};
+  KLVInt options{0, 32, 1, 0};
+  KLVRecArray fieldDefs{this, 0};
+};
+
+class AFieldDefSubItem : public KLVSubItem {
+public:
+  explicit AFieldDefSubItem(KLVRecDef* definition = nullptr) : KLVSubItem(definition) {}
+  KLVRec* newEmptyRec() override { return new AFieldDefSubItem; }
+
+  KLVInt fieldType{0, 32, 1, 0};
+  KLVString name;
+  KLVInt options{0, 32, 1, 0};
+  KLVInt additionalInfo{0, 32, 1, 0};
+  KLVInt specialFieldId{0, 32, 1, 0};
+  KLVInt markedForDeletion{0, 32, 1, 0};
+};
+
+// The records of type 7: no fields besides the record type.
+class AReservedItem : public KLVItem {
+public:
+  explicit AReservedItem(KLVRecDef* definition = nullptr) : KLVItem(definition) {}
+  KLVRec* newEmptyRec() override { return new AReservedItem; }
+};
+
+// The definition of the type (or sub-item type) whose definition record has
+// number recNum; null (reported) when that is no definition record.
+KLVRecDef* LoadItemDef(unsigned long recNum, int subItemDef);
+// "<Field #n>" for an unnamed field definition.
+KLVString FieldDefLabel(KLVRec* fieldDef);
+
+// ---- Built-in system definitions ----
+
+KLVItemDef* ConstructGeneralItemDef(KLVModule* module, unsigned long type, KLVDb* db, int flag);
+KLVItemDef* ConstructMasterItemDef(KLVModule* module, unsigned long type, KLVDb* db, int flag);
+KLVItemDef* ConstructReservedItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+KLVSubItemDef* ConstructFieldDefSubItemDef(KLVModule* module, unsigned long type);
+
+// ---- Item indexes ----
+
+constexpr unsigned int ITEM_INDEX_ENTRY_LEN = 39;
+constexpr unsigned int ITEM_TYPE_INDEX_ENTRY_LEN = 12;
+constexpr unsigned int GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE = 31;
+constexpr unsigned int ITEM_INDEX_STRING_LIMIT = 23;   // 22 characters and the zero byte
+constexpr unsigned int ITEM_INDEX_NAME_LIMIT = 8;
+
+// One indexed field: its number and its type in the indexed record type.
+struct AIndexedField {
+  unsigned long fieldNum;
+  unsigned long fieldType;
+};
+using AIndexedFieldList = std::vector<AIndexedField>;
+
+// The descriptor of an installed item index, hung on its index slot.
+class AIndexKeyBuilder : public KLVIndexObject {
+public:
+  explicit AIndexKeyBuilder(INDEX_TAG* tag) : flags(tag->flags), file(tag->file), tag(tag) {}
+  int quickListUpdate(KLVRec* newRec, KLVRec* oldRec) override { return updateQuickList(newRec, oldRec); }
+  // Rewrites the record's line of a quick list: 0, or -11011 when neither record
+  // is of the indexed type.
+  virtual int updateQuickList(KLVRec* newRec, KLVRec* oldRec);
+
+  unsigned int flags;
+  KLVFile& file;
+  KLVString name;
+  std::string fileName;
+  unsigned int entryLen = ITEM_INDEX_ENTRY_LEN;
+  KLVIndexKeyFn keyCallback = nullptr;
+  unsigned long indexedRecType = 0;
+  unsigned long indexRecNum = 0;
+  AIndexedFieldList fields;
+  INDEX_TAG* tag;
+};
+
+class AIndexFieldSubItem : public KLVSubItem {
+public:
+  explicit AIndexFieldSubItem(KLVRecDef* definition = nullptr) : KLVSubItem(definition) {}
+  KLVRec* newEmptyRec() override { return new AIndexFieldSubItem; }
+  KLVInt fieldNum{0, 32, 1, 0};
+};
+
+class AIndexItem : public KLVItem {
+public:
+  explicit AIndexItem(KLVRecDef* definition = nullptr);
+  KLVRec* newEmptyRec() override;
+  // Installs the record as the next index slot of item.db; then, unless
+  // installOnly, rebuilds (rebuild set) or opens it. 0, or 10012 when the record
+  // cannot be installed (reported).
+  int openIndex(int installOnly, int rebuild);
+
+  KLVString name;
+  KLVInt recType{0, 32, 1, 0};
+  KLVInt isQuickList{0, 32, 1, 0};
+  KLVRecArray fields{this, 0};
+};
+
+// 1 when the text can name an index file: 1 to 8 letters, digits or underscores.
+int IsValidIndexName(const KLVString& name);
+
+KLVItemDef* ConstructIndexItemDef(KLVModule* module, unsigned long number, KLVDb* db);
+KLVSubItemDef* ConstructIndexFieldSubItemDef(KLVModule* module, unsigned long number);
+int OpenItemIndexes(KLVDb* db);
+int OpenNewItemIndexes(KLVDb* db);
+// The first Index record of that name (case ignored), of type recType unless 0.
+AIndexItem* FindIndexItemGivenName(KLVString name, unsigned long recType);
+// Rebuilds slot slotNum (0-based): 0, 11006, 10015, 110011 or 120005.
+int ReindexItemIndex(AIndexItem* indexItem, KLVDb* db, unsigned int slotNum);
+
+int ItemIndexKeyCallback(int flags, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
+                         INDEX_ENTRY_E* second, KLVDbSearch* search, int keyNum);
+int ItemTypeIndexKeyCallback(int flags, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec,
+                             INDEX_ENTRY_E* entry, INDEX_ENTRY_E* second, KLVDbSearch* search, int keyNum);
+// Fills the key bytes (8 to 38) from the record, or from values when rec is null.
+int BuildIndexKey(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVRec* rec,
+                  const std::vector<KLVFieldInfo>* values);
+// -10000, -10001 or -10002 (the entry side greater).
+int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, const AIndexedFieldList& fields,
+                    const std::vector<KLVFieldInfo>* values);
+int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search);

@@ -1,0 +1,109 @@
+// Item definitions over the shared item table, and their navigation.
+#include <filesystem>
+#include "item.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+
+KLVItemDef::KLVItemDef(KLVModule* module, unsigned long type, KLVString fileName, KLVItem* prototype,
+                       int numFields, unsigned long defaultView, KLVDb* table, KLVString iconFileName,
+                       KLVString typeName, int withTypeIndex)
+    : KLVRecDef(module, type, prototype, numFields, defaultView, iconFileName, typeName),
+      dbFileName(table ? KLVString(table->fileName) : fileName),
+      db(table),
+      sharedDb(table ? 1 : 0),
+      typeIndex(withTypeIndex),
+      defaultSearch(new KLVItemTypeSearch(0, type)) {
+}
+
+KLVItemDef::~KLVItemDef() {
+  // The prototype may still point at the table: let it go first.
+  if (prototypeRec) {
+    if (auto* rec = dynamic_cast<KLVDbRec*>(prototypeRec)) rec->db = sharedDb ? rec->db : nullptr;
+  }
+  if (!sharedDb) delete db;
+  db = nullptr;
+  delete defaultSearch;
+}
+
+int KLVItemDef::finishInit(int skipIndexOpen) {
+  bool openIndexes = false;
+  if (!db) {
+    KLVProgram* program = KLVItemsProgram();
+    KLVFile::openModes mode = program && program->isMultiUser() ? KLVFile::openSharedCreate : KLVFile::openCreate;
+    db = new KLVVDb(IString(dbFileName).c_str(), mode);
+    sharedDb = 0;
+    db->numIndexes = 0;
+    if (typeIndex) {
+      typeIndexFileName_ = std::filesystem::path(IString(dbFileName).c_str()).replace_extension(".dbi").string();
+      INDEX_TAG& tag = db->indexTags[0];
+      tag.flags = 0;
+      tag.fileName = typeIndexFileName_.c_str();
+      tag.name = "Item Type";
+      tag.entryLen = ITEM_TYPE_INDEX_ENTRY_LEN;
+      tag.keyFn = ItemTypeIndexKeyCallback;
+      tag.indexObject = nullptr;
+      db->numIndexes = 1;
+    }
+    openIndexes = skipIndexOpen == 0 && db->numIndexes > 0;
+  }
+  KLVRecDef::finishInit(0);
+  if (openIndexes) IndexControl(0, INDEXCMD_OPEN, db, prototypeRec, 0);
+  return RC_OK;
+}
+
+KLVItem* KLVItemDef::getItem(ItemCmd cmd, KLVItem* current, KLVSearch* search, int replace, int use) {
+  unsigned int flags = use ? DBFLAG_USE : 0;
+  flags |= replace ? DBFLAG_DELETE_PASSED : DBFLAG_KEEP_PASSED;
+  if (!search) search = defaultSearch;
+  int command = 0;
+  KLVRec* passed = nullptr;
+  switch (static_cast<int>(cmd) & 0xFF) {
+    case firstItem: command = DBCMD_FIRST; break;
+    case prevItem: command = DBCMD_PREV; passed = current; break;
+    case nextItem: command = DBCMD_NEXT; passed = current; break;
+    case lastItem: command = DBCMD_LAST; break;
+    case newItem: command = DBCMD_NEW; break;
+    case firstOrNewItem: command = DBCMD_FIRST; flags |= DBFLAG_NEW_WHEN_NONE; break;
+    case lastOrNewItem: command = DBCMD_LAST; flags |= DBFLAG_NEW_WHEN_NONE; break;
+    default: break;
+  }
+  if (command == 0 || ((command == DBCMD_PREV || command == DBCMD_NEXT) && !current)) {
+    KLVMsg::userMsg("Illegal Cmd", KLVStyle::failure, module ? module->ownerWindow : nullptr);
+    return nullptr;
+  }
+  return static_cast<KLVItem*>(prototypeRec->newRec(command, 0, passed, flags, search, 0));
+}
+
+KLVItem* KLVItemDef::getItem(unsigned long recNum, KLVSearch* search, int use, int setPosition) {
+  unsigned int flags = use ? DBFLAG_USE : 0;
+  if (!setPosition) flags |= DBFLAG_KEEP_POSITION;
+  if (!search) search = defaultSearch;
+  return static_cast<KLVItem*>(prototypeRec->newRec(DBCMD_RECNUM, recNum, nullptr, flags, search, 0));
+}
+
+unsigned long KLVItemDef::getDefType(KLVString name) {
+  if (unsigned long type = KLVRecDef::getDefTypeIfSet(name)) return type;
+  auto* defs = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0));
+  if (!defs) return 0;
+  KLVItem* rec = defs->getItem(firstItem, nullptr, nullptr, 1, 0);
+  while (rec) {
+    auto* defRec = dynamic_cast<AItemDefItem*>(rec);
+    if (defRec && IText::compareNoCase(defRec->name.c_str(), name.c_str()) == 0) {
+      unsigned long type = rec->recNum;
+      delete rec;
+      return type;
+    }
+    rec = static_cast<KLVItem*>(rec->getItem(nextItem, 0));
+  }
+  return 0;
+}
+
+KLVSubItemDef::KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* prototype, int numFields,
+                             unsigned long defaultView, KLVString iconFileName, KLVString typeName)
+    : KLVSubRecDef(module, type, prototype, numFields, defaultView, iconFileName, typeName) {}
+
+int KLVItemTypeSearch::compareToRec(KLVRec* rec, void* entry) {
+  if (int rc = KLVDbSearch::compareToRec(rec, entry)) return rc;
+  if (recType && (!rec || rec->recType() != recType)) return RC_NO_MATCH;
+  return RC_OK;
+}

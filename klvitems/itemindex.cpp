@@ -1,0 +1,542 @@
+// Index records of item.db: their installation as index slots, opening and
+// rebuilding, the key functions of user indexes and of the "Item Type" index,
+// and quick lists.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include "item.h"
+#include "klvdbstrings.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+
+namespace {
+
+KLVItemDef* IndexDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(INDEX_ITEM_TYPE, 0)); }
+
+// Walks the Index records through the "Item Type" index.
+template <typename Fn>
+void ForEachIndexItem(Fn fn) {
+  KLVItemDef* def = IndexDef();
+  if (!def) return;
+  KLVItemTypeSearch search(1, INDEX_ITEM_TYPE);
+  for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;) {
+    auto* index = dynamic_cast<AIndexItem*>(rec);
+    if (index && !fn(index)) return;   // fn took the record
+    rec = def->getItem(nextItem, rec, &search, 1, 0);
+  }
+}
+
+enum : unsigned long {
+  ITEMSTR_BAD_INDEX_NAME = 12140,         // %s the name
+  ITEMSTR_DUPLICATE_INDEX_NAME = 12141,
+  ITEMSTR_TOO_MANY_INDEXES = 12142,
+};
+
+void ShowIndexMessage(unsigned long stringId, const char* fileName) {
+  KLVMsg::userMsg(FormatDbMessage(stringId, {fileName ? fileName : ""}), KLVStyle::failure, nullptr);
+}
+
+int RefuseIndex(unsigned long stringId, const KLVString& name) {
+  ShowIndexMessage(stringId, name.c_str());
+  return RC_FAILED;
+}
+
+uint32_t Get16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// Size in the key of one packed value of that type starting at p (strings up to
+// their zero byte, within end); 0 for a type the keys do not carry.
+unsigned int ValueSize(unsigned long type, const unsigned char* p, const unsigned char* end) {
+  switch (type) {
+    case FIELD_TYPE_INT: case FIELD_TYPE_RECNUM: case FIELD_TYPE_SUBRECNUM: case FIELD_TYPE_DURATION:
+      return 4;
+    case FIELD_TYPE_DATE: case FIELD_TYPE_TIME:
+      return 2;
+    case FIELD_TYPE_MONEY: case FIELD_TYPE_NUMBER:
+      return 8;
+    case FIELD_TYPE_STRING: {
+      const unsigned char* q = p;
+      while (q < end && *q) ++q;
+      return static_cast<unsigned int>(q - p) + (q < end ? 1 : 0);
+    }
+    default:
+      return 0;
+  }
+}
+
+int Sign(int d) { return d > 0 ? RC_BEFORE : d < 0 ? RC_AFTER : RC_EQUAL; }
+
+// Case-insensitive compare of at most n bytes of two zero-terminated texts
+// (n 0: no limit); prefix: only over the length of b.
+int CompareText(const char* a, const char* b, size_t limit, bool prefix) {
+  std::string_view va(a), vb(b);
+  if (limit) {
+    va = va.substr(0, IText::cutLength(va, limit));
+    vb = vb.substr(0, IText::cutLength(vb, limit));
+  }
+  if (prefix && va.size() > vb.size()) va = va.substr(0, vb.size());
+  return IText::compareNoCase(va, vb);
+}
+
+// One value of type `type` at pa against one at pb: RC_EQUAL, RC_AFTER (a
+// smaller) or RC_BEFORE (a greater).
+int CompareValue(unsigned long type, const unsigned char* pa, const unsigned char* pb, bool prefix, size_t limit) {
+  switch (type) {
+    case FIELD_TYPE_INT: case FIELD_TYPE_RECNUM: case FIELD_TYPE_SUBRECNUM: case FIELD_TYPE_DURATION: {
+      int32_t a = static_cast<int32_t>(IndexGet32(pa)), b = static_cast<int32_t>(IndexGet32(pb));
+      return a < b ? RC_AFTER : a > b ? RC_BEFORE : RC_EQUAL;
+    }
+    case FIELD_TYPE_DATE: case FIELD_TYPE_TIME: {
+      uint32_t a = Get16(pa), b = Get16(pb);
+      return a < b ? RC_AFTER : a > b ? RC_BEFORE : RC_EQUAL;
+    }
+    case FIELD_TYPE_MONEY: case FIELD_TYPE_NUMBER: {
+      double a, b;
+      std::memcpy(&a, pa, 8);
+      std::memcpy(&b, pb, 8);
+      return a < b ? RC_AFTER : a > b ? RC_BEFORE : RC_EQUAL;
+    }
+    case FIELD_TYPE_STRING:
+      return Sign(CompareText(reinterpret_cast<const char*>(pa), reinterpret_cast<const char*>(pb), limit, prefix));
+    default:
+      return RC_EQUAL;
+  }
+}
+
+// A value in its key form (zero-terminated strings included).
+struct PackedValue {
+  KLVPackBuffer buffer{0, 64};
+  bool set = false;
+  unsigned long type = 0;
+  explicit PackedValue(const KLVFieldInfo* info) {
+    if (!info || !info->data) return;
+    auto* mutableInfo = const_cast<KLVFieldInfo*>(info);
+    if (!mutableInfo->isDataSet()) return;
+    type = static_cast<unsigned long>(info->type);
+    set = mutableInfo->packField(buffer, ITEM_INDEX_STRING_LIMIT) == RC_OK;
+    buffer.packByte(0);   // a terminator for a text cut short
+  }
+};
+
+}  // namespace
+
+// ---- keys ----
+
+int BuildIndexKey(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVRec* rec,
+                  const std::vector<KLVFieldInfo>* values) {
+  KLVPackBuffer buffer(4096, 1024);
+  unsigned int lastStringStart = 0;
+  bool lastIsString = false;
+  std::vector<unsigned int> starts;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    KLVFieldInfo* info = nullptr;
+    if (rec) {
+      info = rec->getFieldInfo(fields[i].fieldNum);
+    } else {
+      if (!values || i >= values->size()) break;
+      info = const_cast<KLVFieldInfo*>(&(*values)[i]);
+    }
+    if (!info || !info->data) break;
+    starts.push_back(buffer.curOffset);
+    lastIsString = info->type == FIELD_TYPE_STRING;
+    lastStringStart = buffer.curOffset;
+    info->packField(buffer, ITEM_INDEX_STRING_LIMIT);
+  }
+  unsigned int size = buffer.curOffset;
+  unsigned char key[GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE] = {};
+  if (size > GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE) {
+    // Too long for the entry: keep the fields that fit; a text that straddles
+    // the end keeps what fits of it, whole characters and its zero byte.
+    size_t cut = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      unsigned int end = i + 1 < starts.size() ? starts[i + 1] : size;
+      if (end <= GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE) {
+        cut = end;
+        continue;
+      }
+      bool isString = (i + 1 == starts.size()) ? lastIsString && starts[i] == lastStringStart
+                                                : ValueSize(FIELD_TYPE_STRING, buffer.buffer + starts[i],
+                                                            buffer.buffer + end) == end - starts[i] &&
+                                                      buffer.buffer[end - 1] == 0;
+      if (rec) isString = rec->getFieldInfo(fields[i].fieldNum)->type == FIELD_TYPE_STRING;
+      else if (values) isString = (*values)[i].type == FIELD_TYPE_STRING;
+      if (isString && starts[i] < GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE) {
+        std::string_view text(reinterpret_cast<const char*>(buffer.buffer + starts[i]));
+        size_t room = GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE - 1 - starts[i];
+        size_t keep = IText::cutLength(text, room);
+        std::memcpy(key, buffer.buffer, starts[i] + keep);
+        key[starts[i] + keep] = 0;
+        std::memcpy(entry->entryBytes + 8, key, sizeof key);
+        return RC_OK;
+      }
+      break;
+    }
+    size = static_cast<unsigned int>(cut);
+  }
+  if (size) std::memcpy(key, buffer.buffer, size);
+  std::memcpy(entry->entryBytes + 8, key, sizeof key);
+  return RC_OK;
+}
+
+int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, const AIndexedFieldList& fields,
+                    const std::vector<KLVFieldInfo>* values) {
+  const unsigned char* a = entry->entryBytes + 8;
+  const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  const unsigned char* b = second ? second->entryBytes + 8 : nullptr;
+  const unsigned char* bEnd = b ? b + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE : nullptr;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (second) {
+      unsigned long type = fields[i].fieldType;
+      unsigned int sa = ValueSize(type, a, aEnd), sb = ValueSize(type, b, bEnd);
+      if (sa == 0 || a + sa > aEnd || b + sb > bEnd) return RC_EQUAL;   // past the key's end
+      int rc = CompareValue(type, a, b, false, 0);
+      if (rc != RC_EQUAL) return rc;
+      a += sa;
+      b += sb;
+    } else {
+      if (!values || i >= values->size()) return RC_EQUAL;
+      PackedValue value(&(*values)[i]);
+      if (!value.set) return RC_EQUAL;
+      unsigned int sa = ValueSize(value.type, a, aEnd);
+      if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
+      int rc = CompareValue(value.type, a, value.buffer.buffer, true, 0);
+      if (rc != RC_EQUAL) return rc;
+      a += sa;
+    }
+  }
+  return RC_EQUAL;
+}
+
+int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
+  if (!search) return RC_OK;
+  const unsigned char* a = entry->entryBytes + 8;
+  const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  bool startOpen = true, stopOpen = true;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned long type = fields[i].fieldType;
+    unsigned int sa = ValueSize(type, a, aEnd);
+    if (sa == 0 || a + sa > aEnd) break;
+    if (startOpen) {
+      PackedValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr);
+      if (!start.set) startOpen = false;
+      else if (pmassertContinue(start.type == type) == 0 &&
+               CompareValue(type, a, start.buffer.buffer, false, 22) == RC_AFTER)
+        return RC_AFTER;
+    }
+    if (stopOpen) {
+      PackedValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr);
+      if (!stop.set) stopOpen = false;
+      else if (pmassertContinue(stop.type == type) == 0 &&
+               CompareValue(type, a, stop.buffer.buffer, true, 22) == RC_BEFORE)
+        return RC_BEFORE;
+    }
+    a += sa;
+  }
+  return RC_OK;
+}
+
+int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
+                         INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
+  auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
+  auto* itemSearch = dynamic_cast<KLVItemTypeSearch*>(search);
+  switch (command) {
+    case INDEXCMD_BUILDKEY:
+      if (!rec || rec->recType() != builder->indexedRecType) return RC_NOTHING_TO_DO;
+      entry->blockOffset = 0;
+      entry->position = 0;
+      {
+        auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+        uint32_t slot = dbRec ? static_cast<uint32_t>(dbRec->slotOffset()) : 0;
+        IndexPut32(entry->entryBytes, slot);
+        IndexPut32(entry->entryBytes + 4, slot);
+      }
+      return BuildIndexKey(entry, builder->fields, rec, nullptr);
+    case INDEXCMD_COMPARE: {
+      int rc = CompareIndexKey(entry, second, builder->fields, nullptr);
+      if (rc != RC_EQUAL || (flags & KEYROLE_NO_TIEBREAK)) return rc;
+      uint32_t a = IndexGet32(entry->entryBytes + 4), b = IndexGet32(second->entryBytes + 4);
+      return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
+    }
+    case INDEXCMD_INRANGE:
+      return itemSearch ? IsIndexEntryInRange(entry, builder->fields, itemSearch) : RC_OK;
+    case INDEXCMD_STARTKEY:
+      entry->blockOffset = 0;
+      entry->position = 0;
+      std::memset(entry->entryBytes, 0, ITEM_INDEX_ENTRY_LEN);
+      if (!itemSearch || itemSearch->startValues.empty() || !itemSearch->startValues[0].data)
+        return RC_NO_START_KEY;
+      return BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
+    case INDEXCMD_STOPKEY:
+      if (!itemSearch) return RC_OK;
+      return CompareIndexKey(entry, nullptr, builder->fields, &itemSearch->stopValues);
+    default:
+      return RC_UNKNOWN_COMMAND;
+  }
+}
+
+int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
+                             INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
+  auto* itemSearch = dynamic_cast<KLVItemTypeSearch*>(search);
+  unsigned long searchType = itemSearch ? itemSearch->recType : 0;
+  switch (command) {
+    case INDEXCMD_BUILDKEY: {
+      auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+      if (!dbRec) return RC_NOTHING_TO_DO;
+      uint32_t slot = static_cast<uint32_t>(dbRec->slotOffset());
+      entry->blockOffset = 0;
+      entry->position = 0;
+      IndexPut32(entry->entryBytes, slot);
+      IndexPut32(entry->entryBytes + 4, static_cast<uint32_t>(rec->recType()));
+      IndexPut32(entry->entryBytes + 8, slot);
+      return RC_OK;
+    }
+    case INDEXCMD_COMPARE: {
+      uint32_t ta = IndexGet32(entry->entryBytes + 4), tb = IndexGet32(second->entryBytes + 4);
+      if (ta != tb) return ta > tb ? RC_BEFORE : RC_AFTER;
+      if (flags & KEYROLE_NO_TIEBREAK) return RC_EQUAL;
+      uint32_t a = IndexGet32(entry->entryBytes + 8), b = IndexGet32(second->entryBytes + 8);
+      return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
+    }
+    case INDEXCMD_INRANGE: {
+      if (!searchType) return RC_OK;
+      uint32_t t = IndexGet32(entry->entryBytes + 4);
+      return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
+    }
+    case INDEXCMD_STARTKEY:
+      entry->blockOffset = 0;
+      entry->position = 0;
+      std::memset(entry->entryBytes, 0, ITEM_TYPE_INDEX_ENTRY_LEN);
+      if (!searchType) return RC_NO_START_KEY;
+      IndexPut32(entry->entryBytes + 4, static_cast<uint32_t>(searchType));
+      return RC_OK;
+    case INDEXCMD_STOPKEY:
+      if (searchType && IndexGet32(entry->entryBytes + 4) > searchType) return RC_BEFORE;
+      return RC_OK;
+    default:
+      return RC_UNKNOWN_COMMAND;
+  }
+}
+
+// ---- quick lists ----
+
+int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
+  if (newRec && newRec->recType() != indexedRecType) newRec = nullptr;
+  if (oldRec && oldRec->recType() != indexedRecType) oldRec = nullptr;
+  if (!newRec && !oldRec) return RC_NOT_QUICKLIST;
+  file.load("", 1);   // CR LF read as LF
+  std::string text(file.content.c_str());
+  if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
+    size_t pos = text.find('\n');
+    pos = pos == std::string::npos ? text.size() : pos + 1;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      size_t lineEnd = end == std::string::npos ? text.size() : end;
+      if (lineEnd == pos) break;
+      unsigned long number = std::strtoul(text.c_str() + pos, nullptr, 10);
+      if (number == oldRec->recNum) text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
+      else pos = end == std::string::npos ? text.size() : end + 1;
+    }
+  }
+  if (newRec && !(newRec->flags & RECFLAG_DELETED)) {
+    std::string number = std::to_string(newRec->recNum);
+    if (number.size() < 10) number.append(10 - number.size(), ' ');
+    text += number;
+    text += newRec->dataString(nullptr, 1).c_str();
+    text += '\n';
+  }
+  file.content = KLVString(text);
+  file.saveTextMode = 0;   // lines end with LF alone
+  file.save("");
+  return RC_OK;
+}
+
+// ---- Index records ----
+
+AIndexItem::AIndexItem(KLVRecDef* definition) : KLVItem(definition) {}
+
+KLVRec* AIndexItem::newEmptyRec() {
+  auto* rec = new AIndexItem;
+  rec->fields.recDef = fields.recDef.get();
+  return rec;
+}
+
+int IsValidIndexName(const KLVString& name) {
+  size_t n = name.length();
+  if (n < 1 || n > ITEM_INDEX_NAME_LIMIT) return 0;
+  for (const char* p = name.c_str(); *p; ++p) {
+    char c = *p;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return 0;
+  }
+  return 1;
+}
+
+int AIndexItem::openIndex(int installOnly, int rebuild) {
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  if (!general || !general->db) return RC_FAILED;
+  KLVDb* itemDb = general->db;
+  // The name becomes a file name beside item.db: only plain names, and never
+  // one that an installed index already uses.
+  if (!IsValidIndexName(name)) return RefuseIndex(ITEMSTR_BAD_INDEX_NAME, name);
+  for (unsigned int i = 0; i < itemDb->numIndexes; ++i) {
+    auto* other = dynamic_cast<AIndexKeyBuilder*>(itemDb->indexTags[i].indexObject);
+    if (other && other->indexRecNum != recNum &&
+        IText::compareNoCase(std::filesystem::path(other->fileName).stem().string(), name.c_str()) == 0) {
+      return RefuseIndex(ITEMSTR_DUPLICATE_INDEX_NAME, name);
+    }
+  }
+  if (itemDb->numIndexes >= MAX_INDEXES) return RefuseIndex(ITEMSTR_TOO_MANY_INDEXES, name);
+  unsigned int slotNum = itemDb->numIndexes++;
+  INDEX_TAG& tag = itemDb->indexTags[slotNum];
+  tag.flags = isQuickList.value == 1 ? static_cast<unsigned int>(INDEX_FLAG_QUICKLIST) : 0u;
+  tag.entryLen = ITEM_INDEX_ENTRY_LEN;
+  tag.keyFn = ItemIndexKeyCallback;
+  tag.fileName = nullptr;
+  tag.name = nullptr;
+  auto* builder = new AIndexKeyBuilder(&tag);
+  tag.indexObject = builder;
+  builder->keyCallback = ItemIndexKeyCallback;
+  builder->indexedRecType = static_cast<unsigned long>(recType.value);
+  builder->indexRecNum = recNum;
+  KLVRecDef* indexedDef = KLVRecDef::getItemDef(builder->indexedRecType, 0);
+  KLVRec* sample = indexedDef && indexedDef->prototypeRec ? indexedDef->prototypeRec->constructRec(0, 0) : nullptr;
+  for (int i = 1; i <= fields.numItems; ++i) {
+    auto* f = static_cast<AIndexFieldSubItem*>(fields.item(i));
+    unsigned long num = static_cast<unsigned long>(f->fieldNum.value);
+    unsigned long type = num;
+    if (num != RECFLAGS_FIELDNUM && num != RAMFLAGS_FIELDNUM) {
+      KLVFieldInfo* info = sample ? sample->getFieldInfo(num) : nullptr;
+      type = info ? static_cast<unsigned long>(info->type) : static_cast<unsigned long>(FIELD_TYPE_HEADER);
+    }
+    builder->fields.push_back({num, type});
+  }
+  delete sample;
+  tag.name = builder->name.c_str();
+  builder->fileName = std::filesystem::path(itemDb->fileName).replace_filename(std::string(name.c_str()) + ".dbi").string();
+  tag.fileName = builder->fileName.c_str();
+
+  if (installOnly) return RC_OK;
+  if (rebuild) ReindexItemIndex(this, itemDb, slotNum);
+  else IndexControl(0, INDEXCMD_OPEN, itemDb, general->prototypeRec, slotNum);
+  return RC_OK;
+}
+
+namespace {
+int InstallIndexes(KLVDb* db, bool onlyNew) {
+  ForEachIndexItem([&](AIndexItem* index) {
+    bool installed = false;
+    if (onlyNew && db)
+      for (unsigned int i = 0; i < db->numIndexes; ++i) {
+        auto* b = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[i].indexObject);
+        if (b && b->indexRecNum == index->recNum) installed = true;
+      }
+    if (!installed && !(index->flags & RECFLAG_DELETED)) index->openIndex(1, 0);
+    return true;
+  });
+  KLVItemDef* def = IndexDef();
+  if (db && def) IndexControl(0, INDEXCMD_OPEN, db, def->prototypeRec, 0);
+  return RC_OK;
+}
+}  // namespace
+
+int OpenItemIndexes(KLVDb* db) { return InstallIndexes(db, false); }
+
+int OpenNewItemIndexes(KLVDb* db) {
+  if (!db && IndexDef()) db = IndexDef()->db;
+  return InstallIndexes(db, true);
+}
+
+AIndexItem* FindIndexItemGivenName(KLVString name, unsigned long recType) {
+  AIndexItem* found = nullptr;
+  ForEachIndexItem([&](AIndexItem* index) {
+    if (IText::compareNoCase(index->name.c_str(), name.c_str()) != 0) return true;
+    if (recType) pmassertContinue(static_cast<unsigned long>(index->recType.value) == recType);
+    found = index;
+    return false;
+  });
+  return found;
+}
+
+int ReindexItemIndex(AIndexItem* indexItem, KLVDb* db, unsigned int slotNum) {
+  if (!indexItem || !db || slotNum >= db->numIndexes) return RC_FAILED;
+  INDEX_TAG& tag = db->indexTags[slotNum];
+  // The wait pointer shows while the program's count is above 0.
+  KLVProgram* program = KLVItemsProgram();
+  if (program) program->raiseWaitCount();
+  auto finish = [&] {
+    UnlockAllIndexes(0, db);
+    if (program) program->lowerWaitCount();
+  };
+  if (LockAllIndexes(0, db, 1) != RC_OK) {
+    if (program) program->lowerWaitCount();
+    return RC_LOCK_REFUSED;
+  }
+  auto fail = [&](unsigned long text, int rc) {
+    finish();
+    ShowIndexMessage(text, tag.fileName);
+    return rc;
+  };
+  if (!tag.file.isOpen) {
+    KLVFile::openModes mode = db->openMode >= KLVFile::openSharedRead ? KLVFile::openSharedCreate : KLVFile::openCreate;
+    if (IsError(tag.file.open(tag.fileName, mode))) return fail(DBSTR_REBUILD_OPEN_FAILED, RC_OPEN_FAILED2);
+  }
+  if (!tag.file.holdsWholeFileLock() &&
+      tag.file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+    return fail(DBSTR_REBUILD_LOCK_FAILED, RC_ABORTED);
+  // Emptied first: the header alone would leave the old lines or blocks behind.
+  int rc = tag.file.setFileSize(0);
+  if (rc == RC_OK) {
+    if (tag.flags & INDEX_FLAG_QUICKLIST) {
+      static const char header[] = "QuickList\n";
+      rc = tag.file.writeBlock(0, sizeof header - 1, header);
+    } else {
+      unsigned char header[INDEX_HEADER_SIZE] = {1, 0, 0, 0};
+      rc = tag.file.writeBlock(0, sizeof header, header);
+    }
+  }
+  if (rc != RC_OK) return fail(DBSTR_REBUILD_WRITE_FAILED, RC_WRITE_FAILED);
+
+  tag.flags |= INDEX_FLAG_REBUILD;
+  int failed = RC_OK;
+  KLVItemDef* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(static_cast<unsigned long>(indexItem->recType.value), 0));
+  if (def) {
+    KLVItemTypeSearch search(1, def->recType);
+    for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;) {
+      failed = UpdateIndexes(1, db, rec, nullptr);
+      if (failed != RC_OK) {
+        delete rec;
+        break;
+      }
+      rec = def->getItem(nextItem, rec, &search, 1, 0);
+    }
+  }
+  tag.flags &= ~INDEX_FLAG_REBUILD;
+  if (failed != RC_OK) return fail(DBSTR_REBUILD_UPDATE_FAILED, RC_REBUILD_STOPPED);
+  finish();
+  return RC_OK;
+}
+
+KLVSubItemDef* ConstructIndexFieldSubItemDef(KLVModule* module, unsigned long number) {
+  auto* proto = new AIndexFieldSubItem;
+  auto* def = new KLVSubItemDef(module, number, proto, 1, 0, "", "");
+  def->setField(1, &proto->fieldNum, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->viewModule = module;
+  def->viewId = 5460;
+  def->viewFlag = 1;
+  def->finishInit(0);
+  return def;
+}
+
+KLVItemDef* ConstructIndexItemDef(KLVModule* module, unsigned long number, KLVDb* db) {
+  auto* proto = new AIndexItem;
+  auto* def = new KLVItemDef(module, number, "item.db", proto, 5, 0, db, "", "Index", 1);
+  def->setField(1, &proto->recordType, FIELD_TYPE_INT, 0, 0, 0, 0, "", 0);
+  def->setField(2, &proto->name, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
+  def->setField(3, &proto->recType, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->setField(4, &proto->fields, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
+  def->setField(5, &proto->isQuickList, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->viewModule = module;
+  def->viewId = 5450;
+  def->viewFlag = 1;
+  def->finishInit(0);
+  proto->fields.recDef = ConstructIndexFieldSubItemDef(module, 0);
+  return def;
+}

@@ -1,0 +1,88 @@
+// Start-up of the items library and the system information.
+#include <cmath>
+#include "ifont.h"
+#include "item.h"
+#include "klvprogram.h"
+
+int32_t GlobalUnpackLinkList = 1;
+
+namespace {
+KLVProgram* gProgram = nullptr;
+KLVModule* gModule = nullptr;
+KLVSystemInfo* gSystemInfo = nullptr;   // lives until the program ends
+
+KLVSystemInfo& Info() {
+  if (!gSystemInfo) gSystemInfo = new KLVSystemInfo;
+  return *gSystemInfo;
+}
+
+unsigned long Rounded(double value) {
+  return static_cast<unsigned long>(static_cast<uint32_t>(static_cast<uint64_t>(value + 0.5)));
+}
+}  // namespace
+
+int IsSystemItemType(unsigned long type) {
+  switch (type) {
+    case GENERAL_ITEM_TYPE: case ITEMDEF_ITEM_TYPE: case VIEW_ITEM_TYPE: case FOLDER_ITEM_TYPE:
+    case RESERVED_ITEM_TYPE: case REPORT_ITEM_TYPE: case SEARCH_ITEM_TYPE: case INDEX_ITEM_TYPE:
+    case LINK_ITEM_TYPE: case USER_ITEM_TYPE: case MODULE_ITEM_TYPE:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int KLVItemsInit(KLVProgram* program, KLVModule* module) {
+  KLVRecDef::loadItemDefFPtr = LoadItemDef;
+  // The view loader belongs to the item windows, which install it themselves.
+  gProgram = program;
+  gModule = module;
+  Info();
+  return 0;
+}
+
+KLVProgram* KLVItemsProgram() { return gProgram; }
+KLVModule* KLVItemsModule() { return gModule; }
+
+KLVSystemInfo::KLVSystemInfo() : defaultFontObject(new IFont) { computeFactors(); }
+
+void KLVSystemInfo::computeFactors() {
+  hDialogUnit = defaultFontObject->avgCharWidth() * 0.25;
+  vDialogUnit = defaultFontObject->maxCharHeight() * 0.125;
+  hScale = hDialogUnit / 1.5;
+  vScale = vDialogUnit * 0.5;
+}
+
+IFont* KLVSystemInfo::defaultFont() { return Info().defaultFontObject; }
+
+void KLVSystemInfo::setDefaultFont(const char* faceName, const unsigned long pointSize) {
+  KLVSystemInfo& info = Info();
+  delete info.defaultFontObject;
+  info.defaultFontObject = new IFont(faceName, pointSize);
+  info.computeFactors();
+}
+
+void KLVSystemInfo::setScaleFactors(double horizontal, double vertical) {
+  Info().hScale = horizontal == 0.0 ? 1.0 : horizontal;
+  Info().vScale = vertical == 0.0 ? 1.0 : vertical;
+}
+
+int KLVSystemInfo::isScalingEnabled() { return Info().scalingEnabled; }
+void KLVSystemInfo::enableScaling(int enable) { Info().scalingEnabled = enable; }
+double KLVSystemInfo::horizontalScale() { return Info().hScale; }
+double KLVSystemInfo::verticalScale() { return Info().vScale; }
+
+unsigned long KLVSystemInfo::scaleValue(unsigned long value, int horizontal, int inverse) {
+  KLVSystemInfo& info = Info();
+  if (!info.scalingEnabled) return value;
+  double factor = horizontal ? info.hScale : info.vScale;
+  double v = static_cast<uint32_t>(value);
+  return Rounded(inverse ? v / factor : v * factor);
+}
+
+unsigned long KLVSystemInfo::convertDialogUnits(unsigned long value, int horizontal, int toPixels) {
+  KLVSystemInfo& info = Info();
+  double unit = horizontal ? info.hDialogUnit : info.vDialogUnit;
+  double v = static_cast<uint32_t>(value);
+  return Rounded(toPixels ? v * unit : v / unit);
+}

@@ -1,0 +1,395 @@
+// The items library over a data directory made from nothing: system
+// definitions, a user type from its definition record, user indexes and quick
+// lists; golden bytes of an item body and of index entries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "item.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "testing.h"
+
+namespace {
+
+class TestProgram : public KLVProgram {
+public:
+  int showProductInfo(int) override { return 0; }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Hex(const unsigned char* p, size_t n) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
+// The link sub-record definition comes from the links layer in the program;
+// here a stand-in of the same layout: linked record number, relationship.
+KLVSubItemDef* MakeLinkDef(KLVModule* module) {
+  auto* def = new KLVSubItemDef(module, LINK_ITEM_TYPE, new KLVSubItem, 2, 0, "", "Link");
+  def->setField(1, nullptr, FIELD_TYPE_RECNUM, 1, FIELDINFO_OPTIONS_UINT32, 0, 0, "Linked RecNum", 0);
+  def->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "Relationship", 0);
+  def->finishInit(0);
+  return def;
+}
+
+// A data directory, the current directory while it lives, opened like the
+// program's start-up does: system definitions in start-up order, then the indexes.
+class DataDir {
+public:
+  explicit DataDir(const std::string& existing = "") {
+    if (existing.empty()) {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "klvitems-XXXXXX").string();
+      path = mkdtemp(tmpl.data());
+      owned = true;
+    } else {
+      path = existing;
+    }
+    oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+    KLVDbInit(&program);
+    module = new KLVModule(&program, nullptr, "");
+    KLVItemsInit(&program, module);
+    KLVRecDef::initItemDefList(31, nullptr);
+    KLVRecDef::setItemDefList(LINK_ITEM_TYPE, MakeLinkDef(module));
+    general = ConstructGeneralItemDef(module, GENERAL_ITEM_TYPE, nullptr, 1);
+    KLVRecDef::setItemDefList(GENERAL_ITEM_TYPE, general);
+    db = general->db;
+    KLVRecDef::setItemDefList(ITEMDEF_ITEM_TYPE, ConstructMasterItemDef(module, ITEMDEF_ITEM_TYPE, db, 0));
+    KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(module, RESERVED_ITEM_TYPE, db));
+    KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(module, INDEX_ITEM_TYPE, db));
+    IndexControl(0, INDEXCMD_OPEN, db, general->prototypeRec, 0);
+    // A new data directory holds the records that the system types' numbers
+    // reserve and the built-in folders (1 to 50) before any user record.
+    if (db->numRecs() == 0) {
+      for (int i = 1; i <= 50; ++i) {
+        KLVItem* rec = def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+        rec->save();
+        delete rec;
+      }
+    }
+    OpenItemIndexes(db);
+  }
+  ~DataDir() {
+    KLVRecDef::finishDefList();
+    delete module;
+    std::filesystem::current_path(oldDir);
+    std::error_code ec;
+    if (owned && !keep) std::filesystem::remove_all(path, ec);
+  }
+  KLVItemDef* def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+  TestProgram program;
+  KLVModule* module = nullptr;
+  KLVItemDef* general = nullptr;
+  KLVDb* db = nullptr;
+  std::string path;
+  std::filesystem::path oldDir;
+  bool owned = false;
+  bool keep = false;
+};
+
+// A user type "Book": 1 record type, 2 title, 3 pages.
+unsigned long DefineBookType(DataDir& dir) {
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = "Book";
+  const std::vector<std::pair<int, const char*>> fields = {
+      {FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}, {FIELD_TYPE_INT, "Pages"}};
+  for (auto& [type, name] : fields) {
+    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
+    f->fieldType.value = type;
+    f->name = name;
+  }
+  EXPECT_EQ(rec->save(), RC_OK);
+  unsigned long type = rec->recNum;
+  delete rec;
+  return type;
+}
+
+AIndexItem* MakeIndexRecord(DataDir& dir, const char* name, unsigned long type, std::vector<int> fieldNums,
+                            int quickList) {
+  auto* rec = static_cast<AIndexItem*>(dir.def(INDEX_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = name;
+  rec->recType.value = static_cast<int32_t>(type);
+  rec->isQuickList.value = quickList;
+  for (int n : fieldNums) static_cast<AIndexFieldSubItem*>(rec->fields.addItem(nullptr))->fieldNum.value = n;
+  EXPECT_EQ(rec->save(), RC_OK);
+  return rec;
+}
+
+std::string Title(int i) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Title %03d", i);
+  return text;
+}
+
+const char* kReloadDir = "KLVITEMS_RELOAD_DIR";
+
+}  // namespace
+
+TEST(ItemsBody, LinkListComesFirstThenFields) {
+  DataDir dir;
+  // An item of type 7 has no fields: the body is the link list alone.
+  auto* reserved = static_cast<KLVItem*>(dir.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  ASSERT_NE(reserved, nullptr);
+  KLVPackBuffer empty(0, 1024);
+  reserved->pack(empty, 1);
+  EXPECT_EQ(Hex(empty.buffer, empty.curOffset), "00");
+
+  reserved->addLinkEntry(42, "abcd");
+  KLVPackBuffer one(0, 1024);
+  reserved->pack(one, 1);
+  EXPECT_EQ(Hex(one.buffer, one.curOffset), "01" "09000000" "2A000000" "61626364" "00");
+
+  // A deleted link is left out and the count lowered.
+  reserved->addLinkEntry(7, "x")->markDeleted();
+  KLVPackBuffer withDeleted(0, 1024);
+  reserved->pack(withDeleted, 1);
+  EXPECT_EQ(Hex(withDeleted.buffer, withDeleted.curOffset), Hex(one.buffer, one.curOffset));
+
+  // An Index record: the link, then name, indexed type, field array, quick-list flag.
+  auto* index = static_cast<AIndexItem*>(dir.def(INDEX_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  index->addLinkEntry(42, "abcd");
+  index->name = "ab";
+  index->recType.value = 5;
+  index->isQuickList.value = 1;
+  KLVPackBuffer fields(0, 1024);
+  index->pack(fields, 1);
+  EXPECT_EQ(Hex(fields.buffer, fields.curOffset),
+            "01" "09000000" "2A000000" "61626364" "00" "616200" "05000000" "00" "01000000");
+
+  // Read back: the links first, then the fields.
+  auto* back = static_cast<AIndexItem*>(index->constructRec(0, 0));
+  fields.curOffset = 0;
+  std::memcpy(back->slotImage, index->slotImage, sizeof back->slotImage);
+  ASSERT_EQ(back->unpack(fields, 1), RC_OK);
+  ASSERT_EQ(back->linkList.numItems, 1);
+  EXPECT_EQ(std::string(back->linkList.item(1)->getField(LINK_RELATIONSHIP_FIELD, 0, 0).c_str()), "abcd");
+  EXPECT_EQ(std::string(back->name.c_str()), "ab");
+  EXPECT_EQ(back->isQuickList.value, 1);
+  EXPECT_EQ(back->recordType.value, static_cast<int32_t>(INDEX_ITEM_TYPE));
+  delete back;
+  delete index;
+  delete reserved;
+}
+
+TEST(ItemsIndexKey, EntriesFromValues) {
+  struct Case {
+    const char* label;
+    std::string text;
+    int32_t number;
+    std::string expectedKey;   // hex of the 31 key bytes' meaningful part
+  };
+  const std::string abc22 = "ABCDEFGHIJKLMNOPQRSTUV";
+  std::string hex22 = Hex(reinterpret_cast<const unsigned char*>(abc22.data()), 22);
+  const std::vector<Case> cases = {
+      {"short text", "Smith", 258, "536D69746800" "02010000"},
+      {"text cut to 22 characters", abc22 + "WXYZ1234", 1, hex22 + "00" "01000000"},
+  };
+  AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, FIELD_TYPE_INT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    KLVString text(c.text.c_str());
+    KLVInt number(c.number, 32, 1, 0);
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_INT, &number, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    ASSERT_EQ(BuildIndexKey(&entry, fields, nullptr, &values), RC_OK);
+    EXPECT_EQ(Hex(entry.entryBytes + 8, c.expectedKey.size() / 2), c.expectedKey);
+  }
+}
+
+TEST(ItemsIndexKey, OverlongKeyIsCutWithItsLastTextEnded) {
+  // 22 + 1, 4, then a second text: 27 bytes leave 4 for "abcdef": "abc" and a zero.
+  AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, FIELD_TYPE_INT}, {4, FIELD_TYPE_STRING}};
+  KLVString first("ABCDEFGHIJKLMNOPQRSTUV"), second("abcdef");
+  KLVInt number(1, 32, 1, 0);
+  std::vector<KLVFieldInfo> values(3);
+  values[0].setFieldInfo(FIELD_TYPE_STRING, &first, 0, 0, 0, 1, "", 0);
+  values[1].setFieldInfo(FIELD_TYPE_INT, &number, 0, 0, 0, 1, "", 0);
+  values[2].setFieldInfo(FIELD_TYPE_STRING, &second, 0, 0, 0, 1, "", 0);
+  INDEX_ENTRY_E entry{};
+  std::memset(entry.entryBytes, 0xEE, sizeof entry.entryBytes);
+  ASSERT_EQ(BuildIndexKey(&entry, fields, nullptr, &values), RC_OK);
+  EXPECT_EQ(Hex(entry.entryBytes + 8 + 27, 4), "61626300");
+  EXPECT_EQ(entry.entryBytes[8 + 31], 0xEE) << "nothing written past the 39-byte entry";
+}
+
+TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
+  INDEX_TAG tag;
+  tag.entryLen = ITEM_INDEX_ENTRY_LEN;
+  auto* builder = new AIndexKeyBuilder(&tag);
+  tag.indexObject = builder;
+  builder->fields = {{2, FIELD_TYPE_STRING}, {3, FIELD_TYPE_INT}};
+  auto make = [&](const char* text, int32_t n, uint32_t slot) {
+    INDEX_ENTRY_E e{};
+    KLVString t(text);
+    KLVInt v(n, 32, 1, 0);
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &t, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_INT, &v, 0, 0, 0, 1, "", 0);
+    BuildIndexKey(&e, builder->fields, nullptr, &values);
+    IndexPut32(e.entryBytes, slot);
+    IndexPut32(e.entryBytes + 4, slot);
+    return e;
+  };
+  struct Case {
+    const char* label;
+    INDEX_ENTRY_E a, b;
+    int flags;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"text decides, case ignored", make("apple", 9, 4), make("BANANA", 1, 30), 0, RC_AFTER},
+      {"equal text, number decides", make("Pear", 5, 4), make("pear", -3, 30), 0, RC_BEFORE},
+      {"equal values tie by slot", make("Pear", 5, 300), make("PEAR", 5, 30), 0, RC_BEFORE},
+      {"values only with bit 0", make("Pear", 5, 300), make("PEAR", 5, 30), 1, RC_EQUAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    INDEX_ENTRY_E a = c.a, b = c.b;
+    EXPECT_EQ(ItemIndexKeyCallback(c.flags, INDEXCMD_COMPARE, nullptr, &tag, nullptr, &a, &b, nullptr, 1),
+              c.expected);
+  }
+  delete builder;
+  tag.indexObject = nullptr;
+}
+
+TEST(ItemsIndexNames, OnlyPlainNamesOfOneToEightCharacters) {
+  struct Case {
+    const char* name;
+    int valid;
+  };
+  for (const Case& c : std::vector<Case>{{"BYTITLE", 1}, {"a_1", 1}, {"12345678", 1}, {"", 0}, {"123456789", 0},
+                                         {"../x", 0}, {"a b", 0}, {"a.dbi", 0}, {"caf\xC3\xA9", 0}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidIndexName(c.name), c.valid);
+  }
+}
+
+TEST(ItemsDataDir, BuiltFromNothingAndReloadedInANewProcess) {
+  std::string path;
+  unsigned long bookType = 0;
+  {
+    DataDir dir;
+    dir.keep = true;
+    path = dir.path;
+    EXPECT_EQ(KLVItemDef::getDefType("item definition"), ITEMDEF_ITEM_TYPE);
+    EXPECT_EQ(dir.general->defaultSearch, nullptr);
+    bookType = DefineBookType(dir);
+    EXPECT_EQ(KLVItemDef::getDefType("BOOK"), bookType) << "found through its record before it is loaded";
+
+    AIndexItem* byTitle = MakeIndexRecord(dir, "BYTITLE", bookType, {2}, 0);
+    byTitle->openIndex(0, 1);
+    AIndexItem* quick = MakeIndexRecord(dir, "BOOKQL", bookType, {2}, 1);
+    quick->openIndex(0, 1);
+    EXPECT_EQ(dir.db->numIndexes, 3u);
+
+    // Names that cannot be index files, and a second index of the same name, are refused.
+    ITesting::clearShownMessages();
+    AIndexItem* bad = MakeIndexRecord(dir, "../evil", bookType, {2}, 0);
+    EXPECT_EQ(bad->openIndex(0, 1), RC_FAILED);
+    AIndexItem* twin = MakeIndexRecord(dir, "bytitle", bookType, {3}, 0);
+    EXPECT_EQ(twin->openIndex(0, 1), RC_FAILED);
+    EXPECT_EQ(ITesting::shownMessages().size(), 2u);
+    EXPECT_EQ(dir.db->numIndexes, 3u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path() / "evil.dbi"));
+    // Neither stays around to be installed at the next start.
+    bad->deleteAndSave();
+    twin->deleteAndSave();
+    delete bad;
+    delete twin;
+    delete byTitle;
+    delete quick;
+
+    KLVItemDef* books = dir.def(bookType);
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(books->numFields(), 3);
+    for (int i = 100; i >= 1; --i) {
+      KLVItem* book = books->getItem(newItem, nullptr, nullptr, 0, 0);
+      ASSERT_NE(book, nullptr);
+      KLVString title(Title(i).c_str());
+      KLVInt pages(i * 10, 32, 1, 0);
+      ASSERT_EQ(book->setField(2, title), RC_OK);
+      ASSERT_EQ(book->setField(3, pages), RC_OK);
+      ASSERT_EQ(book->save(), RC_OK);
+      delete book;
+    }
+    // A rebuild of the filled quick list writes it anew, without the old lines.
+    AIndexItem* quickAgain = FindIndexItemGivenName("BOOKQL", bookType);
+    ASSERT_NE(quickAgain, nullptr);
+    EXPECT_EQ(ReindexItemIndex(quickAgain, dir.db, 2), RC_OK);
+    delete quickAgain;
+    std::string lines = ReadFile(path + "/BOOKQL.dbi");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 101);
+    // The first book is record 56: after its definition record and four Index records.
+    EXPECT_EQ(lines.rfind("QuickList\n56        ", 0), 0u) << lines.substr(0, 40);
+  }
+
+  std::string command = std::string(kReloadDir) + "=" + path +
+                        " QT_QPA_PLATFORM=offscreen /proc/" + std::to_string(getpid()) +
+                        "/exe --gtest_filter=ItemsDataDir.ReloadPhase > " + path + "/reload.log 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << ReadFile(path + "/reload.log");
+  std::error_code ec;
+  if (!std::getenv("KLVITEMS_KEEP")) std::filesystem::remove_all(path, ec);
+  else std::printf("kept %s\n", path.c_str());
+}
+
+// Run by the test above in a process of its own.
+TEST(ItemsDataDir, ReloadPhase) {
+  const char* path = std::getenv(kReloadDir);
+  if (!path) GTEST_SKIP() << "run as the second process of BuiltFromNothingAndReloadedInANewProcess";
+  DataDir dir(path);
+  unsigned long bookType = KLVItemDef::getDefType("Book");
+  ASSERT_NE(bookType, 0u);
+  EXPECT_EQ(dir.db->numIndexes, 3u) << "the two valid Index records installed again";
+  AIndexItem* index = FindIndexItemGivenName("bytitle", bookType);
+  ASSERT_NE(index, nullptr);
+  delete index;
+  KLVItemDef* books = dir.def(bookType);
+  ASSERT_NE(books, nullptr);
+
+  // The whole index walk is in title order.
+  KLVItemTypeSearch all(2, bookType);
+  std::vector<std::string> titles;
+  for (KLVItem* rec = books->getItem(firstItem, nullptr, &all, 1, 0); rec;
+       rec = books->getItem(nextItem, rec, &all, 1, 0))
+    titles.push_back(rec->getField(2, 0, 0).c_str());
+  ASSERT_EQ(titles.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(titles[i], Title(i + 1));
+
+  // A start value finds the record through the index.
+  KLVString start("title 050");
+  KLVItemTypeSearch from(2, bookType);
+  from.startValues.resize(1);
+  from.startValues[0].setFieldInfo(FIELD_TYPE_STRING, &start, 0, 0, 0, 1, "", 0);
+  KLVItem* found = books->getItem(firstItem, nullptr, &from, 1, 0);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found->getField(2, 0, 0).c_str()), "Title 050");
+  KLVInt* pages = static_cast<KLVInt*>(found->fieldData(3));
+  EXPECT_EQ(pages->value, 500);
+  delete found;
+
+  // The quick list: a header and one line per book, LF line ends.
+  std::string quick = ReadFile(std::string(path) + "/BOOKQL.dbi");
+  EXPECT_EQ(quick.rfind("QuickList\n", 0), 0u);
+  EXPECT_EQ(std::count(quick.begin(), quick.end(), '\n'), 101);
+  EXPECT_EQ(quick.find('\r'), std::string::npos);
+}
