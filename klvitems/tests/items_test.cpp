@@ -360,6 +360,8 @@ TEST(ItemsDataDir, ReloadPhase) {
   unsigned long bookType = KLVItemDef::getDefType("Book");
   ASSERT_NE(bookType, 0u);
   EXPECT_EQ(dir.db->numIndexes, 3u) << "the two valid Index records installed again";
+  OpenNewItemIndexes(dir.db);
+  EXPECT_EQ(dir.db->numIndexes, 3u) << "nothing new to install";
   AIndexItem* index = FindIndexItemGivenName("bytitle", bookType);
   ASSERT_NE(index, nullptr);
   delete index;
@@ -392,4 +394,95 @@ TEST(ItemsDataDir, ReloadPhase) {
   EXPECT_EQ(quick.rfind("QuickList\n", 0), 0u);
   EXPECT_EQ(std::count(quick.begin(), quick.end(), '\n'), 101);
   EXPECT_EQ(quick.find('\r'), std::string::npos);
+}
+
+TEST(ItemsSystemInfo, ScalingAndDialogUnits) {
+  KLVSystemInfo::enableScaling(1);
+  KLVSystemInfo::setScaleFactors(1.25, 1.4);
+  struct Case {
+    unsigned long value;
+    int horizontal, inverse;
+    unsigned long expected;
+  };
+  for (const Case& c : std::vector<Case>{{100, 1, 0, 125}, {125, 1, 1, 100}, {1, 0, 0, 1}, {10, 0, 0, 14}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(KLVSystemInfo::scaleValue(c.value, c.horizontal, c.inverse), c.expected);
+  }
+  KLVSystemInfo::enableScaling(0);
+  EXPECT_EQ(KLVSystemInfo::scaleValue(100, 1, 0), 100u);
+  EXPECT_EQ(KLVSystemInfo::scaleValue(100, 0, 1), 100u);
+  KLVSystemInfo::enableScaling(1);
+
+  KLVSystemInfo::setScaleFactors(0.0, 2.0);
+  EXPECT_EQ(KLVSystemInfo::horizontalScale(), 1.0);
+  EXPECT_EQ(KLVSystemInfo::verticalScale(), 2.0);
+  // A new default font replaces the factors set by hand with its own.
+  KLVSystemInfo::setDefaultFont("Sans", 30);
+  EXPECT_NE(KLVSystemInfo::verticalScale(), 2.0);
+  EXPECT_GT(KLVSystemInfo::convertDialogUnits(100, 1, 1), 0u);
+  EXPECT_EQ(KLVSystemInfo::convertDialogUnits(KLVSystemInfo::convertDialogUnits(400, 0, 1), 0, 0), 400u);
+}
+
+TEST(ItemsDefinitions, NavigationNamesAndLoading) {
+  DataDir dir;
+  KLVItemDef* reserved = dir.def(RESERVED_ITEM_TYPE);
+  // Commands by their low byte; previous and next need a current item.
+  ITesting::clearShownMessages();
+  EXPECT_EQ(reserved->getItem(nextItem, nullptr, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(reserved->getItem(static_cast<ItemCmd>(0), nullptr, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(reserved->getItem(static_cast<ItemCmd>(8), nullptr, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(ITesting::shownMessages().size(), 3u);
+  KLVItem* first = reserved->getItem(static_cast<ItemCmd>(0x100 | firstItem), nullptr, nullptr, 0, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->recNum, 1u);
+  delete first;
+
+  unsigned long bookType = DefineBookType(dir);
+  KLVItemDef* books = dir.def(bookType);
+  EXPECT_EQ(books->getItem(firstItem, nullptr, nullptr, 0, 0), nullptr) << "no books yet";
+  KLVItem* fresh = books->getItem(firstOrNewItem, nullptr, nullptr, 0, 0);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->recNum, 0u);
+  EXPECT_EQ(fresh->recType(), bookType);
+  delete fresh;
+  EXPECT_EQ(KLVItemDef::getDefType("no such type"), 0u);
+
+  // An unnamed definition record is named after the number it gets.
+  auto* unnamed = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  ASSERT_EQ(unnamed->save(), RC_OK);
+  EXPECT_EQ(std::string(unnamed->name.c_str()), "Definition #" + std::to_string(unnamed->recNum));
+  delete unnamed;
+
+  // A record of the type keeps its definition while the definition record is
+  // saved again; the next request loads the changed field list.
+  KLVItem* book = books->getItem(newItem, nullptr, nullptr, 0, 0);
+  auto* defRec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(bookType, nullptr, 0, 1));
+  ASSERT_NE(defRec, nullptr);
+  auto* extra = static_cast<AFieldDefSubItem*>(defRec->fieldDefs.addItem(nullptr));
+  extra->fieldType.value = FIELD_TYPE_STRING;
+  extra->name = "Author";
+  ASSERT_EQ(defRec->save(), RC_OK);
+  delete defRec;
+  EXPECT_EQ(book->numFields(), 3);
+  KLVString title("Kept");
+  EXPECT_EQ(book->setField(2, title), RC_OK);
+  EXPECT_EQ(dir.def(bookType)->numFields(), 4);
+  delete book;
+
+  // Saving a system type's record never drops the built-in definition.
+  KLVItemDef* master = dir.def(ITEMDEF_ITEM_TYPE);
+  auto* systemRec = static_cast<AItemDefItem*>(master->getItem(ITEMDEF_ITEM_TYPE, nullptr, 0, 1));
+  ASSERT_NE(systemRec, nullptr);
+  systemRec->save();
+  delete systemRec;
+  EXPECT_EQ(dir.def(ITEMDEF_ITEM_TYPE), master);
+
+  // A slot type that names a record which is no definition is reported, and no
+  // record of it can be made; the program goes on.
+  KLVItem* notADefinition = dir.def(bookType)->getItem(newItem, nullptr, nullptr, 0, 0);
+  ASSERT_EQ(notADefinition->save(), RC_OK);
+  ITesting::clearShownMessages();
+  EXPECT_EQ(LoadItemDef(notADefinition->recNum, 0), nullptr);
+  EXPECT_FALSE(ITesting::shownMessages().empty());
+  delete notADefinition;
 }
