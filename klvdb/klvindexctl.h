@@ -1,0 +1,49 @@
+// Index control and maintenance of a table, and the locks of the save road.
+//
+// IndexControl: 300 open, 301 close, 311 rebuild all, 312 rebuild flagged,
+// 313 verify. Index number 0 is every index; n > 0 the descriptor at position n
+// counted from 0 (commands 300 and 301 only).
+// IndexEntryControl: one entry operation (302 add, 303 delete, 306 find, 67-70
+// walk) of one B-tree index under the index file's whole-file lock (bit 0 of the
+// lock word; shared for reading, exclusive for adding and deleting), unless the
+// calling thread holds that file's lock already.
+// UpdateIndexes: brings every index from the old record's keys to the new
+// record's (either may be null); bit 0 of the flags limits it to indexes
+// flagged INDEX_FLAG_REBUILD. The caller holds the index locks.
+//
+// Lock order of a save: the record's slot, then every index file in table
+// order; unlocking goes the other way.
+#pragma once
+#include "index.h"
+
+class KLVDb;
+class KLVDbRec;
+class KLVDbSearch;
+class KLVRec;
+
+// Key-function roles passed by the engine.
+enum : int {
+  KEYROLE_CURRENT = 0,    // the record as it is now
+  KEYROLE_PREVIOUS = 2,   // its previous stored copy
+  KEYROLE_UPDATE = 4,     // comparing the two during an update
+  KEYROLE_NO_TIEBREAK = 1,   // compare bit: leave out the tie-breaker
+};
+
+int IndexControl(unsigned int unused, int command, KLVDb* db, KLVRec* proto, unsigned int indexNum);
+int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* block,
+                      INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search);
+int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec);
+// The header of an empty index file at its start: 1, 0, 0, 0 for a B-tree,
+// "QuickList" and a line feed for a quick list. 0 or 110011.
+int WriteEmptyIndexHeader(INDEX_TAG* tag);
+
+// mode 1: the record's slot (the slot-sized range at the end for a record
+// without a number) and every index file, exclusively; with the Retry/Cancel
+// question on a conflict. 0 or 110019. Any other mode locks nothing.
+int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode);
+// Releases what LockRec took; a record in use keeps a shared lock on its slot.
+int UnlockRec(KLVDb* db, KLVDbRec* rec);
+// Every index file in table order, exclusively; on a refusal the ones taken are
+// released again and the result is 110019.
+int LockAllIndexes(unsigned int unused, KLVDb* db, int ask);
+int UnlockAllIndexes(unsigned int unused, KLVDb* db);

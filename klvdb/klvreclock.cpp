@@ -1,0 +1,86 @@
+// The locks of the save road: a record's slot and every index file of its table.
+#include "klvdbstrings.h"
+#include "klvindexctl.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvvdb.h"
+
+namespace {
+
+IWindow* MainWindow() {
+  KLVProgram* program = KLVDbProgram();
+  return program ? program->getMainWindow() : nullptr;
+}
+
+// The slot of a stored record; the end of the file, where it will be appended,
+// for a record without a number.
+unsigned long SlotPosition(KLVDb* db, KLVDbRec* rec) {
+  return rec->recNum ? db->slotOffset(rec->recNum) : KLVFILE_END;
+}
+
+bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum != 0; }
+
+}  // namespace
+
+int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
+  if (mode != 1) return RC_OK;
+  for (;;) {
+    unsigned long position = SlotPosition(db, rec);
+    unsigned long lockedAt = position;
+    int rc;
+    if (HoldsSharedSlotLock(rec)) {
+      // The record in use holds the slot shared already: raise it.
+      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::changeCommand, 0);
+    } else {
+      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::lockCommand, 1);
+    }
+    if (rc == RC_OK) {
+      rc = LockAllIndexes(0, db, 0);
+      if (rc != RC_OK) {
+        if (HoldsSharedSlotLock(rec))
+          db->file.lockBlock(lockedAt, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
+        else
+          db->file.lockBlock(lockedAt, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+      }
+    }
+    if (rc == RC_OK) {
+      // The slot is held: the save's own transfers need no per-block locks.
+      db->file.shared = 0;
+      return RC_OK;
+    }
+    int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
+                                 IMessageBox::retryCancelButton | IMessageBox::warningIcon | IMessageBox::moveable,
+                                 MainWindow());
+    if (answer != IMessageBox::retry) return RC_LOCK_REFUSED;
+  }
+}
+
+int UnlockRec(KLVDb* db, KLVDbRec* rec) {
+  unsigned long position = SlotPosition(db, rec);
+  UnlockAllIndexes(0, db);
+  if (HoldsSharedSlotLock(rec))
+    db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
+  else
+    db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  if (db->file.openMode >= KLVFile::openSharedRead && db->file.openMode <= KLVFile::openSharedCreate)
+    db->file.shared = 1;
+  return RC_OK;
+}
+
+int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    if (db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand,
+                                        ask) == RC_OK)
+      continue;
+    while (i-- > 0)
+      db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+    return RC_LOCK_REFUSED;
+  }
+  return RC_OK;
+}
+
+int UnlockAllIndexes(unsigned int, KLVDb* db) {
+  for (unsigned int i = db->numIndexes; i-- > 0;)
+    db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  return RC_OK;
+}

@@ -1,0 +1,135 @@
+// Test support for index control, navigation and the save road: a table of the
+// test record type with indexes on its number field, keys read back from an
+// index, and a search of a given order.
+#pragma once
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "indextest.h"
+#include "klvindexctl.h"
+#include "rectest.h"
+#include "testing.h"
+
+namespace Db2Test {
+
+using IndexTest::Key;
+
+// Compares entries of the IndexTest layout: key, then (unless role bit 0 says
+// otherwise) the tie-breaker.
+inline int compareKeys(int role, const INDEX_ENTRY_E* a, const INDEX_ENTRY_E* b) {
+  Key ka = IndexTest::getKey(a->entryBytes), kb = IndexTest::getKey(b->entryBytes);
+  if (ka.key != kb.key) return kb.key > ka.key ? RC_AFTER : RC_BEFORE;
+  if ((role & 1) || ka.pointer == kb.pointer) return RC_EQUAL;
+  return kb.pointer > ka.pointer ? RC_AFTER : RC_BEFORE;
+}
+
+// Key function of an index over a whole table (no range): keyOf gives a
+// record's key number keyNum, or the key function's result when it has none.
+template <int (*keyOf)(RecTest::VarRec* rec, int keyNum, uint32_t& key)>
+int tableKey(int role, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
+             KLVDbSearch*, int keyNum) {
+  switch (command) {
+    case INDEXCMD_BUILDKEY: {
+      auto* r = static_cast<RecTest::VarRec*>(rec);
+      uint32_t key = 0;
+      if (int rc = keyOf(r, keyNum, key)) return rc;
+      IndexTest::putKey(a->entryBytes, tag->entryLen, {key, static_cast<uint32_t>(r->slotOffset())});
+      return RC_OK;
+    }
+    case INDEXCMD_COMPARE:
+      return compareKeys(role, a, b);
+    case INDEXCMD_INRANGE:
+    case INDEXCMD_STOPKEY:
+      return RC_OK;
+    default:
+      return RC_NOT_FOUND;   // no start key
+  }
+}
+
+inline int numberOf(RecTest::VarRec* rec, int keyNum, uint32_t& key) {
+  if (keyNum != 1) return RC_NOT_FOUND;
+  key = static_cast<uint32_t>(rec->number().value);
+  return RC_OK;
+}
+// Key of a record in the number index: its number field, tie-broken by its slot.
+constexpr KLVIndexKeyFn numberKey = tableKey<numberOf>;
+
+// A search in the order of one index, or (index 0) in record-number order.
+class OrderSearch : public KLVDbSearch {
+public:
+  explicit OrderSearch(int index) : KLVDbSearch(index) {}
+  int hasStopKey() override { return 0; }
+};
+
+// A variable-length table of the test record type ("item.db" in a directory)
+// with `indexes` indexes on the number field, "n1.dbi", "n2.dbi" ...
+class Table {
+public:
+  explicit Table(const IndexTest::ScratchDir& dir, int indexes = 1,
+                 KLVFile::openModes mode = KLVFile::openCreate, KLVIndexKeyFn keyFn = numberKey)
+      : Table(dir.file(""), indexes, mode, keyFn) {}
+  // directory ends with "/".
+  Table(const std::string& directory, int indexes, KLVFile::openModes mode, KLVIndexKeyFn keyFn = numberKey) {
+    prototype = new RecTest::VarRec(nullptr, nullptr);
+    def = RecTest::makeDefinition(prototype, 40);
+    db = std::make_unique<KLVVDb>((directory + "item.db").c_str(), mode);
+    prototype->db = db.get();
+    for (int i = 0; i < indexes; ++i) {
+      names.push_back(directory + "n" + std::to_string(i + 1) + ".dbi");
+      displayNames.push_back("Number " + std::to_string(i + 1));
+    }
+    for (int i = 0; i < indexes; ++i) {
+      INDEX_TAG& tag = db->indexTags[i];
+      tag.fileName = names[i].c_str();
+      tag.name = displayNames[i].c_str();
+      tag.entryLen = 12;
+      tag.keyFn = keyFn;
+    }
+    db->numIndexes = indexes;
+  }
+  ~Table() {
+    db.reset();
+    delete def;
+  }
+  int open() { return IndexControl(0, INDEXCMD_OPEN, db.get(), prototype, 0); }
+
+  std::unique_ptr<RecTest::VarRec> make(int32_t number, const std::string& text) {
+    auto rec = std::make_unique<RecTest::VarRec>(def, db.get());
+    rec->number().value = number;
+    rec->text() = text.c_str();
+    return rec;
+  }
+  // A stored record, or null.
+  std::unique_ptr<RecTest::VarRec> get(unsigned long recNum, unsigned int flags = DBFLAG_ALLOW_DELETED) {
+    return std::unique_ptr<RecTest::VarRec>(static_cast<RecTest::VarRec*>(
+        prototype->newRec(DBCMD_RECNUM, recNum, nullptr, flags | DBFLAG_KEEP_POSITION, nullptr, 0)));
+  }
+  // The keys of index i (0-based) in index order.
+  std::vector<Key> keys(int i) {
+    std::vector<Key> out;
+    INDEX_TAG* tag = &db->indexTags[i];
+    INDEX_ENTRY_E cur{};
+    int rc = IndexEntryControl(1, DBCMD_FIRST, db.get(), tag, nullptr, &cur, nullptr, nullptr);
+    while (rc == RC_FOUND && out.size() < 100000) {
+      out.push_back(IndexTest::getKey(cur.entryBytes));
+      rc = IndexEntryControl(1, DBCMD_NEXT, db.get(), tag, nullptr, &cur, nullptr, nullptr);
+    }
+    return out;
+  }
+  static uint32_t slot(unsigned long recNum) { return IndexTest::slot(static_cast<uint32_t>(recNum)); }
+
+  RecTest::VarRec* prototype = nullptr;
+  KLVRecDef* def = nullptr;
+  std::unique_ptr<KLVVDb> db;
+  std::vector<std::string> names, displayNames;
+};
+
+// The texts of the message boxes shown since the last clear.
+inline std::vector<std::string> shownTexts() {
+  std::vector<std::string> out;
+  for (const auto& m : ITesting::shownMessages()) out.push_back(m.text.std());
+  return out;
+}
+
+}  // namespace Db2Test

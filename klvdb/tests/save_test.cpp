@@ -1,0 +1,227 @@
+// The save road: index bytes after a few saves, records appended and rewritten,
+// read-only records and refusing hooks, the stored copy read under the save's
+// locks, and the questions on lock conflicts.
+#include <gtest/gtest.h>
+#include "db2test.h"
+#include "klvprog.h"
+
+using namespace Db2Test;
+using IndexTest::readAll;
+using IndexTest::ScratchDir;
+using RecTest::VarRec;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+void put(Bytes& out, size_t at, const Bytes& part) {
+  if (out.size() < at + part.size()) out.resize(at + part.size(), 0);
+  std::copy(part.begin(), part.end(), out.begin() + long(at));
+}
+
+const std::string kConflict =
+    "Unable to update the record.  It is being used by another user.  Select RETRY to try again or CANCEL if you "
+    "don't want to update the record at this point.";
+
+class Saving : public ::testing::Test {
+protected:
+  void SetUp() override { ITesting::clearShownMessages(); }
+  void TearDown() override {
+    ITesting::setMessageResponder(ITesting::answerDefault);
+    KLVFileTesting::setLockWaits(0, 0);
+  }
+  ScratchDir dir;
+};
+
+// Records what the save road tells its hooks.
+class Hook : public KLVSaveHook {
+public:
+  Hook(int before, std::vector<std::string>* log) : before_(before), log_(log) {}
+  int beforeSave(KLVRec*, int) override {
+    log_->push_back("before");
+    return before_;
+  }
+  int afterSave(KLVRec* rec, KLVRec* previous, int) override {
+    auto* p = static_cast<VarRec*>(previous);
+    log_->push_back("after " + std::to_string(rec->recNum) + " was " +
+                    (p ? std::to_string(p->number().value) : std::string("none")));
+    return 0;
+  }
+
+private:
+  int before_;
+  std::vector<std::string>* log_;
+};
+
+}  // namespace
+
+TEST_F(Saving, IndexBytesAfterAFewSaves) {
+  Table t(dir);
+  ASSERT_EQ(t.open(), RC_OK);
+  auto a = t.make(30, "a"), b = t.make(10, "b"), c = t.make(20, "c");
+  for (auto* r : {a.get(), b.get(), c.get()}) ASSERT_EQ(r->save(), RC_OK);
+  EXPECT_EQ(t.db->numRecs(), 3u);
+  EXPECT_EQ(c->recNum, 3u);
+  a->number().value = 5;     // key changes
+  b->text() = "longer b";    // body grows, key stays
+  ASSERT_EQ(a->save(), RC_OK);
+  ASSERT_EQ(b->save(), RC_OK);
+  EXPECT_EQ(t.db->numRecs(), 3u);
+
+  // Header: version 1, root and first leaf the block at 16, no free block; one
+  // leaf of three 12-byte entries {slot, key, slot} in key order, no neighbours.
+  Bytes want;
+  put(want, 0, le32(1));
+  put(want, 4, le32(16));
+  put(want, 8, le32(16));
+  put(want, 12, le32(0));
+  put(want, 16, {0x00, 3, 0});
+  const uint32_t s1 = 4, s2 = 17, s3 = 30;
+  const std::pair<uint32_t, uint32_t> entries[] = {{5, s1}, {10, s2}, {20, s3}};
+  for (size_t i = 0; i < 3; ++i) {
+    Bytes e = le32(entries[i].second);
+    for (uint8_t x : be32(entries[i].first)) e.push_back(x);
+    for (uint8_t x : be32(entries[i].second)) e.push_back(x);
+    put(want, 16 + 3 + i * 12, e);
+  }
+  put(want, 16 + 4088, le32(0));
+  put(want, 16 + 4092, le32(0));
+  EXPECT_EQ(readAll(t.names[0]), want);
+
+  // Bodies: a kept its place (same length), b moved to the end (it grew).
+  EXPECT_EQ(KLVSlot::offset(a->slotImage), 4u);
+  EXPECT_EQ(KLVSlot::offset(b->slotImage), readAll(dir.file("item.dbv")).size() - KLVSlot::length(b->slotImage));
+}
+
+TEST_F(Saving, ReadOnlyRecordsAndRefusingHooksWriteNothing) {
+  KLVFileTesting::setLockWaits(50, 10);
+  Table t(dir, 1, KLVFile::openSharedCreate);
+  ASSERT_EQ(t.open(), RC_OK);
+  auto a = t.make(1, "a");
+  ASSERT_EQ(a->save(), RC_OK);
+  const Bytes db = readAll(dir.file("item.db")), dbv = readAll(dir.file("item.dbv")), dbi = readAll(t.names[0]);
+  auto unchanged = [&] {
+    return readAll(dir.file("item.db")) == db && readAll(dir.file("item.dbv")) == dbv &&
+           readAll(t.names[0]) == dbi;
+  };
+
+  a->number().value = 2;
+  a->ramFlags |= RECFLAG_READONLY;
+  EXPECT_EQ(a->save(), RC_SAVE_REFUSED);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"Unable to save the record.  This record is marked as READ ONLY.  "
+                                                   "It will not be saved."});
+  EXPECT_TRUE(unchanged());
+  a->ramFlags &= static_cast<unsigned short>(~RECFLAG_READONLY);
+
+  // A refusing hook stops the save before any lock: another user holding the
+  // index does not matter.
+  std::vector<std::string> log;
+  a->saveHooks = new Hook(RC_SAVE_REFUSED, &log);
+  ITesting::clearShownMessages();
+  KLVFile other;
+  ASSERT_EQ(other.open(t.names[0].c_str(), KLVFile::openSharedReadWrite), RC_OK);
+  ASSERT_EQ(other.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+  EXPECT_EQ(a->save(), RC_SAVE_REFUSED);
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+  EXPECT_TRUE(unchanged());
+  other.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  other.close();
+
+  // Accepting hooks hear afterwards of the copy that was replaced (none for a
+  // new record).
+  delete a->saveHooks;
+  a->saveHooks = new Hook(RC_OK, &log);
+  log.clear();
+  ASSERT_EQ(a->save(), RC_OK);
+  auto b = t.make(3, "new");
+  b->saveHooks = new Hook(RC_OK, &log);
+  ASSERT_EQ(b->save(), RC_OK);
+  EXPECT_EQ(log, (std::vector<std::string>{"before", "after 1 was 1", "before", "after 2 was none"}));
+  EXPECT_EQ(a->ramFlags & RECFLAG_CHANGED, 0);
+  EXPECT_EQ(t.get(1)->number().value, 2);
+}
+
+TEST_F(Saving, TheStoredCopyIsReadEvenWhenMarkedDeleted) {
+  Table t(dir);
+  ASSERT_EQ(t.open(), RC_OK);
+  auto a = t.make(10, "a");
+  ASSERT_EQ(a->save(), RC_OK);
+  a->deleteAndSave();
+  EXPECT_EQ(t.keys(0), (std::vector<Key>{{10, Table::slot(1)}}));
+
+  // Undeleted with a new key: the deleted copy's entry goes.
+  a->flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
+  a->number().value = 20;
+  ASSERT_EQ(a->save(), RC_OK);
+  EXPECT_EQ(t.keys(0), (std::vector<Key>{{20, Table::slot(1)}}));
+
+  // A rebuild leaves a deleted record out; undeleted with the same key it comes back.
+  a->deleteAndSave();
+  ASSERT_EQ(IndexControl(0, INDEXCMD_REBUILDALL, t.db.get(), t.prototype, 0), RC_OK);
+  EXPECT_TRUE(t.keys(0).empty());
+  a->undeleteAndSave();
+  EXPECT_EQ(t.keys(0), (std::vector<Key>{{20, Table::slot(1)}}));
+}
+
+TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {
+  KLVFileTesting::setLockWaits(50, 10);
+  Table t(dir, 1, KLVFile::openSharedCreate);
+  ASSERT_EQ(t.open(), RC_OK);
+  auto a = t.make(1, "a");
+  ASSERT_EQ(a->use(), RC_OK);   // only marked: it has no slot yet
+  ASSERT_EQ(a->save(), RC_OK);
+  EXPECT_EQ(a->recNum, 1u);
+  EXPECT_TRUE(a->isInUse());
+  ITesting::queueResponses({IMessageBox::cancel});
+  int other = RecTest::onOtherThread([&] {
+    VarRec mine(t.def, t.db.get());
+    mine.load(1);
+    return mine.use();
+  });
+  EXPECT_EQ(other, RC_LOCK_REFUSED);
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);   // message 1130
+  a->unuse();
+}
+
+TEST_F(Saving, ConflictsAskToRetryOrCancel) {
+  KLVFileTesting::setLockWaits(50, 10);
+  Table t(dir, 1, KLVFile::openSharedCreate);
+  ASSERT_EQ(t.open(), RC_OK);
+  auto a = t.make(1, "a");
+  ASSERT_EQ(a->save(), RC_OK);
+  KLVFile other;
+  ASSERT_EQ(other.open(dir.file("item.db").c_str(), KLVFile::openSharedReadWrite), RC_OK);
+
+  {  // A record in use: its own question at once; Retry asks again, Cancel gives up.
+    ASSERT_EQ(a->use(), RC_OK);
+    ASSERT_EQ(other.lockBlock(4, 13, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+    ITesting::queueResponses({IMessageBox::retry, IMessageBox::cancel});
+    a->number().value = 2;
+    EXPECT_EQ(a->save(), RC_LOCK_REFUSED);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>(2, kConflict));
+    other.lockBlock(4, 13, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
+    a->unuse();
+  }
+  {  // A new record: the lock's own question first, then ours; nothing stays locked.
+    ITesting::clearShownMessages();
+    unsigned long end = 0;
+    ASSERT_EQ(other.lockBlock(KLVFILE_END, 13, KLVFile::exclusiveLock, &end, KLVFile::lockCommand, 0), RC_OK);
+    ITesting::queueResponses({IMessageBox::ignore, IMessageBox::cancel});
+    EXPECT_EQ(t.make(3, "b")->save(), RC_LOCK_REFUSED);
+    std::vector<std::string> texts = shownTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Unable to load record.  Another process has it in use.");
+    EXPECT_EQ(texts[1], kConflict);
+    other.lockBlock(end, 13, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+    EXPECT_EQ(other.lockBlock(end, 13, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+    other.lockBlock(end, 13, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  }
+  {  // Mode 0 locks nothing.
+    EXPECT_EQ(LockRec(t.db.get(), a.get(), 0), RC_OK);
+    EXPECT_EQ(other.lockBlock(4, 13, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+    other.lockBlock(4, 13, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  }
+  other.close();
+  EXPECT_EQ(t.get(1)->number().value, 1);
+}
