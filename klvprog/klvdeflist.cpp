@@ -78,3 +78,15 @@ int KLVDefineableList::remove(unsigned position) {
   --count;
   return 0;
 }
+
+int KLVDefineableComboBox::loadItemList() {
+  int value = 0;
+  getValue(value);
+  removeAll();
+  if (list && list->count == 0) list->readList();
+  unsigned n = list ? list->count : 0;
+  for (unsigned i = 1; i <= n; ++i) addAsLastWithHandle(list->text(i).c_str(), i);
+  if (value > static_cast<int>(n)) value = static_cast<int>(n);
+  setValue(value);
+  return 0;
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "controls.h"
 #include "klvstring.h"
 
 class KLVDefineableList {
@@ -41,4 +42,19 @@ public:
 private:
   void putText(unsigned position, const KLVString& text);
   bool loaded_ = false;
+};
+
+// A combo box of the texts of such a list, in list order; text i has handle i,
+// so the value is the position of the chosen text.
+class KLVDefineableComboBox : public KLVComboBox {
+public:
+  // list: supplied by the creator together with its file name; not owned.
+  KLVDefineableComboBox(KLVDefineableList* list, unsigned long id, IWindow* parent, unsigned long labelId,
+                        unsigned int kind, int tag = 0, int limit = 0)
+      : KLVComboBox(id, parent, labelId, kind, tag, limit, 0, 0), list(list) {}
+  // Refills the items from the list (read from its file when it holds none),
+  // keeping the chosen position where it still exists, else the last. 0.
+  int loadItemList();
+
+  KLVDefineableList* list;
 };

@@ -11,7 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "iframe.h"
 #include "iprinter.h"
+#include "ireslib.h"
+#include "iresid.h"
 #include "klvdefs.h"
 #include "klvdeflist.h"
 #include "print.h"
@@ -164,6 +167,51 @@ TEST_F(PrinterTest, FormChoice) {
   }
   KLVPrinter legal("Q3", "Legal", 0);
   EXPECT_EQ(legal.pageHeight, 3556);
+}
+
+
+const IResourceLibrary& comboLib() {
+  static std::unique_ptr<IResourceLibrary> l = IResourceLibrary::fromText(R"(
+DIALOG 900 "Printing" 0 0 200 100
+BEGIN
+  CONTROL 901 COMBOBOX "" 8 40 100 50 TABSTOP DROPDOWNLIST
+  CONTROL 902 COMBOBOX "" 110 40 80 50 TABSTOP DROPDOWNLIST
+END
+)");
+  return *l;
+}
+
+TEST_F(PrinterTest, PrinterComboBoxesShowDescriptionsAndGiveNames) {
+  IFrameWindow frame(IResourceId(900, comboLib()));
+  KLVPrinter printer("Q1", nullptr, 0);
+  auto* forms = new KLVComboBox(902, &frame, 0, 21, 0, 0, 0, 0);
+  auto* box = new KLVPrinterComboBoxWithAutoFormLoading(&printer, 901, &frame, 0, 21, forms, "Legal");
+  ASSERT_EQ(printer.loadPrinterList(box->handle(), nullptr, 0), 0);
+  ASSERT_EQ(box->count(), 4u);
+  // A queue without a description shows its name.
+  EXPECT_EQ(box->itemText(0), "Q4");
+  EXPECT_EQ(box->itemText(1), "Alpha ink");
+  EXPECT_EQ(box->selection(), 1u);
+  KLVString name;
+  box->getValue(name);
+  EXPECT_EQ(name, "Q1");
+
+  // Choosing another printer sets it up and fills the forms with the form selected.
+  KLVString q3("Q3");
+  box->setValue(q3);
+  EXPECT_STREQ(printer.queueName, "Q3");
+  ASSERT_GT(forms->count(), 1u);
+  EXPECT_EQ(forms->itemText(forms->selection()), "Legal");
+
+  KLVString unknown("Nope");
+  box->setValue(unknown);
+  EXPECT_EQ(box->selection(), IBaseListControl::notFound);
+  box->getValue(name);
+  EXPECT_EQ(name, "");
+
+  // With flag 0x08 a name that matches nothing leaves the list unselected.
+  printer.loadPrinterList(box->handle(), "Nope", KLVPRT_KEEP_UNSELECTED);
+  EXPECT_EQ(box->selection(), IBaseListControl::notFound);
 }
 
 // A report of numbered lines: n lines of body text and a page footer.
@@ -465,6 +513,30 @@ TEST_F(ListFileTest, TheCountCannotWrap) {
   again.readList();
   EXPECT_EQ(again.count, 255);
   EXPECT_EQ(again.text(255), "254");
+}
+
+TEST_F(ListFileTest, ComboBoxKeepsThePositionWhereItCan) {
+  IFrameWindow frame(IResourceId(900, comboLib()));
+  KLVDefineableList missing(path().c_str());
+  auto* empty = new KLVDefineableComboBox(&missing, 901, &frame, 0, 20);
+  empty->loadItemList();
+  EXPECT_EQ(empty->count(), 0u);
+
+  KLVDefineableList list(path().c_str());
+  list.readList();
+  for (const char* t : {"one", "two", "three", "four", "five"}) list.append(t);
+  list.writeList();
+  KLVDefineableList shown(path().c_str());
+  auto* box = new KLVDefineableComboBox(&shown, 902, &frame, 0, 20);
+  box->loadItemList();   // reads the file
+  ASSERT_EQ(box->count(), 5u);
+  box->setValue(5);
+  shown.remove(5);
+  box->loadItemList();
+  int value = 0;
+  box->getValue(value);
+  EXPECT_EQ(value, 4);
+  EXPECT_EQ(box->itemText(box->selection()), "four");
 }
 
 }  // namespace
