@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "controls.h"
+#include "klvframe.h"
 #include "klvstring.h"
 
 class KLVDefineableList {
@@ -55,6 +56,32 @@ public:
   // Refills the items from the list (read from its file when it holds none),
   // keeping the chosen position where it still exists, else the last. 0.
   int loadItemList();
+  // Lets the user edit the list in its editor (modal), then shows it again. 0.
+  int showDefineWindow();
 
   KLVDefineableList* list;
+};
+
+// The editor of a definable combo box's list (dialog 1420): browse, add,
+// change and delete its texts. data is the combo box.
+class KLVDefineableComboBoxEntryWindow : public KLVEntryWindow {
+public:
+  KLVDefineableComboBoxEntryWindow(unsigned long id, IWindow* owner, void* comboBox, unsigned int flags,
+                                   unsigned int menuId);
+  // Appends the entry's text at position 0, replaces the text shown otherwise,
+  // and writes the list. 0.
+  int save(unsigned int how) override;
+
+  int position = 0;   // 1-based position of the text shown; 0 while a new text is entered
+  KLVEntryField* nameField;
+  IStaticText* status;
+  KLVDefineableComboBox* comboBox;
+  KLVDefineableList* list;
+
+protected:
+  int command(ICommandEvent& event) override;
+
+private:
+  void navigate(unsigned long command);
+  void showNew();
 };

@@ -539,4 +539,70 @@ TEST_F(ListFileTest, ComboBoxKeepsThePositionWhereItCan) {
   EXPECT_EQ(box->itemText(box->selection()), "four");
 }
 
+// The editor runs modally; each action gets the editor window.
+void runEditor(KLVDefineableComboBox* box, std::function<void(KLVDefineableComboBoxEntryWindow&)> action) {
+  ITesting::queueModalActions({[action](IFrameWindow& w) {
+    auto* editor = dynamic_cast<KLVDefineableComboBoxEntryWindow*>(&w);
+    ASSERT_NE(editor, nullptr);
+    action(*editor);
+    if (w.isVisible()) w.dismiss(2);
+  }});
+  box->showDefineWindow();
+}
+
+TEST_F(ListFileTest, EditorBrowsesAddsChangesAndDeletes) {
+  IFrameWindow frame(IResourceId(900, comboLib()));
+  KLVDefineableList list(path().c_str());
+  auto* box = new KLVDefineableComboBox(&list, 901, &frame, 0, 20);
+
+  // Empty list: navigation and Add/Edit change nothing; Save appends the first text.
+  runEditor(box, [](KLVDefineableComboBoxEntryWindow& e) {
+    for (unsigned long c : {1228ul, 1229ul, 1230ul, 1231ul, 1227ul}) {
+      ITesting::sendCommand(e, c);
+      EXPECT_EQ(e.position, 0) << c;
+    }
+    EXPECT_EQ(e.status->text(), "New Record");
+    e.nameField->setText("Red");
+    ITesting::sendCommand(e, 1);
+  });
+  ASSERT_EQ(box->count(), 1u);
+  EXPECT_EQ(box->itemText(0), "Red");
+  EXPECT_EQ(readBytes(path()).substr(0, 6), std::string("\x01\x00Red\0", 6));
+
+  for (const char* t : {"two", "three", "four", "five"}) list.append(t);
+  list.writeList();
+  box->loadItemList();
+  box->setValue(5);
+
+  // Browse to the second text and change it.
+  runEditor(box, [](KLVDefineableComboBoxEntryWindow& e) {
+    ITesting::sendCommand(e, 1228);
+    ITesting::sendCommand(e, 1229);
+    EXPECT_EQ(e.position, 2);
+    EXPECT_EQ(e.status->text(), "Record #2");
+    EXPECT_EQ(e.nameField->text(), "two");
+    e.nameField->setText("TWO");
+    ITesting::sendCommand(e, 1);
+  });
+  EXPECT_EQ(box->itemText(1), "TWO");
+
+  // Delete the fifth, which is the chosen one: the fourth is chosen after.
+  ITesting::queueResponses({IMessageBox::yes});
+  runEditor(box, [](KLVDefineableComboBoxEntryWindow& e) {
+    ITesting::sendCommand(e, 1231);
+    EXPECT_EQ(e.position, 5);
+    ITesting::sendCommand(e, 1229);   // past the last: beeps, stays
+    EXPECT_EQ(e.position, 5);
+    ITesting::sendCommand(e, 1210);
+  });
+  ASSERT_EQ(box->count(), 4u);
+  int value = 0;
+  box->getValue(value);
+  EXPECT_EQ(value, 4);
+  KLVDefineableList reread(path().c_str());
+  reread.readList();
+  EXPECT_EQ(reread.count, 4);
+  EXPECT_EQ(reread.text(2), "TWO");
+}
+
 }  // namespace
