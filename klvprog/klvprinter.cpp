@@ -208,8 +208,16 @@ int KLVPrinter::createDeviceContext(long type, const char* jobName) {
   if (!queue) return RC_FAILED;
   delete hdcPrinter;
   IString name = jobName ? IString(jobName) : IString(documentName);
-  IString output = outputFileName.length() ? IString(outputFileName)
-                                           : IString(name.length() ? name : IString("report")) + ".pdf";
+  IString output = outputFileName;
+  if (!output.length()) {
+    // A file of the current directory named after the job: the job name may not
+    // lead the file elsewhere.
+    std::string file = name.length() ? name.c_str() : "report";
+    for (char& c : file)
+      if (c == '/') c = '_';
+    if (file[0] == '.') file[0] = '_';
+    output = IString(file) + ".pdf";
+  }
   hdcPrinter = new IPageSurface(*queue, formName, copies.value, name, output);
   return 0;
 }

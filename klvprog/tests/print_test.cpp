@@ -299,6 +299,19 @@ TEST_F(ReportTest, ThreePagePdfHasThreePagesWithTextWherePlaced) {
   }
 }
 
+TEST_F(ReportTest, PdfNamedAfterTheJobStaysInTheCurrentDirectory) {
+  Scratch scratch;
+  fs::path before = fs::current_path();
+  fs::create_directory(scratch.dir / "work");
+  fs::current_path(scratch.dir / "work");
+  KLVPrinter pdf(IPrintQueues::pdfQueueName, nullptr, 0);
+  LinesReport r(2);
+  EXPECT_EQ(r.print(&pdf, "../escaped"), 0);
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(scratch.dir / "escaped.pdf"));
+  EXPECT_TRUE(fs::exists(scratch.dir / "work" / "_._escaped.pdf"));
+}
+
 TEST_F(ReportTest, RefusedJobIsAFailure) {
   KLVPrinter pdf(IPrintQueues::pdfQueueName, nullptr, 0);
   pdf.outputFileName = "/nonexistent-dir/for/report.pdf";
