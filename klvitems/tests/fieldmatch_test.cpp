@@ -10,22 +10,12 @@
 #include "klvint.h"
 #include "klvmoney.h"
 #include "klvrec.h"
+#include "plain_rec.h"
 #include "testing.h"
 
 namespace {
 
-class MatchRec : public KLVRec {
-public:
-  explicit MatchRec(KLVRecDef* def = nullptr) {
-    if (def) setItemDefAndInitItem(def);
-  }
-  KLVRec* newEmptyRec() override { return new MatchRec; }
-  KLVRec* newRec(int, unsigned long, KLVRec*, unsigned int, KLVSearch*, unsigned long) override { return nullptr; }
-  int load(unsigned long) override { return RC_OK; }
-  int save() override { return RC_OK; }
-  unsigned long numRecs() override { return 0; }
-  KLVRec* constructRec(unsigned long, unsigned int) override { return new MatchRec(recDef); }
-};
+using MatchRec = PlainRec;
 
 enum : unsigned long { kPerson = 7, kOther = 8, kAddress = 30, kNameId = 100 };
 enum : unsigned long { fName = 1, fCount, fAmount, fStreet, fAddresses, fRate };

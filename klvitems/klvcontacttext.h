@@ -1,0 +1,50 @@
+// Names, mailing addresses and their parts as text, found on any record type by
+// the special-field ids its definition carries.
+#pragma once
+#include "klvstring.h"
+
+class KLVRec;
+
+// Special-field ids of contact records and their Address and Phone sub-records.
+enum : unsigned long {
+  iconTextFieldId = 1,
+  businessNameFieldId = 100,
+  titleFieldId = 101,
+  firstNameFieldId = 102,
+  middleNameFieldId = 103,
+  lastNameFieldId = 104,
+  suffixFieldId = 105,
+  jobTitleFieldId = 106,
+  departmentFieldId = 113,
+  addressTypeFieldId = 114,
+  cityFieldId = 116,
+  stateFieldId = 117,
+  zipCodeFieldId = 118,
+  countryFieldId = 123,
+  typeFieldId = 125,
+  noteFieldId = 131,
+  addressOptionsFieldId = 132,
+};
+
+// Bits of an Address sub-record's options: which parts of its owner go above it.
+enum : int {
+  ADDRESS_WITH_NAME = 2,
+  ADDRESS_WITH_BUSINESS = 4,
+  ADDRESS_WITH_DEPARTMENT = 8,
+  ADDRESS_WITH_JOB_TITLE = 16,
+};
+
+// Title, first, middle and last name, then ", " and the suffix.
+KLVString MakeIndividualName(KLVRec* rec);
+KLVString MakeBusinessName(KLVRec* rec);
+// The mailing-address block: name parts on lines of their own, the address
+// lines, then "city, state zip" and the country.
+KLVString FormatAddress(const KLVString& addressLines, const KLVString& city, const KLVString& state,
+                        const KLVString& zip, const KLVString& country, const KLVString& contactName,
+                        const KLVString& businessName, const KLVString& department, const KLVString& jobTitle);
+// The block of an Address record; a sub-record adds the parts of its owner
+// that its options ask for.
+KLVString MakeAddressText(KLVRec* rec);
+// Removes blanks, tabs, line feeds, vertical tabs, form feeds and carriage
+// returns at both ends.
+void StripWhiteSpace(KLVString& text);
