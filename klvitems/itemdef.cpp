@@ -52,8 +52,8 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
 }
 
 KLVItem* KLVItemDef::getItem(ItemCmd cmd, KLVItem* current, KLVSearch* search, int replace, int use) {
-  unsigned int flags = use ? DBFLAG_USE : 0;
-  flags |= replace ? DBFLAG_DELETE_PASSED : DBFLAG_KEEP_PASSED;
+  unsigned int flags = use ? static_cast<unsigned int>(DBFLAG_USE) : 0u;
+  flags |= replace ? static_cast<unsigned int>(DBFLAG_DELETE_PASSED) : static_cast<unsigned int>(DBFLAG_KEEP_PASSED);
   if (!search) search = defaultSearch;
   int command = 0;
   KLVRec* passed = nullptr;
@@ -75,7 +75,7 @@ KLVItem* KLVItemDef::getItem(ItemCmd cmd, KLVItem* current, KLVSearch* search, i
 }
 
 KLVItem* KLVItemDef::getItem(unsigned long recNum, KLVSearch* search, int use, int setPosition) {
-  unsigned int flags = use ? DBFLAG_USE : 0;
+  unsigned int flags = use ? static_cast<unsigned int>(DBFLAG_USE) : 0u;
   if (!setPosition) flags |= DBFLAG_KEEP_POSITION;
   if (!search) search = defaultSearch;
   return static_cast<KLVItem*>(prototypeRec->newRec(DBCMD_RECNUM, recNum, nullptr, flags, search, 0));
