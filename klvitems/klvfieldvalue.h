@@ -30,3 +30,19 @@ protected:
 // 1 when the type has a value class here (integers, texts, dates, times, amounts,
 // numbers, durations).
 int HasFieldValueClass(int type);
+
+class KLVRec;
+class KLVRecDef;
+class KLVInt;
+class KLVIntArray;
+
+// Field n of rec as text. display 0: the stored text, unchanged. display 1: the
+// text a user reads (completion flags as "Completed"/"Incomplete", integers as
+// their display text, an empty field-name text as "Field#" and the record
+// number). maxLen (0: no limit) cuts a display text, ending it with "...".
+KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen);
+// The display text of an integer field's value.
+KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int n, KLVInt value);
+// The display texts of fields joined with ", ", empty ones left out: field 1
+// alone in the short form, else the listed fields, else the first count fields.
+KLVString MakeDataStringForItem(KLVRec* rec, KLVIntArray* fields, int shortForm, int count);

@@ -1,0 +1,99 @@
+#include "klvdatastring.h"
+
+#include <initializer_list>
+#include "klvarrays.h"
+#include "klvcontacttext.h"
+#include "klvdate.h"
+#include "klvfieldvalue.h"
+#include "klvint.h"
+#include "klvprog.h"
+#include "klvrec.h"
+#include "klvtime.h"
+
+namespace {
+
+constexpr unsigned long kCompletedFieldId = 126;
+constexpr unsigned long kDateFieldId = 127;
+constexpr unsigned long kTimeFieldId = 128;
+
+void firstFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm, int count) {
+  result = MakeDataStringForItem(rec, fields, shortForm, count);
+}
+
+void usingFields(KLVString& result, KLVRec* rec, int shortForm, std::initializer_list<int> numbers) {
+  KLVIntArray list(0, 0);
+  for (int n : numbers) list.addItem(&n);
+  result = MakeDataStringForItem(rec, &list, shortForm, 0);
+}
+
+// The value object of the first field carrying id, when it has the type; else null.
+void* specialOfType(KLVRec* rec, unsigned long id, int type) {
+  unsigned long n = rec->findSpecialFieldNum(id);
+  if (n == 0) return nullptr;
+  if (pmassertContinue(rec->fieldInfo[n].type == type) || rec->fieldInfo[n].type != type) return nullptr;
+  return rec->fieldData(n);
+}
+
+}  // namespace
+
+void MakeDataStringForIndividual(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  result = MakeIndividualName(rec);
+}
+
+void MakeDataStringBusinessName(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  result = rec->getSpecialField(businessNameFieldId);
+}
+
+void MakeDataStringFromFirstField(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { firstFields(r, rec, f, s, 1); }
+void MakeDataStringFromFirstTwoFields(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { firstFields(r, rec, f, s, 2); }
+void MakeDataStringFromFirstThreeFields(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) {
+  firstFields(r, rec, f, s, 3);
+}
+void MakeDataStringFromFirstFourFields(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) {
+  firstFields(r, rec, f, s, 4);
+}
+void MakeDataStringFromFirstFiveFields(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) {
+  firstFields(r, rec, f, s, 5);
+}
+void MakeDataStringFromFirstSixFields(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { firstFields(r, rec, f, s, 6); }
+
+void MakeDataStringFromSecondField(KLVString& r, KLVRec* rec, KLVIntArray*, int) { r = rec->getField(2, 1, 0); }
+void MakeDataStringFromThirdField(KLVString& r, KLVRec* rec, KLVIntArray*, int) { r = rec->getField(3, 1, 0); }
+void MakeDataStringFromFourthField(KLVString& r, KLVRec* rec, KLVIntArray*, int) { r = rec->getField(4, 1, 0); }
+void MakeDataStringFromFifthField(KLVString& r, KLVRec* rec, KLVIntArray*, int) { r = rec->getField(5, 1, 0); }
+void MakeDataStringFromSixthField(KLVString& r, KLVRec* rec, KLVIntArray*, int) { r = rec->getField(6, 1, 0); }
+
+void MakeDataStringUsingFields12347(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {1, 2, 3, 4, 7}); }
+void MakeDataStringUsingFields12356(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {1, 2, 3, 5, 6}); }
+void MakeDataStringUsingFields123567(KLVString& r, KLVRec* rec, KLVIntArray*, int s) {
+  usingFields(r, rec, s, {1, 2, 3, 5, 6, 7});
+}
+void MakeDataStringUsingFields12368(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {1, 2, 3, 6, 8}); }
+void MakeDataStringUsingFields13(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {1, 3}); }
+void MakeDataStringUsingFields1342(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {1, 3, 4, 2}); }
+void MakeDataStringUsingFields51234(KLVString& r, KLVRec* rec, KLVIntArray*, int s) { usingFields(r, rec, s, {5, 1, 2, 3, 4}); }
+
+void MakeDataStringForAction(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  KLVString text;
+  unsigned long kind = rec->findSpecialFieldNum(typeFieldId);
+  if (kind != 0 && rec->recDef) {
+    if (pmassertContinue(IsIntFieldType(rec->fieldInfo[kind].type)) == 0 && IsIntFieldType(rec->fieldInfo[kind].type))
+      text += GetDisplayStringForRecNumField(rec->recDef, static_cast<int>(kind),
+                                             *static_cast<KLVInt*>(rec->fieldData(kind))) + ": ";
+  }
+  // A record without a date field shows the text of an empty date.
+  KLVDate noDate(static_cast<unsigned short>(KLVDate::emptyCode));
+  auto* date = static_cast<KLVDate*>(specialOfType(rec, kDateFieldId, FIELD_TYPE_DATE));
+  text += (date ? date : &noDate)->asString();
+  if (auto* time = static_cast<KLVTime*>(specialOfType(rec, kTimeFieldId, FIELD_TYPE_TIME))) {
+    const KLVString& t = time->asString();
+    if (!t.isEmpty()) text += " " + t;
+  }
+  unsigned long done = rec->findSpecialFieldNum(kCompletedFieldId);
+  int completed = done != 0 && IsIntFieldType(rec->fieldInfo[done].type) &&
+                  static_cast<KLVInt*>(rec->fieldData(done))->value != 0;
+  text += completed ? ", Completed" : ", Incomplete";
+  const KLVString& note = rec->getSpecialField(iconTextFieldId);
+  if (!note.isEmpty()) text += ", " + note;
+  result = text;
+}

@@ -1,0 +1,33 @@
+// Data-string functions: the one-line text of a record, in the form the record
+// definitions keep (result, record, field list or null, short form).
+#pragma once
+#include "klvstring.h"
+
+class KLVRec;
+class KLVIntArray;
+
+void MakeDataStringForIndividual(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringBusinessName(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The first n fields (or the given list), joined.
+void MakeDataStringFromFirstField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFirstTwoFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFirstThreeFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFirstFourFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFirstFiveFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFirstSixFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The display text of one field; list and short form are not used.
+void MakeDataStringFromSecondField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromThirdField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFourthField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromFifthField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFromSixthField(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// Fixed field lists in the order of their names; the short form still gives field 1.
+void MakeDataStringUsingFields12347(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields12356(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields123567(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields12368(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields13(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields1342(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringUsingFields51234(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// Kind, date, time, completion and text of an action.
+void MakeDataStringForAction(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
