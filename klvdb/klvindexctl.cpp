@@ -4,6 +4,7 @@
 #include "klvindexctl.h"
 #include <cstdio>
 #include <string>
+#include "ipointer.h"
 #include "ireslib.h"
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
@@ -17,14 +18,18 @@ bool IsSharedMode(const KLVFile& file) {
   return file.openMode >= KLVFile::openSharedRead && file.openMode <= KLVFile::openSharedCreate;
 }
 
-// The program's wait-pointer count, raised for the life of the object.
+// The wait pointer for the life of the object, through the program's count:
+// the first to raise it keeps the pointer it replaces, the last restores it.
 class WaitPointer {
 public:
   WaitPointer() : program_(KLVDbProgram()) {
-    if (program_) program_->raiseWaitCount();
+    if (program_ && program_->raiseWaitCount() == 1) {
+      program_->setSavedPointer(IPointer::current());
+      IPointer::showWait();
+    }
   }
   ~WaitPointer() {
-    if (program_) program_->lowerWaitCount();
+    if (program_ && program_->lowerWaitCount() <= 0) IPointer::restore(program_->getSavedPointer());
   }
   WaitPointer(const WaitPointer&) = delete;
   WaitPointer& operator=(const WaitPointer&) = delete;

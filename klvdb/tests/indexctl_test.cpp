@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 #include "db2test.h"
+#include "ipointer.h"
 #include "klvprog.h"
+#include "klvvdb.h"
 
 using namespace Db2Test;
 using IndexTest::readAll;
@@ -15,12 +17,17 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-// Every key built, in order: (index display name, record number).
+// Every key built, in order: (index display name, record number), and the
+// pointer shown meanwhile.
 std::vector<std::pair<std::string, unsigned long>> builds;
+std::vector<unsigned long> pointers;
 
 int loggingKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
                KLVDbSearch* search, int keyNum) {
-  if (command == INDEXCMD_BUILDKEY && keyNum == 1) builds.emplace_back(tag->name, rec->recNum);
+  if (command == INDEXCMD_BUILDKEY && keyNum == 1) {
+    builds.emplace_back(tag->name, rec->recNum);
+    pointers.push_back(IPointer::current());
+  }
   return numberKey(role, command, db, tag, rec, a, b, search, keyNum);
 }
 
@@ -76,11 +83,19 @@ protected:
 }  // namespace
 
 TEST_F(IndexControlTest, OpeningCreatesMissingFilesAndRebuildsThemInOneWalk) {
+  RecTest::TestProgram program;
+  KLVDbInit(&program);
   Table t(dir, 2, KLVFile::openCreate, loggingKey);
   fillWithoutIndexes(t, 3);
   builds.clear();
+  pointers.clear();
 
   EXPECT_EQ(t.open(), RC_OK);
+  // The wait pointer shows while the files are rebuilt, and goes afterwards.
+  EXPECT_EQ(pointers, std::vector<unsigned long>(4, IPointer::wait));
+  EXPECT_EQ(IPointer::current(), unsigned(IPointer::arrow));
+  EXPECT_EQ(program.getWaitCount(), 0);
+  KLVDbInit(nullptr);
   // One walk: each record's keys for both indexes before the next record; the
   // deleted record 2 is left out.
   std::vector<std::pair<std::string, unsigned long>> oneWalk = {
