@@ -1,5 +1,9 @@
 #include "klvcontacttext.h"
 
+#include <string>
+#include "item.h"
+#include "klvfieldmatch.h"
+#include "klvfieldvalue.h"
 #include "klvint.h"
 #include "klvrec.h"
 
@@ -102,4 +106,63 @@ KLVString MakeAddressText(KLVRec* rec) {
   return FormatAddress(rec->getSpecialField(iconTextFieldId), rec->getSpecialField(cityFieldId),
                        rec->getSpecialField(stateFieldId), rec->getSpecialField(zipCodeFieldId),
                        rec->getSpecialField(countryFieldId), name, business, department, jobTitle);
+}
+
+namespace {
+
+// "Kind: " from the integer field carrying kindId, when the record has one.
+KLVString kindPrefix(KLVRec* rec, unsigned long kindId) {
+  unsigned long n = rec->findSpecialFieldNum(kindId);
+  if (n == 0 || !rec->recDef || !IsIntFieldType(rec->fieldInfo[n].type)) return KLVString();
+  return GetDisplayStringForRecNumField(rec->recDef, static_cast<int>(n), *static_cast<KLVInt*>(rec->fieldData(n))) +
+         ": ";
+}
+
+void appendNote(KLVString& text, KLVRec* rec) {
+  const KLVString& note = rec->getSpecialField(noteFieldId);
+  if (!note.isEmpty()) text += ", " + note;
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+}
+
+KLVRec* findContactSubRec(KLVRec* rec, const char* typeName, unsigned long kindId, const char* kind) {
+  unsigned long type = KLVItemDef::getDefType(typeName);
+  if (type == 0) return nullptr;
+  return kind ? FindSubRecGivenType(rec, type, kindId, kind) : rec->findDefaultSubRec(type);
+}
+
+}  // namespace
+
+KLVString MakeDataStringForPhone(KLVRec* rec, KLVIntArray*, int shortForm) {
+  KLVString text = shortForm ? KLVString() : kindPrefix(rec, typeFieldId);
+  text += rec->getSpecialField(iconTextFieldId);
+  if (!shortForm) appendNote(text, rec);
+  return text;
+}
+
+KLVString MakeDataStringForAddress(KLVRec* rec, KLVIntArray*, int shortForm) {
+  KLVString text = shortForm ? KLVString() : kindPrefix(rec, addressTypeFieldId);
+  KLVString block = FormatAddress(rec->getSpecialField(iconTextFieldId), rec->getSpecialField(cityFieldId),
+                                  rec->getSpecialField(stateFieldId), rec->getSpecialField(zipCodeFieldId),
+                                  rec->getSpecialField(countryFieldId), "", "", "", "");
+  replaceAll(block.std(), "\r\n", ", ");
+  replaceAll(block.std(), "\n", ", ");
+  text += block;
+  if (!shortForm) appendNote(text, rec);
+  return text;
+}
+
+KLVRec* FindAddressRec(KLVRec* rec, const char* kind) { return findContactSubRec(rec, "Address", addressTypeFieldId, kind); }
+KLVRec* FindPhoneRec(KLVRec* rec, const char* kind) { return findContactSubRec(rec, "Phone", typeFieldId, kind); }
+
+KLVString FindAddressField(KLVRec* rec, const char* kind, int specialId) {
+  KLVRec* sub = FindAddressRec(rec, kind);
+  return sub ? sub->getSpecialField(static_cast<unsigned long>(specialId)) : KLVString();
+}
+
+KLVString FindPhoneField(KLVRec* rec, const char* kind, int specialId) {
+  KLVRec* sub = FindPhoneRec(rec, kind);
+  return sub ? sub->getSpecialField(static_cast<unsigned long>(specialId)) : KLVString();
 }

@@ -48,3 +48,17 @@ KLVString MakeAddressText(KLVRec* rec);
 // Removes blanks, tabs, line feeds, vertical tabs, form feeds and carriage
 // returns at both ends.
 void StripWhiteSpace(KLVString& text);
+
+class KLVIntArray;
+
+// One-line texts of Address and Phone records; the field list is not used.
+// Without the short form the kind comes first and the note last.
+KLVString MakeDataStringForAddress(KLVRec* rec, KLVIntArray* fields, int shortForm);
+KLVString MakeDataStringForPhone(KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The Address (Phone) sub-record of rec whose kind shows kind, or the default
+// one when kind is null; null when the type or the sub-record is missing.
+KLVRec* FindAddressRec(KLVRec* rec, const char* kind);
+KLVRec* FindPhoneRec(KLVRec* rec, const char* kind);
+// The text of special field specialId of that sub-record; empty when none.
+KLVString FindAddressField(KLVRec* rec, const char* kind, int specialId);
+KLVString FindPhoneField(KLVRec* rec, const char* kind, int specialId);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include "klvarrays.h"
+#include "item.h"
 #include "klvcontacttext.h"
 #include "klvdate.h"
 #include "klvfieldvalue.h"
@@ -96,4 +97,58 @@ void MakeDataStringForAction(KLVString& result, KLVRec* rec, KLVIntArray*, int) 
   const KLVString& note = rec->getSpecialField(iconTextFieldId);
   if (!note.isEmpty()) text += ", " + note;
   result = text;
+}
+
+namespace {
+
+void phoneOfKind(KLVString& result, KLVRec* rec, const char* kind, KLVIntArray* fields, int shortForm) {
+  KLVRec* sub = FindPhoneRec(rec, kind);
+  result = sub ? MakeDataStringForPhone(sub, fields, shortForm) : KLVString();
+}
+
+void addressOfKind(KLVString& result, KLVRec* rec, const char* kind, KLVIntArray* fields, int shortForm) {
+  KLVRec* sub = FindAddressRec(rec, kind);
+  result = sub ? MakeDataStringForAddress(sub, fields, shortForm) : KLVString();
+}
+
+}  // namespace
+
+void MakeDataStringForAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { r = MakeDataStringForAddress(rec, f, s); }
+void MakeDataStringForPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { r = MakeDataStringForPhone(rec, f, s); }
+void MakeDataStringDefaultPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, nullptr, f, s); }
+void MakeDataStringDefaultAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, nullptr, f, s); }
+void MakeDataStringWorkPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Work", f, s); }
+void MakeDataStringHomePhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Home", f, s); }
+void MakeDataStringFaxWorkPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Fax-Work", f, s); }
+void MakeDataStringFaxHomePhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Fax-Home", f, s); }
+void MakeDataStringCellularPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Cellular", f, s); }
+void MakeDataStringPagerPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Pager", f, s); }
+void MakeDataStringVacationPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Vacation", f, s); }
+void MakeDataStringModemPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Modem", f, s); }
+void MakeDataStringSchoolPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "School", f, s); }
+void MakeDataStringTempPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Temp", f, s); }
+void MakeDataStringOtherPhone(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { phoneOfKind(r, rec, "Other", f, s); }
+void MakeDataStringWorkAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "Work", f, s); }
+void MakeDataStringHomeAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "Home", f, s); }
+void MakeDataStringEMailAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "EMail", f, s); }
+void MakeDataStringVacationAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "Vacation", f, s); }
+void MakeDataStringSchoolAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "School", f, s); }
+void MakeDataStringTempAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "Temp", f, s); }
+void MakeDataStringOtherAddress(KLVString& r, KLVRec* rec, KLVIntArray* f, int s) { addressOfKind(r, rec, "Other", f, s); }
+
+void MakeDataStringCodeList(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  result = KLVString();
+  unsigned long type = KLVItemDef::getDefType("Code");
+  KLVRecArray* codes = type ? rec->findRecArray(type) : nullptr;
+  if (!codes) return;
+  for (int pos = 1; pos <= codes->numItems; ++pos) {
+    KLVRec* code = codes->item(pos);
+    if (!code || (code->flags & RECFLAG_DELETED) || !code->recDef) continue;
+    if (pmassertContinue(code->numFields() >= 1 && IsIntFieldType(code->fieldInfo[1].type)) ||
+        !(code->numFields() >= 1 && IsIntFieldType(code->fieldInfo[1].type)))
+      continue;
+    KLVString name = GetDisplayStringForRecNumField(code->recDef, 1, *static_cast<KLVInt*>(code->fieldData(1)));
+    if (!result.isEmpty()) result += ", ";
+    result += name;
+  }
 }

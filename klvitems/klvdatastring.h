@@ -31,3 +31,29 @@ void MakeDataStringUsingFields1342(KLVString& result, KLVRec* rec, KLVIntArray* 
 void MakeDataStringUsingFields51234(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
 // Kind, date, time, completion and text of an action.
 void MakeDataStringForAction(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The record as an address or phone number.
+void MakeDataStringForAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringForPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The contact's default Phone (Address) sub-record, or the one of a kind.
+void MakeDataStringDefaultPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringDefaultAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringWorkPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringHomePhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFaxWorkPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringFaxHomePhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringCellularPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringPagerPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringVacationPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringModemPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringSchoolPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringTempPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringOtherPhone(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringWorkAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringHomeAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringEMailAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringVacationAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringSchoolAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringTempAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringOtherAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// The names of the record's codes, joined with ", ".
+void MakeDataStringCodeList(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 #include "klvarrays.h"
+#include "klvcontacttext.h"
+#include "klvdatastring.h"
 #include "klvfieldvalue.h"
 #include "klvint.h"
 #include "klvprog.h"
@@ -20,6 +22,38 @@ KLVString cutToLength(KLVString text, unsigned int maxLen) {
   return KLVString(text.std().substr(0, IText::cutLength(text.std(), maxLen - 3))) + "...";
 }
 
+const char* const kAddressKinds[] = {"Other", "Temp", "School", "Vacation", "EMail", "Home", "Work", nullptr};
+const char* const kPhoneKinds[] = {"Other",    "Temp",     "School", "Modem", "Vacation", "Pager",
+                                   "Cellular", "Fax-Home", "Fax-Work", "Home", "Work",     nullptr};
+
+KLVString addressText(KLVRec* rec, const char* kind, int shortForm) {
+  KLVRec* sub = FindAddressRec(rec, kind);
+  return sub ? MakeDataStringForAddress(sub, nullptr, shortForm) : KLVString();
+}
+
+KLVString phoneText(KLVRec* rec, const char* kind, int shortForm) {
+  KLVRec* sub = FindPhoneRec(rec, kind);
+  return sub ? MakeDataStringForPhone(sub, nullptr, shortForm) : KLVString();
+}
+
+// The computed texts of contact items; the kind tables end with the default (null).
+KLVString computedField(KLVRec* rec, int n) {
+  const KLVString& typeName = rec->recDef->typeName;
+  if (!(typeName == "Individual") && !(typeName == "Business")) return KLVString();
+  if (n == -70) {
+    KLVString codes;
+    MakeDataStringCodeList(codes, rec, nullptr, 0);
+    return codes;
+  }
+  if (n >= -69 && n <= -62) return addressText(rec, kAddressKinds[n + 69], 0);
+  if (n >= -61 && n <= -50) return phoneText(rec, kPhoneKinds[n + 61], 0);
+  if (n >= -49 && n <= -42) return FindAddressField(rec, kAddressKinds[n + 49], noteFieldId);
+  if (n >= -41 && n <= -30) return FindPhoneField(rec, kPhoneKinds[n + 41], noteFieldId);
+  if (n >= -29 && n <= -22) return addressText(rec, kAddressKinds[n + 29], 1);
+  if (n >= -21 && n <= -10) return phoneText(rec, kPhoneKinds[n + 21], 1);
+  return KLVString();
+}
+
 }  // namespace
 
 KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int, KLVInt value) {
@@ -31,7 +65,7 @@ KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int, KLVInt value) {
 
 KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen) {
   if (!rec || !rec->recDef) return KLVString();
-  if (n < 0) return KLVString();   // computed contact texts: not available here yet
+  if (n < 0) return cutToLength(computedField(rec, n), maxLen);
   if (!display) return rec->getField(n, 0, maxLen);
   if (n == 0 || n > rec->numFields()) return KLVString();
   const KLVFieldDescriptor& d = rec->fieldInfo[n];

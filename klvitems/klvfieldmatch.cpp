@@ -370,3 +370,22 @@ int MatchItemRecord(KLVRec* rec, int skipInactive, unsigned long recType, const 
   if (anyConditions.numItems && MatchAnyCondition(anyConditions, rec, 0) != MATCH_OK) return MATCH_FAILED;
   return MATCH_OK;
 }
+
+KLVRec* FindSubRecGivenType(KLVRec* rec, unsigned long subRecType, unsigned long specialId, const KLVString& text) {
+  KLVRecArray* array = rec->findRecArray(subRecType);
+  if (!array || array->numItems == 0) return nullptr;
+  KLVRec* first = array->item(1);
+  unsigned long f = first ? first->findSpecialFieldNum(specialId) : 0;
+  if (f == 0) return nullptr;
+  for (int pos = 1; pos <= array->numItems; ++pos) {
+    KLVRec* sub = array->item(pos);
+    if (!sub || (sub->flags & RECFLAG_DELETED) || !sub->recDef) continue;
+    if (f > static_cast<unsigned long>(sub->numFields()) || !IsIntFieldType(sub->fieldInfo[f].type)) {
+      pmassertFunction(__LINE__, __FILE_NAME__, "(FieldNum > 0) && (FieldNum <= numFields())", nullptr, 1);
+      return nullptr;
+    }
+    KLVInt& value = *static_cast<KLVInt*>(sub->fieldData(f));
+    if (GetDisplayStringForRecNumField(sub->recDef, static_cast<int>(f), value) == text) return sub;
+  }
+  return nullptr;
+}

@@ -82,3 +82,7 @@ int MatchItemRecord(KLVRec* rec, int skipInactive, unsigned long recType, const 
 // Dates and times that hold a value, as the matching sees them.
 int IsValidDateCode(unsigned short code);
 int IsValidTimeCode(unsigned short code);
+
+// The first live sub-record of rec's array of type subRecType whose field
+// carrying specialId (an integer field) shows text; null when none.
+KLVRec* FindSubRecGivenType(KLVRec* rec, unsigned long subRecType, unsigned long specialId, const KLVString& text);

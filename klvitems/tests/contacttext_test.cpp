@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "klvcontacttext.h"
+#include "klvdatastring.h"
+#include "klvfieldvalue.h"
 #include "klvint.h"
 #include "klvrec.h"
 #include "plain_rec.h"
@@ -158,6 +160,137 @@ TEST(StripWhiteSpace, BothEnds) {
     StripWhiteSpace(s);
     EXPECT_EQ(s.std(), c.out);
   }
+}
+
+
+// Contacts with Address, Phone and Code sub-records. Definitions without a
+// default view show kinds and codes as their numbers.
+class ContactStringsTest : public ::testing::Test {
+protected:
+  enum : unsigned long { kAddress = 30, kPhone = 31, kCode = 32 };
+
+  static KLVSubRecDef* subDef(unsigned long type, const char* name, const std::vector<Spec>& fields) {
+    return define(new KLVSubRecDef(nullptr, type, new KLVSubRec, static_cast<int>(fields.size()), 0, "", name), fields);
+  }
+  static KLVRecDef* contactDef(unsigned long type, const char* name) {
+    auto* def = new KLVRecDef(nullptr, type, new ContactRec, 4, 0, "", name);
+    def->setField(1, nullptr, FIELD_TYPE_STRING, 1, 0, 0, lastNameFieldId, "", 0);
+    def->setField(2, nullptr, FIELD_TYPE_ARRAY, 1, FIELDINFO_OPTIONS_USES_DEFAULTS, kAddress, 0, "", 0);
+    def->setField(3, nullptr, FIELD_TYPE_ARRAY, 1, FIELDINFO_OPTIONS_USES_DEFAULTS, kPhone, 0, "", 0);
+    def->setField(4, nullptr, FIELD_TYPE_ARRAY, 1, 0, kCode, 0, "", 0);
+    def->finishInit(0);
+    KLVRecDef::setItemDefList(type, def);
+    return def;
+  }
+
+  KLVRecDef* individual = nullptr;
+  KLVRecDef* plainType = nullptr;
+
+  void SetUp() override {
+    KLVRecDef::loadItemDefFPtr = nullptr;
+    KLVRecDef::initItemDefList(41, nullptr);
+    ITesting::clearShownMessages();
+    subDef(kAddress, "Address",
+           {{FIELD_TYPE_INT, addressTypeFieldId}, {FIELD_TYPE_STRING, iconTextFieldId}, {FIELD_TYPE_STRING, cityFieldId},
+            {FIELD_TYPE_STRING, stateFieldId}, {FIELD_TYPE_STRING, zipCodeFieldId}, {FIELD_TYPE_STRING, noteFieldId}});
+    subDef(kPhone, "Phone", {{FIELD_TYPE_INT, typeFieldId}, {FIELD_TYPE_STRING, iconTextFieldId},
+                             {FIELD_TYPE_STRING, noteFieldId}});
+    subDef(kCode, "Code", {{FIELD_TYPE_INT, 0}});
+    individual = contactDef(7, "Individual");
+    plainType = contactDef(8, "Contact");
+  }
+  void TearDown() override { KLVRecDef::finishDefList(); }
+
+  static KLVRec* add(KLVRec& rec, int arrayField, int kind) {
+    KLVRec* sub = static_cast<KLVRecArray*>(rec.fieldData(arrayField))->addItem(nullptr);
+    static_cast<KLVInt*>(sub->fieldData(1))->value = kind;
+    return sub;
+  }
+  static void text(KLVRec* rec, int n, const char* value) { *static_cast<KLVString*>(rec->fieldData(n)) = value; }
+
+  // Two addresses (kinds 1 and 2), two phones (kinds 3 and 4, the second the
+  // default) and codes 5 and 9.
+  static void fill(KLVRec& rec) {
+    KLVRec* home = add(rec, 2, 1);
+    text(home, 3, "Rome");
+    KLVRec* work = add(rec, 2, 2);
+    text(work, 2, "1 Main St\r\nSuite 2  ");
+    text(work, 3, "Springfield");
+    text(work, 4, "IL");
+    text(work, 5, "62701");
+    text(work, 6, "back door");
+    KLVRec* first = add(rec, 3, 3);
+    text(first, 2, "555-1000");
+    KLVRec* second = add(rec, 3, 4);
+    text(second, 2, "555-2000");
+    text(second, 3, "evenings");
+    static_cast<KLVRecArray*>(rec.fieldData(3))->defaultPos = 2;
+    add(rec, 4, 5);
+    add(rec, 4, 9);
+  }
+};
+
+TEST_F(ContactStringsTest, AddressesAndPhones) {
+  ContactRec rec(individual);
+  fill(rec);
+  KLVRec* work = static_cast<KLVRecArray*>(rec.fieldData(2))->item(2);
+  EXPECT_EQ(MakeDataStringForAddress(work, nullptr, 0).std(), "2: 1 Main St, Suite 2, Springfield, IL 62701, back door");
+  EXPECT_EQ(MakeDataStringForAddress(work, nullptr, 1).std(), "1 Main St, Suite 2, Springfield, IL 62701");
+
+  struct Case {
+    const char* what;
+    void (*fn)(KLVString&, KLVRec*, KLVIntArray*, int);
+    int shortForm;
+    const char* expected;
+  } cases[] = {
+      {"default phone", MakeDataStringDefaultPhone, 0, "4: 555-2000, evenings"},
+      {"default phone, short", MakeDataStringDefaultPhone, 1, "555-2000"},
+      {"default address", MakeDataStringDefaultAddress, 0, "1: Rome"},
+      {"no phone of that kind", MakeDataStringWorkPhone, 0, ""},
+      {"no address of that kind", MakeDataStringHomeAddress, 0, ""},
+      {"codes", MakeDataStringCodeList, 0, "5, 9"},
+  };
+  for (const Case& c : cases) {
+    KLVString result("stale");
+    c.fn(result, &rec, nullptr, c.shortForm);
+    EXPECT_EQ(result.std(), c.expected) << c.what;
+  }
+  EXPECT_EQ(FindPhoneField(&rec, "3", noteFieldId).std(), "");
+  EXPECT_EQ(FindPhoneField(&rec, "4", noteFieldId).std(), "evenings");
+  EXPECT_EQ(FindAddressField(&rec, nullptr, cityFieldId).std(), "Rome");
+  EXPECT_EQ(FindAddressField(&rec, "7", cityFieldId).std(), "");
+
+  ContactRec empty(individual);
+  KLVString codes("stale");
+  MakeDataStringCodeList(codes, &empty, nullptr, 0);
+  EXPECT_EQ(codes.std(), "");
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+TEST_F(ContactStringsTest, ComputedFieldsOfContactTypes) {
+  ContactRec rec(individual);
+  fill(rec);
+  struct Case {
+    int n;
+    const char* expected;
+  } cases[] = {
+      {-70, "5, 9"},
+      {-62, "1: Rome"},
+      {-50, "4: 555-2000, evenings"},
+      {-30, "evenings"},
+      {-42, ""},
+      {-22, "Rome"},
+      {-10, "555-2000"},
+      {-63, ""},   // no Work address: its kind shows as a number here
+      {-71, ""},
+      {-9, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetField(&rec, c.n, 1, 0).std(), c.expected) << c.n;
+  EXPECT_EQ(GetField(&rec, -50, 1, 8).std(), "4: 55...");
+
+  ContactRec other(plainType);
+  fill(other);
+  EXPECT_EQ(GetField(&other, -50, 1, 0).std(), "");
 }
 
 }  // namespace
