@@ -8,6 +8,7 @@
 #include "klvduration.h"
 #include "klvfieldmatch.h"
 #include "klvint.h"
+#include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvrec.h"
 #include "plain_rec.h"
@@ -308,6 +309,58 @@ TEST(MatchCodes, DatesAndTimesThatHoldAValue) {
   EXPECT_TRUE(IsValidTimeCode(10));                 // midnight
   EXPECT_TRUE(IsValidTimeCode(10 + 24 * 60 + 59));
   EXPECT_FALSE(IsValidTimeCode(10 + 25 * 60));
+}
+
+
+TEST_F(MatchTest, ItemSearches) {
+  KLVItemSearch byType(0, kPerson, "", nullptr, 0);
+  EXPECT_EQ(byType.indexNum, 1);
+  KLVItemSearch everything(0, 0, "", nullptr, 0);
+  EXPECT_EQ(everything.indexNum, 0);
+  EXPECT_EQ(everything.compareToRec(other, nullptr), MATCH_OK);
+  EXPECT_EQ(byType.compareToRec(other, nullptr), MATCH_FAILED);
+
+  KLVItemSearch search(0, kPerson, "paris", nullptr, 0);
+  ASSERT_EQ(search.addFieldMatch(kPerson, fAmount, SEARCH_LESS_OR_EQUAL, "10.00", 0), 0);
+  ASSERT_EQ(search.addOrFieldMatch(kPerson, fName, SEARCH_STARTS_WITH, "os", 0), 0);
+  ASSERT_EQ(search.addOrFieldMatch(kPerson, fCount, SEARCH_EQUAL, "5", 0), 0);
+  EXPECT_EQ(search.compareToRec(people[0], nullptr), MATCH_OK);      // Smith
+  EXPECT_EQ(search.compareToRec(people[1], nullptr), MATCH_FAILED);  // SMALL: not in Paris
+  EXPECT_EQ(search.compareToRec(people[2], nullptr), MATCH_FAILED);  // Osmond: 10.01
+  people[0]->flags |= RECFLAG_INACTIVE;
+  EXPECT_EQ(search.compareToRec(people[0], nullptr), MATCH_OK);
+  search.options |= SEARCH_SKIP_INACTIVE;
+  EXPECT_EQ(search.compareToRec(people[0], nullptr), MATCH_FAILED);
+}
+
+TEST_F(MatchTest, SameSearches) {
+  auto make = [](const char* text, const char* value, int cmd, int matchEmpty, bool second) {
+    auto* s = new KLVItemSearch(0, kPerson, text, nullptr, 0);
+    s->addFieldMatch(kPerson, fName, cmd, value, matchEmpty);
+    if (second) s->addOrFieldMatch(kPerson, fCount, SEARCH_EQUAL, "5", 0);
+    return s;
+  };
+  KLVItemSearch* base = make("x", "Smith", SEARCH_EQUAL, 0, true);
+  struct Case {
+    const char* what;
+    KLVItemSearch* other;
+    int same;
+  } cases[] = {
+      {"same", make("x", "Smith", SEARCH_EQUAL, 0, true), 1},
+      {"matchEmpty is not compared", make("x", "Smith", SEARCH_EQUAL, 1, true), 1},
+      {"another value", make("x", "Smyth", SEARCH_EQUAL, 0, true), 0},
+      {"another comparison", make("x", "Smith", SEARCH_CONTAINS, 0, true), 0},
+      {"another text", make("y", "Smith", SEARCH_EQUAL, 0, true), 0},
+      {"fewer one-of conditions", make("x", "Smith", SEARCH_EQUAL, 0, false), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base->isSameSearch(c.other), c.same) << c.what;
+    delete c.other;
+  }
+  KLVItemSearch pinned(0, kPerson, "x", nullptr, 41);
+  EXPECT_EQ(base->isSameSearch(&pinned), 0);
+  EXPECT_EQ(base->isSameSearch(nullptr), 0);
+  delete base;
 }
 
 }  // namespace
