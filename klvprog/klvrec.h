@@ -128,6 +128,21 @@ public:
   // Records without a definition make and delete their own controls in a record window.
   virtual int finishControls() { return 0; }
   virtual int initControls(KLVRecBrowse*) { return 0; }
+  // Records in record windows (defined with the record windows, klvrecwin.cpp).
+  // autoSave options: ask before saving a changed record; save a new record
+  // without asking and leave a stored one; save a new record without asking
+  // and ask for a stored one.
+  enum autoSaveOptions : int { AUTOSAVE_ASK = 0, AUTOSAVE_NEW_ONLY = 4, AUTOSAVE_NEW_SILENT = 8 };
+  // Hooks told when a record window leaves the record and when it takes it; 0.
+  virtual int endBrowsing();
+  virtual int startBrowsing(KLVRecBrowse* window);
+  // The record into the window's controls, back out of them, and whether they differ.
+  virtual int displayRec(KLVRecBrowse* window);
+  virtual int loadRecFromDisplay(KLVRecBrowse* window);
+  virtual int hasRecChanged(KLVRecBrowse* window);
+  // Before the window leaves the record: 0 to go on, -10006 to stay, -11008
+  // after a save when reportSave is not 0.
+  virtual int autoSave(KLVRecBrowse* window, int command, autoSaveOptions option, int reportSave);
   virtual int markDeleted() {
     flags |= RECFLAG_DELETED;
     return 0;

@@ -1,0 +1,418 @@
+// The record browse window: one record at a time through its views, saved,
+// deleted and undeleted, copied, navigated and searched by number.
+#include <cstdio>
+#include "iguicolor.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "recedit.h"
+
+namespace {
+enum : unsigned long {
+  msgReadOnly = 1131,
+  msgDeleteQuestion = 1118,
+  msgUndeleteQuestion = 1123,
+  msgCopyFailed = 1137,
+};
+enum : int {
+  navFirst = 67, navNext = 68, navPrevious = 69, navLast = 70, navNew = 71, navByNumber = 72,
+};
+enum : unsigned int {
+  navUse = 0x80000,
+  navAcceptDeleted = 0x40000,
+  navAskDeleted = 0x100000,
+};
+enum : unsigned long {
+  searchWindowId = 1400, searchLabelId = 1401, searchFieldId = 1402, searchFocusCommand = 1901,
+  browseAccelerators = 1200,
+};
+
+// The window that had the focus when Ctrl+S moved it to the Save button.
+unsigned long ctrlSFocusWindow = 0;
+
+bool isReadOnly(const KLVRec* rec) { return rec && (rec->ramFlags & RECFLAG_READONLY); }
+}  // namespace
+
+KLVString KLVRecInfoText(const KLVRec* rec) {
+  char text[64];
+  if (!rec || rec->recNum == 0) return KLVString("New Record");
+  if (rec->flags & RECFLAG_DELETED) std::snprintf(text, sizeof text, "DELETED<#%lu>", rec->recNum);
+  else if (rec->ramFlags & RECFLAG_READONLY) std::snprintf(text, sizeof text, "READONLY<#%lu>", rec->recNum);
+  else std::snprintf(text, sizeof text, "Record #%lu", rec->recNum);
+  return KLVString(text);
+}
+
+KLVRecBrowse::KLVRecBrowse(unsigned long id, KLVRec* rec, IWindow* owner, unsigned int flags, unsigned int menuId,
+                           KLVSearch* search, KLVRecView* parentView)
+    : KLVDialog(id, owner, flags, menuId), curRec(rec), browseFlags(flags), search(search), parentView(parentView) {
+  setUp(rec, search, nullptr);
+}
+
+KLVRecBrowse::KLVRecBrowse(const IResourceId& id, IWindow* parent, IWindow* owner, const IRectangle rect,
+                           const IFrameWindow::Style& style, const char* title, KLVRec* rec, unsigned int flags,
+                           unsigned int menuId, KLVRecView* view, KLVSearch* search, KLVRecView* parentView)
+    : KLVDialog(id, parent, owner, rect, style, title, flags, menuId), curRec(rec), browseFlags(flags),
+      search(search), parentView(parentView) {
+  setUp(rec, search, view);
+}
+
+void KLVRecBrowse::setUp(KLVRec*, KLVSearch*, KLVRecView* view) {
+  objectTitle_ = KLVString(title());
+  AcceleratorTableControl(0, 46, this, static_cast<unsigned short>(id()));
+  if (!(browseFlags & KLVBROWSE_NO_ACCELERATORS)) AcceleratorTableControl(0, 47, this, browseAccelerators);
+  hasButtonBar = (browseFlags & KLVBROWSE_BUTTON_BAR) != 0;
+  hasInfoArea = (browseFlags & KLVBROWSE_INFO_AREA) != 0;
+  hasClientCanvas = (browseFlags & KLVBROWSE_CLIENT_CANVAS) != 0;
+  hasNavigation = (browseFlags & KLVBROWSE_NO_NAVIGATION) == 0;
+  saveCloses = (browseFlags & KLVBROWSE_CLOSE_ON_SAVE) != 0;
+  if (hasClientCanvas) {
+    clientCanvas = new ICanvas(IFrameWindow::clientId, this, this);
+    clientCanvas->setBackgroundColor(IGUIColor(IGUIColor::dialogBgnd));
+    setClient(clientCanvas);
+    if (view) viewList.addItem(view);
+  }
+  if (hasInfoArea) {
+    infoArea = new IStaticText(0, this, this);
+    addExtension(infoArea, IFrameWindow::belowClient, IFrameWindow::thinLine);
+  }
+  if (hasButtonBar) {
+    buttonBar = new KLVBrowseButtonBar(buttonBarId, this, browseFlags);
+    addExtension(buttonBar, IFrameWindow::belowClient, IFrameWindow::thinLine);
+    pmassert(buttonBar->quit != nullptr);
+    if (buttonBar->info && buttonBar->quit) {
+      ISize text = buttonBar->info->textExtent("READONLY<#999999>");
+      buttonBar->info->setMinimumSize(ISize(text.width() + 8, buttonBar->quit->minimumSize().height()));
+    }
+    mnemonicHandler.startHandling(this, buttonBar, nullptr, 1);
+    mnemonicHandler.handleEventsFor(this);
+  } else if (IWindow* w = windowWithId(infoTextId)) {
+    if (!(statusText = dynamic_cast<IStaticText*>(w))) statusText = new IStaticText(infoTextId, this);
+    statusText->show();
+  }
+  // A record that shows itself makes its controls now.
+  if (curRec) curRec->initControls(this);
+  if (curRec) curRec->startBrowsing(this);
+}
+
+KLVRecBrowse::~KLVRecBrowse() {
+  if (curRec) curRec->endBrowsing();
+  viewList.removeAllViews();
+}
+
+void KLVRecBrowse::setViewTitle(const KLVString& viewPart) {
+  if (objectTitle_.isEmpty()) setTitle(viewPart);
+  else setTitle(objectTitle_ + " - " + viewPart);
+}
+
+int KLVRecBrowse::setInfoText(const char* text) {
+  if (buttonBar) {
+    if (buttonBar->info) buttonBar->info->setText(IString(text));
+  } else if (statusText) {
+    statusText->setText(IString(text));
+  }
+  return 0;
+}
+
+void KLVRecBrowse::focusInitial() {
+  if (initialFocusWindow) initialFocusWindow->setFocus();
+}
+
+int KLVRecBrowse::askHandlers(KLVDialog* dialog, bool before, KLVRec* rec, int wasNew, bool& keepRecord,
+                              int& result) {
+  for (KLVBrowseHandler* h = dialog ? dialog->handlers : nullptr; h; h = h->next) {
+    if (before) {
+      if (h->beforeSave(rec, 0) == RC_SAVE_REFUSED) return RC_SAVE_REFUSED;
+    } else {
+      int answer = h->afterSave(rec, 0, wasNew);
+      if (answer == -11002) result = -11002;
+      if (answer == -11007) keepRecord = true;
+    }
+  }
+  return 0;
+}
+
+int KLVRecBrowse::save(unsigned int how) {
+  if (!curRec) return RC_SAVE_REFUSED;
+  if (isReadOnly(curRec)) {
+    KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
+    return RC_SAVE_REFUSED;
+  }
+  curRec->loadRecFromDisplay(this);
+  int wasNew = curRec->recNum == 0;
+  KLVDialog* viewDialog = hasClientCanvas && currentView() ? currentView()->viewWindow : nullptr;
+  bool keepRecord = false;
+  int result = 0;
+  // The shown values are in the record now: one that is not saved stays marked
+  // changed, so that leaving it asks again and nothing is lost.
+  int rc = askHandlers(this, true, curRec, wasNew, keepRecord, result);
+  if (rc == 0) rc = askHandlers(viewDialog, true, curRec, wasNew, keepRecord, result);
+  if (rc == 0) rc = curRec->save();
+  if (rc != 0) {
+    curRec->ramFlags |= RECFLAG_CHANGED;
+    return rc;
+  }
+  askHandlers(this, false, curRec, wasNew, keepRecord, result);
+  askHandlers(viewDialog, false, curRec, wasNew, keepRecord, result);
+  if (wasNew && !(how & KLVSAVE_NO_FRESH_RECORD) && !keepRecord && !saveCloses) {
+    if (KLVRec* fresh = curRec->newRec(navNew, 0, curRec, navUse, search, 0)) {
+      curRec = fresh;
+      curRec->displayRec(this);
+    }
+  }
+  return result;
+}
+
+int KLVRecBrowse::saveCommand() {
+  if (browseFlags & KLVBROWSE_CLOSE_AT_ONCE) {
+    dismiss(2);
+    return 1;
+  }
+  if (browseFlags & KLVBROWSE_SAVE_TAKES_VALUES) {
+    if (curRec && curRec->hasRecChanged(this)) {
+      if (isReadOnly(curRec)) {
+        KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
+      } else {
+        curRec->loadRecFromDisplay(this);
+        curRec->ramFlags |= RECFLAG_CHANGED;
+      }
+    }
+    if (curRec) curRec->endBrowsing();
+    if (curRec) curRec->finishControls();
+    dismiss(2);
+    return 1;
+  }
+  int rc = save(0);
+  if (rc == RC_SAVE_REFUSED) return 1;
+  if (saveCloses || rc == -11002) closeCommand(KLVCMD_SAVE);
+  return 1;
+}
+
+int KLVRecBrowse::closeCommand(int command) {
+  if (browseFlags & KLVBROWSE_CLOSE_AT_ONCE) {
+    dismiss(2);
+    return 1;
+  }
+  if (curRec && curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  if (curRec) curRec->endBrowsing();
+  if (curRec) curRec->finishControls();
+  dismiss(2);
+  return 1;
+}
+
+int KLVRecBrowse::deleteRec() {
+  if (!curRec) return RC_SAVE_REFUSED;
+  if (isReadOnly(curRec)) {
+    KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
+    return RC_SAVE_REFUSED;
+  }
+  unsigned char before = curRec->flags;
+  bool deleted = (before & RECFLAG_DELETED) != 0;
+  if (KLVMsg::userMsg(deleted ? msgUndeleteQuestion : msgDeleteQuestion, KLVStyle::question, this) != IMessageBox::yes)
+    return RC_SAVE_REFUSED;
+  KLVRec* rec = curRec;
+  if (deleted) rec->flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
+  else rec->flags |= RECFLAG_DELETED;
+  // A save that fails in any way leaves the record as it was.
+  if (save(0) != 0 && curRec == rec)
+    rec->flags = static_cast<unsigned char>((rec->flags & ~RECFLAG_DELETED) | (before & RECFLAG_DELETED));
+  KLVRec* shown = curRec;
+  if (shown && shown->recNum != 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, (shown->flags & RECFLAG_DELETED) ? "DELETED<#%lu>" : "Record #%lu", shown->recNum);
+    setInfoText(text);
+  } else {
+    setInfoText("New Record");
+  }
+  return 0;
+}
+
+int KLVRecBrowse::changeCurRec(int command, KLVSearch* given) {
+  if (!curRec) return 1;
+  if (curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  KLVSearch* s = given ? given : search;
+  int nav = navFirst;
+  switch (command) {
+    case KLVCMD_FIRST: nav = navFirst; break;
+    case KLVCMD_LAST: nav = navLast; break;
+    case KLVCMD_NEXT: nav = curRec->recNum == 0 ? navLast : navNext; break;
+    case KLVCMD_PREVIOUS: nav = curRec->recNum == 0 ? navLast : navPrevious; break;
+    default: return 1;
+  }
+  return moveTo(nav, s);
+}
+
+int KLVRecBrowse::moveTo(int nav, KLVSearch* s) {
+  if (KLVRec* found = curRec->newRec(nav, 0, curRec, navUse, s, 0)) {
+    curRec = found;
+    curRec->displayRec(this);
+  } else {
+    IWindow::alarm(IWindow::warning);
+    focusInitial();
+  }
+  return 1;
+}
+
+int KLVRecBrowse::appendToggle() {
+  if (!curRec) return 1;
+  if (curRec->autoSave(this, KLVCMD_APPEND, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  return moveTo(curRec->recNum != 0 ? navNew : navLast, search);
+}
+
+int KLVRecBrowse::copyRec() {
+  if (!curRec) return 0;
+  if (int rc = curRec->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 0)) return rc;
+  if (KLVRec* copy = curRec->copyRec(1)) {
+    delete curRec;
+    curRec = copy;
+    curRec->displayRec(this);
+  } else {
+    KLVMsg::userMsg(msgCopyFailed, KLVStyle::notice, this);
+    focusInitial();
+  }
+  return 0;
+}
+
+int KLVRecBrowse::showItem(KLVRec* rec, KLVRecView* view) {
+  if (!rec) return RC_NOTHING_TO_DO;
+  IWindow* painted = clientCanvas ? static_cast<IWindow*>(clientCanvas) : static_cast<IWindow*>(this);
+  painted->disableUpdate();
+  KLVRecView* previous = viewList.current();
+  KLVRecView* use = view;
+  if (use) {
+    viewList.setItem(use, 1, 0);
+  } else if (previous && rec->recDef && previous->recDef == rec->recDef) {
+    use = previous;
+  } else {
+    for (int i = 1; i <= viewList.numItems && !use; ++i) {
+      KLVRecView* v = viewList.view(i);
+      if (v && rec->recDef && v->recDef == rec->recDef) {
+        use = v;
+        viewList.curPos = i;
+      }
+    }
+    if (!use && rec->recDef) {
+      KLVRecDef* def = rec->recDef;
+      use = def->viewFactory ? def->viewFactory(def->viewModule, def->viewId, def, def->viewFlag)
+                             : KLVRecView::getItemView(def->defaultView, def);
+      if (use) viewList.setItem(use, 1, 0);
+    }
+  }
+  if (!use) {
+    // No view for the record: nothing is shown.
+    painted->enableUpdate();
+    return RC_NOTHING_TO_DO;
+  }
+  if (use->browse && use->browse != this) use->finishViewing();
+  if (!use->viewWindow) use->createViewWindow(this);
+  if (use != previous) {
+    if (previous && previous->browse == this) previous->finishViewing();
+    if (use->viewWindow) use->viewWindow->show();
+  }
+  if (use->observer) use->observer->beforeShow();
+  int rc = use->showItem(this, rec, 0);
+  painted->enableUpdate();
+  if (use->observer) use->observer->afterShow(1);
+  return rc;
+}
+
+namespace {
+// The record-number search window: each number typed shows that record in the
+// browse window, and the window stays open for the next one.
+class KLVRecNumSearch : public KLVDialog {
+public:
+  explicit KLVRecNumSearch(KLVRecBrowse* browse)
+      : KLVDialog(searchWindowId, browse, KLVWIN_HELP_BUTTON, 0), browse_(browse) {
+    field_ = new KLVEntryField(searchFieldId, this, searchLabelId, FIELD_TYPE_STRING, 0, 0);
+    initialFocusWindow = field_;
+  }
+
+protected:
+  int command(ICommandEvent& event) override {
+    switch (event.commandId()) {
+      case 1: find(); return 1;
+      case 2: dismiss(2); return 1;
+      case searchFocusCommand: field_->setFocus(); return 1;
+      default: return KLVDialog::command(event);
+    }
+  }
+
+private:
+  void find() {
+    KLVRec* current = browse_->curRec;
+    if (!current) return;
+    unsigned long number = IString::stripped(field_->text()).asUnsigned();
+    // Leaving a changed record asks first, as every move does.
+    if (current->autoSave(browse_, KLVCMD_SEARCH_RECORD, KLVRec::AUTOSAVE_ASK, 0) != 0) return;
+    KLVRec* found = current->newRec(navByNumber, number, current, navUse | navAcceptDeleted | navAskDeleted,
+                                    browse_->search, 0);
+    if (!found) {
+      IWindow::alarm(IWindow::warning);
+      return;
+    }
+    browse_->curRec = found;
+    found->displayRec(browse_);
+    postEvent(IEvent::command, IEventData(searchFocusCommand));
+  }
+
+  KLVRecBrowse* browse_;
+  KLVEntryField* field_;
+};
+}  // namespace
+
+void KLVRecBrowse::searchForRecord() {
+  auto* window = new KLVRecNumSearch(this);
+  if (window->initialFocusWindow) window->initialFocusWindow->setFocus();
+  window->showModally();
+  delete window;
+}
+
+int KLVRecBrowse::command(ICommandEvent& event) {
+  switch (event.commandId()) {
+    case KLVCMD_SAVE: return saveCommand();
+    case KLVCMD_QUIT:
+    case KLVCMD_ABORT: return closeCommand(static_cast<int>(event.commandId()));
+    case KLVCMD_DELETE: deleteRec(); return 1;
+    case KLVCMD_SEARCH_RECORD:
+    case KLVCMD_INFO_TEXT: searchForRecord(); return 1;
+    case KLVCMD_APPEND: return appendToggle();
+    case KLVCMD_FIRST:
+    case KLVCMD_NEXT:
+    case KLVCMD_PREVIOUS:
+    case KLVCMD_LAST: return changeCurRec(static_cast<int>(event.commandId()), nullptr);
+    case KLVCMD_CTRL_S:
+      if (buttonBar && buttonBar->save) {
+        // The field being edited finishes its input before the save.
+        ctrlSFocusWindow = IWindow::focusWindowHandle();
+        buttonBar->save->setFocus();
+        postEvent(IEvent::command, IEventData(KLVCMD_CTRL_S_DONE));
+      }
+      return 1;
+    case KLVCMD_CTRL_S_DONE:
+      if (buttonBar && buttonBar->save && buttonBar->save->hasFocus()) {
+        IWindow* back = ctrlSFocusWindow ? IWindow::windowWithHandle(ctrlSFocusWindow) : nullptr;
+        if (back && back->isVisible()) back->setFocus();
+        saveCommand();
+      }
+      return 1;
+    case KLVCMD_COPY: copyRec(); return 1;
+    default: return KLVDialog::command(event);
+  }
+}
+
+KLVRec* RecBrowse(unsigned int options, KLVRecBrowse* browse) {
+  if (!browse) return nullptr;
+  if (browse->browseFlags & KLVBROWSE_CLIENT_CANVAS) browse->showItem(browse->curRec, nullptr);
+  browse->showModally();
+  KLVRec* rec = browse->curRec;
+  delete browse;
+  if (options & 1) return rec;
+  delete rec;
+  return nullptr;
+}
+
+int SubRecBrowse(unsigned int, KLVRecBrowse* browse) {
+  if (!browse) return 0;
+  if (browse->browseFlags & KLVBROWSE_CLIENT_CANVAS) browse->showItem(browse->curRec, nullptr);
+  browse->showModally();
+  delete browse;
+  return 0;
+}

@@ -1,0 +1,84 @@
+#include "iwindowext.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QWidget>
+#include "iframe.h"
+#include "iprivate.h"
+
+using namespace IPrivate;
+
+IFrameWindow* INearestFrame(const IWindow* window) {
+  for (QWidget* w = window ? window->widget() : nullptr; w; w = w->parentWidget())
+    if (IFrameWindow* f = frameOf(w)) return f;
+  return nullptr;
+}
+
+long IAverageCharWidth(const IWindow& window) {
+  QWidget* w = window.widget();
+  return w ? QFontMetrics(w->font()).averageCharWidth() : 0;
+}
+
+void ISetFontPointSize(IWindow& window, int points) {
+  if (QWidget* w = window.widget()) {
+    QFont f = w->font();
+    f.setPointSize(points);
+    w->setFont(f);
+    adoptChild(w->parentWidget(), nullptr);
+  }
+}
+
+void IMoveBehind(IWindow& window, IWindow* behind) {
+  QWidget* w = window.widget();
+  QWidget* p = w ? w->parentWidget() : nullptr;
+  auto* row = p ? qobject_cast<QBoxLayout*>(p->layout()) : nullptr;
+  if (!row || row->indexOf(w) < 0) return;
+  row->removeWidget(w);
+  int at = 0;
+  if (behind && behind->widget()) {
+    int b = row->indexOf(behind->widget());
+    if (b >= 0) at = b + 1;
+  }
+  row->insertWidget(at, w);
+}
+
+void IUpdateLayout(IWindow& window) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  if (QWidget* top = w->window(); top && top->layout()) top->layout()->activate();
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (p->layout()) p->layout()->activate();
+}
+
+namespace {
+class FaceOnlyPainter : public QObject {
+public:
+  explicit FaceOnlyPainter(QPushButton* b) : QObject(b) { setObjectName("klvFaceOnly"); }
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* b = qobject_cast<QPushButton*>(watched);
+    if (!b || event->type() != QEvent::Paint) return false;
+    QStylePainter p(b);
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.features = b->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+    if (b->isDown()) option.state |= QStyle::State_Sunken;
+    else option.state |= QStyle::State_Raised;
+    option.icon = b->icon();
+    option.iconSize = b->iconSize();
+    p.drawControl(QStyle::CE_PushButton, option);
+    return true;
+  }
+};
+}  // namespace
+
+void IShowFaceOnly(IWindow& button) {
+  auto* b = qobject_cast<QPushButton*>(button.widget());
+  if (!b || b->findChild<FaceOnlyPainter*>("klvFaceOnly", Qt::FindDirectChildrenOnly)) return;
+  b->installEventFilter(new FaceOnlyPainter(b));
+}
