@@ -107,3 +107,17 @@ KLVString MakeDataStringForItem(KLVRec* rec, KLVIntArray* list, int shortForm, i
   }
   return line;
 }
+
+KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVString text, int convert) {
+  if (convert != 1 || recType == 0) return text;
+  KLVRecDef* def = KLVRecDef::getItemDef(recType, 0);
+  if (!def || n < 1 || n > def->numFields() || !IsIntFieldType(def->fieldInfo[n].type)) return text;
+  if (text.isEmpty()) return KLVString("0");
+  // Value-list texts and linked-record titles are read back through the
+  // definition's default view; without view records the text stays as given.
+  return text;
+}
+
+KLVString GetInternalValueForField(KLVRec* rec, int n, KLVString text) {
+  return GetInternalValueFromDisplayString(rec ? rec->recType() : 0, n, text, 1);
+}

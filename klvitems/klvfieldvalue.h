@@ -46,3 +46,7 @@ KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int n, KLVInt value);
 // The display texts of fields joined with ", ", empty ones left out: field 1
 // alone in the short form, else the listed fields, else the first count fields.
 KLVString MakeDataStringForItem(KLVRec* rec, KLVIntArray* fields, int shortForm, int count);
+// The stored form of a display text for field n of a record type: for integer
+// fields (with convert 1) "0" for an empty text; otherwise the text itself.
+KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVString text, int convert);
+KLVString GetInternalValueForField(KLVRec* rec, int n, KLVString text);

@@ -159,4 +159,27 @@ TEST_F(DataStringTest, Actions) {
   EXPECT_NE(date.asString().std(), "");
 }
 
+
+TEST_F(DataStringTest, InternalValuesFromDisplayTexts) {
+  auto* def = new KLVRecDef(nullptr, 12, new PlainRec, 2, 0, "", "Counts");
+  def->setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
+  def->finishInit(0);
+  KLVRecDef::setItemDefList(12, def);
+  struct Case {
+    unsigned long type;
+    int n;
+    const char* text;
+    int convert;
+    const char* expected;
+  } cases[] = {
+      {12, 1, "", 1, "0"},  {12, 1, "42", 1, "42"}, {12, 1, "", 0, ""},
+      {12, 2, "", 1, ""},   {0, 1, "", 1, ""},      {12, 5, "", 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetInternalValueFromDisplayString(c.type, c.n, c.text, c.convert).std(), c.expected) << c.n;
+  PlainRec rec(def);
+  EXPECT_EQ(GetInternalValueForField(&rec, 1, "").std(), "0");
+}
+
 }  // namespace
