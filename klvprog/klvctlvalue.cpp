@@ -5,6 +5,7 @@
 #include "klvprog.h"
 #include "klvrec.h"
 #include "klvrecdef.h"
+#include "print.h"
 
 namespace KLVControlValue {
 namespace {
@@ -148,8 +149,8 @@ int show(KLVControl* control, int controlType, void* value, int type, Rules rule
         return g->setValue(static_cast<int>(intOf(value, type)));
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      // The printer combo box takes the printer's name through its general value.
-      if (type == FIELD_TYPE_STRING) return control->setGeneralValue(value, type);
+      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING)
+        return p->setValue(*static_cast<KLVString*>(value));
       return 0;
     default:
       return rules == viewRules ? control->setGeneralValue(value, type) : 0;
@@ -200,7 +201,8 @@ int read(KLVControl* control, int controlType, void* value, int type, Rules rule
       if (auto* g = dynamic_cast<KLVRadioButtonGroup*>(control); g && isInt(type)) setInt(value, type, g->getValue());
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      if (type == FIELD_TYPE_STRING) return control->getGeneralValue(value, type);
+      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING)
+        return p->getValue(*static_cast<KLVString*>(value));
       return 0;
     default:
       return rules == viewRules ? control->getGeneralValue(value, type) : 0;
@@ -261,7 +263,7 @@ int differs(KLVControl* control, int controlType, void* value, int type, Rules r
         return g->getValue() != intOf(value, type);
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      if (type == FIELD_TYPE_STRING) return control->hasGeneralValueChanged(value, type) != 0;
+      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING) return textDiffers(p, value);
       return 0;
     default:
       return rules == viewRules ? control->hasGeneralValueChanged(value, type) != 0 : 0;
