@@ -103,7 +103,7 @@ public:
   IWindow& enableUpdate();
   IWindow& refresh();
   unsigned long style() const;
-  bool hasStyle(Style s) const { return s.has(Style(style())); }
+  bool hasStyle(Style s) const { return Style(style()).has(s); }
   unsigned long dialogCode() const;
   // The window's class: its dialog-template class (STATIC, BUTTON, ...), or
   // NOTEBOOK, CANVAS, FRAME for those windows of the layer; empty otherwise.

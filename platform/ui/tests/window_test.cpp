@@ -408,3 +408,15 @@ TEST(Bitmaps, RowsOfPaletteCharactersMakeThePicture) {
   EXPECT_EQ(b.pixel(1, 1) >> 24, 0u);
   EXPECT_EQ(b.pixel(1, 0) & 0xFFFFFFu, 0xFF0000u);
 }
+
+TEST(Styles, AControlHasEachStyleBitItWasMadeWith) {
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(0, 0, 300, 200));
+  ICanvas canvas(10, &frame, &frame, IRectangle(0, 0, 300, 200));
+  IPushButton grouped(42, &canvas, &canvas, IRectangle(10, 10, 80, 40),
+                      IWindow::visible | IWindow::tabStop | IWindow::group);
+  EXPECT_TRUE(grouped.isTabStop());
+  EXPECT_TRUE(grouped.isGroup());
+  IPushButton plain(43, &canvas, &canvas, IRectangle(10, 50, 80, 40), IWindow::visible);
+  EXPECT_FALSE(plain.isTabStop());
+  EXPECT_FALSE(plain.isGroup());
+}
