@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
+#include "controls.h"
 #include "iprofile.h"
 #include "klvprog.h"
 
@@ -51,6 +52,12 @@ void writeAll(int fd, const std::string& bytes) {
   }
 }
 }  // namespace
+
+int LoadModemList(unsigned int, KLVComboBox* list) {
+  list->removeAll();
+  for (const char* port : {"None", "Com1", "Com2", "Com3", "Com4"}) list->addAsLast(port);
+  return RC_OK;
+}
 
 KLVString KLVModem::deviceForPort(const KLVString& port) {
   static const char* const names[] = {"Com1", "Com2", "Com3", "Com4"};

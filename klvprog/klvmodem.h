@@ -4,6 +4,11 @@
 #pragma once
 #include "klvstring.h"
 
+class KLVComboBox;
+
+// Empties the list and adds the port choices "None", "Com1" ... "Com4". Always 0.
+int LoadModemList(unsigned int options, KLVComboBox* list);
+
 class KLVModem {
 public:
   KLVModem() : portName_("Com1") {}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "controls.h"
+#include "iframe.h"
 #include "iprofile.h"
 #include "klvmodem.h"
 #include "testing.h"
@@ -142,5 +144,15 @@ TEST(ModemDevices, PortNamesMapToSerialDevices) {
   EXPECT_EQ(KLVModem::deviceForPort("/dev/ttyS0"), IString(""));
   if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
+}
+TEST(ModemList, HoldsTheFivePortChoices) {
+  IFrameWindow frame(0x1000, nullptr, nullptr);
+  auto* list = new KLVComboBox(0x1001, &frame, &frame, IRectangle(0, 0, 100, 100), IComboBox::defaultStyle(), 0,
+                               KLVLIST_KIND_COMBO_POSITION, 0, 0, 0, 0);
+  list->addAsLast("Com9");
+  EXPECT_EQ(LoadModemList(0, list), 0);
+  std::vector<std::string> entries;
+  for (unsigned long i = 0; i < list->count(); ++i) entries.push_back(list->itemText(i).std());
+  EXPECT_EQ(entries, (std::vector<std::string>{"None", "Com1", "Com2", "Com3", "Com4"}));
 }
 }  // namespace
