@@ -1,5 +1,6 @@
 // Items and sub-items: the item body with its link list first.
 #include "item.h"
+#include "klvfieldvalue.h"
 #include "klvprog.h"
 
 KLVFindRecInWindowFunction FindRecInOpenItemWindowFPtr = nullptr;
@@ -101,4 +102,12 @@ KLVRec* KLVSubItem::constructRec(unsigned long, unsigned int) {
   rec->ramFlags |= RECFLAG_SUBREC;
   rec->setItemDefAndInitItem(recDef);
   return rec;
+}
+
+KLVString KLVItem::getField(int fieldNum, int display, unsigned int maxLen) {
+  return GetField(this, fieldNum, display, maxLen);
+}
+
+KLVString KLVSubItem::getField(int fieldNum, int display, unsigned int maxLen) {
+  return GetField(this, fieldNum, display, maxLen);
 }

@@ -108,6 +108,8 @@ public:
   KLVRec* copyRec(int flag) override;
   // A new empty record of that type (0: this item's type), of its prototype's class.
   KLVRec* constructRec(unsigned long recType, unsigned int flags) override;
+  // The text a user reads of a field (computed fields included).
+  KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
   KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
 
   // A link to record recNum with a relationship text; null when the list is full.
@@ -123,6 +125,7 @@ public:
   KLVRec* getItem(unsigned long recNum, int flag) override;
   KLVRec* newEmptyRec() override { return new KLVSubItem; }
   KLVRec* constructRec(unsigned long, unsigned int) override;
+  KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
 };
 
 // ---- Item definitions ----

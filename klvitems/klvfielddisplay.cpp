@@ -66,7 +66,8 @@ KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int, KLVInt value) {
 KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen) {
   if (!rec || !rec->recDef) return KLVString();
   if (n < 0) return cutToLength(computedField(rec, n), maxLen);
-  if (!display) return rec->getField(n, 0, maxLen);
+  // The record layer's own text: items route their getField here.
+  if (!display) return rec->KLVRec::getField(n, 0, maxLen);
   if (n == 0 || n > rec->numFields()) return KLVString();
   const KLVFieldDescriptor& d = rec->fieldInfo[n];
   KLVString text;
@@ -79,7 +80,7 @@ KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen) {
     text = *static_cast<KLVString*>(rec->fieldData(n));
     if (text.isEmpty() && d.specialFieldId == kFieldNameFieldId) text = "Field#" + std::to_string(rec->recNum);
   } else {
-    return rec->getField(n, display, maxLen);
+    return rec->KLVRec::getField(n, display, maxLen);
   }
   return cutToLength(text, maxLen);
 }

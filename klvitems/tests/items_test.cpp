@@ -481,3 +481,16 @@ TEST(ItemsDefinitions, NavigationNamesAndLoading) {
   EXPECT_FALSE(ITesting::shownMessages().empty());
   delete notADefinition;
 }
+
+TEST(ItemsFieldText, ItemsGiveTheTextsAUserReads) {
+  DataDir dir;
+  auto* index = static_cast<AIndexItem*>(dir.def(INDEX_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  ASSERT_NE(index, nullptr);
+  index->name = "abcdefgh";
+  // The display form is cut with "..."; the stored form comes from the record itself.
+  EXPECT_EQ(index->getField(2, 1, 5).std(), "ab...");
+  EXPECT_EQ(index->getField(2, 0, 0).std(), "abcdefgh");
+  EXPECT_EQ(index->getField(1, 1, 0).std(), "13");   // its record type
+  EXPECT_EQ(index->getField(-62, 1, 0).std(), "");   // computed fields belong to contact types
+  delete index;
+}
