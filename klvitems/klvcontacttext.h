@@ -2,29 +2,9 @@
 // the special-field ids its definition carries.
 #pragma once
 #include "klvstring.h"
+#include "specialfields.h"
 
 class KLVRec;
-
-// Special-field ids of contact records and their Address and Phone sub-records.
-enum : unsigned long {
-  iconTextFieldId = 1,
-  businessNameFieldId = 100,
-  titleFieldId = 101,
-  firstNameFieldId = 102,
-  middleNameFieldId = 103,
-  lastNameFieldId = 104,
-  suffixFieldId = 105,
-  jobTitleFieldId = 106,
-  departmentFieldId = 113,
-  addressTypeFieldId = 114,
-  cityFieldId = 116,
-  stateFieldId = 117,
-  zipCodeFieldId = 118,
-  countryFieldId = 123,
-  typeFieldId = 125,
-  noteFieldId = 131,
-  addressOptionsFieldId = 132,
-};
 
 // Bits of an Address sub-record's options: which parts of its owner go above it.
 enum : int {

@@ -9,13 +9,11 @@
 #include "klvint.h"
 #include "klvprog.h"
 #include "klvrec.h"
+#include "specialfields.h"
 #include "klvtime.h"
 
 namespace {
 
-constexpr unsigned long kCompletedFieldId = 126;
-constexpr unsigned long kDateFieldId = 127;
-constexpr unsigned long kTimeFieldId = 128;
 
 void firstFields(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm, int count) {
   result = MakeDataStringForItem(rec, fields, shortForm, count);
@@ -84,13 +82,13 @@ void MakeDataStringForAction(KLVString& result, KLVRec* rec, KLVIntArray*, int) 
   }
   // A record without a date field shows the text of an empty date.
   KLVDate noDate(static_cast<unsigned short>(KLVDate::emptyCode));
-  auto* date = static_cast<KLVDate*>(specialOfType(rec, kDateFieldId, FIELD_TYPE_DATE));
+  auto* date = static_cast<KLVDate*>(specialOfType(rec, dateFieldId, FIELD_TYPE_DATE));
   text += (date ? date : &noDate)->asString();
-  if (auto* time = static_cast<KLVTime*>(specialOfType(rec, kTimeFieldId, FIELD_TYPE_TIME))) {
+  if (auto* time = static_cast<KLVTime*>(specialOfType(rec, timeFieldId, FIELD_TYPE_TIME))) {
     const KLVString& t = time->asString();
     if (!t.isEmpty()) text += " " + t;
   }
-  unsigned long done = rec->findSpecialFieldNum(kCompletedFieldId);
+  unsigned long done = rec->findSpecialFieldNum(completedFieldId);
   int completed = done != 0 && IsIntFieldType(rec->fieldInfo[done].type) &&
                   static_cast<KLVInt*>(rec->fieldData(done))->value != 0;
   text += completed ? ", Completed" : ", Incomplete";

@@ -9,11 +9,10 @@
 #include "klvint.h"
 #include "klvprog.h"
 #include "klvrec.h"
+#include "specialfields.h"
 
 namespace {
 
-constexpr unsigned long kFieldNameFieldId = 112;
-constexpr unsigned long kCompletedFieldId = 126;
 
 // At most maxLen bytes, the last three of a cut text "..."; never splits a character.
 KLVString cutToLength(KLVString text, unsigned int maxLen) {
@@ -71,14 +70,14 @@ KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen) {
   if (n == 0 || n > rec->numFields()) return KLVString();
   const KLVFieldDescriptor& d = rec->fieldInfo[n];
   KLVString text;
-  if (d.specialFieldId == kCompletedFieldId) {
+  if (d.specialFieldId == completedFieldId) {
     if (pmassertContinue(IsIntFieldType(d.type)) || !IsIntFieldType(d.type)) return KLVString();
     text = static_cast<KLVInt*>(rec->fieldData(n))->value != 0 ? "Completed" : "Incomplete";
   } else if (IsIntFieldType(d.type)) {
     text = GetDisplayStringForRecNumField(rec->recDef, n, *static_cast<KLVInt*>(rec->fieldData(n)));
   } else if (d.type == FIELD_TYPE_STRING) {
     text = *static_cast<KLVString*>(rec->fieldData(n));
-    if (text.isEmpty() && d.specialFieldId == kFieldNameFieldId) text = "Field#" + std::to_string(rec->recNum);
+    if (text.isEmpty() && d.specialFieldId == fieldNameFieldId) text = "Field#" + std::to_string(rec->recNum);
   } else {
     return rec->KLVRec::getField(n, display, maxLen);
   }
