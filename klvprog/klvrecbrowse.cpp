@@ -65,13 +65,16 @@ void KLVRecBrowse::setUp(KLVRec*, KLVSearch*, KLVRecView* view) {
   hasNavigation = (browseFlags & KLVBROWSE_NO_NAVIGATION) == 0;
   saveCloses = (browseFlags & KLVBROWSE_CLOSE_ON_SAVE) != 0;
   if (hasClientCanvas) {
+    // Window objects made here go with their windows.
     clientCanvas = new ICanvas(IFrameWindow::clientId, this, this);
+    clientCanvas->setAutoDeleteObject(true);
     clientCanvas->setBackgroundColor(IGUIColor(IGUIColor::dialogBgnd));
     setClient(clientCanvas);
     if (view) viewList.addItem(view);
   }
   if (hasInfoArea) {
     infoArea = new IStaticText(0, this, this);
+    infoArea->setAutoDeleteObject(true);
     addExtension(infoArea, IFrameWindow::belowClient, IFrameWindow::thinLine);
   }
   if (hasButtonBar) {
@@ -85,7 +88,10 @@ void KLVRecBrowse::setUp(KLVRec*, KLVSearch*, KLVRecView* view) {
     mnemonicHandler.startHandling(this, buttonBar, nullptr, 1);
     mnemonicHandler.handleEventsFor(this);
   } else if (IWindow* w = windowWithId(infoTextId)) {
-    if (!(statusText = dynamic_cast<IStaticText*>(w))) statusText = new IStaticText(infoTextId, this);
+    if (!(statusText = dynamic_cast<IStaticText*>(w))) {
+      statusText = new IStaticText(infoTextId, this);
+      statusText->setAutoDeleteObject(true);
+    }
     statusText->show();
   }
   // A record that shows itself makes its controls now.
