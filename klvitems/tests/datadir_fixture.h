@@ -1,0 +1,141 @@
+// A data directory for tests of the items library: made from nothing (or
+// reopened), the current directory while it lives, opened with the system
+// definitions in the program's start-up order.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+#include <gtest/gtest.h>
+#include "item.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+
+namespace itemstest {
+
+class TestProgram : public KLVProgram {
+public:
+  int showProductInfo(int) override { return 0; }
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string Hex(const unsigned char* p, size_t n) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
+// The link sub-record definition comes from the links layer in the program;
+// here a stand-in of the same layout: linked record number, relationship.
+inline KLVSubItemDef* MakeLinkDef(KLVModule* module) {
+  auto* def = new KLVSubItemDef(module, LINK_ITEM_TYPE, new KLVSubItem, 2, 0, "", "Link");
+  def->setField(1, nullptr, FIELD_TYPE_RECNUM, 1, FIELDINFO_OPTIONS_UINT32, 0, 0, "Linked RecNum", 0);
+  def->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "Relationship", 0);
+  def->finishInit(0);
+  return def;
+}
+
+// A data directory, the current directory while it lives, opened like the
+// program's start-up does: system definitions in start-up order, then the indexes.
+class DataDir {
+public:
+  explicit DataDir(const std::string& existing = "") {
+    if (existing.empty()) {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "klvitems-XXXXXX").string();
+      path = mkdtemp(tmpl.data());
+      owned = true;
+    } else {
+      path = existing;
+    }
+    oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+    KLVDbInit(&program);
+    module = new KLVModule(&program, nullptr, "");
+    KLVItemsInit(&program, module);
+    KLVRecDef::initItemDefList(31, nullptr);
+    KLVRecDef::setItemDefList(LINK_ITEM_TYPE, MakeLinkDef(module));
+    general = ConstructGeneralItemDef(module, GENERAL_ITEM_TYPE, nullptr, 1);
+    KLVRecDef::setItemDefList(GENERAL_ITEM_TYPE, general);
+    db = general->db;
+    KLVRecDef::setItemDefList(ITEMDEF_ITEM_TYPE, ConstructMasterItemDef(module, ITEMDEF_ITEM_TYPE, db, 0));
+    KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(module, RESERVED_ITEM_TYPE, db));
+    KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(module, INDEX_ITEM_TYPE, db));
+    IndexControl(0, INDEXCMD_OPEN, db, general->prototypeRec, 0);
+    // A new data directory holds the records that the system types' numbers
+    // reserve and the built-in folders (1 to 50) before any user record.
+    if (db->numRecs() == 0) {
+      for (int i = 1; i <= 50; ++i) {
+        KLVItem* rec = def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+        rec->save();
+        delete rec;
+      }
+    }
+    OpenItemIndexes(db);
+  }
+  ~DataDir() {
+    // As the program's shut-down: the sub-record definitions of the array fields first.
+    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, RESERVED_ITEM_TYPE, INDEX_ITEM_TYPE})
+      if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
+    KLVRecDef::finishDefList();
+    delete module;
+    std::filesystem::current_path(oldDir);
+    std::error_code ec;
+    if (owned && !keep) std::filesystem::remove_all(path, ec);
+  }
+  KLVItemDef* def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+  TestProgram program;
+  KLVModule* module = nullptr;
+  KLVItemDef* general = nullptr;
+  KLVDb* db = nullptr;
+  std::string path;
+  std::filesystem::path oldDir;
+  bool owned = false;
+  bool keep = false;
+};
+
+// A user type "Book": 1 record type, 2 title, 3 pages.
+inline unsigned long DefineBookType(DataDir& dir) {
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = "Book";
+  const std::vector<std::pair<int, const char*>> fields = {
+      {FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}, {FIELD_TYPE_INT, "Pages"}};
+  for (auto& [type, name] : fields) {
+    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
+    f->fieldType.value = type;
+    f->name = name;
+  }
+  EXPECT_EQ(rec->save(), RC_OK);
+  unsigned long type = rec->recNum;
+  delete rec;
+  return type;
+}
+
+inline AIndexItem* MakeIndexRecord(DataDir& dir, const char* name, unsigned long type, std::vector<int> fieldNums,
+                            int quickList) {
+  auto* rec = static_cast<AIndexItem*>(dir.def(INDEX_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = name;
+  rec->recType.value = static_cast<int32_t>(type);
+  rec->isQuickList.value = quickList;
+  for (int n : fieldNums) static_cast<AIndexFieldSubItem*>(rec->fields.addItem(nullptr))->fieldNum.value = n;
+  EXPECT_EQ(rec->save(), RC_OK);
+  return rec;
+}
+
+}  // namespace itemstest
