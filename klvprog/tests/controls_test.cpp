@@ -208,7 +208,7 @@ TEST_F(ControlTest, ArrowKeysStartEmptyDatesAndTimesFromNow) {
   tomorrow.addDays(1);
   EXPECT_EQ(IString(date->text()), IString(tomorrow.asString()));
 
-  KLVEntryField& time = *new KLVEntryField(803, dlg.get(), 0, FIELD_TYPE_TIME, 0, 0);
+  KLVEntryField& time = *field(FIELD_TYPE_TIME);
   time.setFocus();
   KLVTime before(KLVTime::emptyCode), after(KLVTime::emptyCode);
   before.initToSystemTime();
