@@ -1,0 +1,131 @@
+// View and report records: the layout of every record window (type 3) and of
+// every report (type 9) is a record of the item database holding its size and
+// its control definitions. Reading one scales it to the screen and, for a view,
+// fills its controls from the item definition of the type it shows.
+#pragma once
+#include "function.h"
+#include "igeometry.h"
+#include "item.h"
+
+class KLVComboBox;
+class KLVIntArray;
+class AControlDefSubItem;
+
+class AItemViewItem : public KLVItem {
+public:
+  explicit AItemViewItem(KLVRecDef* definition = nullptr);
+  ~AItemViewItem() override;
+
+  KLVRec* newEmptyRec() override;
+  // Every read: scaled to the screen, then linked with its item definition.
+  KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
+                 unsigned long extra) override;
+  // Stores the view in stored coordinates and keeps its item definition in step.
+  int save() override;
+
+  // A new control definition (cmd newItem) or an existing one set from the
+  // arguments and saved into the array; null when there is none.
+  AControlDefSubItem* setSubItem(ItemCmd cmd, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos,
+                                 KLVInt width, KLVInt height, KLVInt fieldNum, KLVString defaultValue,
+                                 KLVInt options, KLVInt additionalInfo1, KLVInt additionalInfo2,
+                                 KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
+                                 KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
+                                 KLVString additionalString2, KLVInt recordType);
+  // The record type that applies at a point of a report page (or of a view).
+  unsigned long findDefaultRecTypeForPointInSection(const IPoint& point);
+
+  // While not 0 no view is linked with its definition on read or save.
+  static int32_t disableAutoLink;
+
+  AItemDefItem* defItem = nullptr;   // owned; read with linking on
+  KLVString name;
+  KLVInt width{0, 32, 1, 0};
+  KLVInt height{0, 32, 1, 0};
+  KLVInt recDefNum{0, 32, 1, 0};
+  KLVInt options{0, 32, 1, 0};
+  KLVRecArray controls{this, 0};
+  KLVString iconFileName;            // not stored
+  int32_t autoLink = 1;
+  int32_t isReport = 0;
+};
+
+class AReportViewItem : public AItemViewItem {
+public:
+  explicit AReportViewItem(KLVRecDef* definition = nullptr);
+  KLVRec* newEmptyRec() override;
+
+  KLVInt recordType{0, 32, 1, 0};
+  KLVInt indexRecNum{0, 32, 1, 0};
+};
+
+// The control definition a designer is editing (not owned).
+extern AControlDefSubItem* CurControlDefSubItem;
+
+class AControlDefSubItem : public KLVSubItem {
+public:
+  explicit AControlDefSubItem(KLVRecDef* definition = nullptr);
+  KLVRec* newEmptyRec() override;
+
+  // The field numbers of the sub-item type that the value texts name. 0, or
+  // 10004 when a definition or a named field is missing (reported).
+  int loadValuesIntoFieldArray(KLVModule* module, KLVIntArray* out);
+  int loadValuesIntoComboBox(KLVComboBox* combo, int selectFirst);
+  // The name, or "<Control #n>" for an unnamed control.
+  KLVString controlLabel();
+
+  KLVInt controlType{0, 32, 1, 0};
+  KLVString name;
+  KLVInt xPos{0, 32, 1, 0};
+  KLVInt yPos{0, 32, 1, 0};
+  KLVInt width{0, 32, 1, 0};
+  KLVInt height{0, 32, 1, 0};
+  KLVInt fieldNum{0, 32, 1, 0};
+  KLVString defaultValue;
+  KLVFunctionOptions functionOptions{1, 0, 0, 0, 0, 0, 0, 0};
+  KLVInt options{0, 32, 1, 0};
+  KLVInt additionalInfo1{0, 32, 1, 0};
+  KLVInt additionalInfo2{0, 32, 1, 0};
+  KLVInt specialControlId{0, 32, 1, 0};
+  KLVString additionalString;
+  KLVString additionalString2;
+  KLVRecArray values{this, 1};
+  KLVString fontName;
+  KLVInt pointSize{0, 32, 1, 0};
+  KLVString extraName;
+  KLVInt fieldType{0, 32, 1, 0};            // fields 15 to 19: not stored
+  KLVString fieldName;
+  KLVInt fieldOptions{0, 32, 1, 0};
+  KLVInt fieldAdditionalInfo{0, 32, 1, 0};
+  KLVInt fieldSpecialId{0, 32, 1, 0};
+  KLVRecArray columns{this, 0};
+  KLVInt recordType{0, 32, 1, 0};
+};
+
+class AValueSubItem : public KLVSubItem {
+public:
+  explicit AValueSubItem(KLVRecDef* definition = nullptr) : KLVSubItem(definition) {}
+  KLVRec* newEmptyRec() override { return new AValueSubItem; }
+
+  KLVString value;
+  KLVInt handle{0, 32, 1, 0};
+};
+
+class AFieldColumnInfoSubItem : public KLVSubItem {
+public:
+  explicit AFieldColumnInfoSubItem(KLVRecDef* definition = nullptr) : KLVSubItem(definition) {}
+  KLVRec* newEmptyRec() override { return new AFieldColumnInfoSubItem; }
+
+  KLVInt width{0, 32, 1, 0};
+  KLVString title;
+  KLVInt fieldNum{0, 32, 1, 0};
+  KLVInt dataStringFunctionId{0, 32, 1, 0};
+  KLVString text;   // not stored; set by the code that adds columns
+};
+
+void MakeDataStringForControlDefinition(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+
+KLVItemDef* ConstructItemViewItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+KLVItemDef* ConstructReportItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+KLVSubItemDef* ConstructControlSubItemDef(KLVModule* module, unsigned long type);
+KLVSubItemDef* ConstructValueSubItemDef(KLVModule* module, unsigned long type);
+KLVSubItemDef* ConstructFieldColumnInfoDef(KLVModule* module, unsigned long type);
