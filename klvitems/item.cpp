@@ -1,6 +1,7 @@
 // Items and sub-items: the item body with its link list first.
 #include "item.h"
 #include "klvfieldvalue.h"
+#include "klvlink.h"
 #include "klvprog.h"
 
 KLVFindRecInWindowFunction FindRecInOpenItemWindowFPtr = nullptr;
@@ -56,12 +57,20 @@ int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
 }
 
 int KLVItem::save() {
-  // The mirror links in the linked records are kept by the links layer, after
-  // the record itself is saved.
-  return KLVVDbRec::save();
+  int rc = KLVVDbRec::save();
+  // A refused or failed save leaves the linked records as they were.
+  if (rc == RC_OK) SaveLinkBackLinks(&linkList);
+  return rc;
 }
 
-KLVRec* KLVItem::copyRec(int flag) { return KLVVDbRec::copyRec(flag); }
+KLVRec* KLVItem::copyRec(int flag) {
+  KLVRec* copy = KLVVDbRec::copyRec(flag);
+  auto* item = dynamic_cast<KLVItem*>(copy);
+  if (!item) return copy;
+  for (KLVRec* link = item->linkList.getItem(firstItem, nullptr); link; link = link->getItem(nextItem, 0))
+    if (auto* l = dynamic_cast<KLVLinkSubItem*>(link)) l->backLinked = 0;
+  return copy;
+}
 
 KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
   if (type == 0) type = static_cast<unsigned long>(recordType.value);

@@ -84,10 +84,29 @@ enum : unsigned long {
   LINK_RELATIONSHIP_FIELD = 2,
 };
 
-// The links of an item: an array of link sub-records (type 15), no default.
+class KLVLinkSubItem;
+
+// The links of an item: an array of link sub-records (type 15), no default, at
+// most 255. Changes reach the database, mirrors included, when the item is saved
+// (klvlink.h).
 class KLVLinkList : public KLVRecArray {
 public:
   explicit KLVLinkList(KLVRec* parent) : KLVRecArray(parent, 0) {}
+
+  // Appends a link; makeBackLink 1 has the owner's next save write the mirror.
+  // 0, or 10012 (with a message) for a link to the item itself, a refused second
+  // link to the same record, or a full list.
+  int addLink(unsigned long linkedRecNum, int makeBackLink, KLVString relationship, int refuseDuplicate);
+  // The first live link to that record, or null.
+  KLVLinkSubItem* findLink(unsigned long linkedRecNum);
+  // The next linked record of type recType (0: any) in the direction of cmd
+  // (first, previous, next, last), going on from *link for previous and next;
+  // *link becomes its link. Loaded, not in use, owned by the caller; null at the
+  // end or when a linked record cannot be loaded (with a message; *link kept).
+  KLVItem* getLinkedItem(ItemCmd cmd, KLVLinkSubItem** link, unsigned long recType);
+  // The first linked record of that type (not 0), owned by the caller; records
+  // that cannot be loaded are reported and skipped.
+  KLVItem* findLinkedRecGivenRecType(unsigned long recType);
 };
 
 class KLVItem : public KLVVDbRec {
@@ -104,7 +123,9 @@ public:
   // The link list first (count byte, then the live links), then the fields.
   int pack(KLVPackBuffer& buffer, int option) override;
   int unpack(KLVPackBuffer& buffer, int option) override;
+  // The record save, then, when it returned 0, the mirror links (SaveLinkBackLinks).
   int save() override;
+  // The copy's links are all to be mirrored when it is saved.
   KLVRec* copyRec(int flag) override;
   // A new empty record of that type (0: this item's type), of its prototype's class.
   KLVRec* constructRec(unsigned long recType, unsigned int flags) override;
@@ -112,7 +133,12 @@ public:
   KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
   KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
 
-  // A link to record recNum with a relationship text; null when the list is full.
+  // linkList.addLink.
+  int addLink(unsigned long linkedRecNum, int makeBackLink, KLVString relationship, int refuseDuplicate) {
+    return linkList.addLink(linkedRecNum, makeBackLink, relationship, refuseDuplicate);
+  }
+  // Appends a link as if read from the body (no checks, no mirror to write);
+  // null when the list is full.
   KLVRec* addLinkEntry(unsigned long recNum, const char* relationship);
 
   KLVLinkList linkList;
