@@ -1,6 +1,7 @@
 // Item definitions over the shared item table, and their navigation.
 #include <filesystem>
 #include "item.h"
+#include "klvdatastring.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
@@ -13,6 +14,7 @@ KLVItemDef::KLVItemDef(KLVModule* module, unsigned long type, KLVString fileName
       sharedDb(table ? 1 : 0),
       typeIndex(withTypeIndex),
       defaultSearch(new KLVItemTypeSearch(0, type)) {
+  dataStringFunction = MakeDataStringFromFirstFiveFields;
 }
 
 KLVItemDef::~KLVItemDef() {
@@ -100,7 +102,9 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
 
 KLVSubItemDef::KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* prototype, int numFields,
                              unsigned long defaultView, KLVString iconFileName, KLVString typeName)
-    : KLVSubRecDef(module, type, prototype, numFields, defaultView, iconFileName, typeName) {}
+    : KLVSubRecDef(module, type, prototype, numFields, defaultView, iconFileName, typeName) {
+  dataStringFunction = MakeDataStringFromFirstFiveFields;
+}
 
 int KLVItemTypeSearch::compareToRec(KLVRec* rec, void* entry) {
   if (int rc = KLVDbSearch::compareToRec(rec, entry)) return rc;

@@ -1,6 +1,8 @@
 // Item-definition records, the loading of user types from them, and the
 // built-in definitions of the item database itself.
+#include "function.h"
 #include "item.h"
+#include "klvdatastring.h"
 #include "klvprog.h"
 
 AItemDefItem::AItemDefItem(KLVRecDef* definition) : KLVItem(definition) {}
@@ -32,6 +34,15 @@ KLVString FieldDefLabel(KLVRec* fieldDef) {
   auto* def = dynamic_cast<AFieldDefSubItem*>(fieldDef);
   if (def && def->name.length() > 0) return def->name;
   return KLVString("<Field #" + std::to_string(fieldDef ? fieldDef->recNum : 0) + ">");
+}
+
+void MakeDataStringForFieldDefinition(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  auto* def = dynamic_cast<AFieldDefSubItem*>(rec);
+  result = KLVString();
+  if (!def) return;
+  if (def->markedForDeletion.value != 0) result = "Marked For Deletion: ";
+  result += FieldDefLabel(def);
+  result += " (" + KLVFunctionOptions::getFieldTypeName(static_cast<unsigned long>(def->fieldType.value), 0) + ")";
 }
 
 KLVRecDef* LoadItemDef(unsigned long recNum, int subItemDef) {
@@ -66,7 +77,9 @@ KLVRecDef* LoadItemDef(unsigned long recNum, int subItemDef) {
                          static_cast<unsigned long>(defRec->defaultView.value), source->db, defRec->iconFileName,
                          defRec->name, 1);
   }
-  // A non-zero data-string function id is resolved by the data-string layer.
+  // An unknown id leaves the type without a data string (reported).
+  if (defRec->dataStringFunctionId.value != 0)
+    def->dataStringFunction = GetDataStringFunction(static_cast<unsigned int>(defRec->dataStringFunctionId.value));
   for (int n = 1; n <= numFields; ++n) {
     auto* f = static_cast<AFieldDefSubItem*>(defRec->fieldDefs.item(n));
     def->setField(n, nullptr, f->fieldType.value, 1, static_cast<unsigned int>(f->options.value),
@@ -104,6 +117,7 @@ KLVSubItemDef* ConstructFieldDefSubItemDef(KLVModule* module, unsigned long type
   def->setField(5, &proto->specialFieldId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(6, &proto->markedForDeletion, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   SetViewFactory(def, module, 5160);
+  def->dataStringFunction = MakeDataStringForFieldDefinition;
   def->finishInit(0);
   return def;
 }
@@ -119,6 +133,7 @@ KLVItemDef* ConstructMasterItemDef(KLVModule* module, unsigned long type, KLVDb*
   def->setField(6, &proto->fieldDefs, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(7, &proto->options, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   SetViewFactory(def, module, 5120);
+  def->dataStringFunction = MakeDataStringFromSecondField;
   def->finishInit(flag);
   proto->fieldDefs.recDef = ConstructFieldDefSubItemDef(module, 0);
   return def;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include "klvarrays.h"
+#include "calendar.h"
 #include "item.h"
 #include "klvcontacttext.h"
 #include "klvdate.h"
@@ -149,4 +150,57 @@ void MakeDataStringCodeList(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
     if (!result.isEmpty()) result += ", ";
     result += name;
   }
+}
+
+namespace {
+
+// The event texts belong to records of the Event Details type only.
+bool isEvent(KLVRec* rec) {
+  unsigned long type = KLVCalendarEvent::findRecType(0);
+  return type != 0 && rec->recType() == type;
+}
+
+}  // namespace
+
+void MakeDataStringUsingEventDetailsOnly(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  result = isEvent(rec) ? KLVCalendarEvent(rec).makeEventDetailsDataString() : KLVString();
+}
+
+void MakeDataStringForEventDetails(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  result = isEvent(rec) ? KLVCalendarEvent(rec).makeDataStringUsingAssociatedRec(0, 0) : KLVString();
+}
+
+KLVDataStringFunction GetDataStringFunction(unsigned int id) {
+  static const struct {
+    unsigned int id;
+    KLVDataStringFunction function;
+  } table[] = {
+      {20, MakeDataStringForIndividual},          {21, MakeDataStringForAddress},
+      {33, MakeDataStringFromFirstField},         {34, MakeDataStringFromSecondField},
+      {35, MakeDataStringFromThirdField},         {36, MakeDataStringFromFourthField},
+      {37, MakeDataStringFromFifthField},         {38, MakeDataStringFromSixthField},
+      {39, MakeDataStringFromFirstTwoFields},     {40, MakeDataStringFromFirstThreeFields},
+      {41, MakeDataStringFromFirstFourFields},    {42, MakeDataStringFromFirstFiveFields},
+      {43, MakeDataStringFromFirstSixFields},     {44, MakeDataStringForPhone},
+      {45, MakeDataStringForAction},              {46, MakeDataStringUsingFields12347},
+      {47, MakeDataStringUsingFields12356},       {48, MakeDataStringUsingFields123567},
+      {49, MakeDataStringUsingFields12368},       {50, MakeDataStringUsingFields13},
+      {51, MakeDataStringUsingFields1342},        {52, MakeDataStringUsingFields51234},
+      {56, MakeDataStringBusinessName},           {57, MakeDataStringDefaultPhone},
+      {60, MakeDataStringForEventDetails},        {61, MakeDataStringWorkPhone},
+      {62, MakeDataStringHomePhone},              {63, MakeDataStringFaxWorkPhone},
+      {64, MakeDataStringFaxHomePhone},           {65, MakeDataStringCellularPhone},
+      {66, MakeDataStringPagerPhone},             {67, MakeDataStringVacationPhone},
+      {68, MakeDataStringModemPhone},             {69, MakeDataStringSchoolPhone},
+      {70, MakeDataStringTempPhone},              {71, MakeDataStringOtherPhone},
+      {72, MakeDataStringDefaultAddress},         {73, MakeDataStringWorkAddress},
+      {74, MakeDataStringHomeAddress},            {75, MakeDataStringEMailAddress},
+      {76, MakeDataStringVacationAddress},        {77, MakeDataStringSchoolAddress},
+      {78, MakeDataStringTempAddress},            {79, MakeDataStringOtherAddress},
+      {80, MakeDataStringCodeList},               {82, MakeDataStringUsingEventDetailsOnly},
+  };
+  for (const auto& entry : table)
+    if (entry.id == id) return entry.function;
+  pmassertFunction(__LINE__, __FILE_NAME__, "FALSE", "Illegal DataStringFunctionId in LoadItemDef. Continue?", 1);
+  return nullptr;
 }

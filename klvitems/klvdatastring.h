@@ -1,10 +1,15 @@
 // Data-string functions: the one-line text of a record, in the form the record
 // definitions keep (result, record, field list or null, short form).
 #pragma once
+#include "klvrecdef.h"
 #include "klvstring.h"
 
 class KLVRec;
 class KLVIntArray;
+
+// The function of a data-string function id (20 to 82); any other id is
+// reported and gives null.
+KLVDataStringFunction GetDataStringFunction(unsigned int id);
 
 void MakeDataStringForIndividual(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
 void MakeDataStringBusinessName(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
@@ -57,3 +62,10 @@ void MakeDataStringTempAddress(KLVString& result, KLVRec* rec, KLVIntArray* fiel
 void MakeDataStringOtherAddress(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
 // The names of the record's codes, joined with ", ".
 void MakeDataStringCodeList(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// An Event Details record alone, or with the record it is linked to; empty for
+// records of other types.
+void MakeDataStringUsingEventDetailsOnly(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+void MakeDataStringForEventDetails(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
+// A field-definition sub-record: "Marked For Deletion: " when marked, its label
+// and its field type's name in brackets.
+void MakeDataStringForFieldDefinition(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);

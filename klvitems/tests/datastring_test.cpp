@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include "datadir_fixture.h"
 #include "klvarrays.h"
 #include "klvdatastring.h"
 #include "klvdate.h"
@@ -180,6 +181,103 @@ TEST_F(DataStringTest, InternalValuesFromDisplayTexts) {
     EXPECT_EQ(GetInternalValueFromDisplayString(c.type, c.n, c.text, c.convert).std(), c.expected) << c.n;
   PlainRec rec(def);
   EXPECT_EQ(GetInternalValueForField(&rec, 1, "").std(), "0");
+}
+
+TEST_F(DataStringTest, FunctionIds) {
+  auto listed = [](unsigned int id) {
+    return id == 20 || id == 21 || (id >= 33 && id <= 52) || id == 56 || id == 57 || (id >= 60 && id <= 80) ||
+           id == 82;
+  };
+  for (unsigned int id = 0; id <= 90; ++id) {
+    ITesting::clearShownMessages();
+    EXPECT_EQ(GetDataStringFunction(id) != nullptr, listed(id)) << id;
+    ASSERT_EQ(ITesting::shownMessages().size(), listed(id) ? 0u : 1u) << id;
+    if (!listed(id)) {
+      EXPECT_NE(ITesting::shownMessages()[0].text.std().find("Illegal DataStringFunctionId in LoadItemDef. Continue?"),
+                std::string::npos);
+    }
+  }
+  struct Case {
+    unsigned int id;
+    DataStringFn fn;
+  } cases[] = {
+      {20, MakeDataStringForIndividual},   {21, MakeDataStringForAddress},     {33, MakeDataStringFromFirstField},
+      {34, MakeDataStringFromSecondField}, {38, MakeDataStringFromSixthField}, {39, MakeDataStringFromFirstTwoFields},
+      {43, MakeDataStringFromFirstSixFields}, {44, MakeDataStringForPhone},    {45, MakeDataStringForAction},
+      {46, MakeDataStringUsingFields12347}, {52, MakeDataStringUsingFields51234}, {56, MakeDataStringBusinessName},
+      {57, MakeDataStringDefaultPhone},    {60, MakeDataStringForEventDetails}, {61, MakeDataStringWorkPhone},
+      {71, MakeDataStringOtherPhone},      {72, MakeDataStringDefaultAddress}, {73, MakeDataStringWorkAddress},
+      {79, MakeDataStringOtherAddress},    {80, MakeDataStringCodeList},  {82, MakeDataStringUsingEventDetailsOnly},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetDataStringFunction(c.id), c.fn) << c.id;
+}
+
+// A user type from its definition record: string fields named by the list.
+unsigned long DefineTextType(itemstest::DataDir& dir, const char* name, int dataStringId,
+                             const std::vector<const char*>& fields) {
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = name;
+  rec->dataStringFunctionId.value = dataStringId;
+  for (const char* field : fields) {
+    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
+    f->fieldType.value = FIELD_TYPE_STRING;
+    f->name = field;
+  }
+  EXPECT_EQ(rec->save(), RC_OK);
+  unsigned long type = rec->recNum;
+  delete rec;
+  return type;
+}
+
+TEST(DataStringDefinitions, LoadedTypesTakeTheFunctionOfTheirRecord) {
+  itemstest::DataDir dir;
+  struct Case {
+    int id;
+    DataStringFn fn;
+    const char* text;   // of a record whose fields hold "a", "b", "c"
+    size_t messages;
+  } cases[] = {
+      {0, MakeDataStringFromFirstFiveFields, "a, b, c", 0},
+      {34, MakeDataStringFromSecondField, "b", 0},
+      {50, MakeDataStringUsingFields13, "a, c", 0},
+      {53, nullptr, "", 1},
+      {-3, nullptr, "", 1},
+  };
+  for (const Case& c : cases) {
+    unsigned long type = DefineTextType(dir, ("Type " + std::to_string(c.id)).c_str(), c.id, {"A", "B", "C"});
+    ITesting::clearShownMessages();
+    KLVItemDef* def = dir.def(type);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->dataStringFunction, c.fn) << c.id;
+    EXPECT_EQ(ITesting::shownMessages().size(), c.messages) << c.id;
+    KLVItem* rec = def->getItem(newItem, nullptr, nullptr, 0, 0);
+    ASSERT_NE(rec, nullptr);
+    for (int n = 1; n <= 3; ++n) *static_cast<KLVString*>(rec->fieldData(n)) = std::string(1, static_cast<char>('a' + n - 1));
+    EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.text) << c.id;
+    delete rec;
+  }
+}
+
+TEST(DataStringDefinitions, DefinitionRecordsShowTheirNamesAndFields) {
+  itemstest::DataDir dir;
+  unsigned long type = DefineTextType(dir, "Contact", 0, {"Last Name", "", "", ""});
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(type, nullptr, 0, 1));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->dataString(nullptr, 1).std(), "Contact");
+  auto* fourth = static_cast<AFieldDefSubItem*>(rec->fieldDefs.item(4));
+  fourth->fieldType.value = FIELD_TYPE_DATE;
+  fourth->markedForDeletion.value = 1;
+  EXPECT_EQ(rec->fieldDefs.item(1)->dataString(nullptr, 0).std(), "Last Name (String)");
+  EXPECT_EQ(fourth->dataString(nullptr, 0).std(), "Marked For Deletion: <Field #4> (Date)");
+  delete rec;
+
+  // Sub-item types and the built-in types without a function of their own
+  // take the first five fields.
+  KLVRecDef* subDef = KLVRecDef::getItemDef(type, 1);
+  EXPECT_EQ(dir.def(RESERVED_ITEM_TYPE)->dataStringFunction, MakeDataStringFromFirstFiveFields);
+  EXPECT_EQ(dir.def(INDEX_ITEM_TYPE)->dataStringFunction, MakeDataStringFromFirstFiveFields);
+  ASSERT_NE(subDef, nullptr);
+  EXPECT_EQ(subDef->dataStringFunction, MakeDataStringFromFirstFiveFields);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The calendar: it has no item types of its own in code but works on the
+// built-in types "Event Details", "Action", "Appointment" and "Day", found by
+// name. An Event Details item is tied to the record it schedules by the first
+// entry of its link list. Here: the type lookups and the one-line texts of an
+// event.
+#pragma once
+#include "klvstring.h"
+
+class KLVRec;
+class KLVItem;
+class KLVDate;
+class KLVTime;
+
+// Fields of an Event Details record.
+enum : int {
+  EVENT_DATE_FIELD = 1,             // DATE
+  EVENT_TIME_FIELD = 2,             // TIME, empty without a time of day
+  EVENT_PERSON_FIELD = 3,           // INT, 0 for none
+  EVENT_FREQUENCY_FIELD = 4,        // INT, recurrence code
+  EVENT_STARTING_DATE_FIELD = 5,    // DATE
+  EVENT_ENDING_DATE_FIELD = 6,      // DATE
+  EVENT_WARNING_FREQUENCY_FIELD = 7,  // INT, reminder code
+  EVENT_ADVANCE_WARNING_FIELD = 8,  // STRING
+};
+
+// Fields of the linked records that the event texts show.
+enum : int {
+  ACTION_TYPE_FIELD = 1,       // shown through its display text
+  ACTION_DATE_FIELD = 3,
+  ACTION_TIME_FIELD = 4,
+  ACTION_SUMMARY_FIELD = 7,
+  ACTION_NOTE_FIELD = 8,
+  APPOINTMENT_DATE_FIELD = 2,
+  APPOINTMENT_START_TIME_FIELD = 3,
+  APPOINTMENT_LOCATION_FIELD = 5,
+  APPOINTMENT_TYPE_FIELD = 6,  // STRING
+  APPOINTMENT_DESCRIPTION_FIELD = 7,
+  APPOINTMENT_NOTES_FIELD = 8,
+};
+
+// The operations on one Event Details record; the record stays the caller's.
+// Any record object of that type may be used.
+class KLVCalendarEvent {
+public:
+  explicit KLVCalendarEvent(KLVRec* eventRec) : event(eventRec) {}
+
+  // The number of the "Event Details" type, looked up once by name and kept;
+  // reset clears the kept number and gives 0. A missing type is reported and
+  // gives 0.
+  static unsigned long findRecType(int reset);
+
+  // Person, date, time, recurrence and reminder; empty parts left out.
+  KLVString makeEventDetailsDataString();
+  // The event together with the Action, Appointment or other record it is
+  // linked to; without a link the event's own data string.
+  KLVString makeDataStringUsingAssociatedRec(int withNotes, int shortForm);
+
+  KLVRec* event;
+};
+
+class KLVCalendarDay {
+public:
+  static unsigned long findRecType(int reset);
+};
+
+class KLVAction {
+public:
+  static unsigned long findRecType(int reset);
+};
+
+class KLVAppointment {
+public:
+  static unsigned long findRecType(int reset);
+};
+
+// The record named by the first link of the event, loaded; the caller deletes
+// it. Null when there is none or it cannot be loaded.
+KLVItem* GetEventLinkedItem(KLVRec* event);
+
+// The two texts of an event's linked Action or Appointment. An empty date or
+// time (code 1) is taken from the linked record; person may be empty.
+KLVString MakeActionEventText(KLVRec* action, KLVDate& date, KLVTime& time, KLVString& person, int withNotes,
+                              int shortForm);
+KLVString MakeAppointmentEventText(KLVRec* appointment, KLVDate& date, KLVTime& time, KLVString& person,
+                                   int withNotes, int shortForm);

@@ -1,0 +1,287 @@
+// The one-line texts of calendar events, alone and with the record each is
+// linked to, over a data directory that holds the calendar's item types.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+#include "calendar.h"
+#include "datadir_fixture.h"
+#include "klvdatastring.h"
+#include "klvdate.h"
+#include "klvint.h"
+#include "klvtime.h"
+#include "testing.h"
+
+namespace {
+
+using itemstest::DataDir;
+
+// A user type from its definition record: the field types in order.
+unsigned long DefineType(DataDir& dir, const char* name, const std::vector<int>& types, int dataStringId) {
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = name;
+  rec->dataStringFunctionId.value = dataStringId;
+  for (int type : types) static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr))->fieldType.value = type;
+  EXPECT_EQ(rec->save(), RC_OK);
+  unsigned long number = rec->recNum;
+  delete rec;
+  return number;
+}
+
+std::string DateText(unsigned short code) { return KLVDate(code).asString().std(); }
+std::string TimeText(unsigned short code) { return KLVTime(code).asString().std(); }
+
+const unsigned short kDay = KLVDate::codeOf(5, 3, 1996);
+const unsigned short kOtherDay = KLVDate::codeOf(17, 11, 2001);
+const unsigned short kNine = 10 + 9 * 60 + 30;
+const unsigned short kFour = 10 + 16 * 60;
+constexpr unsigned short kNoDate = KLVDate::emptyCode;
+constexpr unsigned short kNoTime = KLVTime::emptyCode;
+
+class CalendarText : public ::testing::Test {
+protected:
+  DataDir dir;
+  unsigned long eventType = 0, actionType = 0, appointmentType = 0, meetingType = 0;
+  std::vector<KLVItem*> records;
+
+  void SetUp() override {
+    for (auto reset : {KLVCalendarEvent::findRecType, KLVAction::findRecType, KLVAppointment::findRecType}) reset(1);
+    using F = std::vector<int>;
+    const int D = FIELD_TYPE_DATE, T = FIELD_TYPE_TIME, I = FIELD_TYPE_INT, S = FIELD_TYPE_STRING;
+    eventType = DefineType(dir, "Event Details", F{D, T, I, I, D, D, I, S}, 82);
+    // Type, -, date, time, -, -, summary, note.
+    actionType = DefineType(dir, "Action", F{S, S, D, T, I, I, S, S}, 0);
+    // -, date, start time, end time, location, type, description, notes.
+    appointmentType = DefineType(dir, "Appointment", F{I, D, T, T, S, S, S, S}, 0);
+    meetingType = DefineType(dir, "Meeting", F{I, S}, 34);
+    ITesting::clearShownMessages();
+  }
+  void TearDown() override {
+    for (KLVItem* rec : records) delete rec;
+    for (auto reset : {KLVCalendarEvent::findRecType, KLVAction::findRecType, KLVAppointment::findRecType}) reset(1);
+  }
+
+  KLVItem* make(unsigned long type) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    EXPECT_NE(rec, nullptr);
+    records.push_back(rec);
+    return rec;
+  }
+  static void set(KLVRec* rec, int n, int value) { static_cast<KLVInt*>(rec->fieldData(n))->value = value; }
+  static void setDate(KLVRec* rec, int n, unsigned short code) { *static_cast<KLVDate*>(rec->fieldData(n)) = KLVDate(code); }
+  static void setTime(KLVRec* rec, int n, unsigned short code) { *static_cast<KLVTime*>(rec->fieldData(n)) = KLVTime(code); }
+  static void setText(KLVRec* rec, int n, const char* text) { *static_cast<KLVString*>(rec->fieldData(n)) = text; }
+
+  KLVItem* event(unsigned short date, unsigned short time, int person = 0, int frequency = 0, int warning = 0) {
+    KLVItem* rec = make(eventType);
+    setDate(rec, EVENT_DATE_FIELD, date);
+    setTime(rec, EVENT_TIME_FIELD, time);
+    set(rec, EVENT_PERSON_FIELD, person);
+    set(rec, EVENT_FREQUENCY_FIELD, frequency);
+    set(rec, EVENT_WARNING_FREQUENCY_FIELD, warning);
+    return rec;
+  }
+  KLVItem* saved(KLVItem* rec) {
+    EXPECT_EQ(rec->save(), RC_OK);
+    return rec;
+  }
+  KLVItem* action(const char* type, const char* summary, const char* note, unsigned short date, unsigned short time) {
+    KLVItem* rec = make(actionType);
+    setText(rec, ACTION_TYPE_FIELD, type);
+    setText(rec, ACTION_SUMMARY_FIELD, summary);
+    setText(rec, ACTION_NOTE_FIELD, note);
+    setDate(rec, ACTION_DATE_FIELD, date);
+    setTime(rec, ACTION_TIME_FIELD, time);
+    return rec;
+  }
+  KLVItem* appointment(const char* type, const char* location, const char* description, const char* notes,
+                       unsigned short date, unsigned short time) {
+    KLVItem* rec = make(appointmentType);
+    setText(rec, APPOINTMENT_TYPE_FIELD, type);
+    setText(rec, APPOINTMENT_LOCATION_FIELD, location);
+    setText(rec, APPOINTMENT_DESCRIPTION_FIELD, description);
+    setText(rec, APPOINTMENT_NOTES_FIELD, notes);
+    setDate(rec, APPOINTMENT_DATE_FIELD, date);
+    setTime(rec, APPOINTMENT_START_TIME_FIELD, time);
+    return rec;
+  }
+};
+
+TEST_F(CalendarText, EventAloneIsItsOwnDataString) {
+  const std::string D = DateText(kDay), T = TimeText(kNine);
+  struct Case {
+    const char* what;
+    unsigned short date, time;
+    int person, frequency, warning;
+    std::string expected;
+  } cases[] = {
+      {"date only", kDay, kNoTime, 0, 0, 0, D},
+      {"no date at all", kNoDate, kNoTime, 0, 0, 0, DateText(kNoDate)},
+      {"a new event's codes", kDay, kNoTime, 0, 1, 1, D + ", Recurs 1, Remind 1"},
+      {"person and time", kDay, kNine, 7, 0, 0, "7 " + D + " " + T},
+      {"reminder without recurrence", kDay, kNine, 0, 0, 13, D + " " + T + ", Remind 13"},
+  };
+  for (const Case& c : cases) {
+    KLVItem* rec = event(c.date, c.time, c.person, c.frequency, c.warning);
+    EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.expected) << c.what;
+    EXPECT_EQ(KLVCalendarEvent(rec).makeEventDetailsDataString().std(), c.expected) << c.what;
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+TEST_F(CalendarText, ActionTexts) {
+  const std::string D = DateText(kDay), E = DateText(kOtherDay), T = TimeText(kNine), U = TimeText(kFour);
+  struct Case {
+    const char* what;
+    const char* type;
+    const char* summary;
+    const char* note;
+    unsigned short date, time;   // given by the event
+    const char* person;
+    int withNotes, shortForm;
+    std::string expected;
+  } cases[] = {
+      {"short form", "Call", "Quote", "n", kDay, kNine, "Ann", 1, 1, "Call - Quote"},
+      {"short form, no type", "", "Quote", "", kDay, kNine, "", 0, 1, "Quote"},
+      {"the event's date and time", "Call", "Quote", "", kDay, kNine, "", 0, 0, "Action " + D + " " + T + ": Call - Quote"},
+      {"the action's own date and time", "Call", "", "", kNoDate, kNoTime, "", 0, 0, "Action " + E + " " + U + ": Call"},
+      {"no dash without a type", "", "Quote", "", kDay, kNoTime, "", 0, 0, "Action " + D + " " + U + ": Quote"},
+      {"person first", "Call", "", "", kDay, kNine, "Ann", 0, 0, "Ann Action " + D + " " + T + ": Call"},
+      {"notes", "Call", "", "Bring slides", kDay, kNine, "", 1, 0, "Action " + D + " " + T + ": Call\nNOTES: Bring slides"},
+      {"notes not asked for", "Call", "", "Bring slides", kDay, kNine, "", 0, 0, "Action " + D + " " + T + ": Call"},
+      {"empty notes add nothing", "Call", "", "", kDay, kNine, "", 1, 0, "Action " + D + " " + T + ": Call"},
+  };
+  for (const Case& c : cases) {
+    KLVItem* rec = action(c.type, c.summary, c.note, kOtherDay, kFour);
+    KLVDate date(c.date);
+    KLVTime time(c.time);
+    KLVString person(c.person);
+    EXPECT_EQ(MakeActionEventText(rec, date, time, person, c.withNotes, c.shortForm).std(), c.expected) << c.what;
+  }
+}
+
+TEST_F(CalendarText, AppointmentTexts) {
+  const std::string D = DateText(kDay), E = DateText(kOtherDay), T = TimeText(kNine), U = TimeText(kFour);
+  struct Case {
+    const char* what;
+    const char* type;
+    const char* location;
+    const char* description;
+    const char* notes;
+    unsigned short date, time, ownTime;
+    int withNotes, shortForm;
+    std::string expected;
+  } cases[] = {
+      {"type and place", "Lunch", "Cafe", "", "", kDay, kNine, kFour, 0, 0, "Appt " + D + " " + T + ": Lunch at Cafe"},
+      {"description alone, no time", "", "", "Review", "", kDay, kNoTime, kNoTime, 0, 0, "Appt " + D + ": Review"},
+      {"the appointment's date and time", "Lunch", "", "Review", "", kNoDate, kNoTime, kFour, 0, 0,
+       "Appt " + E + " " + U + ": Lunch - Review"},
+      {"place and description", "Lunch", "Cafe", "Review", "", kDay, kNoTime, kNoTime, 0, 0,
+       "Appt " + D + ": Lunch at Cafe - Review"},
+      {"notes", "Lunch", "", "", "Book a table", kDay, kNoTime, kNoTime, 1, 0, "Appt " + D + ": Lunch\nNOTES: Book a table"},
+      {"short form leaves out place and notes", "Lunch", "Cafe", "Review", "x", kDay, kNine, kFour, 1, 1, "Lunch - Review"},
+      {"short form without type", "", "Cafe", "Review", "", kDay, kNine, kFour, 0, 1, "Review"},
+  };
+  for (const Case& c : cases) {
+    KLVItem* rec = appointment(c.type, c.location, c.description, c.notes, kOtherDay, c.ownTime);
+    KLVDate date(c.date);
+    KLVTime time(c.time);
+    KLVString person;
+    EXPECT_EQ(MakeAppointmentEventText(rec, date, time, person, c.withNotes, c.shortForm).std(), c.expected) << c.what;
+  }
+}
+
+TEST_F(CalendarText, EventWithTheRecordItIsLinkedTo) {
+  const std::string D = DateText(kDay), E = DateText(kOtherDay), T = TimeText(kNine), U = TimeText(kFour);
+  KLVItem* lunch = saved(appointment("Lunch", "Cafe", "", "", kOtherDay, kFour));
+  KLVItem* call = saved(action("Call", "Quote", "", kOtherDay, kFour));
+  KLVItem* meeting = make(meetingType);
+  setText(meeting, 2, "Board");
+  saved(meeting);
+
+  struct Case {
+    const char* what;
+    unsigned long linkedRecNum;   // 0: no link
+    unsigned short date, time;
+    int person, shortForm;
+    std::string expected;
+  } cases[] = {
+      {"no link: the event's own text", 0, kDay, kNine, 0, 0, D + " " + T},
+      {"appointment", lunch->recNum, kDay, kNine, 0, 0, "Appt " + D + " " + T + ": Lunch at Cafe"},
+      {"appointment, person first", lunch->recNum, kDay, kNine, 7, 0, "7 Appt " + D + " " + T + ": Lunch at Cafe"},
+      {"action on the action's date", call->recNum, kNoDate, kNoTime, 0, 0, "Action " + E + " " + U + ": Call - Quote"},
+      {"action, short form", call->recNum, kDay, kNine, 0, 1, "Call - Quote"},
+      {"another type: its name and data string", meeting->recNum, kDay, kNine, 7, 0, "7 Meeting " + D + " " + T + ": Board"},
+      {"another type, short form", meeting->recNum, kDay, kNine, 7, 1, "Board"},
+  };
+  for (const Case& c : cases) {
+    KLVItem* rec = event(c.date, c.time, c.person);
+    if (c.linkedRecNum) rec->addLinkEntry(c.linkedRecNum, "");
+    EXPECT_EQ(KLVCalendarEvent(rec).makeDataStringUsingAssociatedRec(0, c.shortForm).std(), c.expected) << c.what;
+    if (!c.shortForm) {
+      KLVString viaId;
+      GetDataStringFunction(60)(viaId, rec, nullptr, 1);
+      EXPECT_EQ(viaId.std(), c.expected) << c.what << " (data string 60)";
+    }
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+
+  // A link to a record that cannot be loaded is reported; the event shows alone.
+  KLVItem* lost = event(kDay, kNoTime);
+  lost->addLinkEntry(40000, "");
+  EXPECT_EQ(KLVCalendarEvent(lost).makeDataStringUsingAssociatedRec(0, 0).std(), D);
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+}
+
+TEST_F(CalendarText, EventDataStringsOnlyForEventDetailsRecords) {
+  KLVItem* meeting = make(meetingType);
+  setText(meeting, 2, "Board");
+  KLVItem* ev = event(kDay, kNoTime, 0, 1, 0);
+  for (unsigned int id : {60u, 82u}) {
+    KLVString text("stale");
+    GetDataStringFunction(id)(text, meeting, nullptr, 0);
+    EXPECT_EQ(text.std(), "") << id;
+    GetDataStringFunction(id)(text, ev, nullptr, 0);
+    EXPECT_EQ(text.std(), DateText(kDay) + ", Recurs 1") << id;
+  }
+  EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
+  EXPECT_EQ(KLVAction::findRecType(0), actionType);
+  EXPECT_EQ(KLVAppointment::findRecType(0), appointmentType);
+  EXPECT_EQ(KLVCalendarDay::findRecType(0), 0u);   // no "Day" type here: reported, not fatal
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(KLVCalendarEvent::findRecType(1), 0u);
+  EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
+}
+
+TEST_F(CalendarText, TextsThatLeadBackToTheEventEnd) {
+  // The Event Details type showing events with their links: an event without
+  // a link, and two events linked to each other, must not call back without end.
+  dir.def(eventType)->dataStringFunction = MakeDataStringForEventDetails;
+  const std::string D = DateText(kDay), E = DateText(kOtherDay);
+  KLVItem* alone = event(kDay, kNoTime);
+  EXPECT_EQ(alone->dataString(nullptr, 0).std(), D);
+
+  KLVItem* first = saved(event(kDay, kNoTime));
+  KLVItem* second = saved(event(kOtherDay, kNoTime));
+  first->addLinkEntry(second->recNum, "");
+  second->addLinkEntry(first->recNum, "");
+  saved(second);
+  EXPECT_EQ(first->dataString(nullptr, 0).std(), "Event Details " + D + ": " + E);
+}
+
+TEST(CalendarTypes, MissingEventTypeGivesEmptyTexts) {
+  DataDir dir;
+  KLVCalendarEvent::findRecType(1);
+  unsigned long type = DefineType(dir, "Meeting", {FIELD_TYPE_INT, FIELD_TYPE_STRING}, 82);
+  KLVItem* meeting = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+  ASSERT_NE(meeting, nullptr);
+  ITesting::clearShownMessages();
+  EXPECT_EQ(meeting->dataString(nullptr, 0).std(), "");
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_NE(ITesting::shownMessages()[0].text.std().find("Type != 0"), std::string::npos);
+  delete meeting;
+  KLVCalendarEvent::findRecType(1);
+}
+
+}  // namespace
