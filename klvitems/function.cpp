@@ -3,6 +3,8 @@
 #include "function.h"
 #include <array>
 #include <string>
+#include "controls.h"
+#include "item.h"
 #include "klvdefs.h"
 #include "klvfieldinfo.h"
 #include "klvprog.h"
@@ -145,4 +147,17 @@ KLVString KLVFunctionOptions::getFieldTypeName(unsigned long type, int form) {
 KLVString KLVFunctionOptions::getControlTypeName(unsigned long type, int form) {
   if (const char* name = Lookup(form ? kControlTypeSymbol : kControlTypeDisplay, 1, type)) return KLVString(name);
   return form ? Digits(static_cast<long long>(type)) : KLVString("<Unknown>");
+}
+
+void KLVFunctionOptions::loadTypeList(KLVComboBox* combo, int withAny, const char* anyText) {
+  combo->removeAll();
+  if (withAny) combo->addAscendingWithHandle(anyText ? anyText : "<Any Type>", 0);
+  if (auto* defs = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0))) {
+    for (KLVItem* rec = defs->getItem(firstItem, nullptr, nullptr, 1, 0); rec;
+         rec = static_cast<KLVItem*>(rec->getItem(nextItem, 0))) {
+      if (auto* defRec = dynamic_cast<AItemDefItem*>(rec)) combo->addAscendingWithHandle(defRec->name.c_str(), rec->recNum);
+    }
+  }
+  if (KLVRecDef* links = KLVRecDef::getItemDef(LINK_ITEM_TYPE, 0))
+    combo->addAscendingWithHandle(links->typeName.c_str(), LINK_ITEM_TYPE);
 }

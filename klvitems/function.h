@@ -13,6 +13,8 @@ enum : int {
   showOnCalendarControlId = 53,
 };
 
+class KLVComboBox;
+
 class KLVFunctionOptions : public KLVPackObject {
 public:
   KLVFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum, int functionOption,
@@ -32,6 +34,10 @@ public:
   static KLVString getSpecialFieldIdName(unsigned long id, int form);
   static KLVString getFieldTypeName(unsigned long type, int form);
   static KLVString getControlTypeName(unsigned long type, int form);
+
+  // Every item type by name (record number as handle), sorted, and the link
+  // type; withAny puts anyText (null: "<Any Type>") with handle 0 among them.
+  static void loadTypeList(KLVComboBox* combo, int withAny, const char* anyText);
 
   KLVInt functionId{1, 32, 1, 0};
   KLVInt itemType{0, 32, 1, 0};

@@ -35,23 +35,20 @@ int32_t Scaled(int32_t value, int horizontal, int inverse) {
   return static_cast<int32_t>(KLVSystemInfo::scaleValue(static_cast<unsigned long>(value), horizontal, inverse));
 }
 
-// The item-definition record with that number, or null.
-AItemDefItem* ReadDefinitionRecord(long recNum) {
-  if (recNum <= 0) return nullptr;
+// The item-definition record with that number, or null. Number 0 gives a new
+// one when newForZero is set: a new view starts with a new definition.
+AItemDefItem* ReadDefinitionRecord(long recNum, bool newForZero) {
+  if (recNum < 0 || (recNum == 0 && !newForZero)) return nullptr;
   auto* defs = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0));
   if (!defs) return nullptr;
-  KLVItem* rec = defs->getItem(static_cast<unsigned long>(recNum), nullptr, 0, 1);
+  KLVItem* rec = recNum == 0 ? defs->getItem(newItem, nullptr, nullptr, 0, 0)
+                             : defs->getItem(static_cast<unsigned long>(recNum), nullptr, 0, 1);
   auto* defRec = dynamic_cast<AItemDefItem*>(rec);
   if (!defRec || defRec->recType() != ITEMDEF_ITEM_TYPE) {
     delete rec;
     return nullptr;
   }
   return defRec;
-}
-
-AFieldDefSubItem* FieldDefinition(AItemDefItem* defRec, int32_t fieldNum) {
-  if (!defRec || fieldNum < 1 || fieldNum > defRec->fieldDefs.numItems) return nullptr;
-  return dynamic_cast<AFieldDefSubItem*>(defRec->fieldDefs.item(fieldNum));
 }
 
 bool IsDecimalDigits(const KLVString& text) {
@@ -66,6 +63,11 @@ bool IsDecimalDigits(const KLVString& text) {
 void TakeArrayDefinition(KLVRecArray& target, KLVRecArray& source) { target.recDef = source.recDef.get(); }
 
 }  // namespace
+
+AFieldDefSubItem* FieldDefinition(AItemDefItem* defRec, int32_t fieldNum) {
+  if (!defRec || fieldNum < 1 || fieldNum > defRec->fieldDefs.numItems) return nullptr;
+  return dynamic_cast<AFieldDefSubItem*>(defRec->fieldDefs.item(fieldNum));
+}
 
 // ---- Views and reports ----
 
@@ -87,19 +89,11 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
   auto* view = dynamic_cast<AItemViewItem*>(result);
   if (!view || (view->recType() != VIEW_ITEM_TYPE && view->recType() != REPORT_ITEM_TYPE)) return result;
 
-  view->width.value = Scaled(view->width.value, 1, 0);
-  view->height.value = Scaled(view->height.value, 0, 0);
-  for (int n = 1; n <= view->controls.numItems; ++n) {
-    auto* c = static_cast<AControlDefSubItem*>(view->controls.item(n));
-    c->xPos.value = Scaled(c->xPos.value, 1, 0);
-    c->width.value = Scaled(c->width.value, 1, 0);
-    c->yPos.value = Scaled(c->yPos.value, 0, 0);
-    c->height.value = Scaled(c->height.value, 0, 0);
-  }
+  view->scaleCoordinates(0);
 
   if (disableAutoLink || view->autoLink != 1) return result;
   delete view->defItem;
-  view->defItem = ReadDefinitionRecord(view->recDefNum.value);
+  view->defItem = ReadDefinitionRecord(view->recDefNum.value, true);
   // A view naming a definition that is gone is stored data: report it and show
   // the view without field details rather than end the program.
   if (!view->defItem) {
@@ -126,6 +120,18 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
   }
   view->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
   return result;
+}
+
+void AItemViewItem::scaleCoordinates(int inverse) {
+  width.value = Scaled(width.value, 1, inverse);
+  height.value = Scaled(height.value, 0, inverse);
+  for (int n = 1; n <= controls.numItems; ++n) {
+    auto* c = static_cast<AControlDefSubItem*>(controls.item(n));
+    c->xPos.value = Scaled(c->xPos.value, 1, inverse);
+    c->width.value = Scaled(c->width.value, 1, inverse);
+    c->yPos.value = Scaled(c->yPos.value, 0, inverse);
+    c->height.value = Scaled(c->height.value, 0, inverse);
+  }
 }
 
 AControlDefSubItem* AItemViewItem::setSubItem(ItemCmd cmd, KLVInt controlType, KLVString name, KLVInt xPos,
@@ -214,9 +220,9 @@ KLVString AControlDefSubItem::controlLabel() {
 int AControlDefSubItem::loadValuesIntoFieldArray(KLVModule*, KLVIntArray* out) {
   out->removeAll();
   auto* view = ownerArray ? dynamic_cast<AItemViewItem*>(ownerArray->parentRec) : nullptr;
-  AItemDefItem* viewDef = view ? ReadDefinitionRecord(view->recDefNum.value) : nullptr;
+  AItemDefItem* viewDef = view ? ReadDefinitionRecord(view->recDefNum.value, false) : nullptr;
   AFieldDefSubItem* field = FieldDefinition(viewDef, fieldNum.value);
-  AItemDefItem* subDef = field ? ReadDefinitionRecord(field->additionalInfo.value) : nullptr;
+  AItemDefItem* subDef = field ? ReadDefinitionRecord(field->additionalInfo.value, false) : nullptr;
   if (!subDef) {
     Report(VIEWSTR_NO_SUBITEM_TYPE, {controlLabel().c_str()});
     delete viewDef;
@@ -239,6 +245,23 @@ int AControlDefSubItem::loadValuesIntoFieldArray(KLVModule*, KLVIntArray* out) {
   }
   delete subDef;
   delete viewDef;
+  return RC_OK;
+}
+
+int AControlDefSubItem::loadValuesIntoComboBox(KLVComboBox* combo, int selectFirst) {
+  combo->removeAll();
+  if (specialControlId.value == typeListControlId) {
+    KLVFunctionOptions::loadTypeList(combo, 1, nullptr);
+    return RC_OK;
+  }
+  for (int n = 1; n <= values.numItems; ++n) {
+    auto* v = static_cast<AValueSubItem*>(values.item(n));
+    // Handle 0: the entry's position is what gets stored.
+    const unsigned long handle = v->handle.value ? static_cast<uint32_t>(v->handle.value) : static_cast<unsigned long>(n);
+    combo->addAsLastWithHandle(v->value.c_str(), handle);
+  }
+  combo->defaultValue = static_cast<int32_t>(values.defaultPos);
+  if (selectFirst && values.numItems > 0) combo->select(0);
   return RC_OK;
 }
 

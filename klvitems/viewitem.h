@@ -31,6 +31,9 @@ public:
                                  KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
                                  KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
                                  KLVString additionalString2, KLVInt recordType);
+  // Width and height of the view and the rectangle of every control, to the
+  // screen (inverse 0) or back to the stored form (inverse 1); signs are kept.
+  void scaleCoordinates(int inverse);
   // The record type that applies at a point of a report page (or of a view).
   unsigned long findDefaultRecTypeForPointInSection(const IPoint& point);
 
@@ -121,6 +124,9 @@ public:
   KLVInt dataStringFunctionId{0, 32, 1, 0};
   KLVString text;   // not stored; set by the code that adds columns
 };
+
+// Field definition fieldNum (1-based) of a definition record; null when out of range.
+AFieldDefSubItem* FieldDefinition(AItemDefItem* defRec, int32_t fieldNum);
 
 void MakeDataStringForControlDefinition(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
 
