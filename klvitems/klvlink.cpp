@@ -1,9 +1,11 @@
 // Links between records: the link list's operations and the back-link save that
 // keeps every link mirrored in the record it names.
 #include <string>
+#include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvlink.h"
 #include "klvprog.h"
+#include "reccontainer.h"
 
 namespace {
 
@@ -216,5 +218,24 @@ int SaveLinkBackLinks(KLVLinkList* list) {
     // The mark moves only when the other record's save went through.
     if (rc == RC_OK) setBackLinked(link, removing ? 0 : 1);
   }
+  return RC_OK;
+}
+
+int ALinkBrowseHandler::afterSave(KLVRec* record, int, int isNew) {
+  KLVLinkSubItem* link = isNew == 1 ? nullptr : parentItem->linkList.findLink(record->recNum);
+  const bool deleted = (record->flags & RECFLAG_DELETED) != 0;
+  if (isNew == 1 || !link) {
+    if (!deleted && parentItem->addLink(record->recNum, 1, "", 0) == RC_OK && search) {
+      // The browse window goes on showing the record.
+      int32_t number = static_cast<int32_t>(record->recNum);
+      search->recNumList.addItem(&number);
+    }
+  } else if (deleted) {
+    // The record is gone: its mirror needs no removal.
+    link->backLinked = 0;
+    link->markDeleted();
+    link->save();
+  }
+  if (container) container->updateRecInContainer(record);
   return RC_OK;
 }

@@ -3,6 +3,10 @@
 // the linked records in step with an item's own list (KLVLinkList in item.h).
 #pragma once
 #include "item.h"
+#include "klvframe.h"
+
+class KLVRecContainer;
+class KLVDbSearch;
 
 // One link of an item's list: field 1 the linked record, field 2 the relationship.
 class KLVLinkSubItem : public KLVSubRec {
@@ -29,6 +33,22 @@ int UpdateLinkFlagGivenRecNum(KLVLinkList* list, unsigned long linkedRecNum, int
 // linked records and removes those of deleted links (of all links when the item
 // is deleted). A mark changes only when the linked record's save returned 0. 0.
 int SaveLinkBackLinks(KLVLinkList* list);
+
+// Keeps an item's links in step with a browse window of its linked records: a
+// record saved there (new, or not linked yet) is linked to the item, with its
+// mirror written at the item's next save; a shown record deleted there loses
+// its link. The window chain owns it.
+class ALinkBrowseHandler : public KLVBrowseHandler {
+public:
+  ALinkBrowseHandler(KLVRecContainer* container, KLVItem* parentItem, KLVDbSearch* search)
+      : container(container), parentItem(parentItem), search(search) {}
+  // Links or unlinks record, brings it into the container when there is one. 0.
+  int afterSave(KLVRec* record, int how, int isNew) override;
+
+  KLVRecContainer* container;   // may be null
+  KLVItem* parentItem;
+  KLVDbSearch* search;          // may be null; its record-number list shows the linked records
+};
 
 // Messages of the links (user resource library).
 enum : unsigned long {

@@ -328,6 +328,42 @@ TEST(Links, LinkedRecordsWalkedByType) {
   delete rec;
 }
 
+TEST(Links, BrowseHandlerLinksSavedRecordsAndUnlinksDeletedOnes) {
+  LinksDir dir;
+  unsigned long a = dir.newRecord(), linked = dir.newRecord(), other = dir.newRecord();
+  dir.link(a, {linked});
+  KLVItem* parent = dir.load(a);
+  KLVItemTypeSearch search(0, 0);
+  ALinkBrowseHandler handler(nullptr, parent, &search);
+
+  KLVItem* fresh = dir.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+  ASSERT_EQ(fresh->save(), RC_OK);
+  const unsigned long made = fresh->recNum;
+  EXPECT_EQ(handler.afterSave(fresh, 0, 1), RC_OK);
+  KLVItem* shown = dir.load(linked);
+  EXPECT_EQ(handler.afterSave(shown, 0, 0), RC_OK) << "linked already: nothing changes";
+  KLVItem* unlinked = dir.load(other);
+  EXPECT_EQ(handler.afterSave(unlinked, 0, 0), RC_OK);
+  EXPECT_EQ(LinksDir::liveLinks(parent), (Numbers{linked, made, other}));
+  ASSERT_EQ(search.recNumList.numItems, 2);
+  EXPECT_EQ(search.recNumList[0], static_cast<int32_t>(made));
+  EXPECT_EQ(search.recNumList[1], static_cast<int32_t>(other));
+
+  EXPECT_EQ(shown->deleteAndSave(), RC_OK);
+  EXPECT_EQ(handler.afterSave(shown, 0, 0), RC_OK);
+  EXPECT_EQ(LinksDir::liveLinks(parent), (Numbers{made, other}));
+  ITesting::clearShownMessages();
+  EXPECT_EQ(parent->save(), RC_OK);
+  EXPECT_TRUE(ITesting::shownMessages().empty()) << "the deleted record is not looked for";
+  EXPECT_EQ(dir.storedLinks(a), (Numbers{made, other}));
+  EXPECT_EQ(dir.storedLinks(made), (Numbers{a}));
+  EXPECT_EQ(dir.storedLinks(other), (Numbers{a}));
+  delete fresh;
+  delete shown;
+  delete unlinked;
+  delete parent;
+}
+
 TEST(Links, RoundTripAcrossAReload) {
   std::string path;
   unsigned long a = 0, b = 0;
