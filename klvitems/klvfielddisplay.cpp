@@ -3,15 +3,81 @@
 #include <string>
 #include <vector>
 #include "klvarrays.h"
+#include "controls.h"
 #include "klvcontacttext.h"
 #include "klvdatastring.h"
+#include "klvdbstrings.h"
 #include "klvfieldvalue.h"
 #include "klvint.h"
 #include "klvprog.h"
 #include "klvrec.h"
 #include "specialfields.h"
+#include "viewitem.h"
 
 namespace {
+
+enum : unsigned long {
+  VSAVESTR_RECORD_NOT_LOADED = 12160,   // %s the record number
+  VSAVESTR_VIEW_NOT_READ = 12161,       // %s view number, %s type name
+  VSAVESTR_VALUE_NOT_LISTED = 12162,    // %s field, %s type name, %s value
+};
+
+void Report(unsigned long stringId, std::initializer_list<std::string> args) {
+  KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
+}
+
+// The default view of the type, or null when it has none. Stored data may name a
+// view that is gone: that is reported and the numbers show as stored.
+AItemViewItem* ReadDefaultView(KLVRecDef* def) {
+  if (!def || def->defaultView == 0) return nullptr;
+  KLVItem* rec = nullptr;
+  if (KLVRecDef::isItemDefSet(VIEW_ITEM_TYPE))
+    rec = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0))->getItem(def->defaultView, nullptr, 0, 0);
+  auto* view = dynamic_cast<AItemViewItem*>(rec);
+  if (view && view->recType() == VIEW_ITEM_TYPE) return view;
+  delete rec;
+  Report(VSAVESTR_VIEW_NOT_READ, {std::to_string(def->defaultView), def->typeName.std()});
+  return nullptr;
+}
+
+// The first control of the view that shows field n.
+AControlDefSubItem* FieldControl(AItemViewItem* view, int n) {
+  for (int i = 1; i <= view->controls.numItems; ++i) {
+    auto* c = static_cast<AControlDefSubItem*>(view->controls.item(i));
+    if (c->fieldNum.value == n) return c;
+  }
+  return nullptr;
+}
+
+// A combo box's text of a stored position: its value list, else its columns.
+KLVString ComboBoxText(KLVRecDef* def, int n, AControlDefSubItem* c, int32_t value) {
+  if (value == 0) return KLVString();
+  KLVRecArray& list = c->values.numItems ? c->values : c->columns;
+  if (list.numItems == 0) return KLVString(std::to_string(value));
+  if (value < 0 || value > list.numItems) {
+    // A list shortened after the value was stored.
+    Report(VSAVESTR_VALUE_NOT_LISTED, {std::to_string(n), def->typeName.std(), std::to_string(value)});
+    return KLVString(std::to_string(value));
+  }
+  if (&list == &c->values) return static_cast<AValueSubItem*>(list.item(value))->value;
+  return static_cast<AFieldColumnInfoSubItem*>(list.item(value))->title;
+}
+
+// The title of the record a defineable combo box names.
+KLVString LinkedRecordTitle(int32_t recNum) {
+  if (recNum == 0) return KLVString();
+  KLVItem* rec = nullptr;
+  if (recNum > 0 && KLVRecDef::isItemDefSet(GENERAL_ITEM_TYPE))
+    rec = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0))
+              ->getItem(static_cast<unsigned long>(recNum), nullptr, 0, 0);
+  if (!rec) {
+    Report(VSAVESTR_RECORD_NOT_LOADED, {std::to_string(recNum)});
+    return KLVString("<Record Not Found>");
+  }
+  KLVString title = rec->titleString(1);
+  delete rec;
+  return title;
+}
 
 
 // At most maxLen bytes, the last three of a cut text "..."; never splits a character.
@@ -55,11 +121,16 @@ KLVString computedField(KLVRec* rec, int n) {
 
 }  // namespace
 
-KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int, KLVInt value) {
-  // Value lists and linked records come from the definition's default view;
-  // without view records every value shows as its number.
-  (void)def;
-  return KLVString(std::to_string(value.value));
+KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int n, KLVInt value) {
+  KLVString text(std::to_string(value.value));
+  AItemViewItem* view = ReadDefaultView(def);
+  if (!view) return text;
+  if (AControlDefSubItem* c = FieldControl(view, n)) {
+    if (c->controlType.value == CONTROL_TYPE_COMBOBOX) text = ComboBoxText(def, n, c, value.value);
+    else if (c->controlType.value == CONTROL_TYPE_DEFINEABLE_COMBOBOX) text = LinkedRecordTitle(value.value);
+  }
+  delete view;
+  return text;
 }
 
 KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen) {
@@ -113,9 +184,22 @@ KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVStr
   KLVRecDef* def = KLVRecDef::getItemDef(recType, 0);
   if (!def || n < 1 || n > def->numFields() || !IsIntFieldType(def->fieldInfo[n].type)) return text;
   if (text.isEmpty()) return KLVString("0");
-  // Value-list texts and linked-record titles are read back through the
-  // definition's default view; without view records the text stays as given.
-  return text;
+  if (text.isDigits()) return text;
+  AItemViewItem* view = ReadDefaultView(def);
+  if (!view) return text;
+  KLVString result = text;
+  if (AControlDefSubItem* c = FieldControl(view, n)) {
+    if (c->controlType.value == CONTROL_TYPE_COMBOBOX) {
+      for (int i = 1; i <= c->values.numItems; ++i) {
+        if (IText::compareNoCase(static_cast<AValueSubItem*>(c->values.item(i))->value.std(), text.std()) == 0) {
+          result = std::to_string(i);
+          break;
+        }
+      }
+    }
+  }
+  delete view;
+  return result;
 }
 
 KLVString GetInternalValueForField(KLVRec* rec, int n, KLVString text) {

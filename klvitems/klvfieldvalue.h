@@ -41,12 +41,16 @@ class KLVIntArray;
 // their display text, an empty field-name text as "Field#" and the record
 // number). maxLen (0: no limit) cuts a display text, ending it with "...".
 KLVString GetField(KLVRec* rec, int n, int display, unsigned int maxLen);
-// The display text of an integer field's value.
+// The display text of an integer field's value as the type's default view shows
+// it: a combo box's list text, a defineable combo box's record title (or
+// "<Record Not Found>", reported); otherwise, or without a readable view, the
+// decimal text. Stored values a list no longer holds are reported.
 KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int n, KLVInt value);
 // The display texts of fields joined with ", ", empty ones left out: field 1
 // alone in the short form, else the listed fields, else the first count fields.
 KLVString MakeDataStringForItem(KLVRec* rec, KLVIntArray* fields, int shortForm, int count);
-// The stored form of a display text for field n of a record type: for integer
-// fields (with convert 1) "0" for an empty text; otherwise the text itself.
+// The stored form of a display text for field n of a record type. With convert 1
+// and an integer field: "0" for an empty text, digits as they are, a combo box's
+// list text as its position; any other text stays as given.
 KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVString text, int convert);
 KLVString GetInternalValueForField(KLVRec* rec, int n, KLVString text);
