@@ -200,11 +200,17 @@ TEST_F(ViewsTest, SetSubItemAddsControlsAndNamesTheirFields) {
   };
   const std::vector<Case> cases = {{first, "Renamed (Entry Field)"}, {second, "<Control #2> (Text Field)"}};
   for (const Case& c : cases) {
-    KLVString text;
-    MakeDataStringForControlDefinition(text, c.control, nullptr, 0);
-    EXPECT_STREQ(text.c_str(), c.text);
+    // Through the control definition's own data-string function.
+    EXPECT_STREQ(c.control->dataString(nullptr, 0).c_str(), c.text);
   }
   delete view;
+}
+
+TEST_F(ViewsTest, TypesFoundByName) {
+  EXPECT_EQ(KLVItemDef::getDefType("Item View"), VIEW_ITEM_TYPE);
+  EXPECT_EQ(KLVItemDef::getDefType("report"), REPORT_ITEM_TYPE);
+  EXPECT_EQ(dir.def(VIEW_ITEM_TYPE)->numFields(), 7);
+  EXPECT_EQ(dir.def(REPORT_ITEM_TYPE)->numFields(), 8);
 }
 
 // A view read back: scaled to the screen, linked with the Book definition.
