@@ -3,6 +3,7 @@
 #include "calendar.h"
 
 #include <atomic>
+#include <string>
 #include "item.h"
 #include "klvdate.h"
 #include "klvfieldvalue.h"
@@ -24,10 +25,9 @@ unsigned long lookUpType(std::atomic<unsigned long>& kept, const char* name, int
     return 0;
   }
   if (unsigned long type = kept.load()) return type;
+  // A database without the calendar's modules is no error: its records are
+  // simply no events. A missing type is looked for again at the next call.
   unsigned long type = KLVItemDef::getDefType(name);
-  // A database without the calendar's modules: reported, and looked for again
-  // at the next call rather than ending the program.
-  if (type == 0) pmassertFunction(__LINE__, __FILE_NAME__, "Type != 0", nullptr, 1);
   kept = type;
   return type;
 }
@@ -190,4 +190,31 @@ KLVString MakeActionEventText(KLVRec* action, KLVDate& date, KLVTime& time, KLVS
 KLVString MakeAppointmentEventText(KLVRec* appointment, KLVDate& date, KLVTime& time, KLVString& person,
                                    int withNotes, int shortForm) {
   return linkedEventText(appointment, kAppointmentFields, date, time, person, withNotes, shortForm);
+}
+
+KLVString MakeEventIndexText(KLVRec* event) {
+  unsigned long linked = 0;
+  if (auto* item = dynamic_cast<KLVItem*>(event)) {
+    for (int pos = 1; pos <= item->linkList.numItems; ++pos) {
+      KLVRec* link = item->linkList.item(pos);
+      if (!link || (link->flags & RECFLAG_DELETED)) continue;
+      if (auto* number = static_cast<KLVInt*>(link->fieldData(LINK_RECNUM_FIELD)))
+        linked = static_cast<uint32_t>(number->value);
+      break;
+    }
+  }
+  std::string text = std::to_string(linked);
+  auto word = [&text](long long value) { text += " " + std::to_string(value); };
+  word(dateField(event, EVENT_DATE_FIELD).code);
+  word(timeField(event, EVENT_TIME_FIELD).code);
+  word(intField(event, EVENT_PERSON_FIELD));
+  word(intField(event, EVENT_FREQUENCY_FIELD));
+  word(dateField(event, EVENT_STARTING_DATE_FIELD).code);
+  word(dateField(event, EVENT_ENDING_DATE_FIELD).code);
+  word(intField(event, EVENT_WARNING_FREQUENCY_FIELD));
+  text += ' ';
+  const KLVString warning = stringField(event, EVENT_ADVANCE_WARNING_FIELD);
+  for (char c : warning.std())
+    if (c != ' ') text += c;
+  return KLVString(text);
 }

@@ -45,8 +45,7 @@ public:
   explicit KLVCalendarEvent(KLVRec* eventRec) : event(eventRec) {}
 
   // The number of the "Event Details" type, looked up once by name and kept;
-  // reset clears the kept number and gives 0. A missing type is reported and
-  // gives 0.
+  // reset clears the kept number and gives 0. 0 while the type does not exist.
   static unsigned long findRecType(int reset);
 
   // Person, date, time, recurrence and reminder; empty parts left out.
@@ -83,3 +82,8 @@ KLVString MakeActionEventText(KLVRec* action, KLVDate& date, KLVTime& time, KLVS
                               int shortForm);
 KLVString MakeAppointmentEventText(KLVRec* appointment, KLVDate& date, KLVTime& time, KLVString& person,
                                    int withNotes, int shortForm);
+
+// The text that keeps an event in the quick list of its type: the number of
+// the record its first live link names (0 without), the codes of fields 1 to
+// 7 in decimal and the Advance Warning without blanks, separated by blanks.
+KLVString MakeEventIndexText(KLVRec* event);

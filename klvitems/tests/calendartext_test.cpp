@@ -248,8 +248,8 @@ TEST_F(CalendarText, EventDataStringsOnlyForEventDetailsRecords) {
   EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
   EXPECT_EQ(KLVAction::findRecType(0), actionType);
   EXPECT_EQ(KLVAppointment::findRecType(0), appointmentType);
-  EXPECT_EQ(KLVCalendarDay::findRecType(0), 0u);   // no "Day" type here: reported, not fatal
-  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(KLVCalendarDay::findRecType(0), 0u);   // no "Day" type here
+  EXPECT_TRUE(ITesting::shownMessages().empty());
   EXPECT_EQ(KLVCalendarEvent::findRecType(1), 0u);
   EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
 }
@@ -270,6 +270,23 @@ TEST_F(CalendarText, TextsThatLeadBackToTheEventEnd) {
   EXPECT_EQ(first->dataString(nullptr, 0).std(), "Event Details " + D + ": " + E);
 }
 
+TEST_F(CalendarText, QuickListTextOfAnEvent) {
+  KLVItem* ev = event(kDay, kNine, 7, 2, 3);
+  setDate(ev, EVENT_STARTING_DATE_FIELD, kDay);
+  setDate(ev, EVENT_ENDING_DATE_FIELD, kNoDate);
+  setText(ev, EVENT_ADVANCE_WARNING_FIELD, " 2 h 30 ");
+  const std::string codes =
+      std::to_string(kDay) + " " + std::to_string(kNine) + " 7 2 " + std::to_string(kDay) + " 1 3 2h30";
+  EXPECT_EQ(MakeEventIndexText(ev).std(), "0 " + codes);
+  ev->addLinkEntry(57, "");
+  ev->addLinkEntry(58, "");
+  EXPECT_EQ(MakeEventIndexText(ev).std(), "57 " + codes);
+  ev->linkList.item(1)->markDeleted();   // removed, not yet saved
+  EXPECT_EQ(MakeEventIndexText(ev).std(), "58 " + codes);
+  setText(ev, EVENT_ADVANCE_WARNING_FIELD, "");
+  EXPECT_EQ(MakeEventIndexText(ev).std(), "58 " + codes.substr(0, codes.size() - 4)) << "nine words, the last empty";
+}
+
 TEST(CalendarTypes, MissingEventTypeGivesEmptyTexts) {
   DataDir dir;
   KLVCalendarEvent::findRecType(1);
@@ -278,8 +295,7 @@ TEST(CalendarTypes, MissingEventTypeGivesEmptyTexts) {
   ASSERT_NE(meeting, nullptr);
   ITesting::clearShownMessages();
   EXPECT_EQ(meeting->dataString(nullptr, 0).std(), "");
-  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
-  EXPECT_NE(ITesting::shownMessages()[0].text.std().find("Type != 0"), std::string::npos);
+  EXPECT_TRUE(ITesting::shownMessages().empty()) << "a database without the calendar's types is no error";
   delete meeting;
   KLVCalendarEvent::findRecType(1);
 }
