@@ -197,6 +197,11 @@ int SaveLinkBackLinks(KLVLinkList* list) {
       showMessage(removing ? LINKSTR_NOT_DELETED : LINKSTR_NOT_ADDED, {std::to_string(number)});
       continue;
     }
+    // Marked done before the other record's save: when that save saves this
+    // item again (both shown in windows, linked to each other), it finds
+    // nothing left to do here.
+    const int32_t before = backLinkedOf(link);
+    setBackLinked(link, removing ? 0 : 1);
     int rc;
     if (removing) {
       UpdateLinkFlagGivenRecNum(&other->linkList, self, 0);
@@ -216,7 +221,7 @@ int SaveLinkBackLinks(KLVLinkList* list) {
     }
     if (loadedHere) delete other;
     // The mark moves only when the other record's save went through.
-    if (rc == RC_OK) setBackLinked(link, removing ? 0 : 1);
+    if (rc != RC_OK) setBackLinked(link, before);
   }
   return RC_OK;
 }

@@ -80,8 +80,13 @@ public:
   int afterSave(KLVRec*, KLVRec*, int) override { return 0; }
 };
 
-KLVItem* gShown = nullptr;
-KLVRec* ShownInWindow(unsigned long n) { return gShown && gShown->recNum == n ? gShown : nullptr; }
+// The records that open item windows show.
+std::vector<KLVItem*> gWindows;
+KLVRec* ShownInWindow(unsigned long n) {
+  for (KLVItem* rec : gWindows)
+    if (rec->recNum == n) return rec;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -209,8 +214,9 @@ TEST(Links, ARefusedSaveLeavesTheLinkedRecordsAlone) {
 TEST(Links, MirrorIntoTheRecordOfAWindow) {
   LinksDir dir;
   unsigned long a = dir.newRecord(), b = dir.newRecord();
-  gShown = dir.general->getItem(b, nullptr, 1, 1);
+  KLVItem* gShown = dir.general->getItem(b, nullptr, 1, 1);
   ASSERT_NE(gShown, nullptr);
+  gWindows = {gShown};
   FindRecInOpenItemWindowFPtr = ShownInWindow;
   auto* refuse = new RefuseSave;
   gShown->saveHooks = refuse;
@@ -230,9 +236,28 @@ TEST(Links, MirrorIntoTheRecordOfAWindow) {
   EXPECT_EQ(LinksDir::liveLinks(gShown), (Numbers{a}));
 
   FindRecInOpenItemWindowFPtr = nullptr;
+  gWindows.clear();
   delete gShown;
-  gShown = nullptr;
   delete rec;
+}
+
+// Two shown records, each with a new link to the other: one save settles both.
+TEST(Links, TwoWindowsLinkingEachOther) {
+  LinksDir dir;
+  unsigned long a = dir.newRecord(), b = dir.newRecord();
+  KLVItem* shownA = dir.general->getItem(a, nullptr, 1, 1);
+  KLVItem* shownB = dir.general->getItem(b, nullptr, 1, 1);
+  gWindows = {shownA, shownB};
+  FindRecInOpenItemWindowFPtr = ShownInWindow;
+  shownA->addLink(b, 1, "", 1);
+  shownB->addLink(a, 1, "", 1);
+  EXPECT_EQ(shownA->save(), RC_OK);
+  FindRecInOpenItemWindowFPtr = nullptr;
+  gWindows.clear();
+  EXPECT_EQ(dir.storedLinks(a), (Numbers{b, b}));
+  EXPECT_EQ(dir.storedLinks(b), (Numbers{a, a}));
+  delete shownA;
+  delete shownB;
 }
 
 TEST(Links, ALinkedRecordThatCannotBeLoadedIsTriedAgain) {
