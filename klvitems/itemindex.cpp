@@ -6,6 +6,8 @@
 #include <string>
 #include "item.h"
 #include "klvdbstrings.h"
+#include "klvitemsearch.h"
+#include "klvmoney.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
@@ -206,29 +208,148 @@ int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, con
   return RC_EQUAL;
 }
 
-int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
-  if (!search) return RC_OK;
+namespace {
+
+// The Part-named assertion of a type mismatch (the user may go on); true when the
+// types agree.
+bool TypesAgree(unsigned long a, unsigned long b, const char* expression) {
+  if (a == b) return true;
+  pmassertFunction(__LINE__, __FILE_NAME__, expression, nullptr, 1);
+  return false;
+}
+
+// The value an indexed field must equal for the search's "equal to" and "starts
+// with" conditions: the criteria record's field, else the first such all-of
+// condition on that field of the indexed type. Null when there is none.
+KLVFieldInfo* ConditionValue(KLVItemSearch* search, unsigned long fieldNum, unsigned long indexedRecType) {
+  if (search->criteriaRec) {
+    KLVRec* criteria = search->criteriaRec;
+    if (indexedRecType && criteria->recType() != indexedRecType) return nullptr;
+    if (fieldNum < 1 || fieldNum > static_cast<unsigned long>(criteria->numFields())) return nullptr;
+    return criteria->getFieldInfo(fieldNum);
+  }
+  for (int i = 0; i < search->allConditions.numItems; ++i) {
+    KLVFieldMatch* k = search->allConditions.match(i);
+    if (k->fieldNum != fieldNum || (k->searchCmd != SEARCH_EQUAL && k->searchCmd != SEARCH_STARTS_WITH)) continue;
+    // A condition on a sub-record type speaks of another record's fields.
+    if (k->recType != 0 && k->recType != indexedRecType) continue;
+    return k;
+  }
+  return nullptr;
+}
+
+// Whether the entry's value at a agrees with a condition value: exactly, texts
+// over their part before the first wildcard (at most 22 characters), amounts to
+// the cent as the conditions compare them.
+bool AgreesWithCondition(unsigned long type, const unsigned char* a, KLVFieldInfo* value) {
+  if (type == FIELD_TYPE_STRING) {
+    KLVString prefix = LiteralPrefix(*static_cast<KLVString*>(value->data));
+    return CompareText(reinterpret_cast<const char*>(a), prefix.c_str(), 22, true) == 0;
+  }
+  if (type == FIELD_TYPE_MONEY) {
+    double amount;
+    std::memcpy(&amount, a, 8);
+    return CompareMoney(amount, static_cast<KLVMoney*>(value->data)->amount) != 0;
+  }
+  PackedValue packed(value);
+  return packed.set && CompareValue(type, a, packed.buffer.buffer, false, 0) == RC_EQUAL;
+}
+
+}  // namespace
+
+namespace {
+
+// The upper bound of a walk backwards from the end: -10002 when the entry sorts
+// after every entry in range. A later field counts only while the earlier ones
+// hold the one value their stop value allows; otherwise entries beyond the stop
+// on a later field and entries in range would alternate in index order.
+int CompareWithStopValues(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
+                          const std::vector<KLVFieldInfo>& stopValues) {
   const unsigned char* a = entry->entryBytes + 8;
   const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  for (size_t i = 0; i < fields.size() && i < stopValues.size(); ++i) {
+    PackedValue stop(&stopValues[i]);
+    if (!stop.set) return RC_EQUAL;
+    unsigned int sa = ValueSize(stop.type, a, aEnd);
+    if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
+    int rc = CompareValue(stop.type, a, stop.buffer.buffer, true, 0);
+    if (rc != RC_EQUAL) return rc;
+    if (stop.type == FIELD_TYPE_STRING && IText::cutLength(reinterpret_cast<const char*>(stop.buffer.buffer), 22) < 22)
+      return RC_EQUAL;
+    a += sa;
+  }
+  return RC_EQUAL;
+}
+
+}  // namespace
+
+KLVString LiteralPrefix(const KLVString& text) {
+  std::string_view t(text.c_str());
+  return KLVString(std::string(t.substr(0, std::min(t.find_first_of("*?\\"), t.size()))).c_str());
+}
+
+int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
+  return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);
+}
+
+int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
+                              unsigned long indexedRecType) {
+  if (!search) return RC_OK;
+  const unsigned char* key = entry->entryBytes + 8;
+  const unsigned char* aEnd = key + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  // Each field is tested by itself. A miss on the first field ends the walk; a
+  // miss on a later one ends it only while every earlier field holds the one
+  // value that side of the range still allows, since entries further on may
+  // have a greater (or smaller) earlier field and lie in range again.
   bool startOpen = true, stopOpen = true;
+  bool startPinned = true, stopPinned = true;
+  const unsigned char* a = key;
   for (size_t i = 0; i < fields.size(); ++i) {
     unsigned long type = fields[i].fieldType;
     unsigned int sa = ValueSize(type, a, aEnd);
     if (sa == 0 || a + sa > aEnd) break;
     if (startOpen) {
       PackedValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr);
-      if (!start.set) startOpen = false;
-      else if (pmassertContinue(start.type == type) == 0 &&
-               CompareValue(type, a, start.buffer.buffer, false, 22) == RC_AFTER)
-        return RC_AFTER;
+      if (!start.set) {
+        startOpen = false;
+      } else if (TypesAgree(start.type, type, "StartKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
+        int rc = CompareValue(type, a, start.buffer.buffer, false, 22);
+        if (rc == RC_AFTER) return startPinned ? RC_AFTER : RC_OUT_OF_RANGE;
+        if (rc != RC_EQUAL) startPinned = false;
+      } else {
+        startPinned = false;
+      }
     }
     if (stopOpen) {
       PackedValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr);
-      if (!stop.set) stopOpen = false;
-      else if (pmassertContinue(stop.type == type) == 0 &&
-               CompareValue(type, a, stop.buffer.buffer, true, 22) == RC_BEFORE)
-        return RC_BEFORE;
+      if (!stop.set) {
+        stopOpen = false;
+      } else if (TypesAgree(stop.type, type, "StopKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
+        int rc = CompareValue(type, a, stop.buffer.buffer, true, 22);
+        if (rc == RC_BEFORE) return stopPinned ? RC_BEFORE : RC_OUT_OF_RANGE;
+        // A stop text keeps every longer text that begins with it in range, so
+        // it pins the field only when it fills the whole key text.
+        const char* text = reinterpret_cast<const char*>(stop.buffer.buffer);
+        if (rc != RC_EQUAL || (type == FIELD_TYPE_STRING && IText::cutLength(text, 22) < 22)) stopPinned = false;
+      } else {
+        stopPinned = false;
+      }
     }
+    a += sa;
+  }
+
+  auto* itemSearch = dynamic_cast<KLVItemSearch*>(search);
+  if (!itemSearch) return RC_OK;
+  a = key;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned long type = fields[i].fieldType;
+    unsigned int sa = ValueSize(type, a, aEnd);
+    if (sa == 0 || a + sa > aEnd) break;
+    KLVFieldInfo* value = ConditionValue(itemSearch, fields[i].fieldNum, indexedRecType);
+    if (value && value->data && value->isDataSet() &&
+        TypesAgree(static_cast<unsigned long>(value->type), type, "FieldInfo->type == IndexedFieldInfo->fieldType") &&
+        !AgreesWithCondition(type, a, value))
+      return RC_OUT_OF_RANGE;
     a += sa;
   }
   return RC_OK;
@@ -257,7 +378,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
     }
     case INDEXCMD_INRANGE:
-      return itemSearch ? IsIndexEntryInRange(entry, builder->fields, itemSearch) : RC_OK;
+      return itemSearch ? IsIndexEntryInSearchRange(entry, builder->fields, itemSearch, builder->indexedRecType) : RC_OK;
     case INDEXCMD_STARTKEY:
       entry->blockOffset = 0;
       entry->position = 0;
@@ -267,7 +388,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       return BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
     case INDEXCMD_STOPKEY:
       if (!itemSearch) return RC_OK;
-      return CompareIndexKey(entry, nullptr, builder->fields, &itemSearch->stopValues);
+      return CompareWithStopValues(entry, builder->fields, itemSearch->stopValues);
     default:
       return RC_UNKNOWN_COMMAND;
   }

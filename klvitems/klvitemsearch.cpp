@@ -1,4 +1,5 @@
 #include "klvitemsearch.h"
+#include "klvprog.h"
 
 namespace {
 
@@ -28,10 +29,13 @@ KLVItemSearch::KLVItemSearch(int indexNumber, unsigned long type, KLVString text
 
 KLVItemSearch::~KLVItemSearch() { delete ownedRec; }
 
-int KLVItemSearch::compareToRec(KLVRec* rec, void*) {
+int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;
-  return MatchItemRecord(rec, (options & SEARCH_SKIP_INACTIVE) != 0, recType, anyText, criteriaRec, allConditions,
-                         anyConditions);
+  int rc = MatchItemRecord(rec, (options & SEARCH_SKIP_INACTIVE) != 0, recType, anyText, criteriaRec, allConditions,
+                           anyConditions);
+  if (rc != MATCH_OK) return rc;
+  if (checkMergedDuplicates && numMergedIndexes > 0 && entry) return mergedDuplicate(rec);
+  return MATCH_OK;
 }
 
 int KLVItemSearch::isSameSearch(KLVItemSearch* other) {
@@ -39,6 +43,11 @@ int KLVItemSearch::isSameSearch(KLVItemSearch* other) {
   if (pinnedRecNum != other->pinnedRecNum || indexNum != other->indexNum || recType != other->recType ||
       !(anyText == other->anyText))
     return 0;
+  if (numMergedIndexes != other->numMergedIndexes) return 0;
+  for (int i = 0; i < numMergedIndexes; ++i)
+    if (mergedIndexes[i].indexNum != other->mergedIndexes[i].indexNum ||
+        mergedIndexes[i].recType != other->mergedIndexes[i].recType)
+      return 0;
   return sameLists(allConditions, other->allConditions) && sameLists(anyConditions, other->anyConditions);
 }
 
@@ -48,4 +57,40 @@ int KLVItemSearch::addFieldMatch(unsigned long type, unsigned long field, int cm
 
 int KLVItemSearch::addOrFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
   return anyConditions.addFieldMatch(type, field, cmd, value, empty);
+}
+
+// ---- lookups ----
+
+unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recType, unsigned long fieldNum,
+                                           int create) {
+  if (!text || !*text) return 0;
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(recType, 0));
+  if (!def) return 0;
+  KLVItemSearch search(0, recType, "", nullptr, 0);
+  search.addFieldMatch(recType, fieldNum, SEARCH_EQUAL, text, 0);
+  search.setBestIndex(recType, fieldNum, text, text, def->db);
+  unsigned long found = 0;
+  KLVItem* item = def->getItem(firstItem, nullptr, &search, 0, 0);
+  if (item) {
+    found = item->recNum;
+  } else if (create) {
+    item = def->getItem(newItem, nullptr, nullptr, 0, 0);
+    if (item) {
+      KLVString value(text);
+      item->setField(fieldNum, value);
+      if (item->save() == RC_OK) found = item->recNum;
+    }
+  }
+  if (item && item->isInUse()) item->unuse();
+  delete item;
+  return found;
+}
+
+KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd) {
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(recType, 0));
+  if (!def) return nullptr;
+  KLVItemSearch search(0, recType, "", nullptr, 0);
+  search.addFieldMatch(recType, static_cast<unsigned long>(fieldNum), searchCmd, text, 0);
+  search.setBestIndex(nullptr);
+  return def->getItem(firstItem, nullptr, &search, 0, 0);
 }

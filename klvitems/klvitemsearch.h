@@ -1,8 +1,27 @@
 // KLVItemSearch: the search of the item database, with a record type, a text
-// that must occur in the record, a criteria record and two condition lists.
+// that must occur in the record, a criteria record and two condition lists; the
+// choice of the index it walks with its start and stop values, and the walk of
+// several indexes merged into one order.
 #pragma once
+#include <memory>
+#include <vector>
 #include "item.h"
 #include "klvfieldmatch.h"
+
+constexpr int MAX_MERGED_INDEXES = 10;
+
+// One index of a merged walk with its own position (working and saved) and its
+// own start and stop values (views on values that the search owns).
+struct KLVMergedIndex {
+  int32_t indexNum = 0;      // index slot of item.db, 1-based
+  uint32_t recType = 0;      // the record type this index covers
+  int32_t curValid = 0;
+  INDEX_ENTRY_E curEntry{};
+  int32_t savedValid = 0;
+  INDEX_ENTRY_E savedEntry{};
+  std::vector<KLVFieldInfo> startValues;
+  std::vector<KLVFieldInfo> stopValues;
+};
 
 class KLVItemSearch : public KLVItemTypeSearch {
 public:
@@ -22,9 +41,71 @@ public:
   int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
   int addOrFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
 
+  // Chooses the index walked, its start and stop values and the merged indexes
+  // from the criteria record and the conditions; a database other than item.db
+  // (null: item.db) changes nothing. Called again, it plans afresh. 0.
+  int setBestIndex(KLVDb* db);
+  // The first index of recType whose first field is fieldNum, walked from
+  // startText to stopText; without one index 1 (a record type is set) or 0.
+  // Field 0 changes nothing and gives whether the search has a record type.
+  int setBestIndex(unsigned long recType, unsigned long fieldNum, KLVString startText, KLVString stopText,
+                   KLVDb* db);
+  // Start and stop values of index indexNum from the all-of conditions. 0.
+  int setStartAndStopKeysForIndex(KLVDb* db);
+
+  // Positions over every merged index (the engine's single cursor otherwise).
+  int setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) override;
+  void restorePosition() override;
+  void savePosition() override;
+  int moveInIndex(int command, KLVDb* db, unsigned long& recNum) override;
+
+  // Start and stop values; the search owns their data.
+  void clearStartAndStopValues();
+  void addStartValue(unsigned long fieldNum, int type, void* value);
+  void addStopValue(unsigned long fieldNum, int type, void* value);
+
   KLVFieldMatchList allConditions;
   KLVFieldMatchList anyConditions;
   KLVString anyText;
   KLVRec* criteriaRec;             // not owned
   KLVRec* ownedRec = nullptr;      // owned: the stored search this one was made from
+
+  int32_t checkMergedDuplicates = 1;
+  int32_t savedMergedIndex = 0;     // 1-based block of the saved position, 0 none
+  int32_t workingMergedIndex = 0;   // 1-based block of the working position, 0 none
+  int32_t numMergedIndexes = 0;     // 0: a walk of one index
+  KLVMergedIndex mergedIndexes[MAX_MERGED_INDEXES];
+  // Direction of the last merged move (1 forward, -1 backward, 0 placed on a
+  // record): a move the other way first places every index around the record.
+  int32_t savedDirection = 0;
+  int32_t workingDirection = 0;
+
+private:
+  KLVFieldInfo* keepValue(unsigned long fieldNum, int type, void* value);
+  void useBlockValues(int block);
+  void resetMerged();
+  int chooseMergedIndexes(KLVDb* db, int fallback);
+  int moveBlock(int block, int command, KLVDb* db);
+  void placeBlock(int block, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db);
+  int mergedDuplicate(KLVRec* rec);
+
+  std::vector<std::unique_ptr<KLVIndirectFieldInfo>> keptValues_;
 };
+
+// The number of the first record of type recType whose field fieldNum equals
+// text; with create set and none found, a new record with that text is saved
+// and its number given. 0 for an empty text, or when none is found or made.
+unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recType, unsigned long fieldNum,
+                                           int create);
+// The first item of recType whose field fieldNum compares with text by
+// searchCmd (owned by the caller), or null.
+KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd);
+
+// Whether an index entry lies in the search's range and agrees with its "equal
+// to" and "starts with" conditions: 0; -10001 or -10002 when the walk ends there;
+// -12002 when the entry is passed over. indexedRecType (0: unknown) keeps
+// conditions on other types' fields away from the entry.
+int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
+                              unsigned long indexedRecType);
+// The text before the first wildcard ("*", "?" or "\").
+KLVString LiteralPrefix(const KLVString& text);

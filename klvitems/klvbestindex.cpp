@@ -1,0 +1,461 @@
+// The index an item search walks: its choice from the criteria record and the
+// conditions, the start and stop values, and the walk of several indexes merged
+// into one order (key order, then record order), one position per index.
+#include <cstring>
+#include "klvindexctl.h"
+#include "klvitemsearch.h"
+#include "klvprog.h"
+
+namespace {
+
+KLVDb* ItemDb() {
+  auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  return general ? general->db : nullptr;
+}
+
+// The key builder of slot number index (1-based) when it is a B-tree item index.
+AIndexKeyBuilder* Builder(KLVDb* db, int index) {
+  if (!db || index < 1 || static_cast<unsigned int>(index) > db->numIndexes) return nullptr;
+  INDEX_TAG& tag = db->indexTags[index - 1];
+  if (tag.flags & INDEX_FLAG_QUICKLIST) return nullptr;
+  return dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
+}
+
+// The indexes that serve records of type recType, in slot order.
+template <typename Fn>
+void ForEachQualifyingIndex(KLVDb* db, unsigned long recType, Fn fn) {
+  for (unsigned int i = 1; db && i <= db->numIndexes; ++i) {
+    AIndexKeyBuilder* builder = Builder(db, static_cast<int>(i));
+    if (builder && builder->indexedRecType == recType && !builder->fields.empty() && fn(static_cast<int>(i), builder))
+      return;
+  }
+}
+
+// Merged order: key values, then the slot position (bytes 4-7). RC_BEFORE when
+// a sorts after b.
+int CompareMerged(const INDEX_ENTRY_E& a, const INDEX_ENTRY_E& b, const AIndexedFieldList& fields) {
+  int rc = CompareIndexKey(&a, &b, fields, nullptr);
+  if (rc != RC_EQUAL) return rc;
+  uint32_t x = IndexGet32(a.entryBytes + 4), y = IndexGet32(b.entryBytes + 4);
+  return x > y ? RC_BEFORE : x < y ? RC_AFTER : RC_EQUAL;
+}
+
+void Report(const char* expression) { pmassertFunction(__LINE__, __FILE_NAME__, expression, nullptr, 1); }
+
+}  // namespace
+
+// ---- start and stop values ----
+
+KLVFieldInfo* KLVItemSearch::keepValue(unsigned long fieldNum, int type, void* value) {
+  keptValues_.push_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, type, value));
+  return keptValues_.back().get();
+}
+
+void KLVItemSearch::clearStartAndStopValues() {
+  startValues.clear();
+  stopValues.clear();
+}
+
+void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
+  startValues.push_back(*keepValue(fieldNum, type, value));
+}
+
+void KLVItemSearch::addStopValue(unsigned long fieldNum, int type, void* value) {
+  stopValues.push_back(*keepValue(fieldNum, type, value));
+}
+
+void KLVItemSearch::useBlockValues(int block) {
+  startValues = mergedIndexes[block].startValues;
+  stopValues = mergedIndexes[block].stopValues;
+}
+
+void KLVItemSearch::resetMerged() {
+  for (KLVMergedIndex& block : mergedIndexes) block = KLVMergedIndex();
+  numMergedIndexes = 0;
+  savedMergedIndex = 0;
+  workingMergedIndex = 0;
+  savedDirection = 0;
+  workingDirection = 0;
+}
+
+// ---- the choice ----
+
+int KLVItemSearch::setBestIndex(KLVDb* db) {
+  KLVDb* itemDb = ItemDb();
+  if (!db) db = itemDb;
+  if (!db || db != itemDb) return RC_OK;
+  // A plan replaces the one before: no blocks, values or positions of it remain.
+  resetMerged();
+  clearStartAndStopValues();
+  keptValues_.clear();
+  std::memset(&savedEntry, 0, sizeof savedEntry);
+  std::memset(&curEntry, 0, sizeof curEntry);
+  positioned = 0;
+
+  if (recType == 0 && criteriaRec) recType = criteriaRec->recType();
+  int fallback = recType ? 1 : 0;
+  int chosen = fallback;
+  const bool hasAll = allConditions.numItems > 0, hasAny = anyConditions.numItems > 0;
+
+  if (criteriaRec && !hasAll && !hasAny) {
+    ForEachQualifyingIndex(db, recType, [&](int index, AIndexKeyBuilder* builder) {
+      unsigned long field = builder->fields[0].fieldNum;
+      if (field < 1 || field > static_cast<unsigned long>(criteriaRec->numFields())) return false;
+      KLVFieldInfo* info = criteriaRec->getFieldInfo(field);
+      if (!info->data || !info->isDataSet()) return false;
+      if (info->type == FIELD_TYPE_STRING) {
+        KLVString prefix = LiteralPrefix(*static_cast<KLVString*>(info->data));
+        if (prefix.isEmpty()) return false;
+        addStartValue(field, FIELD_TYPE_STRING, &prefix);
+        addStopValue(field, FIELD_TYPE_STRING, &prefix);
+      } else {
+        int type = info->type;
+        void* data = info->data;
+        addStartValue(field, type, data);
+        addStopValue(field, type, data);
+      }
+      chosen = index;
+      return true;
+    });
+  } else if (!criteriaRec && hasAll && !hasAny) {
+    if (recType == 0) {
+      // Conditions that all name one item type search that type. A sub-record
+      // type (links included) names the records' sub-records, not a type to walk.
+      unsigned long common = allConditions.match(0)->recType;
+      for (int i = 1; i < allConditions.numItems && common; ++i)
+        if (allConditions.match(i)->recType != common) common = 0;
+      if (common && dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(common, 0))) {
+        recType = common;
+        fallback = 1;
+      }
+    }
+    if (recType == 0) {
+      chosen = 0;
+    } else {
+      chosen = fallback;
+      ForEachQualifyingIndex(db, recType, [&](int index, AIndexKeyBuilder*) {
+        indexNum = index;
+        setStartAndStopKeysForIndex(db);
+        if (startValues.empty() && stopValues.empty()) return false;
+        chosen = index;
+        return true;
+      });
+      if (chosen == fallback) clearStartAndStopValues();
+    }
+  } else if (!criteriaRec && hasAny) {
+    chosen = chooseMergedIndexes(db, fallback);
+  }
+  indexNum = chosen;
+  return RC_OK;
+}
+
+int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
+  if (indexNum == 0 || indexNum == 1) return RC_OK;
+  if (!db) db = ItemDb();
+  if (!db) return RC_OK;
+  if (static_cast<unsigned int>(indexNum) > db->numIndexes) {
+    Report("indexNum <= Db->numIndexes");
+    return RC_OK;
+  }
+  AIndexKeyBuilder* builder = Builder(db, indexNum);
+  if (!builder) return RC_OK;
+  clearStartAndStopValues();
+  // Field i takes values only when every field before it holds one value, a
+  // start and a stop; one value a side per field, so the values stay in place.
+  auto put = [&](std::vector<KLVFieldInfo>& list, size_t i, KLVFieldMatch* k, bool addToStart) {
+    if (list.size() > i) list.resize(i);
+    if (addToStart) addStartValue(k->fieldNum, k->type, k->data);
+    else addStopValue(k->fieldNum, k->type, k->data);
+  };
+  for (size_t i = 0; i < builder->fields.size(); ++i) {
+    const AIndexedField& field = builder->fields[i];
+    bool low = false, high = false;
+    for (int n = 0; n < allConditions.numItems; ++n) {
+      KLVFieldMatch* k = allConditions.match(n);
+      if (k->fieldNum != field.fieldNum || k->recType != builder->indexedRecType || !k->data || !k->isDataSet() ||
+          static_cast<unsigned long>(k->type) != field.fieldType)
+        continue;
+      if (k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH) {
+        put(startValues, i, k, true);
+        put(stopValues, i, k, false);
+        low = high = true;
+        break;
+      }
+      if (k->searchCmd == SEARCH_GREATER || k->searchCmd == SEARCH_GREATER_OR_EQUAL) {
+        put(startValues, i, k, true);
+        low = true;
+      } else if (k->searchCmd == SEARCH_LESS || k->searchCmd == SEARCH_LESS_OR_EQUAL) {
+        put(stopValues, i, k, false);
+        high = true;
+      }
+    }
+    if (!(low && high)) break;
+  }
+  return RC_OK;
+}
+
+int KLVItemSearch::setBestIndex(unsigned long type, unsigned long fieldNum, KLVString startText, KLVString stopText,
+                                KLVDb* db) {
+  if (fieldNum == 0) return recType != 0;
+  if (!db) db = ItemDb();
+  resetMerged();
+  clearStartAndStopValues();
+  keptValues_.clear();
+  indexNum = recType ? 1 : 0;
+  KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
+  if (!def) {
+    Report("RecDef != NULL");
+    return RC_OK;
+  }
+  if (fieldNum > static_cast<unsigned long>(def->numFields())) return RC_OK;
+  int fieldType = def->fieldInfo[fieldNum].type;
+  ForEachQualifyingIndex(db, type, [&](int index, AIndexKeyBuilder* builder) {
+    if (builder->fields[0].fieldNum != fieldNum) return false;
+    startValues.push_back(*keptValues_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, fieldType, startText)));
+    stopValues.push_back(*keptValues_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, fieldType, stopText)));
+    indexNum = index;
+    return true;
+  });
+  return RC_OK;
+}
+
+// One block per one-of condition, each over the first index of the condition's
+// type that indexes exactly the condition's field, with the condition's own
+// start and stop values. Any condition that no index serves (and that no
+// unbounded block of its type covers) leaves the search without an index.
+int KLVItemSearch::chooseMergedIndexes(KLVDb* db, int fallback) {
+  bool bounded[MAX_MERGED_INDEXES] = {};
+  auto noIndex = [&] {
+    resetMerged();
+    clearStartAndStopValues();
+    return 0;
+  };
+  auto unboundedBlockOf = [&](unsigned long type) {
+    for (int b = 0; b < numMergedIndexes; ++b)
+      if (mergedIndexes[b].recType == type && !bounded[b]) return true;
+    return false;
+  };
+  for (int n = 0; n < anyConditions.numItems; ++n) {
+    KLVFieldMatch* k = anyConditions.match(n);
+    if (k->recType == 0) return noIndex();
+    const bool valueSet = k->data && k->isDataSet();
+    int found = 0;
+    clearStartAndStopValues();
+    ForEachQualifyingIndex(db, k->recType, [&](int index, AIndexKeyBuilder* builder) {
+      if (builder->fields.size() != 1 || builder->fields[0].fieldNum != k->fieldNum) return false;
+      if (valueSet) {
+        KLVString prefix;
+        void* value = k->data;
+        if (k->type == FIELD_TYPE_STRING) {
+          prefix = LiteralPrefix(*static_cast<KLVString*>(k->data));
+          if (prefix.isEmpty()) return false;
+          value = &prefix;
+        }
+        int cmd = k->searchCmd;
+        if (cmd == SEARCH_EQUAL || cmd == SEARCH_STARTS_WITH || cmd == SEARCH_GREATER || cmd == SEARCH_GREATER_OR_EQUAL)
+          addStartValue(k->fieldNum, k->type, value);
+        if (cmd == SEARCH_EQUAL || cmd == SEARCH_STARTS_WITH || cmd == SEARCH_LESS || cmd == SEARCH_LESS_OR_EQUAL)
+          addStopValue(k->fieldNum, k->type, value);
+      }
+      found = index;
+      return true;
+    });
+    if (!found) {
+      if (unboundedBlockOf(k->recType)) continue;   // that block delivers every record of the type
+      return noIndex();
+    }
+    if (!valueSet && unboundedBlockOf(k->recType)) continue;
+    if (numMergedIndexes == MAX_MERGED_INDEXES) return noIndex();
+    KLVMergedIndex& block = mergedIndexes[numMergedIndexes];
+    block.indexNum = found;
+    block.recType = static_cast<uint32_t>(k->recType);
+    block.startValues = startValues;
+    block.stopValues = stopValues;
+    bounded[numMergedIndexes] = valueSet;
+    ++numMergedIndexes;
+  }
+  clearStartAndStopValues();
+  if (numMergedIndexes == 0) return fallback;
+  // The merged order compares entries of different indexes: only keys of one type
+  // can be compared.
+  unsigned long keyType = Builder(db, mergedIndexes[0].indexNum)->fields[0].fieldType;
+  for (int b = 1; b < numMergedIndexes; ++b)
+    if (Builder(db, mergedIndexes[b].indexNum)->fields[0].fieldType != keyType) return noIndex();
+  useBlockValues(0);
+  return mergedIndexes[0].indexNum;
+}
+
+// ---- positions of a merged walk ----
+
+void KLVItemSearch::savePosition() {
+  savedEntry = curEntry;
+  for (int b = 0; b < numMergedIndexes; ++b) {
+    mergedIndexes[b].savedValid = mergedIndexes[b].curValid;
+    mergedIndexes[b].savedEntry = mergedIndexes[b].curEntry;
+  }
+  savedMergedIndex = workingMergedIndex;
+  savedDirection = workingDirection;
+}
+
+void KLVItemSearch::restorePosition() {
+  curEntry = savedEntry;
+  for (int b = 0; b < numMergedIndexes; ++b) {
+    mergedIndexes[b].curValid = mergedIndexes[b].savedValid;
+    mergedIndexes[b].curEntry = mergedIndexes[b].savedEntry;
+  }
+  workingMergedIndex = savedMergedIndex;
+  workingDirection = savedDirection;
+}
+
+int KLVItemSearch::setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) {
+  if (numMergedIndexes == 0) return KLVDbSearch::setCurIndexEntryFromRec(rec, lock);
+  if (!rec) {
+    pmassertFunction(__LINE__, __FILE_NAME__, "Rec != NULL", nullptr, 0);
+    return RC_FAILED;
+  }
+  KLVDb* db = rec->db;
+  savedMergedIndex = 0;
+  savedDirection = 0;   // placed on a record: the next move places every index
+  bool error = false;
+  for (int b = 0; b < numMergedIndexes; ++b) {
+    KLVMergedIndex& block = mergedIndexes[b];
+    block.savedValid = 0;
+    if (block.recType != rec->recType()) continue;
+    if (!db || !Builder(db, block.indexNum)) {
+      error = true;
+      continue;
+    }
+    INDEX_TAG* tag = &db->indexTags[block.indexNum - 1];
+    INDEX_ENTRY_E key{};
+    if (tag->keyFn(KEYROLE_CURRENT, INDEXCMD_BUILDKEY, db, tag, rec, &key, nullptr, nullptr, keyNum ? keyNum : 1) !=
+        RC_OK) {
+      error = true;
+      continue;
+    }
+    INDEX_ENTRY_E found{};
+    if (IndexEntryControl(lock, INDEXCMD_FIND, db, tag, nullptr, &key, &found, this) != RC_FOUND) {
+      error = true;
+      continue;
+    }
+    block.savedEntry = found;
+    block.savedValid = 1;
+    savedMergedIndex = b + 1;
+  }
+  if (savedMergedIndex) savedEntry = mergedIndexes[savedMergedIndex - 1].savedEntry;
+  return error ? RC_FAILED : RC_OK;
+}
+
+int KLVItemSearch::moveBlock(int b, int command, KLVDb* db) {
+  KLVMergedIndex& block = mergedIndexes[b];
+  useBlockValues(b);
+  int rc = IndexEntryControl(1, command, db, &db->indexTags[block.indexNum - 1], nullptr, &block.curEntry, nullptr,
+                             this);
+  block.curValid = rc == RC_FOUND;
+  return rc;
+}
+
+// Places block b on its first entry after the anchor (direction 1) or its last
+// entry before it (-1), in merged order.
+void KLVItemSearch::placeBlock(int b, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db) {
+  KLVMergedIndex& block = mergedIndexes[b];
+  INDEX_TAG* tag = &db->indexTags[block.indexNum - 1];
+  useBlockValues(b);
+  INDEX_ENTRY_E edge{};
+  block.curValid = 0;
+  if (IndexEntryControl(1, direction > 0 ? DBCMD_FIRST : DBCMD_LAST, db, tag, nullptr, &edge, nullptr, this) !=
+      RC_FOUND)
+    return;
+  int side = CompareMerged(edge, anchor, Builder(db, block.indexNum)->fields);
+  if (side == (direction > 0 ? RC_BEFORE : RC_AFTER)) {
+    // The whole range lies beyond the anchor.
+    block.curEntry = edge;
+    block.curValid = 1;
+    return;
+  }
+  INDEX_ENTRY_E probe = anchor;
+  probe.blockOffset = 0;   // a position in another index's file means nothing here
+  probe.position = 0;
+  if (IndexEntryControl(1, direction > 0 ? DBCMD_NEXT : DBCMD_PREV, db, tag, nullptr, &probe, nullptr, this) ==
+      RC_FOUND) {
+    block.curEntry = probe;
+    block.curValid = 1;
+  }
+}
+
+int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
+  if (numMergedIndexes == 0) return KLVDbSearch::moveInIndex(command, db, recNum);
+  if (!db) return RC_NOT_FOUND;
+  for (int b = 0; b < numMergedIndexes; ++b)
+    if (!Builder(db, mergedIndexes[b].indexNum)) return RC_NOT_FOUND;
+  bool forward;
+  switch (command) {
+    case DBCMD_FIRST:
+    case DBCMD_LAST:
+      forward = command == DBCMD_FIRST;
+      for (int b = 0; b < numMergedIndexes; ++b) moveBlock(b, command, db);
+      break;
+    case DBCMD_NEXT:
+    case DBCMD_PREV: {
+      forward = command == DBCMD_NEXT;
+      const int direction = forward ? 1 : -1;
+      if (workingMergedIndex > 0 && direction != workingDirection) {
+        // The other blocks stand beyond the record in the old direction (or
+        // anywhere, after a record reached by number): every block is placed
+        // around the record again.
+        const INDEX_ENTRY_E anchor = mergedIndexes[workingMergedIndex - 1].curEntry;
+        for (int b = 0; b < numMergedIndexes; ++b) placeBlock(b, direction, anchor, db);
+      } else if (workingMergedIndex > 0) {
+        moveBlock(workingMergedIndex - 1, command, db);
+      }
+      break;
+    }
+    default:
+      Report("FALSE");
+      return RC_NOT_FOUND;
+  }
+  workingDirection = forward ? 1 : -1;
+
+  int chosen = -1;
+  for (int j = 0; j < numMergedIndexes; ++j) {
+    if (!mergedIndexes[j].curValid) continue;
+    if (chosen < 0) {
+      chosen = j;
+      continue;
+    }
+    const bool chosenAfter = CompareMerged(mergedIndexes[chosen].curEntry, mergedIndexes[j].curEntry,
+                                           Builder(db, mergedIndexes[chosen].indexNum)->fields) == RC_BEFORE;
+    if (forward ? chosenAfter : !chosenAfter) chosen = j;
+  }
+  if (chosen < 0) {
+    workingMergedIndex = 0;
+    return RC_NOT_FOUND;
+  }
+  workingMergedIndex = chosen + 1;
+  curEntry = mergedIndexes[chosen].curEntry;
+  recNum = db->recNumAt(curEntry.pointer());
+  positioned = 1;
+  useBlockValues(chosen);
+  return RC_FOUND;
+}
+
+// A record that an earlier block's range holds was delivered by that block.
+int KLVItemSearch::mergedDuplicate(KLVRec* rec) {
+  if (workingMergedIndex <= 0) {
+    Report("workingMergedIndex > 0");
+    return MATCH_OK;
+  }
+  auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+  KLVDb* db = dbRec ? dbRec->db : nullptr;
+  int result = MATCH_OK;
+  for (int b = 0; db && b < workingMergedIndex - 1 && result == MATCH_OK; ++b) {
+    if (!Builder(db, mergedIndexes[b].indexNum)) continue;
+    INDEX_TAG* tag = &db->indexTags[mergedIndexes[b].indexNum - 1];
+    INDEX_ENTRY_E key{};
+    if (tag->keyFn(KEYROLE_CURRENT, INDEXCMD_BUILDKEY, db, tag, rec, &key, nullptr, nullptr, 1) != RC_OK) continue;
+    useBlockValues(b);
+    if (tag->keyFn(KEYROLE_CURRENT, INDEXCMD_INRANGE, db, tag, nullptr, &key, nullptr, this, 1) == RC_OK)
+      result = MATCH_FAILED;
+  }
+  useBlockValues(workingMergedIndex - 1);
+  return result;
+}

@@ -1,0 +1,463 @@
+// Item searches over a real data directory: the index a search chooses, the
+// records its walk reads, walks of several indexes merged into one order, and
+// the lookups built on searches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+#include "datadir_fixture.h"
+#include "klvint.h"
+#include "klvitemsearch.h"
+#include "testing.h"
+
+namespace {
+
+using itemstest::DataDir;
+using itemstest::MakeIndexRecord;
+
+// A user type of its own fields (field 1 the record type).
+unsigned long DefineType(DataDir& dir, const char* name, const std::vector<std::pair<int, const char*>>& fields) {
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = name;
+  for (auto& [type, fieldName] : fields) {
+    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
+    f->fieldType.value = type;
+    f->name = fieldName;
+  }
+  EXPECT_EQ(rec->save(), RC_OK);
+  unsigned long type = rec->recNum;
+  delete rec;
+  return type;
+}
+
+void OpenIndex(DataDir& dir, const char* name, unsigned long type, std::vector<int> fields) {
+  AIndexItem* index = MakeIndexRecord(dir, name, type, std::move(fields), 0);
+  EXPECT_EQ(index->openIndex(0, 1), RC_OK);
+  delete index;
+}
+
+// Counts the records the engine reads and hands to the search to compare.
+class CountingSearch : public KLVItemSearch {
+public:
+  using KLVItemSearch::KLVItemSearch;
+  int compareToRec(KLVRec* rec, void* entry) override {
+    ++reads;
+    return KLVItemSearch::compareToRec(rec, entry);
+  }
+  int reads = 0;
+};
+
+enum : unsigned long { fLast = 2, fFirst = 3, fAge = 4, fName = 2 };
+
+struct Person {
+  const char* last;
+  const char* first;
+  int age;
+};
+
+// Persons (last name, first name, age), companies and places (a name each),
+// with indexes BYNAME (last, first), BYAGE (age), BYLAST (last), COMPNAME and
+// PLACES (name): slots 2 to 6, after the "Item Type" index.
+class SearchWalkTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir = new DataDir;
+    person = DefineType(*dir, "Person",
+                        {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Last"}, {FIELD_TYPE_STRING, "First"},
+                         {FIELD_TYPE_INT, "Age"}});
+    company = DefineType(*dir, "Company", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+    place = DefineType(*dir, "Place", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+    OpenIndex(*dir, "BYNAME", person, {fLast, fFirst});
+    OpenIndex(*dir, "BYAGE", person, {fAge});
+    OpenIndex(*dir, "BYLAST", person, {fLast});
+    OpenIndex(*dir, "COMPNAME", company, {fName});
+    OpenIndex(*dir, "PLACES", place, {fName});
+
+    const std::vector<Person> people = {
+        {"Smith", "John", 38},   {"Adams", "Ann", 20},    {"Smithson", "John", 29}, {"Baker", "Zed", 45},
+        {"Small", "Zed", 40},    {"Osmond", "John", 52},  {"Smith", "Ann", 25},     {"Small", "Ann", 28},
+        {"Taylor", "John", 35},  {"Adams", "John", 31},   {"Smithson", "Ann", 44},  {"Smith", "Zed", 61},
+        {"Small", "John", 33},   {"Young", "Ann", 70},
+    };
+    for (const Person& p : people) addPerson(p.last, p.first, p.age);
+    for (int i = 0; i < 100; ++i) addPerson("Walker", ("Pat" + std::to_string(i)).c_str(), 10);
+    for (const char* name : {"Smart Co", "SMITH", "Acme", "Smith"}) addNamed(company, name);
+    for (const char* name : {"Smyrna", "smith", "Paris"}) addNamed(place, name);
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+    names.clear();
+  }
+  void SetUp() override { ITesting::clearShownMessages(); }
+
+  static unsigned long save(KLVItem* rec) {
+    EXPECT_EQ(rec->save(), RC_OK);
+    unsigned long n = rec->recNum;
+    delete rec;
+    return n;
+  }
+  static void addPerson(const char* last, const char* first, int age) {
+    KLVItem* rec = dir->def(person)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString l(last), f(first);
+    KLVInt a(age, 32, 1, 0);
+    rec->setField(fLast, l);
+    rec->setField(fFirst, f);
+    rec->setField(fAge, a);
+    names[save(rec)] = std::string(last) + " " + first;
+  }
+  static void addNamed(unsigned long type, const char* name) {
+    KLVItem* rec = dir->def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString n(name);
+    rec->setField(fName, n);
+    names[save(rec)] = name;
+  }
+
+  // The records of a walk from first to last (or last to first) through search.
+  static std::vector<unsigned long> walk(KLVItemSearch& search, unsigned long type, bool backwards = false) {
+    std::vector<unsigned long> found;
+    KLVItemDef* def = dir->def(type);
+    KLVItem* rec = def->getItem(backwards ? lastItem : firstItem, nullptr, &search, 1, 0);
+    while (rec) {
+      found.push_back(rec->recNum);
+      if (found.size() > 1000) break;
+      rec = def->getItem(backwards ? prevItem : nextItem, rec, &search, 1, 0);
+    }
+    return found;
+  }
+  static std::set<std::string> namesOf(const std::vector<unsigned long>& recs) {
+    std::set<std::string> out;
+    for (unsigned long n : recs) out.insert(names[n]);
+    return out;
+  }
+
+  static inline DataDir* dir = nullptr;
+  static inline unsigned long person = 0, company = 0, place = 0;
+  static inline std::map<unsigned long, std::string> names;
+};
+
+struct Cond {
+  unsigned long field;
+  int cmd;
+  const char* value;
+};
+
+struct ChoiceCase {
+  const char* what;
+  std::vector<Cond> all;
+  std::vector<const char*> criteria;   // last, first: a criteria record instead of conditions
+  int index;                           // slot chosen
+  int reads;                           // records read by the walk
+  std::set<std::string> expected;
+};
+
+// The walk of an indexed search reads only the records of its range; every
+// case finds exactly what a walk over all records of the type finds.
+TEST_F(SearchWalkTest, ChosenIndexWalksOnlyItsRange) {
+  const int everyone = 114;
+  const std::vector<ChoiceCase> cases = {
+      {"equal last name: the Smith range (Smithson too, refused by the match)",
+       {{fLast, SEARCH_EQUAL, "smith"}}, {}, 2, 5, {"Smith Ann", "Smith John", "Smith Zed"}},
+      {"a later field's miss does not end a walk whose first field is a range",
+       {{fLast, SEARCH_STARTS_WITH, "Sm"}, {fFirst, SEARCH_EQUAL, "John"}}, {}, 2, 3,
+       {"Small John", "Smith John", "Smithson John"}},
+      {"a range on both sides of the first field bounds the second",
+       {{fLast, SEARCH_GREATER, "B"}, {fLast, SEARCH_LESS, "T"}, {fFirst, SEARCH_EQUAL, "Ann"}}, {}, 2, 3,
+       {"Small Ann", "Smith Ann", "Smithson Ann"}},
+      {"an equal condition on a later field skips entries beyond a start alone",
+       {{fLast, SEARCH_GREATER_OR_EQUAL, "S"}, {fFirst, SEARCH_EQUAL, "John"}}, {}, 2, 4,
+       {"Small John", "Smith John", "Smithson John", "Taylor John"}},
+      {"numbers from a start value", {{fAge, SEARCH_GREATER_OR_EQUAL, "30"}}, {}, 3, 10, {}},
+      {"numbers between two values", {{fAge, SEARCH_GREATER, "30"}, {fAge, SEARCH_LESS, "40"}}, {}, 3, 5,
+       {"Adams John", "Small John", "Taylor John", "Smith John"}},
+      {"no index leads with the first name", {{fFirst, SEARCH_EQUAL, "John"}}, {}, 1, everyone, {}},
+      {"contains sets no bound", {{fLast, SEARCH_CONTAINS, "mit"}}, {}, 1, everyone, {}},
+      {"criteria: the text before the wildcard", {}, {"Sm*", ""}, 2, 8, {}},
+      {"criteria: a later field narrows the walk", {}, {"Sm*", "J*"}, 2, 3, {}},
+      {"criteria beginning with a wildcard", {}, {"*son", ""}, 1, everyone, {"Smithson Ann", "Smithson John"}},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<KLVItem> criteria;
+    if (!c.criteria.empty()) {
+      criteria.reset(dir->def(person)->getItem(newItem, nullptr, nullptr, 0, 0));
+      KLVString l(c.criteria[0]), f(c.criteria[1]);
+      criteria->setField(fLast, l);
+      criteria->setField(fFirst, f);
+    }
+    CountingSearch search(0, person, "", criteria.get(), 0);
+    KLVItemSearch scan(0, person, "", criteria.get(), 0);
+    for (const Cond& k : c.all) {
+      search.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+      scan.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+    }
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.indexNum, c.index);
+    std::set<std::string> found = namesOf(walk(search, person));
+    EXPECT_EQ(search.reads, c.reads);
+    EXPECT_EQ(found, namesOf(walk(scan, person)));
+    if (!c.expected.empty()) {
+      EXPECT_EQ(found, c.expected);
+    }
+    // Backwards through the same range gives the same records.
+    EXPECT_EQ(namesOf(walk(search, person, true)), found);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+TEST_F(SearchWalkTest, StartAndStopValuesFollowTheIndexFields) {
+  struct Case {
+    const char* what;
+    std::vector<Cond> all;
+    std::vector<std::string> start, stop;
+  } cases[] = {
+      {"equal on both fields", {{fFirst, SEARCH_STARTS_WITH, "J"}, {fLast, SEARCH_EQUAL, "Smith"}},
+       {"Smith", "J"}, {"Smith", "J"}},
+      {"a start alone stops at the first field", {{fLast, SEARCH_GREATER, "B"}, {fFirst, SEARCH_EQUAL, "Ann"}},
+       {"B"}, {}},
+      {"two starts on the first field keep the last",
+       {{fLast, SEARCH_GREATER, "B"}, {fLast, SEARCH_GREATER_OR_EQUAL, "C"}}, {"C"}, {}},
+      {"two starts on a later field keep one value in its place",
+       {{fLast, SEARCH_EQUAL, "Smith"}, {fFirst, SEARCH_GREATER, "A"}, {fFirst, SEARCH_GREATER, "B"}},
+       {"Smith", "B"}, {"Smith"}},
+  };
+  auto texts = [](const std::vector<KLVFieldInfo>& values) {
+    std::vector<std::string> out;
+    for (const KLVFieldInfo& v : values) out.push_back(static_cast<KLVString*>(v.data)->std());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    for (const Cond& k : c.all) search.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+    search.indexNum = 2;
+    search.setStartAndStopKeysForIndex(nullptr);
+    EXPECT_EQ(texts(search.startValues), c.start);
+    EXPECT_EQ(texts(search.stopValues), c.stop);
+  }
+}
+
+// In-range answers for an index on (text, number): a miss on the second field
+// ends the walk only while the first field holds the bound's own value.
+TEST_F(SearchWalkTest, LaterFieldMissesSkipUnlessEarlierFieldsAreAtTheBound) {
+  const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, FIELD_TYPE_INT}};
+  const std::string full(22, 'q');
+  struct Case {
+    const char* what;
+    const char* startText;
+    int startNum;
+    const char* stopText;
+    int stopNum;
+    const char* entryText;
+    int entryNum;
+    int expected;
+  } cases[] = {
+      {"first field below the start", "B", 5, nullptr, 0, "A", 9, RC_AFTER},
+      {"beyond the start's first field, below its second", "A", 5, nullptr, 0, "B", 3, RC_OUT_OF_RANGE},
+      {"at the start's first field, below its second", "A", 5, nullptr, 0, "a", 3, RC_AFTER},
+      {"in range", "A", 5, "M", 9, "C", 7, RC_OK},
+      {"first field beyond the stop", nullptr, 0, "M", 9, "N", 1, RC_BEFORE},
+      {"a stop text keeps longer texts in range", nullptr, 0, "M", 9, "Mz", 1, RC_OK},
+      {"short stop text: later miss skips", nullptr, 0, "M", 9, "M", 10, RC_OUT_OF_RANGE},
+      {"stop text filling the key: later miss ends", nullptr, 0, full.c_str(), 9, full.c_str(), 10, RC_BEFORE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    if (c.startText) {
+      KLVString t(c.startText);
+      KLVInt n(c.startNum, 32, 1, 0);
+      search.addStartValue(2, FIELD_TYPE_STRING, &t);
+      search.addStartValue(3, FIELD_TYPE_INT, &n);
+    }
+    if (c.stopText) {
+      KLVString t(c.stopText);
+      KLVInt n(c.stopNum, 32, 1, 0);
+      search.addStopValue(2, FIELD_TYPE_STRING, &t);
+      search.addStopValue(3, FIELD_TYPE_INT, &n);
+    }
+    KLVString text(c.entryText);
+    KLVInt number(c.entryNum, 32, 1, 0);
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_INT, &number, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    BuildIndexKey(&entry, fields, nullptr, &values);
+    EXPECT_EQ(IsIndexEntryInSearchRange(&entry, fields, &search, person), c.expected);
+  }
+}
+
+// Conditions of one-of lists over three types, each with its own index on the
+// name, walked as one order: key order, equal keys in record order.
+class MergedWalkTest : public SearchWalkTest {
+protected:
+  void addStartsWithSm(KLVItemSearch& search) {
+    search.addOrFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
+    search.addOrFieldMatch(company, fName, SEARCH_STARTS_WITH, "Sm", 0);
+    search.addOrFieldMatch(place, fName, SEARCH_STARTS_WITH, "SM", 0);
+  }
+  std::vector<unsigned long> expectedOrder() {
+    std::vector<std::pair<std::string, unsigned long>> keyed;
+    for (auto& [n, name] : names) {
+      std::string key = name.substr(0, name.find(' '));
+      for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (key.rfind("sm", 0) == 0) keyed.push_back({key, n});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<unsigned long> out;
+    for (auto& k : keyed) out.push_back(k.second);
+    return out;
+  }
+};
+
+TEST_F(MergedWalkTest, ThreeTypesInKeyOrderBothWays) {
+  CountingSearch search(0, 0, "", nullptr, 0);
+  addStartsWithSm(search);
+  ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+  ASSERT_EQ(search.numMergedIndexes, 3);
+  EXPECT_EQ(search.indexNum, 4);   // BYLAST: the only person index on the last name alone
+  // Persons Small x3, Smith x3, Smithson x2; companies Smart Co, SMITH x2; places Smyrna, smith.
+  std::vector<unsigned long> expected = expectedOrder();
+  ASSERT_EQ(expected.size(), 13u);
+  EXPECT_EQ(walk(search, person), expected);
+  EXPECT_EQ(search.reads, 13);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(walk(search, person, true), expected);
+
+  // Planned again: the same three blocks, not six.
+  ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+  EXPECT_EQ(search.numMergedIndexes, 3);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(walk(search, person), expected);
+}
+
+TEST_F(MergedWalkTest, ChangingDirectionGivesTheNeighbour) {
+  KLVItemSearch search(0, 0, "", nullptr, 0);
+  addStartsWithSm(search);
+  search.setBestIndex(nullptr);
+  const std::vector<unsigned long> order = expectedOrder();
+  KLVItemDef* def = dir->def(person);
+  auto num = [](KLVItem* rec) { return rec ? rec->recNum : 0ul; };
+
+  KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0);
+  for (int i = 1; i <= 5; ++i) rec = def->getItem(nextItem, rec, &search, 1, 0);
+  ASSERT_EQ(num(rec), order[5]);
+  // Each turn gives the record on the other side of the current one.
+  const std::vector<std::pair<ItemCmd, size_t>> steps = {
+      {prevItem, 4}, {prevItem, 3}, {nextItem, 4}, {nextItem, 5}, {nextItem, 6}, {prevItem, 5}};
+  for (auto [cmd, at] : steps) {
+    rec = def->getItem(cmd, rec, &search, 1, 0);
+    ASSERT_EQ(num(rec), order[at]) << "step to " << at;
+  }
+  delete rec;
+
+  // Previous from the first record: none.
+  rec = def->getItem(firstItem, nullptr, &search, 1, 0);
+  ASSERT_EQ(num(rec), order[0]);
+  EXPECT_EQ(def->getItem(prevItem, rec, &search, 0, 0), nullptr);
+  EXPECT_EQ(search.workingMergedIndex, 0);
+  delete rec;
+
+  // From a record reached by number, both neighbours in merged order.
+  for (auto [cmd, at] : std::vector<std::pair<ItemCmd, size_t>>{{nextItem, 8}, {prevItem, 6}}) {
+    KLVItem* middle = def->getItem(order[7], &search, 0, 1);
+    ASSERT_EQ(num(middle), order[7]);
+    KLVItem* neighbour = def->getItem(cmd, middle, &search, 1, 0);
+    EXPECT_EQ(num(neighbour), order[at]);
+    delete neighbour;
+  }
+}
+
+TEST_F(MergedWalkTest, OverlappingRangesDeliverEachRecordOnce) {
+  KLVItemSearch search(0, 0, "", nullptr, 0);
+  search.addOrFieldMatch(person, fLast, SEARCH_EQUAL, "Smith", 0);
+  search.addOrFieldMatch(person, fLast, SEARCH_STARTS_WITH, "Smi", 0);
+  search.setBestIndex(nullptr);
+  ASSERT_EQ(search.numMergedIndexes, 2);
+  std::vector<unsigned long> found = walk(search, person);
+  EXPECT_EQ(found.size(), 5u);
+  EXPECT_EQ(namesOf(found), (std::set<std::string>{"Smith Ann", "Smith John", "Smith Zed", "Smithson Ann",
+                                                   "Smithson John"}));
+  std::vector<unsigned long> back = walk(search, person, true);
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, found);
+}
+
+TEST_F(MergedWalkTest, ConditionsNoIndexServesWalkWithoutOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<unsigned long, unsigned long, const char*>> any;   // type, field, "equal to" value
+    int merged;
+    int index;
+  };
+  std::vector<std::tuple<unsigned long, unsigned long, const char*>> eleven;
+  for (int i = 0; i < 11; ++i) eleven.push_back({person, fLast, i == 3 ? "Young" : "Adams"});
+  const Case cases[] = {
+      {"a condition on any type", {{person, fLast, "Smith"}, {0, fLast, "Acme"}}, 0, 0},
+      {"a field no index leads with", {{person, fLast, "Smith"}, {person, fFirst, "Zed"}}, 0, 0},
+      {"more indexes than there is room for", eleven, 0, 0},
+      {"names and numbers are not one order", {{person, fLast, "Smith"}, {person, fAge, "70"}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, 0, "", nullptr, 0), scan(0, 0, "", nullptr, 0);
+    for (auto& [type, field, value] : c.any) {
+      search.addOrFieldMatch(type, field, SEARCH_EQUAL, value, 0);
+      scan.addOrFieldMatch(type, field, SEARCH_EQUAL, value, 0);
+    }
+    search.setBestIndex(nullptr);
+    EXPECT_EQ(search.numMergedIndexes, c.merged);
+    EXPECT_EQ(search.indexNum, c.index);
+    scan.indexNum = 0;
+    EXPECT_EQ(namesOf(walk(search, person)), namesOf(walk(scan, person)));
+  }
+}
+
+TEST_F(SearchWalkTest, LookupsByFieldText) {
+  // FindRecGivenFieldData: the first item in the chosen index's order.
+  struct Case {
+    int cmd;
+    const char* text;
+    const char* expected;   // null: none
+  } finds[] = {
+      {SEARCH_STARTS_WITH, "smi", "Smith Ann"},
+      {SEARCH_GREATER, "X", "Young Ann"},
+      {SEARCH_EQUAL, "Nobody", nullptr},
+  };
+  for (const Case& c : finds) {
+    SCOPED_TRACE(c.text);
+    KLVItem* found = FindRecGivenFieldData(person, fLast, c.text, c.cmd);
+    if (!c.expected) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(names[found->recNum], c.expected);
+    delete found;
+  }
+
+  const unsigned long before = dir->db->numRecs();
+  EXPECT_EQ(LookupRecNumGivenFieldString("", company, fName, 1), 0u);
+  EXPECT_EQ(LookupRecNumGivenFieldString("Nobody Ltd", company, fName, 0), 0u);
+  EXPECT_EQ(dir->db->numRecs(), before);
+  unsigned long acme = LookupRecNumGivenFieldString("acme", company, fName, 0);
+  EXPECT_EQ(names[acme], "Acme");
+  unsigned long made = LookupRecNumGivenFieldString("Nobody Ltd", company, fName, 1);
+  EXPECT_EQ(made, before + 1);
+  EXPECT_EQ(LookupRecNumGivenFieldString("Nobody Ltd", company, fName, 1), made);
+  EXPECT_EQ(dir->db->numRecs(), before + 1);
+  // The new record is in the name index too.
+  KLVItem* again = FindRecGivenFieldData(company, fName, "nobody", SEARCH_STARTS_WITH);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->recNum, made);
+  again->deleteAndSave();
+  delete again;
+}
+
+}  // namespace
