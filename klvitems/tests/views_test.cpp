@@ -203,6 +203,11 @@ TEST_F(ViewsTest, SetSubItemAddsControlsAndNamesTheirFields) {
     // Through the control definition's own data-string function.
     EXPECT_STREQ(c.control->dataString(nullptr, 0).c_str(), c.text);
   }
+
+  // A full array takes no 256th control: none is given back and nothing is held.
+  while (view->controls.numItems < 255) ASSERT_NE(addControl(view, CONTROL_TYPE_TEXT, "", 0, 0, 1, 1, 0), nullptr);
+  EXPECT_EQ(addControl(view, CONTROL_TYPE_TEXT, "One too many", 0, 0, 1, 1, 0), nullptr);
+  EXPECT_EQ(view->controls.numItems, 255);
   delete view;
 }
 
