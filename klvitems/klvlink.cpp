@@ -180,10 +180,9 @@ int SaveLinkBackLinks(KLVLinkList* list) {
   const unsigned long self = parentRec->recNum;
   const bool ownerDeleted = (parentRec->flags & RECFLAG_DELETED) != 0;
   for (int pos = 1; pos <= list->numItems; ++pos) {
-    KLVRec* Link = list->item(pos);
-    pmassert(Link != NULL);
-    if (!Link) continue;
-    KLVRec* link = Link;
+    KLVRec* link = list->item(pos);
+    pmassert(link != nullptr);
+    if (!link) continue;
     const unsigned long number = linkedNumber(link);
     // Damaged data only: such a link has no other record to mirror it, and
     // saving the item itself here would recurse.
@@ -209,11 +208,11 @@ int SaveLinkBackLinks(KLVLinkList* list) {
     } else {
       rc = other->linkList.addLink(self, 0, "", 0);
       if (rc == RC_OK) {
+        KLVRec* mirror = other->linkList.item(other->linkList.numItems);
         rc = other->save();
         // A window's record keeps no mirror that did not reach the database:
         // the next try adds it again.
         if (rc != RC_OK && !loadedHere) {
-          KLVRec* mirror = other->linkList.item(other->linkList.numItems);
           setBackLinked(mirror, 0);
           mirror->markDeleted();
         }
