@@ -27,7 +27,7 @@ public:
 
   KLVItem* load(unsigned long n) { return general->getItem(n, nullptr, 0, 1); }
 
-  // A new stored record of type 7 (no fields); its number.
+  // A new stored record of the type (7, no fields, unless given); its number.
   unsigned long newRecord(unsigned long type = RESERVED_ITEM_TYPE) {
     KLVItem* rec = def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
     EXPECT_EQ(rec->save(), RC_OK);
