@@ -166,6 +166,7 @@ private:
     if (!f) {
       // The definition holds as many fields as it can: the control stays unbound.
       Report(VSAVESTR_FIELD_NOT_ADDED, {def_.name.std(), c.controlLabel().std()});
+      dropField(c);
       return 0;
     }
     c.fieldNum.value = static_cast<int32_t>(f->recNum);

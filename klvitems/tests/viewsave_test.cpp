@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include "controls.h"
 #include "testing.h"
 #include "viewsave_fixture.h"
@@ -248,6 +249,19 @@ TEST_F(ViewSaveTest, AControlNamingAMissingFieldIsReportedAndKept) {
   EXPECT_EQ(ITesting::shownMessages().size(), 1u);
   EXPECT_EQ(ControlAt(*view, 2)->fieldNum.value, 9);
   EXPECT_EQ(readDefinition(type)->fieldDefs.numItems, 1);
+}
+
+TEST_F(ViewSaveTest, AFullDefinitionTakesNoFurtherFieldAndSaysSo) {
+  std::vector<viewtest::FieldSpec> fields(255, {FIELD_TYPE_STRING, "Text"});
+  unsigned long type = DefineType(*dir, "Full", fields);
+  auto view = readView(viewOf(type, {1}));
+  ASSERT_TRUE(view);
+  AddControl(*view, {CONTROL_TYPE_ENTRY_FIELD, 0, FIELD_TYPE_STRING, "One too many"});
+  ITesting::clearShownMessages();
+  ASSERT_EQ(view->save(), RC_OK);
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(ControlAt(*view, 2)->fieldNum.value, 0);
+  EXPECT_EQ(readDefinition(type)->fieldDefs.numItems, 255);
 }
 
 }  // namespace
