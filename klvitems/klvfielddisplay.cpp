@@ -9,6 +9,7 @@
 #include "klvdbstrings.h"
 #include "klvfieldvalue.h"
 #include "klvint.h"
+#include "klvitemsearch.h"
 #include "klvprog.h"
 #include "klvrec.h"
 #include "specialfields.h"
@@ -195,6 +196,13 @@ KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVStr
           result = std::to_string(i);
           break;
         }
+      }
+    } else if (c->controlType.value == CONTROL_TYPE_DEFINEABLE_COMBOBOX && c->additionalInfo1.value > 0) {
+      // The record of the listed type whose first field reads so.
+      if (KLVItem* found = FindRecGivenFieldData(static_cast<unsigned long>(c->additionalInfo1.value), 1, text,
+                                                 SEARCH_EQUAL)) {
+        result = std::to_string(found->recNum);
+        delete found;
       }
     }
   }

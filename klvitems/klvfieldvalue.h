@@ -51,6 +51,7 @@ KLVString GetDisplayStringForRecNumField(KLVRecDef* def, int n, KLVInt value);
 KLVString MakeDataStringForItem(KLVRec* rec, KLVIntArray* fields, int shortForm, int count);
 // The stored form of a display text for field n of a record type. With convert 1
 // and an integer field: "0" for an empty text, digits as they are, a combo box's
-// list text as its position; any other text stays as given.
+// list text as its position, a defineable combo box's text as the number of the
+// record whose first field reads so; any other text stays as given.
 KLVString GetInternalValueFromDisplayString(unsigned long recType, int n, KLVString text, int convert);
 KLVString GetInternalValueForField(KLVRec* rec, int n, KLVString text);

@@ -143,6 +143,9 @@ TEST_F(DisplayTest, DisplayTextsReadBack) {
       {"without convert", KIND, "b", 0, "b"},
       {"string field", TITLE, "b", 1, "b"},
       {"entry field", PAGES, "abc", 1, "abc"},
+      {"linked record's first field", AUTHOR, "ann", 1, std::to_string(ann)},
+      {"no record reads so", AUTHOR, "Nobody", 1, "Nobody"},
+      {"deleted record's text", AUTHOR, "Bob", 1, "Bob"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetInternalValueFromDisplayString(book, c.field, c.text, c.convert).std(), c.expected) << c.what;
