@@ -3,6 +3,7 @@
 // of 15 fields with 3 indexes; the same work on SQLite (WAL, synchronous=NORMAL,
 // one transaction per save, the same indexes) in the same process. Prints each
 // figure and the ratio ours / SQLite (above 1: ours is faster).
+// Then item searches over as many items (itembench.cpp).
 // Run by hand: klvbench [records ...]   (default 10000 100000)
 #include <sqlite3.h>
 #include <strings.h>
@@ -163,9 +164,10 @@ Figures runEngine(const std::string& dir, int n, KLVFile::openModes mode) {
   Figures out{};
   auto* prototype = new Contact(nullptr, nullptr);
   std::unique_ptr<KLVRecDef> def(contactDef(prototype));
+  // The index file names of this run's directory, alive as long as the table.
+  const std::string names[3] = {dir + "/name.dbi", dir + "/zip.dbi", dir + "/type.dbi"};
   auto db = std::make_unique<KLVVDb>((dir + "/item.db").c_str(), mode);
   prototype->db = db.get();
-  static const std::string names[3] = {dir + "/name.dbi", dir + "/zip.dbi", dir + "/type.dbi"};
   static const char* display[3] = {"Name", "Zip", "Type"};
   KLVIndexKeyFn fns[3] = {contactKey<0>, contactKey<1>, contactKey<2>};
   for (int i = 0; i < 3; ++i) {
@@ -335,6 +337,8 @@ void print(const char* what, double ours, double theirs) {
 
 }  // namespace
 
+void RunItemSearchBench(int n);
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
@@ -360,6 +364,7 @@ int main(int argc, char** argv) {
     }
     std::printf(" multi-user / single-user: new saves %.2f, saves again %.2f, look-ups %.2f\n",
                 multi.newSaves / single.newSaves, multi.resaves / single.resaves, multi.lookups / single.lookups);
+    RunItemSearchBench(n);
   }
   return 0;
 }

@@ -14,6 +14,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "item.h"
+#include "klvlink.h"
+#include "viewitem.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
@@ -41,16 +43,6 @@ inline std::string Hex(const unsigned char* p, size_t n) {
   return out;
 }
 
-// The link sub-record definition comes from the links layer in the program;
-// here a stand-in of the same layout: linked record number, relationship.
-inline KLVSubItemDef* MakeLinkDef(KLVModule* module) {
-  auto* def = new KLVSubItemDef(module, LINK_ITEM_TYPE, new KLVSubItem, 2, 0, "", "Link");
-  def->setField(1, nullptr, FIELD_TYPE_RECNUM, 1, FIELDINFO_OPTIONS_UINT32, 0, 0, "Linked RecNum", 0);
-  def->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "Relationship", 0);
-  def->finishInit(0);
-  return def;
-}
-
 // A data directory, the current directory while it lives, opened like the
 // program's start-up does: system definitions in start-up order, then the indexes.
 class DataDir {
@@ -69,12 +61,14 @@ public:
     module = new KLVModule(&program, nullptr, "");
     KLVItemsInit(&program, module);
     KLVRecDef::initItemDefList(31, nullptr);
-    KLVRecDef::setItemDefList(LINK_ITEM_TYPE, MakeLinkDef(module));
+    KLVRecDef::setItemDefList(LINK_ITEM_TYPE, ConstructLinkSubItemDef(module, LINK_ITEM_TYPE));
     general = ConstructGeneralItemDef(module, GENERAL_ITEM_TYPE, nullptr, 1);
     KLVRecDef::setItemDefList(GENERAL_ITEM_TYPE, general);
     db = general->db;
     KLVRecDef::setItemDefList(ITEMDEF_ITEM_TYPE, ConstructMasterItemDef(module, ITEMDEF_ITEM_TYPE, db, 0));
+    KLVRecDef::setItemDefList(VIEW_ITEM_TYPE, ConstructItemViewItemDef(module, VIEW_ITEM_TYPE, db));
     KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(module, RESERVED_ITEM_TYPE, db));
+    KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, ConstructReportItemDef(module, REPORT_ITEM_TYPE, db));
     KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(module, INDEX_ITEM_TYPE, db));
     IndexControl(0, INDEXCMD_OPEN, db, general->prototypeRec, 0);
     // A new data directory holds the records that the system types' numbers
@@ -90,7 +84,7 @@ public:
   }
   ~DataDir() {
     // As the program's shut-down: the sub-record definitions of the array fields first.
-    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, RESERVED_ITEM_TYPE, INDEX_ITEM_TYPE})
+    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, RESERVED_ITEM_TYPE, REPORT_ITEM_TYPE, INDEX_ITEM_TYPE})
       if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
     KLVRecDef::finishDefList();
     delete module;
@@ -110,21 +104,27 @@ public:
   bool keep = false;
 };
 
-// A user type "Book": 1 record type, 2 title, 3 pages.
-inline unsigned long DefineBookType(DataDir& dir) {
+// A user type by its definition record: fields (type, name) in order, and the
+// data-string function id of field 5 (0: the default); its record number.
+inline unsigned long DefineType(DataDir& dir, const char* name,
+                                const std::vector<std::pair<int, const char*>>& fields, int dataStringId = 0) {
   auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
-  rec->name = "Book";
-  const std::vector<std::pair<int, const char*>> fields = {
-      {FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}, {FIELD_TYPE_INT, "Pages"}};
-  for (auto& [type, name] : fields) {
+  rec->name = name;
+  rec->dataStringFunctionId.value = dataStringId;
+  for (auto& [type, field] : fields) {
     auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
     f->fieldType.value = type;
-    f->name = name;
+    f->name = field;
   }
   EXPECT_EQ(rec->save(), RC_OK);
   unsigned long type = rec->recNum;
   delete rec;
   return type;
+}
+
+// A user type "Book": 1 record type, 2 title, 3 pages.
+inline unsigned long DefineBookType(DataDir& dir) {
+  return DefineType(dir, "Book", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}, {FIELD_TYPE_INT, "Pages"}});
 }
 
 inline AIndexItem* MakeIndexRecord(DataDir& dir, const char* name, unsigned long type, std::vector<int> fieldNums,

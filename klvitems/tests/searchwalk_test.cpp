@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "counting_search.h"
 #include "datadir_fixture.h"
 #include "klvint.h"
 #include "klvitemsearch.h"
@@ -18,40 +19,16 @@
 
 namespace {
 
+using itemstest::CountingSearch;
 using itemstest::DataDir;
+using itemstest::DefineType;
 using itemstest::MakeIndexRecord;
-
-// A user type of its own fields (field 1 the record type).
-unsigned long DefineType(DataDir& dir, const char* name, const std::vector<std::pair<int, const char*>>& fields) {
-  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
-  rec->name = name;
-  for (auto& [type, fieldName] : fields) {
-    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
-    f->fieldType.value = type;
-    f->name = fieldName;
-  }
-  EXPECT_EQ(rec->save(), RC_OK);
-  unsigned long type = rec->recNum;
-  delete rec;
-  return type;
-}
 
 void OpenIndex(DataDir& dir, const char* name, unsigned long type, std::vector<int> fields) {
   AIndexItem* index = MakeIndexRecord(dir, name, type, std::move(fields), 0);
   EXPECT_EQ(index->openIndex(0, 1), RC_OK);
   delete index;
 }
-
-// Counts the records the engine reads and hands to the search to compare.
-class CountingSearch : public KLVItemSearch {
-public:
-  using KLVItemSearch::KLVItemSearch;
-  int compareToRec(KLVRec* rec, void* entry) override {
-    ++reads;
-    return KLVItemSearch::compareToRec(rec, entry);
-  }
-  int reads = 0;
-};
 
 enum : unsigned long { fLast = 2, fFirst = 3, fAge = 4, fName = 2 };
 
@@ -389,7 +366,7 @@ TEST_F(MergedWalkTest, OverlappingRangesDeliverEachRecordOnce) {
   EXPECT_EQ(back, found);
 }
 
-TEST_F(MergedWalkTest, ConditionsNoIndexServesWalkWithoutOne) {
+TEST_F(MergedWalkTest, ConditionsNoIndexServes) {
   struct Case {
     const char* what;
     std::vector<std::tuple<unsigned long, unsigned long, const char*>> any;   // type, field, "equal to" value
@@ -403,6 +380,8 @@ TEST_F(MergedWalkTest, ConditionsNoIndexServesWalkWithoutOne) {
       {"a field no index leads with", {{person, fLast, "Smith"}, {person, fFirst, "Zed"}}, 0, 0},
       {"more indexes than there is room for", eleven, 0, 0},
       {"names and numbers are not one order", {{person, fLast, "Smith"}, {person, fAge, "70"}}, 0, 0},
+      {"an empty value walks its type's whole index", {{person, fLast, "Young"}, {company, fName, ""}}, 2, 4},
+      {"no index, but an unbounded block covers the type", {{company, fName, ""}, {company, 1, "3"}}, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
