@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "calendar.h"
 #include "item.h"
 #include "klvdbstrings.h"
 #include "klvitemsearch.h"
@@ -461,7 +462,10 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
     std::string number = std::to_string(newRec->recNum);
     if (number.size() < 10) number.append(10 - number.size(), ' ');
     text += number;
-    text += newRec->dataString(nullptr, 1).c_str();
+    // Calendar events list their own index text; other records their short data string.
+    unsigned long eventType = KLVCalendarEvent::findRecType(0);
+    text += (eventType != 0 && newRec->recType() == eventType ? MakeEventIndexText(newRec)
+                                                              : newRec->dataString(nullptr, 1)).c_str();
     text += '\n';
   }
   file.content = KLVString(text);

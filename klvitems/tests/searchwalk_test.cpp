@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "calendar.h"
 #include "counting_search.h"
 #include "datadir_fixture.h"
 #include "klvint.h"
@@ -437,6 +438,42 @@ TEST_F(SearchWalkTest, LookupsByFieldText) {
   EXPECT_EQ(again->recNum, made);
   again->deleteAndSave();
   delete again;
+}
+
+// A quick list over the calendar's events keeps each event's index text; over
+// any other type, the record's short data string.
+TEST(QuickLists, EventsKeepTheirIndexText) {
+  DataDir dir;
+  KLVCalendarEvent::findRecType(1);
+  const int D = FIELD_TYPE_DATE, T = FIELD_TYPE_TIME, I = FIELD_TYPE_INT, S = FIELD_TYPE_STRING;
+  unsigned long events = DefineType(dir, "Event Details",
+                                    {{D, "Date"}, {T, "Time"}, {I, "Person"}, {I, "Frequency"}, {D, "Starting"},
+                                     {D, "Ending"}, {I, "Warning"}, {S, "Advance"}});
+  unsigned long notes = DefineType(dir, "Note", {{S, "Title"}});
+  for (auto [name, type] : {std::pair{"EVENTS", events}, std::pair{"NOTES", notes}}) {
+    AIndexItem* index = MakeIndexRecord(dir, name, type, {1}, 1);
+    EXPECT_EQ(index->openIndex(0, 1), RC_OK);
+    delete index;
+  }
+  auto saveNew = [&](unsigned long type, int field, const char* text) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString value(text);
+    rec->setField(field, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    return rec;
+  };
+  KLVItem* event = saveNew(events, EVENT_ADVANCE_WARNING_FIELD, "2 h");
+  KLVItem* note = saveNew(notes, 1, "Call back");
+  auto pad = [](unsigned long n) {
+    std::string s = std::to_string(n);
+    return s + std::string(10 - s.size(), ' ');
+  };
+  EXPECT_EQ(itemstest::ReadFile(dir.path + "/EVENTS.dbi"),
+            "QuickList\n" + pad(event->recNum) + MakeEventIndexText(event).std() + "\n");
+  EXPECT_EQ(itemstest::ReadFile(dir.path + "/NOTES.dbi"), "QuickList\n" + pad(note->recNum) + "Call back\n");
+  delete event;
+  delete note;
+  KLVCalendarEvent::findRecType(1);
 }
 
 }  // namespace
