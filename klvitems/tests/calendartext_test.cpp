@@ -16,18 +16,7 @@
 namespace {
 
 using itemstest::DataDir;
-
-// A user type from its definition record: the field types in order.
-unsigned long DefineType(DataDir& dir, const char* name, const std::vector<int>& types, int dataStringId) {
-  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
-  rec->name = name;
-  rec->dataStringFunctionId.value = dataStringId;
-  for (int type : types) static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr))->fieldType.value = type;
-  EXPECT_EQ(rec->save(), RC_OK);
-  unsigned long number = rec->recNum;
-  delete rec;
-  return number;
-}
+using itemstest::DefineType;
 
 std::string DateText(unsigned short code) { return KLVDate(code).asString().std(); }
 std::string TimeText(unsigned short code) { return KLVTime(code).asString().std(); }
@@ -47,14 +36,18 @@ protected:
 
   void SetUp() override {
     for (auto reset : {KLVCalendarEvent::findRecType, KLVAction::findRecType, KLVAppointment::findRecType}) reset(1);
-    using F = std::vector<int>;
     const int D = FIELD_TYPE_DATE, T = FIELD_TYPE_TIME, I = FIELD_TYPE_INT, S = FIELD_TYPE_STRING;
-    eventType = DefineType(dir, "Event Details", F{D, T, I, I, D, D, I, S}, 82);
-    // Type, -, date, time, -, -, summary, note.
-    actionType = DefineType(dir, "Action", F{S, S, D, T, I, I, S, S}, 0);
-    // -, date, start time, end time, location, type, description, notes.
-    appointmentType = DefineType(dir, "Appointment", F{I, D, T, T, S, S, S, S}, 0);
-    meetingType = DefineType(dir, "Meeting", F{I, S}, 34);
+    eventType = DefineType(dir, "Event Details",
+                           {{D, "Date"}, {T, "Time"}, {I, "Person"}, {I, "Frequency"}, {D, "Starting Date"},
+                            {D, "Ending Date"}, {I, "Warning Frequency"}, {S, "Advance Warning"}},
+                           82);
+    actionType = DefineType(dir, "Action",
+                            {{S, "Type"}, {S, "With"}, {D, "Date"}, {T, "Time"}, {I, "Done"}, {I, "Priority"},
+                             {S, "Summary"}, {S, "Note"}});
+    appointmentType = DefineType(dir, "Appointment",
+                                 {{I, "Person"}, {D, "Date"}, {T, "Start Time"}, {T, "End Time"}, {S, "Location"},
+                                  {S, "Type"}, {S, "Description"}, {S, "Notes"}});
+    meetingType = DefineType(dir, "Meeting", {{I, "Kind"}, {S, "Title"}}, 34);
     ITesting::clearShownMessages();
   }
   void TearDown() override {
@@ -290,7 +283,7 @@ TEST_F(CalendarText, QuickListTextOfAnEvent) {
 TEST(CalendarTypes, MissingEventTypeGivesEmptyTexts) {
   DataDir dir;
   KLVCalendarEvent::findRecType(1);
-  unsigned long type = DefineType(dir, "Meeting", {FIELD_TYPE_INT, FIELD_TYPE_STRING}, 82);
+  unsigned long type = DefineType(dir, "Meeting", {{FIELD_TYPE_INT, "Kind"}, {FIELD_TYPE_STRING, "Title"}}, 82);
   KLVItem* meeting = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
   ASSERT_NE(meeting, nullptr);
   ITesting::clearShownMessages();

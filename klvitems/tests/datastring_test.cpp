@@ -212,21 +212,12 @@ TEST_F(DataStringTest, FunctionIds) {
   for (const Case& c : cases) EXPECT_EQ(GetDataStringFunction(c.id), c.fn) << c.id;
 }
 
-// A user type from its definition record: string fields named by the list.
+// A user type of string fields with those names.
 unsigned long DefineTextType(itemstest::DataDir& dir, const char* name, int dataStringId,
-                             const std::vector<const char*>& fields) {
-  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
-  rec->name = name;
-  rec->dataStringFunctionId.value = dataStringId;
-  for (const char* field : fields) {
-    auto* f = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
-    f->fieldType.value = FIELD_TYPE_STRING;
-    f->name = field;
-  }
-  EXPECT_EQ(rec->save(), RC_OK);
-  unsigned long type = rec->recNum;
-  delete rec;
-  return type;
+                             const std::vector<const char*>& names) {
+  std::vector<std::pair<int, const char*>> fields;
+  for (const char* field : names) fields.emplace_back(FIELD_TYPE_STRING, field);
+  return itemstest::DefineType(dir, name, fields, dataStringId);
 }
 
 TEST(DataStringDefinitions, LoadedTypesTakeTheFunctionOfTheirRecord) {
