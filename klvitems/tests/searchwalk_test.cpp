@@ -476,4 +476,53 @@ TEST(QuickLists, EventsKeepTheirIndexText) {
   KLVCalendarEvent::findRecType(1);
 }
 
+// Conditions on the links of records: they look into each record's link list,
+// never at the fields of the record walked.
+TEST(LinkConditions, SpeakOfLinksNotOfTheRecordsFields) {
+  DataDir dir;
+  unsigned long person = DefineType(dir, "Person", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Last"}});
+  OpenIndex(dir, "BYLAST", person, {2});
+  auto make = [&](const char* last) {
+    KLVItem* rec = dir.def(person)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString value(last);
+    rec->setField(2, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    return rec;
+  };
+  KLVItem* adams = make("Adams");
+  KLVItem* ann = make("Smith");
+  KLVItem* zed = make("Smith");
+  ann->addLinkEntry(adams->recNum, "mentor");
+  ASSERT_EQ(ann->save(), RC_OK);
+  const unsigned long annNum = ann->recNum, zedNum = zed->recNum;
+  for (KLVItem* rec : {adams, ann, zed}) delete rec;
+
+  auto found = [&](KLVItemSearch& search) {
+    std::set<unsigned long> out;
+    KLVItemDef* def = dir.def(person);
+    for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;
+         rec = def->getItem(nextItem, rec, &search, 1, 0))
+      out.insert(rec->recNum);
+    return out;
+  };
+  // Of any type: a link type is no type to walk.
+  KLVItemSearch anyType(0, 0, "", nullptr, 0);
+  anyType.addFieldMatch(LINK_ITEM_TYPE, LINK_RELATIONSHIP_FIELD, SEARCH_EQUAL, "mentor", 0);
+  anyType.setBestIndex(nullptr);
+  EXPECT_EQ(anyType.recType, 0u);
+  EXPECT_EQ(anyType.indexNum, 0);
+  const std::set<unsigned long> linked = found(anyType);
+  EXPECT_TRUE(linked.count(annNum)) << "the record that links";
+  EXPECT_FALSE(linked.count(zedNum));
+
+  // With the last name indexed: the link condition's field number is the last
+  // name's too, and must not narrow the walk of that index.
+  KLVItemSearch smiths(0, person, "", nullptr, 0);
+  smiths.addFieldMatch(LINK_ITEM_TYPE, LINK_RELATIONSHIP_FIELD, SEARCH_EQUAL, "mentor", 0);
+  smiths.addFieldMatch(person, 2, SEARCH_EQUAL, "Smith", 0);
+  smiths.setBestIndex(nullptr);
+  EXPECT_EQ(smiths.indexNum, 2);
+  EXPECT_EQ(found(smiths), std::set<unsigned long>{annNum});
+}
+
 }  // namespace
