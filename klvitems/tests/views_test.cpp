@@ -25,18 +25,11 @@ std::string Packed(KLVPackObject& o) {
   return Hex(buffer.buffer, buffer.curOffset);
 }
 
-// A data directory with the view and report definitions, a user type "Book"
+// A data directory (its start-up builds the view and report definitions), a user type "Book"
 // (1 type, 2 title, 3 pages) and scale factors 1.5 by 2.
 class ViewsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!KLVRecDef::isItemDefSet(VIEW_ITEM_TYPE))
-      KLVRecDef::setItemDefList(VIEW_ITEM_TYPE, ConstructItemViewItemDef(dir.module, VIEW_ITEM_TYPE, dir.db));
-    if (!KLVRecDef::isItemDefSet(REPORT_ITEM_TYPE)) {
-      KLVItemDef* reports = ConstructReportItemDef(dir.module, REPORT_ITEM_TYPE, dir.db);
-      // The report builder enters itself in the list.
-      EXPECT_EQ(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0), reports);
-    }
     bookType = DefineBookType(dir);
     hScale = KLVSystemInfo::horizontalScale();
     vScale = KLVSystemInfo::verticalScale();
@@ -48,8 +41,6 @@ protected:
   void TearDown() override {
     KLVSystemInfo::setScaleFactors(hScale, vScale);
     AItemViewItem::disableAutoLink = 0;
-    for (unsigned long type : {VIEW_ITEM_TYPE, REPORT_ITEM_TYPE})
-      if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
   }
 
   AItemViewItem* newView(unsigned long type = VIEW_ITEM_TYPE) {
@@ -216,6 +207,11 @@ TEST_F(ViewsTest, TypesFoundByName) {
   EXPECT_EQ(KLVItemDef::getDefType("report"), REPORT_ITEM_TYPE);
   EXPECT_EQ(dir.def(VIEW_ITEM_TYPE)->numFields(), 7);
   EXPECT_EQ(dir.def(REPORT_ITEM_TYPE)->numFields(), 8);
+  // The report builder enters what it builds under 9, whatever type it is given
+  // (the one it replaces does not free its sub-record definitions itself).
+  dir.def(REPORT_ITEM_TYPE)->deleteAnySubRecDefs();
+  KLVItemDef* reports = ConstructReportItemDef(dir.module, 29, dir.db);
+  EXPECT_EQ(dir.def(REPORT_ITEM_TYPE), reports);
 }
 
 // A view read back: scaled to the screen, linked with the Book definition.
