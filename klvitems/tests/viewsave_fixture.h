@@ -1,6 +1,5 @@
-// Data directories with view and report records, for the tests of display texts
-// and of saving views: user types defined by their records, items and views
-// built control by control.
+// Data directories for the tests of display texts and of saving views: records
+// read and made by type, views built control by control.
 #pragma once
 
 #include <string>
@@ -11,23 +10,9 @@
 
 namespace viewtest {
 
-// Types 3 and 9 join the start-up here while the shared fixture does not build them.
+// The data directory with typed access to new and stored records.
 class ViewDir : public itemstest::DataDir {
 public:
-  ViewDir() {
-    if (!KLVRecDef::isItemDefSet(VIEW_ITEM_TYPE)) {
-      KLVRecDef::setItemDefList(VIEW_ITEM_TYPE, ConstructItemViewItemDef(module, VIEW_ITEM_TYPE, db));
-      added_.push_back(VIEW_ITEM_TYPE);
-    }
-    if (!KLVRecDef::isItemDefSet(REPORT_ITEM_TYPE)) {
-      KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, ConstructReportItemDef(module, REPORT_ITEM_TYPE, db));
-      added_.push_back(REPORT_ITEM_TYPE);
-    }
-  }
-  ~ViewDir() {
-    for (unsigned long type : added_) def(type)->deleteAnySubRecDefs();
-  }
-
   template <class T>
   T* make(unsigned long type) {
     return dynamic_cast<T*>(def(type)->getItem(newItem, nullptr, nullptr, 0, 0));
@@ -36,30 +21,9 @@ public:
   T* read(unsigned long type, unsigned long recNum) {
     return dynamic_cast<T*>(def(type)->getItem(recNum, nullptr, 0, 0));
   }
-
-private:
-  std::vector<unsigned long> added_;
 };
 
-struct FieldSpec {
-  int type;
-  const char* name;
-};
-
-// A saved definition record with these fields; its number is the type.
-inline unsigned long DefineType(ViewDir& dir, const char* name, const std::vector<FieldSpec>& fields) {
-  auto* rec = dir.make<AItemDefItem>(ITEMDEF_ITEM_TYPE);
-  rec->name = name;
-  for (const FieldSpec& f : fields) {
-    auto* sub = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
-    sub->fieldType.value = f.type;
-    sub->name = f.name;
-  }
-  EXPECT_EQ(rec->save(), RC_OK);
-  unsigned long type = rec->recNum;
-  delete rec;
-  return type;
-}
+using itemstest::DefineType;
 
 struct ControlSpec {
   int controlType;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "controls.h"
 #include "testing.h"
@@ -252,7 +253,7 @@ TEST_F(ViewSaveTest, AControlNamingAMissingFieldIsReportedAndKept) {
 }
 
 TEST_F(ViewSaveTest, AFullDefinitionTakesNoFurtherFieldAndSaysSo) {
-  std::vector<viewtest::FieldSpec> fields(255, {FIELD_TYPE_STRING, "Text"});
+  std::vector<std::pair<int, const char*>> fields(255, {FIELD_TYPE_STRING, "Text"});
   unsigned long type = DefineType(*dir, "Full", fields);
   auto view = readView(viewOf(type, {1}));
   ASSERT_TRUE(view);
