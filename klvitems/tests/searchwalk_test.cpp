@@ -315,6 +315,16 @@ TEST_F(MergedWalkTest, ThreeTypesInKeyOrderBothWays) {
   EXPECT_EQ(walk(search, person), expected);
 }
 
+TEST_F(MergedWalkTest, SameSearchesHaveTheSameMergedIndexes) {
+  KLVItemSearch a(0, 0, "", nullptr, 0), b(0, 0, "", nullptr, 0), unplanned(0, 0, "", nullptr, 0);
+  for (KLVItemSearch* s : {&a, &b, &unplanned}) addStartsWithSm(*s);
+  a.setBestIndex(nullptr);
+  b.setBestIndex(nullptr);
+  EXPECT_EQ(a.isSameSearch(&b), 1);
+  unplanned.indexNum = a.indexNum;   // the same conditions and index, but no blocks
+  EXPECT_EQ(a.isSameSearch(&unplanned), 0);
+}
+
 TEST_F(MergedWalkTest, ChangingDirectionGivesTheNeighbour) {
   KLVItemSearch search(0, 0, "", nullptr, 0);
   addStartsWithSm(search);
