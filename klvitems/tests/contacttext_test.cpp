@@ -16,15 +16,15 @@ namespace {
 
 using ContactRec = PlainRec;
 
-struct Spec {
+struct FieldShape {
   int type;
   unsigned long special;
 };
 
 template <class Def>
-Def* define(Def* def, const std::vector<Spec>& fields) {
+Def* define(Def* def, const std::vector<FieldShape>& fields) {
   int n = 0;
-  for (const Spec& f : fields) def->setField(++n, nullptr, f.type, 1, 0, 0, f.special, "", 0);
+  for (const FieldShape& f : fields) def->setField(++n, nullptr, f.type, 1, 0, 0, f.special, "", 0);
   def->finishInit(0);
   KLVRecDef::setItemDefList(def->recType, def);
   return def;
@@ -43,19 +43,19 @@ protected:
     KLVRecDef::loadItemDefFPtr = nullptr;
     KLVRecDef::initItemDefList(41, nullptr);
     ITesting::clearShownMessages();
-    std::vector<Spec> addressFields = {{FIELD_TYPE_STRING, iconTextFieldId}, {FIELD_TYPE_STRING, cityFieldId},
+    std::vector<FieldShape> addressFields = {{FIELD_TYPE_STRING, iconTextFieldId}, {FIELD_TYPE_STRING, cityFieldId},
                                        {FIELD_TYPE_STRING, stateFieldId},    {FIELD_TYPE_STRING, zipCodeFieldId},
                                        {FIELD_TYPE_STRING, countryFieldId}};
     plainAddress = define(new KLVSubRecDef(nullptr, 31, new KLVSubRec, 5, 0, "", "Plain"), addressFields);
     addressFields.push_back({FIELD_TYPE_INT, addressOptionsFieldId});
     address = define(new KLVSubRecDef(nullptr, 30, new KLVSubRec, 6, 0, "", "Address"), addressFields);
-    std::vector<Spec> personFields;
+    std::vector<FieldShape> personFields;
     for (unsigned long id : nameIds) personFields.push_back({FIELD_TYPE_STRING, id});
     personFields.push_back({FIELD_TYPE_ARRAY, 0});
     personFields.push_back({FIELD_TYPE_ARRAY, 0});
     auto* def = new KLVRecDef(nullptr, 7, new ContactRec, static_cast<int>(personFields.size()), 0, "", "Individual");
     int n = 0;
-    for (const Spec& f : personFields) {
+    for (const FieldShape& f : personFields) {
       ++n;
       unsigned long sub = n == 9 ? 30 : (n == 10 ? 31 : 0);
       def->setField(n, nullptr, f.type, 1, 0, sub, f.special, "", 0);
@@ -169,7 +169,7 @@ class ContactStringsTest : public ::testing::Test {
 protected:
   enum : unsigned long { kAddress = 30, kPhone = 31, kCode = 32 };
 
-  static KLVSubRecDef* subDef(unsigned long type, const char* name, const std::vector<Spec>& fields) {
+  static KLVSubRecDef* subDef(unsigned long type, const char* name, const std::vector<FieldShape>& fields) {
     return define(new KLVSubRecDef(nullptr, type, new KLVSubRec, static_cast<int>(fields.size()), 0, "", name), fields);
   }
   static KLVRecDef* contactDef(unsigned long type, const char* name) {
