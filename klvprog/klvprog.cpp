@@ -3,6 +3,7 @@
 
 #include "ireslib.h"
 #include "klvfile.h"
+#include "klvhelp.h"
 #include "klvprogram.h"
 
 namespace {
@@ -17,8 +18,12 @@ int KLVProgInit(KLVProgram* program, int startHelp) {
   programPtr = program;
   if (!program) return RC_OK;
   program->setTitle(IResourceLibrary::user().loadString(titleStringId));
-  // The help window arrives with the help services; until then there is none.
-  (void)startHelp;
+  if (startHelp) {
+    // A missing help file leaves the window without a library; the program runs on.
+    IHelpWindow* help = nullptr;
+    InitHelp(help);
+    program->setHelpWindow(help);
+  }
   program->setUseLockFile(KLVFile::shouldUseLockFile());
   return RC_OK;
 }
