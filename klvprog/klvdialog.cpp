@@ -1,5 +1,6 @@
 // Dialogs, entry windows and view windows.
 #include "iexcept.h"
+#include "ihelp.h"
 #include "imenu.h"
 #include "klvframe.h"
 #include "klvprog.h"
@@ -87,10 +88,21 @@ int KLVDialog::command(ICommandEvent& event) {
     case cmdToolBarHelp:
     case cmdKeysHelp:
     case cmdHelpIndex:
-    case cmdHelpContents:
+    case cmdHelpContents: {
       // Help of that kind in the program's help window; a program whose help
       // was not started has none to show.
+      KLVProgram* program = KLVGetProgram();
+      IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
+      if (help) {
+        const unsigned long id = event.commandId();
+        help->showHelp(id == cmdUsingHelp      ? IHelpWindow::usingHelp
+                       : id == cmdKeysHelp     ? IHelpWindow::keys
+                       : id == cmdHelpIndex    ? IHelpWindow::index
+                       : id == cmdHelpContents ? IHelpWindow::contents
+                                               : IHelpWindow::general);
+      }
       return 1;
+    }
     case cmdTutorial:
       HelpTutorial();
       return 1;
