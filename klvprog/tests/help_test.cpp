@@ -10,6 +10,7 @@
 #include "ihelp.h"
 #include "ireslib.h"
 #include "klvdefs.h"
+#include "klvframe.h"
 #include "klvhelp.h"
 #include "klvprog.h"
 #include "klvprogram.h"
@@ -27,6 +28,10 @@ public:
 const char* notFound = "Unable to find Help File.";
 const char* notStarted =
     "Unable to initialize help.  The file 'quorvale.hlp' can not be found.  Online help will not be available.";
+
+fs::path shippedPages() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "main" / "resources" / "help";
+}
 
 // A program object, a temporary folder as the current directory, and PATH
 // narrowed to a folder of the test's own; all put back afterwards.
@@ -175,7 +180,7 @@ TEST_F(InitHelpTest, StartUpKeepsTheHelpWindowOnlyWhenAskedTo) {
 
 // Every panel of the program's help table has its page, and its anchor there.
 TEST_F(InitHelpTest, ShippedHelpTableFindsEveryPanel) {
-  const fs::path pages = fs::path(__FILE__).parent_path().parent_path().parent_path() / "main" / "resources" / "help";
+  const fs::path pages = shippedPages();
   program_.setProgramPath((pages / "quorvale").string());
   ASSERT_EQ(InitHelp(help_), RC_OK);
   ASSERT_NE(help_, nullptr);
@@ -202,4 +207,25 @@ TEST_F(InitHelpTest, ShippedHelpTableFindsEveryPanel) {
   const IHelpWindow::HelpType kinds[] = {IHelpWindow::index, IHelpWindow::general, IHelpWindow::contents,
                                          IHelpWindow::keys, IHelpWindow::usingHelp};
   for (IHelpWindow::HelpType kind : kinds) EXPECT_TRUE(help_->showHelp(kind)) << kind;
+}
+
+// The Help menu's commands of every dialog open their kind of help.
+TEST_F(InitHelpTest, DialogHelpCommandsShowTheirKindOfHelp) {
+  program_.setProgramPath((shippedPages() / "quorvale").string());
+  KLVProgInit(&program_, 1);
+  help_ = program_.getHelpWindow();
+  ASSERT_NE(help_, nullptr);
+  std::unique_ptr<IResourceLibrary> dialogs =
+      IResourceLibrary::fromText("DIALOG 7700 \"Plain\" 0 0 120 40\nBEGIN\nEND\n");
+  KLVDialog dialog(IResourceId(7700, *dialogs), nullptr, KLVWIN_NO_COLORS, 0);
+  const struct {
+    unsigned long command;
+    const char* page;
+  } cases[] = {{1301, "using.html"}, {1302, "general.html"}, {1303, "keys.html"},
+               {1304, "index.html"}, {1307, "quorvale.HLP"}, {1404, "general.html"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(ITesting::sendCommand(dialog, c.command));
+    EXPECT_EQ(fs::path(help_->shownPage().std()), shippedPages() / c.page);
+  }
 }
