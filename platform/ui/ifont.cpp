@@ -3,6 +3,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include "iprinter.h"
 
 struct IFont::Data {
   QFont font;
@@ -28,3 +34,106 @@ unsigned long IFont::pointSize() const {
 double IFont::avgCharWidth() const { return QFontMetricsF(d_->font).averageCharWidth(); }
 
 double IFont::maxCharHeight() const { return QFontMetricsF(d_->font).height(); }
+
+// ---- The public fonts
+
+
+namespace {
+bool isRegularStyle(const QString& style) {
+  static const char* const regular[] = {"", "Regular", "Normal", "Book", "Roman", "Medium"};
+  for (const char* r : regular)
+    if (style.compare(QLatin1String(r), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+IString is(const QString& s) { return IString(s.toUtf8().constData()); }
+
+// The system's own faces, with or without a weight and slant after them.
+const char* const systemFaces[] = {"Helv",  "Helvetica",   "Tms Rmn",    "Times New Roman",    "Times Roman",
+                                   "Times", "Courier",     "Courier New", "System Proportional", "System Monospaced",
+                                   "Arial", "Swiss",       "Roman"};
+}  // namespace
+
+void IFontDatabase::displayResolution(long& x, long& y) {
+  x = y = 96;
+  if (QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr) {
+    x = std::lround(s->logicalDotsPerInchX());
+    y = std::lround(s->logicalDotsPerInchY());
+  }
+}
+
+std::vector<IFontInfo> IFontDatabase::publicFonts() {
+  std::vector<IFontInfo> fonts;
+  if (!qGuiApp) return fonts;
+  long xRes, yRes;
+  displayResolution(xRes, yRes);
+  for (const QString& family : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(family)) continue;
+    for (const QString& style : QFontDatabase::styles(family)) {
+      IFontInfo f;
+      f.family = is(family);
+      f.style = is(style);
+      f.faceName = isRegularStyle(style) ? f.family : f.family + " " + f.style;
+      if (QFontDatabase::isSmoothlyScalable(family, style)) {
+        f.outline = true;
+        f.match = static_cast<long>(fonts.size()) + 1;
+        fonts.push_back(f);
+        continue;
+      }
+      f.xDeviceResolution = xRes;
+      f.yDeviceResolution = yRes;
+      for (int points : QFontDatabase::pointSizes(family, style)) {
+        f.nominalPointSize = points * 10L;
+        f.match = static_cast<long>(fonts.size()) + 1;
+        fonts.push_back(f);
+      }
+    }
+  }
+  return fonts;
+}
+
+unsigned long IFontDatabase::generation() {
+  static std::mutex mutex;
+  static std::string seen;
+  static unsigned long number = 0;
+  std::string now;
+  for (const IFontInfo& f : publicFonts())
+    now += f.faceName.std() + '\t' + std::to_string(f.nominalPointSize) + '\n';
+  std::lock_guard<std::mutex> lock(mutex);
+  if (number == 0 || now != seen) {
+    ++number;
+    seen = std::move(now);
+  }
+  return number;
+}
+
+bool IFontDatabase::resolveFace(const IString& faceName, IString& family, IString& style) {
+  for (const IFontInfo& f : publicFonts()) {
+    if (IText::compareNoCase(f.faceName.std(), faceName.std()) == 0 || IText::compareNoCase(f.family.std(), faceName.std()) == 0) {
+      family = f.family;
+      style = IText::compareNoCase(f.faceName.std(), faceName.std()) == 0 ? f.style : IString();
+      return true;
+    }
+  }
+  QString face = QString::fromUtf8(faceName.c_str()).simplified();
+  QStringList words = face.split(' ', Qt::SkipEmptyParts);
+  bool bold = false, italic = false;
+  while (!words.isEmpty()) {
+    const QString& last = words.last();
+    if (last.compare("Bold", Qt::CaseInsensitive) == 0) bold = true;
+    else if (last.compare("Italic", Qt::CaseInsensitive) == 0 || last.compare("Oblique", Qt::CaseInsensitive) == 0)
+      italic = true;
+    else break;
+    words.removeLast();
+  }
+  QString base = words.join(' ');
+  for (const char* known : systemFaces) {
+    if (base.compare(QLatin1String(known), Qt::CaseInsensitive) != 0) continue;
+    family = IPageSurface::familyFor(faceName);
+    style = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "";
+    return true;
+  }
+  family = qGuiApp ? is(QGuiApplication::font().family()) : IString();
+  style = IString();
+  return false;
+}

@@ -1,0 +1,111 @@
+// Icons and bitmaps loaded from files of the icon folder.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+#include "controls.h"
+#include "ibitmapfile.h"
+#include "klvfile.h"
+#include "klvgraphics.h"
+#include "klvprog.h"
+
+namespace {
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The path with each part that does not exist as written replaced by the entry of
+// its folder whose name differs only in the case of its letters; the path as written
+// when no such entry exists.
+std::string findWithoutCase(const std::string& path) {
+  if (path.empty() || exists(path)) return path;
+  std::string found = path[0] == '/' ? "/" : "";
+  size_t start = path[0] == '/' ? 1 : 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    std::string exact = found + part;
+    if (!exists(exact)) {
+      DIR* dir = ::opendir(found.empty() ? "." : found.c_str());
+      if (!dir) return path;
+      std::string match;
+      while (dirent* e = ::readdir(dir)) {
+        if (IText::compareNoCase(e->d_name, part) == 0) {
+          match = e->d_name;
+          break;
+        }
+      }
+      ::closedir(dir);
+      if (match.empty()) return path;
+      exact = found + match;
+    }
+    found = exact + (end < path.size() ? "/" : "");
+  }
+  return found;
+}
+
+// The name as the system looks for it, and the file it names here.
+KLVFileName iconFile(const KLVString& fileName, KLVString& lookedFor) {
+  bool hasFolder = fileName.indexOf('\\') != 0 || fileName.indexOf('/') != 0;
+  lookedFor = hasFolder ? fileName : KLVString("ICONS.OS2\\") + fileName;
+  std::string native = lookedFor.std();
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return KLVFileName(KLVString(findWithoutCase(native)));
+}
+
+// The file's bytes, or the handle that stands for a missing file.
+bool readPictureFile(const KLVString& fileName, std::string& bytes) {
+  KLVString lookedFor;
+  KLVFileName file = iconFile(fileName, lookedFor);
+  // A folder of that name is no picture file either.
+  if (!file.doesFileExist() || isFolder(file.std())) {
+    KLVMsg::userMsg(KLVString("Unable to find bitmap or icon file '") + lookedFor + "'.  It will not be loaded.",
+                    KLVStyle::failure, nullptr);
+    return false;
+  }
+  KLVFile f;
+  pmassert(f.open(file, KLVFile::openRead) == 0);
+  unsigned long size = 0;
+  pmassert(f.setFilePos(KLVFILE_END, &size) == 0);
+  bytes.assign(size, '\0');
+  pmassert(size == 0 || f.readBlock(0, size, bytes.data()) == 0);
+  f.close();
+  return true;
+}
+
+IBitmapHandle loadPicture(const KLVString& fileName, long background) {
+  std::string bytes;
+  if (!readPictureFile(fileName, bytes)) return IBitmapHandle();
+  IBitmapHandle bitmap;
+  IBitmapFile::Result r = IBitmapFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                              background, IBitmapFile::screen(), bitmap);
+  pmassert(r == IBitmapFile::Result::loaded);
+  return bitmap;
+}
+}  // namespace
+
+IBitmapHandle LoadIconFile(const KLVString fileName) { return loadPicture(fileName, 0); }
+
+IBitmapHandle LoadBitmapFile(const KLVString fileName, long backgroundColor) {
+  return loadPicture(fileName, backgroundColor);
+}
+
+int KLVBitmapControl::replaceBitmap(KLVString fileName) {
+  setBitmap(LoadBitmapFile(fileName, 0));
+  return 0;
+}
+
+int KLVGraphicPushButton::replaceBitmap(KLVString fileName) {
+  setGraphic(LoadBitmapFile(fileName, 0));
+  return 0;
+}
