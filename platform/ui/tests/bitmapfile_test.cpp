@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -267,13 +268,18 @@ TEST(BitmapFile, OtherFormatsThroughTheToolkitOverTheBackground) {
   ASSERT_EQ(IBitmapFile::decode(u(file), file.size(), 0, display(24), bitmap), IBitmapFile::Result::loaded);
   EXPECT_EQ(bitmap.pixel(0, 0) >> 24, 0ul);
 
+  std::string junk = "not a picture";
+  EXPECT_EQ(IBitmapFile::decode(u(junk), junk.size(), 0, display(24), bitmap), IBitmapFile::Result::unreadable);
+}
+
+TEST(BitmapFile, SvgDrawingsAtTheirOwnSize) {
+  if (!QImageReader::supportedImageFormats().contains("svg"))
+    GTEST_SKIP() << "the toolkit's SVG image plugin (Debian libqt6svg6) is not installed";
+  IBitmapHandle bitmap;
   std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'>"
                     "<rect x='0' y='0' width='4' height='1' fill='#00ff00'/></svg>";
   ASSERT_EQ(IBitmapFile::decode(u(svg), svg.size(), 0xFFFFFF, display(24), bitmap), IBitmapFile::Result::loaded);
   EXPECT_EQ(bitmap.size(), ISize(4, 2));
   EXPECT_EQ(bitmap.pixel(0, 1) & 0xFFFFFF, 0x00FF00ul);   // the top row
   EXPECT_EQ(bitmap.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFul);
-
-  std::string junk = "not a picture";
-  EXPECT_EQ(IBitmapFile::decode(u(junk), junk.size(), 0, display(24), bitmap), IBitmapFile::Result::unreadable);
 }
