@@ -283,3 +283,28 @@ TEST(BitmapFile, SvgDrawingsAtTheirOwnSize) {
   EXPECT_EQ(bitmap.pixel(0, 1) & 0xFFFFFF, 0x00FF00ul);   // the top row
   EXPECT_EQ(bitmap.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFul);
 }
+
+TEST(BitmapFile, EveryCutOfAFileIsReadWithinItsBytes) {
+  // Cut anywhere, an icon array is either whole or malformed; nothing is read past the end.
+  Picture mask;
+  mask.depth = 1;
+  mask.height = 4;
+  mask.palette = {0x000000, 0xFFFFFF};
+  Picture color = plain(8, 0x123456, true, 0, 0);
+  Builder b;
+  b.bytes += "BA";
+  put32(b.bytes, 0);
+  put32(b.bytes, 0);
+  put32(b.bytes, 0);
+  b.header("CI", mask);
+  b.header("CI", color);
+  std::string file = b.finish();
+  IBitmapHandle whole;
+  ASSERT_EQ(IBitmapFile::decode(u(file), file.size(), 0, display(24), whole), IBitmapFile::Result::loaded);
+  for (size_t n = 0; n < file.size(); ++n) {
+    std::vector<unsigned char> cut(file.begin(), file.begin() + long(n));   // exactly n bytes on the heap
+    IBitmapHandle bitmap;
+    IBitmapFile::Result r = IBitmapFile::decode(cut.data(), cut.size(), 0, display(24), bitmap);
+    EXPECT_NE(r, IBitmapFile::Result::loaded) << n;
+  }
+}
