@@ -10,6 +10,7 @@
 #include <string>
 #include "controls.h"
 #include "file_fixtures.h"
+#include "ifont.h"
 #include "klvgraphics.h"
 #include "testing.h"
 
@@ -141,6 +142,7 @@ TEST(OutlineFonts, FacesOfTheSystemMapToTheirInstalledCounterparts) {
     ASSERT_TRUE(gc.setCharSet(5)) << c.face;
     if (c.family) {
       EXPECT_EQ(std::string(gc.fontFamily()), c.family) << c.face;
+      EXPECT_EQ(std::string(IFont(c.face, 10).name()), c.family) << c.face;   // window fonts alike
     }
   }
 }

@@ -19,7 +19,14 @@ IFont::IFont() : d_(std::make_unique<Data>()) {
 }
 
 IFont::IFont(const char* faceName, unsigned long pointSize) : d_(std::make_unique<Data>()) {
-  d_->font = QFont(QString::fromUtf8(faceName ? faceName : ""), pointSize > 0 ? int(pointSize) : -1);
+  IString family, style;
+  bool known = IFontDatabase::resolveFace(faceName ? faceName : "", family, style);
+  d_->font = QFont(QString::fromUtf8(known ? family.c_str() : faceName ? faceName : ""),
+                   pointSize > 0 ? int(pointSize) : -1);
+  if (known) {
+    d_->font.setBold(style.indexOf("Bold") != 0);
+    d_->font.setItalic(style.indexOf("Italic") != 0);
+  }
 }
 
 IFont::~IFont() = default;
@@ -111,7 +118,11 @@ bool IFontDatabase::resolveFace(const IString& faceName, IString& family, IStrin
   for (const IFontInfo& f : publicFonts()) {
     if (IText::compareNoCase(f.faceName.std(), faceName.std()) == 0 || IText::compareNoCase(f.family.std(), faceName.std()) == 0) {
       family = f.family;
-      style = IText::compareNoCase(f.faceName.std(), faceName.std()) == 0 ? f.style : IString();
+      bool byFace = IText::compareNoCase(f.faceName.std(), faceName.std()) == 0;
+      QString installed = byFace ? QString::fromUtf8(f.style.c_str()) : QString();
+      bool b = installed.contains("Bold", Qt::CaseInsensitive);
+      bool i = installed.contains("Italic", Qt::CaseInsensitive) || installed.contains("Oblique", Qt::CaseInsensitive);
+      style = b && i ? "Bold Italic" : b ? "Bold" : i ? "Italic" : "";
       return true;
     }
   }

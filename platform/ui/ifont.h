@@ -48,6 +48,6 @@ void displayResolution(long& x, long& y);
 // How a face name of the system is drawn: an installed face by its name, else one of
 // the system's own faces ("Helv", "Tms Rmn", "Times New Roman", "Courier", ...) mapped to
 // the installed family that is metric-compatible with it. False when neither: the
-// default family stands in.
+// default family stands in. style is "", "Bold", "Italic" or "Bold Italic".
 bool resolveFace(const IString& faceName, IString& family, IString& style);
 }  // namespace IFontDatabase

@@ -156,7 +156,7 @@ long IGraphicContext::createLogicalFont(long localId, const IFontAttributes& a) 
     else family = qGuiApp ? IString(QGuiApplication::font().family().toUtf8().constData()) : IString();
     lf.font = QFont(qs(family));
     lf.font.setBold(style.indexOf("Bold") != 0);
-    lf.font.setItalic(style.indexOf("Italic") != 0 || style.indexOf("Oblique") != 0);
+    lf.font.setItalic(style.indexOf("Italic") != 0);
     if (a.height > 0) lf.font.setPixelSize(static_cast<int>(a.height));
   }
   if (a.selectionFlags & IFontAttributes::italic) lf.font.setItalic(true);
