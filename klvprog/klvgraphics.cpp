@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -79,9 +78,12 @@ const KLVOutlineFontList* GetAllOutlineFonts(unsigned long presentationSpace) {
   if (!bytes) return nullptr;
   auto* list = reinterpret_cast<KLVOutlineFontList*>(bytes);
   list->count = count;
-  uint32_t i = 0;
-  for (const IFontInfo& f : fonts)
-    if (f.outline) copyFaceName(const_cast<char*>(list->faceName(i++)), f.faceName);
+  char* name = reinterpret_cast<char*>(bytes + sizeof(uint32_t));
+  for (const IFontInfo& f : fonts) {
+    if (!f.outline) continue;
+    copyFaceName(name, f.faceName);
+    name += KLV_FACE_NAME_SIZE;
+  }
   outlineList = bytes;
   outlineGeneration = generation;
   return list;
@@ -111,9 +113,10 @@ const KLVBitmapFontList* GetAllBitmapFonts(unsigned long presentationSpace) {
   auto* bytes = new (std::nothrow) unsigned char[total]();
   if (!bytes) return nullptr;
   auto* list = reinterpret_cast<KLVBitmapFontList*>(bytes);
+  auto* entries = reinterpret_cast<KLVBitmapFontEntry*>(bytes + KLVBitmapFontList::entriesOffset);
   list->count = 0;
   for (const auto& [name, sizes] : faces) {
-    auto& e = const_cast<KLVBitmapFontEntry&>(list->entry(list->count));
+    KLVBitmapFontEntry& e = entries[list->count];
     e.sizes = new (std::nothrow) KLVBitmapFontSize[sizes.size()];
     if (!e.sizes) {
       bitmapList = bytes;
