@@ -1,7 +1,7 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 KLV_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6
   googletest libgtest-dev libgmock-dev
   libregina3-dev regina-rexx
   libsqlite3-dev
