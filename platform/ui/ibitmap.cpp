@@ -65,11 +65,14 @@ IBitmapHandle IBitmapHandle::fromResource(const IResourceId& id, const char* key
 }
 
 IBitmapHandle IBitmapHandle::fromFile(const IString& path) {
+  return fromImage(QImage(QString::fromUtf8(path.c_str())));
+}
+
+IBitmapHandle IBitmapHandle::fromImage(const QImage& image) {
   IBitmapHandle b;
-  QImage img(QString::fromUtf8(path.c_str()));
-  if (img.isNull()) return b;
+  if (image.isNull()) return b;
   b.d_ = std::make_shared<Data>();
-  b.d_->image = img.convertToFormat(QImage::Format_ARGB32);
+  b.d_->image = image.convertToFormat(QImage::Format_ARGB32);
   return b;
 }
 

@@ -7,6 +7,8 @@
 #include "iresid.h"
 #include "istring.h"
 
+class QImage;
+
 class IBitmapHandle {
 public:
   IBitmapHandle();
@@ -14,6 +16,8 @@ public:
   static IBitmapHandle fromResource(const IResourceId& id, const char* keyword = "BITMAP");
   // An image file (PNG, BMP, ICO ...); an invalid handle when it cannot be read.
   static IBitmapHandle fromFile(const IString& path);
+  // A picture the layer decoded itself; an invalid handle for a null image.
+  static IBitmapHandle fromImage(const QImage& image);
 
   bool isValid() const;
   ISize size() const;

@@ -1,11 +1,9 @@
 #include "ibitmapfile.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryFile>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -96,13 +94,7 @@ QImage decodeBitmap(const Bytes& b, size_t header, bool* supported = nullptr) {
   return img;
 }
 
-IBitmapHandle handleOf(const QImage& image) {
-  // The handle reads image files only; a private temporary file carries the picture over.
-  QTemporaryFile file(QDir::tempPath() + "/klv-bitmap-XXXXXX.png");
-  if (!file.open() || !image.save(&file, "PNG")) return IBitmapHandle();
-  file.close();
-  return IBitmapHandle::fromFile(IString(file.fileName().toUtf8().constData()));
-}
+IBitmapHandle handleOf(const QImage& image) { return IBitmapHandle::fromImage(image); }
 
 QImage overBackground(const QImage& image, long background) {
   if (background == 0 || !image.hasAlphaChannel()) return image;
