@@ -1,5 +1,6 @@
 // Item-definition records, the loading of user types from them, and the
 // built-in definitions of the item database itself.
+#include "builtinviews.h"
 #include "function.h"
 #include "item.h"
 #include "klvdatastring.h"
@@ -100,6 +101,7 @@ void DeclareRecordTypeField(KLVRecDef* def, KLVItem* proto) {
 }
 
 void SetViewFactory(KLVRecDef* def, KLVModule* module, int viewId) {
+  def->viewFactory = MakeBuiltInView;
   def->viewModule = module;
   def->viewId = viewId;
   def->viewFlag = 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "builtinviews.h"
 #include "calendar.h"
 #include "item.h"
 #include "klvdbstrings.h"
@@ -643,6 +644,7 @@ KLVSubItemDef* ConstructIndexFieldSubItemDef(KLVModule* module, unsigned long nu
   auto* proto = new AIndexFieldSubItem;
   auto* def = new KLVSubItemDef(module, number, proto, 1, 0, "", "");
   def->setField(1, &proto->fieldNum, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->viewFactory = MakeBuiltInView;
   def->viewModule = module;
   def->viewId = 5460;
   def->viewFlag = 1;
@@ -658,6 +660,7 @@ KLVItemDef* ConstructIndexItemDef(KLVModule* module, unsigned long number, KLVDb
   def->setField(3, &proto->recType, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->fields, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(5, &proto->isQuickList, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  def->viewFactory = MakeBuiltInView;
   def->viewModule = module;
   def->viewId = 5450;
   def->viewFlag = 1;

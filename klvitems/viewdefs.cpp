@@ -1,5 +1,6 @@
 // The built-in definitions of view records (type 3), report records (type 9)
 // and of their control, value and column sub-records.
+#include "builtinviews.h"
 #include "viewitem.h"
 
 namespace {
@@ -9,6 +10,7 @@ void Declare(KLVRecDef* def, int fieldNum, void* data, int type, int stored = 1)
 }
 
 void SetView(KLVRecDef* def, KLVModule* module, int viewId) {
+  def->viewFactory = MakeBuiltInView;
   def->viewModule = module;
   def->viewId = viewId;
   def->viewFlag = 1;
