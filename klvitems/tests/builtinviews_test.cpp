@@ -312,6 +312,30 @@ TEST_F(BuiltInViewTest, ColumnViewNamesTheFieldsOfTheEditedControlsType) {
              {3, 5442, Entry, 1, "40", "55", "55"}});
 }
 
+// Fields marked for deletion are not offered; the others keep their numbers.
+TEST_F(BuiltInViewTest, ColumnViewLeavesOutFieldsMarkedForDeletion) {
+  const unsigned long film = itemstest::DefineType(
+      dir, "Film", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Studio"}, {FIELD_TYPE_STRING, "Director"}});
+  auto* defRec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(film, nullptr, 0, 0));
+  ASSERT_NE(defRec, nullptr);
+  owned.push_back(defRec);
+  FieldDefinition(defRec, 2)->markedForDeletion.value = 1;
+  defRec->ramFlags |= RECFLAG_CHANGED;
+  saved(defRec);
+
+  auto* owner = static_cast<AItemViewItem*>(newItem(VIEW_ITEM_TYPE));
+  auto* control = static_cast<AControlDefSubItem*>(owner->controls.addItem(nullptr));
+  control->additionalInfo1.value = static_cast<int32_t>(film);
+  CurControlDefSubItem = control;
+  KLVRecView* view = open(control->columns.addItem(nullptr))->currentView();
+  auto* names = dynamic_cast<KLVComboBox*>(view->descriptor(2)->control);
+  ASSERT_NE(names, nullptr);
+  std::vector<std::pair<std::string, unsigned long>> listed;
+  for (unsigned long i = 0; i < names->count(); ++i) listed.emplace_back(names->itemText(i).std(), names->itemHandle(i));
+  const std::vector<std::pair<std::string, unsigned long>> expected{{"Type", 1}, {"Director", 3}};
+  EXPECT_EQ(listed, expected);
+}
+
 TEST_F(BuiltInViewTest, ColumnViewWithoutAControlDefinitionOffersNoFields) {
   auto* owner = static_cast<AItemViewItem*>(newItem(VIEW_ITEM_TYPE));
   auto* control = static_cast<AControlDefSubItem*>(owner->controls.addItem(nullptr));
