@@ -179,6 +179,18 @@ TEST_F(BuiltInViewTest, DesignViewChoosesTheDefaultViewByName) {
   EXPECT_EQ(rec->options.value, 9);
 }
 
+// A new definition has no default view: the list's "<Not Set>" entry stands for it.
+TEST_F(BuiltInViewTest, DesignViewOfANewDefinitionShowsNoDefaultView) {
+  KLVItem* rec = newItem(ITEMDEF_ITEM_TYPE);
+  KLVRecView* view = open(rec, SetDesignItemView(dir.module, dir.def(ITEMDEF_ITEM_TYPE)))->currentView();
+  auto* views = dynamic_cast<KLVComboBox*>(view->descriptor(4)->control);
+  ASSERT_NE(views, nullptr);
+  EXPECT_EQ(Shown(views), "<Not Set>");
+  int value = -1;
+  EXPECT_EQ(views->getValue(value), 0);
+  EXPECT_EQ(value, 0);
+}
+
 TEST_F(BuiltInViewTest, FieldDefinitionView) {
   auto* owner = static_cast<AItemDefItem*>(newItem(ITEMDEF_ITEM_TYPE));
   auto* rec = static_cast<AFieldDefSubItem*>(owner->fieldDefs.addItem(nullptr));
