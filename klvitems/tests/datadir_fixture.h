@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include "item.h"
 #include "klvlink.h"
+#include "user.h"
 #include "viewitem.h"
 #include "klvprog.h"
 #include "klvprogram.h"
@@ -70,6 +71,7 @@ public:
     KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(module, RESERVED_ITEM_TYPE, db));
     KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, ConstructReportItemDef(module, REPORT_ITEM_TYPE, db));
     KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(module, INDEX_ITEM_TYPE, db));
+    KLVRecDef::setItemDefList(USER_ITEM_TYPE, ConstructUserItemDef(module, USER_ITEM_TYPE, db));
     IndexControl(0, INDEXCMD_OPEN, db, general->prototypeRec, 0);
     // A new data directory holds the records that the system types' numbers
     // reserve and the built-in folders (1 to 50) before any user record.
@@ -83,8 +85,9 @@ public:
     OpenItemIndexes(db);
   }
   ~DataDir() {
+    KLVUserItem::getUserInfo(nullptr, 1);  // log off, as the program's shut-down does
     // As the program's shut-down: the sub-record definitions of the array fields first.
-    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, RESERVED_ITEM_TYPE, REPORT_ITEM_TYPE, INDEX_ITEM_TYPE})
+    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, RESERVED_ITEM_TYPE, REPORT_ITEM_TYPE, INDEX_ITEM_TYPE, USER_ITEM_TYPE})
       if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
     KLVRecDef::finishDefList();
     delete module;
