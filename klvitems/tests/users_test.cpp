@@ -32,8 +32,6 @@ bool ShownContaining(const std::string& part) {
 class UserTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!KLVRecDef::isItemDefSet(USER_ITEM_TYPE))
-      KLVRecDef::setItemDefList(USER_ITEM_TYPE, ConstructUserItemDef(dir.module, USER_ITEM_TYPE, dir.db));
     unsetenv("USER_ID");
     KLVSystemInfo::enableScaling(1);
     KLVSystemInfo::setScaleFactors(1.0, 1.0);
@@ -41,13 +39,11 @@ protected:
     ITesting::clearShownModals();
   }
   void TearDown() override {
-    KLVUserItem::getUserInfo(nullptr, 1);
     unsetenv("USER_ID");
     KLVSystemInfo::setScaleFactors(1.0, 1.0);
     windows.clear();
     for (KLVRec* rec : owned) delete rec;
     owned.clear();
-    KLVRecDef::getItemDef(USER_ITEM_TYPE, 0)->deleteAnySubRecDefs();
   }
 
   KLVItemDef* userDef() { return dir.def(USER_ITEM_TYPE); }
