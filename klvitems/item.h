@@ -54,6 +54,8 @@ public:
   static void enableScaling(int enable);
   // To the screen (inverse 0) or back to the stored form (inverse 1), rounded.
   static unsigned long scaleValue(unsigned long value, int horizontal, int inverse);
+  // The same for a signed coordinate: the magnitude is scaled, the sign kept.
+  static int32_t scaleSigned(int32_t value, int horizontal, int inverse);
   static unsigned long convertDialogUnits(unsigned long value, int horizontal, int toPixels);
   static double horizontalScale();
   static double verticalScale();

@@ -80,6 +80,13 @@ unsigned long KLVSystemInfo::scaleValue(unsigned long value, int horizontal, int
   return Rounded(inverse ? v / factor : v * factor);
 }
 
+int32_t KLVSystemInfo::scaleSigned(int32_t value, int horizontal, int inverse) {
+  const int64_t v = value;
+  const auto magnitude = static_cast<unsigned long>(v < 0 ? -v : v);
+  const auto scaled = static_cast<int64_t>(static_cast<uint32_t>(scaleValue(magnitude, horizontal, inverse)));
+  return static_cast<int32_t>(v < 0 ? -scaled : scaled);
+}
+
 unsigned long KLVSystemInfo::convertDialogUnits(unsigned long value, int horizontal, int toPixels) {
   KLVSystemInfo& info = Info();
   double unit = horizontal ? info.hDialogUnit : info.vDialogUnit;

@@ -11,11 +11,7 @@ KLVUserItem* CurrentUser = nullptr;
 // Stored and screen units: scaling works on magnitudes, so a window placed
 // left of or below the screen keeps its sign.
 void Scale(KLVInt& value, int horizontal, int inverse) {
-  int64_t v = value.value;
-  uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -v : v);
-  auto scaled = static_cast<int64_t>(
-      static_cast<uint32_t>(KLVSystemInfo::scaleValue(static_cast<unsigned long>(magnitude), horizontal, inverse)));
-  value.value = static_cast<int32_t>(v < 0 ? -scaled : scaled);
+  value.value = KLVSystemInfo::scaleSigned(value.value, horizontal, inverse);
 }
 
 KLVItemDef* UserDef() { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(USER_ITEM_TYPE, 0)); }

@@ -28,13 +28,6 @@ void Report(unsigned long stringId, std::initializer_list<std::string> args) {
   KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
 }
 
-// Scaling works on magnitudes; the sign of a coordinate is kept.
-int32_t Scaled(int32_t value, int horizontal, int inverse) {
-  if (value < 0)
-    return -static_cast<int32_t>(KLVSystemInfo::scaleValue(static_cast<unsigned long>(-int64_t{value}), horizontal, inverse));
-  return static_cast<int32_t>(KLVSystemInfo::scaleValue(static_cast<unsigned long>(value), horizontal, inverse));
-}
-
 // The item-definition record with that number, or null. Number 0 gives a new
 // one when newForZero is set: a new view starts with a new definition.
 AItemDefItem* ReadDefinitionRecord(long recNum, bool newForZero) {
@@ -123,14 +116,14 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
 }
 
 void AItemViewItem::scaleCoordinates(int inverse) {
-  width.value = Scaled(width.value, 1, inverse);
-  height.value = Scaled(height.value, 0, inverse);
+  width.value = KLVSystemInfo::scaleSigned(width.value, 1, inverse);
+  height.value = KLVSystemInfo::scaleSigned(height.value, 0, inverse);
   for (int n = 1; n <= controls.numItems; ++n) {
     auto* c = static_cast<AControlDefSubItem*>(controls.item(n));
-    c->xPos.value = Scaled(c->xPos.value, 1, inverse);
-    c->width.value = Scaled(c->width.value, 1, inverse);
-    c->yPos.value = Scaled(c->yPos.value, 0, inverse);
-    c->height.value = Scaled(c->height.value, 0, inverse);
+    c->xPos.value = KLVSystemInfo::scaleSigned(c->xPos.value, 1, inverse);
+    c->width.value = KLVSystemInfo::scaleSigned(c->width.value, 1, inverse);
+    c->yPos.value = KLVSystemInfo::scaleSigned(c->yPos.value, 0, inverse);
+    c->height.value = KLVSystemInfo::scaleSigned(c->height.value, 0, inverse);
   }
 }
 
