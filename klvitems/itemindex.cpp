@@ -212,7 +212,7 @@ int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, con
 
 namespace {
 
-// The Part-named assertion of a type mismatch (the user may go on); true when the
+// The assertion of a type mismatch, with its condition text (the user may go on); true when the
 // types agree.
 bool TypesAgree(unsigned long a, unsigned long b, const char* expression) {
   if (a == b) return true;

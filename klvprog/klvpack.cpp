@@ -5,7 +5,7 @@
 #include "klvprog.h"
 
 namespace {
-// Reports of the buffer name this source as the Part of the value types.
+// Reports of the buffer name the value types' source, where the buffer belongs.
 constexpr const char* kSource = "klvtypes";
 
 int report(int line, const char* expression) {
