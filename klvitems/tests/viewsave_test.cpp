@@ -141,7 +141,7 @@ TEST_F(ViewSaveTest, ControlsTakeShareAndDropFields) {
   AddControl(*view, {CONTROL_TYPE_TEXT, 4});
   AddControl(*view, {CONTROL_TYPE_CHECKBOX, 3, 0, "", 0, 1});   // option bit 0: no field of its own
   AddControl(*view, {CONTROL_TYPE_ITEM_SELECTLIST, 0});
-  AddControl(*view, {CONTROL_TYPE_SUBITEMLIST, 0, FIELD_TYPE_ARRAY, "Parts"});
+  AddControl(*view, {CONTROL_TYPE_SUBITEMLIST, 0, FIELD_TYPE_ARRAY, "Components"});
   ASSERT_EQ(view->save(), RC_OK);
 
   struct Case {
