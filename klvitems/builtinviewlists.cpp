@@ -2,6 +2,7 @@
 // and the view records and field names read from the item database.
 #include "builtinviews.h"
 #include "controls.h"
+#include "klvdatastring.h"
 #include "viewitem.h"
 
 namespace {
@@ -93,54 +94,6 @@ const Entry specialControls[] = {
     {54, "Show Reminders"},
 };
 
-const Entry dataStrings[] = {
-    {33, "From First Field"},
-    {34, "From Second Field"},
-    {35, "From Third Field"},
-    {36, "From Fourth Field"},
-    {37, "From Fifth Field"},
-    {38, "From Sixth Field"},
-    {39, "From First Two Fields"},
-    {40, "From First Three Fields"},
-    {41, "From First Four Fields"},
-    {42, "From First Five Fields"},
-    {43, "From First Six Fields"},
-    {46, "Using Fields 1,2,3,4, and 7"},
-    {47, "Using Fields 1,2,3,5, and 6"},
-    {48, "Using Fields 1,2,3,5,6, and 7"},
-    {49, "Using Fields 1,2,3,6, and 8"},
-    {50, "Using Fields 1 and 3"},
-    {51, "Using Fields 1,3,4, and 2"},
-    {52, "Using Fields 5,1,2,3, and 4"},
-    {45, "For Action"},
-    {20, "For Individual"},
-    {21, "For Address"},
-    {44, "For Phone"},
-    {60, "For Event Details & Link"},
-    {82, "For Event Details Only"},
-    {56, "For Business Name"},
-    {57, "For Default Phone"},
-    {61, "For Work Phone"},
-    {62, "For Home Phone"},
-    {63, "For Fax-Work Phone"},
-    {64, "For Fax-Home Phone"},
-    {65, "For Cellular Phone"},
-    {66, "For Pager Phone"},
-    {67, "For Vacation Phone"},
-    {68, "For Modem Phone"},
-    {69, "For School Phone"},
-    {70, "For Temp Phone"},
-    {71, "For Other Phone"},
-    {72, "For Default Address"},
-    {73, "For Work Address"},
-    {74, "For Home Address"},
-    {75, "For EMail Address"},
-    {76, "For Vacation Address"},
-    {77, "For School Address"},
-    {78, "For Temp Address"},
-    {79, "For Other Address"},
-    {80, "For Code List"},
-};
 
 const Entry specialFields[] = {
     {1, "Icon Text"},
@@ -201,7 +154,11 @@ void Fill(KLVComboBox* combo, const Entry (&entries)[N], int withNone) {
 
 }  // namespace
 
-void LoadDataStringList(KLVComboBox* combo, int withNone) { Fill(combo, dataStrings, withNone); }
+void LoadDataStringList(KLVComboBox* combo, int withNone) {
+  combo->removeAll();
+  if (withNone) combo->addAsLastWithHandle("<None>", 0);
+  for (const KLVDataStringEntry& e : DataStringFunctions()) combo->addAsLastWithHandle(e.name, e.id);
+}
 void LoadFieldTypeList(KLVComboBox* combo) { Fill(combo, fieldTypes, 0); }
 void LoadSpecialFieldIdList(KLVComboBox* combo, int withNone) { Fill(combo, specialFields, withNone); }
 void LoadControlTypeList(KLVComboBox* combo) { Fill(combo, controlTypes, 0); }

@@ -170,36 +170,60 @@ void MakeDataStringForEventDetails(KLVString& result, KLVRec* rec, KLVIntArray*,
   result = isEvent(rec) ? KLVCalendarEvent(rec).makeDataStringUsingAssociatedRec(0, 0) : KLVString();
 }
 
-KLVDataStringFunction GetDataStringFunction(unsigned int id) {
-  static const struct {
-    unsigned int id;
-    KLVDataStringFunction function;
-  } table[] = {
-      {20, MakeDataStringForIndividual},          {21, MakeDataStringForAddress},
-      {33, MakeDataStringFromFirstField},         {34, MakeDataStringFromSecondField},
-      {35, MakeDataStringFromThirdField},         {36, MakeDataStringFromFourthField},
-      {37, MakeDataStringFromFifthField},         {38, MakeDataStringFromSixthField},
-      {39, MakeDataStringFromFirstTwoFields},     {40, MakeDataStringFromFirstThreeFields},
-      {41, MakeDataStringFromFirstFourFields},    {42, MakeDataStringFromFirstFiveFields},
-      {43, MakeDataStringFromFirstSixFields},     {44, MakeDataStringForPhone},
-      {45, MakeDataStringForAction},              {46, MakeDataStringUsingFields12347},
-      {47, MakeDataStringUsingFields12356},       {48, MakeDataStringUsingFields123567},
-      {49, MakeDataStringUsingFields12368},       {50, MakeDataStringUsingFields13},
-      {51, MakeDataStringUsingFields1342},        {52, MakeDataStringUsingFields51234},
-      {56, MakeDataStringBusinessName},           {57, MakeDataStringDefaultPhone},
-      {60, MakeDataStringForEventDetails},        {61, MakeDataStringWorkPhone},
-      {62, MakeDataStringHomePhone},              {63, MakeDataStringFaxWorkPhone},
-      {64, MakeDataStringFaxHomePhone},           {65, MakeDataStringCellularPhone},
-      {66, MakeDataStringPagerPhone},             {67, MakeDataStringVacationPhone},
-      {68, MakeDataStringModemPhone},             {69, MakeDataStringSchoolPhone},
-      {70, MakeDataStringTempPhone},              {71, MakeDataStringOtherPhone},
-      {72, MakeDataStringDefaultAddress},         {73, MakeDataStringWorkAddress},
-      {74, MakeDataStringHomeAddress},            {75, MakeDataStringEMailAddress},
-      {76, MakeDataStringVacationAddress},        {77, MakeDataStringSchoolAddress},
-      {78, MakeDataStringTempAddress},            {79, MakeDataStringOtherAddress},
-      {80, MakeDataStringCodeList},               {82, MakeDataStringUsingEventDetailsOnly},
+std::span<const KLVDataStringEntry> DataStringFunctions() {
+  static const KLVDataStringEntry table[] = {
+    {33, "From First Field", MakeDataStringFromFirstField},
+    {34, "From Second Field", MakeDataStringFromSecondField},
+    {35, "From Third Field", MakeDataStringFromThirdField},
+    {36, "From Fourth Field", MakeDataStringFromFourthField},
+    {37, "From Fifth Field", MakeDataStringFromFifthField},
+    {38, "From Sixth Field", MakeDataStringFromSixthField},
+    {39, "From First Two Fields", MakeDataStringFromFirstTwoFields},
+    {40, "From First Three Fields", MakeDataStringFromFirstThreeFields},
+    {41, "From First Four Fields", MakeDataStringFromFirstFourFields},
+    {42, "From First Five Fields", MakeDataStringFromFirstFiveFields},
+    {43, "From First Six Fields", MakeDataStringFromFirstSixFields},
+    {46, "Using Fields 1,2,3,4, and 7", MakeDataStringUsingFields12347},
+    {47, "Using Fields 1,2,3,5, and 6", MakeDataStringUsingFields12356},
+    {48, "Using Fields 1,2,3,5,6, and 7", MakeDataStringUsingFields123567},
+    {49, "Using Fields 1,2,3,6, and 8", MakeDataStringUsingFields12368},
+    {50, "Using Fields 1 and 3", MakeDataStringUsingFields13},
+    {51, "Using Fields 1,3,4, and 2", MakeDataStringUsingFields1342},
+    {52, "Using Fields 5,1,2,3, and 4", MakeDataStringUsingFields51234},
+    {45, "For Action", MakeDataStringForAction},
+    {20, "For Individual", MakeDataStringForIndividual},
+    {21, "For Address", MakeDataStringForAddress},
+    {44, "For Phone", MakeDataStringForPhone},
+    {60, "For Event Details & Link", MakeDataStringForEventDetails},
+    {82, "For Event Details Only", MakeDataStringUsingEventDetailsOnly},
+    {56, "For Business Name", MakeDataStringBusinessName},
+    {57, "For Default Phone", MakeDataStringDefaultPhone},
+    {61, "For Work Phone", MakeDataStringWorkPhone},
+    {62, "For Home Phone", MakeDataStringHomePhone},
+    {63, "For Fax-Work Phone", MakeDataStringFaxWorkPhone},
+    {64, "For Fax-Home Phone", MakeDataStringFaxHomePhone},
+    {65, "For Cellular Phone", MakeDataStringCellularPhone},
+    {66, "For Pager Phone", MakeDataStringPagerPhone},
+    {67, "For Vacation Phone", MakeDataStringVacationPhone},
+    {68, "For Modem Phone", MakeDataStringModemPhone},
+    {69, "For School Phone", MakeDataStringSchoolPhone},
+    {70, "For Temp Phone", MakeDataStringTempPhone},
+    {71, "For Other Phone", MakeDataStringOtherPhone},
+    {72, "For Default Address", MakeDataStringDefaultAddress},
+    {73, "For Work Address", MakeDataStringWorkAddress},
+    {74, "For Home Address", MakeDataStringHomeAddress},
+    {75, "For EMail Address", MakeDataStringEMailAddress},
+    {76, "For Vacation Address", MakeDataStringVacationAddress},
+    {77, "For School Address", MakeDataStringSchoolAddress},
+    {78, "For Temp Address", MakeDataStringTempAddress},
+    {79, "For Other Address", MakeDataStringOtherAddress},
+    {80, "For Code List", MakeDataStringCodeList},
   };
-  for (const auto& entry : table)
+  return table;
+}
+
+KLVDataStringFunction GetDataStringFunction(unsigned int id) {
+  for (const KLVDataStringEntry& entry : DataStringFunctions())
     if (entry.id == id) return entry.function;
   pmassertFunction(__LINE__, __FILE_NAME__, "FALSE", "Illegal DataStringFunctionId in LoadItemDef. Continue?", 1);
   return nullptr;

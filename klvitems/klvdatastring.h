@@ -1,11 +1,22 @@
 // Data-string functions: the one-line text of a record, in the form the record
 // definitions keep (result, record, field list or null, short form).
 #pragma once
+#include <span>
 #include "klvrecdef.h"
 #include "klvstring.h"
 
 class KLVRec;
 class KLVIntArray;
+
+// A data-string function: its id (20 to 82, kept in definition records), the
+// name users choose it by, and the function.
+struct KLVDataStringEntry {
+  unsigned int id;
+  const char* name;
+  KLVDataStringFunction function;
+};
+// Every data-string function, in the order the designers list them.
+std::span<const KLVDataStringEntry> DataStringFunctions();
 
 // The function of a data-string function id (20 to 82); any other id is
 // reported and gives null.
