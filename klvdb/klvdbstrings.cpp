@@ -1,5 +1,6 @@
 #include "klvdbstrings.h"
 #include "ireslib.h"
+#include "klvprog.h"
 
 IString FormatDbMessage(unsigned long stringId, std::initializer_list<std::string> args) {
   std::string text = IResourceLibrary::user().loadString(stringId).std();
@@ -17,4 +18,8 @@ IString FormatDbMessage(unsigned long stringId, std::initializer_list<std::strin
     out += text[i++];
   }
   return IString(out);
+}
+
+void ShowDbFailure(unsigned long stringId, std::initializer_list<std::string> args) {
+  KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
 }

@@ -20,3 +20,6 @@ enum : unsigned long {
 // The string with its placeholders ("%s", "%ld") replaced by the arguments in
 // order. The arguments are never read as a format.
 IString FormatDbMessage(unsigned long stringId, std::initializer_list<std::string> args);
+
+// The same message shown to the user as a failure (OK button, error icon).
+void ShowDbFailure(unsigned long stringId, std::initializer_list<std::string> args);

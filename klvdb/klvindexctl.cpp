@@ -50,7 +50,7 @@ public:
 bool IsUpdateFailure(int rc) { return IsError(rc) && rc != RC_NOT_FOUND; }
 
 void ShowRebuildFailure(unsigned long stringId, const INDEX_TAG& tag) {
-  KLVMsg::userMsg(FormatDbMessage(stringId, {tag.fileName ? tag.fileName : ""}), KLVStyle::failure, nullptr);
+  ShowDbFailure(stringId, {tag.fileName ? tag.fileName : ""});
 }
 
 // Empties one flagged index file and writes its empty header. The file is
@@ -111,7 +111,7 @@ int RebuildFlagged(KLVDb* db, KLVRec* proto) {
     }
     if (failed != RC_OK) {
       UnlockAllIndexes(0, db);
-      KLVMsg::userMsg(FormatDbMessage(DBSTR_REBUILD_UPDATE_FAILED, {}), KLVStyle::failure, nullptr);
+      ShowDbFailure(DBSTR_REBUILD_UPDATE_FAILED, {});
       return RC_REBUILD_STOPPED;
     }
   }

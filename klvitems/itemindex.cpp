@@ -37,7 +37,7 @@ enum : unsigned long {
 };
 
 void ShowIndexMessage(unsigned long stringId, const char* fileName) {
-  KLVMsg::userMsg(FormatDbMessage(stringId, {fileName ? fileName : ""}), KLVStyle::failure, nullptr);
+  ShowDbFailure(stringId, {fileName ? fileName : ""});
 }
 
 int RefuseIndex(unsigned long stringId, const KLVString& name) {

@@ -23,10 +23,6 @@ enum : unsigned long {
   VSAVESTR_VALUE_NOT_LISTED = 12162,    // %s field, %s type name, %s value
 };
 
-void Report(unsigned long stringId, std::initializer_list<std::string> args) {
-  KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
-}
-
 // The default view of the type, or null when it has none. Stored data may name a
 // view that is gone: that is reported and the numbers show as stored.
 AItemViewItem* ReadDefaultView(KLVRecDef* def) {
@@ -37,7 +33,7 @@ AItemViewItem* ReadDefaultView(KLVRecDef* def) {
   auto* view = dynamic_cast<AItemViewItem*>(rec);
   if (view && view->recType() == VIEW_ITEM_TYPE) return view;
   delete rec;
-  Report(VSAVESTR_VIEW_NOT_READ, {std::to_string(def->defaultView), def->typeName.std()});
+  ShowDbFailure(VSAVESTR_VIEW_NOT_READ, {std::to_string(def->defaultView), def->typeName.std()});
   return nullptr;
 }
 
@@ -57,7 +53,7 @@ KLVString ComboBoxText(KLVRecDef* def, int n, AControlDefSubItem* c, int32_t val
   if (list.numItems == 0) return KLVString(std::to_string(value));
   if (value < 0 || value > list.numItems) {
     // A list shortened after the value was stored.
-    Report(VSAVESTR_VALUE_NOT_LISTED, {std::to_string(n), def->typeName.std(), std::to_string(value)});
+    ShowDbFailure(VSAVESTR_VALUE_NOT_LISTED, {std::to_string(n), def->typeName.std(), std::to_string(value)});
     return KLVString(std::to_string(value));
   }
   if (&list == &c->values) return static_cast<AValueSubItem*>(list.item(value))->value;
@@ -72,7 +68,7 @@ KLVString LinkedRecordTitle(int32_t recNum) {
     rec = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0))
               ->getItem(static_cast<unsigned long>(recNum), nullptr, 0, 0);
   if (!rec) {
-    Report(VSAVESTR_RECORD_NOT_LOADED, {std::to_string(recNum)});
+    ShowDbFailure(VSAVESTR_RECORD_NOT_LOADED, {std::to_string(recNum)});
     return KLVString("<Record Not Found>");
   }
   KLVString title = rec->titleString(1);

@@ -36,7 +36,7 @@ int nextLivePosition(KLVLinkList& list, int pos, int step) {
 }
 
 void showMessage(unsigned long id, std::initializer_list<std::string> numbers) {
-  KLVMsg::userMsg(FormatDbMessage(id, numbers), KLVStyle::failure, nullptr);
+  ShowDbFailure(id, numbers);
 }
 
 KLVItemDef* generalDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0)); }

@@ -24,10 +24,6 @@ enum : unsigned long {
 constexpr int32_t FLAG_BYTE_FIELD = 0x7FFFFFFF;
 constexpr int32_t RAM_FLAGS_FIELD = 0x7FFFFFFE;
 
-void Report(unsigned long stringId, std::initializer_list<std::string> args) {
-  KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
-}
-
 // The item-definition record with that number, or null. Number 0 gives a new
 // one when newForZero is set: a new view starts with a new definition.
 AItemDefItem* ReadDefinitionRecord(long recNum, bool newForZero) {
@@ -90,7 +86,7 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
   // A view naming a definition that is gone is stored data: report it and show
   // the view without field details rather than end the program.
   if (!view->defItem) {
-    Report(VIEWSTR_NO_DEFINITION, {view->name.c_str(), std::to_string(view->recDefNum.value)});
+    ShowDbFailure(VIEWSTR_NO_DEFINITION, {view->name.c_str(), std::to_string(view->recDefNum.value)});
     view->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
     return result;
   }
@@ -101,7 +97,7 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
     if (fieldNum <= 0 || fieldNum == FLAG_BYTE_FIELD || fieldNum == RAM_FLAGS_FIELD) continue;
     AFieldDefSubItem* f = FieldDefinition(view->defItem, fieldNum);
     if (!f) {
-      Report(VIEWSTR_NO_FIELD, {c->controlLabel().c_str(), view->name.c_str(), std::to_string(fieldNum)});
+      ShowDbFailure(VIEWSTR_NO_FIELD, {c->controlLabel().c_str(), view->name.c_str(), std::to_string(fieldNum)});
       continue;
     }
     c->fieldType.value = f->fieldType.value;
@@ -217,7 +213,7 @@ int AControlDefSubItem::loadValuesIntoFieldArray(KLVModule*, KLVIntArray* out) {
   AFieldDefSubItem* field = FieldDefinition(viewDef, fieldNum.value);
   AItemDefItem* subDef = field ? ReadDefinitionRecord(field->additionalInfo.value, false) : nullptr;
   if (!subDef) {
-    Report(VIEWSTR_NO_SUBITEM_TYPE, {controlLabel().c_str()});
+    ShowDbFailure(VIEWSTR_NO_SUBITEM_TYPE, {controlLabel().c_str()});
     delete viewDef;
     return RC_NOT_FOUND;
   }
@@ -233,7 +229,7 @@ int AControlDefSubItem::loadValuesIntoFieldArray(KLVModule*, KLVIntArray* out) {
       }
     }
     // A value naming no field stays in its place as field 0 (no field), reported.
-    if (number == 0) Report(VIEWSTR_NO_VALUE_FIELD, {v->value.c_str(), controlLabel().c_str()});
+    if (number == 0) ShowDbFailure(VIEWSTR_NO_VALUE_FIELD, {v->value.c_str(), controlLabel().c_str()});
     out->addItem(&number);
   }
   delete subDef;

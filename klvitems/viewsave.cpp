@@ -16,10 +16,6 @@ enum : unsigned long {
   VSAVESTR_NO_DEFINITION = 12165,         // %s view
 };
 
-void Report(unsigned long stringId, std::initializer_list<std::string> args) {
-  KLVMsg::userMsg(FormatDbMessage(stringId, args), KLVStyle::failure, nullptr);
-}
-
 bool IsPseudoField(int32_t n) {
   return n == static_cast<int32_t>(RECFLAGS_FIELDNUM) || n == static_cast<int32_t>(RAMFLAGS_FIELDNUM);
 }
@@ -165,7 +161,7 @@ private:
     }
     if (!f) {
       // The definition holds as many fields as it can: the control stays unbound.
-      Report(VSAVESTR_FIELD_NOT_ADDED, {def_.name.std(), c.controlLabel().std()});
+      ShowDbFailure(VSAVESTR_FIELD_NOT_ADDED, {def_.name.std(), c.controlLabel().std()});
       dropField(c);
       return 0;
     }
@@ -191,7 +187,7 @@ private:
       setMark(f, 0);
       return;
     }
-    Report(VSAVESTR_NO_FIELD_DEFINITION,
+    ShowDbFailure(VSAVESTR_NO_FIELD_DEFINITION,
            {c.controlLabel().std(), view_.name.std(), std::to_string(c.fieldNum.value)});
   }
 
@@ -255,7 +251,7 @@ int AItemViewItem::save() {
   if (disableAutoLink || autoLink != 1) return SaveUnlinked(*this);
   if (!defItem) {
     // Stored data that names a definition that is gone: the view itself is kept.
-    Report(VSAVESTR_NO_DEFINITION, {name.std()});
+    ShowDbFailure(VSAVESTR_NO_DEFINITION, {name.std()});
     return SaveUnlinked(*this);
   }
 
