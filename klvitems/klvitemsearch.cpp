@@ -86,11 +86,11 @@ unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recTy
   return found;
 }
 
-KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd) {
+KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd, int matchEmpty) {
   auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(recType, 0));
   if (!def) return nullptr;
   KLVItemSearch search(0, recType, "", nullptr, 0);
-  search.addFieldMatch(recType, static_cast<unsigned long>(fieldNum), searchCmd, text, 0);
+  search.addFieldMatch(recType, static_cast<unsigned long>(fieldNum), searchCmd, text, matchEmpty);
   search.setBestIndex(nullptr);
   return def->getItem(firstItem, nullptr, &search, 0, 0);
 }

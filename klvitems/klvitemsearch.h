@@ -99,7 +99,9 @@ unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recTy
                                            int create);
 // The first item of recType whose field fieldNum compares with text by
 // searchCmd (owned by the caller), or null.
-KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd);
+// With matchEmpty set, an empty text matches only records whose field is empty
+// (otherwise an empty value matches every record).
+KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd, int matchEmpty = 0);
 
 // Whether an index entry lies in the search's range and agrees with its "equal
 // to" and "starts with" conditions: 0; -10001 or -10002 when the walk ends there;

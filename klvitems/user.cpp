@@ -20,12 +20,7 @@ KLVItemDef* UserDef() { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(U
 // caller. An empty id is a user's id like any other: it matches only an
 // empty id, not every record as an empty search value would.
 KLVItem* FindUserWithId(const KLVString& id) {
-  KLVItemDef* def = UserDef();
-  if (!def) return nullptr;
-  KLVItemSearch search(0, USER_ITEM_TYPE, "", nullptr, 0);
-  search.addFieldMatch(USER_ITEM_TYPE, USER_ID_FIELD, SEARCH_EQUAL, id, 1);
-  search.setBestIndex(nullptr);
-  return def->getItem(firstItem, nullptr, &search, 0, 0);
+  return FindRecGivenFieldData(USER_ITEM_TYPE, USER_ID_FIELD, id, SEARCH_EQUAL, 1);
 }
 
 }  // namespace
