@@ -1,13 +1,34 @@
 # klv_library(NAME LINK <libs...> [TEST_LINK <libs...>])
-# A deliverable: every .cpp of the calling folder makes the shared library NAME;
+# A deliverable: the .cpp files of the calling folder's sub-folders (one per
+# subsystem or concern; tests/ and fuzz/ aside) make the shared library NAME;
 # every .cpp of its tests/ folder makes one test program NAME_tests under CTest.
+# Every sub-folder is on the include path, so headers are included by bare name.
 function(klv_library name)
   cmake_parse_arguments(A "" "" "LINK;TEST_LINK" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  klv_source_folders(dirs)
+  set(srcs)
+  foreach(dir ${dirs})
+    file(GLOB dsrcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND srcs ${dsrcs})
+  endforeach()
   add_library(${name} SHARED ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${A_LINK})
   klv_tests(${name} ${name} ${A_TEST_LINK})
+endfunction()
+
+# klv_source_folders(VAR): the calling folder itself and its sub-folders that
+# hold sources, without tests/ and fuzz/.
+function(klv_source_folders var)
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    get_filename_component(leaf ${child} NAME)
+    if(IS_DIRECTORY ${child} AND NOT leaf STREQUAL "tests" AND NOT leaf STREQUAL "fuzz")
+      list(APPEND dirs ${child})
+    endif()
+  endforeach()
+  set(${var} ${dirs} PARENT_SCOPE)
 endfunction()
 
 # klv_tests(NAME <libs...>): the test program of folder tests/, if it has sources.

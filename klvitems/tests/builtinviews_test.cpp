@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "controls.h"
 #include "datadir_fixture.h"
 #include "iframe.h"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include "item.h"
 #include "klvlink.h"
-#include "user.h"
+#include "klvuser.h"
 #include "viewitem.h"
 #include "klvprog.h"
 #include "klvprogram.h"

@@ -11,7 +11,7 @@
 #include "datadir_fixture.h"
 #include "klvitemsearch.h"
 #include "testing.h"
-#include "user.h"
+#include "klvuser.h"
 
 namespace {
 

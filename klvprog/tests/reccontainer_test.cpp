@@ -11,7 +11,7 @@
 #include "iframe.h"
 #include "ithread.h"
 #include "klvrec.h"
-#include "reccontainer.h"
+#include "klvreccontainer.h"
 #include "testing.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The lists of the designers' combo boxes: fixed tables of names and numbers,
 // and the view records and field names read from the item database.
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "controls.h"
 #include "klvdatastring.h"
 #include "viewitem.h"

@@ -1,6 +1,6 @@
 // The built-in definitions of view records (type 3), report records (type 9)
 // and of their control, value and column sub-records.
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "viewitem.h"
 
 namespace {

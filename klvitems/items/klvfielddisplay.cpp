@@ -12,7 +12,7 @@
 #include "klvitemsearch.h"
 #include "klvprog.h"
 #include "klvrec.h"
-#include "specialfields.h"
+#include "klvspecialfields.h"
 #include "viewitem.h"
 
 namespace {

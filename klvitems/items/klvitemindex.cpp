@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "calendar.h"
 #include "item.h"
 #include "klvdbstrings.h"

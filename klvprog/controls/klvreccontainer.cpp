@@ -1,4 +1,4 @@
-#include "reccontainer.h"
+#include "klvreccontainer.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // the special-field ids its definition carries.
 #pragma once
 #include "klvstring.h"
-#include "specialfields.h"
+#include "klvspecialfields.h"
 
 class KLVRec;
 

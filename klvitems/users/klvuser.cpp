@@ -1,5 +1,5 @@
 // The User record and its entries, the log-on and the current user.
-#include "user.h"
+#include "klvuser.h"
 #include "klvfile.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"

@@ -10,7 +10,7 @@
 #include "klvint.h"
 #include "klvprog.h"
 #include "klvrec.h"
-#include "specialfields.h"
+#include "klvspecialfields.h"
 #include "klvtime.h"
 
 namespace {

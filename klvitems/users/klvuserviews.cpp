@@ -2,7 +2,7 @@
 // log-on dialog that asks for a user id.
 #include "controls.h"
 #include "klvprog.h"
-#include "user.h"
+#include "klvuser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Item-definition records, the loading of user types from them, and the
 // built-in definitions of the item database itself.
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "function.h"
 #include "item.h"
 #include "klvdatastring.h"

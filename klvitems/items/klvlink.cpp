@@ -5,7 +5,7 @@
 #include "klvdbstrings.h"
 #include "klvlink.h"
 #include "klvprog.h"
-#include "reccontainer.h"
+#include "klvreccontainer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The fixed views of the built-in record types on their dialog templates.
-#include "builtinviews.h"
+#include "klvbuiltinviews.h"
 #include "controls.h"
 #include "klvprog.h"
 #include "viewitem.h"

@@ -1,7 +1,7 @@
 // The per-user layout of the folder windows: each user's entry for a folder
 // holds the window's place and the places of its icons.
 #include "klvprog.h"
-#include "user.h"
+#include "klvuser.h"
 
 namespace {
 
