@@ -19,6 +19,7 @@
 #include "klvframe.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvstatuswindow.h"
 #include "profile.h"
 #include "testing.h"
 #include "toolbar.h"
@@ -646,4 +647,18 @@ TEST_F(WindowTest, ButtonsAreOnlyAppendedToTheToolBar) {
   KLVDialog dlg(customer, nullptr, KLVWIN_HELP_BUTTON, 0);
   ASSERT_NE(dlg.toolBar, nullptr);
   EXPECT_EXIT(dlg.toolBar->addButton(1403, 1), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(WindowTest, TheStatusWindowShowsTheTemplatesTextUnlessGivenOneAndTakesNewTexts) {
+  {
+    KLVStatusWindow plain(nullptr, KLVString(""));
+    EXPECT_EQ(plain.textControl->text(), "Please wait while processing....");
+    EXPECT_EQ(plain.text(), "Status");
+    EXPECT_TRUE(plain.isVisible());
+  }
+  KLVStatusWindow status(nullptr, KLVString("Please wait while upgrading data...."));
+  EXPECT_EQ(status.textControl->text(), "Please wait while upgrading data....");
+  status.setText(KLVString("12 records"));
+  EXPECT_EQ(status.windowWithId(1411)->text(), "12 records");
+  EXPECT_TRUE(ITesting::writePicture(status, picturePath("status-window.png")));
 }
