@@ -1,7 +1,8 @@
 // KLVFunctionOptions: what a push button, an icon or a menu entry runs — a
 // function id and the seven values the function reads. Stored as a CUSTOM field
 // (32 bytes, eight signed 32-bit values, least significant byte first). The
-// class also holds the name tables of the system's numbers.
+// class also holds the name tables of the system's numbers and the lists users
+// choose them from.
 #pragma once
 #include "klvint.h"
 #include "klvpack.h"
@@ -14,6 +15,7 @@ enum : int {
 };
 
 class KLVComboBox;
+class KLVRec;
 
 class KLVFunctionOptions : public KLVPackObject {
 public:
@@ -28,16 +30,65 @@ public:
   // A set read from a body that ends before it keeps its values.
   int setToDefault() override { return 0; }
 
-  // Name tables. form 0: the display name; form 1: the identifier.
-  // A search comparison 1 to 7; "<unknown>" otherwise.
-  static KLVString searchCommandAsString(int cmd, int form);
-  static KLVString getSpecialFieldIdName(unsigned long id, int form);
-  static KLVString getFieldTypeName(unsigned long type, int form);
-  static KLVString getControlTypeName(unsigned long type, int form);
+  // ---- Names of the system's numbers ----
+  // symbolic not 0: the identifier definition scripts use; a number without a
+  // name gives its own decimal digits. symbolic 0: the text users see; only
+  // control types, field types and the two command tables have one, asking
+  // another table for it is a program error.
+  static KLVString getFunctionIdName(unsigned long id, int symbolic);
+  static KLVString getSpecialFieldIdName(unsigned long id, int symbolic);
+  static KLVString getSpecialControlIdName(unsigned long id, int symbolic);
+  static KLVString getControlTypeName(unsigned long type, int symbolic);   // unnamed text: "<Unknown>"
+  static KLVString getFieldTypeName(unsigned long type, int symbolic);     // unnamed text: "<Unknown>"
+  static KLVString getCommandName(int cmd, int symbolic);                  // unnamed text: the digits
+  static KLVString searchCommandAsString(int cmd, int symbolic);           // unnamed text: "<unknown>"
+  static KLVString getIconNumName(unsigned long num, int symbolic);
+  static KLVString getRequiredItemName(unsigned long num, int symbolic);
+  // An item definition, view, report or index record by its name ("Phone
+  // Message": phoneMessageType / "Phone Message Definition"); any other record
+  // by its number. No record: "0" / "<Error>".
+  static KLVString getRecName(KLVRec* rec, int symbolic);
+  // The record read by number as above; 0 gives "0", an unreadable record its
+  // digits / "<Error>".
+  static KLVString getRecName(unsigned long recNum, int symbolic);
+  // The type's name (symbolic: as an identifier ending in "Type"); type 0 is
+  // "0" unless allowZero; without a definition its digits / "<Error>".
+  static KLVString getTypeName(unsigned long type, int symbolic, int allowZero);
+  // The name the type's definition gives the field, pseudo fields included.
+  static KLVString fieldNameGivenRecType(unsigned long type, unsigned long fieldNum);
 
-  // Every item type by name (record number as handle), sorted, and the link
-  // type; withAny puts anyText (null: "<Any Type>") with handle 0 among them.
-  static void loadTypeList(KLVComboBox* combo, int withAny, const char* anyText);
+  // ---- Lists for choosing: each refills the combo box, every entry with its
+  // number as handle ----
+  // Sorted: the functions a user may choose; with withSubWindowFunctions also
+  // the two that need a calling view.
+  static void loadFunctionList(KLVComboBox* combo, int withSubWindowFunctions);
+  static void loadCommandList(KLVComboBox* combo);   // sorted
+  static void loadControlTypeList(KLVComboBox* combo);
+  static void loadFieldTypeList(KLVComboBox* combo);
+  // In order, after "<None>" 0 when asked.
+  static void loadSpecialFieldIdList(KLVComboBox* combo, int withNone);
+  static void loadSpecialControlIdList(KLVComboBox* combo, int withNone);
+  static void loadDataStringList(KLVComboBox* combo, int withNone);
+  // The comparisons that fit the field's type; without type or field all seven.
+  static void loadSearchCommandList(KLVComboBox* combo, unsigned long type, unsigned long fieldNum);
+  // In order: "<Not Set>", "<Any Field>", "<Field #1>" to "<Field #50>" (type 0
+  // only), the type's fields not marked for deletion and the pseudo fields it
+  // names, "<Record Number>" -- each when its flag asks for it.
+  static void loadFieldNameList(KLVComboBox* combo, unsigned long type, int anyField, int recordNumber,
+                                int genericFields, int pseudoFields, int notSet);
+  // Sorted: every item type by name (record number as handle) and the link
+  // type; withFirst adds firstText (null: "<Any Type>") with handle 0.
+  static void loadTypeList(KLVComboBox* combo, int withFirst, const char* firstText);
+  // Sorted: "<Not Set>" 0 with withNotSet, else "<New View>" 0 with withNew;
+  // then every view record by name.
+  static void loadViewList(KLVComboBox* combo, int withNew, int withNotSet);
+  // Sorted report records: all (with "<New Report>" 0 when asked), or those
+  // whose names contain "Label" or "Envelope" in any case.
+  static void loadReportList(KLVComboBox* combo, int withNew, int selectFirst);
+  static void loadLabelReportList(KLVComboBox* combo, int selectFirst);
+  static void loadEnvelopeReportList(KLVComboBox* combo, int selectFirst);
+  // Sorted index records, "<No Index>" 0 first when asked.
+  static void loadIndexList(KLVComboBox* combo, int withNoIndex);
 
   KLVInt functionId{1, 32, 1, 0};
   KLVInt itemType{0, 32, 1, 0};

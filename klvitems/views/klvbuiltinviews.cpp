@@ -30,7 +30,7 @@ void ABuiltInView::focusFirst() {
 void AItemDefItemView::bindNameIconAndDataString() {
   bindEntry(1, 5123, 5122, FIELD_TYPE_STRING, 80, 2);
   bindEntry(2, 5127, 5126, FIELD_TYPE_STRING, 80, 4);
-  LoadDataStringList(bindCombo(3, 5133, 5132, 1, 5), 1);
+  KLVFunctionOptions::loadDataStringList(bindCombo(3, 5133, 5132, 1, 5), 1);
 }
 
 int AItemDefItemView::initControls(KLVViewWindow*) {
@@ -47,18 +47,18 @@ int AItemDefItemView::initControls(KLVViewWindow*) {
 int AItemDefDesignView::initControls(KLVViewWindow*) {
   initControlInfo(5);
   bindNameIconAndDataString();
-  LoadViewList(bindCombo(4, 5125, 5124, 1, 3), 0, 1);
+  KLVFunctionOptions::loadViewList(bindCombo(4, 5125, 5124, 1, 3), 0, 1);
   focusFirst();
   return 0;
 }
 
 int AFieldDefView::initControls(KLVViewWindow*) {
   initControlInfo(6);
-  LoadFieldTypeList(bindCombo(1, 5162, 5161, 0, 1));
+  KLVFunctionOptions::loadFieldTypeList(bindCombo(1, 5162, 5161, 0, 1));
   bindEntry(2, 5164, 5163, FIELD_TYPE_STRING, 0, 2);
   bindEntry(3, 5168, 5167, FIELD_TYPE_INT, 0, 3);
   bindEntry(4, 5170, 5169, FIELD_TYPE_INT, 0, 4);
-  LoadSpecialFieldIdList(bindCombo(5, 5166, 5165, 1, 5), 1);
+  KLVFunctionOptions::loadSpecialFieldIdList(bindCombo(5, 5166, 5165, 1, 5), 1);
   setControlInfo(6, new KLVCheckBox(5171, viewWindow, 0, 0, 0), CONTROL_TYPE_CHECKBOX, 5171, 6, 0, 0);
   focusFirst();
   return 0;
@@ -95,10 +95,10 @@ int AControlDefBrowseView::initControls(KLVViewWindow*) {
       {5225, 5224, FIELD_TYPE_STRING, 0, 22},
   };
   initControlInfo(17);
-  LoadControlTypeList(bindCombo(1, 5201, 5200, 1, 1));
+  KLVFunctionOptions::loadControlTypeList(bindCombo(1, 5201, 5200, 1, 1));
   int num = 2;
   for (const Entry& e : entries) bindEntry(num++, e.id, e.labelId, e.fieldType, e.limit, e.fieldNum);
-  LoadSpecialControlIdList(bindCombo(num++, 5223, 5222, 1, 13), 1);
+  KLVFunctionOptions::loadSpecialControlIdList(bindCombo(num++, 5223, 5222, 1, 13), 1);
   for (const Entry& e : laterEntries) bindEntry(num++, e.id, e.labelId, e.fieldType, e.limit, e.fieldNum);
   focusFirst();
   return 0;
@@ -119,7 +119,8 @@ int AFieldColumnInfoView::initControls(KLVViewWindow*) {
   bindEntry(1, 5444, 5443, FIELD_TYPE_STRING, 0, 2);
   KLVComboBox* names = bindCombo(2, 5446, 5445, 0, 3);
   KLVEntryField* width = bindEntry(3, 5442, 5441, FIELD_TYPE_INT, 0, 1);
-  LoadFieldNameList(names, CurControlDefSubItem ? static_cast<uint32_t>(CurControlDefSubItem->additionalInfo1.value) : 0);
+  const unsigned long type = CurControlDefSubItem ? static_cast<uint32_t>(CurControlDefSubItem->additionalInfo1.value) : 0;
+  KLVFunctionOptions::loadFieldNameList(names, type, 0, 0, 0, 0, 0);
   viewWindow->initialFocusWindow = width;
   return 0;
 }
@@ -148,7 +149,7 @@ int AIndexFieldView::initControls(KLVViewWindow*) {
   pmassert(parent != nullptr);
   unsigned long type = 0;
   if (auto* index = dynamic_cast<AIndexItemView*>(parent); index && index->typeCombo) index->typeCombo->getValue(type);
-  LoadFieldNameList(names, type);
+  KLVFunctionOptions::loadFieldNameList(names, type, 0, 0, 0, 0, 0);
   focusFirst();
   return 0;
 }

@@ -121,20 +121,3 @@ KLVRecView* MakeBuiltInView(KLVModule* module, int viewId, KLVRecDef* def, int v
 
 // The design view of item-definition records; the caller owns it.
 KLVRecView* SetDesignItemView(KLVModule* module, KLVRecDef* def);
-
-// The lists of the designers' combo boxes, each entry a text with its number
-// as handle. Each empties the combo box first.
-// "<None>" 0 when asked, then the data-string functions.
-void LoadDataStringList(KLVComboBox* combo, int withNone);
-// Sorted: "<Not Set>" 0 with withNotSet, else "<New View>" 0 with withNew;
-// then every view record by name with its record number.
-void LoadViewList(KLVComboBox* combo, int withNew, int withNotSet);
-void LoadFieldTypeList(KLVComboBox* combo);
-// "<None>" 0 when asked, then the special field ids in number order.
-void LoadSpecialFieldIdList(KLVComboBox* combo, int withNone);
-void LoadControlTypeList(KLVComboBox* combo);
-// "<None>" 0 when asked, then the special control ids.
-void LoadSpecialControlIdList(KLVComboBox* combo, int withNone);
-// The named fields of record type `type` from field 1 on, marked-for-deletion
-// fields left out; type 0 (or a type without definition) leaves it empty.
-void LoadFieldNameList(KLVComboBox* combo, unsigned long type);
