@@ -117,6 +117,11 @@ TEST_F(ChoiceLists, WhatEachListOffers) {
   F::loadFunctionList(combo, 1);
   EXPECT_TRUE(has({"Show SubWindow", 5}));
   EXPECT_TRUE(has({"Add SubRec", 6}));
+  // The function ids split into the executable ones and the data-string ones.
+  auto isDataString = [](unsigned long id) { return F::getFunctionIdName(id, 1).std().starts_with("makeDataString"); };
+  for (auto& e : entries()) EXPECT_FALSE(isDataString(e.second)) << e.first;
+  F::loadDataStringList(combo, 0);
+  for (auto& e : entries()) EXPECT_TRUE(isDataString(e.second)) << e.first;
 
   // Their own texts, not the display names of the numbers.
   F::loadCommandList(combo);
