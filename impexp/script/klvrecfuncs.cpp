@@ -2,6 +2,7 @@
 #include "klvrecfuncs.h"
 
 #include "item.h"
+#include "klvdbsearch.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"
 #include "klvrexxglobals.h"
@@ -68,7 +69,13 @@ unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
   if (def && cmd != 0) {
     auto* current = dynamic_cast<KLVItem*>(intoTemp ? g->tempRec : g->curRec);
     // Past either end there is nothing to go on from.
-    if (current || (cmd != prevItem && cmd != nextItem)) rec = def->getItem(cmd, current, g->search, 0, 0);
+    if (current || (cmd != prevItem && cmd != nextItem)) {
+      // "Cur" and "Temp" may walk one search: a step goes on from its own record.
+      KLVSearch* search = g->search ? g->search : def->defaultSearch;
+      auto* indexed = dynamic_cast<KLVDbSearch*>(search);
+      if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
+      rec = def->getItem(cmd, current, search, 0, 0);
+    }
   } else if (def) {
     rec = def->getItem(recNum, nullptr, 0, 0);
     if (!rec && recNum <= def->numRecs()) {
