@@ -170,6 +170,8 @@ int SetRexxVariablesFromRec() {
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
   MatchColumnsTo(g, Rec);
   for (const RexxColumn& column : g->columnList) {
+    // Over any type, a column the record's type lacks shows nothing of the last record.
+    if (!column.fieldNum && g->columnsOfAnyType) g->SetRexxVariable(column.variableName.c_str(), "");
     if (!column.fieldNum) continue;
     KLVString value;
     if (!column.subFieldNum) {

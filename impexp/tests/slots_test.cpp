@@ -2,6 +2,7 @@
 // variables, and the initial values.
 #include <gtest/gtest.h>
 #include "impexp_fixture.h"
+#include <thread>
 #include "klvitemsearch.h"
 
 namespace {
@@ -106,6 +107,29 @@ TEST_F(Slots, ANewRunStateTakesItsDefaultTypeFromTheSearch) {
   KLVItemSearch search(0, 77, "", nullptr, 0);
   RexxGlobals withSearch(nullptr, &search);
   EXPECT_EQ(withSearch.defaultType, 77u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace impexptest;
+
+// A run on another thread (a start-up script) and one on this thread (an import
+// from the menu) each see their own state.
+TEST_F(Slots, EachThreadHasItsOwnRunState) {
+  RexxGlobals* mine = CurRexxGlobals;
+  RexxGlobals* seen = mine;
+  std::thread other([&] {
+    seen = CurRexxGlobals;
+    RexxGlobals own(nullptr, nullptr);
+    CurRexxGlobals = &own;
+    RexxStatusWindow = nullptr;
+    CurRexxGlobals = nullptr;
+  });
+  other.join();
+  EXPECT_EQ(seen, nullptr);
+  EXPECT_EQ(CurRexxGlobals, mine);
 }
 
 }  // namespace
