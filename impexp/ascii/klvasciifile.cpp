@@ -15,6 +15,7 @@
 namespace {
 // Values longer than this are cut when they go into a record.
 constexpr size_t maxValueLength = 4095;
+constexpr size_t outputBlockSize = 64 * 1024;
 
 RexxGlobals* Globals() {
   RexxGlobals* g = CurRexxGlobals;
@@ -292,10 +293,19 @@ int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter
   }
   if (addHeaderLine && !ownHeader) out.writeLine(header, 1, 1);
 
+  // Lines go to the end of the file in blocks: the same bytes as one write a
+  // line, without a system call for each record.
+  std::string block;
   for (GetRec("First", 0, 0); g->curRec; GetRec("Next", 0, 0)) {
     SetRexxVariablesFromRec();
-    out.writeLine(MakeOutputLine(quoteFields), 1, 1);
+    block += MakeOutputLine(quoteFields).std();
+    block += "\r\n";
+    if (block.size() >= outputBlockSize) {
+      out.writeLine(block, 0, 1);
+      block.clear();
+    }
   }
+  if (!block.empty()) out.writeLine(block, 0, 1);
   out.close();
   return RC_OK;
 }
