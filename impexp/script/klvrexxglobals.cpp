@@ -2,7 +2,6 @@
 #include "klvrexxglobals.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +44,6 @@ bool ScriptCheck(bool ok, int line, const char* source, const char* expression) 
 }
 
 long DecimalValue(const KLVString& text) {
-  errno = 0;
   long value = std::strtol(text.c_str(), nullptr, 10);
   return std::clamp(value, static_cast<long>(INT32_MIN), static_cast<long>(INT32_MAX));
 }
