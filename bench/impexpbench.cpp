@@ -1,0 +1,140 @@
+// Delimited import and export of n contacts (last name, first name, zip code,
+// note, one phone): the import against n plain saves of the same items, and
+// the export of the imported items. Goals: import within 1.5 times the saves,
+// export of 10,000 lines under 3 s.
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include "datadir_fixture.h"
+#include "iapp.h"
+#include "impexp.h"
+#include "klvasciifile.h"
+#include "klvdeffuncs.h"
+#include "klvitemsearch.h"
+#include "klvrecfuncs.h"
+#include "klvrexxglobals.h"
+
+namespace {
+
+// Wall-clock and CPU seconds of one step: on a loaded machine the CPU time is
+// the steadier figure.
+struct Timer {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  std::clock_t cpu = std::clock();
+  void stop(double& wallSeconds, double& cpuSeconds) const {
+    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  }
+};
+struct Figure {
+  double wall = 0, cpu = 0;
+};
+
+KLVInt I(long v) { return KLVInt(v, 32, 1, 0); }
+
+struct Contact {
+  std::string last, first, zip, note, phone;
+};
+
+Contact MakeContact(int i) {
+  static const char* names[] = {"Ames", "Bell", "Chen", "Diaz", "Eng", "Ford", "Hill", "Ito"};
+  return {std::string(names[i % 8]) + std::to_string(i), "First" + std::to_string(i % 97),
+          std::to_string(10000 + i % 89999), i % 10 == 0 ? "note, with a comma" : "plain note",
+          "555-" + std::to_string(1000 + i % 9000)};
+}
+
+// A data directory with the contact type "Person" (its Phone array holds
+// "Phone" sub-records); the run state lives as long as it.
+struct ContactsDir {
+  itemstest::DataDir dir;
+  RexxGlobals globals{nullptr, nullptr};
+  unsigned long person = 0;
+
+  ContactsDir() {
+    CurRexxGlobals = &globals;
+    CurProgram = &dir.program;
+    CurModule = dir.module;
+    SetNewDef("Phone", I(0), "", I(0), I(0));
+    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    unsigned long phone = SaveRec("");
+    SetNewDef("Person", I(0), "", I(0), I(0));
+    for (const char* name : {"Last Name", "First Name", "Zip Code", "Note"})
+      AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
+    person = SaveRec("");
+    if (!phone || !person) std::abort();
+  }
+  ~ContactsDir() { CurRexxGlobals = nullptr; }
+};
+
+Figure PlainSaves(int n) {
+  ContactsDir c;
+  KLVItemDef* def = c.dir.def(c.person);
+  Figure f;
+  Timer t;
+  for (int i = 0; i < n; ++i) {
+    Contact k = MakeContact(i);
+    KLVItem* rec = def->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString texts[] = {k.last.c_str(), k.first.c_str(), k.zip.c_str(), k.note.c_str()};
+    for (unsigned long f = 1; f <= 4; ++f) rec->setField(f, texts[f - 1]);
+    auto* phones = static_cast<KLVRecArray*>(rec->fieldData(5));
+    KLVRec* phone = phones->getItem(newItem, nullptr);
+    KLVString number = k.phone.c_str();
+    phone->setField(2, number);
+    phone->save();
+    if (rec->save() != RC_OK) std::abort();
+    delete rec;
+  }
+  t.stop(f.wall, f.cpu);
+  return f;
+}
+
+void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
+  ContactsDir c;
+  {
+    std::ofstream out("in.txt", std::ios::binary);
+    out << "Last Name,First Name,Zip Code,Note,Phone.Phone1.Number\r\n";
+    for (int i = 0; i < n; ++i) {
+      Contact k = MakeContact(i);
+      std::string note = k.note.find(',') == std::string::npos ? k.note : "\"" + k.note + "\"";
+      out << k.last << ',' << k.first << ',' << k.zip << ',' << note << ',' << k.phone << "\r\n";
+    }
+  }
+  const unsigned long before = NumRecs("");
+  Timer t;
+  if (ImportAsciiFile("in.txt", "", "", c.person) != RC_OK) std::abort();
+  t.stop(importTime.wall, importTime.cpu);
+  if (NumRecs("") != before + static_cast<unsigned long>(n)) std::abort();
+
+  std::ofstream("header.txt", std::ios::binary) << "Last Name,First Name,Zip Code,Note,Phone.Phone1.Number\r\n";
+  KLVItemSearch search(0, c.person, "", nullptr, 0);
+  RexxGlobals run(nullptr, &search);
+  CurRexxGlobals = &run;
+  Timer e;
+  if (ExportAsciiFile("out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
+  e.stop(exportTime.wall, exportTime.cpu);
+  CurRexxGlobals = &c.globals;
+  if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  IApplication::initialize(argc, argv);
+  int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+  Figure saves = PlainSaves(n);
+  Figure importTime, exportTime;
+  ImportAndExport(n, importTime, exportTime);
+  std::printf("%d contacts                 wall s    cpu s\n", n);
+  std::printf("  plain saves          %8.2f %8.2f\n", saves.wall, saves.cpu);
+  std::printf("  delimited import     %8.2f %8.2f   import/saves %.2f wall, %.2f cpu (goal at most 1.50)\n",
+              importTime.wall, importTime.cpu, importTime.wall / saves.wall, importTime.cpu / saves.cpu);
+  std::printf("  delimited export     %8.2f %8.2f   export/3 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
+              exportTime.wall, exportTime.cpu, exportTime.wall / 3.0, exportTime.cpu / 3.0);
+  return 0;
+}

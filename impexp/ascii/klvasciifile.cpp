@@ -1,0 +1,311 @@
+// Delimited ASCII import and export.
+#include "klvasciifile.h"
+
+#include <string>
+#include "impexp.h"
+#include "item.h"
+#include "klvdelimited.h"
+#include "klvfieldvalue.h"
+#include "klvfile.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvrecfuncs.h"
+#include "klvrexxglobals.h"
+
+namespace {
+// Values longer than this are cut when they go into a record.
+constexpr size_t maxValueLength = 4095;
+constexpr size_t outputBlockSize = 64 * 1024;
+
+RexxGlobals* Globals() {
+  RexxGlobals* g = CurRexxGlobals;
+  RXCHECK(g != NULL);
+  return g;
+}
+
+// Field numbers of the columns in the definition of type (none for type 0).
+void LookUpColumns(RexxGlobals* g, unsigned long type) {
+  KLVRecDef* def = type ? KLVRecDef::getItemDef(type, 0) : nullptr;
+  for (RexxColumn& column : g->columnList) {
+    unsigned int fieldNum = 0, subFieldNum = 0;
+    unsigned long subRecPos = 0;
+    if (def) def->getFieldNumGivenName(column.columnName, fieldNum, subFieldNum, subRecPos, 0);
+    column.fieldNum = fieldNum;
+    column.subFieldNum = subFieldNum;
+    column.subRecPos = subRecPos;
+  }
+  g->columnType = type;
+}
+
+// Header names given over any type are looked up in each record's own type.
+void MatchColumnsTo(RexxGlobals* g, KLVRec* rec) {
+  if (g->columnsOfAnyType && rec->recType() != g->columnType) LookUpColumns(g, rec->recType());
+}
+
+// The array field of a sub-record column, or null when the field is none.
+KLVRecArray* ColumnArray(KLVRec* rec, const RexxColumn& column) {
+  if (column.fieldNum < 1 || column.fieldNum > static_cast<unsigned long>(rec->numFields()) ||
+      rec->fieldInfo[column.fieldNum].type != FIELD_TYPE_ARRAY)
+    return nullptr;
+  return static_cast<KLVRecArray*>(rec->fieldData(column.fieldNum));
+}
+
+int Position(const RexxColumn& column) { return column.subRecPos ? static_cast<int>(column.subRecPos) : 1; }
+
+IWindow* MainWindow() {
+  KLVProgram* program = CurProgram;
+  return program ? program->getMainWindow() : nullptr;
+}
+
+void ShowOpenFailure(const KLVString& name) {
+  // The name is text, never a format.
+  KLVMsg::userMsg(KLVString("Unable to open file '") + name + "'", KLVStyle::failure,
+                  MainWindow());
+}
+
+// The whole content of an open file.
+bool ReadContent(KLVFile& file, std::string& content) {
+  unsigned long size = 0;
+  if (file.setFilePos(KLVFILE_END, &size) != RC_OK) return false;
+  content.assign(size, '\0');
+  if (size && file.readBlock(0, size, content.data()) != RC_OK) return false;
+  return file.setFilePos(0) == RC_OK;
+}
+
+std::string HeaderSeparators(const KLVString& delimiter) { return delimiter.std() + ",\t"; }
+
+// The first line of a file of its own, opened read-only and closed at once.
+bool ReadHeaderFile(const KLVString& name, const KLVString& delimiter, char quote, std::string& header) {
+  KLVFile file;
+  if (IsError(file.open(name, KLVFile::openRead))) return false;
+  std::string content;
+  bool read = ReadContent(file, content);
+  file.close();
+  size_t pos = 0;
+  if (read && !NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), quote)) header.clear();
+  return read;
+}
+
+int NoColumns(const KLVString& headerSource) {
+  KLVMsg::userMsg(KLVString("The header line of '") + headerSource + "' names no columns.", KLVStyle::failure,
+                  MainWindow());
+  return RC_FAILED;
+}
+}  // namespace
+
+int SetHeaderLine(const char* headerLine) {
+  RexxGlobals* g = Globals();
+  if (!g) return RC_FAILED;
+  g->columnList.clear();
+  g->headerLine = headerLine ? headerLine : "";
+  std::string separators = HeaderSeparators(g->delimiter) + "\r\n";
+  std::string_view text = g->headerLine.std();
+  size_t pos = 0;
+  std::string name;
+  char terminator = 0;
+  while (ReadDelimitedValue(text, pos, name, terminator, separators, g->quoteChar)) {
+    g->columnList.emplace_back(0, 0, 0, name, "");
+    if (terminator == '\r' || terminator == '\n') break;
+  }
+  g->columnsOfAnyType = g->defaultType == 0;
+  LookUpColumns(g, g->defaultType);
+  return RC_OK;
+}
+
+int SetRexxVariables(const char* dataLine) {
+  RexxGlobals* g = Globals();
+  if (!g) return RC_FAILED;
+  unsigned long RecType = g->defaultType;
+  if (!RXCHECK(RecType != 0)) return RC_FAILED;
+  std::string separators = g->delimiter.std() + "\r\n";
+  std::string_view text = dataLine ? dataLine : "";
+  size_t pos = 0;
+  size_t n = 0;
+  std::string value;
+  char terminator = 0;
+  while (ReadDelimitedValue(text, pos, value, terminator, separators, g->quoteChar)) {
+    if (n >= g->columnList.size()) {
+      KLVMsg::userMsg("Too many fields found on line.  Extra fields will be ignored.", KLVStyle::notice,
+                      g->ownerWindow);
+      return RC_OK;
+    }
+    g->SetRexxVariable(g->columnList[n++].variableName.c_str(), value.c_str());
+  }
+  for (; n < g->columnList.size(); ++n) g->SetRexxVariable(g->columnList[n].variableName.c_str(), "");
+  return RC_OK;
+}
+
+int SetRecFromRexxVariables() {
+  RexxGlobals* g = Globals();
+  KLVRec* Rec = g ? g->curRec : nullptr;
+  if (!RXCHECK(Rec != NULL)) return RC_FAILED;
+  MatchColumnsTo(g, Rec);
+  for (const RexxColumn& column : g->columnList) {
+    if (!column.fieldNum) continue;
+    KLVString value = g->GetRexxVariable(column.variableName.c_str());
+    if (value.length() > maxValueLength) value = value.subString(1, maxValueLength);
+    if (!column.subFieldNum) {
+      KLVString stored = GetInternalValueForField(Rec, static_cast<int>(column.fieldNum), value);
+      Rec->setFieldFromString(column.fieldNum, stored);
+      continue;
+    }
+    KLVRecArray* array = ColumnArray(Rec, column);
+    if (!array) continue;
+    const int pos = Position(column);
+    KLVRec* sub = pos <= array->numItems ? array->item(pos) : nullptr;
+    // An empty value makes no new sub-record: an export of a record with fewer
+    // sub-records than columns reads back as it was.
+    if (!sub && value.isEmpty()) continue;
+    if (!sub) sub = array->getItem(newItem, nullptr);
+    if (!sub) continue;
+    KLVString stored = GetInternalValueForField(sub, static_cast<int>(column.subFieldNum), value);
+    sub->setFieldFromString(column.subFieldNum, stored);
+    if (sub->save() != RC_OK && sub->recNum == 0) delete sub;
+  }
+  return RC_OK;
+}
+
+int SetRexxVariablesFromRec() {
+  RexxGlobals* g = Globals();
+  KLVRec* Rec = g ? g->curRec : nullptr;
+  if (!RXCHECK(Rec != NULL)) return RC_FAILED;
+  MatchColumnsTo(g, Rec);
+  for (const RexxColumn& column : g->columnList) {
+    // Over any type, a column the record's type lacks shows nothing of the last record.
+    if (!column.fieldNum && g->columnsOfAnyType) g->SetRexxVariable(column.variableName.c_str(), "");
+    if (!column.fieldNum) continue;
+    KLVString value;
+    if (!column.subFieldNum) {
+      value = Rec->getField(static_cast<int>(column.fieldNum), 1, 0);
+    } else if (KLVRecArray* array = ColumnArray(Rec, column)) {
+      const int pos = Position(column);
+      if (pos <= array->numItems) value = array->item(pos)->getField(static_cast<int>(column.subFieldNum), 1, 0);
+    }
+    g->SetRexxVariable(column.variableName.c_str(), value.c_str());
+  }
+  return RC_OK;
+}
+
+KLVString MakeOutputLine(int quoteEachField) {
+  RexxGlobals* g = Globals();
+  if (!g) return KLVString();
+  std::string line;
+  bool first = true;
+  for (const RexxColumn& column : g->columnList) {
+    if (!first) line += g->delimiter.std();
+    first = false;
+    line += QuoteDelimitedValue(g->GetRexxVariable(column.variableName.c_str()).std(), g->delimiter.std(),
+                                quoteEachField != 0);
+  }
+  return line;
+}
+
+int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter, unsigned long itemType) {
+  RexxGlobals* g = Globals();
+  if (!g) return RC_FAILED;
+  if (fileIn.isEmpty()) {
+    KLVMsg::userMsg(
+        "The following arguments are expected: FILEIN HEADERFILE DELIMITER\n    FILEIN is required.\n    "
+        "HEADERFILE will default to FILEIN if not given.\n    DELIMITER will default to ',' if not given.",
+        KLVStyle::failure, nullptr);
+    return RC_NO_FIELD;
+  }
+  if (headerFile.isEmpty()) headerFile = fileIn;
+  if (delimiter.isEmpty()) delimiter = ",";
+  g->SetDefaultDelimiter(delimiter.c_str());
+  g->SetDefaultType(itemType);
+  unsigned long RecType = itemType;
+  if (!RXCHECK(RecType != 0)) return RC_FAILED;
+
+  KLVFile in;
+  std::string content;
+  if (IsError(in.open(fileIn, KLVFile::openRead)) || !ReadContent(in, content)) {
+    in.close();
+    ShowOpenFailure(fileIn);
+    return RC_FAILED;
+  }
+  size_t pos = 0;
+  std::string header;
+  if (headerFile == fileIn) {
+    NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
+  } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
+    in.close();
+    ShowOpenFailure(headerFile);
+    return RC_FAILED;
+  }
+  SetHeaderLine(header.c_str());
+  if (g->columnList.empty()) {
+    in.close();
+    return NoColumns(headerFile);
+  }
+
+  std::string line;
+  while (NextDelimitedLine(content, pos, line, delimiter.std(), g->quoteChar)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    GetRec("0", itemType, 0);
+    if (!g->curRec) continue;
+    SetRexxVariables(line.c_str());
+    SetRecFromRexxVariables();
+    SaveRecToOutputDb(0, nullptr);
+  }
+  in.close();
+  return RC_OK;
+}
+
+int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter, int quoteFields,
+                    int addHeaderLine) {
+  RexxGlobals* g = Globals();
+  if (!g) return RC_FAILED;
+  if (fileOut.isEmpty()) {
+    KLVMsg::userMsg(
+        "The following arguments are expected: FILEOUT HEADERFILE DELIMITER\n    FILEOUT is required.\n    "
+        "HEADERFILE will default to FILEOUT if not given.\n    DELIMITER will default to ',' if not given.\n    "
+        "'QuoteFields' - optional argument to quote each field\n    'AddHeaderLine' - optional argument to add "
+        "header line to output file",
+        KLVStyle::failure, nullptr);
+    return RC_NO_FIELD;
+  }
+  if (headerFile.isEmpty()) headerFile = fileOut;
+  if (delimiter.isEmpty()) delimiter = ",";
+  g->SetDefaultDelimiter(delimiter.c_str());
+
+  KLVFile out;
+  if (IsError(out.open(fileOut, KLVFile::openCreate))) {
+    out.close();
+    ShowOpenFailure(fileOut);
+    return RC_FAILED;
+  }
+  std::string header;
+  const bool ownHeader = headerFile == fileOut;
+  if (ownHeader) {
+    std::string content;
+    size_t pos = 0;
+    if (ReadContent(out, content)) NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
+  } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
+    out.close();
+    ShowOpenFailure(headerFile);
+    return RC_FAILED;
+  }
+  SetHeaderLine(header.c_str());
+  if (g->columnList.empty()) {
+    out.close();
+    return NoColumns(headerFile);
+  }
+  if (addHeaderLine && !ownHeader) out.writeLine(header, 1, 1);
+
+  // Lines go to the end of the file in blocks: the same bytes as one write a
+  // line, without a system call for each record.
+  std::string block;
+  for (GetRec("First", 0, 0); g->curRec; GetRec("Next", 0, 0)) {
+    SetRexxVariablesFromRec();
+    block += MakeOutputLine(quoteFields).std();
+    block += "\r\n";
+    if (block.size() >= outputBlockSize) {
+      out.writeLine(block, 0, 1);
+      block.clear();
+    }
+  }
+  if (!block.empty()) out.writeLine(block, 0, 1);
+  out.close();
+  return RC_OK;
+}

@@ -1,0 +1,23 @@
+// The jobs that come with their own subsystems: until they arrive each says so
+// and fails, so that no caller takes a job not done for done.
+#include "klvbuiltinjobs.h"
+
+#include "klvprog.h"
+
+namespace {
+int NotAvailable(const char* what) {
+  KLVMsg::userMsg(KLVString(what) + " is not available in this version of the program.", KLVStyle::failure,
+                  nullptr);
+  return RC_FAILED;
+}
+}  // namespace
+
+int AddBuiltInModules(int, int) { return NotAvailable("Adding the built-in modules"); }
+
+int UpgradeDataToV110(KLVString, KLVModule*, KLVStatusWindow*, int) {
+  return NotAvailable("The upgrade of data written by an earlier version");
+}
+
+int ImportGoldMineFile(KLVString) { return NotAvailable("The GoldMine import"); }
+
+int ImportActFiles(KLVString, KLVString) { return NotAvailable("The ACT! import"); }

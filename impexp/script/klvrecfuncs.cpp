@@ -1,0 +1,295 @@
+// The record functions of the built-in script API.
+#include "klvrecfuncs.h"
+
+#include "item.h"
+#include "klvdbsearch.h"
+#include "klvitemsearch.h"
+#include "klvprog.h"
+#include "klvrexxglobals.h"
+#include "klvstatuswindow.h"
+#include "viewitem.h"
+
+namespace {
+bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
+
+KLVItemDef* ItemDef(unsigned long type) {
+  return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
+}
+
+// The definition a read of recType goes through: the input database for type 0.
+KLVItemDef* ReadDef(RexxGlobals* g, unsigned long recType) {
+  KLVItemDef* def = g->inputItemDef ? g->inputItemDef : ItemDef(GENERAL_ITEM_TYPE);
+  if (!def || def->recType != recType) def = ItemDef(recType);
+  return def;
+}
+
+// Whether slot recNum of the definition's database is marked deleted.
+bool IsSlotDeleted(KLVItemDef* def, unsigned long recNum) {
+  auto* vdb = dynamic_cast<KLVVDb*>(def->db);
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  return vdb && vdb->readSlot(recNum, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED);
+}
+
+// A blank record standing for a deleted record of that number.
+KLVRec* DeletedStandIn(KLVRec* blank, unsigned long recNum) {
+  if (!blank) return nullptr;
+  blank->recNum = recNum;
+  blank->markDeleted();
+  return blank;
+}
+
+KLVItemDef* TypeDef(unsigned long type) {
+  return KLVRecDef::isItemDefSet(type) ? ItemDef(type) : ItemDef(GENERAL_ITEM_TYPE);
+}
+}  // namespace
+
+unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return 0;
+  KLVString text(command ? command : "");
+  ItemCmd cmd = static_cast<ItemCmd>(0);
+  static const struct { const char* name; ItemCmd cmd; } commands[] = {
+      {"First", firstItem}, {"Prev", prevItem}, {"Next", nextItem}, {"Last", lastItem}, {"New", newItem}};
+  for (const auto& c : commands)
+    if (SameNoCase(text, c.name)) cmd = c.cmd;
+
+  unsigned long recNum = 0;
+  if (cmd == 0) {
+    if (!text.isDigits())
+      KLVMsg::userMsg(KLVString("The argument to GetRec ('") + text + "') is not a valid command or record number.",
+                      KLVStyle::failure, nullptr);
+    long value = DecimalValue(text);
+    recNum = value > 0 ? static_cast<unsigned long>(value) : 0;
+    if (recNum && RexxStatusWindow)
+      RexxStatusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
+  }
+
+  KLVItemDef* def = ReadDef(g, recType);
+  KLVRec* rec = nullptr;
+  if (def && cmd != 0) {
+    auto* current = dynamic_cast<KLVItem*>(intoTemp ? g->tempRec : g->curRec);
+    // Past either end there is nothing to go on from.
+    if (current || (cmd != prevItem && cmd != nextItem)) {
+      // "Cur" and "Temp" may walk one search: a step goes on from its own record.
+      KLVSearch* search = g->search ? g->search : def->defaultSearch;
+      auto* indexed = dynamic_cast<KLVDbSearch*>(search);
+      if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
+      rec = def->getItem(cmd, current, search, 0, 0);
+    }
+  } else if (def) {
+    rec = def->getItem(recNum, nullptr, 0, 0);
+    if (!rec && recNum <= def->numRecs()) {
+      // Only a slot marked deleted gets a blank: a damaged record must not be
+      // written over by a later save of a blank under its number.
+      if (IsSlotDeleted(def, recNum)) {
+        rec = DeletedStandIn(def->getItem(0UL, nullptr, 0, 0), recNum);
+      } else {
+        KLVMsg::userMsg(KLVString("Record #") + IString(recNum) + " can not be read.", KLVStyle::notice, nullptr);
+      }
+    }
+  }
+  if (!rec) {
+    g->UpdateRexxRecSlots(nullptr, "Cur");
+    return 0;
+  }
+  g->UpdateRexxRecSlots(rec, intoTemp ? "Temp" : "Cur");
+  return rec->recNum;
+}
+
+unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp) {
+  return GetRec(IString(recNum).c_str(), recType, intoTemp);
+}
+
+int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
+  auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+  KLVDbRec* proto = rec && rec->recDef ? dynamic_cast<KLVDbRec*>(rec->recDef->prototypeRec) : nullptr;
+  if (!g->outputItemDef || !dbRec) return rec ? rec->save() : RC_FAILED;
+  KLVDb* oldDb = dbRec->db;
+  KLVDb* oldProtoDb = proto ? proto->db : nullptr;
+  dbRec->db = g->outputItemDef->db;
+  if (proto) proto->db = g->outputItemDef->db;
+  int rc = rec->save();
+  dbRec->db = oldDb;
+  if (proto) proto->db = oldProtoDb;
+  return rc;
+}
+
+unsigned long SaveRec(KLVString recNumText) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return 0;
+  KLVRec* Rec = g->curRec;
+  if (!RXCHECK(Rec != NULL)) return 0;
+  unsigned long number = Rec->recNum;
+  if (!recNumText.isEmpty()) {
+    if (SameNoCase(recNumText, "PrevRecNum")) {
+      if (!RXCHECK(g->prevRec != NULL)) return 0;
+      number = g->prevRec->recNum;
+    } else if (recNumText.isDigits()) {
+      number = recNumText.asUnsigned();
+    } else {
+      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText +
+                          "') must be \"PrevRecNum\" or a valid number.",
+                      KLVStyle::failure, nullptr);
+      return 0;
+    }
+  }
+  Rec->recNum = number;
+  if (SaveIntoOutputDb(g, Rec) != RC_OK) return 0;
+  return Rec->recNum;
+}
+
+unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return 0;
+  KLVRec* Rec = g->GetRexxRec(slot ? slot : "Cur");
+  if (!RXCHECK(Rec != NULL)) return 0;
+  Rec->recNum = recNum;
+  int rc = Rec->isSubRec() ? Rec->save() : SaveIntoOutputDb(g, Rec);
+  return rc == RC_OK ? Rec->recNum : 0;
+}
+
+int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return RC_FAILED;
+  KLVRec* Rec = g->GetRexxRec(slot);
+  if (!RXCHECK(Rec != NULL)) return RC_FAILED;
+  if (!RXCHECK(fieldNum >= 1 && fieldNum <= static_cast<unsigned long>(Rec->numFields()))) return RC_FAILED;
+  const int type = Rec->fieldInfo[fieldNum].type;
+  static const struct { const char* kind; int type; } kinds[] = {
+      {"Date", FIELD_TYPE_DATE}, {"Time", FIELD_TYPE_TIME}, {"Money", FIELD_TYPE_MONEY},
+      {"Number", FIELD_TYPE_NUMBER}, {"Duration", FIELD_TYPE_DURATION}};
+  if (SameNoCase(kind, "Int")) {
+    if (!RXCHECK(type == FIELD_TYPE_INT || type == FIELD_TYPE_RECNUM || type == FIELD_TYPE_SUBRECNUM))
+      return RC_FAILED;
+    KLVInt number(DecimalValue(value), 32, 1, 0);
+    return Rec->setField(fieldNum, number) == RC_OK ? RC_OK : RC_FAILED;
+  }
+  int wanted = FIELD_TYPE_STRING;
+  for (const auto& k : kinds)
+    if (SameNoCase(kind, k.kind)) wanted = k.type;
+  if (!RXCHECK(type == wanted)) return RC_FAILED;
+  return Rec->setFieldFromString(fieldNum, value) == RC_OK ? RC_OK : RC_FAILED;
+}
+
+unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return 0;
+  KLVRec* MainRec = g->GetRexxRec(mainSlot.isEmpty() ? KLVString("Cur") : mainSlot);
+  if (!RXCHECK(MainRec != NULL)) return 0;
+  if (!RXCHECK(arrayFieldNum >= 1 && arrayFieldNum <= static_cast<unsigned long>(MainRec->numFields()) &&
+               MainRec->fieldInfo[arrayFieldNum].type == FIELD_TYPE_ARRAY))
+    return 0;
+  auto* array = static_cast<KLVRecArray*>(MainRec->fieldData(arrayFieldNum));
+  KLVRec* sub = array->getItem(subRecNum, nullptr);
+  if (!sub && subRecNum != 0 && subRecNum <= array->numItems)
+    sub = DeletedStandIn(array->getItem(newItem, nullptr), subRecNum);
+  g->UpdateRexxRecSlots(sub, "SubRec");
+  return sub ? sub->recNum : 0;
+}
+
+unsigned long NumRecs(KLVString which) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (g && SameNoCase(which, "In") && g->inputItemDef) return g->inputItemDef->numRecs();
+  if (g && SameNoCase(which, "Out") && g->outputItemDef) return g->outputItemDef->numRecs();
+  // Every system type lives in the item database: any of them gives its count.
+  unsigned long type = SameNoCase(which, "View")   ? VIEW_ITEM_TYPE
+                       : SameNoCase(which, "Type") ? ITEMDEF_ITEM_TYPE
+                                                   : FOLDER_ITEM_TYPE;
+  KLVItemDef* def = TypeDef(type);
+  return def ? def->numRecs() : 0;
+}
+
+int SetAutoLinkAndScaling(KLVString onOff) {
+  const bool off = SameNoCase(onOff, "OFF");
+  AItemViewItem::disableAutoLink = off ? 1 : 0;
+  KLVSystemInfo::enableScaling(off ? 0 : 1);
+  return RC_OK;
+}
+
+unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int useOutputDb) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK((RecType == ITEMDEF_ITEM_TYPE) || (RecType == VIEW_ITEM_TYPE) || (RecType == REPORT_ITEM_TYPE)))
+    return 0;
+  KLVItemDef* def = g ? (useOutputDb ? g->outputItemDef : g->inputItemDef) : nullptr;
+  if (!def) def = ItemDef(RecType);
+  if (!def) return 0;
+  KLVItemSearch search(0, RecType, "", nullptr, 0);
+  unsigned long found = 0;
+  for (KLVRec* Rec = def->getItem(firstItem, nullptr, &search, 1, 0); Rec;
+       Rec = def->getItem(nextItem, static_cast<KLVItem*>(Rec), &search, 1, 0)) {
+    if (!RXCHECK(Rec->recType() == RecType)) {
+      delete Rec;
+      return 0;
+    }
+    if (IText::compareNoCase(Rec->getField(2, 0, 0).std(), name.std()) == 0) {
+      found = Rec->recNum;
+      delete Rec;
+      break;
+    }
+  }
+  return found;
+}
+
+unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (text.isEmpty() || !RXCHECK(g != NULL)) return 0;
+  KLVItemDef* typeDef = ItemDef(itemType);
+  if (!typeDef) return 0;
+  KLVItemSearch search(0, itemType, "", nullptr, 0);
+  search.addFieldMatch(itemType, fieldNum, SEARCH_EQUAL, text, 0);
+  search.setBestIndex(g->outputItemDef ? g->outputItemDef->db : nullptr);
+  KLVItemDef* readDef = g->outputItemDef ? g->outputItemDef : typeDef;
+  unsigned long recNum = 0;
+  if (KLVItem* rec = readDef->getItem(firstItem, nullptr, &search, 0, 0)) {
+    recNum = rec->recNum;
+    delete rec;
+    return recNum;
+  }
+  KLVItem* rec = typeDef->getItem(newItem, nullptr, nullptr, 0, 0);
+  if (!rec) return 0;
+  if (rec->setField(fieldNum, text) == RC_OK && SaveIntoOutputDb(g, rec) == RC_OK) recNum = rec->recNum;
+  delete rec;
+  return recNum;
+}
+
+int AddLink(unsigned long recNum, int thisRecOnly) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return RC_FAILED;
+  auto* Rec = dynamic_cast<KLVItem*>(g->curRec);
+  if (!RXCHECK(Rec != NULL)) return RC_FAILED;
+  // The link list reports a refused link itself.
+  return Rec->addLink(recNum, thisRecOnly ? 0 : 1, "", 0);
+}
+
+int MarkRecDeleted() {
+  RexxGlobals* g = CurRexxGlobals;
+  KLVRec* Rec = g ? g->curRec : nullptr;
+  if (!RXCHECK(Rec != NULL)) return RC_FAILED;
+  Rec->markDeleted();
+  return RC_OK;
+}
+
+int SetInputDb(KLVString dbFileName, int) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return RC_FAILED;
+  if (g->inputItemDef) g->inputItemDef->conditionallyDelete();
+  g->inputItemDef = nullptr;
+  if (dbFileName.isEmpty()) return RC_OK;
+  // Another item database is read through a folder definition over its file,
+  // which comes with the folders.
+  KLVMsg::userMsg(KLVString("Error in SetInputDb.  The item database '") + dbFileName + "' can not be opened.",
+                  KLVStyle::failure, nullptr);
+  return RC_FAILED;
+}
+
+unsigned long GetTypeGivenName(KLVString name) { return KLVItemDef::getDefType(name); }
+
+KLVString DisplayMessage(KLVString text, KLVString kind) {
+  IWindow* owner = CurRexxGlobals ? CurRexxGlobals->ownerWindow : nullptr;
+  if (kind == "CHOICE") {
+    int button = KLVMsg::userMsg(IString(text), KLVStyle::questionCancel, owner);
+    return button == IMessageBox::yes ? "YES" : button == IMessageBox::no ? "NO" : "CANCEL";
+  }
+  KLVMsg::userMsg(IString(text), KLVStyle::notice, owner);
+  return "OK";
+}

@@ -1,0 +1,33 @@
+// The record functions of the built-in script API: they load records into the
+// slots of the calling thread's run state, change and save them, count and find
+// records, link them and talk to the user. Record functions give a record
+// number (0 for none); the others 0, or 10012 after a message.
+#pragma once
+#include "klvstring.h"
+
+class KLVRec;
+class RexxGlobals;
+
+unsigned long GetRec(const char* command, unsigned long recType, int intoTemp);
+unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp);
+// "PrevRecNum", a record number, or empty (the record's own number): the
+// number after the save; 0 after the argument message or a refused save.
+unsigned long SaveRec(KLVString recNumText);
+// The record of the slot (null: "Cur") under recNum (0: a new one); 0 when refused.
+unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot);
+int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot);
+unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot);
+unsigned long NumRecs(KLVString which);
+int SetAutoLinkAndScaling(KLVString onOff);
+unsigned long FindRecNumGivenName(unsigned long recType, KLVString name, int useOutputDb);
+unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum);
+int AddLink(unsigned long recNum, int thisRecOnly);
+int MarkRecDeleted();
+int SetInputDb(KLVString dbFileName, int openIndexes);
+unsigned long GetTypeGivenName(KLVString name);
+// "YES", "NO", "CANCEL" (kind "CHOICE") or "OK".
+KLVString DisplayMessage(KLVString text, KLVString kind);
+
+// Saves rec into the run's output database (the item database when none is
+// set): the save's result.
+int SaveIntoOutputDb(RexxGlobals* globals, KLVRec* rec);

@@ -1,0 +1,190 @@
+// Definition-building functions: the records they build, and their messages
+// when "Cur" holds no record of the right type or no control.
+#include <gtest/gtest.h>
+#include <functional>
+#include "impexp_fixture.h"
+#include "viewitem.h"
+
+namespace {
+
+using namespace impexptest;
+
+class Definitions : public ScriptRun {
+protected:
+  void SetUp() override {
+    ScriptRun::SetUp();
+    SetAutoLinkAndScaling("OFF");
+  }
+  void TearDown() override {
+    SetAutoLinkAndScaling("ON");
+    ScriptRun::TearDown();
+  }
+  int addControl(int type, const char* name, int x) {
+    return AddControlDef(I(type), name, I(x), I(20), I(100), I(12), I(3), "text", I(1), I(2), I(3), I(4), I(5),
+                         I(6), I(7), I(8), "s1", "s2", I(9));
+  }
+};
+
+const char* const noView = "The current record type is not a View Item or Report Item.";
+const char* const noControl = "No controls exist for this View Item or Report Item.";
+
+TEST_F(Definitions, EveryCheckShowsItsMessageAndGives10012) {
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    const char* reason;
+  };
+  const Case wrongType[] = {
+      {"AddFieldDef", [] { return AddFieldDef(I(2), I(0), I(0), I(0), "x"); },
+       "The current record type is not a Definition Item."},
+      {"AddControlDef", [] { return AddControlDef(I(1), "", I(0), I(0), I(0), I(0), I(0), "", I(0), I(0), I(0),
+                                                  I(0), I(0), I(0), I(0), I(0), "", "", I(0)); },
+       noView},
+      {"SetControlFontInfo", [] { return SetControlFontInfo("Helv", I(8)); }, noView},
+      {"AddControlValue", [] { return AddControlValue("v"); }, noView},
+      {"SetControlFunctionOptions", [] { return SetControlFunctionOptions(1, 2, 3, 4, 5, 6, 7, 8); }, noView},
+      {"SetControlPrintCheckBoxOptions", [] { return SetControlPrintCheckBoxOptions(1, 2, 3, 4); }, noView},
+      {"AddControlColumnInfo", [] { return AddControlColumnInfo(I(1), I(50), "H", "", I(0)); }, noView},
+      {"AddIndexField", [] { return AddIndexField(1); }, "The current record type is not an Index."},
+  };
+  // With "Cur" empty, then holding a record of another type (an index, or a
+  // view for the index function).
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : wrongType) {
+      if (round == 1) {
+        if (std::string(c.name) == "AddIndexField") SetNewView("v", I(1), I(1), I(0), "", I(0));
+        else SetNewIndex("i", 0, 0);
+      }
+      messages();
+      EXPECT_EQ(c.call(), RC_FAILED) << c.name;
+      auto shown = messages();
+      ASSERT_EQ(shown.size(), 1u) << c.name;
+      EXPECT_EQ(shown[0], std::string("Error in ") + c.name + ".  " + c.reason);
+    }
+    globals->UpdateRexxRecSlots(nullptr, "Cur");
+    globals->UpdateRexxRecSlots(nullptr, "Cur");
+  }
+  // A view without controls.
+  const std::pair<const char*, std::function<int()>> lastControl[] = {
+      {"SetControlFontInfo", [] { return SetControlFontInfo("Helv", I(8)); }},
+      {"AddControlValue", [] { return AddControlValue("v"); }},
+      {"SetControlFunctionOptions", [] { return SetControlFunctionOptions(1, 2, 3, 4, 5, 6, 7, 8); }},
+      {"SetControlPrintCheckBoxOptions", [] { return SetControlPrintCheckBoxOptions(1, 2, 3, 4); }},
+      {"AddControlColumnInfo", [] { return AddControlColumnInfo(I(1), I(50), "H", "", I(0)); }},
+  };
+  SetNewReport("r", I(1), I(1), I(0), "", I(0), I(0));
+  for (const auto& [name, call] : lastControl) {
+    EXPECT_EQ(call(), RC_FAILED) << name;
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << name;
+    EXPECT_EQ(shown[0], std::string("Error in ") + name + ".  " + noControl);
+  }
+}
+
+TEST_F(Definitions, AViewWithTwoControlsIsStoredInOrder) {
+  ASSERT_EQ(SetNewView("Person Form", I(400), I(300), I(77), "extra", I(1)), RC_OK);
+  ASSERT_EQ(addControl(7, "First", 10), RC_OK);
+  ASSERT_EQ(addControl(8, "Second", 30), RC_OK);
+  EXPECT_EQ(SetControlFontInfo("Helv", I(10)), RC_OK);
+  EXPECT_EQ(AddControlValue("Home"), RC_OK);
+  EXPECT_EQ(AddControlValue("Work"), RC_OK);
+  EXPECT_EQ(SetControlFunctionOptions(1, 2, 3, 4, 5, 6, 7, 8), RC_OK);
+  EXPECT_EQ(AddControlColumnInfo(I(3), I(60), "Zip", "memo", I(0)), RC_OK);
+  const unsigned long n = SaveRec("");
+  ASSERT_NE(n, 0u);
+  EXPECT_TRUE(messages().empty());
+
+  auto* view = dynamic_cast<AItemViewItem*>(load(n));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->name, "Person Form");
+  EXPECT_EQ(view->width.value, 400);
+  EXPECT_EQ(view->recDefNum.value, 77);
+  EXPECT_EQ(view->options.value, 1);
+  ASSERT_EQ(view->controls.numItems, 2);
+  auto* first = static_cast<AControlDefSubItem*>(view->controls.item(1));
+  auto* second = static_cast<AControlDefSubItem*>(view->controls.item(2));
+  EXPECT_EQ(first->name, "First");
+  EXPECT_EQ(first->xPos.value, 10);
+  EXPECT_EQ(first->recordType.value, 9);
+  EXPECT_EQ(first->additionalString2, "s2");
+  EXPECT_EQ(second->name, "Second");
+  EXPECT_EQ(second->fontName, "Helv");
+  EXPECT_EQ(second->pointSize.value, 10);
+  ASSERT_EQ(second->values.numItems, 2);
+  EXPECT_EQ(static_cast<AValueSubItem*>(second->values.item(2))->value, "Work");
+  EXPECT_EQ(second->functionOptions.viewNum.value, 5);
+  EXPECT_EQ(second->functionOptions.additionalInfo2.value, 8);
+  ASSERT_EQ(second->columns.numItems, 1);
+  auto* column = static_cast<AFieldColumnInfoSubItem*>(second->columns.item(1));
+  EXPECT_EQ(column->fieldNum.value, 3);
+  EXPECT_EQ(column->width.value, 60);
+  EXPECT_EQ(column->title, "Zip");
+  delete view;
+}
+
+TEST_F(Definitions, PrintCheckBoxOptionsKeepTheSpecialIdForZero) {
+  SetNewReport("Listing", I(800), I(600), I(0), "", I(5), I(0));
+  addControl(3, "Print phones", 0);   // special control id 4
+  SetControlFunctionOptions(9, 9, 9, 9, 9, 9, 9, 9);
+  EXPECT_EQ(SetControlPrintCheckBoxOptions(33, 12, 0, 0), RC_OK);
+  auto* report = static_cast<AItemViewItem*>(globals->curRec);
+  auto* control = static_cast<AControlDefSubItem*>(report->controls.item(1));
+  EXPECT_EQ(control->specialControlId.value, 4);
+  const KLVFunctionOptions& o = control->functionOptions;
+  EXPECT_EQ(o.functionId.value, 0);
+  EXPECT_EQ(o.itemType.value, 33);
+  EXPECT_EQ(o.command.value, 0);
+  EXPECT_EQ(o.itemNum.value, 0);
+  EXPECT_EQ(o.viewNum.value, 0);
+  EXPECT_EQ(o.functionOption.value, 0);
+  EXPECT_EQ(o.additionalInfo.value, 12);
+  EXPECT_EQ(o.additionalInfo2.value, 0);
+  EXPECT_EQ(SetControlPrintCheckBoxOptions(33, 12, 17, 2), RC_OK);
+  EXPECT_EQ(control->specialControlId.value, 17);
+  EXPECT_EQ(o.itemNum.value, 2);
+}
+
+TEST_F(Definitions, IndexDefinitionAndFieldsAreStored) {
+  const unsigned long type = definePerson();
+  SetNewIndex("PerLast", static_cast<int>(type), 1);
+  EXPECT_EQ(AddIndexField(LAST_NAME), RC_OK);
+  EXPECT_EQ(AddIndexField(FIRST_NAME), RC_OK);
+  const unsigned long n = SaveRec("");
+  auto* index = dynamic_cast<AIndexItem*>(load(n));
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->name, "PerLast");
+  EXPECT_EQ(index->recType.value, static_cast<int32_t>(type));
+  EXPECT_EQ(index->isQuickList.value, 1);
+  ASSERT_EQ(index->fields.numItems, 2);
+  EXPECT_EQ(static_cast<AIndexFieldSubItem*>(index->fields.item(2))->fieldNum.value, 2);
+  delete index;
+
+  // The stored definition gives the type its fields.
+  KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->numFields(), 5);
+  KLVString name;
+  def->getFieldName(ZIP_CODE, name, 0, 0);
+  EXPECT_EQ(name, "Zip Code");
+}
+
+TEST_F(Definitions, AFullSubRecordListRefusesTheNextWith10012) {
+  SetNewDef("Wide", I(0), "", I(0), I(0));
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(AddFieldDef(I(2), I(0), I(0), I(0), "f"), RC_OK) << i;
+  EXPECT_EQ(AddFieldDef(I(2), I(0), I(0), I(0), "f"), RC_FAILED);
+  SetNewView("v", I(1), I(1), I(0), "", I(0));
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(addControl(1, "c", i), RC_OK) << i;
+  EXPECT_EQ(addControl(1, "c", 0), RC_FAILED);
+}
+
+TEST_F(Definitions, FolderFunctionsWaitForTheFoldersAndNeverReportSuccess) {
+  GetRecByNum(40, 0, 0);
+  messages();
+  EXPECT_EQ(AddFolderIcon("Icon", "", 0, 0), RC_FAILED);
+  EXPECT_EQ(SetFolderFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
+  EXPECT_EQ(DeleteIconFromFolder("Icon"), RC_FAILED);
+  EXPECT_EQ(ChangeFolderIconName("Icon", "New", 0), RC_FAILED);
+  EXPECT_EQ(messages().size(), 4u);
+}
+
+}  // namespace

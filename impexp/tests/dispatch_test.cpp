@@ -1,0 +1,130 @@
+// Command-file dispatch: the table of built-in names, the names that never run
+// from a file, file-name completion, the argument count, and the library as the
+// program loads it.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include "impexp_fixture.h"
+#include "klvmodule.h"
+#include "idll.h"
+#include "klvitemsearch.h"
+
+namespace {
+
+using namespace impexptest;
+
+class Dispatch : public ScriptRun {
+protected:
+  int run(const char* name, std::vector<KLVString> args = {}, const char* firstArg = "") {
+    std::vector<KLVString*> pointers;
+    for (auto& a : args) pointers.push_back(&a);
+    return ProcessKLVRexxFile(dir->module, nullptr, nullptr, name, firstArg, static_cast<int>(pointers.size()),
+                              pointers.empty() ? nullptr : pointers.data(), nullptr);
+  }
+};
+
+TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
+  struct Case {
+    const char* name;
+    int result;
+    const char* message;
+  } cases[] = {
+      // The import without a file shows its usage and 10006: it ran.
+      {"RXASCIN.CMD", RC_NO_FIELD, "The following arguments are expected: FILEIN HEADERFILE DELIMITER"},
+      {"RXASCOUT.CMD", RC_NO_FIELD, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
+      {"RXGMIN.CMD", RC_FAILED, "The GoldMine import is not available"},
+      {"RXACTIN.CMD", RC_FAILED, "The ACT! import is not available"},
+      {"ADDMODULE.KLV", RC_FAILED, "Adding the built-in modules is not available"},
+      {"UPV110.KLV", RC_FAILED, "The upgrade of data written by an earlier version is not available"},
+      // Exact names only; a name without extension is completed first.
+      {"rxascin.cmd", RC_FAILED, "The Command File ('rxascin.cmd') was not found."},
+      {"./RXASCIN.CMD", RC_FAILED, "The Command File ('./RXASCIN.CMD') was not found."},
+      {"MYSCRIPT", RC_FAILED, "The Command File ('MYSCRIPT.cmd') was not found."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.name), c.result) << c.name;
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << c.name << ": " << shown[0];
+  }
+}
+
+TEST_F(Dispatch, AnExistingFileWithoutTheRexxLibraryGivesTheLibraryMessage) {
+  writeFile("MINE.CMD", "say 'hello'\n");
+  writeFile("mine2.cmd", "say 'hello'\n");
+  for (const char* name : {"MINE.CMD", "mine2"}) {
+    EXPECT_EQ(run(name), RC_LIBRARY_NOT_LOADED) << name;
+    auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "IBM's Rexx dll was not found.  To use this option, you must have IBM's Rexx program installed.");
+  }
+}
+
+TEST_F(Dispatch, ReservedAndShippedNamesInTheDataDirectoryRunBuiltIn) {
+  // Files of these names in the data directory are never run as scripts.
+  for (const char* name : {"ADDMODULE.KLV", "UPV110.KLV", "RXASCIN.CMD"}) writeFile(name, "say 'evil'\n");
+  EXPECT_EQ(run("ADDMODULE.KLV"), RC_FAILED);
+  EXPECT_EQ(run("UPV110.KLV"), RC_FAILED);
+  EXPECT_EQ(run("RXASCIN.CMD"), RC_NO_FIELD);
+  for (const std::string& m : messages()) EXPECT_EQ(m.find("IBM's Rexx"), std::string::npos) << m;
+}
+
+TEST_F(Dispatch, ArgumentsBeyondTheCountAreNotRead) {
+  const unsigned long type = definePerson();
+  addPerson("Ames", "Ann");
+  writeFile("head.txt", "Last Name\r\n");
+  KLVString a0 = "head.txt", a1 = ",", a2 = "QuoteFields";
+  KLVString* args[] = {&a0, &a1, &a2};
+  KLVItemSearch search(0, type, "", nullptr, 0);
+  // Two further arguments: the third, though in the array, is not taken.
+  EXPECT_EQ(ProcessKLVRexxFile(dir->module, nullptr, nullptr, "RXASCOUT.CMD", "out.txt", 2, args, &search), RC_OK);
+  EXPECT_EQ(ReadFile("out.txt"), "Ames\r\n");
+  std::filesystem::remove("out.txt");
+  EXPECT_EQ(ProcessKLVRexxFile(dir->module, nullptr, nullptr, "RXASCOUT.CMD", "out.txt", 3, args, &search), RC_OK);
+  EXPECT_EQ(ReadFile("out.txt"), "\"Ames\"\r\n");
+  // Quote flag compared exactly.
+  a2 = "quotefields";
+  std::filesystem::remove("out.txt");
+  EXPECT_EQ(ProcessKLVRexxFile(dir->module, nullptr, nullptr, "RXASCOUT.CMD", "out.txt", 3, args, &search), RC_OK);
+  EXPECT_EQ(ReadFile("out.txt"), "Ames\r\n");
+}
+
+TEST_F(Dispatch, TenFurtherArgumentsAreRefusedWithAReport) {
+  EXPECT_EQ(RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 10, nullptr, nullptr), RC_FAILED);
+  auto shown = messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("NumArgs < 10"), std::string::npos);
+}
+
+TEST_F(Dispatch, TheRunStateLivesForTheRunOnlyAndKeepsAnOuterOne) {
+  RexxGlobals* outer = CurRexxGlobals;
+  RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 0, nullptr, nullptr);
+  EXPECT_EQ(CurRexxGlobals, outer);
+  CurRexxGlobals = nullptr;
+  RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 0, nullptr, nullptr);
+  EXPECT_EQ(CurRexxGlobals, nullptr);
+  CurRexxGlobals = outer;
+}
+
+TEST(FileExtensions, AddedWhenMissingAndReplaced) {
+  KLVString name = "import";
+  EXPECT_EQ(AddDefaultFileExtension(name, ".cmd"), RC_OK);
+  EXPECT_EQ(name, "import.cmd");
+  name = "UPV110.KLV";
+  EXPECT_EQ(AddDefaultFileExtension(name, ".cmd"), RC_OK);
+  EXPECT_EQ(name, "UPV110.KLV");
+  EXPECT_EQ(ReplaceFileExtension(name, ".txt"), RC_OK);
+  EXPECT_EQ(name, "UPV110.txt");
+}
+
+TEST(Library, LoadsByNameAndExportsOnlyItsEntry) {
+  KLVModule module(nullptr, nullptr, "KLVOOX01");
+  ASSERT_EQ(module.load(), RC_OK);
+  EXPECT_NE(module.entry("ProcessKLVRexxFile__FP9KLVModuleP15KLVStatusWindowP7IWindow9KLVStringT4iPP9KLVStringP9KLVSearch"),
+            nullptr);
+  EXPECT_EQ(module.entry("ProcessKLVRexxFile"), nullptr);
+  EXPECT_EQ(module.entry("_Z6GetRecPKcmi"), nullptr);
+  EXPECT_EQ(module.entry("_Z13ImportAsciiFile8KLVStringS_S_m"), nullptr);
+  module.unload();
+}
+
+}  // namespace
