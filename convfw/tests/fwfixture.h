@@ -144,7 +144,7 @@ constexpr unsigned kDay1 = 30000, kDay2 = 30010, kDay3 = 30020;
 //  2 the business Acme Tools, 3 John Smyth, 4 deleted, 5 of kind 3,
 //  6 an id of 15 and a last name of 100 characters, 7 "1st Choice" (a key name
 //  not starting with a letter), 8 Joan Smith.
-//  codes: Client, client list, Vendor, Old (deleted), Dormant (inactive).
+//  codes: Client, client list, Vendor, Old (deleted), Dormant (inactive), c*x.
 //  action types: Call, call back, Meeting, Letter, Visit.
 //  links: 1-3, 3-1, 5-5, 2 to -1.
 inline std::vector<Contact> standardContacts() {
@@ -177,7 +177,7 @@ inline void writeStandardSet(const std::string& dir) {
   writeContacts(dir, standardContacts());
   writeFixed(dir + "/code.db", 103,
              {named(0, "Client", "Buys from us"), named(0, "client list", ""), named(0, "Vendor", "Sells to us"),
-              named(1, "Old", ""), named(4, "Dormant", "")});
+              named(1, "Old", ""), named(4, "Dormant", ""), named(0, "c*x", "")});
   writeFixed(dir + "/action.db", 103,
              {named(0, "Call", ""), named(0, "call back", ""), named(0, "Meeting", ""), named(0, "Letter", ""),
               named(0, "Visit", "")});
