@@ -14,6 +14,7 @@
 #include "code.h"
 #include "contdb.h"
 #include "fwlink.h"
+#include "ireslib.h"
 #include "klvprogram.h"
 #include "testing.h"
 
@@ -221,6 +222,8 @@ protected:
     previous_ = KLVGetProgram();
     KLVProgInit(&program_, 0);
     KLVDbInit(&program_);
+    // While the library works it is the user resource library, as when its entry runs.
+    IResourceLibrary::setUserResourceLibrary("KLVOOV01");
     ITesting::clearShownMessages();
     ITesting::queueResponses({});
     ASSERT_EQ(SetFwDataDirectory(dir.path().c_str()), 0);
@@ -229,6 +232,7 @@ protected:
   void TearDown() override {
     releaseAll();
     ITesting::queueResponses({});
+    IResourceLibrary::setUserResourceLibrary("KLVOOR01");
     KLVProgInit(previous_, 0);
   }
   static void resetAll() {
