@@ -39,8 +39,7 @@ void ResetFwCodeClassState() {
 void ReleaseFwCodeClassState(int displayOnly) {
   ACode::classState.releaseDisplay();
   if (displayOnly) return;
-  delete[] ACode::classState.fieldTable;
-  ACode::classState.fieldTable = nullptr;
+  ACode::classState.release();
   delete ACode::table;
   ACode::table = nullptr;
 }

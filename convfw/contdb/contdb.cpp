@@ -17,14 +17,14 @@ public:
   int afterSave(KLVRec*, KLVRec*, int) override { return 0; }
 };
 
-struct IndexSpec {
+struct IndexDescription {
   const char* file;
   const char* name;
   unsigned int entryLen;
   unsigned int flags;
   KLVIndexKeyFn keyFn;
 };
-const IndexSpec indexSpecs[FW_CONTACT_INDEXES] = {
+const IndexDescription indexDescriptions[FW_CONTACT_INDEXES] = {
     {"contI.dbi", "Contact Id", 20, 0, ContactIdKeyControl},
     {"contN.dbi", "Contact Name", 96, 0, ContactNameKeyControl},
     {"contC.dbi", "Contact Code", 96, INDEX_FLAG_MULTIKEY, ContactCodeKeyControl},
@@ -37,10 +37,7 @@ std::string indexPaths[FW_CONTACT_INDEXES];
 
 AContact::AContact() { saveHooks = new AcceptingSaveHook; }
 
-AContact::~AContact() {
-  if (isInUse()) unuse();
-  --liveCount;
-}
+AContact::~AContact() { --liveCount; }
 
 void AContact::attach(FwClassState& state) {
   flags = 0;
@@ -51,7 +48,7 @@ void AContact::attach(FwClassState& state) {
     table->uses8BitTypes = 1;
     table->numIndexes = FW_CONTACT_INDEXES;
     for (unsigned int i = 0; i < FW_CONTACT_INDEXES; ++i) {
-      const IndexSpec& s = indexSpecs[i];
+      const IndexDescription& s = indexDescriptions[i];
       indexPaths[i] = FwFilePath(s.file);
       INDEX_TAG& tag = table->indexTags[i];
       tag.flags = s.flags;

@@ -135,7 +135,7 @@ int ContactCodeKeyControl(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec
       if (s->codeFrom && FwGet16(key) < s->codeFrom) return FW_FIRST_BEFORE;
       [[fallthrough]];
     case INDEXCMD_STOPKEY:
-      return s && s->codeTo && FwGet16(key) > s->codeTo ? FW_FIRST_AFTER : RC_OK;
+      return s && s->codeTo && FwGet16(key) > s->codeTo ? int(FW_FIRST_AFTER) : int(RC_OK);
     case INDEXCMD_STARTKEY:
       key = startEntry(a, 0, tag->entryLen);
       if (!s || !s->codeFrom) return RC_NO_START_KEY;

@@ -91,7 +91,7 @@ int LinkKeyControl(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDE
     case INDEXCMD_INRANGE:
       if (!c) return RC_OK;
       return FwOrder(IndexGet32(key), c) == FW_EQUAL ? RC_OK : FwOrder(IndexGet32(key), c);
-    case INDEXCMD_STOPKEY: return c && IndexGet32(key) > c ? FW_FIRST_AFTER : RC_OK;
+    case INDEXCMD_STOPKEY: return c && IndexGet32(key) > c ? int(FW_FIRST_AFTER) : int(RC_OK);
     case INDEXCMD_STARTKEY:
       a->blockOffset = 0;
       a->position = 0;
