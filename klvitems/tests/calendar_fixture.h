@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include "calendar.h"
 #include "datadir_fixture.h"
+#include "klvclock.h"
 #include "klvdate.h"
+#include "klveventlist.h"
 #include "klvint.h"
 #include "klvtime.h"
 
@@ -90,9 +92,38 @@ public:
     return number;
   }
 
+  // The quick list "Event" of the Event Details type, built from the records.
+  AIndexKeyBuilder* addEventQuickList() {
+    AIndexItem* index = MakeIndexRecord(dir, "Event", eventType, {}, 1);
+    EXPECT_EQ(index->openIndex(0, 1), RC_OK);
+    delete index;
+    INDEX_TAG& tag = dir.db->indexTags[dir.db->numIndexes - 1];
+    return dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
+  }
+  // Every event of the enumeration as its record number and quick-list text.
+  static std::vector<std::string> enumerate() {
+    std::vector<std::string> seen;
+    for (KLVItem* rec = GetEventDetailsItem(firstItem, nullptr); rec; rec = GetEventDetailsItem(nextItem, rec))
+      seen.push_back(std::to_string(rec->recNum) + ": " + MakeEventIndexText(rec).std());
+    return seen;
+  }
+
   DataDir dir;
   unsigned long eventType = 0, actionType = 0, dayType = 0, reminderType = 0, actionRecNum = 0;
   std::vector<KLVItem*> made;
+};
+
+// Fixes the value types' clock while it lives.
+class SetClock {
+public:
+  SetClock(int year, int month, int day, int hours, int minutes) { set(year, month, day, hours, minutes); }
+  ~SetClock() { KLVClock::setFixed(nullptr); }
+  SetClock(const SetClock&) = delete;
+  SetClock& operator=(const SetClock&) = delete;
+  void set(int year, int month, int day, int hours, int minutes) {
+    KLVClock::LocalTime t{year, month, day, hours, minutes, 0};
+    KLVClock::setFixed(&t);
+  }
 };
 
 }  // namespace itemstest
