@@ -43,6 +43,9 @@ public:
     actionType = DefineType(dir, "Action",
                             {{S, "Type"}, {S, "With"}, {D, "Date"}, {T, "Time"}, {I, "Done"}, {I, "Priority"},
                              {S, "Summary"}, {S, "Note"}});
+    appointmentType = DefineType(dir, "Appointment",
+                                 {{I, "Person"}, {D, "Date"}, {T, "Start Time"}, {T, "End Time"}, {S, "Location"},
+                                  {S, "Type"}, {S, "Description"}, {S, "Notes"}});
     dayType = DefineType(dir, "Day", {{D, "Date"}, {I, "Person"}});
     reminderType = DefineType(dir, "Reminder", {{I, "Show Reminders"}});
     // The record the events schedule.
@@ -109,7 +112,7 @@ public:
   }
 
   DataDir dir;
-  unsigned long eventType = 0, actionType = 0, dayType = 0, reminderType = 0, actionRecNum = 0;
+  unsigned long eventType = 0, actionType = 0, appointmentType = 0, dayType = 0, reminderType = 0, actionRecNum = 0;
   std::vector<KLVItem*> made;
 };
 
