@@ -92,6 +92,7 @@ KLVCalendarWindow::KLVCalendarWindow(IWindow* owner)
                      kCalendarTitle) {
   currentDate.initToSystemDate();
   canvas = new KLVCalendarCanvas(this);
+  canvas->setAutoDeleteObject(true);
   setClient(canvas);
   sizeTo(ISize(600, 400));
   KLVWindow::centerWindow(this);
@@ -107,12 +108,8 @@ KLVCalendarWindow::KLVCalendarWindow(IWindow* owner)
   show();
 }
 
-KLVCalendarWindow::~KLVCalendarWindow() {
-  ICommandHandler::stopHandlingEventsFor(this);
-  KLVCustomMsgHandler::stopHandlingEventsFor(this);
-  IKeyboardHandler::stopHandlingEventsFor(this);
-  if (canvas) IKeyboardHandler::stopHandlingEventsFor(canvas);
-}
+// The handlers detach themselves; the canvas goes with its platform window.
+KLVCalendarWindow::~KLVCalendarWindow() = default;
 
 void KLVCalendarWindow::createGrid() {
   static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -118,6 +118,10 @@ TEST_F(CalendarWindow, KeysAndButtons) {
   window->selectDate(KLVDate(Day(14, 3, 2024)));
   key(IKeyboardEvent::enter);
   EXPECT_EQ(window->dayText[14].std(), "Call\nCall\nCall");
+
+  ITesting::sendCommand(*window, 2);   // Quit
+  ITesting::processEventsFor(5);
+  EXPECT_FALSE(window->isValid());
 }
 
 TEST_F(CalendarWindow, MousePicksDays) {
