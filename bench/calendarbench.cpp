@@ -29,7 +29,7 @@ void RunCalendarBench(int n) {
   itemstest::CalendarData cal;
   // Single events all over 2024, every 50th one weekly and every 100th with a reminder.
   for (int i = 0; i < n; ++i) {
-    itemstest::EventSpec s;
+    itemstest::EventFields s;
     s.date = Day(1 + i % 28, 1 + (i / 28) % 12, 2024);
     if (i % 50 == 0) {
       s.frequency = FREQUENCY_WEEKLY;

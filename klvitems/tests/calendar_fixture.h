@@ -19,7 +19,7 @@ inline unsigned short Day(int d, int m, int y) { return KLVDate::codeOf(d, m, y)
 inline unsigned short At(int h, int m) { return static_cast<unsigned short>(10 + h * 60 + m); }
 
 // What an event is made of; the defaults are those of a new event.
-struct EventSpec {
+struct EventFields {
   unsigned short date = KLVDate::emptyCode;
   int frequency = FREQUENCY_NEVER;
   unsigned short start = KLVDate::emptyCode;
@@ -66,7 +66,7 @@ public:
   }
 
   // An event in memory, linked to the action unless linked is false; owned here.
-  KLVItem* event(const EventSpec& s, bool linked = true) {
+  KLVItem* event(const EventFields& s, bool linked = true) {
     KLVItem* rec = dir.def(eventType)->getItem(newItem, nullptr, nullptr, 0, 0);
     EXPECT_NE(rec, nullptr);
     fill(rec, s);
@@ -74,7 +74,7 @@ public:
     made.push_back(rec);
     return rec;
   }
-  static void fill(KLVRec* rec, const EventSpec& s) {
+  static void fill(KLVRec* rec, const EventFields& s) {
     *static_cast<KLVDate*>(rec->fieldData(EVENT_DATE_FIELD)) = KLVDate(s.date);
     *static_cast<KLVTime*>(rec->fieldData(EVENT_TIME_FIELD)) = KLVTime(s.time);
     static_cast<KLVInt*>(rec->fieldData(EVENT_PERSON_FIELD))->value = s.person;
@@ -85,7 +85,7 @@ public:
     *static_cast<KLVString*>(rec->fieldData(EVENT_ADVANCE_WARNING_FIELD)) = s.advance;
   }
   // The same, saved; its record number.
-  unsigned long saveEvent(const EventSpec& s, bool linked = true) {
+  unsigned long saveEvent(const EventFields& s, bool linked = true) {
     KLVItem* rec = dir.def(eventType)->getItem(newItem, nullptr, nullptr, 0, 0);
     fill(rec, s);
     if (linked) rec->addLink(actionRecNum, 0, "", 0);

@@ -14,7 +14,7 @@ namespace {
 using itemstest::At;
 using itemstest::CalendarData;
 using itemstest::Day;
-using itemstest::EventSpec;
+using itemstest::EventFields;
 using itemstest::SetClock;
 
 std::string PicturePath(const char* name) {
@@ -28,13 +28,13 @@ protected:
   void SetUp() override {
     ITesting::setMessageResponder(ITesting::answerDefault);
     ITesting::clearShownMessages();
-    EventSpec weekly;   // every Monday from 4 March
+    EventFields weekly;   // every Monday from 4 March
     weekly.date = Day(4, 3, 2024);
     weekly.frequency = FREQUENCY_WEEKLY;
     weekly.start = Day(4, 3, 2024);
     weekly.time = At(9, 0);
     cal.saveEvent(weekly);
-    EventSpec busy;
+    EventFields busy;
     busy.date = Day(14, 3, 2024);
     for (int i = 0; i < 3; ++i) cal.saveEvent(busy);
     cal.saveEvent(busy, false);   // without a link: not shown

@@ -16,7 +16,7 @@ namespace {
 using itemstest::At;
 using itemstest::CalendarData;
 using itemstest::Day;
-using itemstest::EventSpec;
+using itemstest::EventFields;
 using itemstest::SetClock;
 
 std::vector<std::string> Rows(const KLVEventGroup& group) {
@@ -33,8 +33,8 @@ protected:
     ITesting::clearShownMessages();
   }
   void TearDown() override { GetOrSetDateRemindersLastShown(KLVDate(KLVDate::emptyCode), 1); }
-  EventSpec on(unsigned short date, int person = 0) {
-    EventSpec s;
+  EventFields on(unsigned short date, int person = 0) {
+    EventFields s;
     s.date = date;
     s.person = person;
     return s;
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(EventList, QuickListAndRecordsGiveTheSameEvents) {
-  EventSpec weekly = on(Day(4, 3, 2024), 7);
+  EventFields weekly = on(Day(4, 3, 2024), 7);
   weekly.frequency = FREQUENCY_WEEKLY;
   weekly.start = Day(4, 3, 2024);
   weekly.end = Day(30, 6, 2024);
@@ -123,13 +123,13 @@ TEST_F(EventList, DayListGroupsAndPerson) {
   unsigned long mine = cal.saveEvent(on(day, 7));
   cal.saveEvent(on(day, 8));
   // Occurs on the day and warns on it as well: only an event.
-  EventSpec both = on(day, 0);
+  EventFields both = on(day, 0);
   both.frequency = FREQUENCY_DAILY;
   both.warning = WARNING_EVERY_DAY;
   both.advance = "3D";
   unsigned long daily = cal.saveEvent(both);
   // Warns on the day, occurs two days later (a weekly event shown at its occurrence).
-  EventSpec soon = on(Day(7, 3, 2024), 0);
+  EventFields soon = on(Day(7, 3, 2024), 0);
   soon.frequency = FREQUENCY_WEEKLY;
   soon.start = Day(7, 3, 2024);
   soon.warning = WARNING_EVERY_DAY;
@@ -167,12 +167,12 @@ TEST_F(EventList, DayListGroupsAndPerson) {
 
 TEST_F(EventList, ReminderListAndTheReminderDue) {
   SetClock clock(2024, 3, 10, 8, 50);
-  EventSpec quarter = on(Day(10, 3, 2024));
+  EventFields quarter = on(Day(10, 3, 2024));
   quarter.time = At(9, 0);
   quarter.warning = 4;   // every 15 minutes
   quarter.advance = "30";
   unsigned long due = cal.saveEvent(quarter);
-  EventSpec daily = on(Day(12, 3, 2024));
+  EventFields daily = on(Day(12, 3, 2024));
   daily.warning = WARNING_EVERY_DAY;
   daily.advance = "3D";
   unsigned long everyDay = cal.saveEvent(daily);

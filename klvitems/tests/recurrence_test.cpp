@@ -11,7 +11,7 @@ namespace {
 using itemstest::At;
 using itemstest::CalendarData;
 using itemstest::Day;
-using itemstest::EventSpec;
+using itemstest::EventFields;
 
 constexpr unsigned short kNone = KLVDate::emptyCode;
 constexpr unsigned short kNoTime = KLVTime::emptyCode;
@@ -58,7 +58,7 @@ TEST_F(Recurrence, NextOccurrence) {
       {"no date and no start", D, kNone, kNone, kNone, Day(11, 3, 2024), kNone},
   };
   for (const Case& c : cases) {
-    EventSpec s;
+    EventFields s;
     s.frequency = c.frequency;
     s.date = c.date;
     s.start = c.start;
@@ -81,7 +81,7 @@ TEST_F(Recurrence, AdvanceWarningTotals) {
       {"-5d", 0, 5, 0},     {"1x 2d", 1, 2, 0}, {"abc", 0, 0, 0},    {"99999999999999999999 d", 0, 10000000, 0},
   };
   for (const Case& c : cases) {
-    EventSpec s;
+    EventFields s;
     s.advance = c.text;
     KLVItem* event = cal.event(s);
     int minutes = -1, days = -1, months = -1;
@@ -119,7 +119,7 @@ TEST_F(Recurrence, WarningPeriod) {
       {"1MO from 31 March, a day early", Day(31, 3, 2023), kNoTime, "1MO", Day(27, 2, 2023), kNoTime, 0},
   };
   for (const Case& c : cases) {
-    EventSpec s;
+    EventFields s;
     s.date = c.date;
     s.time = c.time;
     s.advance = c.advance;
@@ -131,7 +131,7 @@ TEST_F(Recurrence, WarningPeriod) {
 }
 
 TEST_F(Recurrence, NothingWithoutALinkOrWithWarningNever) {
-  EventSpec s;
+  EventFields s;
   s.date = Day(10, 3, 2024);
   s.advance = "2D";
   s.warning = WARNING_EVERY_DAY;
@@ -159,7 +159,7 @@ TEST_F(Recurrence, NothingWithoutALinkOrWithWarningNever) {
 
 TEST_F(Recurrence, NoReminderForAnOccurrenceAfterTheEndingDate) {
   // Weekly from Monday 4 March, ending Friday 8 March: the next Monday never comes.
-  EventSpec s;
+  EventFields s;
   s.date = Day(4, 3, 2024);
   s.frequency = FREQUENCY_WEEKLY;
   s.start = Day(4, 3, 2024);
@@ -210,7 +210,7 @@ TEST_F(Recurrence, DueReminders) {
       {"every 6 months: three in", 13, Day(15, 6, 2025), kNoTime, "1Y", Day(15, 9, 2024), kNoTime, false, 0},
   };
   for (const Case& c : cases) {
-    EventSpec s;
+    EventFields s;
     s.date = c.date;
     s.time = c.time;
     s.advance = c.advance;
@@ -224,7 +224,7 @@ TEST_F(Recurrence, DueReminders) {
 }
 
 TEST_F(Recurrence, StoreWritesTheOccurrence) {
-  EventSpec s;
+  EventFields s;
   s.date = Day(4, 3, 2024);
   s.frequency = FREQUENCY_WEEKLY;
   s.start = Day(4, 3, 2024);

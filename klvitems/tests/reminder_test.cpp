@@ -15,7 +15,7 @@ namespace {
 using itemstest::At;
 using itemstest::CalendarData;
 using itemstest::Day;
-using itemstest::EventSpec;
+using itemstest::EventFields;
 using itemstest::SetClock;
 
 class CountCommands : public ICommandHandler {
@@ -36,7 +36,7 @@ protected:
     ShowReminders(0, 0, 1);
     counter.handleEventsFor(&frame);
     cal.dir.program.setMainWindow(&frame);
-    EventSpec s;   // at 09:00 on 10 March, reminding every 15 minutes from 08:30
+    EventFields s;   // at 09:00 on 10 March, reminding every 15 minutes from 08:30
     s.date = Day(10, 3, 2024);
     s.time = At(9, 0);
     s.warning = 4;
