@@ -3,8 +3,11 @@
 #include "calendar.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include "item.h"
+#include "klvcalfields.h"
 #include "klvdate.h"
 #include "klvfieldvalue.h"
 #include "klvint.h"
@@ -32,39 +35,13 @@ unsigned long lookUpType(std::atomic<unsigned long>& kept, const char* name, int
   return type;
 }
 
-// Whether the record has field n of that type (any integer type for INT); a
-// definition made otherwise is reported and the field reads as empty.
-bool hasField(KLVRec* rec, int n, int type) {
-  bool ok = rec && rec->recDef && n >= 1 && n <= rec->numFields();
-  if (ok) ok = type == FIELD_TYPE_INT ? IsIntFieldType(rec->fieldInfo[n].type) : rec->fieldInfo[n].type == type;
-  if (!ok) pmassertFunction(__LINE__, __FILE_NAME__, "field number and type as the calendar's", nullptr, 1);
-  return ok;
-}
-
-int32_t intField(KLVRec* rec, int n) {
-  return hasField(rec, n, FIELD_TYPE_INT) ? static_cast<KLVInt*>(rec->fieldData(n))->value : 0;
-}
-
-KLVDate dateField(KLVRec* rec, int n) {
-  if (hasField(rec, n, FIELD_TYPE_DATE)) return *static_cast<KLVDate*>(rec->fieldData(n));
-  return KLVDate(KLVDate::emptyCode);
-}
-
-KLVTime timeField(KLVRec* rec, int n) {
-  if (hasField(rec, n, FIELD_TYPE_TIME)) return *static_cast<KLVTime*>(rec->fieldData(n));
-  return KLVTime(KLVTime::emptyCode);
-}
-
-KLVString stringField(KLVRec* rec, int n) {
-  return hasField(rec, n, FIELD_TYPE_STRING) ? *static_cast<KLVString*>(rec->fieldData(n)) : KLVString();
-}
 
 KLVString displayText(KLVRec* rec, int n) { return GetField(rec, n, 1, 0); }
 
 // The person shown in front of an event's texts: none for Person 0, whose
 // display text without a value list would be a bare "0".
 KLVString personText(KLVRec* event) {
-  return intField(event, EVENT_PERSON_FIELD) != 0 ? displayText(event, EVENT_PERSON_FIELD) : KLVString();
+  return CalendarInt(event, EVENT_PERSON_FIELD) != 0 ? displayText(event, EVENT_PERSON_FIELD) : KLVString();
 }
 
 void appendWithDash(KLVString& text, const KLVString& part, bool dash) {
@@ -93,11 +70,11 @@ KLVItem* GetEventLinkedItem(KLVRec* event) {
 KLVString KLVCalendarEvent::makeEventDetailsDataString() {
   KLVString text = personText(event);
   if (!text.isEmpty()) text += " ";
-  text += dateField(event, EVENT_DATE_FIELD).asString();
-  KLVTime time = timeField(event, EVENT_TIME_FIELD);
+  text += CalendarDate(event, EVENT_DATE_FIELD).asString();
+  KLVTime time = CalendarTime(event, EVENT_TIME_FIELD);
   if (time.code != KLVTime::emptyCode) text += " " + time.asString();
-  if (intField(event, EVENT_FREQUENCY_FIELD) != 0) text += ", Recurs " + displayText(event, EVENT_FREQUENCY_FIELD);
-  if (intField(event, EVENT_WARNING_FREQUENCY_FIELD) != 0)
+  if (CalendarInt(event, EVENT_FREQUENCY_FIELD) != 0) text += ", Recurs " + displayText(event, EVENT_FREQUENCY_FIELD);
+  if (CalendarInt(event, EVENT_WARNING_FREQUENCY_FIELD) != 0)
     text += ", Remind " + displayText(event, EVENT_WARNING_FREQUENCY_FIELD);
   return text;
 }
@@ -111,8 +88,8 @@ KLVString KLVCalendarEvent::makeDataStringUsingAssociatedRec(int withNotes, int 
 
   KLVItem* linked = GetEventLinkedItem(event);
   if (!linked) return event->dataString(nullptr, shortForm);
-  KLVDate date = dateField(event, EVENT_DATE_FIELD);
-  KLVTime time = timeField(event, EVENT_TIME_FIELD);
+  KLVDate date = CalendarDate(event, EVENT_DATE_FIELD);
+  KLVTime time = CalendarTime(event, EVENT_TIME_FIELD);
   KLVString person = personText(event);
   unsigned long type = linked->recType();
   KLVString text;
@@ -157,24 +134,24 @@ const LinkedEventFields kAppointmentFields{"Appt ",
 KLVString linkedEventText(KLVRec* rec, const LinkedEventFields& f, KLVDate& date, KLVTime& time,
                           KLVString& person, int withNotes, int shortForm) {
   KLVString type = displayText(rec, f.type);
-  KLVString detail = stringField(rec, f.text);
+  KLVString detail = CalendarText(rec, f.text);
   KLVString text;
   if (shortForm) {
     text = type;
     appendWithDash(text, detail, !text.isEmpty());
     return text;
   }
-  KLVDate when = date.code == KLVDate::emptyCode ? dateField(rec, f.date) : date;
-  KLVTime at = time.code == KLVTime::emptyCode ? timeField(rec, f.time) : time;
+  KLVDate when = date.code == KLVDate::emptyCode ? CalendarDate(rec, f.date) : date;
+  KLVTime at = time.code == KLVTime::emptyCode ? CalendarTime(rec, f.time) : time;
   if (!person.isEmpty()) text = person + " ";
   text += f.kind + when.asString();
   if (at.code != KLVTime::emptyCode) text += " " + at.asString();
   text += ": " + type;
-  KLVString location = f.location ? stringField(rec, f.location) : KLVString();
+  KLVString location = f.location ? CalendarText(rec, f.location) : KLVString();
   if (!location.isEmpty()) text += " at " + location;
   appendWithDash(text, detail, !type.isEmpty() || !location.isEmpty());
   if (withNotes) {
-    KLVString notes = stringField(rec, f.notes);
+    KLVString notes = CalendarText(rec, f.notes);
     if (!notes.isEmpty()) text += "\nNOTES: " + notes;
   }
   return text;
@@ -205,16 +182,60 @@ KLVString MakeEventIndexText(KLVRec* event) {
   }
   std::string text = std::to_string(linked);
   auto word = [&text](long long value) { text += " " + std::to_string(value); };
-  word(dateField(event, EVENT_DATE_FIELD).code);
-  word(timeField(event, EVENT_TIME_FIELD).code);
-  word(intField(event, EVENT_PERSON_FIELD));
-  word(intField(event, EVENT_FREQUENCY_FIELD));
-  word(dateField(event, EVENT_STARTING_DATE_FIELD).code);
-  word(dateField(event, EVENT_ENDING_DATE_FIELD).code);
-  word(intField(event, EVENT_WARNING_FREQUENCY_FIELD));
+  word(CalendarDate(event, EVENT_DATE_FIELD).code);
+  word(CalendarTime(event, EVENT_TIME_FIELD).code);
+  word(CalendarInt(event, EVENT_PERSON_FIELD));
+  word(CalendarInt(event, EVENT_FREQUENCY_FIELD));
+  word(CalendarDate(event, EVENT_STARTING_DATE_FIELD).code);
+  word(CalendarDate(event, EVENT_ENDING_DATE_FIELD).code);
+  word(CalendarInt(event, EVENT_WARNING_FREQUENCY_FIELD));
   text += ' ';
-  const KLVString warning = stringField(event, EVENT_ADVANCE_WARNING_FIELD);
+  const KLVString warning = CalendarText(event, EVENT_ADVANCE_WARNING_FIELD);
   for (char c : warning.std())
     if (c != ' ') text += c;
   return KLVString(text);
+}
+
+int UnpackEventIndexText(KLVItem* event, const KLVString& line) {
+  const std::string& text = line.std();
+  event->recNum = std::strtoul(text.c_str(), nullptr, 10);
+  // Words after the 10-character number column; a missing or unreadable word is 0.
+  std::vector<std::string> words;
+  if (text.size() > 10) {
+    size_t pos = 10;
+    while (words.size() < 9) {
+      while (pos < text.size() && text[pos] == ' ') ++pos;
+      if (pos >= text.size()) break;
+      size_t end = text.find(' ', pos);
+      if (end == std::string::npos) end = text.size();
+      words.push_back(text.substr(pos, end - pos));
+      pos = end;
+    }
+  }
+  words.resize(9);
+  auto number = [&words](int word) { return std::strtoll(words[word - 1].c_str(), nullptr, 10); };
+  event->linkList.destroyAll();
+  if (unsigned long linked = static_cast<unsigned long>(number(1)))
+    event->addLinkEntry(linked, "");
+  auto code = [&](int word) { return static_cast<unsigned short>(number(word) & 0xFFFF); };
+  auto value = [&](int word) { return static_cast<int32_t>(number(word)); };
+  SetCalendarDate(event, EVENT_DATE_FIELD, code(2));
+  SetCalendarTime(event, EVENT_TIME_FIELD, code(3));
+  SetCalendarInt(event, EVENT_PERSON_FIELD, value(4));
+  SetCalendarInt(event, EVENT_FREQUENCY_FIELD, value(5));
+  SetCalendarDate(event, EVENT_STARTING_DATE_FIELD, code(6));
+  SetCalendarDate(event, EVENT_ENDING_DATE_FIELD, code(7));
+  SetCalendarInt(event, EVENT_WARNING_FREQUENCY_FIELD, value(8));
+  SetCalendarText(event, EVENT_ADVANCE_WARNING_FIELD, KLVString(words[8]));
+  return 0;
+}
+
+KLVItem* NewEventDetailsItem() {
+  unsigned long type = KLVCalendarEvent::findRecType(0);
+  auto* def = type ? dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)) : nullptr;
+  KLVItem* event = def ? def->getItem(newItem, nullptr, nullptr, 0, 0) : nullptr;
+  if (!event) return nullptr;
+  SetCalendarInt(event, EVENT_FREQUENCY_FIELD, 1);
+  SetCalendarInt(event, EVENT_WARNING_FREQUENCY_FIELD, 1);
+  return event;
 }

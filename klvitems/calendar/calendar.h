@@ -1,8 +1,11 @@
 // The calendar: it has no item types of its own in code but works on the
 // built-in types "Event Details", "Action", "Appointment" and "Day", found by
 // name. An Event Details item is tied to the record it schedules by the first
-// entry of its link list. Here: the type lookups and the one-line texts of an
-// event.
+// entry of its link list. Here: the type lookups, the one-line texts of an
+// event and its quick-list line, and the tests of when it occurs and reminds
+// (klvrecurrence.h); the enumeration and the day and reminder lists are in
+// klveventlist.h, the reminder thread in klvreminder.h, the month window in
+// klvcalwindow.h.
 #pragma once
 #include "klvstring.h"
 
@@ -22,6 +25,14 @@ enum : int {
   EVENT_WARNING_FREQUENCY_FIELD = 7,  // INT, reminder code
   EVENT_ADVANCE_WARNING_FIELD = 8,  // STRING
 };
+
+// Frequency codes (field 4).
+enum : int { FREQUENCY_NEVER = 1, FREQUENCY_DAILY = 2, FREQUENCY_WEEKLY = 3, FREQUENCY_MONTHLY = 4, FREQUENCY_YEARLY = 5 };
+// Warning Frequency codes (field 7): 1 never, 2 once, 3 to 8 every 5, 15, 30,
+// 60, 120 and 360 minutes, 9 every day, 10 every week, 11 every 2 weeks,
+// 12 every month, 13 every 6 months.
+enum : int { WARNING_NEVER = 1, WARNING_ONCE = 2, WARNING_EVERY_DAY = 9, WARNING_EVERY_WEEK = 10,
+             WARNING_EVERY_2_WEEKS = 11, WARNING_EVERY_MONTH = 12, WARNING_EVERY_6_MONTHS = 13 };
 
 // Fields of the linked records that the event texts show.
 enum : int {
@@ -53,6 +64,14 @@ public:
   // The event together with the Action, Appointment or other record it is
   // linked to; without a link the event's own data string.
   KLVString makeDataStringUsingAssociatedRec(int withNotes, int shortForm);
+
+  // 1 when the event occurs on the date; with store the Date field then holds it.
+  int isCurrentEvent(KLVDate& date, int store);
+  // 1 when the date, and the time when it is set, lie in the warning period of
+  // the next occurrence; with store the Date field then holds the occurrence.
+  int isActiveReminder(KLVDate& date, const KLVTime& time, int store);
+  // 1 when a reminder is due at this date and time by the Warning Frequency.
+  int isCurrentReminder(KLVDate& date, const KLVTime& time, int store);
 
   KLVRec* event;
 };
@@ -87,3 +106,12 @@ KLVString MakeAppointmentEventText(KLVRec* appointment, KLVDate& date, KLVTime& 
 // the record its first live link names (0 without), the codes of fields 1 to
 // 7 in decimal and the Advance Warning without blanks, separated by blanks.
 KLVString MakeEventIndexText(KLVRec* event);
+// Fills the event object (record number, links, fields 1 to 8) from one line of
+// that quick list: the number in its first 10 characters, then the words of
+// the index text. In memory only. 0.
+int UnpackEventIndexText(KLVItem* event, const KLVString& line);
+// A new, unsaved Event Details record with Frequency 1 ("Never") and Warning
+// Frequency 1 ("Never"); null while the type does not exist.
+KLVItem* NewEventDetailsItem();
+
+#include "klvrecurrence.h"

@@ -5,6 +5,7 @@
 // item.db.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "klvmodule.h"
@@ -280,6 +281,9 @@ public:
   // Rewrites the record's line of a quick list: 0, or -11011 when neither record
   // is of the indexed type.
   virtual int updateQuickList(KLVRec* newRec, KLVRec* oldRec);
+  // The quick list's whole text into text (line ends as LF): 0 or the load's
+  // failure. Safe beside updateQuickList on another thread.
+  int loadQuickListText(std::string& text);
 
   unsigned int flags;
   KLVFile& file;
@@ -291,6 +295,9 @@ public:
   unsigned long indexRecNum = 0;
   AIndexedFieldList fields;
   INDEX_TAG* tag;
+
+private:
+  std::mutex fileGuard_;   // the file object is shared by the threads that read the list
 };
 
 class AIndexFieldSubItem : public KLVSubItem {

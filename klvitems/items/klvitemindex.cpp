@@ -445,6 +445,7 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   if (newRec && newRec->recType() != indexedRecType) newRec = nullptr;
   if (oldRec && oldRec->recType() != indexedRecType) oldRec = nullptr;
   if (!newRec && !oldRec) return RC_NOT_QUICKLIST;
+  std::lock_guard<std::mutex> guard(fileGuard_);
   file.load("", 1);   // CR LF read as LF
   std::string text(file.content.c_str());
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
@@ -472,6 +473,14 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   file.content = KLVString(text);
   file.saveTextMode = 0;   // lines end with LF alone
   file.save("");
+  return RC_OK;
+}
+
+int AIndexKeyBuilder::loadQuickListText(std::string& text) {
+  std::lock_guard<std::mutex> guard(fileGuard_);
+  int rc = file.load("", 1);
+  if (rc > 0) return rc;
+  text.assign(file.content.c_str(), file.content.length());
   return RC_OK;
 }
 

@@ -1,6 +1,7 @@
 // KLVClock: the one place where the value types read the local date and time,
 // so that "today" can be fixed (tests set it; nothing else in the program does).
 #pragma once
+#include <functional>
 
 struct KLVClock {
   struct LocalTime {
@@ -15,4 +16,12 @@ struct KLVClock {
   static LocalTime now();
   // Fixes the clock at the given time; null returns to the system clock.
   static void setFixed(const LocalTime* fixed);
+
+  // Sleeps for that many milliseconds of real time, ending early when wake()
+  // is true (tested at the start and whenever wakeSleepers is called; whoever
+  // makes it true calls wakeSleepers afterwards) or when the clock is fixed at
+  // another time than since: for a sleeper, moving the fixed clock is time
+  // gone by.
+  static void sleep(unsigned long milliseconds, const LocalTime& since, const std::function<bool()>& wake);
+  static void wakeSleepers();
 };

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
 #include <deque>
@@ -141,6 +142,18 @@ void pressCharacter(IWindow& window, char c, unsigned long modifiers) {
   if ((modifiers & IKeyboardEvent::ctrlFlag) && c >= 'A' && c <= 'Z') text = QString(QChar(c - 'A' + 1));
   if (c >= 'A' && c <= 'Z') modifiers |= IKeyboardEvent::shiftFlag;
   sendKey(window, q, text, modifiers);
+}
+
+void click(IWindow& window, const IPoint& point, bool doubleClick) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  QPointF local(static_cast<double>(point.x()), static_cast<double>(w->height() - point.y()));
+  QMouseEvent press(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, local, w->mapToGlobal(local),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
 }
 
 void hover(IWindow& window) {

@@ -58,6 +58,9 @@ void chooseSystemClose(IFrameWindow& frame);
 // Key presses to the window's focus window (or the window itself).
 void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
 void pressCharacter(IWindow& window, char c, unsigned long modifiers = 0);
+// A press (or double click) of mouse button 1 at a point of the window, in its
+// lower-left coordinates.
+void click(IWindow& window, const IPoint& point, bool doubleClick = false);
 // The pointer comes to rest on a window, and leaves it.
 void hover(IWindow& window);
 void leave(IWindow& window);
