@@ -1,23 +1,39 @@
-// Engine benchmark: saves (new and again), indexed look-ups by key, a full walk
-// in index order and a scan that tests every record, for a contact-sized record
-// of 15 fields with 3 indexes; the same work on SQLite (WAL, synchronous=NORMAL,
-// one transaction per save, the same indexes) in the same process. Prints each
-// figure and the ratio ours / SQLite (above 1: ours is faster).
-// Then item searches over as many items (itembench.cpp).
-// Run by hand: klvbench [records ...]   (default 10000 100000)
+// Engine benchmark against SQLite, the same work on both sides: saves (new and
+// again), look-ups by key, a walk in index order and a scan testing every record
+// of a contact-sized record of 15 fields with 3 indexes; two processes saving into
+// one table; then item searches (itembench.cpp). Each figure is the median of
+// several runs; one table of operation, size, medium, ours, SQLite and the ratio
+// ours / SQLite (above 1: ours is faster) is printed at the end.
+//
+// Fair pairing: our writable files are write-through, so SQLite runs with
+// synchronous=FULL (WAL); the single-user mode (files denied to others) is paired
+// with SQLite's exclusive locking, the multi-user mode (shared files, locks) with
+// its normal locking. SQLite's update sets only the column that changed, as ours
+// leaves unchanged keys alone. Probes are built before the timed loops; every
+// result count is checked on both sides.
+//
+// Run by hand: klvbench [--runs N] [--dir PATH] [records ...]   (default 3 runs,
+// 10000 100000). The data lives in PATH (default /dev/shm when present, else the
+// temporary folder); new saves are also timed on the temporary folder when that is
+// a real disk. The medium of each figure is named.
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+#include "benchtable.h"
 #include "iapp.h"
 #include "klvvdb.h"
 
@@ -47,6 +63,8 @@ public:
   KLVRec* newEmptyRec() override { return new Contact(nullptr, db); }
   KLVRec* constructRec(unsigned long, unsigned int) override { return new Contact(recDef, db); }
   KLVRec* makeRecordOfType(unsigned long, unsigned int) override { return new Contact(recDef, db); }
+  // Every field is stored, so a load sets the whole object.
+  bool reusableFor(unsigned long) override { return true; }
 };
 
 // Key bytes 8-38: the indexed texts, each cut to 22 characters and zero-ended,
@@ -154,75 +172,113 @@ Person person(int i, int version) {
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-struct Figures {
-  double newSaves, resaves, lookups, walk, scan;   // per second
-};
-
 const int kResaves = 5000, kLookups = 20000;
 
-Figures runEngine(const std::string& dir, int n, KLVFile::openModes mode) {
-  Figures out{};
-  auto* prototype = new Contact(nullptr, nullptr);
-  std::unique_ptr<KLVRecDef> def(contactDef(prototype));
-  // The index file names of this run's directory, alive as long as the table.
-  const std::string names[3] = {dir + "/name.dbi", dir + "/zip.dbi", dir + "/type.dbi"};
-  auto db = std::make_unique<KLVVDb>((dir + "/item.db").c_str(), mode);
-  prototype->db = db.get();
-  static const char* display[3] = {"Name", "Zip", "Type"};
-  KLVIndexKeyFn fns[3] = {contactKey<0>, contactKey<1>, contactKey<2>};
-  for (int i = 0; i < 3; ++i) {
-    db->indexTags[i].fileName = names[i].c_str();
-    db->indexTags[i].name = display[i];
-    db->indexTags[i].entryLen = kEntryLen;
-    db->indexTags[i].keyFn = fns[i];
-  }
-  db->numIndexes = 3;
-  IndexControl(0, INDEXCMD_OPEN, db.get(), prototype, 0);
+// The work of one run, made before anything is timed: the records, the changes of
+// the saves again (record, version) and the look-up targets.
+struct Work {
+  int n;
+  std::vector<Person> people;
+  std::vector<std::pair<int, int>> resaves;
+  std::vector<int> lookups;
+  long cityMatches;   // records whose city holds a "7"
+};
+Work makeWork(int n) {
+  Work w;
+  w.n = n;
+  for (int i = 0; i < n; ++i) w.people.push_back(person(i, 0));
+  std::mt19937 rng(7);
+  for (int k = 0; k < kResaves; ++k) w.resaves.emplace_back(int(rng() % unsigned(n)), k % 7 + 1);
+  for (int k = 0; k < kLookups; ++k) w.lookups.push_back(int(rng() % unsigned(n)));
+  w.cityMatches = 0;
+  for (const Person& p : w.people) w.cityMatches += p.f[8].find('7') != std::string::npos;
+  return w;
+}
 
-  auto fill = [&](Contact& c, const Person& p) {
+struct Figures {
+  double newSaves = 0, resaves = 0, lookups = 0, walk = 0, scan = 0;   // per second
+};
+
+// One table of contacts with its three indexes.
+struct Table {
+  Contact* prototype;
+  std::unique_ptr<KLVRecDef> def;
+  std::string names[3];
+  std::unique_ptr<KLVVDb> db;
+
+  Table(const std::string& dir, KLVFile::openModes mode) : prototype(new Contact(nullptr, nullptr)) {
+    def.reset(contactDef(prototype));
+    names[0] = dir + "/name.dbi";
+    names[1] = dir + "/zip.dbi";
+    names[2] = dir + "/type.dbi";
+    db = std::make_unique<KLVVDb>((dir + "/item.db").c_str(), mode);
+    prototype->db = db.get();
+    static const char* display[3] = {"Name", "Zip", "Type"};
+    KLVIndexKeyFn fns[3] = {contactKey<0>, contactKey<1>, contactKey<2>};
+    for (int i = 0; i < 3; ++i) {
+      db->indexTags[i].fileName = names[i].c_str();
+      db->indexTags[i].name = display[i];
+      db->indexTags[i].entryLen = kEntryLen;
+      db->indexTags[i].keyFn = fns[i];
+    }
+    db->numIndexes = 3;
+    IndexControl(0, INDEXCMD_OPEN, db.get(), prototype, 0);
+  }
+  ~Table() { db.reset(); }   // the definition deletes the prototype
+  static void fill(Contact& c, const Person& p) {
     c.number(1).value = p.type;
     for (int f = 2; f <= 14; ++f) c.text(f) = p.f[f].c_str();
-  };
-  auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) {
+  }
+  void saveNew(const Person& p) {
     Contact c(def.get(), db.get());
-    fill(c, person(i, 0));
+    fill(c, p);
     if (c.save() != RC_OK) std::abort();
   }
+};
+
+Figures runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode) {
+  Figures out;
+  Table t(dir, mode);
+  const int n = w.n;
+  auto t0 = Clock::now();
+  for (int i = 0; i < n; ++i) t.saveNew(w.people[size_t(i)]);
   out.newSaves = n / seconds(t0);
 
-  std::mt19937 rng(7);
+  std::vector<Person> changed;
+  for (auto [i, version] : w.resaves) changed.push_back(person(i, version));
   t0 = Clock::now();
-  for (int k = 0; k < kResaves; ++k) {
-    int i = int(rng() % unsigned(n));
-    std::unique_ptr<KLVRec> r(prototype->newRec(DBCMD_RECNUM, i + 1, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+  for (size_t k = 0; k < w.resaves.size(); ++k) {
+    int i = w.resaves[k].first;
+    std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, i + 1, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
     auto* c = static_cast<Contact*>(r.get());
-    fill(*c, person(i, k % 7 + 1));   // address grows or shrinks, the keys stay
+    Table::fill(*c, changed[k]);   // the address changes, the keys stay
     if (c->save() != RC_OK) std::abort();
   }
   out.resaves = kResaves / seconds(t0);
 
+  std::vector<INDEX_ENTRY_E> probes(w.lookups.size());
+  for (size_t k = 0; k < w.lookups.size(); ++k) {
+    Contact probe(t.def.get(), t.db.get());
+    Table::fill(probe, w.people[size_t(w.lookups[k])]);
+    std::memset(&probes[k], 0, sizeof probes[k]);
+    buildKey(0, &probe, probes[k].entryBytes + 8);
+  }
   t0 = Clock::now();
-  for (int k = 0; k < kLookups; ++k) {
-    int i = int(rng() % unsigned(n));
-    Contact probe(def.get(), db.get());
-    fill(probe, person(i, 0));
-    INDEX_ENTRY_E key{};
-    buildKey(0, &probe, key.entryBytes + 8);
+  for (size_t k = 0; k < probes.size(); ++k) {
     INDEX_ENTRY_E found{};
-    int rc = IndexEntryControl(1, INDEXCMD_FIND, db.get(), &db->indexTags[0], nullptr, &key, &found, nullptr);
+    int rc = IndexEntryControl(1, INDEXCMD_FIND, t.db.get(), &t.db->indexTags[0], nullptr, &probes[k], &found, nullptr);
     // The probe's tie-breaker 0 sorts first: the find lands on the entry.
     if (rc != RC_BEFORE && rc != RC_FOUND) std::abort();
-    std::unique_ptr<KLVRec> r(prototype->newRec(DBCMD_RECNUM, db->recNumAt(found.pointer()), nullptr,
-                                                DBFLAG_KEEP_POSITION, nullptr, 0));
-    if (!r || static_cast<Contact*>(r.get())->text(2).std() != person(i, 0).f[2]) std::abort();
+    std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, t.db->recNumAt(found.pointer()), nullptr,
+                                                  DBFLAG_KEEP_POSITION, nullptr, 0));
+    if (!r || static_cast<Contact*>(r.get())->text(2).std() != w.people[size_t(w.lookups[k])].f[2]) std::abort();
   }
   out.lookups = kLookups / seconds(t0);
 
   auto walk = [&](KLVDbSearch& s) {
-    int count = 0;
-    for (KLVRec* r = prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &s, 0); r;
-         r = prototype->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &s, 0))
+    long count = 0;
+    for (KLVRec* r = t.prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &s, 0); r;
+         r = t.prototype->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &s, 0))
       ++count;
     return count;
   };
@@ -232,11 +288,8 @@ Figures runEngine(const std::string& dir, int n, KLVFile::openModes mode) {
   out.walk = n / seconds(t0);
   CityScan scan;
   t0 = Clock::now();
-  walk(scan);
+  if (walk(scan) != w.cityMatches) std::abort();
   out.scan = n / seconds(t0);
-
-  db.reset();
-  prototype = nullptr;
   return out;
 }
 
@@ -248,125 +301,274 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-Figures runSqlite(const std::string& dir, int n) {
-  Figures out{};
+sqlite3* openSqlite(const std::string& path, bool exclusive) {
   sqlite3* db = nullptr;
-  sqlite3_open((dir + "/bench.sqlite").c_str(), &db);
-  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-  std::string create = "CREATE TABLE c(id INTEGER PRIMARY KEY, type INT";
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+  sqlite3_busy_timeout(db, 10000);
+  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  if (exclusive) exec(db, "PRAGMA locking_mode=EXCLUSIVE;");
+  std::string create = "CREATE TABLE IF NOT EXISTS c(id INTEGER PRIMARY KEY, type INT";
   for (int f = 2; f <= 14; ++f) create += ", f" + std::to_string(f) + " TEXT";
   create += ", flags INT)";
   exec(db, create.c_str());
-  exec(db, "CREATE INDEX name ON c(f2 COLLATE NOCASE, f3 COLLATE NOCASE); CREATE INDEX zip ON c(f10 COLLATE NOCASE);"
-           "CREATE INDEX type ON c(type)");
-  std::string ins = "INSERT INTO c VALUES(?, ?";
-  for (int f = 2; f <= 14; ++f) ins += ", ?";
-  ins += ", 0)";
-  std::string upd = "UPDATE c SET type=?";
-  for (int f = 2; f <= 14; ++f) upd += ", f" + std::to_string(f) + "=?";
-  upd += " WHERE id=?";
-  sqlite3_stmt *insert, *update, *lookup, *walk, *scan;
-  sqlite3_prepare_v2(db, ins.c_str(), -1, &insert, nullptr);
-  sqlite3_prepare_v2(db, upd.c_str(), -1, &update, nullptr);
+  exec(db, "CREATE INDEX IF NOT EXISTS name ON c(f2 COLLATE NOCASE, f3 COLLATE NOCASE);"
+           "CREATE INDEX IF NOT EXISTS zip ON c(f10 COLLATE NOCASE); CREATE INDEX IF NOT EXISTS type ON c(type)");
+  return db;
+}
+
+struct SqliteInsert {
+  sqlite3_stmt* stmt = nullptr;
+  explicit SqliteInsert(sqlite3* db) {
+    std::string ins = "INSERT INTO c VALUES(?, ?";
+    for (int f = 2; f <= 14; ++f) ins += ", ?";
+    ins += ", 0)";
+    sqlite3_prepare_v2(db, ins.c_str(), -1, &stmt, nullptr);
+  }
+  ~SqliteInsert() { sqlite3_finalize(stmt); }
+  void run(const Person& p, long id) {   // id 0: the next one
+    if (id) sqlite3_bind_int64(stmt, 1, id);
+    else sqlite3_bind_null(stmt, 1);
+    sqlite3_bind_int(stmt, 2, p.type);
+    for (int f = 2; f <= 14; ++f) sqlite3_bind_text(stmt, f + 1, p.f[f].c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
+    sqlite3_reset(stmt);
+  }
+};
+
+// Reads every column of a row, as the engine unpacks every field.
+size_t readRow(sqlite3_stmt* s) {
+  size_t bytes = 0;
+  for (int c = 0; c < sqlite3_column_count(s); ++c) {
+    const unsigned char* text = sqlite3_column_text(s, c);
+    bytes += text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+  }
+  return bytes;
+}
+
+Figures runSqlite(const std::string& dir, const Work& w, bool exclusive) {
+  Figures out;
+  sqlite3* db = openSqlite(dir + "/bench.sqlite", exclusive);
+  const int n = w.n;
+  sqlite3_stmt *update, *lookup, *walk, *scan;
+  sqlite3_prepare_v2(db, "UPDATE c SET f6=? WHERE id=?", -1, &update, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE f2=? COLLATE NOCASE AND f3=? COLLATE NOCASE", -1, &lookup, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c ORDER BY f2 COLLATE NOCASE, f3 COLLATE NOCASE", -1, &walk, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE instr(f8, '7') > 0", -1, &scan, nullptr);
-  auto bind = [](sqlite3_stmt* s, int first, const Person& p) {
-    sqlite3_bind_int(s, first, p.type);
-    for (int f = 2; f <= 14; ++f) sqlite3_bind_text(s, first + f - 1, p.f[f].c_str(), -1, SQLITE_TRANSIENT);
-  };
-  // Reads every column of a row, as the engine unpacks every field.
-  auto readRow = [](sqlite3_stmt* s) {
-    size_t bytes = 0;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += std::strlen(reinterpret_cast<const char*>(
-                                                                   sqlite3_column_text(s, c) ? sqlite3_column_text(s, c)
-                                                                                             : (const unsigned char*)""));
-    return bytes;
-  };
-
-  auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) {
-    sqlite3_bind_int(insert, 1, i + 1);
-    bind(insert, 2, person(i, 0));
-    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-    sqlite3_reset(insert);
+  {
+    SqliteInsert insert(db);
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) insert.run(w.people[size_t(i)], i + 1);
+    out.newSaves = n / seconds(t0);
   }
-  out.newSaves = n / seconds(t0);
-  std::mt19937 rng(7);
-  t0 = Clock::now();
-  for (int k = 0; k < kResaves; ++k) {
-    int i = int(rng() % unsigned(n));
-    bind(update, 1, person(i, k % 7 + 1));
-    sqlite3_bind_int(update, 15, i + 1);
-    if (sqlite3_step(update) != SQLITE_DONE) std::abort();
+  std::vector<std::string> suites;
+  for (auto [i, version] : w.resaves) suites.push_back(person(i, version).f[6]);
+  auto t0 = Clock::now();
+  for (size_t k = 0; k < w.resaves.size(); ++k) {
+    sqlite3_bind_text(update, 1, suites[k].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(update, 2, w.resaves[k].first + 1);
+    if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
     sqlite3_reset(update);
   }
   out.resaves = kResaves / seconds(t0);
   t0 = Clock::now();
-  for (int k = 0; k < kLookups; ++k) {
-    int i = int(rng() % unsigned(n));
-    Person p = person(i, 0);
-    sqlite3_bind_text(lookup, 1, p.f[2].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(lookup, 2, p.f[3].c_str(), -1, SQLITE_TRANSIENT);
+  for (int i : w.lookups) {
+    const Person& p = w.people[size_t(i)];
+    sqlite3_bind_text(lookup, 1, p.f[2].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(lookup, 2, p.f[3].c_str(), -1, SQLITE_STATIC);
     if (sqlite3_step(lookup) != SQLITE_ROW) std::abort();
     readRow(lookup);
+    if (sqlite3_step(lookup) != SQLITE_DONE) std::abort();   // exactly one
     sqlite3_reset(lookup);
   }
   out.lookups = kLookups / seconds(t0);
   t0 = Clock::now();
-  int rows = 0;
+  long rows = 0;
   while (sqlite3_step(walk) == SQLITE_ROW) readRow(walk), ++rows;
   if (rows != n) std::abort();
   out.walk = n / seconds(t0);
   t0 = Clock::now();
-  while (sqlite3_step(scan) == SQLITE_ROW) readRow(scan);
+  rows = 0;
+  while (sqlite3_step(scan) == SQLITE_ROW) readRow(scan), ++rows;
+  if (rows != w.cityMatches) std::abort();
   out.scan = n / seconds(t0);
-  for (auto* s : {insert, update, lookup, walk, scan}) sqlite3_finalize(s);
+  for (auto* s : {update, lookup, walk, scan}) sqlite3_finalize(s);
   sqlite3_close(db);
   return out;
 }
 
-std::string scratch() {
-  std::string t = (std::filesystem::temp_directory_path() / "klvbench-XXXXXX").string();
-  return mkdtemp(t.data()) ? t : std::string();
+// New saves alone, on the given folder (for a real disk, where each costs a flush).
+double oursNewSaves(const std::string& dir, const Work& w, int count) {
+  Table t(dir, KLVFile::openCreate);
+  auto t0 = Clock::now();
+  for (int i = 0; i < count; ++i) t.saveNew(w.people[size_t(i)]);
+  return count / seconds(t0);
+}
+double sqliteNewSaves(const std::string& dir, const Work& w, int count) {
+  sqlite3* db = openSqlite(dir + "/bench.sqlite", true);
+  double rate;
+  {
+    SqliteInsert insert(db);
+    auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i) insert.run(w.people[size_t(i)], i + 1);
+    rate = count / seconds(t0);
+  }
+  sqlite3_close(db);
+  return rate;
 }
 
-void print(const char* what, double ours, double theirs) {
-  std::printf("  %-28s %12.0f /s %12.0f /s   ours/SQLite %5.2f\n", what, ours, theirs, ours / theirs);
+// Two processes saving new records into one table at the same time; the rate of
+// both together. The table holds every record afterwards.
+double twoProcesses(const std::string& dir, const Work& w, int each, bool sqlite) {
+  if (sqlite) sqlite3_close(openSqlite(dir + "/bench.sqlite", false));
+  else Table(dir, KLVFile::openSharedCreate);
+  auto t0 = Clock::now();
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    if (kids[k] == 0) {
+      if (sqlite) {
+        sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
+        {
+          SqliteInsert insert(db);
+          for (int i = 0; i < each; ++i) insert.run(w.people[size_t(k * each + i)], 0);
+        }
+        sqlite3_close(db);
+      } else {
+        Table t(dir, KLVFile::openSharedCreate);
+        for (int i = 0; i < each; ++i) t.saveNew(w.people[size_t(k * each + i)]);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    if (waitpid(kid, &status, 0) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  }
+  double rate = 2 * each / seconds(t0);
+  long count = 0;
+  if (sqlite) {
+    sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
+    sqlite3_stmt* s;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM c", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) count = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+  } else {
+    Table t(dir, KLVFile::openSharedCreate);
+    count = long(t.db->numRecs());
+  }
+  if (count != 2 * each) std::abort();
+  return rate;
+}
+
+std::string scratch(const std::string& base) {
+  std::string t = (std::filesystem::path(base) / "klvbench-XXXXXX").string();
+  return mkdtemp(t.data()) ? t : std::string();
 }
 
 }  // namespace
 
-void RunItemSearchBench(int n);
+std::string BenchMedium(const std::string& dir) {
+  struct statfs st;
+  if (statfs(dir.c_str(), &st) != 0) return "?";
+  return st.f_type == 0x01021994 /* TMPFS_MAGIC */ ? "tmpfs" : "disk";
+}
+
+void BenchTable::add(const std::string& op, int size, const std::string& medium, double ours, double theirs) {
+  for (Entry& e : entries_)
+    if (e.op == op && e.size == size && e.medium == medium) {
+      e.ours.push_back(ours);
+      e.theirs.push_back(theirs);
+      return;
+    }
+  entries_.push_back({op, size, medium, {ours}, {theirs}});
+}
+
+void BenchTable::print() const {
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::printf("\n%-46s %7s %-6s %12s %12s %7s\n", "operation (per second, median)", "size", "medium", "ours",
+              "SQLite", "ratio");
+  for (const Entry& e : entries_) {
+    double o = median(e.ours), t = median(e.theirs);
+    const int digits = o < 100 && t < 100 ? 2 : 0;   // the rows of ratios
+    std::printf("%-46s %7d %-6s %12.*f %12.*f %7.2f\n", e.op.c_str(), e.size, e.medium.c_str(), digits, o, digits, t,
+                o / t);
+  }
+}
+
+// The item searches of one run (itembench.cpp), with their SQLite counterparts.
+void RunItemSearchBench(int n, const std::string& dir, BenchTable& table);
+// The calendar over its events (calendarbench.cpp).
 void RunCalendarBench(int n);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
+  int runs = 3;
+  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {10000, 100000};
-  for (int n : sizes) {
-    std::string d1 = scratch(), d2 = scratch(), d3 = scratch();
-    Figures single = runEngine(d1, n, KLVFile::openCreate);
-    Figures multi = runEngine(d2, n, KLVFile::openSharedCreate);
-    Figures lite = runSqlite(d3, n);
-    for (auto& d : {d1, d2, d3}) std::filesystem::remove_all(d);
-    std::printf("%d records (15 fields, 3 indexes)%45s\n", n, "ours        SQLite");
-    const std::pair<const char*, const Figures*> modes[] = {{"single user (exclusive files)", &single},
-                                                             {"multi-user (shared files, locks)", &multi}};
-    for (const auto& [title, f] : modes) {
-      std::printf(" %s:\n", title);
-      print("new saves", f->newSaves, lite.newSaves);
-      print("saves again", f->resaves, lite.resaves);
-      print("look-ups by key", f->lookups, lite.lookups);
-      print("walk in index order", f->walk, lite.walk);
-      print("scan testing every record", f->scan, lite.scan);
-    }
-    std::printf(" multi-user / single-user: new saves %.2f, saves again %.2f, look-ups %.2f\n",
-                multi.newSaves / single.newSaves, multi.resaves / single.resaves, multi.lookups / single.lookups);
-    RunItemSearchBench(n);
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--dir" && i + 1 < argc) base = argv[++i];
+    else sizes.push_back(std::atoi(argv[i]));
   }
+  if (sizes.empty()) sizes = {10000, 100000};
+  const std::string temp = std::filesystem::temp_directory_path().string();
+  const std::string medium = BenchMedium(base), tempMedium = BenchMedium(temp);
+  std::printf("durability: ours write-through (every write reaches the disk before it returns), SQLite WAL with "
+              "synchronous=FULL\nsingle user: files denied to others / SQLite locking_mode=EXCLUSIVE; multi-user: "
+              "shared files with locks / SQLite normal locking\ndata in %s (%s); %d runs each, medians; the machine "
+              "may be shared with other work\n",
+              base.c_str(), medium.c_str(), runs);
+  BenchTable table;
+  for (int n : sizes) {
+    const Work w = makeWork(n);
+    for (int run = 0; run < runs; ++run) {
+      std::fprintf(stderr, "%d records, run %d of %d\n", n, run + 1, runs);
+      std::string d[4] = {scratch(base), scratch(base), scratch(base), scratch(base)};
+      Figures single = runEngine(d[0], w, KLVFile::openCreate);
+      Figures multi = runEngine(d[1], w, KLVFile::openSharedCreate);
+      Figures liteX = runSqlite(d[2], w, true);
+      Figures liteN = runSqlite(d[3], w, false);
+      for (auto& dir : d) std::filesystem::remove_all(dir);
+      const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
+          {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
+      for (const auto& [mode, f] : modes) {
+        const std::string m = mode;
+        table.add(m + ": new saves", n, medium, f.first->newSaves, f.second->newSaves);
+        table.add(m + ": saves again", n, medium, f.first->resaves, f.second->resaves);
+        table.add(m + ": look-ups by key", n, medium, f.first->lookups, f.second->lookups);
+        table.add(m + ": walk in index order", n, medium, f.first->walk, f.second->walk);
+        table.add(m + ": scan testing every record", n, medium, f.first->scan, f.second->scan);
+      }
+      table.add("multi / single user: look-ups (ours, SQLite)", n, medium, multi.lookups / single.lookups,
+                liteN.lookups / liteX.lookups);
+      table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.walk / single.walk,
+                liteN.walk / liteX.walk);
+
+      const int each = std::min(n / 2, 2000);
+      std::string p1 = scratch(base), p2 = scratch(base);
+      table.add("two processes: new saves together", 2 * each, medium, twoProcesses(p1, w, each, false),
+                twoProcesses(p2, w, each, true));
+      std::filesystem::remove_all(p1);
+      std::filesystem::remove_all(p2);
+      if (tempMedium == "disk" && medium != "disk") {
+        const int count = std::min(n, 300);
+        std::string k1 = scratch(temp), k2 = scratch(temp);
+        table.add("single user: new saves", count, tempMedium, oursNewSaves(k1, w, count), sqliteNewSaves(k2, w, count));
+        std::filesystem::remove_all(k1);
+        std::filesystem::remove_all(k2);
+      }
+      std::string items = scratch(base);
+      RunItemSearchBench(n, items, table);
+      std::filesystem::remove_all(items);
+    }
+  }
+  table.print();
   RunCalendarBench(10000);
   return 0;
 }

@@ -1,9 +1,16 @@
-// Item searches over a data directory of n books (title, pages) with an index
-// on the title: a free-text search that reads and tests every book, and
-// searches by title that walk only the index range their conditions give.
+// Item searches over a data directory of n books (title, pages) with an index on
+// the title, each beside the same work on SQLite (a table of books with the same
+// indexes, WAL, synchronous=FULL): new saves, the first 100 books of the type's
+// list, a title equal to a value through its index, titles starting with "river 1"
+// and a free-text search that reads and tests every book. Result counts are
+// checked on both sides.
+#include <sqlite3.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+#include "benchtable.h"
 #include "counting_search.h"
 #include "datadir_fixture.h"
 #include "klvint.h"
@@ -22,78 +29,151 @@ std::string Title(int i) {
   return t;
 }
 
-long Walk(KLVItemDef* def, KLVItemSearch& search) {
+long Walk(KLVItemDef* def, KLVItemSearch& search, long limit = -1) {
   long found = 0;
   for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;
-       rec = def->getItem(nextItem, rec, &search, 1, 0))
-    ++found;
+       rec = def->getItem(nextItem, rec, &search, 1, 0)) {
+    if (++found == limit) {
+      delete rec;
+      break;
+    }
+  }
   return found;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err);
+    std::abort();
+  }
+}
+
+// Rows of a statement, every column read; the statement is reset.
+long Rows(sqlite3_stmt* s, long limit = -1) {
+  long rows = 0;
+  size_t bytes = 0;
+  while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
+    ++rows;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      const unsigned char* text = sqlite3_column_text(s, c);
+      bytes += text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+    }
+  }
+  sqlite3_reset(s);
+  (void)bytes;
+  return rows;
 }
 
 }  // namespace
 
-void RunItemSearchBench(int n) {
-  itemstest::DataDir dir;
-  unsigned long type = itemstest::DefineBookType(dir);
-  AIndexItem* index = itemstest::MakeIndexRecord(dir, "BYTITLE", type, {2}, 0);
-  if (index->openIndex(0, 1) != RC_OK) std::abort();
-  delete index;
-  KLVItemDef* books = dir.def(type);
+void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
+  const std::string medium = BenchMedium(dirPath);
+  std::vector<std::string> titles;
+  for (int i = 0; i < n; ++i) titles.push_back(Title(i));
+  const int lookups = 2000;
+  std::vector<std::string> probes;
+  for (int k = 0; k < lookups; ++k) probes.push_back(titles[size_t((k * 7919L) % n)]);
+  long riverOnes = 0, needles = 0;
+  for (const std::string& t : titles) {
+    riverOnes += t.rfind("River 1", 0) == 0;
+    needles += t.find("needle") != std::string::npos;
+  }
 
+  double ours[5], theirs[5];
+  {
+    itemstest::DataDir dir(dirPath);
+    unsigned long type = itemstest::DefineBookType(dir);
+    AIndexItem* index = itemstest::MakeIndexRecord(dir, "BYTITLE", type, {2}, 0);
+    if (index->openIndex(0, 1) != RC_OK) std::abort();
+    delete index;
+    KLVItemDef* books = dir.def(type);
+
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      KLVItem* book = books->getItem(newItem, nullptr, nullptr, 0, 0);
+      KLVString title(titles[size_t(i)].c_str());
+      KLVInt pages(100 + i % 900, 32, 1, 0);
+      book->setField(2, title);
+      book->setField(3, pages);
+      if (book->save() != RC_OK) std::abort();
+      delete book;
+    }
+    ours[0] = n / Seconds(t0);
+
+    const int lists = 200;
+    t0 = Clock::now();
+    for (int k = 0; k < lists; ++k) {
+      CountingSearch list(0, type, "", nullptr, 0);
+      list.setBestIndex(nullptr);
+      if (Walk(books, list, 100) != std::min(100, n)) std::abort();
+    }
+    ours[1] = lists / Seconds(t0);
+
+    t0 = Clock::now();
+    for (const std::string& probe : probes) {
+      CountingSearch byTitle(0, type, "", nullptr, 0);
+      byTitle.addFieldMatch(type, 2, SEARCH_EQUAL, probe.c_str(), 0);
+      byTitle.setBestIndex(nullptr);
+      if (Walk(books, byTitle) != 1) std::abort();
+    }
+    ours[2] = lookups / Seconds(t0);
+
+    t0 = Clock::now();
+    CountingSearch range(0, type, "", nullptr, 0);
+    range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, "river 1", 0);
+    range.setBestIndex(nullptr);
+    if (Walk(books, range) != riverOnes) std::abort();
+    ours[3] = 1 / Seconds(t0);
+
+    t0 = Clock::now();
+    CountingSearch text(0, type, "NEEDLE", nullptr, 0);
+    text.setBestIndex(nullptr);
+    if (Walk(books, text) != needles) std::abort();
+    ours[4] = 1 / Seconds(t0);
+  }
+
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dirPath + "/books.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+           "CREATE TABLE b(id INTEGER PRIMARY KEY, type INT, title TEXT, pages INT);"
+           "CREATE INDEX btype ON b(type); CREATE INDEX btitle ON b(title COLLATE NOCASE)");
+  sqlite3_stmt *insert, *list, *equal, *starts, *text;
+  sqlite3_prepare_v2(db, "INSERT INTO b VALUES(?, 300, ?, ?)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE type = 300 ORDER BY id", -1, &list, nullptr);
+  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title = ? COLLATE NOCASE", -1, &equal, nullptr);
+  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE 'river 1%'", -1, &starts, nullptr);
+  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE '%needle%'", -1, &text, nullptr);
   auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) {
-    KLVItem* book = books->getItem(newItem, nullptr, nullptr, 0, 0);
-    KLVString title(Title(i).c_str());
-    KLVInt pages(100 + i % 900, 32, 1, 0);
-    book->setField(2, title);
-    book->setField(3, pages);
-    if (book->save() != RC_OK) std::abort();
-    delete book;
+    sqlite3_bind_int(insert, 1, i + 1);
+    sqlite3_bind_text(insert, 2, titles[size_t(i)].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(insert, 3, 100 + i % 900);
+    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert);
   }
-  const double saves = n / Seconds(t0);
-
-  CountingSearch text(0, type, "NEEDLE", nullptr, 0);
-  text.setBestIndex(nullptr);
+  theirs[0] = n / Seconds(t0);
   t0 = Clock::now();
-  const long textFound = Walk(books, text);
-  const double textTime = Seconds(t0);
-
-  // One title each, chosen all over the index.
-  const int lookups = 2000;
-  long lookupReads = 0;
+  for (int k = 0; k < 200; ++k)
+    if (Rows(list, 100) != std::min(100, n)) std::abort();
+  theirs[1] = 200 / Seconds(t0);
   t0 = Clock::now();
-  for (int k = 0; k < lookups; ++k) {
-    CountingSearch byTitle(0, type, "", nullptr, 0);
-    byTitle.addFieldMatch(type, 2, SEARCH_EQUAL, Title(int((k * 7919L) % n)).c_str(), 0);
-    byTitle.setBestIndex(nullptr);
-    if (Walk(books, byTitle) != 1) std::abort();
-    lookupReads += byTitle.reads;
+  for (const std::string& probe : probes) {
+    sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
+    if (Rows(equal) != 1) std::abort();
   }
-  const double lookupRate = lookups / Seconds(t0);
-
-  // The same condition without an index: every book is read.
-  CountingSearch scan(0, type, "", nullptr, 0);
-  scan.addFieldMatch(type, 2, SEARCH_EQUAL, Title(n / 2).c_str(), 0);
+  theirs[2] = lookups / Seconds(t0);
   t0 = Clock::now();
-  if (Walk(books, scan) != 1) std::abort();
-  const double scanTime = Seconds(t0);
-
-  // The titles that begin "River 1" (about 1 in 28 at 100,000).
-  CountingSearch range(0, type, "", nullptr, 0);
-  range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, "river 1", 0);
-  range.setBestIndex(nullptr);
+  if (Rows(starts) != riverOnes) std::abort();
+  theirs[3] = 1 / Seconds(t0);
   t0 = Clock::now();
-  const long rangeFound = Walk(books, range);
-  const double rangeTime = Seconds(t0);
+  if (Rows(text) != needles) std::abort();
+  theirs[4] = 1 / Seconds(t0);
+  for (auto* s : {insert, list, equal, starts, text}) sqlite3_finalize(s);
+  sqlite3_close(db);
 
-  std::printf("%d items (books: title, pages; indexes: Item Type, title)\n", n);
-  std::printf("  %-46s %12.0f /s\n", "new saves of items", saves);
-  std::printf("  %-46s %9.1f ms  %7ld read, %ld found\n", "free-text search (any text \"needle\")", textTime * 1e3,
-              text.reads, textFound);
-  std::printf("  %-46s %9.3f ms  %7.1f read each (%.0f /s)\n", "indexed search, title equal to", 1e3 / lookupRate,
-              double(lookupReads) / lookups, lookupRate);
-  std::printf("  %-46s %9.1f ms  %7ld read\n", "same condition walked by type (no title index)", scanTime * 1e3,
-              scan.reads);
-  std::printf("  %-46s %9.1f ms  %7ld read, %ld found\n", "indexed search, title starts with \"river 1\"",
-              rangeTime * 1e3, range.reads, rangeFound);
+  static const char* names[5] = {"items: new saves", "items: first 100 rows of the type's list",
+                                 "items: title equal to, through its index", "items: title starts with \"river 1\"",
+                                 "items: free text over all items"};
+  for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours[k], theirs[k]);
 }

@@ -58,6 +58,7 @@ private:
   static uint32_t child(const INDEX_BLOCK_E& b, unsigned int pos, unsigned int len) {
     return pos == 0 ? b.link() : IndexGet32(b.entry(pos, len));
   }
+  unsigned int lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool& equal);
   unsigned int descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe);
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
   int readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen);
@@ -86,16 +87,31 @@ int Tree::compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe
   return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
 }
 
+// The first position k (1 to count + 1) whose entry the probe does not sort
+// after, found by halving: entries are kept in key order. equal tells whether
+// the entry there is the probe.
+unsigned int Tree::lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool& equal) {
+  unsigned int lo = 1, hi = b.count() + 1;
+  equal = false;
+  while (lo < hi) {
+    const unsigned int mid = lo + (hi - lo) / 2;
+    const int r = compare(b, mid, probe);
+    if (r == RC_AFTER) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+      equal = r == RC_EQUAL;
+    }
+  }
+  return lo;
+}
+
 // Position rule of an interior block: k - 1 for the first entry k after the probe,
 // k for an equal entry, the count when the probe sorts after every entry.
 unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
-  const unsigned int n = b.count();
-  for (unsigned int k = 1; k <= n; ++k) {
-    int r = compare(b, k, probe);
-    if (r == RC_BEFORE) return k - 1;
-    if (r == RC_EQUAL) return k;
-  }
-  return n;
+  bool equal = false;
+  const unsigned int k = lowerBound(b, probe, equal);
+  return equal ? k : k - 1;
 }
 
 // A block that belongs to the tree: not free.
@@ -174,12 +190,11 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     offset = child(b, descendPos(b, probe), len_);
   }
   const unsigned int n = b.count();
-  for (unsigned int k = 1; k <= n; ++k) {
-    int r = compare(b, k, probe);
-    if (r == RC_EQUAL || r == RC_BEFORE) {
-      toEntry(b, k, out);
-      return r == RC_EQUAL ? RC_FOUND : RC_BEFORE;
-    }
+  bool equal = false;
+  const unsigned int k = lowerBound(b, probe, equal);
+  if (k <= n) {
+    toEntry(b, k, out);
+    return equal ? RC_FOUND : RC_BEFORE;
   }
   if (b.nextLeaf != 0) {
     std::unordered_set<uint32_t> seen{b.offset};
@@ -269,15 +284,15 @@ int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     int rc = readTreeBlock(b, offset);
     if (rc != RC_OK) return rc;
     const unsigned int n = b.count();
-    unsigned int i = n + 1;   // the first entry beyond the stop key
+    unsigned int i = n + 1;   // the first entry beyond the stop key, found by halving
     if (stopKey) {
-      for (unsigned int k = 1; k <= n; ++k) {
+      unsigned int lo = 1;
+      while (lo < i) {
+        const unsigned int mid = lo + (i - lo) / 2;
         INDEX_ENTRY_E e;
-        toEntry(b, k, &e);
-        if (keyCall(INDEXCMD_STOPKEY, &e) == RC_BEFORE) {
-          i = k;
-          break;
-        }
+        toEntry(b, mid, &e);
+        if (keyCall(INDEXCMD_STOPKEY, &e) == RC_BEFORE) i = mid;
+        else lo = mid + 1;
       }
     }
     if (b.isLeaf()) {
@@ -369,17 +384,9 @@ int Tree::insert(INDEX_ENTRY_E* entry) {
   int rc = descend(header.root, entry, path);
   if (rc != RC_OK) return rc;
 
-  INDEX_BLOCK_E& leaf = path.back().block;
-  const unsigned int n = leaf.count();
-  unsigned int a = n + 1;
-  for (unsigned int k = 1; k <= n; ++k) {
-    int r = compare(leaf, k, entry);
-    if (r == RC_EQUAL) return RC_OK;   // already there: nothing to write
-    if (r == RC_BEFORE) {
-      a = k;
-      break;
-    }
-  }
+  bool equal = false;
+  unsigned int a = lowerBound(path.back().block, entry, equal);
+  if (equal) return RC_OK;   // already there: nothing to write
 
   unsigned char e[INDEX_MAX_ENTRY_LEN];
   std::memcpy(e, entry->entryBytes, len_);
@@ -525,17 +532,9 @@ int Tree::remove(INDEX_ENTRY_E* entry) {
   int rc = descend(header.root, entry, path);
   if (rc != RC_OK) return rc;
 
-  unsigned int del = 0;
-  {
-    INDEX_BLOCK_E& leaf = path.back().block;
-    const unsigned int n = leaf.count();
-    for (unsigned int k = 1; k <= n && del == 0; ++k) {
-      int r = compare(leaf, k, entry);
-      if (r == RC_BEFORE) break;
-      if (r == RC_EQUAL) del = k;
-    }
-  }
-  if (del == 0) return RC_OK;   // not there
+  bool equal = false;
+  unsigned int del = lowerBound(path.back().block, entry, equal);
+  if (!equal) return RC_OK;   // not there
 
   int result = RC_OK;
   Pending firstKey, replacement;

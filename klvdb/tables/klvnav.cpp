@@ -1,7 +1,9 @@
 // Record navigation of both record kinds (newRec): first, next, previous and
 // last record in the order of a search (an index, a list of record numbers or
 // record-number order), a new empty record, or the record with a number.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvprog.h"
@@ -12,6 +14,8 @@ namespace {
 
 enum class Read { ok, skipped, none, giveUp };
 
+bool SharedMode(const KLVFile& f) { return f.openMode >= KLVFile::openSharedRead && f.openMode <= KLVFile::openSharedCreate; }
+
 // What differs between the two record kinds: making an empty object and reading
 // a stored record.
 class RecordSource {
@@ -19,8 +23,77 @@ public:
   virtual ~RecordSource() = default;
   virtual KLVRec* makeEmpty(unsigned long extra, unsigned int flags) = 0;
   // rec receives the record when the result is ok. acceptDeleted decides about a
-  // record marked deleted (and asks when it must).
-  virtual Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec*& rec) = 0;
+  // record marked deleted (and asks when it must). reuse, when given, is an object
+  // that is deleted whatever this navigation gives: the record may be read into it.
+  virtual Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
+                    KLVRec*& rec) = 0;
+};
+
+// One lock step of a walk: a shared lock on one index file of the table, which
+// every save and rebuild holds exclusively while it writes. Under it the index
+// steps, slots and bodies of up to kRecords records are read without locks of
+// their own; then it is given up for a moment, so that other users' saves never
+// wait long. Files open for one user need no step.
+class LockStep {
+public:
+  static constexpr int kRecords = 64;
+
+  LockStep(KLVDb* db, INDEX_TAG* tag) : db_(db), tag_(tag) {}
+  ~LockStep() { end(); }
+  LockStep(const LockStep&) = delete;
+  LockStep& operator=(const LockStep&) = delete;
+
+  // Before each record: takes the lock when it is not held, or again after
+  // kRecords records. false when it is refused.
+  bool next() {
+    if (!tag_) return true;
+    if (held_ && ++records_ <= kRecords) return true;
+    end();
+    if (tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+      return false;
+    held_ = true;
+    records_ = 1;
+    cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
+    return true;
+  }
+  // Gives the lock up (before anything that may wait for a user).
+  void end() {
+    if (!held_) return;
+    cover_.reset();
+    tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
+    held_ = false;
+    ++generation_;
+  }
+  bool covers() const { return tag_ != nullptr; }
+  // Changes with every lock given up: what was read under one step is not
+  // trusted under the next. Without a step (one user) it never changes.
+  unsigned int generation() const { return generation_; }
+
+  // The index file whose lock covers a walk: the walked index, or for other walks
+  // the first index of the table; none when the files are open for one user, or
+  // the thread holds the index already (inside a save).
+  static INDEX_TAG* coverFor(KLVDb* db, KLVDbSearch* search, bool indexed) {
+    if (!db || !db->file.isOpen || !SharedMode(db->file)) return nullptr;
+    unsigned int first = 0, last = db->numIndexes;
+    if (indexed) {
+      first = unsigned(search->indexNum) - 1;
+      last = first + 1;
+    }
+    for (unsigned int i = first; i < last && i < db->numIndexes; ++i) {
+      KLVFile& f = db->indexTags[i].file;
+      if (!f.isOpen || !SharedMode(f)) continue;
+      return f.holdsWholeFileLock() ? nullptr : &db->indexTags[i];
+    }
+    return nullptr;
+  }
+
+private:
+  KLVDb* db_;
+  INDEX_TAG* tag_;
+  bool held_ = false;
+  int records_ = 0;
+  unsigned int generation_ = 0;
+  std::unique_ptr<KLVFileReadCover> cover_;
 };
 
 bool AcceptDeleted(unsigned int flags) {
@@ -37,7 +110,8 @@ class FixedSlotSource : public RecordSource {
 public:
   FixedSlotSource(KLVDbRec* self, unsigned long extra) : self_(self), extra_(extra) {}
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeEmptyRecord(extra, flags); }
-  Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec*& rec) override {
+  Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec*,
+            KLVRec*& rec) override {
     rec = self_->makeEmptyRecord(extra_, flags);
     if (Unusable(rec)) {
       delete rec;
@@ -59,24 +133,66 @@ private:
   unsigned long extra_;
 };
 
+// Slots of a walk in record-number order, read in runs of kRun: valid for the
+// lock step they were read under.
+class SlotRun {
+public:
+  static constexpr unsigned long kRun = 64;
+
+  SlotRun(KLVVDb* db, const LockStep& step, unsigned long numRecs, bool bulk)
+      : db_(db), step_(step), n_(numRecs), bulk_(bulk && !db->uses8BitTypes) {}
+
+  int get(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]) {
+    if (!bulk_) return db_->readSlot(recNum, image);
+    if (count_ == 0 || generation_ != step_.generation() || recNum < first_ || recNum >= first_ + count_) {
+      // Forward runs start at the record asked for, backward runs end there.
+      unsigned long from = recNum >= first_ || count_ == 0 ? recNum : (recNum > kRun ? recNum - kRun + 1 : 1);
+      unsigned long count = std::min(kRun, n_ - from + 1);
+      count_ = 0;
+      if (recNum > n_ || db_->readSlots(from, count, images_) != RC_OK) return db_->readSlot(recNum, image);
+      first_ = from;
+      count_ = count;
+      generation_ = step_.generation();
+    }
+    std::memcpy(image, images_ + (recNum - first_) * KLVVDB_SLOT_SIZE, KLVVDB_SLOT_SIZE);
+    return RC_OK;
+  }
+
+private:
+  KLVVDb* db_;
+  const LockStep& step_;
+  unsigned long n_;
+  bool bulk_;
+  unsigned long first_ = 0, count_ = 0;
+  unsigned int generation_ = 0;
+  unsigned char images_[kRun * KLVVDB_SLOT_SIZE];
+};
+
 class VariableSource : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
+  void useSlots(SlotRun* run) { slots_ = run; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
-  Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec*& rec) override {
+  Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
+            KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
-    if (db->readSlot(recNum, image) != RC_OK) return Read::giveUp;
+    if ((slots_ ? slots_->get(recNum, image) : db->readSlot(recNum, image)) != RC_OK) return Read::giveUp;
     // The slot tells whether the record is deleted before any object is made.
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    KLVRec* made = self_->makeRecordOfType(KLVSlot::type(image), flags);
+    auto* again = dynamic_cast<KLVVDbRec*>(reuse);
+    KLVRec* made = again && again->db == db && !again->saveHooks && !(again->ramFlags & RECFLAG_INUSE) &&
+                           again->reusableFor(KLVSlot::type(image))
+                       ? again
+                       : self_->makeRecordOfType(KLVSlot::type(image), flags);
     if (Unusable(made)) {
-      delete made;
+      if (made != reuse) delete made;
       return Read::giveUp;
     }
     auto* vrec = static_cast<KLVVDbRec*>(made);
-    if (vrec->loadFromSlot(recNum, image) != RC_OK) {
-      delete made;
+    if (made == reuse) vrec->ramFlags = 0;
+    if (vrec->loadFromSlot(recNum, image, &bodySize_) != RC_OK) {
+      if (made != reuse) delete made;
       return Read::giveUp;
     }
     rec = made;
@@ -85,6 +201,8 @@ public:
 
 private:
   KLVVDbRec* self_;
+  SlotRun* slots_ = nullptr;
+  unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
 
 // The next record number of a walk through the search's list, by position: a
@@ -113,7 +231,7 @@ unsigned long ListStep(KLVDbSearch* search, int state, unsigned long recNum, int
 }
 
 KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long recNum, KLVRec* passed,
-                 unsigned int flags, KLVSearch* search, unsigned long extra) {
+                 unsigned int flags, KLVSearch* search, unsigned long extra, VariableSource* variable = nullptr) {
   KLVDb* db = self->db;
   if (!search && db) search = db->defaultSearch;
   auto* dbSearch = dynamic_cast<KLVDbSearch*>(search);
@@ -166,7 +284,28 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
   else if (!byNumber) recNum = passed ? passed->recNum : self->recNum;
   int listPosition = listed ? dbSearch->listPosition : 0;
 
+  // Walks read under lock steps; a record read by number, or a walk that may ask
+  // the user about a deleted record, keeps the locks of each transfer.
+  const bool stepped = !byNumber && !(flags & DBFLAG_ASK_DELETED);
+  LockStep step(db, stepped ? LockStep::coverFor(db, dbSearch, indexed) : nullptr);
+  std::unique_ptr<SlotRun> run;
+  // Slots are read in runs where nobody else writes, or under the lock steps.
+  if (variable && stepped && !indexed && !listed && (step.covers() || !SharedMode(db->file))) {
+    run = std::make_unique<SlotRun>(static_cast<KLVVDb*>(db), step, n, true);
+    variable->useSlots(run.get());
+  }
+  // The record passed in may take the next record when it is deleted whatever
+  // comes.
+  KLVRec* reuse = passed && passed != self && (flags & DBFLAG_DELETE_PASSED) && !(flags & DBFLAG_KEEP_PASSED) &&
+                          !byNumber
+                      ? passed
+                      : nullptr;
+  auto drop = [&](KLVRec* rec) {
+    if (rec != reuse) delete rec;
+  };
+
   for (;;) {
+    if (!step.next()) return indexed ? none() : giveUp();
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
       if (dbSearch->moveInIndex(state, db, recNum) != RC_FOUND) return none();
@@ -184,12 +323,12 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     if (recNum == 0 || recNum > n) return none();
 
     KLVRec* rec = nullptr;
-    Read got = source.read(recNum, flags, AcceptDeleted, rec);
+    Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
     if (got == Read::giveUp) return giveUp();
     if (got == Read::none) return none();
     if (got == Read::ok && !byNumber && search &&
         search->compareToRec(rec, dbSearch ? dbSearch->currentEntry() : nullptr) == RC_NO_MATCH) {
-      delete rec;
+      drop(rec);
       got = Read::skipped;
     }
     if (got == Read::skipped) {
@@ -198,6 +337,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
       else if (state == DBCMD_LAST) state = DBCMD_PREV;
       continue;
     }
+    step.end();
 
     if (dbSearch && !(flags & DBFLAG_KEEP_POSITION)) {
       if (dbSearch->usesIndex()) {
@@ -213,6 +353,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
         passed->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
         rec->ramFlags |= RECFLAG_INUSE;
       } else if (rec->use() != RC_OK) {
+        if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
         delete rec;
         return giveUp();
       }
@@ -232,5 +373,5 @@ KLVRec* KLVDbRec::newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned
 KLVRec* KLVVDbRec::newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
                           unsigned long extra) {
   VariableSource source(this);
-  return Navigate(this, source, cmd, recNum, passed, flags, search, extra);
+  return Navigate(this, source, cmd, recNum, passed, flags, search, extra, &source);
 }

@@ -69,12 +69,35 @@ int KLVVDb::readSlot(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]
   return RC_OK;
 }
 
-int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer) {
+int KLVVDb::readSlots(unsigned long first, unsigned long count, unsigned char* images) {
+  const unsigned int size = uses8BitTypes ? KLVVDB_OLD_SLOT_SIZE : KLVVDB_SLOT_SIZE;
+  if (!uses8BitTypes) return file.readBlock(slotOffset(first), count * size, images);
+  std::unique_ptr<unsigned char[]> old(new unsigned char[count * size]);
+  int rc = file.readBlock(slotOffset(first), count * size, old.get());
+  if (rc != RC_OK) return rc;
+  for (unsigned long i = 0; i < count; ++i) {
+    const unsigned char* from = old.get() + i * size;
+    unsigned char* to = images + i * KLVVDB_SLOT_SIZE;
+    to[0] = from[0];
+    KLVSlot::setType(to, from[1]);
+    std::memcpy(to + 5, from + 2, 8);
+  }
+  return RC_OK;
+}
+
+int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer, unsigned long* knownSize) {
   const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
   buffer = nullptr;
   // The slot comes from the file: its body must lie within the body file before
   // anything is allocated or read for it.
-  if (length != 0 && uint64_t(offset) + length > fileSize(bodyFile)) return RC_READ_FAILED;
+  if (length != 0) {
+    const uint64_t end = uint64_t(offset) + length;
+    if (!knownSize || end > *knownSize) {
+      const unsigned long size = fileSize(bodyFile);
+      if (knownSize) *knownSize = size;
+      if (end > size) return RC_READ_FAILED;
+    }
+  }
   auto body = std::make_unique<KLVPackBuffer>(length, 1024);
   if (length != 0) {
     if (!body->buffer) return RC_NO_MEMORY;
@@ -129,12 +152,13 @@ int KLVVDbRec::load(unsigned long number) {
   return loadFromSlot(number, image);
 }
 
-int KLVVDbRec::loadFromSlot(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE]) {
+int KLVVDbRec::loadFromSlot(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE],
+                            unsigned long* knownBodySize) {
   if (!db) return RC_FAILED;
   recNum = number;
   std::memcpy(slotImage, image, KLVVDB_SLOT_SIZE);
   KLVPackBuffer* body = nullptr;
-  int rc = static_cast<KLVVDb*>(db)->readBody(slotImage, body);
+  int rc = static_cast<KLVVDb*>(db)->readBody(slotImage, body, knownBodySize);
   if (rc != RC_OK) return rc;
   std::unique_ptr<KLVPackBuffer> owned(body);
   return unpack(*body, 1) == RC_OK ? RC_OK : RC_READ_FAILED;

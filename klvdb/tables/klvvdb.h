@@ -137,9 +137,16 @@ public:
   // The slot of record recNum in the 13-byte form (a 10-byte slot widened).
   // 0 or the read's code; the caller checks the range.
   int readSlot(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]);
+  // The slots of records first to first + count - 1 in one read, each in the
+  // 13-byte form, into images (count x 13 bytes). 0 or the read's code; the caller
+  // checks the range.
+  int readSlots(unsigned long first, unsigned long count, unsigned char* images);
   // Reads the body that a slot names into buffer (allocated to the body's length).
-  // A body that does not lie within the body file gives 110012.
-  int readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer);
+  // A body that does not lie within the body file gives 110012. knownSize, when
+  // given, is a size the body file had (it only grows): the file is asked again
+  // only for a body beyond it, and the answer is kept there.
+  int readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
+               unsigned long* knownSize = nullptr);
 
   KLVFile bodyFile;
   int uses8BitTypes = 0;
@@ -182,7 +189,12 @@ public:
 
   // load from a slot already read: takes the number and the slot image, reads the
   // body and decodes it. Results as load.
-  int loadFromSlot(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE]);
+  int loadFromSlot(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE],
+                   unsigned long* knownBodySize = nullptr);
+  // Whether a walk that would delete this object may read the next record, of that
+  // type, into it instead of making a new one. Only a class whose load sets every
+  // part of the object answers yes; this one does not.
+  virtual bool reusableFor(unsigned long /*type*/) { return false; }
   // Places the packed body (packed.curOffset bytes) for a save: nothing for an empty
   // body (offset 0), over the previous body when that is not shorter, else at the
   // end of the body file. The slot image takes the record type, the offset and the

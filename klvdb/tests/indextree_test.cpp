@@ -339,3 +339,39 @@ TEST(IndexTree, RandomizedAgainstAnOrderedSet) {
     }
   }
 }
+
+// Blocks are searched by halving: a find in a full leaf of 104 entries asks the
+// key function at most 7 times, and still lands on the entry or its successor.
+namespace {
+int compareCalls = 0;
+int countingKeyFunction(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
+                        INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
+  if (command == INDEXCMD_COMPARE) ++compareCalls;
+  return keyFunction(role, command, db, tag, rec, a, b, search, keyNum);
+}
+}  // namespace
+
+TEST(IndexTree, FindSearchesABlockByHalving) {
+  ScratchDir dir;
+  Index ix(dir, 39);
+  ix.create();
+  for (uint32_t i = 1; i <= 104; ++i) ASSERT_EQ(ix.add({10 * i, slot(i)}), RC_OK);
+  ix.tag.keyFn = countingKeyFunction;
+  for (uint32_t probeKey = 5; probeKey <= 1045; probeKey += 5) {
+    SCOPED_TRACE(probeKey);
+    uint32_t i = (probeKey + 9) / 10;
+    INDEX_ENTRY_E probe = makeEntry(39, {probeKey, probeKey % 10 ? 0 : slot(i)});
+    INDEX_ENTRY_E out{};
+    compareCalls = 0;
+    int rc = ix.control(INDEXCMD_FIND, &probe, &out);
+    EXPECT_LE(compareCalls, 7);
+    if (i > 104) {
+      EXPECT_EQ(rc, RC_AFTER);
+      EXPECT_EQ(getKey(out.entryBytes).key, 1040u);
+    } else {
+      EXPECT_EQ(rc, probeKey % 10 ? RC_BEFORE : RC_FOUND);
+      EXPECT_EQ(getKey(out.entryBytes).key, 10 * i);
+      EXPECT_EQ(out.position, int32_t(i));
+    }
+  }
+}

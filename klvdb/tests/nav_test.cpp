@@ -241,3 +241,56 @@ TEST(FixedSlotNavigation, RecordsAreLoadedAndSavedInTheirSlots) {
   EXPECT_EQ(back.number().value, 22);
   proto->db = nullptr;
 }
+
+namespace {
+// A record class whose loads set the whole object: walks may read into it.
+class Reusable : public VarRec {
+public:
+  using VarRec::VarRec;
+  KLVRec* makeRecordOfType(unsigned long, unsigned int) override { return new Reusable(recDef, db); }
+  bool reusableFor(unsigned long) override { return true; }
+};
+}  // namespace
+
+// Two users of one table on shared files: while one walks (in record-number
+// order, where slots are read in runs, and in index order), the other changes,
+// deletes and adds records ahead of it. Each step of the walk sees the table as
+// it is at that step, and no lock of the walk outlives its step: the other user's
+// saves go through between steps at once.
+TEST(SharedNavigation, AWalkSeesAnotherUsersChangesAtItsNextStep) {
+  KLVFileTesting::setLockWaits(300, 30);
+  ITesting::clearShownMessages();
+  for (int order : {0, 1}) {
+    SCOPED_TRACE(order);
+    ScratchDir dir;
+    Table writer(dir, 1, KLVFile::openSharedCreate), reader(dir, 1, KLVFile::openSharedCreate);
+    ASSERT_EQ(writer.open(), RC_OK);
+    ASSERT_EQ(reader.open(), RC_OK);
+    for (int32_t n = 1; n <= 10; ++n) ASSERT_EQ(writer.make(n * 10, "old")->save(), RC_OK);
+    auto* proto = new Reusable(reader.def, reader.db.get());
+    OrderSearch search(order);
+    KLVRec* r = proto->newRec(DBCMD_FIRST, 0, nullptr, 0, &search, 0);
+    ASSERT_NE(r, nullptr);
+    r = proto->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &search, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->recNum, 2u);
+
+    auto five = writer.get(5);
+    five->text() = "new";
+    ASSERT_EQ(five->save(), RC_OK);
+    ASSERT_EQ(writer.get(4)->deleteAndSave(), 0);
+    auto three = writer.get(3);
+    ASSERT_EQ(three->deleteAndSave(), 0);
+    ASSERT_EQ(writer.make(105, "added")->save(), RC_OK);   // record 11, last in both orders
+
+    std::vector<std::pair<unsigned long, std::string>> seen;
+    while ((r = proto->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &search, 0)))
+      seen.emplace_back(r->recNum, static_cast<VarRec*>(r)->text().std());
+    const std::vector<std::pair<unsigned long, std::string>> want = {
+        {5, "new"}, {6, "old"}, {7, "old"}, {8, "old"}, {9, "old"}, {10, "old"}, {11, "added"}};
+    EXPECT_EQ(seen, want);
+    delete proto;
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty()) << "no save had to wait for the walk";
+  KLVFileTesting::setLockWaits(0, 0);
+}

@@ -211,7 +211,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
 
-  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
     int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
     if (rc > 0) return rc;

@@ -114,6 +114,8 @@ public:
   // 1 when the calling thread holds a whole-file lock on this file (its transfers
   // then take no range locks of their own).
   int holdsWholeFileLock();
+  // Forgets the calling thread's whole-file locks (a thread starting afresh).
+  static void clearThreadFileLockList();
 
   // The process's lock file lockfile.dbt of the current directory, open (created
   // when missing).
@@ -142,6 +144,21 @@ private:
   friend struct KLVFileAccess;
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   KLVFileLocks* locks_ = nullptr;
+};
+
+// While it lives, the calling thread's block reads of file take no range locks of
+// their own. For a caller that holds a lock which keeps every writer of the file
+// out (a shared lock on an index of its table, which every save holds
+// exclusively while it writes). Writes are not covered. Null covers nothing.
+class KLVFileReadCover {
+public:
+  explicit KLVFileReadCover(KLVFile* file);
+  ~KLVFileReadCover();
+  KLVFileReadCover(const KLVFileReadCover&) = delete;
+  KLVFileReadCover& operator=(const KLVFileReadCover&) = delete;
+
+private:
+  KLVFile* file_;
 };
 
 // Lock waits are the platform's (5000 ms per attempt, 1000 ms per user-slot try).

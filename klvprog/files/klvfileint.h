@@ -14,6 +14,9 @@ struct KLVFileAccess {
                                    KLVFile::lockModes mode, KLVFile::lockBlockCommands command,
                                    unsigned long requestedOffset);
   static int isInFileLockList(KLVFile* file);
+  // 1 when the calling thread's reads of the file need no range lock: it holds a
+  // whole-file lock on it, or covers it with a KLVFileReadCover.
+  static int readsCovered(KLVFile* file);
   static void updateFileLockList(KLVFile* file, int add);
   // Drops the descriptors (and so the locks) of every thread on this file.
   static void dropAllLocks(KLVFile* file);

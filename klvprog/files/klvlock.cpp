@@ -8,6 +8,9 @@
 // counted: each lock needs its own unlock, as the lock protocol expects (a record
 // used twice keeps its lock until both uses end).
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -17,7 +20,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 #include "ithread.h"
@@ -78,18 +80,74 @@ bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   return rc == 0;
 }
 
-// Tries until the deadline while another descriptor holds a conflicting lock.
+// The signal that ends a lock wait at its deadline. Its handler does nothing:
+// the signal only makes the waiting call return.
+void endOfWait(int) {}
+int waitSignal() {
+  static const int sig = [] {
+    int s = SIGRTMIN + 6;
+    struct sigaction sa{};
+    sa.sa_handler = endOfWait;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;   // no restart: the wait must return
+    ::sigaction(s, &sa, nullptr);
+    return s;
+  }();
+  return sig;
+}
+
+// Waits in the kernel until the range is free (so the lock is granted the moment
+// its holder lets go) or the deadline passes. A timer of the calling thread
+// interrupts the wait; it repeats until it is stopped, so a signal that arrives
+// just before the wait begins cannot leave the thread blocked.
+bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
+                 std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  auto left = deadline - steady_clock::now();
+  if (left <= steady_clock::duration::zero()) return false;
+  const int sig = waitSignal();
+  struct sigevent ev{};
+  ev.sigev_notify = SIGEV_THREAD_ID;
+  ev.sigev_signo = sig;
+  ev._sigev_un._tid = ::gettid();
+  timer_t timer;
+  if (::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) return false;
+  sigset_t wake, before;
+  sigemptyset(&wake);
+  sigaddset(&wake, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &wake, &before);
+  auto ns = duration_cast<nanoseconds>(left).count();
+  struct itimerspec when{};
+  when.it_value.tv_sec = time_t(ns / 1000000000);
+  when.it_value.tv_nsec = long(ns % 1000000000);
+  when.it_interval.tv_nsec = 2000000;
+  ::timer_settime(timer, 0, &when, nullptr);
+
+  struct flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(start);
+  fl.l_len = off_t(length);
+  bool granted = false;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
+      granted = true;
+      break;
+    }
+    if (errno != EINTR || steady_clock::now() >= deadline) break;
+  }
+  ::timer_delete(timer);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return granted;
+}
+
+// Takes the range at once, or waits for it until the deadline while another
+// descriptor holds a conflicting lock.
 bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length,
                     std::chrono::steady_clock::time_point deadline) {
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    if (setLock(fd, type, start, length)) return true;
-    if (errno != EAGAIN && errno != EACCES) return false;
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(20));
-  }
+  if (setLock(fd, type, start, length)) return true;
+  if (errno != EAGAIN && errno != EACCES) return false;
+  return waitForLock(fd, type, start, length, deadline);
 }
 
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:
@@ -348,43 +406,53 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
 // ---- the calling thread's whole-file locks --------------------------------
 
 namespace {
-std::vector<std::string> words(const std::string& list) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < list.size()) {
-    size_t j = list.find(' ', i);
-    if (j == std::string::npos) j = list.size();
-    if (j > i) out.push_back(list.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
+// The handles of the shared files the calling thread holds a whole-file lock on,
+// and the files whose reads it has covered with a lock that keeps every writer
+// out. Asked on every transfer, so kept as plain lists, not as text.
+struct ThreadHolds {
+  std::vector<int> handles;
+  std::vector<const KLVFile*> covered;
+};
+ThreadHolds& holds() {
+  thread_local ThreadHolds h;
+  return h;
 }
 }  // namespace
 
 int KLVFileAccess::isInFileLockList(KLVFile* file) {
-  std::vector<std::string> list = words(IThread::variable("FileLockList").std());
-  return std::find(list.begin(), list.end(), std::to_string(file->handle)) != list.end() ? 1 : 0;
+  const std::vector<int>& list = holds().handles;
+  return std::find(list.begin(), list.end(), file->handle) != list.end() ? 1 : 0;
+}
+
+int KLVFileAccess::readsCovered(KLVFile* file) {
+  const ThreadHolds& h = holds();
+  return std::find(h.covered.begin(), h.covered.end(), file) != h.covered.end() ||
+         std::find(h.handles.begin(), h.handles.end(), file->handle) != h.handles.end();
 }
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
 
 void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
-  std::string handleText = std::to_string(file->handle);
-  std::vector<std::string> list = words(IThread::variable("FileLockList").std());
-  auto it = std::find(list.begin(), list.end(), handleText);
+  std::vector<int>& list = holds().handles;
+  auto it = std::find(list.begin(), list.end(), file->handle);
   if (add) {
-    if (it != list.end()) return;
-    list.push_back(handleText);
-  } else {
-    if (it == list.end()) return;
+    if (it == list.end()) list.push_back(file->handle);
+  } else if (it != list.end()) {
     list.erase(it);
   }
-  std::string joined;
-  for (const std::string& w : list) {
-    if (!joined.empty()) joined += ' ';
-    joined += w;
-  }
-  IThread::setVariable("FileLockList", joined);
+}
+
+void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
+
+KLVFileReadCover::KLVFileReadCover(KLVFile* file) : file_(file) {
+  if (file_) holds().covered.push_back(file_);
+}
+
+KLVFileReadCover::~KLVFileReadCover() {
+  if (!file_) return;
+  std::vector<const KLVFile*>& list = holds().covered;
+  auto it = std::find(list.rbegin(), list.rend(), file_);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {

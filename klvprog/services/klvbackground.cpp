@@ -5,6 +5,7 @@
 #include <thread>
 #include "iapp.h"
 #include "ithread.h"
+#include "klvfile.h"
 
 KLVBackgroundThread::KLVBackgroundThread() = default;
 
@@ -49,5 +50,5 @@ void initLockThreadVariables(KLVBackgroundThread* thread) {
   if (thread) thread->running = 1;
   IThread::setVariable("ThreadNumber", "0");
   IThread::setVariable("SharedLockList", "");
-  IThread::setVariable("FileLockList", "");
+  KLVFile::clearThreadFileLockList();
 }

@@ -439,7 +439,7 @@ TEST_F(WindowTest, ALoaderPostsToAWindowWhichHandlesItOnTheMainThread) {
   std::atomic<int> sent{0};
   loader.start([&] {
     initLockThreadVariables(&loader);
-    freshLockState = IThread::variable("ThreadNumber") == IString("0") && IThread::variable("FileLockList").isEmpty();
+    freshLockState = IThread::variable("ThreadNumber") == IString("0");
     for (unsigned long i = 1; i <= 20; ++i) IWindow::postEvent(h, KLVCustomMsgHandler::customMessage, 1257, i);
     IWindow::postEvent(h, IEvent::command, 777, 0);
     // A call that needs the main thread to answer: the waiter must keep dispatching.

@@ -29,11 +29,6 @@ protected:
   }
 };
 
-bool inFileLockList(int handle) {
-  std::string list = " " + IThread::variable("FileLockList").std() + " ";
-  return list.find(" " + std::to_string(handle) + " ") != std::string::npos;
-}
-
 }  // namespace
 
 TEST_F(LockTest, FilesOpenedWithoutSharingNeedNoLocks) {
@@ -128,7 +123,6 @@ TEST_F(LockTest, WholeFileLocksAreByteZeroAndSpareTheThreadsTransfers) {
   unsigned long at = 99;
   ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, &at, F::lockCommand, 0), RC_OK);
   EXPECT_EQ(at, 0u);
-  EXPECT_TRUE(inFileLockList(f.handle));
   EXPECT_EQ(f.holdsWholeFileLock(), 1);
   EXPECT_EQ(other.run([&] { return f.holdsWholeFileLock(); }), 0) << "the list is the thread's own";
   EXPECT_TRUE(lockedByOthers(path("data.db"), 0, 1, F_WRLCK));
@@ -138,7 +132,6 @@ TEST_F(LockTest, WholeFileLocksAreByteZeroAndSpareTheThreadsTransfers) {
   EXPECT_EQ(other.run([&] { return lock(f, KLVFILE_ALL, 0, F::exclusiveLock); }), RC_LOCK_REFUSED);
 
   ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, F::sharedLock, nullptr, F::unlockCommand, 0), RC_OK);
-  EXPECT_FALSE(inFileLockList(f.handle));
   EXPECT_EQ(f.holdsWholeFileLock(), 0);
   EXPECT_EQ(other.run([&] { return lock(f, KLVFILE_ALL, 0, F::exclusiveLock); }), RC_OK);
   EXPECT_EQ(ITesting::shownMessages().size(), 1u);

@@ -1,0 +1,23 @@
+// The benchmark's table: figures of several runs per operation, printed as medians
+// with the ratio ours / SQLite.
+#pragma once
+#include <string>
+#include <vector>
+
+class BenchTable {
+public:
+  void add(const std::string& op, int size, const std::string& medium, double ours, double theirs);
+  void print() const;
+
+private:
+  struct Entry {
+    std::string op;
+    int size;
+    std::string medium;
+    std::vector<double> ours, theirs;
+  };
+  std::vector<Entry> entries_;
+};
+
+// "tmpfs" or "disk": the medium a folder lies on.
+std::string BenchMedium(const std::string& dir);
