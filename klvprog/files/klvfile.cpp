@@ -19,6 +19,7 @@ constexpr unsigned long kMsgWriteFailed = 1171;   // %s file name, %s cause
 
 // Write faults of the tests (KLVFileTesting).
 std::atomic<long> writeCount{0};
+std::atomic<long> readCount{0};
 std::atomic<long> crashAt{0};
 std::atomic<unsigned long> crashPartial{0};
 std::atomic<long long> diskRoom{-1};
@@ -282,6 +283,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
 
+  readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
   if (rangeLock) {
     int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
@@ -533,3 +535,5 @@ void KLVFileTesting::crashAtWrite(long n, unsigned long partial) {
 }
 
 long KLVFileTesting::writesSoFar() { return writeCount.load(); }
+
+long KLVFileTesting::readsSoFar() { return readCount.load(); }

@@ -153,12 +153,14 @@ private:
 // stop short and fail as on a full disk (ENOSPC); -1 ends the fault. crashAtWrite(n, partial): the nth write or size change from now
 // writes its first `partial` bytes (size changes: none) and ends the process with
 // exit code kCrashExitCode, as a process killed there; 0 ends the fault.
-// writesSoFar: the writes and size changes counted since the process started.
+// writesSoFar: the writes and size changes counted since the process started;
+// readsSoFar: the block reads.
 namespace KLVFileTesting {
 void setLockWaits(unsigned long attemptMs, unsigned long slotTryMs);
 void failWritesAfter(long long bytes);
 void crashAtWrite(long n, unsigned long partial = 0);
 long writesSoFar();
+long readsSoFar();
 constexpr int kCrashExitCode = 86;
 }
 
