@@ -463,9 +463,8 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   // A list that cannot be read is not written either: the lines of every other
   // record would be lost with it.
   if (!batching_ && file.load("", 1) != RC_OK) return RC_READ_FAILED;   // CR LF read as LF
-  std::string localText;
-  std::string& text = batching_ ? batchText_ : localText;
-  if (!batching_) text = file.content.std();   // every byte, a zero byte too
+  // Worked on in place, every byte (a zero byte too) kept.
+  std::string& text = batching_ ? batchText_ : file.content.std();
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
     size_t pos = text.find('\n');
     pos = pos == std::string::npos ? text.size() : pos + 1;
@@ -493,7 +492,6 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
     text += '\n';
   }
   if (batching_) return RC_OK;
-  file.content = KLVString(text);
   file.saveTextMode = 0;   // lines end with LF alone
   return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }

@@ -421,11 +421,29 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
     // All bytes are kept, a zero byte among them too.
     std::string& text = content.std();
     text.clear();
-    char buffer[4096];
-    off_t end = readChunks(handle, buffer, sizeof buffer, [&](size_t n, off_t) {
-      text.append(buffer, n);
-      return true;
-    });
+    // The whole file in one read where its size is known; in chunks after that
+    // (a file that grows meanwhile).
+    struct stat st;
+    off_t end = 0;
+    if (::fstat(handle, &st) == 0 && st.st_size > 0) {
+      text.resize(size_t(st.st_size));
+      ssize_t n = preadAll(handle, text.data(), text.size(), 0);
+      text.resize(n < 0 ? 0 : size_t(n));
+      end = n < 0 ? -1 : off_t(n);
+    }
+    if (end >= 0) {
+      char buffer[4096];
+      for (;;) {
+        ssize_t n = ::pread(handle, buffer, sizeof buffer, end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          if (n < 0) end = -1;
+          break;
+        }
+        text.append(buffer, size_t(n));
+        end += n;
+      }
+    }
     if (end < 0) result = RC_READ_FAILED;
     ::lseek(handle, off_t(text.size()), SEEK_SET);
   }
@@ -433,18 +451,19 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
   finish(0);
 
   if (loadTextMode == 1) {
+    // In place: the text only gets shorter, and a large list read on every save
+    // of its records costs no second copy.
     std::string& text = content.std();
-    std::string out;
-    out.reserve(text.size());
+    size_t out = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r') {
-        out += '\n';
+        text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       } else {
-        out += text[i];
+        text[out++] = text[i];
       }
     }
-    text.swap(out);
+    text.resize(out);
   }
   return result;
 }
@@ -459,16 +478,15 @@ int KLVFile::save(const KLVString& fileName) {
     openedHere = true;
   }
   // A converted copy is written, so saving the same text twice writes it the same way.
-  std::string data;
+  std::string converted;
   if (saveTextMode == 1) {
-    data.reserve(content.length() + content.length() / 16);
+    converted.reserve(content.length() + content.length() / 16);
     for (char c : content.std()) {
-      if (c == '\n') data += '\r';
-      data += c;
+      if (c == '\n') converted += '\r';
+      converted += c;
     }
-  } else {
-    data = content.std();
   }
+  const std::string& data = saveTextMode == 1 ? converted : content.std();
   // A failed write keeps the file's length: cutting it there would leave the
   // part that was not written as zero bytes.
   int result = writeBlock(0, data.size(), data.data(), nullptr, noWriteOptions);
