@@ -65,6 +65,36 @@ long Rows(sqlite3_stmt* s, long limit = -1) {
   return rows;
 }
 
+// Saves of a type with a quick list: each save rewrites the list's file, and
+// the data string asks for the calendar's event type, which this database
+// lacks. The time of each thousand saves shows whether a save costs more as
+// the database grows.
+void RunQuickListSaveBench(int n) {
+  itemstest::DataDir dir;
+  unsigned long type = itemstest::DefineType(dir, "Note", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}});
+  AIndexItem* index = itemstest::MakeIndexRecord(dir, "NOTES", type, {2}, 1);
+  if (index->openIndex(0, 1) != RC_OK) std::abort();
+  delete index;
+  KLVItemDef* notes = dir.def(type);
+  std::printf("%d saves of a type with a quick list (Note: title)\n", n);
+  double first = 0;
+  auto t0 = Clock::now(), all = t0;
+  for (int i = 1; i <= n; ++i) {
+    KLVItem* note = notes->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString title(Title(i).c_str());
+    note->setField(2, title);
+    if (note->save() != RC_OK) std::abort();
+    delete note;
+    if (i % 1000 == 0 && (i == 1000 || i % 5000 == 0)) {
+      const double t = Seconds(t0);
+      if (i == 1000) first = t;
+      std::printf("  saves %5d-%5d %9.3f s per 1,000   (%.2f x the first thousand)\n", i - 999, i, t, t / first);
+    }
+    if (i % 1000 == 0) t0 = Clock::now();
+  }
+  std::printf("  %-46s %12.0f /s\n", "all saves", n / Seconds(all));
+}
+
 }  // namespace
 
 void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
@@ -176,4 +206,8 @@ void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
                                  "items: title equal to, through its index", "items: title starts with \"river 1\"",
                                  "items: free text over all items"};
   for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours[k], theirs[k]);
+
+  static bool quickListsRun = false;
+  if (!quickListsRun) RunQuickListSaveBench(20000);
+  quickListsRun = true;
 }

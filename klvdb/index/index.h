@@ -98,7 +98,12 @@ using KLVIndexKeyFn = int (*)(int role, int command, KLVDb* db, INDEX_TAG* tag, 
 class KLVIndexObject {
 public:
   virtual ~KLVIndexObject() = default;
+  // 0, RC_NOT_QUICKLIST when neither record belongs to the list, or the failure
+  // of reading or writing the list.
   virtual int quickListUpdate(KLVRec* newRec, KLVRec* oldRec) = 0;
+  // A rebuild brackets its run of updates with begin 1 and begin 0; between the
+  // two the object may keep the list in memory. 0, or the failure of the write.
+  virtual int quickListBatch(int /*begin*/) { return 0; }
 };
 
 struct INDEX_TAG {

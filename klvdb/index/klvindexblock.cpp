@@ -79,10 +79,19 @@ int allocateBlock(INDEX_TAG* tag, INDEX_BLOCK_E* block, bool interior) {
   block->setLink(0);
   block->prevLeaf = block->nextLeaf = 0;
   if (!reused) {
+    // A new block takes the next block place after the last whole block: the
+    // partial block a failed write may have left at the end is nobody's and is
+    // written over, and every later block keeps its place on the block grid.
+    unsigned long end = 0;
+    {
+      IResourceLock guard(tag->file.positionLock);
+      if (tag->file.setFilePos(KLVFILE_END, &end) != RC_OK) return RC_READ_FAILED;
+    }
+    if (end < INDEX_HEADER_SIZE) return RC_READ_FAILED;
+    const unsigned long at = INDEX_HEADER_SIZE + (end - INDEX_HEADER_SIZE) / INDEX_BLOCK_SIZE * INDEX_BLOCK_SIZE;
+    if (at > 0xFFFFFFFFUL - INDEX_BLOCK_SIZE) return RC_WRITE_FAILED;
     block->data[0] &= ~BLOCK_DIRTY;
-    unsigned long at = 0;
-    if (tag->file.writeBlock(KLVFILE_END, INDEX_BLOCK_SIZE, block->data, &at) != RC_OK)
-      return RC_WRITE_FAILED;
+    if (tag->file.writeBlock(at, INDEX_BLOCK_SIZE, block->data) != RC_OK) return RC_WRITE_FAILED;
     block->offset = uint32_t(at);
   }
   return RC_OK;

@@ -3,11 +3,15 @@
 // from a record's old keys to its new ones.
 #include "klvindexctl.h"
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 #include "ipointer.h"
 #include "ireslib.h"
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
+#include "klvintent.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
@@ -81,44 +85,76 @@ int ClearIndexFile(KLVDb* db, INDEX_TAG& tag) {
 }
 
 int RebuildFlagged(KLVDb* db, KLVRec* proto) {
-  WaitPointer wait;
   // Others must not write while the files are rebuilt.
   if (LockAllIndexes(0, db, 1) != RC_OK) return RC_LOCK_REFUSED;
-
-  bool anyFlagged = false;
-  for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    INDEX_TAG& tag = db->indexTags[i];
-    if (!(tag.flags & INDEX_FLAG_REBUILD)) continue;
-    anyFlagged = true;
-    int rc = ClearIndexFile(db, tag);
-    if (rc != RC_OK) {
-      UnlockAllIndexes(0, db);
-      return rc;
-    }
-  }
-
-  if (anyFlagged && proto) {
-    RecordOrder order;
-    int failed = RC_OK;
-    for (KLVRec* rec = proto->newRec(DBCMD_FIRST, 0, nullptr, 0, &order, 0); rec;) {
-      failed = UpdateIndexes(1, db, rec, nullptr);
-      if (failed != RC_OK) {
-        delete rec;
-        break;
-      }
-      KLVRec* next = proto->newRec(DBCMD_NEXT, 0, rec, DBFLAG_DELETE_PASSED, &order, 0);
-      rec = next;
-    }
-    if (failed != RC_OK) {
-      UnlockAllIndexes(0, db);
-      ShowDbFailure(DBSTR_REBUILD_UPDATE_FAILED, {});
-      return RC_REBUILD_STOPPED;
-    }
-  }
-  if (anyFlagged)
-    for (unsigned int i = 0; i < db->numIndexes; ++i) db->indexTags[i].flags &= ~INDEX_FLAG_REBUILD;
-
+  int rc = RebuildFlaggedIndexes(db, proto);
   UnlockAllIndexes(0, db);
+  return rc;
+}
+
+// The smallest file an index of that kind can be: its header.
+unsigned long HeaderSize(const INDEX_TAG& tag) {
+  return tag.flags & INDEX_FLAG_QUICKLIST ? sizeof "QuickList\n" - 1 : INDEX_HEADER_SIZE;
+}
+
+unsigned long FileSize(KLVFile& file) {
+  unsigned long end = 0;
+  IResourceLock guard(file.positionLock);
+  return file.setFilePos(KLVFILE_END, &end) == RC_OK ? end : 0;
+}
+
+// An index that could not follow a save: flagged, and emptied so that every
+// user rebuilds it when opening it, and until then finds nothing in it rather
+// than wrong entries.
+void MarkForRebuild(INDEX_TAG& tag) {
+  tag.flags |= INDEX_FLAG_REBUILD;
+  if (tag.file.isOpen) tag.file.setFileSize(0);
+}
+
+// Whether one of the record's keys in the index is the entry.
+bool IsKeyOf(KLVDb* db, INDEX_TAG& tag, KLVRec* rec, INDEX_ENTRY_E& entry) {
+  for (int key = 1;; ++key) {
+    INDEX_ENTRY_E own{};
+    if (tag.keyFn(KEYROLE_CURRENT, INDEXCMD_BUILDKEY, db, &tag, rec, &own, nullptr, nullptr, key) != RC_OK) return false;
+    if (tag.keyFn(0, INDEXCMD_COMPARE, db, &tag, rec, &own, &entry, nullptr, key) == RC_EQUAL) return true;
+    if (!(tag.flags & INDEX_FLAG_MULTIKEY)) return false;
+  }
+}
+
+// The entries of one index along its leaf chain: each must sort after the one
+// before it (an equal one is listed twice) and be a key of the record it
+// points at. false when the user stops.
+bool AskVerifyProblem(unsigned long stringId, unsigned long recNum, const INDEX_TAG& tag) {
+  IString text = FormatDbMessage(stringId, {std::to_string(recNum), tag.name ? tag.name : ""});
+  return KLVMsg::userMsg(text, KLVStyle::question, nullptr) == IMessageBox::yes;
+}
+
+int VerifyEntries(KLVDb* db, INDEX_TAG& tag, KLVRec* proto) {
+  INDEX_HEADER header;
+  if (IndexReadHeader(&tag, header) != RC_OK) return RC_OK;   // reported by the record pass
+  auto block = std::make_unique<INDEX_BLOCK_E>();
+  std::unordered_set<uint32_t> seen;
+  INDEX_ENTRY_E previous{};
+  bool havePrevious = false;
+  for (uint32_t at = header.firstLeaf; at != 0 && seen.insert(at).second; at = block->nextLeaf) {
+    if (IndexBlockControl(0, BLOCKCMD_READ, &tag, block.get(), at) != RC_OK || !block->isLeaf()) break;
+    for (unsigned int pos = 1; pos <= block->count(); ++pos) {
+      INDEX_ENTRY_E entry{};
+      std::memcpy(entry.entryBytes, block->entry(pos, tag.entryLen), tag.entryLen);
+      const unsigned long recNum = db->recNumAt(entry.pointer());
+      if (havePrevious) {
+        int order = tag.keyFn(0, INDEXCMD_COMPARE, db, &tag, nullptr, &previous, &entry, nullptr, 0);
+        if (order == RC_EQUAL && !AskVerifyProblem(DBSTR_VERIFY_DUPLICATE, recNum, tag)) return RC_REBUILD_STOPPED;
+        if (order == RC_BEFORE && !AskVerifyProblem(DBSTR_VERIFY_ORDER, recNum, tag)) return RC_REBUILD_STOPPED;
+      }
+      previous = entry;
+      havePrevious = true;
+      std::unique_ptr<KLVRec> rec(
+          proto->newRec(DBCMD_RECNUM, recNum, nullptr, DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION, nullptr, 0));
+      if ((!rec || !IsKeyOf(db, tag, rec.get(), entry)) && !AskVerifyProblem(DBSTR_VERIFY_STALE, recNum, tag))
+        return RC_REBUILD_STOPPED;
+    }
+  }
   return RC_OK;
 }
 
@@ -148,10 +184,58 @@ int Verify(KLVDb* db, KLVRec* proto) {
     }
     rec = proto->newRec(DBCMD_NEXT, 0, rec, DBFLAG_DELETE_PASSED, &order, 0);
   }
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    INDEX_TAG& tag = db->indexTags[i];
+    if (tag.flags & INDEX_FLAG_QUICKLIST) continue;
+    if (VerifyEntries(db, tag, proto) != RC_OK) return RC_REBUILD_STOPPED;
+  }
   return RC_OK;
 }
 
 }  // namespace
+
+int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
+  WaitPointer wait;
+  bool anyFlagged = false;
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    INDEX_TAG& tag = db->indexTags[i];
+    if (!(tag.flags & INDEX_FLAG_REBUILD)) continue;
+    anyFlagged = true;
+    if (int rc = ClearIndexFile(db, tag)) return rc;
+  }
+  if (!anyFlagged) return RC_OK;
+
+  if (proto) {
+    auto batch = [&](int begin) {
+      int result = RC_OK;
+      for (unsigned int i = 0; i < db->numIndexes; ++i) {
+        INDEX_TAG& tag = db->indexTags[i];
+        if ((tag.flags & INDEX_FLAG_REBUILD) && (tag.flags & INDEX_FLAG_QUICKLIST) && tag.indexObject)
+          if (int rc = tag.indexObject->quickListBatch(begin)) result = rc;
+      }
+      return result;
+    };
+    batch(1);
+    RecordOrder order;
+    int failed = RC_OK;
+    for (KLVRec* rec = proto->newRec(DBCMD_FIRST, 0, nullptr, 0, &order, 0); rec;) {
+      failed = UpdateIndexes(1, db, rec, nullptr);
+      if (failed != RC_OK) {
+        delete rec;
+        break;
+      }
+      KLVRec* next = proto->newRec(DBCMD_NEXT, 0, rec, DBFLAG_DELETE_PASSED, &order, 0);
+      rec = next;
+    }
+    if (int rc = batch(0); failed == RC_OK) failed = rc;
+    if (failed != RC_OK) {
+      ShowDbFailure(DBSTR_REBUILD_UPDATE_FAILED, {});
+      return RC_REBUILD_STOPPED;
+    }
+  }
+  for (unsigned int i = 0; i < db->numIndexes; ++i) db->indexTags[i].flags &= ~INDEX_FLAG_REBUILD;
+  return RC_OK;
+}
 
 int WriteEmptyIndexHeader(INDEX_TAG* tag) {
   int rc;
@@ -168,23 +252,47 @@ int WriteEmptyIndexHeader(INDEX_TAG* tag) {
 int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned int indexNum) {
   switch (command) {
     case INDEXCMD_OPEN: {
-      pmassert(indexNum < db->numIndexes || indexNum == 0);
+      if (indexNum >= db->numIndexes && indexNum != 0) return RC_FAILED;
       unsigned int first = indexNum, last = indexNum ? indexNum + 1 : db->numIndexes;
-      bool created = false;
+      // Files found new, shorter than their header (a failed update empties an
+      // index), or possibly left half-written by a gone user's save are rebuilt.
+      std::vector<unsigned int> opened, damaged;
       for (unsigned int i = first; i < last; ++i) {
         INDEX_TAG& tag = db->indexTags[i];
         if (tag.file.isOpen) continue;
         int rc = tag.file.open(tag.fileName, KLVFile::openModes(db->openMode));
         if (IsError(rc)) return RC_OPEN_FAILED2;
-        if (rc == RC_FILE_CREATED) {
+        if (rc == RC_FILE_CREATED) tag.flags |= INDEX_FLAG_REBUILD;
+        else opened.push_back(i);
+      }
+      if (!opened.empty() && proto && GoneUserIntentsNameTable(db))
+        for (unsigned int i : opened) damaged.push_back(i);
+      else
+        for (unsigned int i : opened)
+          if (FileSize(db->indexTags[i].file) < HeaderSize(db->indexTags[i])) damaged.push_back(i);
+      bool any = !damaged.empty();
+      for (unsigned int i = first; i < last; ++i) any = any || (db->indexTags[i].flags & INDEX_FLAG_REBUILD);
+      if (!any) return RC_OK;
+      if (LockAllIndexes(0, db, 1) != RC_OK) return RC_LOCK_REFUSED;
+      std::vector<unsigned int> reported;
+      // Another user may have rebuilt a short file while this one waited.
+      const bool gone = !damaged.empty() && GoneUserIntentsNameTable(db);
+      for (unsigned int i : damaged) {
+        INDEX_TAG& tag = db->indexTags[i];
+        if (gone || FileSize(tag.file) < HeaderSize(tag)) {
           tag.flags |= INDEX_FLAG_REBUILD;
-          created = true;
+          reported.push_back(i);
         }
       }
-      return created ? RebuildFlagged(db, proto) : RC_OK;
+      int rc = RebuildFlaggedIndexes(db, proto);
+      UnlockAllIndexes(0, db);
+      if (rc == RC_OK)
+        for (unsigned int i : reported)
+          ShowDbFailure(DBSTR_INDEX_REBUILT, {db->indexTags[i].name ? db->indexTags[i].name : db->indexTags[i].fileName});
+      return rc;
     }
     case INDEXCMD_CLOSE: {
-      pmassert(indexNum < db->numIndexes || indexNum == 0);
+      if (indexNum >= db->numIndexes && indexNum != 0) return RC_FAILED;
       unsigned int first = indexNum, last = indexNum ? indexNum + 1 : db->numIndexes;
       for (unsigned int i = first; i < last; ++i)
         if (db->indexTags[i].file.isOpen) db->indexTags[i].file.close();
@@ -226,7 +334,11 @@ int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec)
     INDEX_TAG& tag = db->indexTags[i];
     if ((flags & 1) && !(tag.flags & INDEX_FLAG_REBUILD)) continue;
     if (tag.flags & INDEX_FLAG_QUICKLIST) {
-      if (tag.indexObject) tag.indexObject->quickListUpdate(newRec, oldRec);
+        int rc = tag.indexObject ? tag.indexObject->quickListUpdate(newRec, oldRec) : RC_OK;
+      if (IsError(rc) && rc != RC_NOT_QUICKLIST) {
+        if (flags & 1) return rc;
+        MarkForRebuild(tag);
+      }
       continue;
     }
     bool haveNew = newRec != nullptr, haveOld = oldRec != nullptr;
@@ -247,15 +359,14 @@ int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec)
       bool same = newKey && oldKey && !oldMayBeMissing &&
                   tag.keyFn(KEYROLE_UPDATE, INDEXCMD_COMPARE, db, &tag, newRec, &newEntry, &oldEntry, nullptr,
                             key) == RC_EQUAL;
-      if (!same) {
-        if (oldKey) {
-          int rc = IndexEntryControl(0, INDEXCMD_DELETE, db, &tag, nullptr, &oldEntry, nullptr, nullptr);
-          if (IsUpdateFailure(rc)) return rc;
-        }
-        if (newKey) {
-          int rc = IndexEntryControl(0, INDEXCMD_ADD, db, &tag, nullptr, &newEntry, nullptr, nullptr);
-          if (IsUpdateFailure(rc)) return rc;
-        }
+      int rc = RC_OK;
+      if (!same && oldKey) rc = IndexEntryControl(0, INDEXCMD_DELETE, db, &tag, nullptr, &oldEntry, nullptr, nullptr);
+      if (!same && newKey && !IsUpdateFailure(rc))
+        rc = IndexEntryControl(0, INDEXCMD_ADD, db, &tag, nullptr, &newEntry, nullptr, nullptr);
+      if (IsUpdateFailure(rc)) {
+        if (flags & 1) return rc;
+        MarkForRebuild(tag);
+        break;
       }
       if (!(tag.flags & INDEX_FLAG_MULTIKEY)) break;
     }

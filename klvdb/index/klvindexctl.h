@@ -9,7 +9,11 @@
 // calling thread holds that file's lock already.
 // UpdateIndexes: brings every index from the old record's keys to the new
 // record's (either may be null); bit 0 of the flags limits it to indexes
-// flagged INDEX_FLAG_REBUILD. The caller holds the index locks.
+// flagged INDEX_FLAG_REBUILD and gives their first failure. Otherwise an index
+// that cannot be updated is flagged for rebuilding and emptied to 0 bytes, which
+// makes every user rebuild it when opening it, and the others are still
+// updated: the record stands, its indexes follow. The caller holds the index
+// locks.
 //
 // Lock order of a save: the record's slot, then every index file in table
 // order; unlocking goes the other way.
@@ -33,6 +37,10 @@ int IndexControl(unsigned int unused, int command, KLVDb* db, KLVRec* proto, uns
 int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* block,
                       INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search);
 int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec);
+// Empties and rebuilds the indexes flagged INDEX_FLAG_REBUILD from the records
+// of the table (proto: one of its records); the caller holds every index lock.
+// 0, or the failure after its message.
+int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto);
 // The header of an empty index file at its start: 1, 0, 0, 0 for a B-tree,
 // "QuickList" and a line feed for a quick list. 0 or 110011.
 int WriteEmptyIndexHeader(INDEX_TAG* tag);

@@ -347,23 +347,24 @@ int Tree::split(INDEX_BLOCK_E& b, unsigned int a, const unsigned char* e, INDEX_
     std::memcpy(separator, at(c + 1), len_);
     n.prevLeaf = b.offset;
     n.nextLeaf = b.nextLeaf;
-    if (b.nextLeaf != 0) {
-      auto next = std::make_unique<INDEX_BLOCK_E>();
-      int rc = readTreeBlock(*next, b.nextLeaf);
-      if (rc != RC_OK) return rc;
-      if (!next->isLeaf()) return RC_QUICKLIST_ENTRY;
-      next->prevLeaf = n.offset;
-      next->setDirty();
-      rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, next.get(), 0);
-      if (rc != RC_OK) return rc;
-    }
-    b.nextLeaf = n.offset;
   }
+  // The new block is written before anything links to it, so that a failed or
+  // interrupted split leaves at most a block nobody names.
   n.setDirty();
   IndexPut32(separator, n.offset);
   int rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &n, 0);
   if (rc != RC_OK) return rc;
-  return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+  const uint32_t oldNext = b.nextLeaf;
+  if (!b.isInterior()) b.nextLeaf = n.offset;
+  rc = IndexBlockControl(0, BLOCKCMD_WRITE, tag_, &b, 0);
+  if (rc != RC_OK || b.isInterior() || oldNext == 0) return rc;
+  auto next = std::make_unique<INDEX_BLOCK_E>();
+  rc = readTreeBlock(*next, oldNext);
+  if (rc != RC_OK) return rc;
+  if (!next->isLeaf()) return RC_QUICKLIST_ENTRY;
+  next->prevLeaf = n.offset;
+  next->setDirty();
+  return IndexBlockControl(0, BLOCKCMD_WRITE, tag_, next.get(), 0);
 }
 
 int Tree::insert(INDEX_ENTRY_E* entry) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "istring.h"
 #include "klvprog.h"
+#include "klvdbstrings.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
 
@@ -23,12 +24,33 @@ void writeHeader(KLVFile& file) {
 
 }  // namespace
 
+void KLVDbCheckHeader(KLVFile& file, int openResult, KLVFile::openModes mode) {
+  if (IsError(openResult)) return;
+  unsigned long size = 0;
+  {
+    IResourceLock lock(file.positionLock);
+    if (file.setFilePos(KLVFILE_END, &size) != RC_OK) size = 0;
+  }
+  if (size >= KLVDB_HEADER_SIZE) return;
+  // An empty file holds nothing yet (its header write failed, or another user
+  // made it a moment ago): it gets its header. A file cut inside its header is
+  // not used, so that no slot or body is ever placed over the header.
+  const bool writable = mode != KLVFile::openRead && mode != KLVFile::openSharedRead;
+  if (size == 0 && (openResult == RC_FILE_CREATED || writable)) {
+    if (writable) writeHeader(file);
+    return;
+  }
+  if (size == 0) return;
+  ShowDbFailure(DBSTR_TABLE_HEADER_MISSING, {file.name.std()});
+  file.close();
+}
+
 KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : openMode(mode), recSize(size) {
   std::string_view text(name ? name : "");
   size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
   std::memcpy(fileName, text.data(), n);
   fileName[n] = '\0';
-  if (file.open(fileName, openMode) == RC_FILE_CREATED) writeHeader(file);
+  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
 }
 
 KLVDb::~KLVDb() {
@@ -50,7 +72,7 @@ int KLVDb::closeFiles() {
 int KLVDb::openFiles(KLVRec* proto) {
   // A data file that is found missing and created again gets its header, so that
   // slots keep their places.
-  if (file.open(fileName, openMode) == RC_FILE_CREATED) writeHeader(file);
+  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
   IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
   return RC_OK;
 }
@@ -86,9 +108,12 @@ int KLVDb::writeSlot(KLVRec* rec, const void* bytes) {
   if (rec->recNum != 0) {
     return file.writeBlock(slotOffset(rec->recNum), recSize, bytes) == RC_OK ? RC_OK : RC_WRITE_FAILED;
   }
-  unsigned long at = 0;
-  if (file.writeBlock(KLVFILE_END, recSize, bytes, &at) != RC_OK) return RC_WRITE_FAILED;
-  rec->recNum = recNumAt(at);
+  // Appended at the next slot place: a partial slot that a failed write left at
+  // the end is written over instead of moving every later slot off its place.
+  if (!file.isOpen) return RC_WRITE_FAILED;
+  const unsigned long number = numRecs() + 1;
+  if (file.writeBlock(slotOffset(number), recSize, bytes) != RC_OK) return RC_WRITE_FAILED;
+  rec->recNum = number;
   return RC_OK;
 }
 

@@ -15,6 +15,11 @@ enum : unsigned long {
   DBSTR_REBUILD_WRITE_FAILED = 12106,
   DBSTR_REBUILD_UPDATE_FAILED = 12107,
   DBSTR_VERIFY_MISSING = 12108,         // %ld record number, %s index name
+  DBSTR_INDEX_REBUILT = 12110,          // %s index name
+  DBSTR_VERIFY_DUPLICATE = 12111,       // %ld record number, %s index name
+  DBSTR_VERIFY_ORDER = 12112,           // %ld record number, %s index name
+  DBSTR_VERIFY_STALE = 12113,           // %ld record number, %s index name
+  DBSTR_TABLE_HEADER_MISSING = 12114,   // %s file name
 };
 
 // The string with its placeholders ("%s", "%ld") replaced by the arguments in

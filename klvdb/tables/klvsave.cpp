@@ -3,9 +3,12 @@
 // keys to the new ones, the locks released.
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
+#include "klvintent.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
+
+#include <optional>
 
 namespace {
 
@@ -34,6 +37,14 @@ KLVRec* StoredCopy(KLVDbRec* rec) {
   return rec->newRec(DBCMD_RECNUM, rec->recNum, nullptr, DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION, nullptr, 0);
 }
 
+// Under the save's locks: repairs what a gone user's save may have left, then
+// notes this save's intent. The number is the one an appended record takes.
+bool BeginWrites(KLVDbRec* rec, std::optional<KLVSaveIntent>& intent) {
+  RepairTableIndexes(rec->db, rec);
+  intent.emplace(rec->db, rec->recNum ? rec->recNum : rec->db->numRecs() + 1);
+  return intent->ok();
+}
+
 // Releases the locks of a failed save and gives its result.
 int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result) {
   UnlockRec(db, rec);
@@ -52,9 +63,13 @@ int KLVDbRec::save() {
   if (int rc = pack(buffer, 1)) return rc;
 
   if (int rc = LockRec(db, this, 1)) return rc;
+  std::optional<KLVSaveIntent> intent;
+  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
   KLVRec* previous = StoredCopy(this);
   if (int rc = db->writeSlot(this, buffer.buffer)) return Fail(db, this, previous, rc);
-  if (UpdateIndexes(0, db, this, previous) != RC_OK) return Fail(db, this, previous, RC_WRITE_FAILED);
+  // The record is stored: an index that cannot follow is flagged for rebuilding.
+  UpdateIndexes(0, db, this, previous);
+  intent.reset();
   UnlockRec(db, this);
 
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
@@ -74,10 +89,14 @@ int KLVVDbRec::save() {
   if (int rc = pack(buffer, 0)) return rc;
 
   if (int rc = LockRec(db, this, 1)) return rc;
+  std::optional<KLVSaveIntent> intent;
+  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
   KLVRec* previous = StoredCopy(this);
   if (int rc = placeBody(buffer, dynamic_cast<KLVVDbRec*>(previous))) return Fail(db, this, previous, rc);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc);
-  if (UpdateIndexes(0, db, this, previous) != RC_OK) return Fail(db, this, previous, RC_WRITE_FAILED);
+  // The record is stored: an index that cannot follow is flagged for rebuilding.
+  UpdateIndexes(0, db, this, previous);
+  intent.reset();
 
   // The hooks run while the record and its indexes are still locked.
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);

@@ -7,11 +7,6 @@
 
 namespace {
 
-void writeHeader(KLVFile& file) {
-  unsigned char one[4] = {1, 0, 0, 0};
-  file.writeBlock(0, sizeof one, one);
-}
-
 unsigned long fileSize(KLVFile& file) {
   unsigned long end = 0;
   IResourceLock lock(file.positionLock);
@@ -32,7 +27,7 @@ KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_S
   int rc = bodyFile.open(bodyName, openMode);
   if (IsError(rc)) return;
   bodyFile.shared = 0;
-  if (rc == RC_FILE_CREATED) writeHeader(bodyFile);
+  KLVDbCheckHeader(bodyFile, rc, openMode);
 }
 
 KLVVDb::~KLVVDb() { bodyFile.close(); }
@@ -42,7 +37,7 @@ int KLVVDb::openFiles(KLVRec* proto) {
   int rc = bodyFile.open(KLVString(), openMode);
   if (!IsError(rc)) {
     bodyFile.shared = 0;
-    if (rc == RC_FILE_CREATED) writeHeader(bodyFile);
+    KLVDbCheckHeader(bodyFile, rc, openMode);
   }
   return RC_OK;
 }
@@ -174,6 +169,7 @@ int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {
       if (bodyFile.writeBlock(offset, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
     } else {
       unsigned long at = 0;
+      if (!bodyFile.isOpen || fileSize(bodyFile) < KLVDB_HEADER_SIZE) return RC_WRITE_FAILED;
       if (bodyFile.writeBlock(KLVFILE_END, length, packed.buffer, &at) != RC_OK) return RC_WRITE_FAILED;
       offset = static_cast<uint32_t>(at);
     }

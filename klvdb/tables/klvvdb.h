@@ -41,6 +41,12 @@ constexpr unsigned int KLVVDB_SLOT_SIZE = 13;
 constexpr unsigned int KLVVDB_OLD_SLOT_SIZE = 10;   // 8-bit types, read only
 constexpr unsigned int KLVDB_NAME_SIZE = 512;
 
+// The header check of a data or body file just opened (openResult: the open's
+// result): an empty file gets its header when it may be written; a file shorter
+// than its header is reported (message 12114) and closed, which leaves the table
+// unusable rather than writing a slot or body over the header.
+void KLVDbCheckHeader(KLVFile& file, int openResult, KLVFile::openModes mode);
+
 class KLVDb {
 public:
   // Opens (in a creating mode: creates) the data file; a new file gets its header.

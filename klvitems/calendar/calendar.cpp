@@ -29,7 +29,8 @@ unsigned long lookUpType(std::atomic<unsigned long>& kept, const char* name, int
   }
   if (unsigned long type = kept.load()) return type;
   // A database without the calendar's modules is no error: its records are
-  // simply no events. A missing type is looked for again at the next call.
+  // simply no events. The definitions remember a missing type until a
+  // definition record is saved.
   unsigned long type = KLVItemDef::getDefType(name);
   kept = type;
   return type;

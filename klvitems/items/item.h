@@ -173,6 +173,10 @@ public:
   // The type named so (case ignored), looked for in the list, then among the
   // definition records; 0 when none.
   static unsigned long getDefType(KLVString name);
+  // Counts the saves of definition records: answers kept about the types (a
+  // type found missing) hold while it stands still.
+  static unsigned long definitionSaves();
+  static void noteDefinitionSaved();
 
   KLVString dbFileName;
   KLVDb* db;
@@ -278,8 +282,11 @@ class AIndexKeyBuilder : public KLVIndexObject {
 public:
   explicit AIndexKeyBuilder(INDEX_TAG* tag) : flags(tag->flags), file(tag->file), tag(tag) {}
   int quickListUpdate(KLVRec* newRec, KLVRec* oldRec) override { return updateQuickList(newRec, oldRec); }
-  // Rewrites the record's line of a quick list: 0, or -11011 when neither record
-  // is of the indexed type.
+  // Between begin 1 and begin 0 the list is kept in memory and written once.
+  int quickListBatch(int begin) override;
+  // Rewrites the record's line of a quick list: 0, -11011 when neither record
+  // is of the indexed type, or the failure of reading or writing the file (the
+  // file is then left as it was read).
   virtual int updateQuickList(KLVRec* newRec, KLVRec* oldRec);
   // The quick list's whole text into text (line ends as LF): 0 or the load's
   // failure. Safe beside updateQuickList on another thread.
@@ -298,6 +305,8 @@ public:
 
 private:
   std::mutex fileGuard_;   // the file object is shared by the threads that read the list
+  bool batching_ = false;
+  std::string batchText_;
 };
 
 class AIndexFieldSubItem : public KLVSubItem {

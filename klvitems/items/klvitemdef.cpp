@@ -1,5 +1,10 @@
 // Item definitions over the shared item table, and their navigation.
+#include <atomic>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
 #include "item.h"
 #include "klvdatastring.h"
 #include "klvprog.h"
@@ -83,20 +88,51 @@ KLVItem* KLVItemDef::getItem(unsigned long recNum, KLVSearch* search, int use, i
   return static_cast<KLVItem*>(prototypeRec->newRec(DBCMD_RECNUM, recNum, nullptr, flags, search, 0));
 }
 
+namespace {
+std::atomic<unsigned long> definitionSaveCount{0};
+
+// Names found missing, with the count of definition saves at the time: callers
+// such as every quick-list save of a database without the calendar ask again
+// and again, and each answer would walk the definition records.
+std::mutex missingMutex;
+std::map<std::string, unsigned long> missingNames;
+
+std::string NameKey(const KLVString& name) {
+  std::string key = name.std();
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+}
+
+unsigned long KLVItemDef::definitionSaves() { return definitionSaveCount.load(); }
+void KLVItemDef::noteDefinitionSaved() { ++definitionSaveCount; }
+
 unsigned long KLVItemDef::getDefType(KLVString name) {
   if (unsigned long type = KLVRecDef::getDefTypeIfSet(name)) return type;
   auto* defs = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0));
   if (!defs) return 0;
-  KLVItem* rec = defs->getItem(firstItem, nullptr, nullptr, 1, 0);
-  while (rec) {
+  const std::string key = NameKey(name);
+  const unsigned long saves = definitionSaves();
+  {
+    std::lock_guard<std::mutex> lock(missingMutex);
+    auto known = missingNames.find(key);
+    if (known != missingNames.end() && known->second == saves) return 0;
+  }
+  // The definition records alone, through the "Item Type" index when the table
+  // has it, not every record of the table.
+  const bool typeIndex = defs->db && defs->db->numIndexes > 0 && defs->db->indexTags[0].keyFn == ItemTypeIndexKeyCallback;
+  KLVItemTypeSearch search(typeIndex ? 1 : 0, ITEMDEF_ITEM_TYPE);
+  for (KLVItem* rec = defs->getItem(firstItem, nullptr, &search, 1, 0); rec;) {
     auto* defRec = dynamic_cast<AItemDefItem*>(rec);
     if (defRec && IText::compareNoCase(defRec->name.c_str(), name.c_str()) == 0) {
       unsigned long type = rec->recNum;
       delete rec;
       return type;
     }
-    rec = static_cast<KLVItem*>(rec->getItem(nextItem, 0));
+    rec = defs->getItem(nextItem, rec, &search, 1, 0);
   }
+  std::lock_guard<std::mutex> lock(missingMutex);
+  missingNames[key] = saves;
   return 0;
 }
 

@@ -26,6 +26,7 @@ int AItemDefItem::save() {
     name = KLVString("Definition #" + std::to_string(recNum));
     rc = KLVItem::save();
   }
+  KLVItemDef::noteDefinitionSaved();
   // The list keeps a replaced definition alive while records still use it.
   if (recNum && !IsSystemItemType(recNum)) KLVRecDef::setItemDefList(recNum, nullptr);
   return rc;

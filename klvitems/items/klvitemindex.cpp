@@ -1,6 +1,7 @@
 // Index records of item.db: their installation as index slots, opening and
 // rebuilding, the key functions of user indexes and of the "Item Type" index,
 // and quick lists.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -441,13 +442,30 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
 
 // ---- quick lists ----
 
+int AIndexKeyBuilder::quickListBatch(int begin) {
+  if (begin) {
+    batching_ = file.load("", 1) == RC_OK;   // CR LF read as LF
+    batchText_ = batching_ ? file.content.std() : std::string();
+    return batching_ ? RC_OK : RC_READ_FAILED;
+  }
+  if (!batching_) return RC_OK;
+  batching_ = false;
+  file.content = KLVString(batchText_);
+  batchText_.clear();
+  file.saveTextMode = 0;   // lines end with LF alone
+  return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
+}
+
 int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   if (newRec && newRec->recType() != indexedRecType) newRec = nullptr;
   if (oldRec && oldRec->recType() != indexedRecType) oldRec = nullptr;
   if (!newRec && !oldRec) return RC_NOT_QUICKLIST;
   std::lock_guard<std::mutex> guard(fileGuard_);
-  file.load("", 1);   // CR LF read as LF
-  std::string text(file.content.c_str());
+  // A list that cannot be read is not written either: the lines of every other
+  // record would be lost with it.
+  if (!batching_ && file.load("", 1) != RC_OK) return RC_READ_FAILED;   // CR LF read as LF
+  // Worked on in place, every byte (a zero byte too) kept.
+  std::string& text = batching_ ? batchText_ : file.content.std();
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
     size_t pos = text.find('\n');
     pos = pos == std::string::npos ? text.size() : pos + 1;
@@ -455,7 +473,7 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
       size_t end = text.find('\n', pos);
       size_t lineEnd = end == std::string::npos ? text.size() : end;
       if (lineEnd == pos) break;
-      unsigned long number = std::strtoul(text.c_str() + pos, nullptr, 10);
+      unsigned long number = std::strtoul(text.substr(pos, std::min<size_t>(lineEnd - pos, 10)).c_str(), nullptr, 10);
       if (number == oldRec->recNum) text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
       else pos = end == std::string::npos ? text.size() : end + 1;
     }
@@ -466,14 +484,17 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
     text += number;
     // Calendar events list their own index text; other records their short data string.
     unsigned long eventType = KLVCalendarEvent::findRecType(0);
-    text += (eventType != 0 && newRec->recType() == eventType ? MakeEventIndexText(newRec)
-                                                              : newRec->dataString(nullptr, 1)).c_str();
+    std::string line = (eventType != 0 && newRec->recType() == eventType ? MakeEventIndexText(newRec)
+                                                                        : newRec->dataString(nullptr, 1)).std();
+    // One record, one line: line ends and zero bytes in the text become blanks.
+    for (char& c : line)
+      if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+    text += line;
     text += '\n';
   }
-  file.content = KLVString(text);
+  if (batching_) return RC_OK;
   file.saveTextMode = 0;   // lines end with LF alone
-  file.save("");
-  return RC_OK;
+  return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
 int AIndexKeyBuilder::loadQuickListText(std::string& text) {
@@ -633,6 +654,7 @@ int ReindexItemIndex(AIndexItem* indexItem, KLVDb* db, unsigned int slotNum) {
   int failed = RC_OK;
   KLVItemDef* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(static_cast<unsigned long>(indexItem->recType.value), 0));
   if (def) {
+    if (tag.indexObject) tag.indexObject->quickListBatch(1);
     KLVItemTypeSearch search(1, def->recType);
     for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;) {
       failed = UpdateIndexes(1, db, rec, nullptr);
@@ -642,6 +664,7 @@ int ReindexItemIndex(AIndexItem* indexItem, KLVDb* db, unsigned int slotNum) {
       }
       rec = def->getItem(nextItem, rec, &search, 1, 0);
     }
+    if (tag.indexObject && tag.indexObject->quickListBatch(0) != RC_OK && failed == RC_OK) failed = RC_WRITE_FAILED;
   }
   tag.flags &= ~INDEX_FLAG_REBUILD;
   if (failed != RC_OK) return fail(DBSTR_REBUILD_UPDATE_FAILED, RC_REBUILD_STOPPED);

@@ -1,5 +1,7 @@
 // KLVFile: opening in the six modes, positions, positioned block transfers,
 // lines, whole-text load and save, and copies with their dates.
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,9 +10,57 @@
 #include <string>
 #include "klvfile.h"
 #include "klvfileint.h"
+#include "ireslib.h"
 #include "klvprog.h"
 
 namespace {
+
+constexpr unsigned long kMsgWriteFailed = 1171;   // %s file name, %s cause
+
+// Write faults of the tests (KLVFileTesting).
+std::atomic<long> writeCount{0};
+std::atomic<long> readCount{0};
+std::atomic<long> crashAt{0};
+std::atomic<unsigned long> crashPartial{0};
+std::atomic<long long> diskRoom{-1};
+
+struct Admission {
+  size_t bytes;   // how many of the bytes may reach the file
+  bool crash;     // end the process once they have
+};
+
+Admission admitWrite(size_t size) {
+  long n = writeCount.fetch_add(1, std::memory_order_relaxed) + 1;
+  long at = crashAt.load(std::memory_order_relaxed);
+  if (at != 0 && n >= at) return {std::min<size_t>(size, crashPartial.load()), true};
+  long long room = diskRoom.load(std::memory_order_relaxed);
+  if (room < 0) return {size, false};
+  size_t give = size_t(std::min<long long>(room, (long long)size));
+  diskRoom.fetch_sub((long long)give);
+  return {give, false};
+}
+
+[[noreturn]] void crashHere() { ::_exit(KLVFileTesting::kCrashExitCode); }
+
+// The user hears of failed writes once, until a write succeeds again: a full
+// disk fails every write of a save, and one message says it.
+std::atomic<bool> writeFailureShown{false};
+
+void reportWriteFailure(const KLVFile& file, int err) {
+  if (writeFailureShown.exchange(true)) return;
+  std::string text = IResourceLibrary::user().loadString(kMsgWriteFailed).std();
+  std::string name = file.name.std(), cause = err ? std::strerror(err) : "the file is not open";
+  for (const std::string* arg : {&name, &cause}) {
+    size_t at = text.find("%s");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, *arg);
+  }
+  KLVMsg::userMsg(IString(text), KLVStyle::failure, nullptr);
+}
+
+void noteWriteSucceeded() {
+  if (writeFailureShown.load(std::memory_order_relaxed)) writeFailureShown.store(false);
+}
 
 // The sharing modes live in a lock on one byte far beyond any offset the system
 // uses (offsets are 32-bit): openers that deny others lock it exclusively, sharing
@@ -52,14 +102,28 @@ ssize_t preadAll(int fd, void* buffer, size_t size, off_t offset) {
 }
 
 ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset) {
+  const Admission admitted = admitWrite(size);
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + off_t(done));
+  while (done < admitted.bytes) {
+    ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, admitted.bytes - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     done += size_t(n);
   }
+  if (admitted.crash) crashHere();
+  if (done < size) {
+    errno = ENOSPC;
+    return -1;
+  }
   return ssize_t(done);
+}
+
+int truncateFile(int fd, off_t size) {
+  if (admitWrite(0).crash) crashHere();
+  int rc;
+  do rc = ::ftruncate(fd, size);
+  while (rc != 0 && errno == EINTR);
+  return rc;
 }
 
 // Reads the file from offset 0 in chunks of up to size bytes until the end, handing
@@ -79,12 +143,19 @@ off_t readChunks(int fd, char* buffer, size_t size, Take take) {
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+  const Admission admitted = admitWrite(size);
+  size_t left = admitted.bytes;
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
-    size -= size_t(n);
+    left -= size_t(n);
+  }
+  if (admitted.crash) crashHere();
+  if (admitted.bytes < size) {
+    errno = ENOSPC;
+    return false;
   }
   return true;
 }
@@ -128,7 +199,11 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     }
     if (errno != EEXIST) break;   // else someone made it just now: open it
   }
-  if (fd < 0) return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
+  if (fd < 0) {
+    openErrno_ = errno;
+    return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
+  }
+  openErrno_ = 0;
 
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -200,10 +275,7 @@ unsigned long KLVFile::filePos() {
 
 int KLVFile::setFileSize(unsigned long size) {
   if (!isOpen) return RC_FAILED;
-  int rc;
-  do rc = ::ftruncate(handle, off_t(size));
-  while (rc != 0 && errno == EINTR);
-  return rc == 0 ? RC_OK : RC_FAILED;
+  return truncateFile(handle, off_t(size)) == 0 ? RC_OK : RC_FAILED;
 }
 
 int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer) {
@@ -211,6 +283,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
 
+  readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
     int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
@@ -249,11 +322,14 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
     }
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
+      errno = 0;
       ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
       if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_WRITE_FAILED;
       else ::lseek(handle, off_t(offset + size), SEEK_SET);
     }
   }
+  if (result == RC_OK) noteWriteSucceeded();
+  else reportWriteFailure(*this, isOpen ? errno : openErrno_);
   if (rangeLock) {
     if (options & keepSharedLock) lockBlock(offset, size, sharedLock, nullptr, changeCommand, 1);
     else lockBlock(offset, size, exclusiveLock, nullptr, unlockCommand, 1);
@@ -304,7 +380,12 @@ int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
   std::string data = text.std();
   if (addLineEnd) data += "\r\n";
   if (atEnd && ::lseek(handle, 0, SEEK_END) < 0) return RC_WRITE_FAILED;
-  return writeAll(handle, data.data(), data.size()) ? RC_OK : RC_WRITE_FAILED;
+  if (!writeAll(handle, data.data(), data.size())) {
+    reportWriteFailure(*this, errno);
+    return RC_WRITE_FAILED;
+  }
+  noteWriteSucceeded();
+  return RC_OK;
 }
 
 int KLVFile::load(const KLVString& fileName, int textMode) {
@@ -340,11 +421,29 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
     // All bytes are kept, a zero byte among them too.
     std::string& text = content.std();
     text.clear();
-    char buffer[4096];
-    off_t end = readChunks(handle, buffer, sizeof buffer, [&](size_t n, off_t) {
-      text.append(buffer, n);
-      return true;
-    });
+    // The whole file in one read where its size is known; in chunks after that
+    // (a file that grows meanwhile).
+    struct stat st;
+    off_t end = 0;
+    if (::fstat(handle, &st) == 0 && st.st_size > 0) {
+      text.resize(size_t(st.st_size));
+      ssize_t n = preadAll(handle, text.data(), text.size(), 0);
+      text.resize(n < 0 ? 0 : size_t(n));
+      end = n < 0 ? -1 : off_t(n);
+    }
+    if (end >= 0) {
+      char buffer[4096];
+      for (;;) {
+        ssize_t n = ::pread(handle, buffer, sizeof buffer, end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          if (n < 0) end = -1;
+          break;
+        }
+        text.append(buffer, size_t(n));
+        end += n;
+      }
+    }
     if (end < 0) result = RC_READ_FAILED;
     ::lseek(handle, off_t(text.size()), SEEK_SET);
   }
@@ -352,18 +451,19 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
   finish(0);
 
   if (loadTextMode == 1) {
+    // In place: the text only gets shorter, and a large list read on every save
+    // of its records costs no second copy.
     std::string& text = content.std();
-    std::string out;
-    out.reserve(text.size());
+    size_t out = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r') {
-        out += '\n';
+        text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       } else {
-        out += text[i];
+        text[out++] = text[i];
       }
     }
-    text.swap(out);
+    text.resize(out);
   }
   return result;
 }
@@ -378,18 +478,19 @@ int KLVFile::save(const KLVString& fileName) {
     openedHere = true;
   }
   // A converted copy is written, so saving the same text twice writes it the same way.
-  std::string data;
+  std::string converted;
   if (saveTextMode == 1) {
-    data.reserve(content.length() + content.length() / 16);
+    converted.reserve(content.length() + content.length() / 16);
     for (char c : content.std()) {
-      if (c == '\n') data += '\r';
-      data += c;
+      if (c == '\n') converted += '\r';
+      converted += c;
     }
-  } else {
-    data = content.std();
   }
+  const std::string& data = saveTextMode == 1 ? converted : content.std();
+  // A failed write keeps the file's length: cutting it there would leave the
+  // part that was not written as zero bytes.
   int result = writeBlock(0, data.size(), data.data(), nullptr, noWriteOptions);
-  setFileSize(data.size());
+  if (result == RC_OK && setFileSize(data.size()) != RC_OK) result = RC_WRITE_FAILED;
   if (openedHere) close();
   return result;
 }
@@ -433,7 +534,7 @@ int KLVFile::copyFile(const KLVString& destination, int) {
   if (complete) {
     // Cut a longer old file, then give the copy the source's dates. The platform
     // keeps no settable creation time; access and modification times are carried.
-    complete = ::ftruncate(out.handle, copied) == 0;
+    complete = truncateFile(out.handle, copied) == 0;
     if (complete && haveTimes) {
       struct timespec times[2] = {sourceTimes.st_atim, sourceTimes.st_mtim};
       ::futimens(out.handle, times);
@@ -443,3 +544,14 @@ int KLVFile::copyFile(const KLVString& destination, int) {
   out.close();
   return complete ? 1 : 0;
 }
+
+void KLVFileTesting::failWritesAfter(long long bytes) { diskRoom = bytes < 0 ? -1 : bytes; }
+
+void KLVFileTesting::crashAtWrite(long n, unsigned long partial) {
+  crashPartial = partial;
+  crashAt = n > 0 ? writeCount.load() + n : 0;
+}
+
+long KLVFileTesting::writesSoFar() { return writeCount.load(); }
+
+long KLVFileTesting::readsSoFar() { return readCount.load(); }

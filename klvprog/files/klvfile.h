@@ -143,6 +143,7 @@ public:
 private:
   friend struct KLVFileAccess;
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
+  int openErrno_ = 0;            // why the last open failed, for the write failure's message
   KLVFileLocks* locks_ = nullptr;
 };
 
@@ -163,8 +164,21 @@ private:
 
 // Lock waits are the platform's (5000 ms per attempt, 1000 ms per user-slot try).
 // Tests shorten them; 0 restores the defaults.
+//
+// Write faults, for tests only. Every write and size change of any KLVFile in the
+// process counts. failWritesAfter(n): once n more bytes have been written, writes
+// stop short and fail as on a full disk (ENOSPC); -1 ends the fault. crashAtWrite(n, partial): the nth write or size change from now
+// writes its first `partial` bytes (size changes: none) and ends the process with
+// exit code kCrashExitCode, as a process killed there; 0 ends the fault.
+// writesSoFar: the writes and size changes counted since the process started;
+// readsSoFar: the block reads.
 namespace KLVFileTesting {
 void setLockWaits(unsigned long attemptMs, unsigned long slotTryMs);
+void failWritesAfter(long long bytes);
+void crashAtWrite(long n, unsigned long partial = 0);
+long writesSoFar();
+long readsSoFar();
+constexpr int kCrashExitCode = 86;
 }
 
 // ---- Command line, environment, directories, file names, copying, sessions ----

@@ -58,12 +58,16 @@ unsigned long getSharedLockFileThreadNumber(KLVFile* lockFile) {
 // the write, so that two users adding names at once cannot lose one.
 std::uint32_t getLockFileIndex(KLVFile* file, KLVFile* lockFile) {
   int Result = lockFile->lockBlock(listOffset, listSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1);
-  pmassert(Result == RC_OK);
+  if (Result != RC_OK) return 0;   // region 0, as for a full list
 
   char buffer[listSize + 1];
   std::memset(buffer, 0, sizeof buffer);
   Result = lockFile->readBlock(listOffset, listSize, buffer);
-  pmassert(Result == RC_OK);
+  if (Result != RC_OK) {
+    // The file was cut short under a running program: region 0, as for a full list.
+    lockFile->lockBlock(listOffset, listSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+    return 0;
+  }
 
   const std::string& fileName = file->name.std();
   std::string_view list(buffer, std::strlen(buffer));
@@ -89,15 +93,16 @@ std::uint32_t getLockFileIndex(KLVFile* file, KLVFile* lockFile) {
       std::memset(buffer, 0, sizeof buffer);
       std::memcpy(buffer, grown.data(), grown.size());
       Result = lockFile->writeBlock(listOffset, listSize, buffer, nullptr, KLVFile::noWriteOptions);
-      pmassert(Result == RC_OK);
-      index = entries + 1;
+      // A list that cannot be written (the file layer has said why) keeps the
+      // file in region 0 for now, as a full list does.
+      index = Result == RC_OK ? entries + 1 : 0;
     } else {
       index = 100;   // no room for the name: as a full list
     }
   }
   lockFile->lockBlock(listOffset, listSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
 
-  if (index < 100) return index;
+  if (index < 100) return index;   // 0 after a failed write
   KLVMsg::userMsg("Too many files have been detected in the lock file list.  Please have all users exit the program, "
                   "then delete lockfile.dbt from the data directory - it will be recreated when needed.",
                   IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
@@ -123,6 +128,24 @@ int adjustSharedLockCount(KLVFile* file, unsigned long mark, int delta) {
   if (count > 0) list += key + std::to_string(count);
   IThread::setVariable("SharedLockList", list);
   return int(count);
+}
+
+// A lock file found shorter than its 8005 bytes (cut, or made by another user a
+// moment ago) is completed: the header and list bytes it holds stay, the rest
+// is zeros, as a new file has them. Another user completing it at the same time
+// writes the same bytes.
+void completeLockFile(KLVFile& lockFile) {
+  unsigned long size = 0;
+  {
+    IResourceLock guard(lockFile.positionLock);
+    if (lockFile.setFilePos(KLVFILE_END, &size) != RC_OK) return;
+  }
+  if (size >= slotBase + 1) return;
+  std::string area(slotBase + 1, '\0');
+  std::memcpy(area.data(), "KLV", 3);
+  area[3] = char(lockFileVersion);
+  const unsigned long from = size < listOffset ? 0 : size;
+  lockFile.writeBlock(from, area.size() - from, area.data() + from, nullptr, KLVFile::noWriteOptions);
 }
 
 }  // namespace
@@ -226,6 +249,8 @@ KLVFile* KLVFile::sharedLockFile() {
       char area[slotBase + 1] = {'K', 'L', 'V', char(lockFileVersion)};
       Result = lockFile->writeBlock(0, sizeof area, area, nullptr, noWriteOptions);
       pmassert(Result == RC_OK);
+    } else if (!IsError(Result)) {
+      completeLockFile(*lockFile);
     }
     pmassert(!IsError (Result));
   }

@@ -1,4 +1,5 @@
 #include "klvsettings.h"
+#include "ireslib.h"
 
 #include <cstring>
 #include "controls.h"
@@ -11,6 +12,8 @@
 namespace {
 constexpr unsigned long msgDataFileInUse = 1160;
 constexpr unsigned long msgRecordChanged = 1132;
+constexpr unsigned long msgSettingsTooLong = 1172;   // %s file name, %lu its size
+constexpr unsigned long msgSettingsNotSaved = 1173;
 constexpr unsigned long saveGrowthStep = 1024;
 
 bool isSharingMode(KLVFile::openModes mode) {
@@ -163,6 +166,18 @@ int KLVDataFile::save(unsigned int) {
   KLVPackBuffer buffer(size, saveGrowthStep);
   pack(buffer);
   if (!buffer.buffer) return RC_WRITE_FAILED;
+  // Members that do not fit are refused whole: cutting them would store a
+  // value the next load cannot read back.
+  if (buffer.curOffset > size) {
+    std::string text = IResourceLibrary::user().loadString(msgSettingsTooLong).std();
+    for (const std::string& arg : {std::string(fileName), std::to_string(size)}) {
+      size_t at = text.find('%');
+      if (at == std::string::npos) break;
+      text.replace(at, text.compare(at, 3, "%lu") == 0 ? 3 : 2, arg);
+    }
+    KLVMsg::userMsg(IString(text), KLVStyle::failure, nullptr);
+    return RC_WRITE_FAILED;
+  }
 
   OpenedHere here(file);
   bool wasOpen = file.isOpen != 0;
@@ -263,7 +278,11 @@ int KLVDataFileDialog::save(unsigned int) { return 0; }
 
 int KLVDataFileDialog::ok() {
   dataFile->loadFromDisplay(this);
-  dataFile->save(0);
+  // A failed save keeps the dialog and what the user entered in it.
+  if (dataFile->save(0) != 0) {
+    KLVMsg::userMsg(msgSettingsNotSaved, KLVStyle::failure, this);
+    return 1;
+  }
   dismiss(1);
   return 1;
 }

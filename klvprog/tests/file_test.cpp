@@ -1,6 +1,8 @@
 // KLVFile: open modes and sharing, block transfers, lines, whole-text load and
 // save, copies; KLVFileName.
 #include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +197,39 @@ TEST_F(FileTest, SaveInTextModeWritesCrLfAndCutsALongerFile) {
   f.content = "x\ny";
   EXPECT_EQ(f.save("new.txt"), RC_OK);
   EXPECT_EQ(readBytes(path("new.txt")), "x\ny");
+}
+
+// A write that fails part-way (a full disk) keeps the file's length: no tail
+// of zero bytes. The user is told once, with the cause, until a write succeeds;
+// a file that could not be opened names the open's cause.
+TEST_F(FileTest, FailedWritesKeepTheLengthAndAreReportedOnceWithTheirCause) {
+  writeBytes(path("s.txt"), "0123456789");
+  ITesting::clearShownMessages();
+  KLVFile f;
+  f.saveTextMode = 0;
+  f.content = "abcdefghijklmnopqrst";
+  KLVFileTesting::failWritesAfter(5);
+  EXPECT_EQ(f.save(path("s.txt")), RC_WRITE_FAILED);
+  EXPECT_EQ(f.save(path("s.txt")), RC_WRITE_FAILED);
+  KLVFileTesting::failWritesAfter(-1);
+  EXPECT_EQ(readBytes(path("s.txt")), "abcde56789");
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(ITesting::shownMessages()[0].text.std(),
+            "Unable to write to the file '" + path("s.txt") + "': No space left on device.  The changes were not saved.");
+
+  EXPECT_EQ(f.save(path("s.txt")), RC_OK);
+  std::filesystem::create_directories(path("ro"));
+  std::filesystem::permissions(path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(path("ro").c_str(), W_OK) != 0) {   // root writes anywhere
+    ITesting::clearShownMessages();
+    KLVFile g;
+    g.content = "x";
+    EXPECT_EQ(g.save(path("ro/new.txt")), RC_OPEN_FAILED2);
+    EXPECT_EQ(g.writeBlock(0, 1, "x"), RC_WRITE_FAILED);
+    ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+    EXPECT_NE(ITesting::shownMessages()[0].text.std().find("Permission denied"), std::string::npos);
+  }
+  std::filesystem::permissions(path("ro"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(FileTest, CopyFileIntoADirectoryKeepsTheDatesAndEqualsTheSource) {

@@ -1,6 +1,7 @@
 // Fonts, the fixed-point form, text drawing and the icon and bitmap files of the
 // icon folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QImage>
@@ -323,8 +324,19 @@ TEST_F(IconFiles, ControlsTakeTheirNewPictureFromTheFile) {
   EXPECT_EQ(ITesting::shownMessages().size(), 1u);
 }
 
-TEST_F(IconFiles, AFileThatIsNoPictureIsAnInternalError) {
+// A broken or unreadable picture file is the user's data: handle 0 and a
+// message, and the program goes on.
+TEST_F(IconFiles, AFileThatIsNoPictureOrCannotBeReadIsNotLoaded) {
   std::filesystem::create_directories(path("ICONS.OS2"));
   filetest::writeBytes(path("ICONS.OS2/BAD.BMP"), "BM broken");
-  EXPECT_EXIT(LoadBitmapFile("BAD.BMP", 0), ::testing::ExitedWithCode(1), "");
+  filetest::writeBytes(path("ICONS.OS2/LOCKED.ICO"), "CI");
+  std::filesystem::permissions(path("ICONS.OS2/LOCKED.ICO"), std::filesystem::perms::none);
+  const bool unreadable = ::access(path("ICONS.OS2/LOCKED.ICO").c_str(), R_OK) != 0;   // root reads anything
+  for (const char* name : {"BAD.BMP", "LOCKED.ICO"}) {
+    if (std::string(name) == "LOCKED.ICO" && !unreadable) continue;
+    ITesting::clearShownMessages();
+    EXPECT_FALSE(LoadBitmapFile(name, 0).isValid()) << name;
+    EXPECT_EQ(lastMessage(), std::string("Unable to load bitmap or icon file 'ICONS.OS2\\") + name +
+                                 "'.  It cannot be read or holds no picture.  It will not be loaded.");
+  }
 }

@@ -119,6 +119,20 @@ TEST_F(LockFileTest, OtherFilesAndWholeFileLocksOfItemDbAreExclusivePlatformLock
   other.close();
 }
 
+// A lock file cut short (here inside its list) is completed when opened: the
+// names it holds keep their places, and locking index files goes on.
+TEST_F(LockFileTest, ACutLockFileIsCompletedKeepingItsList) {
+  filetest::writeBytes(lockFile(), std::string("KLV\x06") + "a.dbi;b.dbi;");
+  F file;
+  ASSERT_EQ(file.open("b.dbi", F::openSharedCreate), RC_FILE_CREATED);
+  ASSERT_EQ(lock(file, KLVFILE_ALL, 0, F::sharedLock), RC_OK);
+  EXPECT_EQ(file.lockFileIndex, 2u);
+  EXPECT_EQ(readBytes(lockFile()).size(), 8005u);
+  EXPECT_EQ(list(), "a.dbi;b.dbi;");
+  EXPECT_EQ(unlock(file, KLVFILE_ALL, 0, F::sharedLock), RC_OK);
+  file.close();
+}
+
 TEST_F(LockFileTest, IndexFilesGetRegionsByTheirPlaceInTheList) {
   const char* names[] = {"item.dbi", "tem.dbi", "c.dbi", "ITEM.DBI"};
   F files[4];

@@ -171,11 +171,17 @@ TEST_F(SettingsFileTest, SavedBytesAreTheStoredMembersInOrderPaddedToTheSize) {
   EXPECT_FALSE(back.file.isOpen);
 }
 
-TEST_F(SettingsFileTest, PackedDataBeyondTheSizeAreNotWritten) {
+// Members that would pack beyond the file's size are refused whole with a
+// message; a cut copy would not load back.
+TEST_F(SettingsFileTest, PackedDataBeyondTheSizeAreRefused) {
   Prefs p("small.dat", 5);
   p.setSample();
-  EXPECT_EQ(p.save(1), 0);
-  EXPECT_EQ(readBytes(path("small.dat")), sampleBytes().substr(0, 5));
+  ITesting::clearShownMessages();
+  EXPECT_EQ(p.save(1), RC_WRITE_FAILED);
+  EXPECT_FALSE(std::filesystem::exists(path("small.dat")));
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_EQ(ITesting::shownMessages()[0].text.std(),
+            "The settings do not fit into the file 'small.dat' of 5 bytes.  They were not saved.");
 }
 
 TEST_F(SettingsFileTest, MissingFileIsMadeFromTheDefaults) {
@@ -494,6 +500,33 @@ TEST_F(SettingsDialogTest, ChangeTestByControl) {
       w.dismiss(2);
     });
   }
+}
+
+// OK whose save fails keeps the dialog open, with what was entered, and says so.
+TEST_F(SettingsDialogTest, OkWhoseSaveFailsKeepsTheDialogOpen) {
+  ITesting::clearShownMessages();
+  bool stillOpen = false;
+  edit([&](IFrameWindow& w) {
+    prefs.titleField->setValue("Office");
+    KLVFileTesting::failWritesAfter(0);
+    ITesting::sendCommand(w, 1);
+    KLVFileTesting::failWritesAfter(-1);
+    ITesting::processEventsFor(10);
+    stillOpen = w.isVisible();
+    EXPECT_EQ(prefs.titleField->text().std(), "Office");
+    ITesting::sendCommand(w, 1);   // room again: OK saves and closes
+  });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(lastResult(), 1u);
+  std::vector<std::string> texts;
+  for (const auto& m : ITesting::shownMessages()) texts.push_back(m.text.std());
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0].rfind("Unable to write to the file", 0), 0u);
+  EXPECT_EQ(texts[1], "Unable to save the settings.  The dialog stays open: select OK to try again or CANCEL to leave "
+                      "without saving.");
+  DialogPrefs saved;
+  EXPECT_EQ(saved.load(), 0);
+  EXPECT_EQ(saved.title, KLVString("Office"));
 }
 
 TEST_F(SettingsDialogTest, CancelWithoutChangesClosesWithoutAsking) {

@@ -63,6 +63,12 @@ KLVFileName iconFile(const KLVString& fileName, KLVString& lookedFor) {
   return KLVFileName(KLVString(findWithoutCase(native)));
 }
 
+void showCannotLoad(const KLVString& lookedFor) {
+  KLVMsg::userMsg(KLVString("Unable to load bitmap or icon file '") + lookedFor +
+                      "'.  It cannot be read or holds no picture.  It will not be loaded.",
+                  KLVStyle::failure, nullptr);
+}
+
 // The file's bytes, or the handle that stands for a missing file.
 bool readPictureFile(const KLVString& fileName, std::string& bytes) {
   KLVString lookedFor;
@@ -73,14 +79,19 @@ bool readPictureFile(const KLVString& fileName, std::string& bytes) {
                     KLVStyle::failure, nullptr);
     return false;
   }
+  // A file that cannot be opened or read is the user's data, not an internal
+  // error: the picture is not loaded and the user is told.
   KLVFile f;
-  pmassert(f.open(file, KLVFile::openRead) == 0);
+  bool read = f.open(file, KLVFile::openRead) == 0;
   unsigned long size = 0;
-  pmassert(f.setFilePos(KLVFILE_END, &size) == 0);
-  bytes.assign(size, '\0');
-  pmassert(size == 0 || f.readBlock(0, size, bytes.data()) == 0);
-  f.close();
-  return true;
+  read = read && f.setFilePos(KLVFILE_END, &size) == 0;
+  if (read) {
+    bytes.assign(size, '\0');
+    read = size == 0 || f.readBlock(0, size, bytes.data()) == 0;
+  }
+  if (f.isOpen) f.close();
+  if (!read) showCannotLoad(lookedFor);
+  return read;
 }
 
 IBitmapHandle loadPicture(const KLVString& fileName, long background) {
@@ -89,7 +100,12 @@ IBitmapHandle loadPicture(const KLVString& fileName, long background) {
   IBitmapHandle bitmap;
   IBitmapFile::Result r = IBitmapFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                               background, IBitmapFile::screen(), bitmap);
-  pmassert(r == IBitmapFile::Result::loaded);
+  if (r != IBitmapFile::Result::loaded) {
+    KLVString lookedFor;
+    iconFile(fileName, lookedFor);
+    showCannotLoad(lookedFor);
+    return IBitmapHandle();
+  }
   return bitmap;
 }
 }  // namespace

@@ -1,0 +1,185 @@
+// Save intents and the repair of the indexes that a gone user's save may have
+// left half-written.
+#include "klvintent.h"
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "klvindexctl.h"
+#include "klvprog.h"
+#include "klvvdb.h"
+
+namespace {
+
+constexpr size_t kRecordSize = 516;
+constexpr size_t kNameSize = kRecordSize - 4;
+constexpr const char* kPrefix = "save.";
+constexpr const char* kSuffix = ".dbt";
+
+// The absolute name of a table's data file, and its directory.
+std::string AbsoluteName(const KLVDb* db) {
+  char resolved[PATH_MAX];
+  if (::realpath(db->fileName, resolved)) return resolved;
+  return db->fileName;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// One thread's intent file in one directory. Made on the thread's first save
+// there and erased when the thread ends; a file left behind is a gone user's.
+struct IntentFile {
+  KLVFile file;
+  unsigned int depth = 0;
+  ~IntentFile() {
+    if (!file.isOpen) return;
+    file.close();
+    file.name.eraseFile();
+  }
+};
+
+thread_local std::map<std::string, std::unique_ptr<IntentFile>> intentFiles;
+
+IntentFile* IntentFileFor(const std::string& directory) {
+  auto& slot = intentFiles[directory];
+  if (slot && slot->file.isOpen) return slot.get();
+  slot = std::make_unique<IntentFile>();
+  static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::string name = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
+                     std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start) + kSuffix;
+  if (IsError(slot->file.open(name.c_str(), KLVFile::openCreate))) return nullptr;
+  slot->file.setFileSize(0);
+  return slot.get();
+}
+
+struct Intent {
+  unsigned long recNum;
+  std::string table;
+};
+
+std::vector<Intent> ParseIntents(const std::string& bytes) {
+  std::vector<Intent> out;
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    const char* name = bytes.data() + at + 4;
+    out.push_back({IndexGet32(p), std::string(name, strnlen(name, kNameSize))});
+  }
+  return out;
+}
+
+std::string RecordOf(const Intent& intent) {
+  std::string record(kRecordSize, '\0');
+  IndexPut32(reinterpret_cast<unsigned char*>(record.data()), static_cast<uint32_t>(intent.recNum));
+  std::memcpy(record.data() + 4, intent.table.data(), std::min(intent.table.size(), kNameSize - 1));
+  return record;
+}
+
+bool IsIntentFileName(const char* name) {
+  size_t n = std::strlen(name), p = std::strlen(kPrefix), s = std::strlen(kSuffix);
+  return n > p + s && std::strncmp(name, kPrefix, p) == 0 && std::strcmp(name + n - s, kSuffix) == 0;
+}
+
+// An intent file that can be opened denying others belongs to nobody alive. Its
+// intents naming the table are the result; the file stays open (and so taken)
+// in file until the caller has repaired them.
+std::vector<Intent> TakeGoneIntents(const std::string& path, const std::string& table, KLVFile& file,
+                                    std::vector<Intent>& others) {
+  if (IsError(file.open(path.c_str(), KLVFile::openReadWrite))) return {};
+  file.saveTextMode = 0;
+  std::vector<Intent> mine;
+  if (file.load(KLVString(), 0) != RC_OK) return mine;
+  for (Intent& intent : ParseIntents(file.content.std()))
+    (intent.table == table ? mine : others).push_back(std::move(intent));
+  return mine;
+}
+
+}  // namespace
+
+KLVSaveIntent::KLVSaveIntent(KLVDb* db, unsigned long recNum) {
+  const std::string table = AbsoluteName(db);
+  IntentFile* intents = IntentFileFor(DirectoryOf(table));
+  if (!intents) return;
+  const std::string record = RecordOf({recNum, table});
+  depth_ = intents->depth;
+  if (intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, record.data()) != RC_OK) return;
+  ++intents->depth;
+  file_ = intents;
+  ok_ = true;
+}
+
+KLVSaveIntent::~KLVSaveIntent() {
+  auto* intents = static_cast<IntentFile*>(file_);
+  if (!intents) return;
+  intents->depth = depth_;
+  intents->file.setFileSize(depth_ * kRecordSize);
+}
+
+namespace {
+
+struct Taken {
+  std::unique_ptr<KLVFile> file;
+  std::vector<Intent> others;
+};
+
+// Takes every intent file of a gone user in the table's directory; true when
+// one of them names the table.
+bool TakeGoneUsersFiles(const std::string& table, std::vector<Taken>& taken) {
+  const std::string directory = DirectoryOf(table);
+  bool named = false;
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (!IsIntentFileName(entry->d_name)) continue;
+    Taken t{std::make_unique<KLVFile>(), {}};
+    std::vector<Intent> mine = TakeGoneIntents(directory + "/" + entry->d_name, table, *t.file, t.others);
+    if (!t.file->isOpen) continue;
+    if (!mine.empty()) named = true;
+    taken.push_back(std::move(t));
+  }
+  ::closedir(dir);
+  return named;
+}
+
+}  // namespace
+
+bool GoneUserIntentsNameTable(KLVDb* db) {
+  std::vector<Taken> taken;
+  bool named = TakeGoneUsersFiles(AbsoluteName(db), taken);
+  for (Taken& t : taken) t.file->close();
+  return named;
+}
+
+int RepairTableIndexes(KLVDb* db, KLVRec* proto) {
+  std::vector<Taken> taken;
+  bool repair = TakeGoneUsersFiles(AbsoluteName(db), taken);
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    if (repair) db->indexTags[i].flags |= INDEX_FLAG_REBUILD;
+    if (db->indexTags[i].flags & INDEX_FLAG_REBUILD) repair = true;
+  }
+  int rc = repair ? RebuildFlaggedIndexes(db, proto) : RC_OK;
+  for (Taken& t : taken) {
+    // Intents of other tables stay for the users of those tables.
+    if (rc == RC_OK) {
+      std::string rest;
+      for (const Intent& intent : t.others) rest += RecordOf(intent);
+      if (rest.empty()) {
+        t.file->close();
+        t.file->name.eraseFile();
+        continue;
+      }
+      if (t.file->writeBlock(0, rest.size(), rest.data()) == RC_OK) t.file->setFileSize(rest.size());
+    }
+    t.file->close();
+  }
+  return rc;
+}

@@ -1,0 +1,43 @@
+// Save intents: before a save writes anything it notes the table and the record
+// number in a small file of the saving thread beside the table's data file, and
+// takes the note back when its writes are done. The file is held open in a mode
+// that denies others, so a file that another user can open belongs to a thread
+// or process that is gone: a save of theirs may have stopped half-way, and the
+// indexes of the tables it names are rebuilt before anyone goes on.
+//
+// Intent file "save.<process>.<thread>.<start>.dbt": records of 516 bytes, the
+// innermost save last: 0-3 record number (little-endian), 4-515 the absolute
+// name of the table's data file, zero-filled.
+#pragma once
+
+class KLVDb;
+class KLVRec;
+
+// The note of one save for its lifetime. recNum: the record's number, or the
+// number an appended record will take. ok() is false when the note could not
+// be written; the save must then not go on.
+class KLVSaveIntent {
+public:
+  KLVSaveIntent(KLVDb* db, unsigned long recNum);
+  ~KLVSaveIntent();
+  KLVSaveIntent(const KLVSaveIntent&) = delete;
+  KLVSaveIntent& operator=(const KLVSaveIntent&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  void* file_ = nullptr;
+  unsigned int depth_ = 0;
+  bool ok_ = false;
+};
+
+// Whether the intent of a gone user names the table. Opening an index finds
+// out with this and rebuilds the index it opens; the intents stay until a save
+// has repaired every index of the table.
+bool GoneUserIntentsNameTable(KLVDb* db);
+
+// The save road's repair: when a gone user's intent names the table, every
+// index of the table is flagged; the flagged indexes (also those of a failed
+// update) are rebuilt, and then those intents dropped. The caller holds every
+// index lock of the table; proto is a record of the table. 0, or the rebuild's
+// failure (the intents then stay).
+int RepairTableIndexes(KLVDb* db, KLVRec* proto);

@@ -1,0 +1,378 @@
+// Faults in the save road: a disk that fills up (writes that stop short), a
+// process that ends in the middle of a save, index and data files that are
+// empty, cut or damaged. Afterwards every index holds exactly the entries of
+// the stored records, and nothing a save reported as done is lost.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include "db2test.h"
+#include "klvprog.h"
+
+using namespace Db2Test;
+using IndexTest::Key;
+using IndexTest::readAll;
+using RecTest::VarRec;
+
+namespace {
+
+constexpr unsigned int kEntryLen = 200;   // 20 entries a block: splits and merges come soon
+const char* const kWriteFailed = "Unable to write to the file";
+
+int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
+  if (keyNum != 1) return RC_NOT_FOUND;
+  key = static_cast<uint32_t>(rec->small().value);
+  return RC_OK;
+}
+constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
+
+// A scratch directory in memory where there is one: the crash test reopens the
+// table hundreds of times.
+class FastDir {
+public:
+  FastDir() {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string tmpl = base + "/klvfaults-XXXXXX";
+    if (char* made = mkdtemp(tmpl.data())) path = std::string(made) + "/";
+  }
+  ~FastDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// Two indexes: the number field and the small field (many equal keys).
+std::unique_ptr<Table> openTable(const std::string& directory, KLVFile::openModes mode = KLVFile::openCreate) {
+  auto t = std::make_unique<Table>(directory, 2, mode);
+  t->db->indexTags[1].keyFn = smallKey;
+  t->db->indexTags[1].name = "Small";
+  for (int i = 0; i < 2; ++i) t->db->indexTags[i].entryLen = kEntryLen;
+  t->open();
+  return t;
+}
+
+// The keys index i must hold: those of the stored records not marked deleted.
+std::set<Key> expectedKeys(Table& t, int i) {
+  std::set<Key> keys;
+  for (unsigned long n = 1; n <= t.db->numRecs(); ++n) {
+    auto rec = t.get(n, 0);
+    if (!rec) continue;
+    uint32_t key = static_cast<uint32_t>(i == 0 ? rec->number().value : rec->small().value);
+    keys.insert({key, Table::slot(n)});
+  }
+  return keys;
+}
+
+// Every index a whole tree holding exactly the stored records' keys. Records
+// saved as deleted may keep their entries until the index is rebuilt.
+std::string indexProblems(Table& t) {
+  std::string problems;
+  for (int i = 0; i < 2; ++i) {
+    std::set<Key> want = expectedKeys(t, i);
+    for (const Key& k : t.keys(i)) {
+      auto rec = t.get(t.db->recNumAt(k.pointer));
+      if (rec && (rec->flags & RECFLAG_DELETED)) want.insert(k);
+    }
+    std::string p = IndexTest::checkTree(readAll(t.names[i]), kEntryLen, want);
+    if (!p.empty()) problems += t.names[i] + ": " + p + "; ";
+  }
+  return problems;
+}
+
+int saveNew(Table& t, int32_t number, int32_t small, const std::string& text) {
+  auto rec = t.make(number, text);
+  rec->small().value = small;
+  return rec->save();
+}
+
+size_t countShown(const std::string& start) {
+  size_t n = 0;
+  for (const std::string& text : shownTexts()) n += text.rfind(start, 0) == 0;
+  return n;
+}
+
+class Faults : public ::testing::Test {
+protected:
+  void SetUp() override { ITesting::clearShownMessages(); }
+  void TearDown() override {
+    KLVFileTesting::failWritesAfter(-1);
+    KLVFileTesting::crashAtWrite(0);
+  }
+};
+
+}  // namespace
+
+// A disk that fills up in the middle of saves, at many points (inside headers,
+// slots, bodies, index blocks and splits): a failed save leaves no record
+// behind, the user hears of it once with its cause, and once there is room
+// again every index verifies clean, in this process and after reopening.
+TEST_F(Faults, AFullDiskLeavesEveryIndexRightOnceRoomIsBack) {
+  for (long long room : {0LL, 3LL, 530LL, 1200LL, 4200LL, 9000LL, 13000LL, 26000LL, 60000LL}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    FastDir dir;
+    auto t = openTable(dir.path);
+    for (int k = 0; k < 60; ++k) ASSERT_EQ(saveNew(*t, (k * 37) % 101, k % 5, "r" + std::to_string(k)), RC_OK);
+    ITesting::clearShownMessages();
+
+    KLVFileTesting::failWritesAfter(room);
+    int failed = 0;
+    for (int k = 0; k < 24; ++k) {
+      const unsigned long before = t->db->numRecs();
+      int rc;
+      if (k % 3 == 0) {
+        // Saved again with other keys and a longer body (the body moves).
+        auto rec = t->get(unsigned(k + 1));
+        rec->number().value += 1000;
+        rec->small().value = 7;
+        rec->text() = (rec->text().std() + std::string(40, 'x')).c_str();
+        rc = rec->save();
+      } else {
+        rc = saveNew(*t, 500 + k, k % 3, "new " + std::to_string(k));
+        if (rc != RC_OK) EXPECT_EQ(t->db->numRecs(), before) << "a failed save left a record";
+      }
+      if (rc != RC_OK) {
+        EXPECT_EQ(rc, RC_WRITE_FAILED);
+        ++failed;
+      }
+    }
+    KLVFileTesting::failWritesAfter(-1);
+    if (failed) {
+      EXPECT_EQ(countShown(kWriteFailed), 1u);
+      EXPECT_NE(shownTexts().at(0).find("No space left on device"), std::string::npos) << shownTexts().at(0);
+    }
+    for (int k = 0; k < 30; ++k) ASSERT_EQ(saveNew(*t, 900 + (k * 7) % 30, k % 4, "after"), RC_OK);
+    EXPECT_EQ(indexProblems(*t), "");
+
+    t.reset();
+    t = openTable(dir.path);
+    EXPECT_EQ(indexProblems(*t), "");
+  }
+}
+
+// An index that cannot follow a save: the save reports 0 (the record is there),
+// the index is flagged and emptied, and the next user who opens it rebuilds it
+// and says so. An index file of 0 bytes is rebuilt the same way.
+TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
+  FastDir dir;
+  {
+    auto t = openTable(dir.path, KLVFile::openSharedCreate);
+    for (int k = 0; k < 30; ++k) ASSERT_EQ(saveNew(*t, k, k % 3, "r"), RC_OK);
+    // Room for the intent, the body and the slot, not for the index blocks.
+    KLVFileTesting::failWritesAfter(516 + 13 + 40);
+    EXPECT_EQ(saveNew(*t, 77, 1, "r"), RC_OK);
+    KLVFileTesting::failWritesAfter(-1);
+    EXPECT_EQ(t->db->numRecs(), 31u);
+    EXPECT_NE(t->db->indexTags[0].flags & INDEX_FLAG_REBUILD, 0u);
+    EXPECT_EQ(readAll(t->names[0]).size(), 0u);
+
+    ITesting::clearShownMessages();
+    auto other = openTable(dir.path, KLVFile::openSharedCreate);   // another user opening the table
+    EXPECT_EQ(indexProblems(*other), "");
+    EXPECT_EQ(countShown("The index 'Number 1' was damaged or incomplete and has been rebuilt."), 1u)
+        << ::testing::PrintToString(shownTexts());
+  }
+  IndexTest::writeAll(dir.path + "n2.dbi", {});
+  ITesting::clearShownMessages();
+  auto t = openTable(dir.path);
+  EXPECT_EQ(indexProblems(*t), "");
+  EXPECT_EQ(countShown("The index 'Small' was damaged"), 1u);
+}
+
+// A save process ended at every write of a run of saves (new records that split
+// blocks, keys changed, a record deleted), with none or some of the bytes of
+// that write on disk. The next user to open the table repairs what the gone
+// save left: every index is then exact, and every save that had reported 0 is
+// in the table.
+TEST_F(Faults, SavesEndedAtAnyWriteLeaveNothingWrongForTheNextUser) {
+  FastDir dir;
+  // Every save runs in a child: the test process itself holds no intent file
+  // that a child could inherit.
+  auto inChild = [](const std::function<void(FILE*)>& fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::make_pair(-1, std::string());
+    pid_t pid = fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      FILE* out = fdopen(fds[1], "w");
+      fn(out);
+      std::fclose(out);
+      _exit(0);
+    }
+    ::close(fds[1]);
+    std::string lines;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::make_pair(-1, lines);
+    return std::make_pair(WEXITSTATUS(status), lines);
+  };
+  ASSERT_EQ(inChild([&](FILE*) {
+              auto t = openTable(dir.path);
+              for (int k = 0; k < 35; ++k) saveNew(*t, (k * 13) % 50, k % 4, "base");
+            }).first,
+            0);
+
+  // Each save is reported before it starts ("B") and once it has returned 0
+  // ("C"), with the record's number, its number field and its deleted mark.
+  struct State {
+    int32_t number;
+    bool deleted;
+    bool operator==(const State& o) const { return number == o.number && deleted == o.deleted; }
+  };
+  std::map<unsigned long, State> committed;
+  int kills = 0, round = 0;
+  for (unsigned long partial : {0UL, 100UL}) {
+    for (long at = 1;; ++at, ++round) {
+      // Partial writes at every other write keep the test within seconds.
+      if (partial && at % 2 == 0) continue;
+      auto [status, lines] = inChild([&](FILE* out) {
+        auto t = openTable(dir.path);
+        KLVFileTesting::crashAtWrite(at, partial);
+        auto save = [&](VarRec& rec) {
+          std::fprintf(out, "B %lu %d %d\n", rec.recNum, rec.number().value, (rec.flags & RECFLAG_DELETED) ? 1 : 0);
+          std::fflush(out);
+          if (rec.save() != RC_OK) return;
+          std::fprintf(out, "C %lu %d %d\n", rec.recNum, rec.number().value, (rec.flags & RECFLAG_DELETED) ? 1 : 0);
+          std::fflush(out);
+        };
+        auto added = t->make(1000 + round, "new");
+        added->small().value = round % 3;
+        save(*added);
+        auto changed = t->get(unsigned(2 + round % 30));
+        changed->number().value += 100;
+        changed->text() = "changed";
+        save(*changed);
+        auto gone = t->get(unsigned(5 + round % 25));
+        gone->flags |= RECFLAG_DELETED;
+        save(*gone);
+      });
+      const bool crashed = status == KLVFileTesting::kCrashExitCode;
+      ASSERT_TRUE(crashed || status == 0) << status;
+
+      auto t = openTable(dir.path);
+      ASSERT_EQ(indexProblems(*t), "") << "write " << at << ", partial " << partial;
+      std::istringstream in(lines);
+      std::string mark;
+      unsigned long rec = 0, inFlight = 0;
+      State state{};
+      int deleted = 0;
+      std::optional<State> wanted;
+      while (in >> mark >> rec >> state.number >> deleted) {
+        state.deleted = deleted != 0;
+        if (mark == "C") committed[rec] = state, inFlight = 0;
+        else inFlight = rec, wanted = state;
+      }
+      for (const auto& [n, before] : committed) {
+        auto stored = t->get(n);
+        ASSERT_TRUE(stored) << "record " << n << " lost after write " << at;
+        State now{stored->number().value, (stored->flags & RECFLAG_DELETED) != 0};
+        // The save that was under way may have got as far as its slot.
+        if (n == inFlight && wanted && now == *wanted) {
+          committed[n] = now;
+          continue;
+        }
+        EXPECT_TRUE(now == before) << "record " << n << " after write " << at << ": " << now.number;
+      }
+      if (!crashed) break;
+      ++kills;
+    }
+  }
+  EXPECT_GT(kills, 100);
+  // The repair leaves no intent of the gone processes behind once a save ran.
+  ASSERT_EQ(inChild([&](FILE*) {
+              auto t = openTable(dir.path);
+              saveNew(*t, 1, 1, "last");
+            }).first,
+            0);
+  // (The last child's own file stays: it ended without its thread's clean-up.)
+  int intentFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind("save.", 0) == 0) {
+      ++intentFiles;
+      EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u);
+    }
+  EXPECT_EQ(intentFiles, 1);
+}
+
+// Verify finds entries listed twice, out of order, or not matching their record
+// besides the missing ones.
+TEST_F(Faults, VerifyFindsDuplicatedOutOfOrderAndStaleEntries) {
+  FastDir dir;
+  auto t = openTable(dir.path);
+  for (int k = 0; k < 5; ++k) ASSERT_EQ(saveNew(*t, 10 * (k + 1), 0, "r"), RC_OK);
+  // One leaf: the entries of records 1 to 5 of the number index. The second is
+  // copied over the third, then the last two are swapped: 1 2 2 5 4.
+  std::vector<unsigned char> file = readAll(t->names[0]);
+  unsigned char* e = file.data() + 16 + INDEX_ENTRIES_START;
+  std::memcpy(e + 2 * kEntryLen, e + 1 * kEntryLen, kEntryLen);
+  std::vector<unsigned char> last(e + 4 * kEntryLen, e + 5 * kEntryLen);
+  std::memcpy(e + 4 * kEntryLen, e + 3 * kEntryLen, kEntryLen);
+  std::memcpy(e + 3 * kEntryLen, last.data(), kEntryLen);
+  IndexTest::writeAll(t->names[0], file);
+  ITesting::clearShownMessages();
+  ITesting::setMessageResponder([](const ITesting::ShownMessage&) { return IMessageBox::yes; });
+  EXPECT_EQ(IndexControl(0, INDEXCMD_VERIFY, t->db.get(), t->prototype, 0), RC_OK);
+  ITesting::setMessageResponder(ITesting::answerDefault);
+  std::vector<std::string> shown = shownTexts();
+  auto has = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
+  EXPECT_TRUE(has("Index Error:  Entry not found for record #3 in index 'Number 1'.  Run Diagnostics at the highest "
+                  "level to fix.  Continue?"));
+  EXPECT_TRUE(has("Index Error:  The entry of record #2 is listed more than once in index 'Number 1'.  Run "
+                  "Diagnostics at the highest level to fix.  Continue?"))
+      << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("Index Error:  The entry of record #4 is out of order in index 'Number 1'.  Run Diagnostics at "
+                  "the highest level to fix.  Continue?"));
+
+  // A record changed behind the index's back: its old entry no longer matches.
+  auto rec = t->get(1);
+  rec->number().value = 99;
+  ASSERT_EQ(RecTest::store(*rec, rec.get()), RC_OK);
+  ITesting::clearShownMessages();
+  ITesting::setMessageResponder([](const ITesting::ShownMessage&) { return IMessageBox::yes; });
+  IndexControl(0, INDEXCMD_VERIFY, t->db.get(), t->prototype, 0);
+  ITesting::setMessageResponder(ITesting::answerDefault);
+  shown = shownTexts();
+  EXPECT_TRUE(has("Index Error:  The entry of record #1 in index 'Number 1' does not match the record.  Run "
+                  "Diagnostics at the highest level to fix.  Continue?"))
+      << ::testing::PrintToString(shown);
+}
+
+// A data or body file shorter than its header: an empty one gets its header
+// (nothing was stored in it), a cut one is refused with a message; no slot or
+// body is ever placed inside the header.
+TEST_F(Faults, DataFilesShorterThanTheirHeaderAreNeverWrittenOver) {
+  FastDir dir;
+  IndexTest::writeAll(dir.path + "item.db", {});
+  IndexTest::writeAll(dir.path + "item.dbv", {});
+  {
+    auto t = openTable(dir.path);
+    ASSERT_EQ(saveNew(*t, 5, 1, "first"), RC_OK);
+    auto rec = t->get(1);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->number().value, 5);
+  }
+  EXPECT_EQ(readAll(dir.path + "item.db").size(), 4u + 13u);
+  EXPECT_EQ(readAll(dir.path + "item.db")[0], 1);
+  EXPECT_EQ(readAll(dir.path + "item.dbv")[0], 1);
+
+  for (const char* cut : {"item.db", "item.dbv"}) {
+    FastDir other;
+    IndexTest::writeAll(other.path + "item.db", {1, 0, 0, 0});
+    IndexTest::writeAll(other.path + "item.dbv", {1, 0, 0, 0});
+    IndexTest::writeAll(other.path + cut, {1, 0});
+    ITesting::clearShownMessages();
+    auto t = openTable(other.path);
+    EXPECT_EQ(countShown("The data file '" + other.path + cut + "' is damaged: it is shorter than its header."), 1u)
+        << ::testing::PrintToString(shownTexts());
+    EXPECT_NE(saveNew(*t, 5, 1, "refused"), RC_OK);
+    EXPECT_EQ(readAll(other.path + cut).size(), 2u) << cut;
+  }
+}

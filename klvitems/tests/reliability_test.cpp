@@ -1,0 +1,121 @@
+// Quick lists and type look-ups under faults and growth: a quick list keeps
+// every byte it holds, follows the saves after a failed update once rebuilt,
+// and a save costs the same number of reads however many records the
+// database holds.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include "datadir_fixture.h"
+#include "klvint.h"
+#include "calendar.h"
+#include "testing.h"
+
+using namespace itemstest;
+
+namespace {
+
+struct Notes {
+  explicit Notes(DataDir& dir) {
+    type = DefineType(dir, "Note", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}});
+    AIndexItem* index = MakeIndexRecord(dir, "NOTES", type, {2}, 1);
+    EXPECT_EQ(index->openIndex(0, 1), RC_OK);
+    delete index;
+  }
+  int save(DataDir& dir, const std::string& title) {
+    KLVItem* note = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString text(title.c_str());
+    note->setField(2, text);
+    int rc = note->save();
+    delete note;
+    return rc;
+  }
+  unsigned long type = 0;
+};
+
+size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// A zero byte inside a quick-list file is kept by the next update (the text was
+// cut there before, and the lines behind it lost).
+TEST(QuickListFaults, AnUpdateKeepsEveryByteOfTheList) {
+  DataDir dir;
+  Notes notes(dir);
+  for (const char* title : {"alpha", "beta", "gamma"}) ASSERT_EQ(notes.save(dir, title), RC_OK);
+  std::string list = ReadFile(dir.path + "/NOTES.dbi");
+  ASSERT_EQ(Lines(list), 4u);
+  const size_t second = list.find('\n', list.find('\n') + 1) + 1;
+  list.insert(second + 10, std::string(1, '\0'));   // into the second record's text
+  {
+    std::ofstream out(dir.path + "/NOTES.dbi", std::ios::binary | std::ios::trunc);
+    out << list;
+  }
+  ASSERT_EQ(notes.save(dir, "delta"), RC_OK);
+  std::string after = ReadFile(dir.path + "/NOTES.dbi");
+  EXPECT_EQ(Lines(after), 5u);
+  EXPECT_EQ(after.substr(0, list.size()), list);
+}
+
+// A quick list that could not be written is flagged and emptied while the save
+// stands; the next opening rebuilds it with every record's line.
+TEST(QuickListFaults, AListThatCouldNotBeWrittenIsRebuiltWhenOpened) {
+  std::string path;
+  {
+    DataDir dir;
+    dir.keep = true;
+    path = dir.path;
+    Notes notes(dir);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(notes.save(dir, "note " + std::to_string(i)), RC_OK);
+    // The least room in which the save stands: the record is written, its
+    // indexes are not. Less room leaves no record at all.
+    const unsigned long before = dir.db->numRecs();
+    int rc = RC_WRITE_FAILED;
+    for (long long room = 0; rc != RC_OK && room < 20000; room += 8) {
+      KLVFileTesting::failWritesAfter(room);
+      rc = notes.save(dir, "note 5");
+      KLVFileTesting::failWritesAfter(-1);
+      if (rc != RC_OK) ASSERT_EQ(dir.db->numRecs(), before);
+    }
+    ASSERT_EQ(rc, RC_OK);
+    EXPECT_EQ(ReadFile(dir.path + "/NOTES.dbi"), "") << "the list is emptied, not left half-written";
+  }
+  ITesting::clearShownMessages();
+  {
+    DataDir dir(path);
+    std::string list = ReadFile(path + "/NOTES.dbi");
+    EXPECT_EQ(list.rfind("QuickList\n", 0), 0u);
+    EXPECT_EQ(Lines(list), 7u) << list;
+    bool told = false;
+    for (const auto& m : ITesting::shownMessages()) told = told || m.text.std().find("has been rebuilt") != std::string::npos;
+    EXPECT_TRUE(told);
+  }
+  std::filesystem::remove_all(path);
+}
+
+// Saves of a type with a quick list in a database without the calendar's
+// types: the missing event type is remembered, and definitions are found
+// through the Item Type index, so a save reads as much at 60 records as at 160.
+TEST(QuickListFaults, SavesReadNoMoreWhenTheDatabaseGrows) {
+  DataDir dir;
+  Notes notes(dir);
+  KLVCalendarEvent::findRecType(1);
+  auto readsOfOneSave = [&](const std::string& title) {
+    long before = KLVFileTesting::readsSoFar();
+    EXPECT_EQ(notes.save(dir, title), RC_OK);
+    return KLVFileTesting::readsSoFar() - before;
+  };
+  readsOfOneSave("first");
+  const long small = readsOfOneSave("second");
+  for (int i = 0; i < 100; ++i) {
+    KLVItem* rec = dir.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+    ASSERT_EQ(rec->save(), RC_OK);
+    delete rec;
+  }
+  const long large = readsOfOneSave("third");
+  EXPECT_LE(large, small + 2) << small << " reads at 60 records, " << large << " at 160";
+
+  // A definition saved later is found again.
+  unsigned long eventType = DefineType(dir, "Event Details", {{FIELD_TYPE_INT, "Type"}});
+  EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
+  KLVCalendarEvent::findRecType(1);
+}
