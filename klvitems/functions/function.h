@@ -39,6 +39,11 @@ public:
   // type; withAny puts anyText (null: "<Any Type>") with handle 0 among them.
   static void loadTypeList(KLVComboBox* combo, int withAny, const char* anyText);
 
+  // Runs the function these options name: from a view's push button (the view,
+  // the button as control), or from a folder icon (the folder's container as
+  // control, and the icon). Always 0.
+  int executeFunction(class KLVRecView* view, class KLVControl* control, class AFolderIcon* icon);
+
   KLVInt functionId{1, 32, 1, 0};
   KLVInt itemType{0, 32, 1, 0};
   KLVInt command{0, 32, 1, 0};
