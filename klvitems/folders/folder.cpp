@@ -57,12 +57,10 @@ KLVRec* AFolder::newEmptyRec() {
   return rec;
 }
 
-KLVRec* AFolder::newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
-                        unsigned long extra) {
-  KLVRec* result = KLVItem::newRec(cmd, recNum, passed, flags, search, extra);
-  auto* folder = dynamic_cast<AFolder*>(result);
-  if (folder && folder->recType() == FOLDER_ITEM_TYPE) folder->scale(0);
-  return result;
+int AFolder::unpack(KLVPackBuffer& buffer, int option) {
+  int rc = KLVItem::unpack(buffer, option);
+  if (rc == RC_OK && static_cast<unsigned long>(recordType.value) == FOLDER_ITEM_TYPE) scale(0);
+  return rc;
 }
 
 void AFolder::scale(int inverse) {

@@ -83,9 +83,8 @@ class AFolder : public KLVItem {
 public:
   explicit AFolder(KLVRecDef* definition = nullptr) : KLVItem(definition) {}
   KLVRec* newEmptyRec() override;
-  // Every read of a folder is scaled to the screen.
-  KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
-                 unsigned long extra) override;
+  // Every read of a folder, through whichever definition, is scaled to the screen.
+  int unpack(KLVPackBuffer& buffer, int option) override;
   // Stored in reference units, then scaled to the screen again.
   int save() override;
 

@@ -30,7 +30,8 @@ const char* notStarted =
     "Unable to initialize help.  The file 'quorvale.hlp' can not be found.  Online help will not be available.";
 
 fs::path shippedPages() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "main" / "resources" / "help";
+  // The source folder by absolute path: a compiler cache may hand the compiler relative file names.
+  return fs::path(KLV_SOURCE_DIR) / "main" / "resources" / "help";
 }
 
 // A program object, a temporary folder as the current directory, and PATH
