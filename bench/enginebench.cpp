@@ -339,6 +339,9 @@ void print(const char* what, double ours, double theirs) {
 
 void RunItemSearchBench(int n);
 
+// Whole-program start-up over a data directory of n items (startbench.cpp).
+void RunStartUpBench(int n);
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
@@ -365,6 +368,7 @@ int main(int argc, char** argv) {
     std::printf(" multi-user / single-user: new saves %.2f, saves again %.2f, look-ups %.2f\n",
                 multi.newSaves / single.newSaves, multi.resaves / single.resaves, multi.lookups / single.lookups);
     RunItemSearchBench(n);
+    RunStartUpBench(n);
   }
   return 0;
 }

@@ -124,6 +124,25 @@ TEST(StartUp, NewDirectoryGetsExactlyTheRequiredRecords) {
   EXPECT_EQ(StoredOption("CountSinceLastBackup"), "1");
 }
 
+TEST(StartUp, AFirstRunCopiesTheShippedDatabase) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  ASSERT_TRUE(std::filesystem::exists("system/bundled.dbi"));
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    EXPECT_EQ(ItemDb->numRecs(), 56u);
+    EXPECT_EQ(MainProgram->shippedDatabase, 1);
+    EXPECT_EQ(w.container->objectCount(), 5u);
+  });
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(Shown(r, "setup file was not found"));
+  EXPECT_FALSE(Shown(r, "bundled"));
+  // The copied database still gets its modules (the library is not built here).
+  EXPECT_TRUE(Shown(r, "KLVOOX01 could not be loaded"));
+  EXPECT_FALSE(std::filesystem::exists("bundled.dbi"));
+  EXPECT_TRUE(std::filesystem::exists("item.dbi"));
+  EXPECT_EQ(StoredOption("Version"), "110");
+}
+
 TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
   DataDirectory dir;
   ASSERT_TRUE(dir.run(kQuiet).started);
