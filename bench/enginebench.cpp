@@ -346,9 +346,15 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  // --startup: only the program's start-up.
+  const bool startUpOnly = argc > 1 && std::string(argv[1]) == "--startup";
+  for (int i = startUpOnly ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000};
   for (int n : sizes) {
+    if (startUpOnly) {
+      RunStartUpBench(n);
+      continue;
+    }
     std::string d1 = scratch(), d2 = scratch(), d3 = scratch();
     Figures single = runEngine(d1, n, KLVFile::openCreate);
     Figures multi = runEngine(d2, n, KLVFile::openSharedCreate);

@@ -61,7 +61,6 @@ int QuorvaleMain(int argc, char** argv) {
     auto* frame = new AMainFrame;
     auto* icon = new AFolderIcon("Main Window", "", 0, 0, 0);
     icon->functionOptions = KLVFunctionOptions(viewItemFunction, FOLDER_ITEM_TYPE, 0, mainFolderNum, 0, 0, 0, 0);
-    bool failed = true;
     {
       AMainWindow mainWindow(frame, icon);
       if (mainWindow.constructed) {
@@ -83,8 +82,12 @@ int QuorvaleMain(int argc, char** argv) {
               mainWindow.startStartUpThread();
               IApplication::run();
               mainWindow.waitForStartUp();
-              failed = mainWindow.startUpFailed != 0;
-              if (!failed) CloseDataFiles(MainProgram);
+              // Windows closed at the end of the loop are destroyed now, while
+              // the objects they belong to still exist.
+              IApplication::processMsgs();
+              // A start-up that failed closes what it opened too (after a
+              // refused upgrade or log-on the database is open).
+              CloseDataFiles(MainProgram);
             }
           }
         }
@@ -94,7 +97,6 @@ int QuorvaleMain(int argc, char** argv) {
     delete frame;
     delete MainProgram;
     MainProgram = nullptr;
-    (void)failed;
   } catch (const IException&) {
     KLVMsg::userMsg("A program exception occurred.  The program will abort.", KLVStyle::failure,
                     IWindow::desktopWindow());

@@ -2,6 +2,7 @@
 // ones in the user profile, and the colours of the main and folder windows.
 #include "klvmainoptions.h"
 #include <string>
+#include "iapp.h"
 #include "iexcept.h"
 #include "iframe.h"
 #include "iguicolor.h"
@@ -42,8 +43,11 @@ bool IsBlack(IColor c) { return c.asRGBLong() == 0; }
 }  // namespace
 
 AMainOptions::AMainOptions(int* cancelled, int loadNow) {
-  KLVPrinter printer(nullptr, nullptr, 0);
-  if (printer.status <= 0) DefaultPrinter = printer.queueName;
+  // The window system's printer support belongs to the main thread.
+  IApplication::runOnMainThread([this] {
+    KLVPrinter printer(nullptr, nullptr, 0);
+    if (printer.status <= 0) DefaultPrinter = printer.queueName;
+  });
   if (!KLVFileName(kOptionsFile).doesFileExist()) {
     firstRun = 1;
     if (KLVMsg::userMsg(kSetupFileMissing, IMessageBox::okCancelButton | IMessageBox::informationIcon |

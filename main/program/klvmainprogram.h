@@ -55,5 +55,5 @@ int ProcessRexxFile(const KLVString& statusText, const KLVString& fileName, int 
 int QuorvaleMain(int argc, char** argv);
 
 // The data shut-down: the system definitions and the item database, the user,
-// the main module and the default printer. 0.
+// the main module and the default printer, as far as they were opened. 0.
 int CloseDataFiles(KLVProgram* program);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include "folder.h"
+#include "iapp.h"
 #include "index.h"
 #include "item.h"
 #include "klvdate.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr unsigned long kNoViewsQuestion = 14057;
 constexpr unsigned long kNoPrinters = 1125;
 constexpr int kDataVersion = 110;
+constexpr unsigned long kUpgradeNeedsAllUsersGone = 14062;
+constexpr unsigned long kUpgradeFailed = 14063;
 
 AMainOptions* Options(KLVProgram* program) { return static_cast<AMainOptions*>(program->getOptions()); }
 
@@ -82,7 +85,9 @@ void BuildSystemDefinitions() {
 int SetUpDefaultPrinter(KLVProgram* program) {
   AMainOptions* options = Options(program);
   std::string name = options->DefaultPrinter.std().substr(0, 200);
-  auto* printer = new KLVPrinter(name.c_str(), nullptr, 0);
+  // The window system's printer support belongs to the main thread.
+  KLVPrinter* printer = nullptr;
+  IApplication::runOnMainThread([&] { printer = new KLVPrinter(name.c_str(), nullptr, 0); });
   program->setDefaultPrinter(printer);
   const int rc = printer->status;
   if (rc == RC_OK) return RC_OK;
@@ -103,7 +108,7 @@ int SetUpDefaultPrinter(KLVProgram* program) {
     KLVMsg::userMsg(text, KLVStyle::notice);
   }
   program->setDefaultPrinter(nullptr);
-  delete printer;
+  IApplication::runOnMainThread([printer] { delete printer; });
   return rc;
 }
 
@@ -130,6 +135,16 @@ int OpenDataFiles(KLVProgram* base, int useProfile) {
     test.close();
   }
   if (options->Version != kDataVersion) UpgradeRequested = 1;
+  // An upgrade rewrites every user's data: it may only run while nobody else has
+  // the directory open (in single-user mode the test above made sure already).
+  if (UpgradeRequested && program->isMultiUser() && KLVFileName("item.db").doesFileExist()) {
+    KLVFile alone;
+    if (alone.open("item.db", KLVFile::openReadWrite) > 0) {
+      KLVMsg::userMsg(kUpgradeNeedsAllUsersGone, KLVStyle::notice);
+      return RC_FAILED;
+    }
+    alone.close();
+  }
   if (options->firstRun) {
     int rc = CopyShippedDatabase(program);
     if (rc != RC_OK) return rc;
@@ -183,8 +198,12 @@ int InitializeData(KLVProgram* base) {
     int rc = ProcessRexxFile("Please wait while upgrading data....", "UPV110.KLV", 0, args);
     AItemViewItem::disableAutoLink = 0;
     KLVSystemInfo::enableScaling(1);
-    // A failed upgrade leaves the stored version as it was.
-    if (rc != RC_OK) return RC_FAILED;
+    // A failed upgrade leaves the stored version as it was; a missing library
+    // has said so already.
+    if (rc != RC_OK) {
+      if (rc != RC_LIBRARY_NOT_LOADED) KLVMsg::userMsg(kUpgradeFailed, KLVStyle::failure, mainWindow);
+      return RC_FAILED;
+    }
   }
   if (const char* file = OptionValue("/REXXINIT="))
     ProcessRexxFile("Please wait while processing Rexx file....", file, 0, nullptr);

@@ -191,6 +191,18 @@ TEST(StartUp, AFailedUpgradeStopsAndLeavesTheVersion) {
   EXPECT_TRUE(Shown(r, "needs to be updated to the new version's format"));
   EXPECT_TRUE(Shown(r, "KLVOOX01 could not be loaded"));
   EXPECT_EQ(StoredOption("Version"), "105");
+
+  // Not while another user has the data open.
+  KLVFile other;
+  ASSERT_EQ(other.open("item.db", KLVFile::openSharedReadWrite), RC_OK);
+  setenv("USER_ID", "tester", 1);
+  RunResult shared = dir.run({"/REQUIRED_ONLY", "/NOLOGO"});
+  unsetenv("USER_ID");
+  other.close();
+  EXPECT_TRUE(shared.failed);
+  EXPECT_TRUE(Shown(shared, "can only be upgraded while nobody else uses it"));
+  EXPECT_FALSE(Shown(shared, "needs to be updated"));
+  EXPECT_EQ(StoredOption("Version"), "105");
 }
 
 TEST(StartUp, ASecondSingleUserIsRefusedAndMultiUsersShare) {

@@ -82,15 +82,20 @@ void AMainWindow::shutDown() {
   // No record may outlive the definitions, which close after the message loop.
   container->setFolder(nullptr);
   if (MainProgram && MainProgram->getOptions()) MainProgram->getOptions()->saveProfile();
-  if (ownerFrame) ownerFrame->close();
-  close();
-  IApplication::quit();
+  closeFrames();
 }
 
 void AMainWindow::failStartUp() {
   if (logo_) logo_->startUpEnded();
   startUpFailed = 1;
   shutDown_ = true;
+  closeFrames();
+}
+
+void AMainWindow::closeFrames() {
+  // The menu bar goes before its frame, not among the frame's remains.
+  delete menu;
+  menu = nullptr;
   if (ownerFrame) ownerFrame->close();
   close();
   IApplication::quit();

@@ -56,6 +56,8 @@ private:
   private:
     AMainWindow* window_;
   };
+  // Closes the owner frame and this window and ends the message loop.
+  void closeFrames();
   // The commands of a program part that this version does not have yet.
   void notAvailable();
   // Binds a design or report library and calls its entry with the command.
