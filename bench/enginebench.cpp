@@ -504,19 +504,28 @@ void RunItemSearchBench(int n, const std::string& dir, BenchTable& table);
 // The calendar over its events (calendarbench.cpp).
 void RunCalendarBench(int n);
 
+// Whole-program start-up over a data directory of n items (startbench.cpp).
+void RunStartUpBench(int n);
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
   int runs = 3;
+  bool startUpOnly = false;   // --startup: only the program's start-up
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--startup") startUpOnly = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else sizes.push_back(std::atoi(argv[i]));
   }
   if (sizes.empty()) sizes = {10000, 100000};
+  if (startUpOnly) {
+    for (int n : sizes) RunStartUpBench(n);
+    return 0;
+  }
   const std::string temp = std::filesystem::temp_directory_path().string();
   const std::string medium = BenchMedium(base), tempMedium = BenchMedium(temp);
   std::printf("durability: ours write-through (every write reaches the disk before it returns), SQLite WAL with "
@@ -569,6 +578,7 @@ int main(int argc, char** argv) {
     }
   }
   table.print();
+  for (int n : sizes) RunStartUpBench(n);
   RunCalendarBench(10000);
   return 0;
 }

@@ -90,6 +90,11 @@ public:
   // Sorted index records, "<No Index>" 0 first when asked.
   static void loadIndexList(KLVComboBox* combo, int withNoIndex);
 
+  // Runs the function these options name: from a view's push button (the view,
+  // the button as control), or from a folder icon (the folder's container as
+  // control, and the icon). Always 0.
+  int executeFunction(class KLVRecView* view, class KLVControl* control, class AFolderIcon* icon);
+
   KLVInt functionId{1, 32, 1, 0};
   KLVInt itemType{0, 32, 1, 0};
   KLVInt command{0, 32, 1, 0};

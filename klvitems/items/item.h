@@ -221,6 +221,19 @@ public:
   // its loaded definition (records still bound to it keep it alive).
   int save() override;
 
+  // The definition's own values (the flag is the options word).
+  void setDefInfo(KLVString defName, int32_t view, KLVString iconFile, int32_t dataStringId, int32_t flag) {
+    name = defName;
+    defaultView.value = view;
+    iconFileName = iconFile;
+    dataStringFunctionId.value = dataStringId;
+    options.value = flag;
+  }
+  // A field definition chosen by cmd (newItem adds one), set and saved into the
+  // array; null when there is none or the array is full.
+  KLVRec* setFieldDef(ItemCmd cmd, int32_t fieldType, int32_t fieldOptions, int32_t additionalInfo,
+                      int32_t specialFieldId, KLVString fieldName);
+
   KLVString name;
   KLVInt defaultView{0, 32, 1, 0};
   KLVString iconFileName;

@@ -32,6 +32,23 @@ int AItemDefItem::save() {
   return rc;
 }
 
+KLVRec* AItemDefItem::setFieldDef(ItemCmd cmd, int32_t fieldType, int32_t fieldOptions, int32_t additionalInfo,
+                                  int32_t specialFieldId, KLVString fieldName) {
+  auto* f = dynamic_cast<AFieldDefSubItem*>(fieldDefs.getItem(cmd, nullptr));
+  if (!f) return nullptr;
+  f->fieldType.value = fieldType;
+  f->options.value = fieldOptions;
+  f->additionalInfo.value = additionalInfo;
+  f->specialFieldId.value = specialFieldId;
+  f->name = fieldName;
+  if (f->save() != RC_OK) {
+    // A new definition the full array could not take belongs to nobody.
+    if (f->recNum == 0) delete f;
+    return nullptr;
+  }
+  return f;
+}
+
 KLVString FieldDefLabel(KLVRec* fieldDef) {
   auto* def = dynamic_cast<AFieldDefSubItem*>(fieldDef);
   if (def && def->name.length() > 0) return def->name;

@@ -31,6 +31,17 @@ public:
                                  KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
                                  KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
                                  KLVString additionalString2, KLVInt recordType);
+  // The view's own values: name, size, the item type it shows, its icon file
+  // and options.
+  void setViewInfo(KLVString viewName, int32_t viewWidth, int32_t viewHeight, int32_t itemType, KLVString iconFile,
+                   int32_t viewOptions) {
+    name = viewName;
+    width.value = viewWidth;
+    height.value = viewHeight;
+    recDefNum.value = itemType;
+    iconFileName = iconFile;
+    options.value = viewOptions;
+  }
   // Width and height of the view and the rectangle of every control, to the
   // screen (inverse 0) or back to the stored form (inverse 1); signs are kept.
   void scaleCoordinates(int inverse);
@@ -73,6 +84,13 @@ public:
   // 10004 when a definition or a named field is missing (reported).
   int loadValuesIntoFieldArray(KLVModule* module, KLVIntArray* out);
   int loadValuesIntoComboBox(KLVComboBox* combo, int selectFirst);
+  // Sets the eight function options and saves the control definition.
+  int setFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum, int functionOption,
+                         int additional1, int additional2) {
+    functionOptions = KLVFunctionOptions(functionId, itemType, command, itemNum, viewNum, functionOption, additional1,
+                                         additional2);
+    return save();
+  }
   // The name, or "<Control #n>" for an unnamed control.
   KLVString controlLabel();
 

@@ -52,9 +52,9 @@ KLVModule::Entry KLVModule::entry(const KLVString& entryName) const {
   return reinterpret_cast<Entry>(library->procAddress(entryName));
 }
 
-int KLVModule::callFunction(IWindow* ownerWindow, KLVString libraryName, KLVString entryName) {
-  KLVModule module(KLVGetProgram(), ownerWindow, libraryName);
-  if (module.load() != 0) {
+int KLVModule::bind(const KLVString& entryName, Entry& entry) {
+  entry = nullptr;
+  if (load() != 0) {
     // The callers ignore the result: without a message the user's command would
     // just do nothing.
     IString text = IResourceLibrary::user().loadString(MSG_LIBRARY_NOT_LOADED);
@@ -63,12 +63,19 @@ int KLVModule::callFunction(IWindow* ownerWindow, KLVString libraryName, KLVStri
     KLVMsg::userMsg(text, KLVStyle::failure, ownerWindow);
     return RC_LIBRARY_NOT_LOADED;
   }
-  Entry FPtr = module.entry(entryName);
-  if (FPtr == nullptr) {
+  entry = this->entry(entryName);
+  if (entry == nullptr) {
     pmassertFunction(__LINE__, "KLVMOD", "FPtr != NULL", nullptr, 1);
-    module.unload();
+    unload();
     return RC_LIBRARY_NOT_LOADED;
   }
+  return 0;
+}
+
+int KLVModule::callFunction(IWindow* ownerWindow, KLVString libraryName, KLVString entryName) {
+  KLVModule module(KLVGetProgram(), ownerWindow, libraryName);
+  Entry FPtr = nullptr;
+  if (module.bind(entryName, FPtr) != 0) return RC_LIBRARY_NOT_LOADED;
   int result = FPtr(&module);
   module.unload();
   return result;

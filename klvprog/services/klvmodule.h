@@ -18,6 +18,12 @@ public:
   int32_t isLoaded = 0;
 
   using Entry = int (*)(KLVModule*);
+  // An entry as the function type it really has (entries differ in their
+  // arguments after the module).
+  template <class F>
+  static F as(Entry entry) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(entry));
+  }
 
   KLVModule(KLVProgram* program, IWindow* ownerWindow, KLVString libraryName)
       : program(program), libraryName(libraryName), ownerWindow(ownerWindow) {}
@@ -30,6 +36,10 @@ public:
   int load();
   // Result 0.
   int unload();
+  // Loads the library and finds the entry: 0, or 110022 when the library is
+  // missing (with a message) or lacks the entry (with an assertion report; the
+  // library is unloaded again).
+  int bind(const KLVString& entryName, Entry& entry);
   // The entry of that exported name, or null (also while not loaded).
   Entry entry(const KLVString& entryName) const;
 

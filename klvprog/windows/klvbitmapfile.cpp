@@ -1,6 +1,7 @@
 // Icons and bitmaps loaded from files of the icon folder.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "controls.h"
@@ -53,14 +54,31 @@ std::string findWithoutCase(const std::string& path) {
   return found;
 }
 
-// The name as the system looks for it, and the file it names here.
+// The folder of the running program, with a trailing slash; empty when unknown.
+std::string programFolder() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string exe(path, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+// The name as the system looks for it, and the file it names here: a bare name
+// in the icon folder of the data directory, else in the one the program ships
+// beside itself.
 KLVFileName iconFile(const KLVString& fileName, KLVString& lookedFor) {
   bool hasFolder = fileName.indexOf('\\') != 0 || fileName.indexOf('/') != 0;
   lookedFor = hasFolder ? fileName : KLVString("ICONS.OS2\\") + fileName;
   std::string native = lookedFor.std();
   for (char& c : native)
     if (c == '\\') c = '/';
-  return KLVFileName(KLVString(findWithoutCase(native)));
+  std::string found = findWithoutCase(native);
+  if (!hasFolder && !exists(found)) {
+    std::string shipped = findWithoutCase(programFolder() + native);
+    if (exists(shipped)) found = shipped;
+  }
+  return KLVFileName(KLVString(found));
 }
 
 void showCannotLoad(const KLVString& lookedFor) {

@@ -128,6 +128,8 @@ std::unique_ptr<IResourceLibrary> userLib;
 
 void IResourceLibrary::setUserResourceLibrary(const IString& name) {
   std::lock_guard<std::mutex> g(userMutex);
+  // Windows keep the resources they were made from: the same name keeps them.
+  if (userName == name) return;
   userName = name;
   userLib.reset();
 }

@@ -18,6 +18,16 @@ ICnrObj* objOf(QListWidgetItem* item) {
   return item ? reinterpret_cast<ICnrObj*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
+// The list's own placing of one item, which the toolkit keeps to its views.
+class IconList : public QListWidget {
+public:
+  using QListWidget::QListWidget;
+  using QListView::rectForIndex;
+  using QListView::setPositionForIndex;
+};
+IconList* iconsOf(const IContainer* c) { return static_cast<IconList*>(c->widget()); }
+constexpr int iconPixels = 32;
+
 // Ctrl+Home and Ctrl+End report the very ends.
 class EndKeys : public QObject {
 public:
@@ -38,12 +48,51 @@ private:
 }  // namespace
 
 IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
-  auto* list = new QListWidget(containerOf(parent));
+  auto* list = new IconList(containerOf(parent));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   createControl(list, id, parent, owner, rect, style);
   QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [this] { checkDelta(); });
   list->installEventFilter(new EndKeys(this));
+  QObject::connect(list, &QListWidget::itemActivated, list, [this](QListWidgetItem* item) {
+    if (ICnrObj* obj = objOf(item); obj && opened) opened(obj);
+  });
 }
+
+void IContainer::setIconView(bool on) {
+  QListWidget* list = listOf(this);
+  list->setViewMode(on ? QListView::IconMode : QListView::ListMode);
+  list->setMovement(on ? QListView::Free : QListView::Static);
+  list->setIconSize(QSize(iconPixels, iconPixels));
+  list->setGridSize(on ? QSize(iconPixels * 4, iconPixels * 2 + 8) : QSize());
+  list->setWordWrap(on);
+  list->setResizeMode(QListView::Adjust);
+}
+
+void IContainer::setObjectIcon(ICnrObj* obj, const IBitmapHandle& icon) {
+  long at = positionOf(obj);
+  if (at >= 0) listOf(this)->item(static_cast<int>(at))->setIcon(QIcon(pixmapOf(icon)));
+}
+
+void IContainer::setObjectPosition(ICnrObj* obj, const IPoint& position) {
+  long at = positionOf(obj);
+  if (at < 0) return;
+  IconList* list = iconsOf(this);
+  QModelIndex index = list->model()->index(static_cast<int>(at), 0);
+  int height = list->rectForIndex(index).height();
+  list->setPositionForIndex(
+      QPoint(static_cast<int>(position.x()), list->viewport()->height() - static_cast<int>(position.y()) - height),
+      index);
+}
+
+IPoint IContainer::objectPosition(const ICnrObj* obj) const {
+  long at = positionOf(obj);
+  if (at < 0) return IPoint();
+  IconList* list = iconsOf(this);
+  QRect r = list->rectForIndex(list->model()->index(static_cast<int>(at), 0));
+  return IPoint(r.x(), list->viewport()->height() - r.y() - r.height());
+}
+
+void IContainer::arrangeIcons() { listOf(this)->doItemsLayout(); }
 
 IContainer::~IContainer() {
   if (widget()) deleteAllObjects();

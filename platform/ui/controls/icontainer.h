@@ -2,6 +2,7 @@
 // its objects. Like every window it is used on the main thread only.
 #pragma once
 #include <functional>
+#include "ibitmap.h"
 #include "icontrol.h"
 
 class ICnrObj {
@@ -46,6 +47,18 @@ public:
   void refresh();
   // Scrolls by rows (negative: up).
   void scrollVertically(long rows);
+
+  // Icon view: objects shown as icons above their texts, placed freely, with
+  // positions in the container's coordinates (lower left origin, the icon's
+  // lower left corner).
+  void setIconView(bool on);
+  void setObjectIcon(ICnrObj* obj, const IBitmapHandle& icon);
+  void setObjectPosition(ICnrObj* obj, const IPoint& position);
+  IPoint objectPosition(const ICnrObj* obj) const;
+  // Places every object in rows from the top left.
+  void arrangeIcons();
+  // Called on the main thread when the user opens an object (double click, Enter).
+  std::function<void(ICnrObj*)> opened;
 
   void setQueryDelta(unsigned long rows) { delta_ = rows; }
   unsigned long queryDelta() const { return delta_; }

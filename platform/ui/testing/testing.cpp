@@ -7,8 +7,12 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include "iapp.h"
@@ -205,5 +209,30 @@ bool writePicture(IWindow& window, const IString& path) {
   if (QLayout* l = w->layout()) l->activate();
   QPixmap p = w->grab();
   return !p.isNull() && p.save(QString::fromUtf8(path.c_str()), "PNG");
+}
+bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& path) {
+  QWidget* w = frame.widget();
+  QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
+  if (!bar) return false;
+  QApplication::processEvents();
+  if (QLayout* l = w->layout()) l->activate();
+  for (QAction* a : bar->actions()) {
+    QMenu* menu = a->menu();
+    if (!menu || a->data().toULongLong() != submenuId) continue;
+    menu->ensurePolished();
+    menu->adjustSize();
+    QPixmap framePicture = w->grab();
+    QPixmap menuPicture = menu->grab();
+    QPoint at = bar->mapTo(w, bar->actionGeometry(a).bottomLeft());
+    QPixmap out(std::max(framePicture.width(), at.x() + menuPicture.width()),
+                std::max(framePicture.height(), at.y() + menuPicture.height()));
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawPixmap(0, 0, framePicture);
+    painter.drawPixmap(at, menuPicture);
+    painter.end();
+    return out.save(QString::fromUtf8(path.c_str()), "PNG");
+  }
+  return false;
 }
 }  // namespace ITesting

@@ -70,5 +70,8 @@ void processEventsFor(unsigned long milliseconds);
 bool waitUntil(const std::function<bool()>& cond, unsigned long timeoutMilliseconds);
 // The window as it is drawn now, as a PNG file; false when it cannot be written.
 bool writePicture(IWindow& window, const IString& path);
+// The frame with the submenu of that id dropped down from its menu bar, as a
+// PNG file; false when the frame has no such submenu.
+bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& path);
 
 }  // namespace ITesting

@@ -1,0 +1,521 @@
+// Folder windows: the icon view of a folder record, its commands, and writing
+// the icons' places back when the window closes.
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "folder.h"
+#include "ihelp.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvuser.h"
+#include "toolbar.h"
+
+namespace {
+
+enum : unsigned long {
+  cmdQuitWindow = 2,
+  cmdUsingHelp = 1301,
+  cmdGeneralHelp = 1302,
+  cmdKeysHelp = 1303,
+  cmdHelpIndex = 1304,
+  cmdTutorial = 1305,
+  cmdProductInfo = 1306,
+  cmdHelpContents = 1307,
+  cmdToolBarHelp = 1404,
+  cmdFocus = 1901,
+  cmdNewItemFolder = 5110,
+  cmdFindItemFolder = 5111,
+  cmdNewFolder = 5114,
+  cmdCopyItem = 5304,
+  cmdDeleteIcon = 5305,
+  cmdShowItem = 5325,
+  cmdRunIcon = 5551,
+  cmdRunIconOptions = 5559,
+  folderContainerId = 5112,
+  folderWindowId = 5300,
+};
+
+constexpr unsigned long kShownItemMessage = 5360;   // item windows not part of this program
+
+// The folder windows that exist (main thread only).
+std::vector<AFolderWindow*>& OpenFolderWindows() {
+  static std::vector<AFolderWindow*> windows;
+  return windows;
+}
+
+KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+IWindow* MainWindow() {
+  KLVProgram* program = KLVGetProgram();
+  return program ? program->getMainWindow() : nullptr;
+}
+
+// The new-folder rule: a plain icon that opens folder 0 gets a new empty folder.
+void ApplyNewFolderRule(AFolderSubItem* sub, AFolderIcon* icon) {
+  if ((sub->bits.value & FOLDER_ICON_TEMPLATE) || !sub->opensFolder() || sub->functionOptions.itemNum.value != 0)
+    return;
+  unsigned long number = CreateEmptyFolder();
+  sub->functionOptions.itemNum.value = static_cast<int32_t>(number);
+  if (icon) icon->functionOptions.itemNum.value = static_cast<int32_t>(number);
+}
+
+void FillSubItem(AFolderSubItem* sub, const AFolderIcon* icon, IPoint position) {
+  sub->text = KLVString(icon->iconText.std());
+  sub->functionOptions = icon->functionOptions;
+  sub->bits.value = icon->bits.value;
+  sub->iconNum.value = icon->iconNum;
+  sub->xPos.value = static_cast<int32_t>(position.x());
+  sub->yPos.value = static_cast<int32_t>(position.y());
+  sub->iconFile = icon->iconFile;
+}
+
+}  // namespace
+
+// ---- Icons ----
+
+AFolderIcon::AFolderIcon(AFolderSubItem* sub)
+    : iconNum(sub->iconNum.value),
+      iconId(sub->iconId.value),
+      iconFile(sub->iconFile),
+      functionOptions(sub->functionOptions),
+      arrayPos(static_cast<int32_t>(sub->recNum)) {
+  iconText = sub->text;
+  bits.value = sub->bits.value;
+  loadImage();
+}
+
+AFolderIcon::AFolderIcon(KLVString text, KLVString iconFileName, int32_t flagBits, int32_t builtInIconNum,
+                         int load)
+    : iconNum(builtInIconNum), iconFile(iconFileName) {
+  iconText = text;
+  bits.value = flagBits;
+  if (load) loadImage();
+}
+
+AFolderIcon::AFolderIcon(const AFolderIcon& other, int keepIdentity)
+    : iconNum(other.iconNum),
+      iconId(keepIdentity ? other.iconId : 0),
+      iconFile(other.iconFile),
+      functionOptions(other.functionOptions),
+      arrayPos(keepIdentity ? other.arrayPos : 0) {
+  iconText = other.iconText;
+  bits.value = other.bits.value & ~FOLDER_ICON_TEMPLATE;
+  loadImage();
+}
+
+void AFolderIcon::loadImage() {
+  image = LoadIcon(iconFile, static_cast<unsigned long>(functionOptions.itemType.value),
+                   static_cast<unsigned long>(iconNum));
+}
+
+int AFolderIcon::showFolder(AFolderContainer* container, unsigned long filter, AFolder* folder) {
+  (void)container;
+  if (openWindow) {
+    openWindow->activate();
+    openWindow->setFocus();
+    return RC_OK;
+  }
+  if (isTemplate()) {
+    KLVMsg::userMsg(
+        "This icon is a template.  To create a new folder, drag this icon to the window where you want the folder.",
+        KLVStyle::notice);
+    return RC_FAILED;
+  }
+  auto* window = new AFolderWindow(this, MainWindow(), folderWindowId, folder);
+  if (!window->constructed) {
+    delete window;
+    return RC_RECORD_MISSING;
+  }
+  window->setAutoDeleteObject(true);
+  openWindow = window;
+  window->container->folderItem->itemTypeFilter = filter;
+  window->container->loadItems();
+  window->show();
+  window->activate();
+  return RC_OK;
+}
+
+int AFolderIcon::showItem(AFolderContainer* container) {
+  KLVItemDef* def = Def(static_cast<unsigned long>(functionOptions.itemType.value));
+  if (pmassert(def != nullptr)) return RC_RECORD_MISSING;
+  KLVItem* item = functionOptions.itemNum.value
+                      ? def->getItem(static_cast<unsigned long>(functionOptions.itemNum.value), nullptr, 0, 0)
+                      : nullptr;
+  if (functionOptions.itemNum.value && !item) return RC_RECORD_MISSING;
+  delete item;
+  // The record windows that show one item arrive with the item windows.
+  KLVMsg::userMsg(kShownItemMessage, KLVStyle::notice, container ? container->frameWindow() : nullptr);
+  return RC_NOTHING_TO_DO;
+}
+
+// ---- Container ----
+
+AFolderContainer::AFolderContainer(IWindow* parent, AFolder* folder)
+    : KLVContainer(folderContainerId, parent, IRectangle(), 0), folderItem(folder) {
+  setIconView(true);
+  // Opening an icon posts the window's own command, so it runs outside the click.
+  opened = [this](ICnrObj* obj) {
+    setSelected(obj);
+    setCursor(obj);
+    if (IWindow* frame = frameWindow()) frame->postEvent(IEvent::command, cmdRunIcon, 0);
+  };
+}
+
+AFolderContainer::~AFolderContainer() {
+  closing = 1;
+  delete folderItem;
+}
+
+void AFolderContainer::setFolder(AFolder* folder) {
+  if (folder == folderItem) return;
+  delete folderItem;
+  folderItem = folder;
+}
+
+AFolderIcon* AFolderContainer::addIcon(AFolderSubItem* sub) {
+  auto* icon = new AFolderIcon(sub);
+  addObject(icon);
+  setObjectIcon(icon, icon->image);
+  placeIcon(icon, sub->xPos.value, sub->yPos.value);
+  return icon;
+}
+
+void AFolderContainer::placeIcon(AFolderIcon* icon, int32_t x, int32_t y) {
+  if (KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0); user && folderItem)
+    GetUserFolderIconPos(user, folderItem->recNum, static_cast<unsigned long>(icon->iconId), x, y);
+  if (x != 0 || y != 0)
+    setObjectPosition(icon, IPoint(x, y));
+  else
+    arrangeIcons();
+}
+
+void AFolderContainer::loadItems() {
+  if (pmassert(folderItem != nullptr)) return;
+  deleteAllObjects();
+  setRefreshOn(false);
+  KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
+  bool arrange = false;
+  for (int n = 1; n <= folderItem->icons.numItems; ++n) {
+    auto* sub = static_cast<AFolderSubItem*>(folderItem->icons.item(n));
+    if (sub->flags & RECFLAG_DELETED) continue;
+    if (folderItem->itemTypeFilter &&
+        static_cast<unsigned long>(sub->functionOptions.itemType.value) != folderItem->itemTypeFilter)
+      continue;
+    auto* icon = new AFolderIcon(sub);
+    addObject(icon);
+    setObjectIcon(icon, icon->image);
+    int32_t x = sub->xPos.value, y = sub->yPos.value;
+    if (user) GetUserFolderIconPos(user, folderItem->recNum, static_cast<unsigned long>(icon->iconId), x, y);
+    if (x != 0 || y != 0)
+      setObjectPosition(icon, IPoint(x, y));
+    else
+      arrange = true;
+  }
+  if (arrange) arrangeIcons();
+  setRefreshOn(true);
+  refresh();
+}
+
+AFolderIcon* AFolderContainer::selectedIcon() { return dynamic_cast<AFolderIcon*>(getFirstSelected()); }
+
+// ---- Windows ----
+
+AFolderWindow::AFolderWindow(unsigned long id, IWindow* owner, AFolderIcon* icon)
+    : KLVFrameWindow(id, nullptr, owner, IRectangle(),
+                     IFrameWindow::defaultStyle() | IFrameWindow::menuBar | IFrameWindow::accelerator,
+                     icon ? icon->iconText.c_str() : ""),
+      folderIcon(icon) {
+  OpenFolderWindows().push_back(this);
+}
+
+AFolderWindow::AFolderWindow(AFolderIcon* icon, IWindow* owner, unsigned long id, AFolder* folder)
+    : KLVFrameWindow(id, nullptr, owner && owner->owner() ? owner->owner() : owner, IRectangle(),
+                     IFrameWindow::defaultStyle(), icon ? icon->iconText.c_str() : ""),
+      folderIcon(icon) {
+  OpenFolderWindows().push_back(this);
+  if (!folder) {
+    if (pmassert(icon != nullptr)) {
+      constructed = 0;
+      return;
+    }
+    KLVItemDef* def = Def(static_cast<unsigned long>(icon->functionOptions.itemType.value));
+    folder = def ? dynamic_cast<AFolder*>(def->getItem(static_cast<unsigned long>(icon->functionOptions.itemNum.value),
+                                                       nullptr, 0, 0))
+                 : nullptr;
+    if (!folder) {
+      constructed = 0;
+      return;
+    }
+  }
+  container = new AFolderContainer(this, folder);
+  setUp();
+  setDefaultSizeAndPos();
+}
+
+AFolderWindow::~AFolderWindow() {
+  auto& open = OpenFolderWindows();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+  ICommandHandler::stopHandlingEventsFor(this);
+  KLVCustomMsgHandler::stopHandlingEventsFor(this);
+}
+
+void AFolderWindow::finishSetup(AFolderIcon* icon) {
+  folderIcon = icon;
+  container = new AFolderContainer(this, nullptr);
+  setUp();
+}
+
+void AFolderWindow::setUp() {
+  setClient(container);
+  if (KLVFrameToolBar* bar = setToolBar(KLVWIN_HELP_BUTTON | KLVWIN_POPUP_BUTTON)) {
+    for (unsigned long id : {cmdNewFolder, cmdNewItemFolder, cmdFindItemFolder}) bar->addButton(id, 0);
+    toolBar = bar;
+  }
+  ICommandHandler::handleEventsFor(this);
+  KLVCustomMsgHandler::handleEventsFor(this);
+}
+
+void AFolderWindow::setDefaultSizeAndPos() {
+  AFolder* folder = container ? container->folderItem : nullptr;
+  if (!folder) return;
+  IRectangle rect(folder->xPos.value, folder->yPos.value, folder->xPos.value + folder->width.value,
+                  folder->yPos.value + folder->height.value);
+  KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
+  if (user && folder->recNum) rect = GetUserFolderWindowRect(user, folder->recNum);
+  if (rect.width() == 0 && rect.height() == 0) rect = IFrameWindow::nextShellRect();
+  SetAndVerifyWindowSizeAndPos(this, rect, 1, 1, 0);
+}
+
+AFolder* AFolderWindow::takeFolderAfresh() {
+  AFolder* folder = container->folderItem;
+  if (!folder) return nullptr;
+  if (folder->recNum == 0) {
+    folder->use();
+    return folder;
+  }
+  KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
+  if (pmassert(general != nullptr)) return folder;
+  auto* fresh = dynamic_cast<AFolder*>(general->getItem(folder->recNum, nullptr, 1, 0));
+  if (pmassert(fresh != nullptr)) return folder;
+  fresh->itemTypeFilter = folder->itemTypeFilter;
+  container->setFolder(fresh);
+  return fresh;
+}
+
+void AFolderWindow::saveFolder() {
+  AFolder* folder = container ? container->folderItem : nullptr;
+  if (!folder) return;
+  KLVProgram* program = KLVGetProgram();
+  if ((program && program->isMultiUser()) || KLVUserItem::getUserInfo(nullptr, 0)) {
+    saveMultiUserFolder();
+    return;
+  }
+  IRectangle r = rect();
+  folder->xPos.value = static_cast<int32_t>(r.left());
+  folder->yPos.value = static_cast<int32_t>(r.bottom());
+  folder->width.value = static_cast<int32_t>(r.width());
+  folder->height.value = static_cast<int32_t>(r.height());
+  if (folder->itemTypeFilter) {
+    for (int n = 1; n <= folder->icons.numItems; ++n) {
+      auto* sub = static_cast<AFolderSubItem*>(folder->icons.item(n));
+      if (static_cast<unsigned long>(sub->functionOptions.itemType.value) != folder->itemTypeFilter) continue;
+      sub->markDeleted();
+      sub->KLVSubItem::save();
+    }
+  } else {
+    folder->icons.destroyAll();
+  }
+  for (unsigned long n = 0; n < container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
+    auto* sub = dynamic_cast<AFolderSubItem*>(folder->icons.getItem(newItem, nullptr));
+    if (!sub) break;
+    FillSubItem(sub, icon, container->objectPosition(icon));
+    ApplyNewFolderRule(sub, icon);
+    if (sub->save() != RC_OK) {
+      delete sub;
+      break;
+    }
+    icon->iconId = sub->iconId.value;
+    icon->arrayPos = static_cast<int32_t>(sub->recNum);
+  }
+  folder->save();
+  pmassert(folder->recNum != 0);
+}
+
+void AFolderWindow::saveMultiUserFolder() {
+  AFolder* folder = takeFolderAfresh();
+  if (!folder) return;
+  KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
+  IRectangle r = rect();
+  if (user) {
+    SetUserFolderWindowRect(user, folder->recNum, r);
+  } else {
+    folder->xPos.value = static_cast<int32_t>(r.left());
+    folder->yPos.value = static_cast<int32_t>(r.bottom());
+    folder->width.value = static_cast<int32_t>(r.width());
+    folder->height.value = static_cast<int32_t>(r.height());
+  }
+  for (unsigned long n = 0; n < container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
+    AFolderSubItem* sub = folder->findSubItemGivenIconId(static_cast<unsigned long>(icon->iconId),
+                                                          static_cast<unsigned long>(icon->arrayPos));
+    IPoint at = container->objectPosition(icon);
+    if (sub) {
+      if (user) {
+        SetUserFolderIconPos(user, folder->recNum, static_cast<unsigned long>(icon->iconId),
+                             static_cast<int32_t>(at.x()), static_cast<int32_t>(at.y()));
+      } else {
+        sub->xPos.value = static_cast<int32_t>(at.x());
+        sub->yPos.value = static_cast<int32_t>(at.y());
+      }
+      sub->KLVSubItem::save();
+    } else if (user) {
+      DeleteUserFolderIcon(folder->recNum, static_cast<unsigned long>(icon->iconId), 0);
+    }
+  }
+  folder->save();
+  folder->unuse();
+  if (user) user->save();
+  pmassert(folder->recNum != 0);
+}
+
+AFolderWindow* AFolderWindow::getFolderWindowIfOpen(unsigned long folderNum, AFolderWindow* start) {
+  auto* mainWindow = dynamic_cast<AFolderWindow*>(MainWindow());
+  if (folderNum == mainFolderNum) return mainWindow;
+  AFolderWindow* window = start ? start : mainWindow;
+  if (!window || !window->container) return nullptr;
+  if (AFolderIcon* icon = FindFolderIconGivenItemNum(window, folderNum)) return icon->openWindow;
+  for (unsigned long n = 0; n < window->container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(window->container->objectAt(n));
+    const int f = icon->functionOptions.functionId.value;
+    if (icon->functionOptions.itemType.value != static_cast<int32_t>(FOLDER_ITEM_TYPE) ||
+        (f != viewItemFunction && f != browseItemsFunction) || !icon->openWindow)
+      continue;
+    if (AFolderWindow* found = getFolderWindowIfOpen(folderNum, icon->openWindow)) return found;
+  }
+  return nullptr;
+}
+
+void AFolderWindow::closeAllFolderWindows(AFolderWindow* except) {
+  std::vector<AFolderWindow*> open = OpenFolderWindows();
+  for (AFolderWindow* window : open) {
+    if (window == except || !window->container || !window->isValid()) continue;
+    window->saveFolder();
+    if (window->folderIcon) window->folderIcon->openWindow = nullptr;
+    window->container->setFolder(nullptr);
+    window->close();
+  }
+}
+
+void AFolderWindow::closeFolder() {
+  saveFolder();
+  if (folderIcon) folderIcon->openWindow = nullptr;
+  close();
+}
+
+void AFolderWindow::showHelpPanel() {
+  KLVProgram* program = KLVGetProgram();
+  IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
+  AFolder* folder = container ? container->folderItem : nullptr;
+  if (help) help->showPanel(IString(FolderHelpPanel(folder ? folder->recNum : 0).std()));
+}
+
+int AFolderWindow::command(ICommandEvent& event) {
+  const unsigned long id = event.commandId();
+  KLVProgram* program = KLVGetProgram();
+  IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
+  switch (id) {
+    case cmdQuitWindow:
+      closeFolder();
+      return 1;
+    case cmdUsingHelp:
+    case cmdKeysHelp:
+    case cmdHelpIndex:
+    case cmdHelpContents:
+      if (help)
+        help->showHelp(id == cmdUsingHelp ? IHelpWindow::usingHelp
+                       : id == cmdKeysHelp ? IHelpWindow::keys
+                       : id == cmdHelpIndex ? IHelpWindow::index
+                                            : IHelpWindow::contents);
+      return 1;
+    case cmdGeneralHelp:
+    case cmdToolBarHelp:
+      showHelpPanel();
+      return 1;
+    case cmdTutorial:
+      HelpTutorial();
+      return 1;
+    case cmdProductInfo:
+      HelpProductInfo();
+      return 1;
+    case cmdFocus:
+      setFocus();
+      return 1;
+    case cmdNewItemFolder:
+      ShowNewItemFolder();
+      return 1;
+    case cmdFindItemFolder:
+      ShowFindItemFolder();
+      return 1;
+    case cmdNewFolder:
+      if (container && container->folderItem && container->folderItem->recNum) {
+        unsigned long child = CreateEmptyFolder();
+        if (child) AddChildFolderIcon("Folder", child, container->folderItem->recNum);
+      }
+      return 1;
+    case cmdShowItem:
+      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) icon->showItem(container);
+      return 1;
+    case cmdRunIcon:
+      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) RunFolderIcon(container, icon);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int AFolderWindow::systemCommand(ICommandEvent& event) {
+  if (event.commandId() != ICommandEvent::sysClose) return 0;
+  closeFolder();
+  return 1;
+}
+
+int AFolderWindow::customCommand(unsigned long code, unsigned long parameter) {
+  if (code == cmdRunIcon) {
+    auto* options = reinterpret_cast<KLVFunctionOptions*>(parameter);
+    if (options) options->executeFunction(nullptr, container, nullptr);
+    delete options;
+    return 1;
+  }
+  if (code == cmdRunIconOptions) {
+    if (auto* icon = reinterpret_cast<AFolderIcon*>(parameter)) RunFolderIcon(container, icon);
+    return 1;
+  }
+  return 0;
+}
+
+int RunFolderIcon(AFolderContainer* container, AFolderIcon* icon) {
+  return icon->functionOptions.executeFunction(nullptr, container, icon);
+}
+
+AFolderIcon* FindFolderIconGivenItemNum(AFolderWindow* window, unsigned long recNum) {
+  if (!window || !window->container) return nullptr;
+  for (unsigned long n = 0; n < window->container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(window->container->objectAt(n));
+    if (static_cast<unsigned long>(icon->functionOptions.itemNum.value) == recNum) return icon;
+  }
+  return nullptr;
+}
+
+namespace {
+AFolderWindow* ShowMainFolderIcon(unsigned long folderNum) {
+  auto* mainWindow = dynamic_cast<AFolderWindow*>(MainWindow());
+  AFolderIcon* icon = FindFolderIconGivenItemNum(mainWindow, folderNum);
+  if (!icon) return nullptr;
+  icon->showFolder(mainWindow->container, 0, nullptr);
+  return icon->openWindow;
+}
+}  // namespace
+
+AFolderWindow* ShowNewItemFolder() { return ShowMainFolderIcon(newItemFolderNum); }
+AFolderWindow* ShowFindItemFolder() { return ShowMainFolderIcon(findItemFolderNum); }

@@ -1,0 +1,62 @@
+// Builds the shipped database with the program's own builders: klvbundle WORK OUT
+// makes a new item database in the folder WORK (emptied first) with the
+// required records and, when the import/export library is there, the built-in
+// modules, and writes it to OUT as bundled.db, bundled.dbv, bundled.dbi and the
+// other index files, which a first run copies into a new data directory.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include "iapp.h"
+#include "ireslib.h"
+#include "item.h"
+#include "klvdatafiles.h"
+#include "klvmainprogram.h"
+#include "klvprog.h"
+#include "klvvdb.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: klvbundle WORK OUT\n";
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const fs::path work = fs::absolute(argv[1]), out = fs::absolute(argv[2]);
+  fs::remove_all(work);
+  fs::create_directories(work);
+  fs::create_directories(out);
+  fs::current_path(work);
+
+  IApplication::initialize(argc, argv);
+  IResourceLibrary::setUserResourceLibrary("KLVOOR01");
+  // Without the import/export library there are no modules to add, and nobody
+  // to answer the message that says so.
+  KLVModule probe(nullptr, nullptr, "KLVOOX01");
+  const bool modules = probe.load() == RC_OK;
+  probe.unload();
+  std::string self = argv[0], requiredOnly = "/REQUIRED_ONLY";
+  char* programArgs[] = {self.data(), requiredOnly.data(), nullptr};
+  MainProgram = new AMainProgram(modules ? 1 : 2, programArgs, 0);
+  KLVProgInit(MainProgram, 0);
+  KLVDbInit(MainProgram);
+  MainModule = new KLVModule(MainProgram, nullptr, "");
+  KLVItemsInit(MainProgram, MainModule);
+  BuildSystemDefinitions();
+  CreateRequiredRecords(MainProgram);
+  const unsigned long records = ItemDb->numRecs();
+  OpenItemIndexes(ItemDb);
+  CloseDataFiles(MainProgram);
+  delete MainProgram;
+  MainProgram = nullptr;
+
+  const fs::copy_options replace = fs::copy_options::overwrite_existing;
+  fs::copy_file("item.db", out / "bundled.db", replace);
+  fs::copy_file("item.dbv", out / "bundled.dbv", replace);
+  fs::copy_file("item.dbi", out / "bundled.dbi", replace);
+  for (const fs::directory_entry& e : fs::directory_iterator(work))
+    if (e.path().extension() == ".dbi" && e.path().filename() != "item.dbi")
+      fs::copy_file(e.path(), out / e.path().filename(), replace);
+  std::cout << "klvbundle: " << records << " records" << (modules ? " with the built-in modules" : "") << "\n";
+  return 0;
+}

@@ -1,0 +1,171 @@
+// The main options: settings of the data directory in options.dbo, personal
+// ones in the user profile, and the colours of the main and folder windows.
+#include "klvmainoptions.h"
+#include <string>
+#include "iapp.h"
+#include "iexcept.h"
+#include "iframe.h"
+#include "iguicolor.h"
+#include "iprofile.h"
+#include "klvfile.h"
+#include "klvmainprogram.h"
+#include "klvprog.h"
+#include "print.h"
+
+namespace {
+
+constexpr const char* kProfileApp = "Quorvale";
+constexpr const char* kOptionsFile = "options.dbo";
+constexpr unsigned long kSetupFileMissing = 14055;
+constexpr unsigned long kProfileNotUpdated = 15052;
+
+KLVString ColorKey(const AWindowSettings& s) { return s.name + "Color.background"; }
+
+// The table holds a key only when one of its ten places had room.
+bool StoreKey(KLVSharedProfile& profile, const KLVString& key, const KLVString& value) {
+  profile.addOrReplaceElementWithKey(key, value);
+  for (const KLVString& k : profile.keys)
+    if (k == key) return true;
+  return false;
+}
+
+KLVString Number(long n) { return KLVString(std::to_string(n)); }
+
+// The colour a frame shows: its client's background, or its own without a client.
+IWindow* ColoredPart(IFrameWindow* frame) { return frame->client() ? frame->client() : frame; }
+
+IColor DefaultColorOf(const AWindowSettings& s) {
+  return s.systemDefault ? IColor(IGUIColor(IGUIColor::dialogBgnd)) : s.defaultColor;
+}
+
+bool IsBlack(IColor c) { return c.asRGBLong() == 0; }
+
+}  // namespace
+
+AMainOptions::AMainOptions(int* cancelled, int loadNow) {
+  // The window system's printer support belongs to the main thread.
+  IApplication::runOnMainThread([this] {
+    KLVPrinter printer(nullptr, nullptr, 0);
+    if (printer.status <= 0) DefaultPrinter = printer.queueName;
+  });
+  if (!KLVFileName(kOptionsFile).doesFileExist()) {
+    firstRun = 1;
+    if (KLVMsg::userMsg(kSetupFileMissing, IMessageBox::okCancelButton | IMessageBox::informationIcon |
+                                               IMessageBox::moveable) == IMessageBox::cancel &&
+        cancelled)
+      *cancelled = 1;
+  }
+  if (loadNow && !(cancelled && *cancelled)) loadProfile();
+}
+
+int AMainOptions::loadProfile() {
+  try {
+    KLVSharedProfile shared(kOptionsFile);
+    if (shared.load() == RC_OK) {
+      // Each key on its own: one missing key must not throw the others away.
+      auto number = [&](const char* key, long& into) {
+        for (int i = 0; i < MAX_PROFILE_KEYS; ++i)
+          if (shared.keys[i] == key) into = shared.values[i].asInt();
+      };
+      auto text = [&](const char* key, KLVString& into) {
+        for (int i = 0; i < MAX_PROFILE_KEYS; ++i)
+          if (shared.keys[i] == key) into = shared.values[i];
+      };
+      number("Version", Version);
+      number("CountSinceLastBackup", CountSinceLastBackup);
+      text("BackupDirectory", BackupDirectory);
+      long frequency = BackupReminderFrequency.value;
+      number("BackupReminderFrequency", frequency);
+      BackupReminderFrequency.value = static_cast<int32_t>(frequency);
+      for (AWindowSettings* s : {&defaultSettings, &folderSettings}) {
+        long rgb = static_cast<long>(s->color.asRGBLong());
+        number(ColorKey(*s).c_str(), rgb);
+        s->color = IColor::fromRGB(static_cast<unsigned long>(rgb));
+      }
+    }
+    IProfile user = IProfile::userProfile();
+    auto userText = [&](const char* key, KLVString& into) {
+      if (user.containsKeyName(key, kProfileApp)) into = KLVString(user.elementWithKey(key, kProfileApp));
+    };
+    auto userNumber = [&](const char* key, KLVInt& into) {
+      if (user.containsKeyName(key, kProfileApp))
+        into.value = static_cast<int32_t>(user.integerWithKey(key, kProfileApp, into.value));
+    };
+    userText("DefaultPrinter", DefaultPrinter);
+    userNumber("ExperienceLevel", ExperienceLevel);
+    userText("DefaultModemPort", DefaultModemPort);
+    userText("DefaultModemPrefix", DefaultModemPrefix);
+    userNumber("DateFormat", DateFormat);
+    userNumber("AutoSave", AutoSave);
+    userNumber("YearFormat", YearFormat);
+  } catch (const IException&) {
+    // Settings that cannot be read keep their values.
+  }
+  return 1;
+}
+
+int AMainOptions::saveProfile() {
+  try {
+    KLVSharedProfile shared(kOptionsFile);
+    shared.load();
+    if (auto* frame = dynamic_cast<IFrameWindow*>(MainProgram ? MainProgram->getMainWindow() : nullptr))
+      saveWindowColor(frame);
+    bool stored = StoreKey(shared, "Version", Number(Version)) &&
+                  StoreKey(shared, "CountSinceLastBackup", Number(CountSinceLastBackup)) &&
+                  StoreKey(shared, "BackupDirectory", BackupDirectory) &&
+                  StoreKey(shared, "BackupReminderFrequency", Number(BackupReminderFrequency.value)) &&
+                  StoreKey(shared, ColorKey(defaultSettings),
+                           Number(static_cast<long>(defaultSettings.color.asRGBLong()))) &&
+                  StoreKey(shared, ColorKey(folderSettings), Number(static_cast<long>(folderSettings.color.asRGBLong())));
+    if (!stored || shared.save() != RC_OK) throw IAccessError("options.dbo");
+    IProfile user = IProfile::userProfile();
+    user.addOrReplaceElementWithKey("DefaultPrinter", DefaultPrinter, kProfileApp);
+    user.addOrReplaceElementWithKey("ExperienceLevel", ExperienceLevel.value, kProfileApp);
+    user.addOrReplaceElementWithKey("DefaultModemPort", DefaultModemPort, kProfileApp);
+    user.addOrReplaceElementWithKey("DefaultModemPrefix", DefaultModemPrefix, kProfileApp);
+    user.addOrReplaceElementWithKey("DateFormat", DateFormat.value, kProfileApp);
+    user.addOrReplaceElementWithKey("AutoSave", AutoSave.value, kProfileApp);
+    user.addOrReplaceElementWithKey("YearFormat", YearFormat.value, kProfileApp);
+  } catch (const IException&) {
+    KLVMsg::userMsg(kProfileNotUpdated, KLVStyle::notice, MainProgram ? MainProgram->getMainWindow() : nullptr);
+  }
+  return 1;
+}
+
+AWindowSettings* AMainOptions::settingsFor(IFrameWindow* frame) {
+  const unsigned long id = frame->id();
+  if (id == 5116 || id == 5117) return nullptr;
+  return id == 300 || id == 5300 ? &folderSettings : &defaultSettings;
+}
+
+int AMainOptions::setWindowColor(IFrameWindow* frame) {
+  if (!frame || !frame->isValid()) return 0;
+  AWindowSettings* s = settingsFor(frame);
+  if (!s) return 0;
+  IColor color = IsBlack(s->color) ? DefaultColorOf(*s) : s->color;
+  if (!IsBlack(color)) ColoredPart(frame)->setBackgroundColor(color);
+  return 0;
+}
+
+int AMainOptions::saveWindowColor(IFrameWindow* frame) {
+  if (!frame || !frame->isValid()) return 0;
+  AWindowSettings* s = settingsFor(frame);
+  if (!s) return 0;
+  IColor color = ColoredPart(frame)->backgroundColor();
+  s->color = color == DefaultColorOf(*s) || IsBlack(color) ? IColor(0, 0, 0) : color;
+  return 0;
+}
+
+int BackupReminderStarts(long frequency) {
+  switch (frequency) {
+    case 1: return 3;
+    case 2: return 5;
+    case 3: return 10;
+    default: return 0;
+  }
+}
+
+bool IsBackupDue(const AMainOptions* options) {
+  int starts = options ? BackupReminderStarts(options->BackupReminderFrequency.value) : 0;
+  return starts > 0 && options->CountSinceLastBackup >= starts;
+}

@@ -1,0 +1,94 @@
+// The logo's closing rule, the status window, and the settings read key by key.
+#include <fstream>
+#include "iapp.h"
+#include "klvmainoptions.h"
+#include "klvproductinfo.h"
+#include "klvstatuswindow.h"
+#include "iprofile.h"
+#include "program_fixture.h"
+
+using namespace maintest;
+
+namespace {
+// The display timer's expiry, as the window system delivers it.
+void FireTimer(KLVProductInfo& logo) { logo.sendEvent(IEvent::timer, 1, 0); }
+}  // namespace
+
+TEST(ProductInfo, TheLogoClosesAtTheLaterOfItsTimerAndTheEndOfStartUp) {
+  auto* early = new KLVProductInfo(nullptr, 1);
+  early->show();
+  early->startUpEnded();
+  EXPECT_TRUE(early->isVisible());   // start-up shorter than the timer
+  FireTimer(*early);
+  EXPECT_FALSE(early->isVisible());
+
+  auto* late = new KLVProductInfo(nullptr, 1);
+  late->show();
+  FireTimer(*late);
+  FireTimer(*late);
+  EXPECT_TRUE(late->isVisible());    // the timer keeps running until start-up ends
+  late->startUpEnded();
+  EXPECT_FALSE(late->isVisible());
+  late->startUpEnded();              // closed once only
+  ITesting::processEventsFor(20);
+
+  auto* plain = new KLVProductInfo(nullptr, 0);
+  plain->show();
+  FireTimer(*plain);
+  EXPECT_TRUE(plain->isVisible());   // no timer: only a command closes it
+  ITesting::sendCommand(*plain, 1);
+  EXPECT_FALSE(plain->isVisible());
+  ITesting::processEventsFor(20);
+}
+
+TEST(StatusWindow, ShowsTheTemplatesTextOrTheCallers) {
+  KLVStatusWindow plain(nullptr, "");
+  EXPECT_EQ(plain.textControl->text(), "Please wait while processing....");
+  KLVStatusWindow adding(nullptr, "Please wait while adding modules....");
+  EXPECT_EQ(adding.textControl->text(), "Please wait while adding modules....");
+  EXPECT_TRUE(ITesting::writePicture(adding, (PictureDir() + "status-window.png").c_str()));
+}
+
+TEST(MainOptions, EachSettingIsReadOnItsOwn) {
+  DataDirectory dir;
+  // A settings file without the reminder frequency, and a profile without the date format.
+  KLVSharedProfile shared("options.dbo");
+  shared.addOrReplaceElementWithKey("Version", "105");
+  shared.addOrReplaceElementWithKey("BackupDirectory", "SAVED");
+  shared.addOrReplaceElementWithKey("FolderColor.background", "65280");
+  ASSERT_EQ(shared.save(), RC_OK);
+  IProfile::userProfile().addOrReplaceElementWithKey("YearFormat", 2, "Quorvale");
+  int cancelled = 0;
+  AMainOptions options(&cancelled, 1);
+  EXPECT_EQ(options.firstRun, 0);
+  EXPECT_EQ(options.Version, 105);
+  EXPECT_EQ(options.BackupDirectory, "SAVED");
+  EXPECT_EQ(options.BackupReminderFrequency.value, 2);
+  EXPECT_EQ(options.folderSettings.color.asRGBLong(), 0x00FF00ul);
+  EXPECT_EQ(options.YearFormat.value, 2);
+  EXPECT_EQ(options.DateFormat.value, 1);
+
+  // Saving writes the six keys; the next start reads them back.
+  options.CountSinceLastBackup = 4;
+  options.saveProfile();
+  AMainOptions again(&cancelled, 1);
+  EXPECT_EQ(again.CountSinceLastBackup, 4);
+  EXPECT_EQ(again.BackupReminderFrequency.value, 2);
+  EXPECT_TRUE(IsBackupDue(&options) == false);
+  options.CountSinceLastBackup = 5;
+  EXPECT_TRUE(IsBackupDue(&options));
+  options.BackupReminderFrequency.value = 4;
+  EXPECT_FALSE(IsBackupDue(&options));
+}
+
+TEST(MainOptions, AFirstRunAsksAndMayBeCancelled) {
+  DataDirectory dir;
+  ITesting::clearShownMessages();
+  ITesting::queueResponses({IMessageBox::cancel});
+  int cancelled = 0;
+  AMainOptions options(&cancelled, 1);
+  EXPECT_EQ(options.firstRun, 1);
+  EXPECT_EQ(cancelled, 1);
+  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  EXPECT_NE(ITesting::shownMessages()[0].text.std().find("setup file was not found"), std::string::npos);
+}

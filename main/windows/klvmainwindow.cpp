@@ -1,0 +1,165 @@
+// The main window's menu commands and the orderly shut-down.
+#include "klvmainwindow.h"
+#include "iaccel.h"
+#include "iapp.h"
+#include "imenu.h"
+#include "iresid.h"
+#include "item.h"
+#include "klvmainoptions.h"
+#include "klvmainprogram.h"
+#include "klvproductinfo.h"
+#include "klvprog.h"
+
+namespace {
+
+enum : unsigned long {
+  cmdQuit = 2,
+  cmdBrowseDefinitionsMaint = 14109,
+  cmdBrowseViewsMaint = 14110,
+  cmdBrowseViewsDesign = 14112,
+  cmdOptions = 14115,
+  cmdBackup = 14116,
+  cmdDiagnostics = 14117,
+  cmdBackupReminder = 14118,
+  cmdImportExport = 14119,
+  cmdBrowseAllItems = 14120,
+  cmdDesignReports = 14122,
+  cmdBrowseDefinitionsDesign = 14124,
+  cmdReminderShown = 1261,
+  mainWindowId = 300,
+  mainFrameId = 14302,
+};
+
+constexpr unsigned long kQuitQuestion = 14050;
+constexpr unsigned long kNotAvailable = 14060;
+constexpr unsigned long kStillStarting = 14061;
+constexpr int browseDefinitionsInDesignModeFunction = 53;
+
+}  // namespace
+
+AMainFrame::AMainFrame()
+    : IFrameWindow(mainFrameId, nullptr, nullptr, IRectangle(), IFrameWindow::defaultStyle() & ~IFrameWindow::shellPosition,
+                   "Quorvale") {}
+
+AMainWindow::AMainWindow(AMainFrame* frame, AFolderIcon* mainFolderIcon)
+    : AFolderWindow(mainWindowId, frame, mainFolderIcon), ownerFrame(frame) {
+  menu = new IMenuBar(IResourceId(mainWindowId), this);
+  if (KLVProgram* program = KLVGetProgram()) program->setMainWindow(this);
+  if (MainProgram) MainProgram->setMainWindow(this);
+  IAcceleratorTable table{IResourceId(mainWindowId)};
+  setAcceleratorTable(&table);
+}
+
+AMainWindow::~AMainWindow() {
+  waitForStartUp();
+  logoHandler_.stopHandlingEventsFor(logo_);
+  if (MainProgram && MainProgram->getMainWindow() == this) MainProgram->setMainWindow(nullptr);
+}
+
+void AMainWindow::startStartUpThread() {
+  startUpThread_.start([this] { startUp(); });
+}
+
+void AMainWindow::waitForStartUp() {
+  if (startUpThread_.isStarted()) startUpThread_.waitFor(0);
+}
+
+void AMainWindow::setLogo(KLVProductInfo* logo) {
+  logo_ = logo;
+  if (logo) logoHandler_.handleEventsFor(logo);
+}
+
+void AMainWindow::ALogoDestroyHandler::destroy() { window_->logo_ = nullptr; }
+
+void AMainWindow::shutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // The start-up thread may still run its start actions: the data stays open until it ends.
+  waitForStartUp();
+  closeAllFolderWindows(this);
+  saveFolder();
+  if (folderIcon) folderIcon->openWindow = nullptr;
+  // No record may outlive the definitions, which close after the message loop.
+  container->setFolder(nullptr);
+  if (MainProgram && MainProgram->getOptions()) MainProgram->getOptions()->saveProfile();
+  closeFrames();
+}
+
+void AMainWindow::failStartUp() {
+  if (logo_) logo_->startUpEnded();
+  startUpFailed = 1;
+  shutDown_ = true;
+  closeFrames();
+}
+
+void AMainWindow::closeFrames() {
+  // The menu bar goes before its frame, not among the frame's remains.
+  delete menu;
+  menu = nullptr;
+  if (ownerFrame) ownerFrame->close();
+  close();
+  IApplication::quit();
+}
+
+void AMainWindow::notAvailable() { KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, this); }
+
+void AMainWindow::callDesigner(const char* library, const char* entryName, bool withViews) {
+  KLVModule module(MainProgram, this, library);
+  KLVModule::Entry entry = nullptr;
+  if (module.bind(entryName, entry) != RC_OK) return;
+  if (withViews)
+    KLVModule::as<int (*)(KLVModule*, KLVItemDef*, int)>(entry)(&module, ItemViewItemDef, lastOrNewItem);
+  else
+    KLVModule::as<int (*)(KLVModule*, int)>(entry)(&module, lastOrNewItem);
+  module.unload();
+}
+
+int AMainWindow::command(ICommandEvent& event) {
+  // Nothing runs before the main folder is shown.
+  if (starting) return 0;
+  switch (event.commandId()) {
+    case cmdQuit:
+      if (KLVMsg::userMsg(kQuitQuestion, KLVStyle::question, this) == IMessageBox::yes) shutDown();
+      return 1;
+    case cmdImportExport:
+      KLVModule::callFunction(this, "KLVOOX01", "ImportExportData__FP9KLVModule");
+      return 1;
+    case cmdBrowseViewsDesign:
+      callDesigner("KLVOOD01", kBrowseViewsEntry, true);
+      return 1;
+    case cmdDesignReports:
+      callDesigner("KLVOOT01", kDesignReportsEntry, false);
+      return 1;
+    case cmdBrowseDefinitionsDesign: {
+      KLVFunctionOptions options(browseDefinitionsInDesignModeFunction, 0, 0, 0, 0, 0, 0, 0);
+      options.executeFunction(nullptr, container, nullptr);
+      return 1;
+    }
+    case cmdBackupReminder:
+      // The reminder leads to the backup, which this version does not have.
+      return 1;
+    case cmdOptions:
+    case cmdBackup:
+    case cmdDiagnostics:
+    case cmdBrowseAllItems:
+    case cmdBrowseDefinitionsMaint:
+    case cmdBrowseViewsMaint:
+      notAvailable();
+      return 1;
+    case cmdReminderShown:
+      return 1;
+    default:
+      return AFolderWindow::command(event);
+  }
+}
+
+int AMainWindow::systemCommand(ICommandEvent& event) {
+  if (event.commandId() != ICommandEvent::sysClose) return 0;
+  // The data files are not open yet: closing now would close them under the start-up.
+  if (starting && !startUpFailed) {
+    KLVMsg::userMsg(kStillStarting, KLVStyle::notice, this);
+    return 1;
+  }
+  shutDown();
+  return 1;
+}
