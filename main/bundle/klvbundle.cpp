@@ -1,7 +1,6 @@
 // Builds the shipped database with the program's own builders: klvbundle WORK OUT
 // makes a new item database in the folder WORK (emptied first) with the
-// required records and, when the import/export library is there, the built-in
-// modules, and writes it to OUT as bundled.db, bundled.dbv, bundled.dbi and the
+// required records, and writes it to OUT as bundled.db, bundled.dbv, bundled.dbi and the
 // other index files, which a first run copies into a new data directory.
 #include <cstdlib>
 #include <filesystem>
@@ -30,14 +29,12 @@ int main(int argc, char** argv) {
 
   IApplication::initialize(argc, argv);
   IResourceLibrary::setUserResourceLibrary("KLVOOR01");
-  // Without the import/export library there are no modules to add, and nobody
-  // to answer the message that says so.
-  KLVModule probe(nullptr, nullptr, "KLVOOX01");
-  const bool modules = probe.load() == RC_OK;
-  probe.unload();
+  // The built-in modules' builders are not part of the import/export library
+  // yet (it answers ADDMODULE.KLV with a message nobody is here to answer), so
+  // the shipped database holds the required records only.
   std::string self = argv[0], requiredOnly = "/REQUIRED_ONLY";
   char* programArgs[] = {self.data(), requiredOnly.data(), nullptr};
-  MainProgram = new AMainProgram(modules ? 1 : 2, programArgs, 0);
+  MainProgram = new AMainProgram(2, programArgs, 0);
   KLVProgInit(MainProgram, 0);
   KLVDbInit(MainProgram);
   MainModule = new KLVModule(MainProgram, nullptr, "");
@@ -57,6 +54,6 @@ int main(int argc, char** argv) {
   for (const fs::directory_entry& e : fs::directory_iterator(work))
     if (e.path().extension() == ".dbi" && e.path().filename() != "item.dbi")
       fs::copy_file(e.path(), out / e.path().filename(), replace);
-  std::cout << "klvbundle: " << records << " records" << (modules ? " with the built-in modules" : "") << "\n";
+  std::cout << "klvbundle: " << records << " records" << "\n";
   return 0;
 }

@@ -136,8 +136,8 @@ TEST(StartUp, AFirstRunCopiesTheShippedDatabase) {
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(Shown(r, "setup file was not found"));
   EXPECT_FALSE(Shown(r, "bundled"));
-  // The copied database still gets its modules (the library is not built here).
-  EXPECT_TRUE(Shown(r, "KLVOOX01 could not be loaded"));
+  // The copied database still gets its modules (their builders are not built yet).
+  EXPECT_TRUE(Shown(r, "Adding the built-in modules is not available"));
   EXPECT_FALSE(std::filesystem::exists("bundled.dbi"));
   EXPECT_TRUE(std::filesystem::exists("item.dbi"));
   EXPECT_EQ(StoredOption("Version"), "110");
@@ -170,12 +170,12 @@ TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
   EXPECT_EQ(StoredOption("Version"), "110");
 }
 
-TEST(StartUp, ModuleAdditionReportsTheMissingLibraryOnce) {
+TEST(StartUp, ModuleAdditionThatCannotBeDoneIsReportedOnce) {
   DataDirectory dir;
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow&) { EXPECT_EQ(ItemDb->numRecs(), 56u); });
   EXPECT_TRUE(r.started);
   int reports = 0;
-  for (const auto& m : r.messages) reports += m.text == "The program library KLVOOX01 could not be loaded.";
+  for (const auto& m : r.messages) reports += m.text == "Adding the built-in modules is not available in this version of the program.";
   EXPECT_EQ(reports, 1);
 }
 
@@ -189,7 +189,7 @@ TEST(StartUp, AFailedUpgradeStopsAndLeavesTheVersion) {
   RunResult r = dir.run(kQuiet);
   EXPECT_TRUE(r.failed);
   EXPECT_TRUE(Shown(r, "needs to be updated to the new version's format"));
-  EXPECT_TRUE(Shown(r, "KLVOOX01 could not be loaded"));
+  EXPECT_TRUE(Shown(r, "The upgrade of data written by an earlier version is not available"));
   EXPECT_EQ(StoredOption("Version"), "105");
 
   // Not while another user has the data open.
