@@ -338,6 +338,7 @@ void print(const char* what, double ours, double theirs) {
 }  // namespace
 
 void RunItemSearchBench(int n);
+void RunReportBench(int n);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -366,5 +367,6 @@ int main(int argc, char** argv) {
                 multi.newSaves / single.newSaves, multi.resaves / single.resaves, multi.lookups / single.lookups);
     RunItemSearchBench(n);
   }
+  RunReportBench(10000);
   return 0;
 }

@@ -53,7 +53,7 @@ ADesignRect ControlRect(AControlDefSubItem* c) {
 
 int IsCalendarReport(AReportViewItem* reportItem) {
   unsigned long type = reportItem ? static_cast<unsigned long>(reportItem->recordType.value) : 0;
-  if (type == 0 || !KLVRecDef::isItemDefSet(type)) return 0;
+  if (type == 0) return 0;
   return KLVFunctionOptions::getTypeName(type, 0, 1).std() == "Day" ? 1 : 0;
 }
 

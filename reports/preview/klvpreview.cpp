@@ -45,18 +45,6 @@ IGraphicPushButton* graphicButton(unsigned long id, IWindow* bar, IWindow* owner
   return new IGraphicPushButton(id, bar, owner, IResourceId(bitmap));
 }
 
-void waitPointer(bool on) {
-  KLVProgram* p = KLVGetProgram();
-  if (!p) return;
-  if (on) {
-    if (p->raiseWaitCount() == 1) {
-      p->setSavedPointer(IPointer::current());
-      IPointer::showWait();
-    }
-  } else if (p->lowerWaitCount() <= 0) {
-    IPointer::restore(p->getSavedPointer());
-  }
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -70,7 +58,6 @@ APreviewButtonBar::APreviewButtonBar(APrintPreviewWindow* preview)
   next = graphicButton(CMD_NEXT, this, preview, 65);
   last = graphicButton(CMD_LAST, this, preview, 66);
   quit = graphicButton(CMD_QUIT, this, preview, 68);
-  quit->setText("~Quit");
   ISize q = quit->minimumSize();
   slider = new ISlider(ID_SLIDER, this, preview, 9, IRectangle(IPoint(0, 0), ISize(2 * q.width(), q.height())));
   slider->setMinimumSize(ISize(2 * q.width(), q.height()));
@@ -175,7 +162,7 @@ void APrintPreviewWindow::producePages() {
   buttonBar->baseTick = BASE_TICK;
   buttonBar->slider->moveArmToTick(BASE_TICK);
   buttonBar->attachSlider();
-  waitPointer(true);
+  ReportWaitPointer(true);
   auto* dialog = new AReportPrintDialog(module, report, this);
   dialog->show();
   dialog->refresh();
@@ -184,7 +171,7 @@ void APrintPreviewWindow::producePages() {
   delete dialog;
   showPageNumber(report->pageToShow, report->pagesPrinted);
   paintWindow();
-  waitPointer(false);
+  ReportWaitPointer(false);
 }
 
 int APrintPreviewWindow::command(ICommandEvent& event) {

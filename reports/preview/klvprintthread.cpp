@@ -22,19 +22,20 @@ constexpr unsigned long TEXT_PRINTING = 19101;
 constexpr unsigned long POLL_MILLISECONDS = 500;
 constexpr unsigned long CMD_CANCEL = 2;
 
-void waitPointerOn() {
-  if (KLVProgram* p = KLVGetProgram())
+}  // namespace
+
+void ReportWaitPointer(bool on) {
+  KLVProgram* p = KLVGetProgram();
+  if (!p) return;
+  if (on) {
     if (p->raiseWaitCount() == 1) {
       p->setSavedPointer(IPointer::current());
       IPointer::showWait();
     }
+  } else if (p->lowerWaitCount() <= 0) {
+    IPointer::restore(p->getSavedPointer());
+  }
 }
-
-void waitPointerOff() {
-  if (KLVProgram* p = KLVGetProgram())
-    if (p->lowerWaitCount() <= 0) IPointer::restore(p->getSavedPointer());
-}
-}  // namespace
 
 const IResourceLibrary& ReportResources(KLVModule* module) {
   if (!module || !module->isLoaded || module->libraryName.isEmpty()) return IResourceLibrary::user();
@@ -81,7 +82,7 @@ void ReportPrintThread(AItemReport* report) {
 }
 
 int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* printer, const char* jobTitle) {
-  waitPointerOn();
+  ReportWaitPointer(true);
   report->printer = printer;
   report->jobTitle = jobTitle ? jobTitle : "";
   report->printing = 1;
@@ -102,6 +103,6 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
   thread.join();
   report->progressWindow = nullptr;
   delete dialog;
-  waitPointerOff();
+  ReportWaitPointer(false);
   return 0;
 }

@@ -13,6 +13,10 @@ class IResourceLibrary;
 // is loaded, else the program's user resource library.
 const IResourceLibrary& ReportResources(KLVModule* module);
 
+// The program's wait pointer, nested: on shows it, off restores the pointer
+// saved by the outermost on.
+void ReportWaitPointer(bool on);
+
 // Returns when printing has ended. Always 0.
 int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* printer, const char* jobTitle);
 // The body of the printing thread.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include "icontrol.h"
 #include "iprinter.h"
@@ -31,6 +32,8 @@ IPageView::IPageView(unsigned long id, IWindow* parent, IWindow* owner, const IR
   area->setWidgetResizable(false);
   setWidget(area, true);
   WindowRecord* r = recordOf(area);
+  // The scroll area places its own parts.
+  r->keepsBottomDistance = false;
   r->id = id;
   r->ownerHandle = owner && owner->widget() ? owner->handle() : 0;
   if (!rect.isEmpty()) moveSizeTo(rect);
@@ -38,8 +41,15 @@ IPageView::IPageView(unsigned long id, IWindow* parent, IWindow* owner, const IR
   area->setVisible(true);
 }
 
+void IPageView::toTop() {
+  auto* area = static_cast<QScrollArea*>(widget());
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+}
+
 void IPageView::layoutSheet() {
   sheet_->resize(static_cast<int>(base_.width() * zoom_), static_cast<int>(base_.height() * zoom_));
+  toTop();
   sheet_->update();
 }
 
@@ -50,6 +60,8 @@ IPageView& IPageView::setSurface(const IPageSurface* surface) {
 }
 
 IPageView& IPageView::setPage(int page) {
+  // Another page is shown from its top.
+  if (page != page_) toTop();
   page_ = page;
   sheet_->update();
   return *this;

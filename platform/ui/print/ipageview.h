@@ -32,6 +32,7 @@ public:
 
 private:
   void layoutSheet();
+  void toTop();
   const IPageSurface* surface_ = nullptr;
   int page_ = 1;
   double zoom_ = 1.0;

@@ -327,9 +327,17 @@ bool IPageSurface::writePagePng(int page, const IString& path) const {
 
 bool IPageSurface::drawPage(int page, QPainter& p, double scale) const {
   if (page < 1 || page > pageCount()) return false;
+  // Replayed into an image of the recorded resolution first: a picture played
+  // straight onto a widget follows the widget's resolution, not the page's.
+  QImage image(static_cast<int>(d_->width * d_->pxPerTenthMm), static_cast<int>(d_->height * d_->pxPerTenthMm),
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter ip(&image);
+  ip.drawPicture(0, 0, *d_->pictures[page - 1]);
+  ip.end();
   p.save();
-  p.scale(scale / d_->pxPerTenthMm, scale / d_->pxPerTenthMm);
-  p.drawPicture(0, 0, *d_->pictures[page - 1]);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(0, 0, d_->width * scale, d_->height * scale), image);
   p.restore();
   return true;
 }
