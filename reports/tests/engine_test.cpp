@@ -283,3 +283,26 @@ TEST_F(ReportTest, CalendarReportsAreRefusedWithANotice) {
   std::unique_ptr<AReportViewItem> clients(ReportBuilder(db, db.clientType).read());
   EXPECT_EQ(IsCalendarReport(clients.get()), 0);
 }
+
+TEST_F(ReportTest, AnUnreadableReportRecordGivesANoticeWithItsNumber) {
+  KLVModule module(nullptr, nullptr, "KLVOOT01");
+  KLVItemSearch clients(0, db.clientType, "", nullptr, 0);
+  EXPECT_EQ(PrintItemReport(&module, 999999, nullptr, &clients, 1, nullptr, nullptr), 0);
+  auto shown = ITesting::shownMessages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().text.std(), "Unable to read report #999999.");
+}
+
+TEST_F(ReportTest, PrintCheckBoxOffDropsItsFieldOnly) {
+  db.addClient("Ann", "Oslo", "1", 7);
+  ReportBuilder b(db, db.clientType);
+  b.section("Report Body", 0, 900, 738, 37);
+  b.field(0, 905, F_NAME);
+  b.field(300, 905, F_CITY);
+  auto r = report(b);
+  FakeOptions options;
+  options.boxes = {{db.clientType, 0, F_CITY, 0, false}, {db.clientType, 0, F_NAME, 0, true}};
+  r->optionsView = &options;
+  PrintResult p = PrintToPdf(*r, "switch.pdf");
+  EXPECT_EQ(Texts(p), (std::vector<std::string>{"Ann"}));
+}
