@@ -506,6 +506,8 @@ void RunCalendarBench(int n);
 
 // Whole-program start-up over a data directory of n items (startbench.cpp).
 void RunStartUpBench(int n);
+// A one-line list of n items into the PDF queue (reportbench.cpp).
+void RunReportBench(int n);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -579,6 +581,7 @@ int main(int argc, char** argv) {
   }
   table.print();
   for (int n : sizes) RunStartUpBench(n);
+  RunReportBench(10000);
   RunCalendarBench(10000);
   return 0;
 }

@@ -10,6 +10,7 @@
 // margins, a list of at most ten fonts and the page breaks. Derived reports put
 // their content in the virtual steps and draw with the text operations.
 #pragma once
+#include <atomic>
 #include <vector>
 #include "controls.h"
 #include "iprinter.h"
@@ -220,9 +221,11 @@ public:
   KLVInt subtitleUnderline{0, 32, 1, 0};
   KLVInt titleUnderline{0, 32, 1, 0};
   KLVString jobTitle;
-  IWindow* progressWindow = nullptr;
-  long printing = 0;
-  volatile long aborted = 0;   // set from another thread to stop the job
+  // Shared with the thread that runs the job: the progress window it tells when
+  // it ends, whether it still prints, and the request to stop.
+  std::atomic<IWindow*> progressWindow{nullptr};
+  std::atomic<long> printing{0};
+  std::atomic<long> aborted{0};
   unsigned long curFontNum = 0;
   unsigned long numFontsInList = 0;
   FontEntry fontList[maxFonts];

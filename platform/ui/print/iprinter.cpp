@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ipagerecord.h"
 #include "iwindow.h"
 
 namespace {
@@ -162,6 +163,9 @@ struct IPageSurface::Impl {
   long ppmX = 0, ppmY = 0;
   bool preview = false;
   bool started = false;
+  int page = 1;        // the page being drawn
+  IString face;        // the font as given, for the page recorder
+  long faceSize = 0;
 
   QPaintDevice* device() { return preview ? static_cast<QPaintDevice*>(pictures.back().get()) : printer.get(); }
   QPointF at(long x, long y) const { return QPointF(x * pxPerTenthMm, (height - y) * pxPerTenthMm); }
@@ -230,6 +234,7 @@ void IPageSurface::newPage() {
   } else {
     d_->printer->newPage();
   }
+  ++d_->page;
 }
 
 bool IPageSurface::end() {
@@ -270,6 +275,8 @@ IFontMetrics IPageSurface::setFont(const IString& face, long heightTenths, long 
   if (widthTenths > 0 && heightTenths > 0 && widthTenths != heightTenths)
     font.setStretch(static_cast<int>(widthTenths * 100 / heightTenths));
   d_->font = font;
+  d_->face = face;
+  d_->faceSize = heightTenths;
   if (d_->painter.isActive()) d_->painter.setFont(font);
   QPaintDevice* dev = d_->started ? d_->device() : nullptr;
   QFontMetricsF m = dev ? QFontMetricsF(font, dev) : QFontMetricsF(font);
@@ -292,6 +299,7 @@ long IPageSurface::textWidth(const IString& text) const {
 void IPageSurface::drawText(long x, long y, const IString& text) {
   if (!d_->painter.isActive()) return;
   d_->painter.drawText(d_->at(x, y), qs(text));
+  if (IPageRecorder::isRecording()) IPageRecorder::record({d_->page, x, y, d_->face, d_->faceSize, text});
 }
 
 void IPageSurface::drawLine(long x1, long y1, long x2, long y2, long width) {
@@ -316,3 +324,22 @@ bool IPageSurface::writePagePng(int page, const IString& path) const {
   p.end();
   return image.save(qs(path), "PNG");
 }
+
+bool IPageSurface::drawPage(int page, QPainter& p, double scale) const {
+  if (page < 1 || page > pageCount()) return false;
+  // Replayed into an image of the recorded resolution first: a picture played
+  // straight onto a widget follows the widget's resolution, not the page's.
+  QImage image(static_cast<int>(d_->width * d_->pxPerTenthMm), static_cast<int>(d_->height * d_->pxPerTenthMm),
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter ip(&image);
+  ip.drawPicture(0, 0, *d_->pictures[page - 1]);
+  ip.end();
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(0, 0, d_->width * scale, d_->height * scale), image);
+  p.restore();
+  return true;
+}
+
+double IPageSurface::pictureUnitsPerTenthMm() const { return d_->pxPerTenthMm; }

@@ -9,6 +9,7 @@
 #include "istring.h"
 
 class IWindow;
+class QPainter;
 
 struct IPrintQueue {
   IString name;          // queue name, unique
@@ -83,6 +84,11 @@ public:
   // Preview only: the pages recorded so far, and one of them drawn as a PNG file.
   int pageCount() const;
   bool writePagePng(int page, const IString& path) const;
+  // Preview only: draws page n (from 1) with the painter, one 0.1 mm of the
+  // page being scale painter units; false when there is no such page.
+  bool drawPage(int page, QPainter& painter, double scale) const;
+  // Painter units of one 0.1 mm in the recorded pages.
+  double pictureUnitsPerTenthMm() const;
 
   // The installed family that a face name of the system maps to.
   static IString familyFor(const IString& face);

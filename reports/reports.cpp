@@ -1,0 +1,100 @@
+#include "reports.h"
+
+#include "item.h"
+#include "klvitemsearch.h"
+#include "klvpreview.h"
+#include "klvprintthread.h"
+#include "klvprog.h"
+#include "recedit.h"
+
+// The entries under the names callers look up; nothing else is exported.
+#define KLV_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+KLV_EXPORT int InitReportsEntry(KLVModule*) __asm__("InitReports__FP9KLVModule");
+KLV_EXPORT int FinishReportsEntry() __asm__("FinishReports__Fv");
+KLV_EXPORT int PrintItemReportEntry(KLVModule*, unsigned long, KLVPrinter*, KLVItemSearch*, unsigned int, KLVRecView*,
+                                    KLVRecView*)
+    __asm__("PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6");
+}
+
+int InitReportsEntry(KLVModule* module) { return InitReports(module); }
+int FinishReportsEntry() { return FinishReports(); }
+int PrintItemReportEntry(KLVModule* module, unsigned long reportNum, KLVPrinter* printer, KLVItemSearch* search,
+                         unsigned int flags, KLVRecView* optionsView, KLVRecView* dataView) {
+  return PrintItemReport(module, reportNum, printer, search, flags, optionsView, dataView);
+}
+
+int InitReports(KLVModule*) { return 0; }
+int FinishReports() { return 0; }
+
+int FindIndexNumGivenRecNum(KLVDb* db, unsigned long indexRecNum) {
+  if (!db) return 0;
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (auto* b = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[i].indexObject); b && b->indexRecNum == indexRecNum)
+      return static_cast<int>(i) + 1;
+  return 0;
+}
+
+AReportViewItem* ReadReportRecord(unsigned long reportNum) {
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+  KLVItem* item = nullptr;
+  if (def) {
+    // Pages must not change with the screen font: the stored coordinates.
+    int scaling = KLVSystemInfo::isScalingEnabled();
+    KLVSystemInfo::enableScaling(0);
+    item = def->getItem(reportNum, nullptr, 0, 1);
+    KLVSystemInfo::enableScaling(scaling);
+  }
+  auto* report = dynamic_cast<AReportViewItem*>(item);
+  if (!report) {
+    delete item;
+    KLVMsg::userMsg(IString("Unable to read report #") + IString(static_cast<unsigned long>(reportNum)) + ".",
+                    KLVStyle::notice, nullptr);
+  }
+  return report;
+}
+
+int PrintItemReport(KLVModule* module, unsigned long reportNum, KLVPrinter* printer, KLVItemSearch* search,
+                    unsigned int flags, KLVRecView* optionsView, KLVRecView* dataView) {
+  InitReports(module);
+  AReportViewItem* record = ReadReportRecord(reportNum);
+  if (!record) {
+    FinishReports();
+    return 0;
+  }
+  AItemReport* report;
+  if (flags & REPORT_CURRENT_RECORD) {
+    pmassert(dataView != nullptr);
+    report = new AItemRecordReport(record);
+    if (dataView && dataView->browse) report->currentRecord = dataView->curRec();
+  } else {
+    report = new AItemReport(record);
+    report->search = search;
+    unsigned long indexRecNum = static_cast<unsigned long>(record->indexRecNum.value);
+    if (search && indexRecNum != 0 && search->recType == static_cast<unsigned long>(record->recordType.value)) {
+      KLVDb* db = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0))->db;
+      // An index that is not open leaves the search as its caller built it.
+      if (int slot = FindIndexNumGivenRecNum(db, indexRecNum)) {
+        search->indexNum = slot;
+        search->setStartAndStopKeysForIndex(db);
+      }
+    }
+  }
+  report->printFlags = flags;
+  report->optionsView = optionsView;
+  report->dataView = dataView;
+
+  if (flags & REPORT_PREVIEW) {
+    report->jobTitle = "Item Report";
+    auto* preview = new APrintPreviewWindow(module, 19121, report);
+    preview->showModally();
+    delete preview;
+  } else {
+    pmassert(printer != nullptr);
+    if (printer) PrintReportInThread(module, report, printer, "Item Report");
+  }
+  delete report;
+  FinishReports();
+  return 0;
+}
