@@ -113,7 +113,7 @@ bool DeregisterAll() {
 }
 
 // A name the interpreter does not know would otherwise run as a shell command.
-// Regina reads its options when a thread's interpreter starts.
+// Regina reads its options when a thread's interpreter starts (its first call).
 void RefuseUnknownNamesAsCommands() {
   const char* option = "NOEXT_COMMANDS_AS_FUNCS";
   const char* now = std::getenv("REGINA_OPTIONS");
@@ -161,6 +161,8 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
   KLVString title = RexxRun::program ? RexxRun::program->getTitle() : KLVString();
   const std::string environment = title.isEmpty() ? std::string(defaultEnvironment) : title.std();
 
+  // Before the first registration, which starts the thread's interpreter.
+  RefuseUnknownNamesAsCommands();
   // Only a refusal of the first name asks: the names may be left over from a
   // run that never ended.
   if (!RegisterFirst()) {
@@ -178,7 +180,6 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     EndRun(environment.c_str());
     return RC_FAILED;
   }
-  RefuseUnknownNamesAsCommands();
   RexxRegisterSubcomExe(environment.c_str(), reinterpret_cast<RexxSubcomHandler*>(QuorvaleCommand), nullptr);
 
   RXSTRING argv[10] = {};
