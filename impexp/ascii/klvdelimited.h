@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "klvrexxglobals.h"
 
 // Reads the next value of text from pos: blanks before it are skipped (unless a
 // blank separates); a value opening with quote runs to the closing quote, two
@@ -24,4 +25,4 @@ bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, st
 // doubled, when quoteAlways is set or when it could not be read back otherwise
 // (it holds a delimiter character, a quote or a line break, or begins or ends
 // with a blank).
-std::string QuoteDelimitedValue(const std::string& value, std::string_view delimiter, bool quoteAlways);
+KLVX_SHARED std::string QuoteDelimitedValue(const std::string& value, std::string_view delimiter, bool quoteAlways);

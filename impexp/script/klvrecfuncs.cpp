@@ -43,27 +43,7 @@ KLVItemDef* TypeDef(unsigned long type) {
 }
 }  // namespace
 
-unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
-  RexxGlobals* g = CurRexxGlobals;
-  if (!RXCHECK(g != NULL)) return 0;
-  KLVString text(command ? command : "");
-  ItemCmd cmd = static_cast<ItemCmd>(0);
-  static const struct { const char* name; ItemCmd cmd; } commands[] = {
-      {"First", firstItem}, {"Prev", prevItem}, {"Next", nextItem}, {"Last", lastItem}, {"New", newItem}};
-  for (const auto& c : commands)
-    if (SameNoCase(text, c.name)) cmd = c.cmd;
-
-  unsigned long recNum = 0;
-  if (cmd == 0) {
-    if (!text.isDigits())
-      KLVMsg::userMsg(KLVString("The argument to GetRec ('") + text + "') is not a valid command or record number.",
-                      KLVStyle::failure, nullptr);
-    long value = DecimalValue(text);
-    recNum = value > 0 ? static_cast<unsigned long>(value) : 0;
-    if (recNum && RexxStatusWindow)
-      RexxStatusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
-  }
-
+KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned long recType, int intoTemp) {
   KLVItemDef* def = ReadDef(g, recType);
   KLVRec* rec = nullptr;
   if (def && cmd != 0) {
@@ -88,6 +68,31 @@ unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
       }
     }
   }
+  return rec;
+}
+
+unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return 0;
+  KLVString text(command ? command : "");
+  ItemCmd cmd = static_cast<ItemCmd>(0);
+  static const struct { const char* name; ItemCmd cmd; } commands[] = {
+      {"First", firstItem}, {"Prev", prevItem}, {"Next", nextItem}, {"Last", lastItem}, {"New", newItem}};
+  for (const auto& c : commands)
+    if (SameNoCase(text, c.name)) cmd = c.cmd;
+
+  unsigned long recNum = 0;
+  if (cmd == 0) {
+    if (!text.isDigits())
+      KLVMsg::userMsg(KLVString("The argument to GetRec ('") + text + "') is not a valid command or record number.",
+                      KLVStyle::failure, nullptr);
+    long value = DecimalValue(text);
+    recNum = value > 0 ? static_cast<unsigned long>(value) : 0;
+    if (recNum && RexxStatusWindow)
+      RexxStatusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
+  }
+
+  KLVRec* rec = LoadRexxRec(g, cmd, recNum, recType, intoTemp);
   if (!rec) {
     g->UpdateRexxRecSlots(nullptr, "Cur");
     return 0;
@@ -171,6 +176,13 @@ int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString 
   return Rec->setFieldFromString(fieldNum, value) == RC_OK ? RC_OK : RC_FAILED;
 }
 
+KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum) {
+  KLVRec* sub = array->getItem(subRecNum, nullptr);
+  if (!sub && subRecNum != 0 && subRecNum <= static_cast<unsigned long>(array->numItems))
+    sub = DeletedStandIn(array->getItem(newItem, nullptr), subRecNum);
+  return sub;
+}
+
 unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return 0;
@@ -180,15 +192,14 @@ unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KL
                MainRec->fieldInfo[arrayFieldNum].type == FIELD_TYPE_ARRAY))
     return 0;
   auto* array = static_cast<KLVRecArray*>(MainRec->fieldData(arrayFieldNum));
-  KLVRec* sub = array->getItem(subRecNum, nullptr);
-  if (!sub && subRecNum != 0 && subRecNum <= array->numItems)
-    sub = DeletedStandIn(array->getItem(newItem, nullptr), subRecNum);
+  KLVRec* sub = LoadRexxSubRec(array, subRecNum);
   g->UpdateRexxRecSlots(sub, "SubRec");
   return sub ? sub->recNum : 0;
 }
 
-unsigned long NumRecs(KLVString which) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long NumRecs(KLVString which) { return NumRecs(CurRexxGlobals, which); }
+
+unsigned long NumRecs(RexxGlobals* g, KLVString which) {
   if (g && SameNoCase(which, "In") && g->inputItemDef) return g->inputItemDef->numRecs();
   if (g && SameNoCase(which, "Out") && g->outputItemDef) return g->outputItemDef->numRecs();
   // Every system type lives in the item database: any of them gives its count.
@@ -231,7 +242,11 @@ unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int use
 }
 
 unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum) {
-  RexxGlobals* g = CurRexxGlobals;
+  return FindOrAddRecGivenField(CurRexxGlobals, text, itemType, fieldNum);
+}
+
+unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned long itemType,
+                                     unsigned long fieldNum) {
   if (text.isEmpty() || !RXCHECK(g != NULL)) return 0;
   KLVItemDef* typeDef = ItemDef(itemType);
   if (!typeDef) return 0;

@@ -3,10 +3,12 @@
 // records, link them and talk to the user. Record functions give a record
 // number (0 for none); the others 0, or 10012 after a message.
 #pragma once
+#include "klvrexxglobals.h"
 #include "klvstring.h"
 
 class KLVRec;
-class RexxGlobals;
+class KLVRecArray;
+enum ItemCmd : int;
 
 unsigned long GetRec(const char* command, unsigned long recType, int intoTemp);
 unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp);
@@ -18,9 +20,14 @@ unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot);
 int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot);
 unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot);
 unsigned long NumRecs(KLVString which);
-int SetAutoLinkAndScaling(KLVString onOff);
+KLVX_SHARED int SetAutoLinkAndScaling(KLVString onOff);
 unsigned long FindRecNumGivenName(unsigned long recType, KLVString name, int useOutputDb);
 unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum);
+// The same in the given run state: the record number of the first item of
+// itemType whose field holds text, saved as a new one when there is none; 0
+// for the empty text.
+KLVX_SHARED unsigned long FindOrAddRecGivenField(RexxGlobals* globals, KLVString text, unsigned long itemType,
+                                                 unsigned long fieldNum);
 int AddLink(unsigned long recNum, int thisRecOnly);
 int MarkRecDeleted();
 int SetInputDb(KLVString dbFileName, int openIndexes);
@@ -30,4 +37,14 @@ KLVString DisplayMessage(KLVString text, KLVString kind);
 
 // Saves rec into the run's output database (the item database when none is
 // set): the save's result.
-int SaveIntoOutputDb(RexxGlobals* globals, KLVRec* rec);
+KLVX_SHARED int SaveIntoOutputDb(RexxGlobals* globals, KLVRec* rec);
+// The record a command (cmd not 0) or a record number (cmd 0) loads for the run:
+// a read through the input database or recType's definition; a deleted slot
+// within the database gives a blank of that number marked deleted, one that
+// cannot be read otherwise nothing after a message. Owned by the caller.
+KLVX_SHARED KLVRec* LoadRexxRec(RexxGlobals* globals, ItemCmd cmd, unsigned long recNum, unsigned long recType,
+                                int intoTemp);
+// Sub-record subRecNum of the array (0: a new one), or a blank marked deleted
+// for a deleted one within the array; null beyond its end.
+KLVX_SHARED KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum);
+KLVX_SHARED unsigned long NumRecs(RexxGlobals* globals, KLVString which);

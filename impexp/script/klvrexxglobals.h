@@ -13,8 +13,12 @@ class KLVItemDef;
 class KLVSearch;
 class KLVStatusWindow;
 
+// What the REXX library KLVOOW01 links against: this library is built with
+// hidden visibility, so only the names marked so leave it.
+#define KLVX_SHARED __attribute__((visibility("default")))
+
 // One column of a header line.
-class RexxColumn {
+class KLVX_SHARED RexxColumn {
 public:
   // An empty variable name becomes the column name without blanks, "-" and "/".
   RexxColumn(unsigned long fieldNum, unsigned long subFieldNum, unsigned long subRecPos, KLVString columnName,
@@ -38,7 +42,7 @@ public:
 using RexxColumnList = std::vector<RexxColumn>;
 using RexxItemList = std::vector<RexxVariable>;
 
-class RexxGlobals {
+class KLVX_SHARED RexxGlobals {
 public:
   RexxGlobals(IWindow* ownerWindow, KLVSearch* search);
   ~RexxGlobals();
@@ -89,7 +93,7 @@ private:
 
 // A record leaving a slot: a sub-record its array holds stays with the array,
 // every other record is deleted.
-void ReleaseRexxRec(KLVRec* rec);
+KLVX_SHARED void ReleaseRexxRec(KLVRec* rec);
 
 // The run state and status window of the calling thread's run (null between
 // runs), so that runs on two threads keep apart.
@@ -98,9 +102,9 @@ extern thread_local KLVStatusWindow* RexxStatusWindow;
 
 // A check on what a script or a file handed over: false after the report (which
 // never ends the program); callers then return their failure code.
-bool ScriptCheck(bool ok, int line, const char* source, const char* expression);
+KLVX_SHARED bool ScriptCheck(bool ok, int line, const char* source, const char* expression);
 #define RXCHECK(cond) ScriptCheck((cond), __LINE__, "RXEQUIV", #cond)
 
 // The decimal value the text begins with (leading white space and a sign
 // allowed; 0 without digits), within 32 signed bits.
-long DecimalValue(const KLVString& text);
+KLVX_SHARED long DecimalValue(const KLVString& text);

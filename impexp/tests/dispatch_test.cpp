@@ -48,14 +48,13 @@ TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
   }
 }
 
-TEST_F(Dispatch, AnExistingFileWithoutTheRexxLibraryGivesTheLibraryMessage) {
-  writeFile("MINE.CMD", "say 'hello'\n");
-  writeFile("mine2.cmd", "say 'hello'\n");
+// The REXX library is built beside this one, so an existing file runs as a script.
+TEST_F(Dispatch, AnExistingFileRunsThroughTheRexxLibrary) {
+  writeFile("MINE.CMD", "/* */\ncall DisplayMessage 'from the script'\n");
+  writeFile("mine2.cmd", "/* */\ncall DisplayMessage 'from the script'\n");
   for (const char* name : {"MINE.CMD", "mine2"}) {
-    EXPECT_EQ(run(name), RC_LIBRARY_NOT_LOADED) << name;
-    auto shown = messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "IBM's Rexx dll was not found.  To use this option, you must have IBM's Rexx program installed.");
+    EXPECT_EQ(run(name), RC_OK) << name;
+    EXPECT_EQ(messages(), std::vector<std::string>{"from the script"}) << name;
   }
 }
 

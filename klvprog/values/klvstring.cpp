@@ -19,7 +19,12 @@ int KLVString::getArgument(const char*& cursor, KLVString& argument, char& termi
   std::string& out = argument.std();
   if (quote != '\0' && *cursor == quote) {
     ++cursor;
-    while (*cursor != '\0' && *cursor != quote) out += *cursor++;
+    // Two quotes inside the quoted part stand for one, as a writer doubles them.
+    while (*cursor != '\0') {
+      if (*cursor == quote && cursor[1] != quote) break;
+      if (*cursor == quote) ++cursor;
+      out += *cursor++;
+    }
     if (*cursor == quote) ++cursor;
   }
   while (*cursor != '\0' && !isSeparator(separators, *cursor)) out += *cursor++;

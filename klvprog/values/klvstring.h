@@ -14,7 +14,7 @@ public:
   // Takes the next argument of the list held in this string. cursor starts as
   // null (the start of the text) and is moved past each argument; the separator
   // that ended it (or the zero byte) goes to terminator. A quoted part may hold
-  // separators; blanks before an argument are skipped unless a blank separates.
+  // separators, and two quotes in it read as one; blanks before an argument are skipped unless a blank separates.
   // A carriage return and line feed count as one separator when the separators
   // hold a line feed. Result 1 when an argument was taken, 0 when the list is used up.
   int getArgument(const char*& cursor, KLVString& argument, char& terminator,

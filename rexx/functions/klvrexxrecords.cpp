@@ -1,0 +1,212 @@
+// Record functions: records move between the item databases and the slots.
+#include "item.h"
+#include "klvprog.h"
+#include "klvrecfuncs.h"
+#include "klvrexxfunctions.h"
+#include "klvrexxglobals.h"
+#include "klvstatuswindow.h"
+
+namespace {
+bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
+
+unsigned long RecNumber(long value) { return value > 0 ? static_cast<unsigned long>(value) : 0; }
+
+KLVString SlotArg(const RexxCall& c, ULONG k) { return c.has(k) ? c.arg(k) : KLVString("Cur"); }
+
+APIRET OpenSecondDb(RexxCall& c, KLVItemDef*& member) {
+  KLVString name = c.arg(1);
+  if (!name.isEmpty() && name.std().find('.') == std::string::npos) name = name + ".db";
+  if (member) member->conditionallyDelete();
+  member = nullptr;
+  if (name.isEmpty()) return 0;
+  // Another item database is opened through a folder definition over its
+  // file, which arrives with the folders.
+  KLVMsg::userMsg(KLVString("Error in ") + c.name + ".  The item database '" + name + "' can not be opened.",
+                  KLVStyle::failure, nullptr);
+  return 0;
+}
+}  // namespace
+
+REXX_FUNCTION(GetTypeGivenName) {
+  static const RexxRule rule{1, false, 1, true};
+  return RunRexxFunction("GetTypeGivenName", rule, argc, argv, result, [](RexxCall& c, RexxGlobals&) -> APIRET {
+    c.set(KLVItemDef::getDefType(c.arg(1)));
+    return 0;
+  });
+}
+
+REXX_FUNCTION(SetDefaultType) {
+  static const RexxRule rule{1, true, 1, true};
+  return RunRexxFunction("SetDefaultType", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    long type = 0;
+    if (c.number(1, type)) g.SetDefaultType(RecNumber(type));
+    return 0;
+  });
+}
+
+REXX_FUNCTION(GetRec) {
+  static const RexxRule rule{1, false, 3, true};
+  return RunRexxFunction("GetRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    static const struct {
+      const char* name;
+      ItemCmd cmd;
+    } commands[] = {{"First", firstItem}, {"Prev", prevItem}, {"Next", nextItem}, {"Last", lastItem},
+                    {"New", newItem}};
+    const KLVString what = c.arg(1);
+    ItemCmd cmd = static_cast<ItemCmd>(0);
+    for (const auto& command : commands)
+      if (SameNoCase(what, command.name)) cmd = command.cmd;
+    unsigned long recNum = 0;
+    if (cmd == 0) {
+      if (!RexxCall::isNumberText(what))
+        KLVMsg::userMsg(KLVString("The argument to GetRec ('") + what +
+                            "') is not a valid command or record number.",
+                        KLVStyle::failure, nullptr);
+      recNum = RecNumber(RexxCall::numberValue(what));
+    }
+    long type = 0;
+    if (c.has(2) && !c.number(2, type)) return 0;
+    const bool intoTemp = c.has(3) && SameNoCase(c.arg(3), "Temp");
+    if (recNum && RexxRun::statusWindow)
+      RexxRun::statusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
+
+    KLVRec* rec = LoadRexxRec(&g, cmd, recNum, RecNumber(type), intoTemp);
+    if (!rec) {
+      g.UpdateRexxRecSlots(nullptr, "Cur");
+      c.set(0UL);
+      return 0;
+    }
+    g.UpdateRexxRecSlots(rec, intoTemp ? "Temp" : "Cur");
+    c.set(rec->recNum);
+    return 0;
+  });
+}
+
+REXX_FUNCTION(SaveRec) {
+  static const RexxRule rule{0, false, 1, true};
+  return RunRexxFunction("SaveRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    KLVRec* rec = g.curRec;
+    if (!rec) return REXX_REFUSED;
+    unsigned long number = rec->recNum;
+    if (c.has(1)) {
+      const KLVString text = c.arg(1);
+      if (SameNoCase(text, "PrevRecNum")) {
+        if (!g.prevRec) return REXX_REFUSED;
+        number = g.prevRec->recNum;
+      } else if (RexxCall::isNumberText(text)) {
+        number = RecNumber(RexxCall::numberValue(text));
+      } else {
+        KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + text +
+                            "') must be 'PrevRecNum' or a valid number.",
+                        KLVStyle::failure, nullptr);
+        return 0;
+      }
+    }
+    rec->recNum = number;
+    SaveIntoOutputDb(&g, rec);
+    c.set(rec->recNum);
+    return 0;
+  });
+}
+
+REXX_FUNCTION(AddRec) {
+  static const RexxRule rule{0, false, 3, true};
+  return RunRexxFunction("AddRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    long number = 0;
+    if (c.has(2) && !c.number(2, number)) return 0;
+    KLVRec* rec = g.GetRexxRec(SlotArg(c, 3));
+    if (!rec) return REXX_REFUSED;
+    rec->recNum = RecNumber(number);
+    // A sub-record joins its array; the script saves the owning record.
+    if (rec->isSubRec())
+      rec->save();
+    else
+      SaveIntoOutputDb(&g, rec);
+    c.set(rec->recNum);
+    return 0;
+  });
+}
+
+REXX_FUNCTION(GetSubRec) {
+  static const RexxRule rule{2, false, 3, true};
+  return RunRexxFunction("GetSubRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    long field = 0, number = 0;
+    if (!c.number(1, field) || !c.number(2, number)) return 0;
+    KLVRec* owner = g.GetRexxRec(SlotArg(c, 3));
+    if (!owner || field < 1 || field > owner->numFields() || owner->fieldInfo[field].type != FIELD_TYPE_ARRAY)
+      return REXX_REFUSED;
+    auto* array = static_cast<KLVRecArray*>(owner->fieldData(static_cast<unsigned long>(field)));
+    KLVRec* sub = LoadRexxSubRec(array, RecNumber(number));
+    g.UpdateRexxRecSlots(sub, "SubRec");
+    c.set(sub ? sub->recNum : 0UL);
+    return 0;
+  });
+}
+
+REXX_FUNCTION(SetInputDb) {
+  static const RexxRule rule{0, false, 2, true};
+  return RunRexxFunction("SetInputDb", rule, argc, argv, result,
+                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g.inputItemDef); });
+}
+
+REXX_FUNCTION(SetOutputDb) {
+  static const RexxRule rule{0, false, 2, true};
+  return RunRexxFunction("SetOutputDb", rule, argc, argv, result,
+                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g.outputItemDef); });
+}
+
+REXX_FUNCTION(GetRecType) {
+  static const RexxRule rule{0, false, 0, true};
+  return RunRexxFunction("GetRecType", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    if (!g.curRec) return REXX_REFUSED;
+    c.set(KLVString(std::to_string(static_cast<int32_t>(g.curRec->recType()))));
+    return 0;
+  });
+}
+
+REXX_FUNCTION(NumRecs) {
+  static const RexxRule rule{0, false, 1, true};
+  return RunRexxFunction("NumRecs", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    c.set(NumRecs(&g, c.argc == 1 ? c.arg(1) : KLVString()));
+    return 0;
+  });
+}
+
+REXX_FUNCTION(NumSystemRecs) {
+  static const RexxRule rule{0, false, 0, true};
+  return RunRexxFunction("NumSystemRecs", rule, argc, argv, result, [](RexxCall& c, RexxGlobals&) -> APIRET {
+    c.set(56UL);
+    return 0;
+  });
+}
+
+REXX_FUNCTION(IsRecDeleted) {
+  static const RexxRule rule{0, false, 0, true};
+  return RunRexxFunction("IsRecDeleted", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    c.set(!g.curRec || (g.curRec->flags & RECFLAG_DELETED) ? "TRUE" : "FALSE");
+    return 0;
+  });
+}
+
+REXX_FUNCTION(MarkRecDeleted) {
+  static const RexxRule rule{0, false, 0, true};
+  return RunRexxFunction("MarkRecDeleted", rule, argc, argv, result, [](RexxCall&, RexxGlobals& g) -> APIRET {
+    if (!g.curRec) return REXX_REFUSED;
+    g.curRec->markDeleted();
+    return 0;
+  });
+}
+
+REXX_FUNCTION(DisplayMessage) {
+  static const RexxRule rule{1, false, 2, true};
+  return RunRexxFunction("DisplayMessage", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    if (c.arg(2) == "CHOICE") {
+      int answer = KLVMsg::userMsg(IString(c.arg(1)), KLVStyle::questionCancel, g.ownerWindow);
+      c.set(answer == IMessageBox::yes ? "YES" : answer == IMessageBox::no ? "NO" : "CANCEL");
+    } else {
+      KLVMsg::userMsg(IString(c.arg(1)), KLVStyle::notice, g.ownerWindow);
+      c.set("OK");
+    }
+    return 0;
+  });
+}

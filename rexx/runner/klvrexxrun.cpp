@@ -1,0 +1,250 @@
+// The command-file runner: registration, the run, and the cleaning up after it.
+#include "klvrexxrun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "iexcept.h"
+#include "klvmodule.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvrexxfunctions.h"
+#include "klvrexxglobals.h"
+
+#define REXX_ENTRY(Name) {#Name, reinterpret_cast<RexxFunctionHandler*>(Name)}
+#define REXX_LATER(Name) {#Name, nullptr}
+
+const RexxFunctionEntry RexxFunctionTable[68] = {
+    REXX_ENTRY(SetHeaderLine),
+    REXX_ENTRY(MakeOutputLine),
+    REXX_ENTRY(SetRexxVariables),
+    REXX_ENTRY(SetRexxVariablesFromRec),
+    REXX_ENTRY(SetRecFromRexxVariables),
+    REXX_ENTRY(GetTypeGivenName),
+    REXX_ENTRY(SetDefaultType),
+    REXX_ENTRY(SetDefaultDelimiter),
+    REXX_ENTRY(SetDefaultQuoteChar),
+    REXX_ENTRY(GetRec),
+    REXX_ENTRY(AddRec),
+    REXX_ENTRY(SaveRec),
+    REXX_ENTRY(GetSubRec),
+    REXX_ENTRY(GetField),
+    REXX_ENTRY(SetField),
+    REXX_ENTRY(SetSubRecField),
+    REXX_ENTRY(CopyField),
+    REXX_ENTRY(SetInputDb),
+    REXX_ENTRY(SetOutputDb),
+    REXX_ENTRY(GetRecType),
+    REXX_LATER(SetRecType),
+    REXX_LATER(MergeFolders),
+    REXX_LATER(ShiftFolderSubItems),
+    REXX_ENTRY(NumRecs),
+    REXX_ENTRY(NumSystemRecs),
+    REXX_ENTRY(GetDurationFromString),
+    REXX_ENTRY(CopyRecData),
+    REXX_ENTRY(CopyRecArray),
+    REXX_ENTRY(ConvertStringToDefineableComboBox),
+    REXX_LATER(InitRecMap),
+    REXX_LATER(AddRecMapping),
+    REXX_LATER(ConvertRecNumsUsingRecMap),
+    REXX_LATER(SetSkipListForRecMap),
+    REXX_LATER(ConvertRecsToNewType),
+    REXX_LATER(InitRecTypeMap),
+    REXX_LATER(AddRecTypeMapping),
+    REXX_LATER(ConvertRecTypesUsingMap),
+    REXX_ENTRY(IsRecDeleted),
+    REXX_ENTRY(MarkRecDeleted),
+    REXX_LATER(AddLink),
+    REXX_ENTRY(DisplayMessage),
+    REXX_LATER(DeleteIconFromFolder),
+    REXX_LATER(ChangeFolderIconFunctionRecNum),
+    REXX_LATER(SetNewDef),
+    REXX_LATER(AddFieldDef),
+    REXX_LATER(SetNewView),
+    REXX_LATER(AddControlDef),
+    REXX_LATER(LoadRequiredItems),
+    REXX_LATER(LoadControlTypes),
+    REXX_LATER(LoadFieldTypes),
+    REXX_LATER(LoadSpecialIds),
+    REXX_LATER(LoadFunctionIds),
+    REXX_LATER(LoadIconNums),
+    REXX_LATER(LoadCommands),
+    REXX_LATER(LoadSearchCommands),
+    REXX_LATER(LoadOptions),
+    REXX_ENTRY(SetAutoLinkAndScaling),
+    REXX_ENTRY(CalculateDuration),
+    REXX_LATER(SetControlFunctionOptions),
+    REXX_LATER(SetControlPrintCheckBoxOptions),
+    REXX_LATER(SetControlFontInfo),
+    REXX_LATER(AddControlColumnInfo),
+    REXX_LATER(AddFolderIcon),
+    REXX_LATER(SetFolderIconFunctionOptions),
+    REXX_LATER(SetNewIndex),
+    REXX_LATER(AddIndexField),
+    REXX_LATER(SetNewReport),
+    REXX_LATER(AddControlValue),
+};
+
+namespace {
+const char* const defaultEnvironment = "Quorvale";
+std::atomic<bool> running{false};
+
+// Registrations live with the calling thread's interpreter in Regina, so they
+// are made, used and removed on that thread. false: one was refused.
+bool Register(const RexxFunctionEntry& f) { return RexxRegisterFunctionExe(f.name, f.entry) == RXFUNC_OK; }
+bool RegisterFirst() { return Register(RexxFunctionTable[0]); }
+
+bool RegisterTheRest() {
+  for (size_t i = 1; i < std::size(RexxFunctionTable); ++i)
+    if (RexxFunctionTable[i].entry && !Register(RexxFunctionTable[i])) return false;
+  return true;
+}
+
+bool DeregisterAll() {
+  bool ok = true;
+  for (const RexxFunctionEntry& f : RexxFunctionTable)
+    if (f.entry && RexxDeregisterFunction(f.name) != RXFUNC_OK) ok = false;
+  return ok;
+}
+
+// A name the interpreter does not know would otherwise run as a shell command.
+// Regina reads its options when a thread's interpreter starts (its first call).
+void RefuseUnknownNamesAsCommands() {
+  const char* option = "NOEXT_COMMANDS_AS_FUNCS";
+  const char* now = std::getenv("REGINA_OPTIONS");
+  std::string options = now ? now : "";
+  if (options.find(option) != std::string::npos) return;
+  if (!options.empty()) options += ' ';
+  setenv("REGINA_OPTIONS", (options + option).c_str(), 1);
+}
+
+// The environment of command statements: a function called as a statement
+// ("SetNewDef(...);") hands its empty result over, which is no command. No
+// other text is run.
+APIRET APIENTRY QuorvaleCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) {
+  const bool empty = command->strlength == 0 ||
+                     std::string_view(command->strptr, command->strlength).find_first_not_of(' ') ==
+                         std::string_view::npos;
+  *flags = empty ? RXSUBCOM_OK : RXSUBCOM_ERROR;
+  rc->strptr[0] = empty ? '0' : '1';
+  rc->strlength = 1;
+  return 0;
+}
+
+void Fail(const char* text, IWindow* owner) { KLVMsg::userMsg(text, KLVStyle::failure, owner); }
+
+// Ends the run's state; true when every registration was removed.
+bool EndRun(const char* environment) {
+  RexxRun::globals = nullptr;
+  RexxDeregisterSubcom(environment, nullptr);
+  bool removed = DeregisterAll();
+  // The thread's interpreter goes with the run, so nothing of it outlives the
+  // library, which KLVOOX01 unloads after each file.
+  ReginaCleanup();
+  return removed;
+}
+
+int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, const KLVString& fileName,
+            const KLVString& firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
+  RexxRun::module = module;
+  RexxRun::program = module ? module->program : nullptr;
+  RexxRun::statusWindow = statusWindow;
+  if (!ScriptCheck(NumArgs >= 0 && NumArgs < 10, __LINE__, "KLVREXX", "NumArgs < 10")) return RC_FAILED;
+  for (int i = 0; i < NumArgs; ++i)
+    if (!ScriptCheck(args && args[i], __LINE__, "KLVREXX", "args[i] != NULL")) return RC_FAILED;
+
+  KLVString title = RexxRun::program ? RexxRun::program->getTitle() : KLVString();
+  const std::string environment = title.isEmpty() ? std::string(defaultEnvironment) : title.std();
+
+  // Before the first registration, which starts the thread's interpreter.
+  RefuseUnknownNamesAsCommands();
+  // Only a refusal of the first name asks: the names may be left over from a
+  // run that never ended.
+  if (!RegisterFirst()) {
+    int answer = KLVMsg::userMsg(
+        "Unable to register the Rexx functions. They may already be registered.  Select OK to continue without "
+        "registering or Cancel to abort.",
+        IMessageBox::okCancelButton | IMessageBox::warningIcon | IMessageBox::moveable, owner);
+    if (answer != IMessageBox::ok) return RC_ABORTED;
+    for (const RexxFunctionEntry& f : RexxFunctionTable)
+      if (f.entry) RexxDeregisterFunction(f.name);
+    RegisterFirst();
+  }
+  if (!RegisterTheRest()) {
+    ScriptCheck(false, __LINE__, "KLVREXX", "rc == 0");
+    EndRun(environment.c_str());
+    return RC_FAILED;
+  }
+  RexxRegisterSubcomExe(environment.c_str(), reinterpret_cast<RexxSubcomHandler*>(QuorvaleCommand), nullptr);
+
+  RXSTRING argv[10] = {};
+  std::vector<KLVString> texts{firstArg};
+  for (int i = 0; i < NumArgs; ++i) texts.push_back(*args[i]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    argv[i].strptr = const_cast<char*>(texts[i].c_str());
+    argv[i].strlength = texts[i].length();
+  }
+
+  int result = RC_OK;
+  {
+    auto globals = std::make_unique<RexxGlobals>(owner, search);
+    RexxRun::globals = globals.get();
+    RexxRun::failed = false;
+    const KLVString path = RexxCommandPath(fileName);
+    short fileResult = 0;
+    RXSTRING returned{0, nullptr};
+    long rc = RexxStart(static_cast<long>(texts.size()), argv, path.c_str(), nullptr, environment.c_str(),
+                        RXSUBROUTINE, nullptr, &fileResult, &returned);
+    if (returned.strptr) RexxFreeMemory(returned.strptr);
+    RexxRun::globals = nullptr;
+    globals.reset();
+    if (rc != 0 || RexxRun::failed) {
+      Fail("An error occurred when processing the command file.", owner);
+      result = RC_FAILED;
+    }
+  }
+  if (!EndRun(environment.c_str())) {
+    ScriptCheck(false, __LINE__, "KLVREXX", "rc == 0");
+    result = RC_FAILED;
+  }
+  return result;
+}
+}  // namespace
+
+KLVString RexxCommandPath(const KLVString& fileName) {
+  std::string path = fileName.std();
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && path[0] != '/') path = (std::filesystem::current_path() / path).string();
+  return KLVString(path);
+}
+
+int CallRexxFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, KLVString fileName,
+                 KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
+  // The functions and the run's state are one for the process: a second run,
+  // nested in a message box of the first or from another thread, would take
+  // the first one's state over.
+  if (running.exchange(true)) {
+    Fail("A command file is already running.  Wait until it has ended and try again.", owner);
+    return RC_FAILED;
+  }
+  int result = RC_FAILED;
+  try {
+    result = RunFile(module, statusWindow, owner, fileName, firstArg, NumArgs, args, search);
+  } catch (const IException&) {
+    RexxRun::globals = nullptr;
+    DeregisterAll();
+    ReginaCleanup();
+    KLVMsg::userMsg("A program exception occurred.  This function will be canceled.", KLVStyle::failure, nullptr);
+    result = RC_FAILED;
+  }
+  RexxRun::module = nullptr;
+  RexxRun::program = nullptr;
+  RexxRun::statusWindow = nullptr;
+  running = false;
+  return result;
+}

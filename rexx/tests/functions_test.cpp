@@ -1,0 +1,94 @@
+// The conventions of the registered functions and the record, field and
+// delimited-line functions, through small command files.
+#include "klvrexxcall.h"
+#include "rexx_fixture.h"
+
+namespace {
+
+using namespace rexxtest;
+
+TEST(RexxConventions, NumberTexts) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    long value;
+  } cases[] = {{"", true, 0},    {"12", true, 12},   {"-3", true, -3},   {"+7", true, 7},
+               {"1.5", true, 1}, {"1-2", true, 1},   {"12a", false, 0},  {"1e3", false, 0},
+               {" 1", false, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RexxCall::isNumberText(c.text), c.accepted) << c.text;
+    if (c.accepted) EXPECT_EQ(RexxCall::numberValue(c.text), c.value) << c.text;
+  }
+  EXPECT_EQ(RexxCall::ordinal(2), "2nd");
+  EXPECT_EQ(RexxCall::ordinal(12), "12th");
+}
+
+class RexxFunctions : public RexxRunTest {
+protected:
+  void SetUp() override {
+    RexxRunTest::SetUp();
+    definePerson();
+    type = std::to_string(person);
+  }
+  std::string type;
+};
+
+TEST_F(RexxFunctions, InvalidNumbersAndLongArguments) {
+  EXPECT_EQ(runScript("x = GetRec(0, '12a')\ncall DisplayMessage '[' || x || ']'\n"), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"The 2nd argument to GetRec ('12a') is not a valid number.", "[]"}));
+  // An omitted argument is absent; an argument of 4096 characters is refused.
+  EXPECT_EQ(runScript("x = GetRec(0,," "'Temp')\ncall DisplayMessage GetRec(0,,)\n"), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"0"});
+  EXPECT_EQ(runScript("x = GetTypeGivenName(copies('a', 4096))\n"), RC_FAILED);
+  messages();
+}
+
+TEST_F(RexxFunctions, SlotsRecordsAndFields) {
+  const std::string body = "call GetRec 0, " + type + "\n"
+                           "call SetField 1, 'First'\ncall SaveRec\n"
+                           "call GetRec 0, " + type + "\n"
+                           "call SetField 1, 'Second'\nn = SaveRec()\n"
+                           "call GetRec n\n"
+                           "call DisplayMessage GetField(1) GetField(1, 'Prev')\n"
+                           "call MarkRecDeleted\ncall SaveRec\n"
+                           "call GetRec n\n"
+                           "call DisplayMessage IsRecDeleted() GetRec(n + 100) IsRecDeleted()\n"
+                           "call DisplayMessage GetField(1, 'Prev')\n";
+  EXPECT_EQ(runScript(body), 0);
+  // Nothing above the count: "Cur" empties and the deleted record's blank (of
+  // the general definition, whose first field is a number) moves to "Prev".
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Second Second", "TRUE 0 TRUE", "0"}));
+  // A refused call: a field the record does not have.
+  EXPECT_EQ(runScript("call GetRec 0, " + type + "\ncall SetField 99, 'x'\n"), RC_FAILED);
+  messages();
+}
+
+TEST_F(RexxFunctions, DelimitedLinesRoundTrip) {
+  const std::string body = "call SetDefaultType " + type + "\n"
+                           "call SetHeaderLine 'Last Name,First Name,Phones.Number'\n"
+                           "call SetRexxVariables 'a,b,c,d'\n"
+                           "call GetRec 0, " + type + "\n"
+                           "call SetRecFromRexxVariables\n"
+                           "call SetRexxVariables '\"say \"\"hi\"\"\",, 555'\n"
+                           "call SetRecFromRexxVariables\n"
+                           "n = SaveRec()\ncall GetRec n\n"
+                           "drop LastName FirstName PhonesNumber\n"
+                           "call SetRexxVariablesFromRec\n"
+                           "call DisplayMessage MakeOutputLine('quotefields')\n"
+                           "call SetAutoLinkAndScaling 'off'\n";
+  EXPECT_EQ(runScript(body), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Too many fields found on line.  Extra fields will be ignored.",
+                                                  "\"say \"\"hi\"\"\",\"\",\"555\""}));
+  EXPECT_EQ(AItemViewItem::disableAutoLink, 1);
+  EXPECT_EQ(KLVSystemInfo::isScalingEnabled(), 0);
+  AItemViewItem::disableAutoLink = 0;
+  KLVSystemInfo::enableScaling(1);
+
+  // A line longer than the interpreter's result buffer.
+  EXPECT_EQ(runScript("call SetDefaultType " + type + "\ncall SetHeaderLine 'Note'\n"
+                      "Note = copies('x', 5000)\ncall DisplayMessage length(MakeOutputLine())\n"),
+            0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"5000"});
+}
+
+}  // namespace
