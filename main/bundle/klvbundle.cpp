@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   CloseDataFiles(MainProgram);
   delete MainProgram;
   MainProgram = nullptr;
+  KLVProgInit(nullptr, 0);   // the libraries keep no pointer to the deleted program
 
   const fs::copy_options replace = fs::copy_options::overwrite_existing;
   fs::copy_file("item.db", out / "bundled.db", replace);

@@ -97,6 +97,7 @@ int QuorvaleMain(int argc, char** argv) {
     delete frame;
     delete MainProgram;
     MainProgram = nullptr;
+    KLVProgInit(nullptr, 0);   // the libraries keep no pointer to the deleted program
   } catch (const IException&) {
     KLVMsg::userMsg("A program exception occurred.  The program will abort.", KLVStyle::failure,
                     IWindow::desktopWindow());
