@@ -267,6 +267,15 @@ void AItemReport::advanceLabelGrid(AReportSection* body) {
 
 int AItemReport::printReport() { return KLVReport::printReport(); }
 
+int AItemReport::printBodySection(AReportSection* section, KLVRec* record, bool place) {
+  if (place && labelGridOn()) advanceLabelGrid(section);
+  KLVRec* r = getRecordForSection(section, record);
+  if (!r) return 0;
+  int rc = printSection(section, r);
+  if (r != record) deleteRecord(r);
+  return rc;
+}
+
 int AItemReport::bodySections(KLVRec* record, KLVRec* previous, bool& gridOn, bool& breakDone) {
   bool firstBody = true;
   for (const AControlNumListItem& entry : sectionList) {
@@ -276,12 +285,8 @@ int AItemReport::bodySections(KLVRec* record, KLVRec* previous, bool& gridOn, bo
       if (printBreaks(record, previous) == RC_ABORTED) return RC_ABORTED;
     }
     if (HasWord(s->name, "Body")) {
-      if (firstBody && gridOn && labelGridOn()) advanceLabelGrid(s);
+      int rc = printBodySection(s, record, firstBody && gridOn);
       firstBody = false;
-      KLVRec* r = getRecordForSection(s, record);
-      if (!r) continue;
-      int rc = printSection(s, r);
-      if (r != record) deleteRecord(r);
       if (rc == RC_ABORTED) return rc;
       // Only this record's remaining sections are skipped; the label grid
       // goes on for the records after it.
@@ -294,10 +299,7 @@ int AItemReport::bodySections(KLVRec* record, KLVRec* previous, bool& gridOn, bo
 }
 
 int AItemReport::printBody() {
-  if (IsCalendarReport(reportItem)) {
-    KLVMsg::userMsg("Calendar reports cannot be printed yet.", KLVStyle::notice, nullptr);
-    return RC_FAILED;
-  }
+  if (IsCalendarReport(reportItem)) return printCalendarBody();
   subTotalsPending = 0;
   setReportFont("Courier", 12);
   unsigned long navType = KLVRecDef::isItemDefSet(FOLDER_ITEM_TYPE) ? FOLDER_ITEM_TYPE : GENERAL_ITEM_TYPE;

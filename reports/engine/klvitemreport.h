@@ -12,6 +12,8 @@
 #include "print.h"
 #include "viewitem.h"
 
+class KLVDate;
+class KLVItem;
 class KLVItemSearch;
 class KLVRecView;
 
@@ -110,6 +112,10 @@ public:
   virtual int printAllSubTotals();
   virtual int printSubTotalSection(AReportSection* section);
 
+  // The body pass of a calendar report: one pass per day of the options
+  // view's date range, each day's events and reminders under it.
+  int printCalendarBody();
+
   // One band for one record (null: headers, footers and totals).
   int printSection(AReportSection* section, KLVRec* record);
 
@@ -173,6 +179,11 @@ protected:
 private:
   void deleteRecord(KLVRec* record);
   int bodySections(KLVRec* record, KLVRec* previous, bool& gridOn, bool& breakDone);
+  // A body band for the record (or the record its type links to), first
+  // placed in the label grid when place is set.
+  int printBodySection(AReportSection* section, KLVRec* record, bool place);
+  int calendarDaySections(KLVItem* day, bool& stopped);
+  int printDayEvents(KLVItem* day, KLVDate& date, bool reminders);
   KLVString valueText(AReportSection* section, AControlDefSubItem* control, KLVRec* record, int& wrap, int& rc);
   long lineModeY(int32_t controlY);
   void selectControlFont(AControlDefSubItem* control);

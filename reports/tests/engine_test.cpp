@@ -270,20 +270,6 @@ TEST_F(ReportTest, PageHeaderTallerThanThePagePrintsOnce) {
   EXPECT_GT(p.pages, 1);
 }
 
-TEST_F(ReportTest, CalendarReportsAreRefusedWithANotice) {
-  unsigned long day = itemstest::DefineType(db.dir, "Day", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_DATE, "Date"}});
-  ReportBuilder b(db, day);
-  b.section("Report Body", 0, 900, 738, 37);
-  AItemReport r(b.read());
-  EXPECT_EQ(IsCalendarReport(r.reportItem), 1);
-  PrintResult p = PrintToPdf(r, "calendar.pdf");
-  EXPECT_EQ(p.rc, 0);   // the job itself ran, and was dropped
-  ASSERT_EQ(ITesting::shownMessages().size(), 1u);
-  EXPECT_EQ(ITesting::shownMessages()[0].text.std(), "Calendar reports cannot be printed yet.");
-  std::unique_ptr<AReportViewItem> clients(ReportBuilder(db, db.clientType).read());
-  EXPECT_EQ(IsCalendarReport(clients.get()), 0);
-}
-
 TEST_F(ReportTest, AnUnreadableReportRecordGivesANoticeWithItsNumber) {
   KLVModule module(nullptr, nullptr, "KLVOOT01");
   KLVItemSearch clients(0, db.clientType, "", nullptr, 0);

@@ -32,10 +32,16 @@ public:
     value = it->second;
     return true;
   }
-  bool dateValue(int, KLVDate&) override { return false; }
+  bool dateValue(int id, KLVDate& date) override {
+    auto it = dates.find(id);
+    if (it == dates.end()) return false;
+    date = KLVDate(it->second);
+    return true;
+  }
   std::vector<PrintCheckBox> printCheckBoxes() override { return boxes; }
 
   std::map<int, long> ints;
+  std::map<int, unsigned short> dates;   // date codes
   std::vector<PrintCheckBox> boxes;
 };
 
@@ -84,8 +90,9 @@ public:
 // A report record under construction, in design units (3691 a metre, y up).
 class ReportBuilder {
 public:
-  ReportBuilder(ReportDb& db, unsigned long recordType) : db(db) {
-    report = static_cast<AReportViewItem*>(db.dir.def(REPORT_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  ReportBuilder(ReportDb& db, unsigned long recordType) : ReportBuilder(db.dir, recordType) {}
+  ReportBuilder(itemstest::DataDir& dir, unsigned long recordType) {
+    report = static_cast<AReportViewItem*>(dir.def(REPORT_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
     report->name = "Test report";
     report->recordType.value = static_cast<int32_t>(recordType);
   }
@@ -111,7 +118,6 @@ public:
   // The report record, read as the library reads it, for a report object.
   AReportViewItem* read() { return ReadReportRecord(save()); }
 
-  ReportDb& db;
   AReportViewItem* report;
 };
 
