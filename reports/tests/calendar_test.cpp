@@ -114,7 +114,6 @@ TEST_F(CalendarReport, EachDayOfTheRangeWithItsEventsThenItsReminders) {
   EXPECT_GT(gym->x, Find(p, "Events")->x);
   EXPECT_LT(gym->y, Find(p, "Events")->y);
   EXPECT_TRUE(ITesting::shownMessages().empty());
-  PdfPicture(p.pdf, "calendar-report-pdf");
 }
 
 TEST_F(CalendarReport, OptionsChooseTheBandsAndThePerson) {
@@ -177,6 +176,44 @@ TEST_F(CalendarReport, TheRangeFromTheOptionsView) {
   }
 }
 
+TEST_F(CalendarReport, AMonthFlowsOverPagesUnderThePageHeader) {
+  EventFields walk = on(Day(1, 1, 2024));
+  walk.frequency = FREQUENCY_DAILY;
+  event("Walk", walk);
+  ReportBuilder b(cal.dir, cal.dayType);
+  b.section("Page Header", 0, 1000, 738, 37);
+  b.text(37, 1010, "March");
+  b.section("Report Body", 0, 900, 738, 74);   // 20 mm a day besides its event
+  b.field(0, 940, 1);
+  range(Day(1, 3, 2024), Day(31, 3, 2024));
+  PrintResult p = print(b, "calendar-month.pdf");
+  ASSERT_EQ(p.rc, 0);
+  ASSERT_GT(p.pages, 1);
+  EXPECT_EQ(PdfPages(p.pdf), p.pages);
+  // Every day once with its walk under it, and each further page under its header.
+  int day = 0, lastPage = 0;
+  for (size_t i = 0; i < p.texts.size(); ++i) {
+    const IPageRecorder::Entry& e = p.texts[i];
+    if (e.page != lastPage) {
+      lastPage = e.page;
+      // The engine's page header starts the pages after the first.
+      if (e.page > 1) {
+        EXPECT_EQ(e.text.std(), "March") << "page " << e.page;
+        continue;
+      }
+    }
+    if (e.text.std() != D(day + 1, 3, 2024)) continue;
+    ++day;
+    EXPECT_GT(e.y, report->bottomMargin) << day;
+    size_t n = i + 1;
+    while (n < p.texts.size() && p.texts[n].text.std() == "March") ++n;
+    ASSERT_LT(n, p.texts.size());
+    EXPECT_EQ(p.texts[n].text.std(), "Action " + D(day, 3, 2024) + ": Walk");
+  }
+  EXPECT_EQ(day, 31);
+  EXPECT_EQ(lastPage, p.pages);
+}
+
 TEST_F(CalendarReport, MissingDefaultAddressSkipsTheDayAndEndsTheLabelGrid) {
   event("Gym", on(Day(27, 2, 2024)));
   ReportBuilder b(cal.dir, cal.dayType);
@@ -200,6 +237,31 @@ TEST_F(CalendarReport, MissingDefaultAddressSkipsTheDayAndEndsTheLabelGrid) {
   EXPECT_EQ(p.texts[3].x - p.texts[0].x, report->width(246));
   EXPECT_EQ(p.texts[4].x, p.texts[0].x);
   EXPECT_EQ(p.texts[4].y, p.texts[0].y - report->height(92));
+}
+
+TEST_F(CalendarReport, OnPaperThroughThePrintingThread) {
+  monthOfEvents();
+  ReportBuilder b(cal.dir, cal.dayType);
+  dayReport(b);
+  unsigned long reportNum = b.save();
+  range(Day(27, 2, 2024), Day(2, 3, 2024));
+  KLVModule module(nullptr, nullptr, "KLVOOT01");
+  ASSERT_EQ(module.load(), 0);
+  KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
+  pdf.outputFileName = (std::filesystem::temp_directory_path() / "calendar-paper.pdf").string();
+  EXPECT_EQ(PrintItemReport(&module, reportNum, &pdf, nullptr, 0, &options, nullptr), 0);
+  ASSERT_EQ(PdfPages(pdf.outputFileName.std()), 1);
+  std::string cmd = "pdftotext -layout '" + pdf.outputFileName.std() + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    pclose(f);
+  }
+  // The thread's own walk over the events found them.
+  EXPECT_NE(text.find("Action " + D(29, 2, 2024) + ": Rent"), std::string::npos) << text;
+  EXPECT_NE(text.find(D(2, 3, 2024)), std::string::npos) << text;
+  PdfPicture(pdf.outputFileName.std(), "calendar-report-pdf");
 }
 
 TEST_F(CalendarReport, PreviewShowsTheDays) {
