@@ -76,6 +76,15 @@ protected:
     options.dates[startDateControlId] = from;
     options.dates[endDateControlId] = to;
   }
+  // The month's events and a saved day report over 27 February to 2 March,
+  // for the library's entry; the report's number.
+  unsigned long savedDayReport() {
+    monthOfEvents();
+    ReportBuilder b(cal.dir, cal.dayType);
+    dayReport(b);
+    range(Day(27, 2, 2024), Day(2, 3, 2024));
+    return b.save();
+  }
   PrintResult print(ReportBuilder& b, const char* pdf, bool withOptions = true) {
     report = std::make_unique<ProbeReport>(b.read());
     if (withOptions) report->optionsView = &options;
@@ -240,11 +249,7 @@ TEST_F(CalendarReport, MissingDefaultAddressSkipsTheDayAndEndsTheLabelGrid) {
 }
 
 TEST_F(CalendarReport, OnPaperThroughThePrintingThread) {
-  monthOfEvents();
-  ReportBuilder b(cal.dir, cal.dayType);
-  dayReport(b);
-  unsigned long reportNum = b.save();
-  range(Day(27, 2, 2024), Day(2, 3, 2024));
+  unsigned long reportNum = savedDayReport();
   KLVModule module(nullptr, nullptr, "KLVOOT01");
   ASSERT_EQ(module.load(), 0);
   KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
@@ -265,11 +270,7 @@ TEST_F(CalendarReport, OnPaperThroughThePrintingThread) {
 }
 
 TEST_F(CalendarReport, PreviewShowsTheDays) {
-  monthOfEvents();
-  ReportBuilder b(cal.dir, cal.dayType);
-  dayReport(b);
-  unsigned long reportNum = b.save();
-  range(Day(27, 2, 2024), Day(2, 3, 2024));
+  unsigned long reportNum = savedDayReport();
   KLVModule module(nullptr, nullptr, "KLVOOT01");
   ASSERT_EQ(module.load(), 0);
   std::string pageText;
