@@ -253,7 +253,7 @@ TEST_F(CalendarReport, OnPaperThroughThePrintingThread) {
   KLVModule module(nullptr, nullptr, "KLVOOT01");
   ASSERT_EQ(module.load(), 0);
   KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
-  pdf.outputFileName = (std::filesystem::temp_directory_path() / "calendar-paper.pdf").string();
+  pdf.outputFileName = TempPdf("calendar-paper.pdf");
   EXPECT_EQ(PrintItemReport(&module, reportNum, &pdf, nullptr, 0, &options, nullptr), 0);
   ASSERT_EQ(PdfPages(pdf.outputFileName.std()), 1);
   std::string cmd = "pdftotext -layout '" + pdf.outputFileName.std() + "' - 2>/dev/null";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include "datadir_fixture.h"
 #include "ipagerecord.h"
 #include "klvitemsearch.h"
@@ -154,10 +155,15 @@ inline std::filesystem::path PictureDir() {
   return p;
 }
 
+// A PDF file of this test process: test programs run side by side.
+inline std::string TempPdf(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
+}
+
 inline PrintResult PrintToPdf(AItemReport& report, const std::string& pdfName) {
   KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
   PrintResult r;
-  r.pdf = (std::filesystem::temp_directory_path() / pdfName).string();
+  r.pdf = TempPdf(pdfName);
   pdf.outputFileName = r.pdf;
   IPageRecorder::start();
   r.rc = report.print(&pdf, "Item Report");

@@ -34,7 +34,7 @@ protected:
     ITesting::setMessageResponder(ITesting::answerDefault);
     ITesting::clearShownModals();
     ASSERT_EQ(module.load(), 0);
-    pdf.outputFileName = (std::filesystem::temp_directory_path() / "thread.pdf").string();
+    pdf.outputFileName = TempPdf("thread.pdf");
   }
   void TearDown() override {
     ITesting::setModalHook(nullptr);
