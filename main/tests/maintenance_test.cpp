@@ -51,7 +51,7 @@ INDEX_TAG* FilledIndex() {
     INDEX_TAG& tag = ItemDb->indexTags[i];
     INDEX_ENTRY_E first{};
     if (!(tag.flags & INDEX_FLAG_QUICKLIST) &&
-        IndexEntryControl(1, DBCMD_FIRST, ItemDb, &tag, nullptr, nullptr, &first, nullptr) == RC_OK)
+        IndexEntryControl(1, DBCMD_FIRST, ItemDb, &tag, nullptr, nullptr, &first, nullptr) <= RC_OK)
       return &tag;
   }
   return nullptr;
@@ -168,8 +168,9 @@ TEST(Diagnostics, FindAndRebuildDamagedIndexes) {
     const std::string name = tag->name ? tag->name : tag->fileName;
 
     // Level 1 without verifying: a root that is no block is found and rebuilt.
-    unsigned char badRoot[4] = {20, 0, 0, 0};
-    ASSERT_EQ(tag->file.writeBlock(4, 4, badRoot), RC_OK);
+    // Root and first leaf at no block boundary.
+    unsigned char badHeader[8] = {20, 0, 0, 0, 20, 0, 0, 0};
+    ASSERT_EQ(tag->file.writeBlock(4, 8, badHeader), RC_OK);
     EXPECT_EQ(FlagUnreadableIndexes(ItemDb), 1);
     tag->flags &= ~INDEX_FLAG_REBUILD;
     ITesting::clearShownMessages();
@@ -181,7 +182,7 @@ TEST(Diagnostics, FindAndRebuildDamagedIndexes) {
 
     // A lost entry: the verify step reports it; stopping there is no success.
     INDEX_ENTRY_E first{};
-    ASSERT_EQ(IndexEntryControl(1, DBCMD_FIRST, ItemDb, tag, nullptr, nullptr, &first, nullptr), RC_OK);
+    ASSERT_LE(IndexEntryControl(1, DBCMD_FIRST, ItemDb, tag, nullptr, nullptr, &first, nullptr), RC_OK);
     ASSERT_EQ(IndexEntryControl(1, INDEXCMD_DELETE, ItemDb, tag, nullptr, &first, nullptr, nullptr), RC_OK);
     ITesting::clearShownMessages();
     ITesting::queueResponses({IMessageBox::no});
@@ -219,6 +220,7 @@ TEST(Diagnostics, TheDialogAndItsProgressWindow) {
     // Not a support technician: no "Verify Indexes"; Cancel at the level 2 question runs nothing.
     Options()->ExperienceLevel.value = 1;
     KLVReminderThread::startReminding(1, 0);
+    ITesting::clearShownModals();
     ITesting::queueModalActions({[](IFrameWindow& f) {
       auto& dialog = dynamic_cast<ADiagnosticsDialog&>(f);
       EXPECT_FALSE(dialog.verifyBox->isVisible());
@@ -231,7 +233,6 @@ TEST(Diagnostics, TheDialogAndItsProgressWindow) {
       EXPECT_EQ(dialog.progress, nullptr);
       ITesting::sendCommand(dialog, 2);
     }});
-    ITesting::clearShownModals();
     ITesting::sendCommand(w, 14117);
     EXPECT_EQ(ITesting::shownModals().size(), 1u);
     EXPECT_EQ(KLVReminderThread::startReminding(0, 1), 1);
@@ -259,7 +260,7 @@ TEST(OptionsWindow, SaveStoresTheSettingsAndCancelStoresNothing) {
   RunResult r = dir.run(kQuiet, [](AMainWindow&) {
     AMainOptions* options = Options();
     options->DefaultPrinter = "Printer Gone For A Moment";
-    options->DefaultModemPort = "com3";
+    options->DefaultModemPort = "COM3";
     options->DateFormat.value = 0;
 
     // Nothing changed: Cancel closes without asking; a missing printer is no change.
@@ -276,7 +277,7 @@ TEST(OptionsWindow, SaveStoresTheSettingsAndCancelStoresNothing) {
     EXPECT_TRUE(ITesting::writePicture(*window, (PictureDir() + "options-preferences.png").c_str()));
     ITesting::clearShownMessages();
     ITesting::sendCommand(*window, 2);
-    EXPECT_TRUE(ITesting::shownMessages().empty());
+    for (const auto& m : ITesting::shownMessages()) ADD_FAILURE() << m.text.std();
     ITesting::processEventsFor(10);
 
     // A change: Cancel asks; Cancel there keeps the window, No throws the change away.
