@@ -9,6 +9,7 @@
 #include "iprofile.h"
 #include "klvfile.h"
 #include "klvmainprogram.h"
+#include "klvdate.h"
 #include "klvprog.h"
 #include "print.h"
 
@@ -168,4 +169,20 @@ int BackupReminderStarts(long frequency) {
 bool IsBackupDue(const AMainOptions* options) {
   int starts = options ? BackupReminderStarts(options->BackupReminderFrequency.value) : 0;
   return starts > 0 && options->CountSinceLastBackup >= starts;
+}
+
+void ApplyOptions(KLVProgram* program, const AMainOptions& options) {
+  const int32_t date = options.DateFormat.value;
+  KLVDate::setDefaultFormat(date == 1   ? KLVDate::monthDayYear
+                            : date == 2 ? KLVDate::dayMonthYear
+                            : date == 4 ? KLVDate::yearMonthDay
+                                        : KLVDate::dayMonYear);
+  const int32_t year = options.YearFormat.value;
+  KLVDate::setDefaultYearFormat(year == 1 ? KLVDate::twoDigits
+                                : year == 2 ? KLVDate::fourDigits
+                                            : KLVDate::twoDigitsInCentury);
+  if (!program) return;
+  program->setModemPort(options.DefaultModemPort);
+  program->setModemPrefix(options.DefaultModemPrefix);
+  program->setAutoSave(options.AutoSave.value);
 }

@@ -8,6 +8,8 @@
 #include "klvstring.h"
 #include "profile.h"
 
+class KLVProgram;
+
 // The colour of one kind of frame window.
 struct AWindowSettings {
   KLVString name;
@@ -53,3 +55,6 @@ public:
 int BackupReminderStarts(long frequency);
 // Whether the options' count of start-ups since the last backup calls for one.
 bool IsBackupDue(const AMainOptions* options);
+// Puts the date and year formats into effect and gives the program object the
+// modem port, modem prefix and auto-save setting.
+void ApplyOptions(KLVProgram* program, const AMainOptions& options);

@@ -7,6 +7,7 @@
 #include "klvmainwindow.h"
 #include "klvproductinfo.h"
 #include "klvprog.h"
+#include "klvreminder.h"
 #include "klvstatuswindow.h"
 #include "klvuser.h"
 #include "print.h"
@@ -75,6 +76,8 @@ int CloseDataFiles(KLVProgram* program) {
                                               FOLDER_ITEM_TYPE,  RESERVED_ITEM_TYPE, REPORT_ITEM_TYPE,
                                               SEARCH_ITEM_TYPE,  INDEX_ITEM_TYPE,    MODULE_ITEM_TYPE,
                                               USER_ITEM_TYPE};
+  // A reminder check in progress reads the item database: it ends first.
+  KLVReminderThread::stopRemindingAndWait();
   for (unsigned long type : systemTypes)
     if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
   KLVUserItem::getUserInfo(nullptr, 1);

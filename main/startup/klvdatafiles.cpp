@@ -154,18 +154,7 @@ int OpenDataFiles(KLVProgram* base, int useProfile) {
   if (rc > 0) return rc;
   OpenItemIndexes(ItemDb);
 
-  const int32_t date = options->DateFormat.value;
-  KLVDate::setDefaultFormat(date == 1   ? KLVDate::monthDayYear
-                            : date == 2 ? KLVDate::dayMonthYear
-                            : date == 4 ? KLVDate::yearMonthDay
-                                        : KLVDate::dayMonYear);
-  const int32_t year = options->YearFormat.value;
-  KLVDate::setDefaultYearFormat(year == 1 ? KLVDate::twoDigits
-                                : year == 2 ? KLVDate::fourDigits
-                                            : KLVDate::twoDigitsInCentury);
-  program->setModemPort(options->DefaultModemPort);
-  program->setModemPrefix(options->DefaultModemPrefix);
-  program->setAutoSave(options->AutoSave.value);
+  ApplyOptions(program, *options);
   return RC_OK;
 }
 

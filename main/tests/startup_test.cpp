@@ -271,7 +271,7 @@ TEST(MainWindow, CommandsWaitForTheMainFolderAndQuitAsks) {
     EXPECT_EQ(ITesting::shownMessages().back().text, "Are you sure you want to exit the program?");
     EXPECT_TRUE(w.isVisible());
     // A folder icon of function 4 runs the main window's command.
-    KLVFunctionOptions options(4, 0, 14115, 0, 0, 0, 0, 0);
+    KLVFunctionOptions options(4, 0, 14120, 0, 0, 0, 0, 0);
     ITesting::clearShownMessages();
     options.executeFunction(nullptr, w.container, nullptr);
     ITesting::processEventsFor(50);

@@ -5,10 +5,14 @@
 #include "imenu.h"
 #include "iresid.h"
 #include "item.h"
+#include "klvbackup.h"
+#include "klvdiagnostics.h"
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"
+#include "klvoptionswindow.h"
 #include "klvproductinfo.h"
 #include "klvprog.h"
+#include "klvreminder.h"
 
 namespace {
 
@@ -74,6 +78,7 @@ void AMainWindow::ALogoDestroyHandler::destroy() { window_->logo_ = nullptr; }
 void AMainWindow::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  KLVReminderThread::startReminding(0, 0);
   // The start-up thread may still run its start actions: the data stays open until it ends.
   waitForStartUp();
   closeAllFolderWindows(this);
@@ -135,12 +140,16 @@ int AMainWindow::command(ICommandEvent& event) {
       options.executeFunction(nullptr, container, nullptr);
       return 1;
     }
-    case cmdBackupReminder:
-      // The reminder leads to the backup, which this version does not have.
-      return 1;
     case cmdOptions:
+      OpenOptionsWindow();
+      return 1;
     case cmdBackup:
+    case cmdBackupReminder:
+      OpenBackupDialog(MainProgram ? MainProgram->getOwnerWindow() : this, event.commandId() == cmdBackupReminder);
+      return 1;
     case cmdDiagnostics:
+      RunDiagnosticsDialog(this);
+      return 1;
     case cmdBrowseAllItems:
     case cmdBrowseDefinitionsMaint:
     case cmdBrowseViewsMaint:
