@@ -257,11 +257,11 @@ TEST_F(Builders, PositionsAreStoredAsGivenAtAnyScreenScale) {
   BuildRecipesModule();
   KLVSystemInfo::setScaleFactors(1.0, 1.0);
   const ModuleTable table = RecipesTable();
-  const auto& spec = std::get<ViewSpec>(table.steps[1].what);
+  const auto& recipeView = std::get<ViewSpec>(table.steps[1].what);
   auto view = read<AItemViewItem>(n + 2);
-  ASSERT_EQ(view->controls.numItems, static_cast<int>(spec.controls.size()));
+  ASSERT_EQ(view->controls.numItems, static_cast<int>(recipeView.controls.size()));
   for (int i = 1; i <= view->controls.numItems; ++i) {
-    const ControlSpec& c = spec.controls[i - 1];
+    const ControlSpec& c = recipeView.controls[i - 1];
     EXPECT_EQ(std::vector<int>({control(view.get(), i)->xPos.value, control(view.get(), i)->yPos.value,
                                 control(view.get(), i)->width.value, control(view.get(), i)->height.value}),
               std::vector<int>({c.x, c.y, c.w, c.h}))
@@ -307,7 +307,6 @@ TEST_F(Builders, AnIconWhoseFolderIsGoneIsLeftOut) {
   other->recNum = designReportsFolderNum;
   ASSERT_EQ(other->save(), RC_OK);
   delete other;
-  const std::string before = ReadFile("item.db");
   const unsigned long n = count();
   EXPECT_EQ(BuildRecipesModule(), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{"Error in AddFolderIcon.  The current record type is not a Folder."});
@@ -316,7 +315,6 @@ TEST_F(Builders, AnIconWhoseFolderIsGoneIsLeftOut) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->recType(), static_cast<unsigned long>(RESERVED_ITEM_TYPE));
   EXPECT_EQ(iconTexts().size(), 8u);
-  (void)before;
 }
 
 TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
