@@ -1,7 +1,8 @@
 // Delimited import and export of n contacts (last name, first name, zip code,
 // note, one phone): the import against n plain saves of the same items, and
 // the export of the imported items. Goals: import within 1.5 times the saves,
-// export of 10,000 lines under 3 s.
+// export of 10,000 lines under 3 s. Also the built-in modules into a fresh
+// database: under 1 s.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include "datadir_fixture.h"
 #include "iapp.h"
 #include "impexp.h"
+#include "folder.h"
 #include "klvasciifile.h"
+#include "klvbuiltinjobs.h"
 #include "klvdeffuncs.h"
 #include "klvitemsearch.h"
 #include "klvrecfuncs.h"
@@ -121,6 +124,31 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
 }
 
+// The module addition on a database with the built-in folders.
+Figure Modules() {
+  itemstest::DataDir dir;
+  RexxGlobals globals(nullptr, nullptr);
+  CurRexxGlobals = &globals;
+  CurProgram = &dir.program;
+  CurModule = dir.module;
+  KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
+                            ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
+  for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
+    KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+    folder->recNum = n;
+    if (folder->save() != RC_OK) std::abort();
+    delete folder;
+  }
+  const unsigned long before = NumRecs("");
+  Figure f;
+  Timer t;
+  AddBuiltInModules(0, 0);
+  t.stop(f.wall, f.cpu);
+  if (NumRecs("") <= before) std::abort();
+  CurRexxGlobals = nullptr;
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,5 +164,8 @@ int main(int argc, char** argv) {
               importTime.wall, importTime.cpu, importTime.wall / saves.wall, importTime.cpu / saves.cpu);
   std::printf("  delimited export     %8.2f %8.2f   export/3 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
               exportTime.wall, exportTime.cpu, exportTime.wall / 3.0, exportTime.cpu / 3.0);
+  Figure modules = Modules();
+  std::printf("  built-in modules     %8.2f %8.2f   modules/1 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
+              modules.wall, modules.cpu, modules.wall, modules.cpu);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The jobs that come with their own subsystems: until they arrive each says so
-// and fails, so that no caller takes a job not done for done.
+// and fails, so that no caller takes a job not done for done. The module
+// addition lives with the builders.
 #include "klvbuiltinjobs.h"
 
 #include "klvprog.h"
@@ -11,8 +12,6 @@ int NotAvailable(const char* what) {
   return RC_FAILED;
 }
 }  // namespace
-
-int AddBuiltInModules(int, int) { return NotAvailable("Adding the built-in modules"); }
 
 int UpgradeDataToV110(KLVString, KLVModule*, KLVStatusWindow*, int) {
   return NotAvailable("The upgrade of data written by an earlier version");

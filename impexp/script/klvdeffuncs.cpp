@@ -2,6 +2,7 @@
 #include "klvdeffuncs.h"
 
 #include <initializer_list>
+#include "folder.h"
 #include "item.h"
 #include "klvprog.h"
 #include "klvrexxglobals.h"
@@ -213,10 +214,24 @@ int AddIndexField(unsigned long fieldNum) {
   return Store(field);
 }
 
-int AddFolderIcon(KLVString, KLVString, int, int) { return FoldersPending("AddFolderIcon"); }
+int AddFolderIcon(KLVString title, KLVString iconFile, int flags, int builtInIcon) {
+  auto* folder = dynamic_cast<AFolder*>(CurOfType("AddFolderIcon", {FOLDER_ITEM_TYPE}, "a Folder"));
+  if (!folder) return RC_FAILED;
+  // A full folder has said so.
+  return folder->addFolderIcon(newItem, title, iconFile, flags, builtInIcon) ? RC_OK : RC_FAILED;
+}
 
-int SetFolderFunctionOptions(int, int, int, int, int, int, int, int) {
-  return FoldersPending("SetFolderFunctionOptions");
+int SetFolderFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
+                             int functionOption, int additionalInfo, int additionalInfo2) {
+  auto* folder = dynamic_cast<AFolder*>(CurOfType("SetFolderFunctionOptions", {FOLDER_ITEM_TYPE}, "a Folder"));
+  if (!folder) return RC_FAILED;
+  auto* icon = folder->icons.numItems ? dynamic_cast<AFolderSubItem*>(folder->icons.item(folder->icons.numItems))
+                                      : nullptr;
+  if (!icon) return Fail("SetFolderFunctionOptions", "No icons exist for this Folder.");
+  return icon->setFunctionOptions(functionId, itemType, command, itemNum, viewNum, functionOption, additionalInfo,
+                                  additionalInfo2) == RC_OK
+             ? RC_OK
+             : RC_FAILED;
 }
 
 int DeleteIconFromFolder(KLVString) { return FoldersPending("DeleteIconFromFolder"); }

@@ -26,10 +26,12 @@ int AddControlColumnInfo(KLVInt fieldNum, KLVInt width, KLVString heading, KLVSt
                          KLVInt dataStringFunctionId);
 int AddIndexField(unsigned long fieldNum);
 
-// The folder functions wait for the folder records: until then each shows its
-// message and gives 10012.
-int AddFolderIcon(KLVString title, KLVString iconFile, int position1, int position2);
+// The folder functions work on the folder in "Cur": an icon appended with its
+// title, icon file, icon bits and built-in icon number, and the function
+// options of its last icon. The folder is stored by SaveRec.
+int AddFolderIcon(KLVString title, KLVString iconFile, int flags, int builtInIcon);
 int SetFolderFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
                              int functionOption, int additionalInfo, int additionalInfo2);
+// These two wait for the folder records' editing: each shows its message and gives 10012.
 int DeleteIconFromFolder(KLVString title);
 int ChangeFolderIconName(KLVString oldTitle, KLVString newTitle, unsigned long folderRecNum);

@@ -33,7 +33,6 @@ TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
       {"RXASCOUT.CMD", RC_NO_FIELD, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
       {"RXGMIN.CMD", RC_FAILED, "The GoldMine import is not available"},
       {"RXACTIN.CMD", RC_FAILED, "The ACT! import is not available"},
-      {"ADDMODULE.KLV", RC_FAILED, "Adding the built-in modules is not available"},
       {"UPV110.KLV", RC_FAILED, "The upgrade of data written by an earlier version is not available"},
       // Exact names only; a name without extension is completed first.
       {"rxascin.cmd", RC_FAILED, "The Command File ('rxascin.cmd') was not found."},
@@ -61,7 +60,8 @@ TEST_F(Dispatch, AnExistingFileRunsThroughTheRexxLibrary) {
 TEST_F(Dispatch, ReservedAndShippedNamesInTheDataDirectoryRunBuiltIn) {
   // Files of these names in the data directory are never run as scripts.
   for (const char* name : {"ADDMODULE.KLV", "UPV110.KLV", "RXASCIN.CMD"}) writeFile(name, "say 'evil'\n");
-  EXPECT_EQ(run("ADDMODULE.KLV"), RC_FAILED);
+  // The module addition for a copied shipped database: nothing to build.
+  EXPECT_EQ(run("ADDMODULE.KLV", {"0", "8"}), RC_OK);
   EXPECT_EQ(run("UPV110.KLV"), RC_FAILED);
   EXPECT_EQ(run("RXASCIN.CMD"), RC_NO_FIELD);
   for (const std::string& m : messages()) EXPECT_EQ(m.find("IBM's Rexx"), std::string::npos) << m;

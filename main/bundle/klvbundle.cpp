@@ -1,6 +1,6 @@
 // Builds the shipped database with the program's own builders: klvbundle WORK OUT
 // makes a new item database in the folder WORK (emptied first) with the
-// required records, and writes it to OUT as bundled.db, bundled.dbv, bundled.dbi and the
+// required records and the built-in modules, and writes it to OUT as bundled.db, bundled.dbv, bundled.dbi and the
 // other index files, which a first run copies into a new data directory.
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +29,10 @@ int main(int argc, char** argv) {
 
   IApplication::initialize(argc, argv);
   IResourceLibrary::setUserResourceLibrary("KLVOOR01");
-  // The built-in modules' builders are not part of the import/export library
-  // yet (it answers ADDMODULE.KLV with a message nobody is here to answer), so
-  // the shipped database holds the required records only.
-  std::string self = argv[0], requiredOnly = "/REQUIRED_ONLY";
-  char* programArgs[] = {self.data(), requiredOnly.data(), nullptr};
-  MainProgram = new AMainProgram(2, programArgs, 0);
+  // The required records, then the modules through the import/export library.
+  std::string self = argv[0];
+  char* programArgs[] = {self.data(), nullptr};
+  MainProgram = new AMainProgram(1, programArgs, 0);
   KLVProgInit(MainProgram, 0);
   KLVDbInit(MainProgram);
   MainModule = new KLVModule(MainProgram, nullptr, "");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include "folder.h"
+#include "ibitmap.h"
 #include "ifont.h"
 #include "item.h"
 #include "klvfile.h"
@@ -20,6 +21,10 @@ using namespace maintest;
 namespace {
 
 const std::vector<std::string> kQuiet{"/NOMULTIUSER", "/REQUIRED_ONLY", "/NOLOGO"};
+
+// The required records with the built-in modules: Person 3, Event Details 3,
+// Notes 10, Expenses 9, Recipes 9.
+constexpr unsigned long kWithModules = 56 + 34;
 
 template <class T>
 T* Read(unsigned long recNum) {
@@ -129,15 +134,15 @@ TEST(StartUp, AFirstRunCopiesTheShippedDatabase) {
   std::filesystem::copy(ProgramFolder() + "system", "system");
   ASSERT_TRUE(std::filesystem::exists("system/bundled.dbi"));
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
-    EXPECT_EQ(ItemDb->numRecs(), 56u);
+    // The required records and the built-in modules, none added again.
+    EXPECT_EQ(ItemDb->numRecs(), kWithModules);
     EXPECT_EQ(MainProgram->shippedDatabase, 1);
-    EXPECT_EQ(w.container->objectCount(), 5u);
+    EXPECT_EQ(w.container->objectCount(), 8u);
   });
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(Shown(r, "setup file was not found"));
   EXPECT_FALSE(Shown(r, "bundled"));
-  // The copied database still gets its modules (their builders are not built yet).
-  EXPECT_TRUE(Shown(r, "Adding the built-in modules is not available"));
+  EXPECT_FALSE(Shown(r, "not available"));
   EXPECT_FALSE(std::filesystem::exists("bundled.dbi"));
   EXPECT_TRUE(std::filesystem::exists("item.dbi"));
   EXPECT_EQ(StoredOption("Version"), "110");
@@ -170,13 +175,31 @@ TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
   EXPECT_EQ(StoredOption("Version"), "110");
 }
 
-TEST(StartUp, ModuleAdditionThatCannotBeDoneIsReportedOnce) {
+TEST(StartUp, ANewDirectoryGetsTheBuiltInModules) {
   DataDirectory dir;
-  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow&) { EXPECT_EQ(ItemDb->numRecs(), 56u); });
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    EXPECT_EQ(ItemDb->numRecs(), kWithModules);
+    std::unique_ptr<AFolder> main(Read<AFolder>(mainFolderNum));
+    EXPECT_EQ(IconTexts(main.get()), (std::vector<std::string>{"Maintenance", "Templates", "Find Items", "Reports",
+                                                               "Data Folders", "Notes", "Expenses", "Recipes"}));
+    std::unique_ptr<AFolder> maintenance(Read<AFolder>(maintenanceFolderNum));
+    const std::vector<std::string> texts = IconTexts(maintenance.get());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
+              (std::vector<std::string>{"Design Views", "Design Reports"}));
+    EXPECT_EQ(Icon(maintenance.get(), maintenance->icons.numItems)->iconId.value, maintenance->lastIconId.value);
+    EXPECT_EQ(w.container->objectCount(), 8u);
+    EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "main-folder-modules.png").c_str()));
+  });
   EXPECT_TRUE(r.started);
-  int reports = 0;
-  for (const auto& m : r.messages) reports += m.text == "Adding the built-in modules is not available in this version of the program.";
-  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(Shown(r, "not available"));
+  EXPECT_FALSE(Shown(r, "module was not"));
+  // The contents windows' button faces.
+  for (unsigned long id = 5100; id <= 5103; ++id) {
+    IBitmapHandle face = IBitmapHandle::fromResource(IResourceId(id));
+    EXPECT_EQ(face.size().width(), 144) << id;
+    EXPECT_EQ(face.size().height(), 39) << id;
+  }
 }
 
 TEST(StartUp, AFailedUpgradeStopsAndLeavesTheVersion) {

@@ -1,0 +1,62 @@
+// The system's numbers that the module tables store, under the names the
+// definition scripts use for them.
+#pragma once
+#include "controls.h"
+#include "folder.h"
+#include "klvfieldinfo.h"
+#include "klvrec.h"
+
+// Function ids (viewItemFunction and browseItemsFunction come with the folders).
+enum : int {
+  findItemFromTemplateFunction = 8,
+  showDialogFunction = 9,
+  browseViewsFunction = 10,
+  designViewFunction = 11,
+  designReportFunction = 14,
+  showPrintWindowFunction = 15,
+  setJobPropertiesFunction = 16,
+  addLinkToNewRecFunction = 22,
+  showReportsFolderFunction = 28,
+  setAdvancedSearchFunction = 32,
+  browseDefinitionsInDesignModeFunction = 53,
+  showEventDetailsFunction = 83,
+};
+
+// Special control ids.
+enum : int {
+  linkListControlId = 1,
+  contentsListControlId = 3,
+  outputDeviceControlId = 10,
+  curPageNumberControlId = 41,
+  loadingInfoControlId = 42,
+  advancedSearchControlId = 43,
+};
+
+// Special field id of the text an icon of the record shows.
+enum : int { iconTextFieldId = 1 };
+
+// Search comparisons.
+enum : int { Equal = 1, GreaterOrEqual = 4, StartsWith = 6 };
+
+// Data-string functions.
+enum : int {
+  makeDataStringFromFirstFieldFunction = 33,
+  makeDataStringUsingFields12368Function = 49,
+  makeDataStringUsingEventDetailsOnlyFunction = 82,
+};
+
+// Bitmaps of the contents windows' graphic push buttons.
+enum : int { IDB_AddEntry = 5100, IDB_BrowseEntries = 5101, IDB_FindEntry = 5102, IDB_ReportsEntry = 5103 };
+
+// Built-in icons.
+enum : int { NotesIconNum = 9, RecipeIconNum = 11, DesignIconNum = 17, ExpenseIconNum = 20 };
+
+// Control options and initialisation rules.
+enum : int {
+  DONT_PRINT_IF_NOT_SET = 1,
+  IS_MULTI_LINE_DISPLAY_FIELD_AND_DONT_PRINT_IF_NOT_SET = 3,
+  ALLOW_WORDWRAP = 2,
+  INIT_CONTROL_TO_SYSTEM_VALUE = 1,
+  INIT_CONTROL_BASED_ON_PARENT_VIEW = 2,
+  INIT_CONTROL_TO_PARENT_OR_SYSTEM = 3,
+};
