@@ -308,6 +308,11 @@ public:
               int notifyFlag, int bitMask, int optionWord);
   KLVCheckBox(unsigned long id, IWindow* parent, int notifyFlag, int bitMask, int optionWord);
 
+  // A record view hands a check box without a field the whole record (field
+  // type 0): a plain box has nothing of it to show or read.
+  int setGeneralValue(void* value, int fieldType) override;
+  int getGeneralValue(void* value, int fieldType) override;
+  int hasGeneralValueChanged(void* value, int fieldType) override;
   IWindow* controlWindow() override { return this; }
   int isNegated() const { return (optionWord & CONTROL_OPTIONS_NEGATE) != 0; }
 
