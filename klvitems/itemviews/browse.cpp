@@ -226,9 +226,11 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
     }
     case CONTROL_TYPE_GRAPHIC_PUSHBUTTON: {
       const unsigned long bitmapId = static_cast<unsigned long>(def->additionalInfo1.value);
-      auto* c = new KLVUserGraphicPushButton(id, window, window, bitmapId, rect, IPushButton::defaultStyle() | kTab,
-                                             this, options);
-      if (bitmapId == 0) c->setGraphic(ViewBitmapFile(def->defaultValue));
+      const IPushButton::Style style = IPushButton::defaultStyle() | kTab;
+      auto* c = bitmapId != 0
+                    ? new KLVUserGraphicPushButton(id, window, window, bitmapId, rect, style, this, options)
+                    : new KLVUserGraphicPushButton(id, window, window, ViewBitmapFile(def->defaultValue), rect, style,
+                                                   this, options);
       c->handler.functionOptions = def->functionOptions;
       char mnemonic[3] = {'~', static_cast<char>(def->additionalInfo2.value & 0xFF), 0};
       c->setText(mnemonic);

@@ -234,3 +234,9 @@ KLVUserGraphicPushButton::KLVUserGraphicPushButton(unsigned long id, IWindow* pa
                                                    const IGraphicPushButton::Style& style, AGeneralItemView* view,
                                                    int optionWord)
     : KLVGraphicPushButton(id, parent, owner, bitmapId, rect, style), handler(this, view, this, optionWord) {}
+
+KLVUserGraphicPushButton::KLVUserGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                                   const IBitmapHandle& bitmap, const IRectangle& rect,
+                                                   const IGraphicPushButton::Style& style, AGeneralItemView* view,
+                                                   int optionWord)
+    : KLVGraphicPushButton(id, parent, owner, bitmap, rect, style), handler(this, view, this, optionWord) {}

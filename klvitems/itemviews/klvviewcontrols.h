@@ -139,6 +139,9 @@ public:
   KLVUserGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
                            const IRectangle& rect, const IGraphicPushButton::Style& style, AGeneralItemView* view,
                            int optionWord);
+  KLVUserGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
+                           const IRectangle& rect, const IGraphicPushButton::Style& style, AGeneralItemView* view,
+                           int optionWord);
   KLVUserButtonCommand handler;
 };
 

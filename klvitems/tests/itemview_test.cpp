@@ -119,6 +119,18 @@ TEST_F(GeneralItemView, ViewWithoutControlsAndFocusAfterPassiveControls) {
   EXPECT_TRUE(shownTexts().empty());
 }
 
+TEST_F(GeneralItemView, PictureFilesOnlyFromTheIconFolder) {
+  KLVRecBrowse* window = open(newItem(bookType), defineView({{.type = CONTROL_TYPE_BITMAP, .text = "../../etc/passwd"},
+                                                             {.type = CONTROL_TYPE_GRAPHIC_PUSHBUTTON,
+                                                              .text = "/etc/passwd"}}));
+  AGeneralItemView* view = viewOf(window);
+  EXPECT_NE(view->descriptor(1)->control, nullptr);
+  EXPECT_NE(view->descriptor(2)->control, nullptr);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{
+                              "Unable to find bitmap or icon file '../../etc/passwd'.  It will not be loaded.",
+                              "Unable to find bitmap or icon file '/etc/passwd'.  It will not be loaded."}));
+}
+
 TEST_F(GeneralItemView, FindersWalkTheDefinitionsInOrder) {
   KLVRecBrowse* window = open(newItem(bookType),
                               defineView({{.type = CONTROL_TYPE_ENTRY_FIELD, .special = 9, .fieldType = FIELD_TYPE_STRING},

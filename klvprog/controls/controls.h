@@ -359,6 +359,8 @@ public:
   // bitmapId 0: the window id is the bitmap's resource id.
   KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
                        const IRectangle& rect, const IGraphicPushButton::Style& style);
+  KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
+                       const IRectangle& rect, const IGraphicPushButton::Style& style);
   // The face of LoadBitmapFile(fileName, 0); a missing file is reported there. 0.
   int replaceBitmap(KLVString fileName);
   IWindow* controlWindow() override { return this; }

@@ -153,6 +153,13 @@ KLVBitmapControl::KLVBitmapControl(unsigned long id, IWindow* parent, IWindow* o
   setAutoDeleteObject(true);
 }
 
+KLVGraphicPushButton::KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                           const IBitmapHandle& bitmap, const IRectangle& rect,
+                                           const IGraphicPushButton::Style& style)
+    : IGraphicPushButton(id, parent, owner, bitmap, rect, style) {
+  setAutoDeleteObject(true);
+}
+
 KLVGraphicPushButton::KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
                                            const IRectangle& rect, const IGraphicPushButton::Style& style)
     : IGraphicPushButton(id, parent, owner, IResourceId(bitmapId ? bitmapId : id), rect, style) {
