@@ -1,5 +1,6 @@
 // Start-up of the items library and the system information.
 #include <cmath>
+#include "browse.h"
 #include "ifont.h"
 #include "item.h"
 #include "klvprogram.h"
@@ -34,7 +35,7 @@ int IsSystemItemType(unsigned long type) {
 
 int KLVItemsInit(KLVProgram* program, KLVModule* module) {
   KLVRecDef::loadItemDefFPtr = LoadItemDef;
-  // The view loader belongs to the item windows, which install it themselves.
+  KLVRecView::loadItemViewFPtr = LoadItemView;
   gProgram = program;
   gModule = module;
   Info();

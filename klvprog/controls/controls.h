@@ -308,6 +308,11 @@ public:
               int notifyFlag, int bitMask, int optionWord);
   KLVCheckBox(unsigned long id, IWindow* parent, int notifyFlag, int bitMask, int optionWord);
 
+  // A record view hands a check box without a field the whole record (field
+  // type 0): a plain box has nothing of it to show or read.
+  int setGeneralValue(void* value, int fieldType) override;
+  int getGeneralValue(void* value, int fieldType) override;
+  int hasGeneralValueChanged(void* value, int fieldType) override;
   IWindow* controlWindow() override { return this; }
   int isNegated() const { return (optionWord & CONTROL_OPTIONS_NEGATE) != 0; }
 
@@ -353,6 +358,8 @@ class KLVGraphicPushButton : public IGraphicPushButton, public KLVControl {
 public:
   // bitmapId 0: the window id is the bitmap's resource id.
   KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, unsigned long bitmapId,
+                       const IRectangle& rect, const IGraphicPushButton::Style& style);
+  KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
                        const IRectangle& rect, const IGraphicPushButton::Style& style);
   // The face of LoadBitmapFile(fileName, 0); a missing file is reported there. 0.
   int replaceBitmap(KLVString fileName);

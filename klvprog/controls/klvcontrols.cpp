@@ -87,6 +87,18 @@ KLVCheckBox::KLVCheckBox(unsigned long id, IWindow* parent, int notifyFlag, int 
   setAutoDeleteObject(true);
 }
 
+int KLVCheckBox::setGeneralValue(void* value, int fieldType) {
+  return fieldType == 0 ? 0 : KLVControl::setGeneralValue(value, fieldType);
+}
+
+int KLVCheckBox::getGeneralValue(void* value, int fieldType) {
+  return fieldType == 0 ? 0 : KLVControl::getGeneralValue(value, fieldType);
+}
+
+int KLVCheckBox::hasGeneralValueChanged(void* value, int fieldType) {
+  return fieldType == 0 ? 0 : KLVControl::hasGeneralValueChanged(value, fieldType);
+}
+
 KLVRadioButtonGroup::KLVRadioButtonGroup(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect,
                                          const IRadioButton::Style& style, unsigned long id2, unsigned long id3,
                                          unsigned long id4, unsigned long id5)
@@ -138,6 +150,13 @@ KLVBitmapControl::KLVBitmapControl(unsigned long id, IWindow* parent, IWindow* o
 KLVBitmapControl::KLVBitmapControl(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
                                    const IRectangle& rect, const IBitmapControl::Style& style)
     : IBitmapControl(id, parent, owner, bitmap, rect, style) {
+  setAutoDeleteObject(true);
+}
+
+KLVGraphicPushButton::KLVGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner,
+                                           const IBitmapHandle& bitmap, const IRectangle& rect,
+                                           const IGraphicPushButton::Style& style)
+    : IGraphicPushButton(id, parent, owner, bitmap, rect, style) {
   setAutoDeleteObject(true);
 }
 

@@ -131,7 +131,8 @@ int show(KLVControl* control, int controlType, void* value, int type, Rules rule
       return 0;
     case CONTROL_TYPE_LISTBOX:
       if (auto* l = dynamic_cast<KLVListBox*>(control); l && isInt(type)) return l->setValue(*static_cast<KLVInt*>(value));
-      return 0;
+      // A view's list box of an array field lists its sub-records.
+      return rules == viewRules && type == FIELD_TYPE_ARRAY ? control->setGeneralValue(value, type) : 0;
     case CONTROL_TYPE_COMBOBOX:
       if (auto* c = dynamic_cast<KLVComboBox*>(control)) {
         if (isInt(type)) return c->setValueOrUseDefault(*static_cast<KLVInt*>(value), value);

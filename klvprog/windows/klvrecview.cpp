@@ -7,6 +7,7 @@
 #include "klvctlvalue.h"
 #include "klvmodule.h"
 #include "klvprog.h"
+#include "klvsearch.h"
 #include "recedit.h"
 
 KLVRecView* (*KLVRecView::loadItemViewFPtr)(unsigned long, KLVRecDef*) = nullptr;
@@ -23,6 +24,7 @@ KLVRecView::~KLVRecView() {
   delete viewWindow;
   viewWindow = nullptr;
   RamControl(0, RAM_FREE, reinterpret_cast<void**>(&controlInfo), 0);
+  delete advancedSearch;
 }
 
 int KLVRecView::initControlInfo(int n) {

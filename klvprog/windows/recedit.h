@@ -92,6 +92,8 @@ public:
   int templateFlag = 1;                      // 0: the view window is built without a dialog template
   KLVRecViewObserver* observer = nullptr;
   KLVRecDef* recDef;
+  unsigned long viewFlags = 0;               // bit 0: built from a view definition
+  KLVSearch* advancedSearch = nullptr;       // owned; while set the view's search controls are ignored
 };
 
 // The views of a browse window; owns them.

@@ -132,6 +132,12 @@ IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindo
   setGraphic(IBitmapHandle::fromResource(bitmap));
 }
 
+IGraphicPushButton::IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
+                                       const IRectangle& rect, const Style& style)
+    : IPushButton(id, parent, owner, rect, style) {
+  setGraphic(bitmap);
+}
+
 IGraphicPushButton& IGraphicPushButton::setGraphic(const IBitmapHandle& bitmap) {
   graphic_ = bitmap;
   if (auto* b = qobject_cast<QPushButton*>(widget())) {

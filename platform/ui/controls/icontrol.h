@@ -82,6 +82,9 @@ public:
   // The face is the BITMAP resource; IAccessError when it cannot be loaded.
   IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IResourceId& bitmap,
                      const IRectangle& rect = IRectangle(), const Style& style = defaultStyle());
+  // The face is a picture already loaded (an empty one leaves the button blank).
+  IGraphicPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IBitmapHandle& bitmap,
+                     const IRectangle& rect = IRectangle(), const Style& style = defaultStyle());
   IGraphicPushButton& setGraphic(const IBitmapHandle& bitmap);
   const IBitmapHandle& graphic() const { return graphic_; }
 private:

@@ -80,3 +80,8 @@ bool IMultiLineEdit::isReadOnly() const {
   return e && e->isReadOnly();
 }
 
+
+IMultiLineEdit& IMultiLineEdit::enableTabs(bool on) {
+  if (QPlainTextEdit* e = mle(this)) e->setTabChangesFocus(!on);
+  return *this;
+}

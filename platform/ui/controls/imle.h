@@ -22,6 +22,8 @@ public:
   IMultiLineEdit& setLimit(unsigned long characters);
   unsigned long limit() const;
   bool isReadOnly() const;
+  // Tab enters a tab character instead of moving the focus.
+  IMultiLineEdit& enableTabs(bool on = true);
 
 private:
   void prepare();

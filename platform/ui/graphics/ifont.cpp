@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 #include <mutex>
 #include <string>
 #include "iprinter.h"
+#include "iwindow.h"
 
 struct IFont::Data {
   QFont font;
@@ -147,4 +149,9 @@ bool IFontDatabase::resolveFace(const IString& faceName, IString& family, IStrin
   family = qGuiApp ? is(QGuiApplication::font().family()) : IString();
   style = IString();
   return false;
+}
+
+IWindow& IWindow::setFont(const IFont& font) {
+  if (widget_) widget_->setFont(font.d_->font);
+  return *this;
 }

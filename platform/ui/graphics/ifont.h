@@ -22,6 +22,7 @@ public:
   double maxCharHeight() const;
 
 private:
+  friend class IWindow;   // IWindow::setFont
   struct Data;
   std::unique_ptr<Data> d_;
 };

@@ -1,5 +1,6 @@
 #include "ictlevent.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -25,6 +26,9 @@ public:
     } else if (auto* l = qobject_cast<QListWidget*>(w)) {
       connect(l, &QListWidget::itemActivated, this, [this] { send(IControlEvent::entered); });
       connect(l, &QListWidget::currentRowChanged, this, [this] { send(IControlEvent::selectionChanged); });
+    } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+      // A click of the user (or IButton::click), never a change by the program.
+      connect(b, &QAbstractButton::clicked, this, [this] { send(IControlEvent::selectionChanged); });
     }
   }
 

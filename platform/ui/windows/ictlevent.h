@@ -38,7 +38,7 @@ protected:
 };
 
 // Enter or a double click on an item of a combination box or list box, and
-// changes of its selection.
+// changes of its selection; the user's clicks of a check box are selections too.
 class ISelectHandler : public IControlEventHandler {
 public:
   bool dispatchHandlerEvent(IEvent& event) override;

@@ -15,6 +15,7 @@
 #include "istring.h"
 
 class QWidget;
+class IFont;
 class IAcceleratorTable;
 class IHandler;
 
@@ -121,6 +122,8 @@ public:
   IWindow& setBackgroundColor(const IColor& color);
   IColor foregroundColor() const;
   IWindow& setForegroundColor(const IColor& color);
+  // The window's font (its children that keep the default take it too).
+  IWindow& setFont(const IFont& font);
   // The size of a text drawn in the window's font.
   ISize textExtent(const IString& text) const;
 

@@ -1,0 +1,13 @@
+#include "igroupbox.h"
+
+#include <QGroupBox>
+#include "iprivate.h"
+
+using namespace IPrivate;
+
+IGroupBox::IGroupBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
+  auto* g = new QGroupBox(containerOf(parent));
+  // A group box only frames its siblings; it never takes the focus.
+  g->setFocusPolicy(Qt::NoFocus);
+  createControl(g, id, parent, owner, rect, style);
+}
