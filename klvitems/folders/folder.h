@@ -36,13 +36,6 @@ enum : unsigned long {
   jumpListFolderNum = 50,
 };
 
-// Function ids the folders read.
-enum : int {
-  viewItemFunction = 1,
-  browseItemsFunction = 2,
-  internalCommandFunction = 4,
-};
-
 // Icon flag bits.
 enum : int32_t {
   FOLDER_ICON_TEMPLATE = 0x1,
@@ -135,6 +128,11 @@ public:
   // Opens the item the icon names in its record window: 0, -10006 when missing,
   // 10005 while the program has no item windows.
   int showItem(AFolderContainer* container);
+  // Opens the Find window on the stored search the icon names (fromTemplate
+  // passed on): 0, -10006 when the search record is missing.
+  int findItem(AFolderContainer* container, int fromTemplate);
+  // The settings dialog, modal. 0. The caller stores the icon afterwards.
+  int showSettings(AFolderContainer* container);
   void loadImage();
   int isTemplate() const { return (bits.value & FOLDER_ICON_TEMPLATE) != 0; }
 
@@ -190,6 +188,11 @@ public:
   // The open window of folderNum, looked for from start (null: the main window).
   static AFolderWindow* getFolderWindowIfOpen(unsigned long folderNum, AFolderWindow* start);
 
+  // The pop-up menu of an icon (no delete items for a template).
+  void showIconMenu(AFolderIcon* icon, const IPoint& at);
+  // Create Another, Copy Item, Delete Icon (and Item), Settings, Edit Text.
+  void iconCommand(unsigned long id, AFolderIcon* icon);
+
   AFolderContainer* container = nullptr;   // deleted with the window
   AFolderIcon* folderIcon;
   int constructed = 1;
@@ -204,8 +207,28 @@ protected:
 
 private:
   void setUp();
+  class IPopUpMenu* iconMenu_ = nullptr;
 };
 
+// The new-folder rule: a plain icon that opens folder 0 gets a new empty
+// folder (also the shown icon, when given).
+void ApplyNewFolderRule(AFolderSubItem* sub, AFolderIcon* icon);
+// The icon's text, options, bits, image number, file and position into the sub-record.
+void FillFolderSubItem(AFolderSubItem* sub, const AFolderIcon* icon, IPoint position);
+// Stores the icon in the window's folder (or the folder folderNum without a
+// window): update replaces only the text of its sub-record when there is one;
+// show adds it to the folder's open window (newObject: a new object made from
+// the sub-record). 0; -10006 when the folder is missing.
+int AddToFolder(AFolderWindow* window, unsigned long folderNum, AFolderIcon* icon, int update, int show,
+                int newObject);
+// Writes the shown icon's values and place into its sub-record: 0, -10008 when it is gone.
+int SaveUpdatedFolderIcon(AFolderWindow* window, AFolderIcon* icon);
+// Takes the icon out of its window and folder (and with deleteItem deletes the
+// item it names). The icon object is deleted. 0, -10006, -10008.
+int DeleteFolderIcon(AFolderWindow* window, AFolderIcon* icon, int deleteItem);
+// Posted actions (start-up folder, jump list) that dial or start a program run
+// only when the user agrees: 1 to run.
+int ConfirmPostedAction(const KLVFunctionOptions& options, IWindow* owner);
 // Runs an icon's function options from a folder window (command 5551, 5559).
 int RunFolderIcon(AFolderContainer* container, AFolderIcon* icon);
 // Adds an icon opening the child folder to the parent folder. 0.

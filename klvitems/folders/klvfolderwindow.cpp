@@ -1,9 +1,13 @@
 // Folder windows: the icon view of a folder record, its commands, and writing
 // the icons' places back when the window closes.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "folder.h"
+#include "imenu.h"
+#include "iresid.h"
+#include "klvfolderdrag.h"
 #include "ihelp.h"
 #include "klvprog.h"
 #include "klvprogram.h"
@@ -26,8 +30,14 @@ enum : unsigned long {
   cmdNewItemFolder = 5110,
   cmdFindItemFolder = 5111,
   cmdNewFolder = 5114,
+  cmdPopUp = 1403,
+  iconMenuId = 5301,
+  cmdCreateAnother = 5302,
+  cmdEditText = 5303,
   cmdCopyItem = 5304,
   cmdDeleteIcon = 5305,
+  cmdDeleteIconAndItem = 5306,
+  cmdSettings = 5307,
   cmdShowItem = 5325,
   cmdRunIcon = 5551,
   cmdRunIconOptions = 5559,
@@ -50,6 +60,8 @@ IWindow* MainWindow() {
   return program ? program->getMainWindow() : nullptr;
 }
 
+}  // namespace
+
 // The new-folder rule: a plain icon that opens folder 0 gets a new empty folder.
 void ApplyNewFolderRule(AFolderSubItem* sub, AFolderIcon* icon) {
   if ((sub->bits.value & FOLDER_ICON_TEMPLATE) || !sub->opensFolder() || sub->functionOptions.itemNum.value != 0)
@@ -59,7 +71,7 @@ void ApplyNewFolderRule(AFolderSubItem* sub, AFolderIcon* icon) {
   if (icon) icon->functionOptions.itemNum.value = static_cast<int32_t>(number);
 }
 
-void FillSubItem(AFolderSubItem* sub, const AFolderIcon* icon, IPoint position) {
+void FillFolderSubItem(AFolderSubItem* sub, const AFolderIcon* icon, IPoint position) {
   sub->text = KLVString(icon->iconText.std());
   sub->functionOptions = icon->functionOptions;
   sub->bits.value = icon->bits.value;
@@ -68,8 +80,6 @@ void FillSubItem(AFolderSubItem* sub, const AFolderIcon* icon, IPoint position) 
   sub->yPos.value = static_cast<int32_t>(position.y());
   sub->iconFile = icon->iconFile;
 }
-
-}  // namespace
 
 // ---- Icons ----
 
@@ -153,6 +163,13 @@ int AFolderIcon::showItem(AFolderContainer* container) {
 AFolderContainer::AFolderContainer(IWindow* parent, AFolder* folder)
     : KLVContainer(folderContainerId, parent, IRectangle(), 0), folderItem(folder) {
   setIconView(true);
+  setDragProvider(FolderIconProvider());
+  popUpRequested = [this](ICnrObj* obj, const IPoint& at) {
+    auto* icon = dynamic_cast<AFolderIcon*>(obj);
+    if (!icon) return;
+    setSelected(icon);
+    if (auto* window = dynamic_cast<AFolderWindow*>(frameWindow())) window->showIconMenu(icon, at);
+  };
   // Opening an icon posts the window's own command, so it runs outside the click.
   opened = [this](ICnrObj* obj) {
     setSelected(obj);
@@ -253,6 +270,7 @@ AFolderWindow::AFolderWindow(AFolderIcon* icon, IWindow* owner, unsigned long id
 }
 
 AFolderWindow::~AFolderWindow() {
+  delete iconMenu_;
   auto& open = OpenFolderWindows();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
   ICommandHandler::stopHandlingEventsFor(this);
@@ -329,7 +347,7 @@ void AFolderWindow::saveFolder() {
     auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
     auto* sub = dynamic_cast<AFolderSubItem*>(folder->icons.getItem(newItem, nullptr));
     if (!sub) break;
-    FillSubItem(sub, icon, container->objectPosition(icon));
+    FillFolderSubItem(sub, icon, container->objectPosition(icon));
     ApplyNewFolderRule(sub, icon);
     if (sub->save() != RC_OK) {
       delete sub;
@@ -466,11 +484,80 @@ int AFolderWindow::command(ICommandEvent& event) {
     case cmdShowItem:
       if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) icon->showItem(container);
       return 1;
+    case cmdPopUp:
+      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr)
+        showIconMenu(icon, container->objectPosition(icon));
+      return 1;
+    case cmdCreateAnother:
+    case cmdCopyItem:
+    case cmdDeleteIcon:
+    case cmdDeleteIconAndItem:
+    case cmdSettings:
+    case cmdEditText:
+      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) iconCommand(id, icon);
+      return 1;
     case cmdRunIcon:
       if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) RunFolderIcon(container, icon);
       return 1;
     default:
       return 0;
+  }
+}
+
+void AFolderWindow::showIconMenu(AFolderIcon* icon, const IPoint& at) {
+  delete iconMenu_;
+  iconMenu_ = new IPopUpMenu(IResourceId(iconMenuId), this);
+  if (icon->isTemplate()) {
+    iconMenu_->deleteItem(cmdDeleteIcon);
+    iconMenu_->deleteItem(cmdDeleteIconAndItem);
+  }
+  iconMenu_->show(at);
+}
+
+void AFolderWindow::iconCommand(unsigned long id, AFolderIcon* icon) {
+  switch (id) {
+    case cmdCreateAnother:
+    case cmdCopyItem: {
+      auto* copy = new AFolderIcon(*icon, 0);
+      if (id == cmdCreateAnother) copy->functionOptions.itemNum.value = 0;
+      if (AddToFolder(this, 0, copy, 0, 1, 0) != RC_OK) {
+        if (container->positionOf(copy) < 0) delete copy;
+        return;
+      }
+      container->setSelected(copy);
+      if (id == cmdCreateAnother && copy->functionOptions.itemType.value != static_cast<int32_t>(FOLDER_ITEM_TYPE))
+        postEvent(IEvent::command, cmdShowItem, 0);
+      return;
+    }
+    case cmdDeleteIcon:
+    case cmdDeleteIconAndItem: {
+      if (icon->isTemplate()) {
+        KLVMsg::userMsg("This Icon is a template, you can not delete it.", KLVStyle::notice, this);
+        return;
+      }
+      const char* question = id == cmdDeleteIcon
+                                 ? "Are you sure you want to delete this icon?"
+                                 : "Are you sure you want to delete this icon and the item associated with it?";
+      if (KLVMsg::userMsg(question, KLVStyle::question, this) == IMessageBox::yes)
+        DeleteFolderIcon(this, icon, id == cmdDeleteIconAndItem);
+      return;
+    }
+    case cmdSettings:
+      icon->showSettings(container);
+      container->refreshObject(icon);
+      container->setObjectIcon(icon, icon->image);
+      SaveUpdatedFolderIcon(this, icon);
+      return;
+    case cmdEditText:
+      container->setCursor(icon);
+      container->editObjectText(icon, [this, icon](const IString& text) {
+        icon->iconText = text;
+        container->refreshObject(icon);
+        SaveUpdatedFolderIcon(this, icon);
+      });
+      return;
+    default:
+      return;
   }
 }
 
@@ -482,9 +569,8 @@ int AFolderWindow::systemCommand(ICommandEvent& event) {
 
 int AFolderWindow::customCommand(unsigned long code, unsigned long parameter) {
   if (code == cmdRunIcon) {
-    auto* options = reinterpret_cast<KLVFunctionOptions*>(parameter);
-    if (options) options->executeFunction(nullptr, container, nullptr);
-    delete options;
+    std::unique_ptr<KLVFunctionOptions> options(reinterpret_cast<KLVFunctionOptions*>(parameter));
+    if (options && ConfirmPostedAction(*options, this)) options->executeFunction(nullptr, container, nullptr);
     return 1;
   }
   if (code == cmdRunIconOptions) {
@@ -492,6 +578,17 @@ int AFolderWindow::customCommand(unsigned long code, unsigned long parameter) {
     return 1;
   }
   return 0;
+}
+
+int ConfirmPostedAction(const KLVFunctionOptions& options, IWindow* owner) {
+  const int id = options.functionId.value;
+  if (id != autoDialerFunction && id != fileLauncherFunction) return 1;
+  // A start-up or jump-list action names no window the user chose: outside
+  // programs and the modem wait for a yes.
+  const char* question = id == autoDialerFunction
+                             ? "A start-up or jump list action wants to dial a phone number.  Dial now?"
+                             : "A start-up or jump list action wants to start a program.  Start it now?";
+  return KLVMsg::userMsg(question, KLVStyle::question, owner) == IMessageBox::yes ? 1 : 0;
 }
 
 int RunFolderIcon(AFolderContainer* container, AFolderIcon* icon) {

@@ -10,8 +10,71 @@
 
 // Special control ids the items library reads.
 enum : int {
+  linkListControlId = 1,
+  contentsControlId = 2,
+  contentsListControlId = 3,
   typeListControlId = 4,
+  outputDeviceControlId = 10,
+  phoneDialControlId = 12,
+  fileExecuteControlId = 13,
+  searchConditionControlId = 14,
+  linkTypeControlId = 15,
+  fieldNameControlId = 22,
+  searchValueControlId = 23,
+  searchResultsControlId = 24,
+  fileDataControlId = 27,
+  businessAddressListControlId = 47,
   showOnCalendarControlId = 53,
+};
+
+// Function ids with an action.
+enum : int {
+  viewItemFunction = 1,
+  browseItemsFunction = 2,
+  internalCommandFunction = 4,
+  showSubViewFunction = 5,
+  addSubRecFunction = 6,
+  findItemFunction = 7,
+  findItemFromTemplateFunction = 8,
+  showDialogFunction = 9,
+  browseViewsFunction = 10,
+  designViewFunction = 11,
+  printReportFunction = 12,
+  designReportsFunction = 13,
+  designReportFunction = 14,
+  showPrintWindowFunction = 15,
+  setJobPropertiesFunction = 16,
+  autoDialerFunction = 17,
+  fileLauncherFunction = 18,
+  refreshListFunction = 19,
+  addLinkToNewRecFunction = 22,
+  addLinkToExistingRecFunction = 23,
+  browseLinksInMaintModeFunction = 24,
+  showLinksFunction = 25,
+  showNewItemFolderFunction = 26,
+  showFindFolderFunction = 27,
+  showReportsFolderFunction = 28,
+  linkSelectedFunction = 29,
+  showLinkDetailsFunction = 30,
+  copySelectedRecordFunction = 31,
+  setAdvancedSearchFunction = 32,
+  browseDefinitionsInDesignModeFunction = 53,
+  designDefinitionFunction = 54,
+  copyAddressToClipboardFunction = 55,
+  showCalendarFunction = 58,
+  showRemindersFunction = 59,
+  stopShowingRemindersFunction = 81,
+  showEventDetailsFunction = 83,
+};
+
+// Option bits of functionOption.
+enum : int32_t {
+  DONT_DISABLE_PARENT = 1,
+  ADD_BROWSE_HANDLER = 2,
+  NO_AUTO_RETURN_WHEN_SAVE = 4,
+  ALLOW_BROWSING = 8,
+  PRINT_CUR_REC_ONLY = 2,
+  CHECK_FOR_SUBITEMLISTS = 1,
 };
 
 class KLVComboBox;
@@ -94,6 +157,9 @@ public:
   // the button as control), or from a folder icon (the folder's container as
   // control, and the icon). Always 0.
   int executeFunction(class KLVRecView* view, class KLVControl* control, class AFolderIcon* icon);
+  // Replaces the panel of these options' values in the parent dialog, centred
+  // on its group box (made on first use); function 16 has none. 0.
+  int showOptionsWindow(class IWindow* parent, class KLVFunctionOptionsWindow*& panel, class IWindow*& groupBox);
 
   KLVInt functionId{1, 32, 1, 0};
   KLVInt itemType{0, 32, 1, 0};
@@ -104,3 +170,8 @@ public:
   KLVInt additionalInfo{0, 32, 1, 0};
   KLVInt additionalInfo2{0, 32, 1, 0};
 };
+
+// An open "Show Window" on a record of the options' item type (function 9) or
+// the calendar (function 58); without options the window whose full title is
+// title. Null otherwise (also for every other function).
+class IWindow* GetWindowIfOpen(KLVFunctionOptions* options, KLVString title);

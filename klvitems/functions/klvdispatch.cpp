@@ -1,45 +1,433 @@
-// Running function options: the functions a folder icon reaches without the
-// item windows. Other functions report themselves unknown until their windows
-// exist.
+// Running function options: the one place where a function id becomes an
+// action. Windows that other parts of the program build are reached through
+// their entries (klvwindowentries.h) or their libraries, loaded by name.
+#include <memory>
+#include <string>
+#include "klvcalwindow.h"
+#include "controls.h"
 #include "folder.h"
 #include "function.h"
+#include "iclipbrd.h"
 #include "iexcept.h"
+#include "klvcontacttext.h"
+#include "klvctlvalue.h"
+#include "klvbuiltinviews.h"
+#include "klvdefs.h"
+#include "klvfieldinfo.h"
+#include "klvitemsearch.h"
+#include "klvlauncher.h"
+#include "klvmodem.h"
+#include "klvmodule.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvreccontainer.h"
+#include "klvreminder.h"
+#include "klvspecialfields.h"
+#include "klvwindowentries.h"
+#include "recedit.h"
+
+KLVItemWindowEntries& ItemWindowEntries() {
+  static KLVItemWindowEntries entries;
+  return entries;
+}
 
 namespace {
+
+constexpr unsigned long kNotAvailable = 14060;   // "not part of this version"
+constexpr unsigned long showLinksView = 18;
+constexpr unsigned int subViewStyle = 0x400;
+constexpr unsigned long kRequestFocus = 1901;
+constexpr int loadFirstCommand = 67;
+constexpr int startsWithCommand = 6;
+constexpr unsigned int useBackgroundLoading = 16;
+
 IWindow* OwnerOf(KLVControl* control) {
   IWindow* window = control ? control->controlWindow() : nullptr;
   return window ? window->frameWindow() : nullptr;
 }
+
+KLVItemDef* Def(long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(static_cast<unsigned long>(type), 0)); }
+
+KLVModule* ModuleOf(KLVItemDef* def) { return def ? def->module : nullptr; }
+
+void NotAvailable(KLVControl* control) { KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, OwnerOf(control)); }
+
+// A function that works on a calling view was started without one.
+void NoView(int functionId) {
+  IString text = IString("Unable to execute ") + IString(KLVFunctionOptions::getFunctionIdName(functionId, 1).std()) +
+                 " Function. \nView does not exist.";
+  KLVMsg::userMsg(text, KLVStyle::failure, nullptr);
+}
+
+KLVControl* Special(KLVRecView* view, int id) {
+  auto find = ItemWindowEntries().findSpecialControl;
+  return view && find ? find(view, id) : nullptr;
+}
+
+// The record number or position a list control has selected; 0 for none.
+unsigned long SelectedValue(KLVControl* control) {
+  unsigned long value = 0;
+  if (auto* combo = dynamic_cast<KLVComboBox*>(control)) combo->getValue(value);
+  else if (auto* list = dynamic_cast<KLVListBox*>(control)) list->getValue(value);
+  else if (auto* cnr = dynamic_cast<KLVContainer*>(control)) {
+    if (auto* obj = dynamic_cast<KLVCnrObj*>(cnr->getFirstSelected())) value = obj->recNum;
+  }
+  return value;
+}
+
+KLVString ControlText(KLVControl* control) {
+  KLVString text;
+  if (auto* field = dynamic_cast<KLVEntryField*>(control)) field->getValue(text);
+  else if (auto* combo = dynamic_cast<KLVComboBox*>(control)) combo->getValue(text);
+  else if (auto* mle = dynamic_cast<KLVMultiLineEntryField*>(control)) mle->getValue(text);
+  return text;
+}
+
+// Whether the window that opens may disable the calling view's window.
+int DisableParent(int32_t option) { return (option & DONT_DISABLE_PARENT) ? 0 : 1; }
+int DisableParentExactly(int32_t option) { return option == DONT_DISABLE_PARENT ? 0 : 1; }
+
+KLVBrowseHandler* SelectListHandler(KLVRecView* view, int32_t option) {
+  auto make = ItemWindowEntries().selectListHandler;
+  return (option & ADD_BROWSE_HANDLER) && view && make ? make(view) : nullptr;
+}
+
+// The calling view's record is read back from the display before a window
+// shows it, and shown again afterwards.
+struct ReadBack {
+  explicit ReadBack(KLVRecView* view) : browse(view ? view->browse : nullptr), rec(view ? view->curRec() : nullptr) {
+    if (browse && rec && rec->hasRecChanged(browse)) {
+      rec->loadRecFromDisplay(browse);
+      rec->flags |= RECFLAG_CHANGED;
+    }
+  }
+  ~ReadBack() {
+    if (browse && rec) rec->displayRec(browse);
+  }
+  KLVRecBrowse* browse;
+  KLVRec* rec;
+};
+
+// One call of a design or report library entry with a module of its own; the
+// binding reports a library that is not there.
+template <class Call>
+void CallLibraryEntry(KLVControl* control, const char* library, const char* entryName, Call call) {
+  KLVModule module(KLVGetProgram(), OwnerOf(control), library);
+  KLVModule::Entry entry = nullptr;
+  if (module.bind(entryName, entry) != RC_OK || !entry) return;
+  call(entry, &module);
+  module.unload();
+}
+
+// The record the launcher's program comes from, and the file it is given.
+void LaunchFromView(KLVRecView* view, KLVControl* control) {
+  KLVControl* execute = Special(view, fileExecuteControlId);
+  KLVControl* data = Special(view, fileDataControlId);
+  if (!execute || !data) {
+    KLVMsg::userMsg("This view has no file execute or file data control.  The file can not be launched.",
+                    KLVStyle::failure, OwnerOf(control));
+    return;
+  }
+  KLVString program;
+  if (unsigned long recNum = SelectedValue(execute)) {
+    if (KLVItemDef* general = Def(GENERAL_ITEM_TYPE)) {
+      std::unique_ptr<KLVItem> rec(general->getItem(recNum, nullptr, 0, 0));
+      if (rec && rec->findSpecialFieldNum(fileExecuteFieldId)) program = rec->getSpecialField(fileExecuteFieldId);
+    }
+  }
+  KLVString file = LauncherFilePath(ControlText(data));
+  IClipboard::setText(file);
+  LaunchFile(program, file, OwnerOf(control), 1);
+}
+
+void RefreshList(const KLVFunctionOptions& o, KLVRecView* view) {
+  long type = o.itemType.value;
+  long field = o.additionalInfo.value;
+  KLVControl* textControl;
+  KLVControl* listControl;
+  if (type == 0 && field == 0) {
+    type = static_cast<long>(SelectedValue(Special(view, typeListControlId)));
+    field = static_cast<long>(SelectedValue(Special(view, fieldNameControlId)));
+    textControl = Special(view, searchValueControlId);
+    listControl = Special(view, searchResultsControlId);
+  } else {
+    textControl = Special(view, searchConditionControlId);
+    listControl = Special(view, contentsListControlId);
+    if (!listControl) listControl = Special(view, contentsControlId);
+  }
+  auto* list = dynamic_cast<KLVRecContainer*>(listControl);
+  if (!list) {
+    KLVMsg::userMsg("This view has no list to refresh.", KLVStyle::failure, nullptr);
+    return;
+  }
+  KLVString text = ControlText(textControl);
+  auto* search = new KLVItemSearch(1, static_cast<unsigned long>(type), "", nullptr, 0);
+  search->setBestIndex(static_cast<unsigned long>(type), static_cast<unsigned long>(field), text, text, nullptr);
+  search->addFieldMatch(static_cast<unsigned long>(type), static_cast<unsigned long>(field), startsWithCommand, text, 0);
+  KLVControlInfo* info = view->findControlDescriptor(listControl);
+  if (info && (info->options & useBackgroundLoading)) {
+    list->backgroundLoadItems(loadFirstCommand, 0, 1, search);
+  } else {
+    list->setSearch(search);
+    list->loadItems(loadFirstCommand, 0, 1);
+  }
+  list->refresh();
+}
+
+void LinkSelected(const KLVFunctionOptions& o, KLVRecView* view) {
+  if (o.additionalInfo.value != 0) {
+    if (o.additionalInfo2.value != linkTypeControlId) return;
+    KLVControl* control = Special(view, o.additionalInfo.value);
+    if (!control) return;
+    unsigned long recNum = SelectedValue(control);
+    if (recNum == 0) {
+      KLVMsg::userMsg("No business record is selected.  Select an existing business record before attempting to create a link.",
+                      KLVStyle::failure, nullptr);
+      return;
+    }
+    if (auto* item = dynamic_cast<KLVItem*>(view->curRec())) item->addLink(recNum, 1, "", 0);
+    return;
+  }
+  unsigned long recNum = SelectedValue(Special(view, searchResultsControlId));
+  if (recNum == 0) {
+    KLVMsg::userMsg("No record is selected.  Select an existing record before attempting to create a link.",
+                    KLVStyle::failure, nullptr);
+    return;
+  }
+  KLVRecView* parent = view->parentView();
+  if (auto* item = dynamic_cast<KLVItem*>(parent ? parent->curRec() : nullptr)) item->addLink(recNum, 1, "", 1);
+}
+
+int NeedsView(int id) {
+  switch (id) {
+    case showSubViewFunction: case addSubRecFunction: case setJobPropertiesFunction: case autoDialerFunction:
+    case fileLauncherFunction: case refreshListFunction: case addLinkToNewRecFunction:
+    case addLinkToExistingRecFunction: case browseLinksInMaintModeFunction: case showLinksFunction:
+    case linkSelectedFunction: case showLinkDetailsFunction: case copySelectedRecordFunction:
+    case setAdvancedSearchFunction: case copyAddressToClipboardFunction: case showEventDetailsFunction:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
-int KLVFunctionOptions::executeFunction(KLVRecView*, KLVControl* control, AFolderIcon* icon) {
+int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, AFolderIcon* icon) {
+  const KLVItemWindowEntries& w = ItemWindowEntries();
+  const int id = functionId.value;
+  const int32_t option = functionOption.value;
+  auto* container = dynamic_cast<AFolderContainer*>(control);
   try {
-    switch (functionId.value) {
+    if (NeedsView(id) && !view) {
+      NoView(id);
+      return 0;
+    }
+    KLVItemDef* def = Def(itemType.value);
+    switch (id) {
       case viewItemFunction:
         if (icon) {
-          auto* container = dynamic_cast<AFolderContainer*>(control);
           if (itemType.value == static_cast<int32_t>(FOLDER_ITEM_TYPE))
             icon->showFolder(container, 0, nullptr);
           else
             icon->showItem(container);
-          return 0;
+        } else if (itemType.value == 0) {
+          // The general definition holds no record a user could edit here.
+          KLVMsg::userMsg("This button names no item type.  Choose the item type to view in its function options.",
+                          KLVStyle::notice, OwnerOf(control));
+        } else if (!w.viewItem || !def) {
+          NotAvailable(control);
+        } else {
+          w.viewItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), SelectListHandler(view, option),
+                     nullptr, 0, view, DisableParent(option), (option & NO_AUTO_RETURN_WHEN_SAVE) ? 0 : 1);
         }
-        break;
+        return 0;
+      case browseItemsFunction: {
+        if (!w.browseItems || !def) return NotAvailable(control), 0;
+        std::unique_ptr<KLVItemSearch> search(
+            itemType.value ? new KLVItemSearch(0, static_cast<unsigned long>(itemType.value), "", nullptr, 0) : nullptr);
+        w.browseItems(ModuleOf(def), def, nullptr, command.value, SelectListHandler(view, option), search.get(), 0,
+                      view, DisableParent(option));
+        return 0;
+      }
       case internalCommandFunction: {
         KLVProgram* program = KLVGetProgram();
         if (IWindow* mainWindow = program ? program->getMainWindow() : nullptr)
           mainWindow->postEvent(IEvent::command, static_cast<unsigned long>(command.value), 0);
         return 0;
       }
+      case showSubViewFunction: {
+        if (viewNum.value == 0 || !view->curRec()) return 0;
+        if (!w.viewRecord) return NotAvailable(control), 0;
+        ReadBack back(view);
+        KLVRec* rec = view->curRec();
+        KLVRecView* subView = KLVRecView::getItemView(static_cast<unsigned long>(viewNum.value), rec->recDef);
+        if (subView) w.viewRecord(view->module, rec, nullptr, subView, subViewStyle, view, DisableParentExactly(option), 1);
+        return 0;
+      }
+      case addSubRecFunction: {
+        KLVRec* rec = view->curRec();
+        unsigned long field = static_cast<unsigned long>(additionalInfo.value);
+        int fieldType = 0;
+        void* value = rec && field ? KLVControlValue::fieldValue(rec, field, fieldType) : nullptr;
+        if (!value || fieldType != FIELD_TYPE_ARRAY) return 0;
+        if (!w.browseSubItems) return NotAvailable(control), 0;
+        w.browseSubItems(view->module, static_cast<KLVRecArray*>(value), newItem, nullptr, nullptr, 0, view,
+                         DisableParentExactly(option));
+        return 0;
+      }
+      case findItemFunction:
+      case findItemFromTemplateFunction: {
+        const int fromTemplate = id == findItemFromTemplateFunction;
+        if (icon) {
+          icon->findItem(container, fromTemplate);
+        } else if (!w.findItem || !def) {
+          NotAvailable(control);
+        } else if (fromTemplate) {
+          w.findItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), nullptr, nullptr,
+                     static_cast<unsigned int>(option), 1, (option & 1) ? view : nullptr, 0, 0);
+        } else {
+          w.findItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), nullptr, nullptr, 0, 0, nullptr, 1, 0);
+        }
+        return 0;
+      }
+      case showDialogFunction:
+        if (!w.showView) return NotAvailable(control), 0;
+        w.showView(ModuleOf(Def(GENERAL_ITEM_TYPE)), static_cast<unsigned long>(itemType.value), 0, view,
+                   DisableParentExactly(option));
+        return 0;
+      case browseViewsFunction:
+        CallLibraryEntry(control, "KLVOOD01", "BrowseViews__FP9KLVModuleP10KLVItemDef7ItemCmd",
+                         [&](KLVModule::Entry e, KLVModule* m) {
+                           KLVModule::as<int (*)(KLVModule*, KLVItemDef*, int)>(e)(m, Def(VIEW_ITEM_TYPE), command.value);
+                         });
+        return 0;
+      case designViewFunction:
+        CallLibraryEntry(control, "KLVOOD01", "DesignView__FP9KLVModuleP10KLVItemDefUl",
+                         [&](KLVModule::Entry e, KLVModule* m) {
+                           KLVModule::as<int (*)(KLVModule*, KLVItemDef*, unsigned long)>(e)(
+                               m, Def(VIEW_ITEM_TYPE), static_cast<unsigned long>(viewNum.value));
+                         });
+        return 0;
+      case printReportFunction:
+        if (!w.printReport) return NotAvailable(control), 0;
+        w.printReport(OwnerOf(control), view, static_cast<unsigned long>(itemNum.value), static_cast<unsigned int>(option),
+                      static_cast<unsigned long>(itemType.value), view);
+        return 0;
+      case designReportsFunction:
+        CallLibraryEntry(control, "KLVOOT01", "DesignReports__FP9KLVModule7ItemCmd",
+                         [&](KLVModule::Entry e, KLVModule* m) {
+                           KLVModule::as<int (*)(KLVModule*, int)>(e)(m, command.value);
+                         });
+        return 0;
+      case designReportFunction:
+        CallLibraryEntry(control, "KLVOOT01", "DesignReport__FP9KLVModuleUl", [&](KLVModule::Entry e, KLVModule* m) {
+          KLVModule::as<int (*)(KLVModule*, unsigned long)>(e)(m, static_cast<unsigned long>(itemNum.value));
+        });
+        return 0;
+      case showPrintWindowFunction: {
+        const KLVFunctionOptions& names = icon ? icon->functionOptions : *this;
+        KLVItemDef* printDef = Def(names.itemType.value);
+        if (pmassert(printDef != nullptr)) return 0;
+        if (!w.showPrintWindow) return NotAvailable(control), 0;
+        std::unique_ptr<KLVItem> rec(printDef->getItem(static_cast<unsigned long>(names.itemNum.value), nullptr, 0, 0));
+        if (!rec) return 0;
+        w.showPrintWindow(ModuleOf(printDef), rec.get(), nullptr, nullptr, 0,
+                          static_cast<unsigned long>(additionalInfo.value), static_cast<unsigned long>(additionalInfo2.value),
+                          static_cast<unsigned int>(option), view, 1);
+        return 0;
+      }
+      case autoDialerFunction: {
+        KLVProgram* program = KLVGetProgram();
+        KLVString number = KLVString(program ? program->getModemPrefix() : KLVString()) +
+                           ControlText(Special(view, phoneDialControlId));
+        KLVModem modem;
+        if (modem.dial(number.c_str(), program ? program->getModemPort().c_str() : nullptr) != RC_OK)
+          KLVMsg::userMsg("Unable to dial. Check your modem settings and/or the phone number dialed.", KLVStyle::failure,
+                          nullptr);
+        return 0;
+      }
+      case fileLauncherFunction:
+        LaunchFromView(view, control);
+        return 0;
+      case refreshListFunction:
+        RefreshList(*this, view);
+        return 0;
+      case addLinkToExistingRecFunction:
+        if (!w.showLinksWindow) return NotAvailable(control), 0;
+        w.showLinksWindow(view);
+        if (AFolderWindow* find = ShowFindItemFolder()) find->postEvent(IEvent::command, kRequestFocus, 0);
+        return 0;
+      case browseLinksInMaintModeFunction: {
+        auto* item = dynamic_cast<KLVItem*>(view->curRec());
+        if (!item) return 0;
+        if (!w.browseSubItems) return NotAvailable(control), 0;
+        w.browseSubItems(view->module, &item->linkList, firstItem, nullptr, nullptr, 0, view, 1);
+        return 0;
+      }
+      case showLinksFunction: {
+        KLVRec* rec = view->curRec();
+        if (!rec) return 0;
+        if (!w.viewRecord) return NotAvailable(control), 0;
+        ReadBack back(view);
+        KLVRecView* links = KLVRecView::getItemView(showLinksView, rec->recDef);
+        if (links) w.viewRecord(view->module, rec, nullptr, links, subViewStyle, view, 1, 1);
+        return 0;
+      }
+      case showNewItemFolderFunction:
+        ShowNewItemFolder();
+        return 0;
+      case showFindFolderFunction:
+        ShowFindItemFolder();
+        return 0;
+      case showReportsFolderFunction: {
+        auto* mainWindow = dynamic_cast<AFolderWindow*>(KLVGetProgram() ? KLVGetProgram()->getMainWindow() : nullptr);
+        if (AFolderIcon* reports = FindFolderIconGivenItemNum(mainWindow, reportsFolderNum))
+          reports->showFolder(mainWindow->container, 0, nullptr);
+        return 0;
+      }
+      case linkSelectedFunction:
+        LinkSelected(*this, view);
+        return 0;
+      case browseDefinitionsInDesignModeFunction:
+      case designDefinitionFunction: {
+        KLVItemDef* master = Def(ITEMDEF_ITEM_TYPE);
+        if (!master || !w.browseItems || (id == designDefinitionFunction && !w.viewItem)) return NotAvailable(control), 0;
+        KLVRecView* designView = SetDesignItemView(ModuleOf(master), master);
+        if (id == browseDefinitionsInDesignModeFunction)
+          w.browseItems(ModuleOf(master), master, designView, lastOrNewItem, nullptr, nullptr, 0, nullptr, 1);
+        else
+          w.viewItem(ModuleOf(master), master, static_cast<unsigned long>(itemNum.value), nullptr, designView, 0,
+                     nullptr, 1, 1);
+        return 0;
+      }
+      case copyAddressToClipboardFunction:
+        IClipboard::setText(MakeAddressText(view->curRec()));
+        return 0;
+      case showCalendarFunction:
+        ShowCalendar(ModuleOf(Def(GENERAL_ITEM_TYPE)), 0, view, 0);
+        return 0;
+      case showRemindersFunction:
+        ShowReminders((option & 1) ? 1 : 0, (option & 2) ? 1 : 0, 0);
+        return 0;
+      case stopShowingRemindersFunction:
+        KLVReminderThread::startReminding(0, 0);
+        return 0;
+      case setJobPropertiesFunction:
+      case addLinkToNewRecFunction:
+      case showLinkDetailsFunction:
+      case copySelectedRecordFunction:
+      case setAdvancedSearchFunction:
+      case showEventDetailsFunction:
+        // Their windows and handlers arrive with the item windows.
+        NotAvailable(control);
+        return 0;
       default:
         break;
     }
     KLVMsg::userMsg("Unknown function", KLVStyle::failure, OwnerOf(control));
   } catch (const IException&) {
-    KLVMsg::userMsg("A program exception occurred.  This function will be canceled.", KLVStyle::failure,
-                    IWindow::desktopWindow());
+    KLVMsg::userMsg("A program exception occurred.  This function will be canceled.", KLVStyle::failure, nullptr);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "datadir_fixture.h"
 #include "folder.h"
+#include "klvfolderdrag.h"
 #include "testing.h"
 
 using namespace itemstest;
@@ -113,4 +114,26 @@ TEST(Folders, AnIconShowsItsFileOrItsTypesOrItsNumbersImage) {
   EXPECT_EQ(FolderHelpPanel(mainFolderNum), "MainFolderHelp");
   EXPECT_EQ(FolderHelpPanel(jumpListFolderNum), "JumpListFolderHelp");
   EXPECT_EQ(FolderHelpPanel(51), "GeneralFolderHelp");
+}
+
+TEST(Folders, DroppedItemsNameARecordOfTheirOwnTypeOnly) {
+  IDMItem record;
+  record.type = kRecordDragType;
+  record.name = std::string("12\x01") + "7\x01Smith";
+  AFolderIconDragItem fromRecord(record);
+  EXPECT_TRUE(fromRecord.accepted);
+  EXPECT_EQ(fromRecord.itemNum, 12);
+  EXPECT_EQ(fromRecord.supportedOperations(), unsigned(dmCopy));   // a record is only ever copied in
+
+  for (const char* name : {"0\x01" "7\x01" "Nothing", "", "x12\x01" "7", "99999999999\x01" "7"}) {
+    record.name = name;
+    EXPECT_FALSE(AFolderIconDragItem(record).accepted) << name;
+  }
+  IDMItem other;
+  other.type = "SomeoneElsesType";
+  other.name = "12";
+  EXPECT_FALSE(AFolderIconDragItem(other).accepted);
+  EXPECT_EQ(AFolderIconDragItem(other).supportedOperations(), unsigned(dmNone));
+  AFolderIconProvider provider;
+  EXPECT_FALSE(provider.allowsDrop(nullptr, {other}));
 }

@@ -6,6 +6,7 @@
 #include "item.h"
 #include "klvdatafiles.h"
 #include "klvfile.h"
+#include "klvjumplist.h"
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"
 #include "klvmainwindow.h"
@@ -77,6 +78,10 @@ int AMainWindow::startUp() {
     starting = 0;
   });
 
+  if (const char* start = OptionValue("/START="))
+    ExecuteJumpListAction(start);
+  else
+    ExecuteStartupFolderActions();
   if (const char* file = OptionValue("/REXX="))
     ProcessRexxFile("Please wait while processing Rexx file....", file, 0, nullptr);
   if (IsBackupDue(static_cast<AMainOptions*>(MainProgram->getOptions()))) postEvent(IEvent::command, cmdBackupReminder, 0);

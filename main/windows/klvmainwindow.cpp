@@ -37,7 +37,6 @@ enum : unsigned long {
 constexpr unsigned long kQuitQuestion = 14050;
 constexpr unsigned long kNotAvailable = 14060;
 constexpr unsigned long kStillStarting = 14061;
-constexpr int browseDefinitionsInDesignModeFunction = 53;
 
 }  // namespace
 
@@ -48,6 +47,7 @@ AMainFrame::AMainFrame()
 AMainWindow::AMainWindow(AMainFrame* frame, AFolderIcon* mainFolderIcon)
     : AFolderWindow(mainWindowId, frame, mainFolderIcon), ownerFrame(frame) {
   menu = new IMenuBar(IResourceId(mainWindowId), this);
+  jumpList.startHandling(this, menu);
   if (KLVProgram* program = KLVGetProgram()) program->setMainWindow(this);
   if (MainProgram) MainProgram->setMainWindow(this);
   IAcceleratorTable table{IResourceId(mainWindowId)};
@@ -99,6 +99,7 @@ void AMainWindow::failStartUp() {
 
 void AMainWindow::closeFrames() {
   // The menu bar goes before its frame, not among the frame's remains.
+  jumpList.stopHandling(this);
   delete menu;
   menu = nullptr;
   if (ownerFrame) ownerFrame->close();

@@ -7,6 +7,7 @@
 #include "folder.h"
 #include "iframe.h"
 #include "klvbackground.h"
+#include "klvjumplist.h"
 
 class IMenuBar;
 class KLVProductInfo;
@@ -42,6 +43,7 @@ public:
   std::atomic<int> starting{1};
   std::atomic<int> startUpFailed{0};
   IMenuBar* menu = nullptr;   // deleted with the window
+  KLVJumpListHandler jumpList;
 
 protected:
   int command(ICommandEvent& event) override;

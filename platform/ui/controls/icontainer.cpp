@@ -1,12 +1,22 @@
 #include "icontainer.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QScrollBar>
+#include <memory>
 
 #include "iprivate.h"
 
 using namespace IPrivate;
+
+namespace IDragPrivate {
+void containerBorn(const IContainer* c);
+void containerGone(const IContainer* c);
+}  // namespace IDragPrivate
 
 namespace {
 
@@ -24,6 +34,66 @@ public:
   using QListWidget::QListWidget;
   using QListView::rectForIndex;
   using QListView::setPositionForIndex;
+  IContainer* container = nullptr;
+
+protected:
+  // With a provider the container's own drag data travels, also within the list.
+  void startDrag(Qt::DropActions actions) override {
+    IDMProvider* provider = container->dragProvider();
+    if (!provider) return QListWidget::startDrag(actions);
+    ICnrObj* obj = objOf(currentItem());
+    std::string data = container->dragData(obj);
+    if (data.empty()) return;
+    std::vector<IDMItem> items;
+    IDragData::decode(data, items);
+    unsigned operations = provider->supportedOperations(items);
+    Qt::DropActions allowed;
+    if (operations & dmCopy) allowed |= Qt::CopyAction;
+    if (operations & dmMove) allowed |= Qt::MoveAction;
+    if (!allowed) return;
+    auto* mime = new QMimeData;
+    mime->setData(IDragData::mimeType(), QByteArray::fromStdString(data));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    if (QListWidgetItem* item = currentItem()) drag->setPixmap(item->icon().pixmap(iconSize()));
+    drag->exec(allowed, (operations & dmMove) ? Qt::MoveAction : Qt::CopyAction);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override { judge(e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { judge(e); }
+  void dropEvent(QDropEvent* e) override {
+    IDMProvider* provider = container->dragProvider();
+    if (!provider) return QListWidget::dropEvent(e);
+    std::vector<IDMItem> items;
+    if (!IDragData::decode(e->mimeData()->data(IDragData::mimeType()).toStdString(), items) || items.empty()) {
+      e->ignore();
+      return;
+    }
+    QPoint p = e->position().toPoint();
+    IPoint at(p.x(), viewport()->height() - p.y());
+    unsigned operation = e->dropAction() == Qt::MoveAction ? dmMove : dmCopy;
+    if (provider->drop(container, items, container->objectUnder(at), at, operation)) {
+      e->setDropAction(operation == dmMove ? Qt::MoveAction : Qt::CopyAction);
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+
+private:
+  void judge(QDragMoveEvent* e) {
+    IDMProvider* provider = container->dragProvider();
+    if (!provider) {
+      if (e->type() == QEvent::DragEnter) QListWidget::dragEnterEvent(static_cast<QDragEnterEvent*>(e));
+      else QListWidget::dragMoveEvent(e);
+      return;
+    }
+    std::vector<IDMItem> items;
+    if (IDragData::decode(e->mimeData()->data(IDragData::mimeType()).toStdString(), items) && !items.empty() &&
+        provider->allowsDrop(container, items))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
 };
 IconList* iconsOf(const IContainer* c) { return static_cast<IconList*>(c->widget()); }
 constexpr int iconPixels = 32;
@@ -49,12 +119,20 @@ private:
 
 IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
   auto* list = new IconList(containerOf(parent));
+  list->container = this;
+  IDragPrivate::containerBorn(this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   createControl(list, id, parent, owner, rect, style);
   QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [this] { checkDelta(); });
   list->installEventFilter(new EndKeys(this));
   QObject::connect(list, &QListWidget::itemActivated, list, [this](QListWidgetItem* item) {
     if (ICnrObj* obj = objOf(item); obj && opened) opened(obj);
+  });
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(list, &QWidget::customContextMenuRequested, list, [this, list](const QPoint& p) {
+    if (!popUpRequested) return;
+    QPoint at = list->viewport()->mapFrom(list, p);
+    popUpRequested(objOf(list->itemAt(at)), IPoint(at.x(), list->viewport()->height() - at.y()));
   });
 }
 
@@ -66,6 +144,15 @@ void IContainer::setIconView(bool on) {
   list->setGridSize(on ? QSize(iconPixels * 4, iconPixels * 2 + 8) : QSize());
   list->setWordWrap(on);
   list->setResizeMode(QListView::Adjust);
+}
+
+void IContainer::setDragProvider(IDMProvider* provider) {
+  dragProvider_ = provider;
+  QListWidget* list = listOf(this);
+  if (!provider) return;
+  list->setDragEnabled(true);
+  list->setAcceptDrops(true);
+  list->setDragDropMode(QAbstractItemView::DragDrop);
 }
 
 void IContainer::setObjectIcon(ICnrObj* obj, const IBitmapHandle& icon) {
@@ -94,7 +181,35 @@ IPoint IContainer::objectPosition(const ICnrObj* obj) const {
 
 void IContainer::arrangeIcons() { listOf(this)->doItemsLayout(); }
 
+void IContainer::editObjectText(ICnrObj* obj, std::function<void(const IString&)> done) {
+  long at = positionOf(obj);
+  if (at < 0) return;
+  QListWidget* list = listOf(this);
+  QListWidgetItem* item = list->item(static_cast<int>(at));
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(list, &QListWidget::itemChanged, list, [item, done, connection](QListWidgetItem* changed) {
+    if (changed != item) return;
+    QObject::disconnect(*connection);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (done) done(IString(item->text().toStdString()));
+  });
+  list->editItem(item);
+}
+
+std::string IContainer::dragData(ICnrObj* obj) {
+  if (!dragProvider_ || !obj || positionOf(obj) < 0) return {};
+  std::vector<IDMItem> items = dragProvider_->sourceItems(this, obj);
+  return items.empty() ? std::string() : IDragData::encode(items);
+}
+
+ICnrObj* IContainer::objectUnder(const IPoint& point) const {
+  QListWidget* list = listOf(this);
+  return objOf(list->itemAt(QPoint(static_cast<int>(point.x()), list->viewport()->height() - static_cast<int>(point.y()))));
+}
+
 IContainer::~IContainer() {
+  IDragPrivate::containerGone(this);
   if (widget()) deleteAllObjects();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include "ibitmap.h"
 #include "icontrol.h"
+#include "idragdrop.h"
 
 class ICnrObj {
 public:
@@ -59,6 +60,21 @@ public:
   void arrangeIcons();
   // Called on the main thread when the user opens an object (double click, Enter).
   std::function<void(ICnrObj*)> opened;
+  // Called when the user asks for a pop-up menu (the object under the pointer
+  // or null, the point in lower-left coordinates).
+  std::function<void(ICnrObj*, const IPoint&)> popUpRequested;
+  // Starts editing the object's text in place; done gets the text the user
+  // finished with.
+  void editObjectText(ICnrObj* obj, std::function<void(const IString&)> done);
+
+  // Drag and drop through the provider (not owned; null: icons only move
+  // within the container).
+  void setDragProvider(IDMProvider* provider);
+  IDMProvider* dragProvider() const { return dragProvider_; }
+  // The data a drag of obj carries (empty: the provider starts no drag).
+  std::string dragData(ICnrObj* obj);
+  // The object shown at a point of the container (lower-left coordinates), or null.
+  ICnrObj* objectUnder(const IPoint& point) const;
 
   void setQueryDelta(unsigned long rows) { delta_ = rows; }
   unsigned long queryDelta() const { return delta_; }
@@ -69,6 +85,7 @@ public:
 
 private:
   void checkDelta();
+  IDMProvider* dragProvider_ = nullptr;
   unsigned long delta_ = 0;
   bool inReport_ = false;
 };

@@ -2,6 +2,12 @@
 #include "testing.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include "icontainer.h"
+#include "idragdrop.h"
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -235,4 +241,21 @@ bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& pa
   }
   return false;
 }
+bool dropOn(IContainer& target, const std::string& data, const IPoint& at, unsigned operation) {
+  auto* list = qobject_cast<QListWidget*>(target.widget());
+  if (!list) return false;
+  QWidget* port = list->viewport();
+  QPoint p(static_cast<int>(at.x()), port->height() - static_cast<int>(at.y()));
+  QMimeData mime;
+  mime.setData(IDragData::mimeType(), QByteArray::fromStdString(data));
+  Qt::DropAction action = operation == dmMove ? Qt::MoveAction : Qt::CopyAction;
+  Qt::KeyboardModifiers keys = operation == dmMove ? Qt::NoModifier : Qt::ControlModifier;
+  QDragEnterEvent enter(p, action, &mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(port, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(p), action, &mime, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(port, &drop);
+  return drop.isAccepted();
+}
+
 }  // namespace ITesting

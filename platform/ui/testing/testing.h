@@ -3,11 +3,13 @@
 // window's picture. Only tests use it.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 #include "ievent.h"
 #include "imsgbox.h"
 
 class IFrameWindow;
+class IContainer;
 
 namespace ITesting {
 
@@ -73,5 +75,10 @@ bool writePicture(IWindow& window, const IString& path);
 // The frame with the submenu of that id dropped down from its menu bar, as a
 // PNG file; false when the frame has no such submenu.
 bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& path);
+
+// Drag data (IDragData) passes over a container and is dropped at a point of it
+// (lower-left coordinates) with the operation (dmCopy, dmMove): true when the
+// container let it be dropped there and took the drop.
+bool dropOn(IContainer& target, const std::string& data, const IPoint& at, unsigned operation);
 
 }  // namespace ITesting

@@ -39,6 +39,7 @@ public:
     close = 0x0029,
     character = 0x007A,
     adjustWindowPosition = 0x0056,
+    menuInit = 0x0031,   // a submenu is about to be shown: parameter 1 its id
     user = 0x1000,
   };
 

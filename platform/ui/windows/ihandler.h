@@ -56,3 +56,13 @@ public:
 protected:
   virtual bool windowResize(IResizeEvent& event);
 };
+
+// Sees a submenu of the window's menu bar just before it is shown, so that its
+// items can be built afresh.
+class IMenuHandler : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent& event) override;
+protected:
+  // True ends the processing (the menu is shown as it stands either way).
+  virtual bool menuShowing(unsigned long submenuId);
+};

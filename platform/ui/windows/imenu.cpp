@@ -72,6 +72,11 @@ struct IMenu::Impl {
           if (has("DISABLED")) a->setEnabled(false);
           items[static_cast<unsigned long>(id)] = a;
           submenus[static_cast<unsigned long>(id)] = m;
+          unsigned long owner = ownerHandle, sid = static_cast<unsigned long>(id);
+          QObject::connect(m, &QMenu::aboutToShow, m, [owner, sid] {
+            IEvent e(windowFor(recordOf(owner) ? recordOf(owner)->widget : nullptr), IEvent::menuInit, sid);
+            dispatchToHandlers(owner, e);
+          });
           fill(m, c);
         }
       } else {
@@ -161,6 +166,12 @@ std::vector<unsigned long> IMenu::itemIds(unsigned long submenuId) const {
 IMenu& IMenu::selectItem(unsigned long id) {
   if (QAction* a = d_->item(id))
     if (a->isEnabled() && !a->menu()) a->trigger();
+  return *this;
+}
+
+IMenu& IMenu::showingSubmenu(unsigned long submenuId) {
+  auto it = d_->submenus.find(submenuId);
+  if (it != d_->submenus.end() && it->second) emit it->second->aboutToShow();
   return *this;
 }
 

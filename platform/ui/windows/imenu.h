@@ -34,6 +34,8 @@ public:
   std::vector<unsigned long> itemIds(unsigned long submenuId = 0) const;
   // As if the user chose the item: its command is posted to the owner.
   IMenu& selectItem(unsigned long id);
+  // As if the user opened the submenu: its owner's menu handlers see it.
+  IMenu& showingSubmenu(unsigned long submenuId);
 
   struct Impl;
 protected:

@@ -557,6 +557,15 @@ IWindow& IWindow::setOwner(IWindow* owner) {
   return *this;
 }
 
+std::vector<IWindow*> IWindow::topLevelWindows() {
+  std::vector<IWindow*> out;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isWindow() || !recordOf(w)) continue;
+    if (IWindow* window = windowFor(w)) out.push_back(window);
+  }
+  return out;
+}
+
 std::vector<IWindow*> IWindow::children() const {
   std::vector<IWindow*> out;
   if (!widget_) return out;
@@ -1006,6 +1015,13 @@ bool ICommandHandler::dispatchHandlerEvent(IEvent& event) {
 }
 
 int ICommandHandler::command(ICommandEvent&) { return 0; }
+
+bool IMenuHandler::dispatchHandlerEvent(IEvent& event) {
+  if (event.eventId() != IEvent::menuInit) return false;
+  return menuShowing(event.parameter1().asUnsignedLong());
+}
+
+bool IMenuHandler::menuShowing(unsigned long) { return false; }
 int ICommandHandler::systemCommand(ICommandEvent&) { return 0; }
 
 bool IKeyboardHandler::dispatchHandlerEvent(IEvent& event) {

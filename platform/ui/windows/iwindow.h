@@ -149,6 +149,9 @@ public:
   std::vector<IHandler*> handlers() const;
 
   static IWindow* desktopWindow();             // owner of last resort; has no widget
+  // The desktop's children that are this program's windows, in the
+  // platform's order.
+  static std::vector<IWindow*> topLevelWindows();
   // The framework object of the active top-level window, a wrapper made for a
   // widget that has none, or null when no window is active.
   static IWindow* activeWindow();
