@@ -3,30 +3,14 @@
 #pragma once
 #include "controls.h"
 #include "folder.h"
+#include "function.h"
 #include "klvfieldinfo.h"
 #include "klvrec.h"
 
-// Function ids (viewItemFunction and browseItemsFunction come with the folders).
-enum : int {
-  findItemFromTemplateFunction = 8,
-  showDialogFunction = 9,
-  browseViewsFunction = 10,
-  designViewFunction = 11,
-  designReportFunction = 14,
-  showPrintWindowFunction = 15,
-  setJobPropertiesFunction = 16,
-  addLinkToNewRecFunction = 22,
-  showReportsFolderFunction = 28,
-  setAdvancedSearchFunction = 32,
-  browseDefinitionsInDesignModeFunction = 53,
-  showEventDetailsFunction = 83,
-};
+// Function ids and most special control ids are function.h's.
 
 // Special control ids.
 enum : int {
-  linkListControlId = 1,
-  contentsListControlId = 3,
-  outputDeviceControlId = 10,
   curPageNumberControlId = 41,
   loadingInfoControlId = 42,
   advancedSearchControlId = 43,

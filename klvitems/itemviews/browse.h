@@ -15,7 +15,6 @@ enum : int {
   startTimeControlId = 6,
   endTimeControlId = 7,
   durationControlId = 8,
-  fieldNameControlId = 22,
   dataStringControlId = 25,
   frequencyControlId = 30,
   calendarDateControlId = 49,
