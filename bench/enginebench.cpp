@@ -12,8 +12,9 @@
 // leaves unchanged keys alone. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
-// Run by hand: klvbench [--runs N] [--dir PATH] [records ...]   (default 3 runs,
-// 10000 100000). The data lives in PATH (default /dev/shm when present, else the
+// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [records ...]
+// (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
+// memory, for the figures without them from the same build). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
 // a real disk. The medium of each figure is named.
 #include <sqlite3.h>
@@ -35,6 +36,7 @@
 #include <vector>
 #include "benchtable.h"
 #include "iapp.h"
+#include "klvfilecache.h"
 #include "klvvdb.h"
 
 namespace {
@@ -521,6 +523,7 @@ int main(int argc, char** argv) {
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--startup") startUpOnly = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
+    else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
     else sizes.push_back(std::atoi(argv[i]));
   }
   if (sizes.empty()) sizes = {10000, 100000};

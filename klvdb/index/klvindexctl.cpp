@@ -160,6 +160,8 @@ int VerifyEntries(KLVDb* db, INDEX_TAG& tag, KLVRec* proto) {
 
 int Verify(KLVDb* db, KLVRec* proto) {
   if (!proto) return RC_OK;
+  // Diagnostics check what the files hold, not what was kept of them.
+  for (unsigned int i = 0; i < db->numIndexes; ++i) db->indexTags[i].file.dropKeptBlocks();
   RecordOrder order;
   for (KLVRec* rec = proto->newRec(DBCMD_FIRST, 0, nullptr, 0, &order, 0); rec;) {
     for (unsigned int i = 0; i < db->numIndexes; ++i) {
@@ -262,6 +264,9 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
         if (tag.file.isOpen) continue;
         int rc = tag.file.open(tag.fileName, KLVFile::openModes(db->openMode));
         if (IsError(rc)) return RC_OPEN_FAILED2;
+        // The tree's blocks are kept between operations, checked against the
+        // table's change counter; quick lists are read whole and keep nothing.
+        if (!(tag.flags & INDEX_FLAG_QUICKLIST)) tag.file.keepBlocks(&db->changes, i + 1, INDEX_BLOCK_SIZE);
         if (rc == RC_FILE_CREATED) tag.flags |= INDEX_FLAG_REBUILD;
         else opened.push_back(i);
       }

@@ -45,12 +45,31 @@ void KLVDbCheckHeader(KLVFile& file, int openResult, KLVFile::openModes mode) {
   file.close();
 }
 
+std::string KLVDbSideFileName(const char* fileName, const char* extension) {
+  char source[256], side[256];
+  std::string_view text(fileName);
+  size_t n = IText::cutLength(text, sizeof source - 1);
+  std::memcpy(source, text.data(), n);
+  source[n] = '\0';
+  side[0] = '\0';
+  FormatFileName(0, FILENAME_REPLACE_EXTENSION, source, side, extension);
+  return side;
+}
+
 KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : openMode(mode), recSize(size) {
   std::string_view text(name ? name : "");
   size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
   std::memcpy(fileName, text.data(), n);
   fileName[n] = '\0';
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
+  openChangeCounter();
+}
+
+void KLVDb::openChangeCounter() {
+  changes.close();
+  // Files open for one user keep their blocks without a counter.
+  if (openMode < KLVFile::openSharedRead || openMode > KLVFile::openSharedCreate) return;
+  changes.open(KLVDbSideFileName(fileName, "dbc"), openMode != KLVFile::openSharedRead);
 }
 
 KLVDb::~KLVDb() {
@@ -66,6 +85,8 @@ KLVDb::~KLVDb() {
 int KLVDb::closeFiles() {
   IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
   file.close();
+  changes.close();
+  recsSeen_ = 0;
   return RC_OK;
 }
 
@@ -73,6 +94,8 @@ int KLVDb::openFiles(KLVRec* proto) {
   // A data file that is found missing and created again gets its header, so that
   // slots keep their places.
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
+  recsSeen_ = 0;
+  openChangeCounter();
   IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
   return RC_OK;
 }
@@ -80,6 +103,11 @@ int KLVDb::openFiles(KLVRec* proto) {
 int KLVDb::eraseFiles() {
   if (file.isOpen) file.close();
   KLVFileName::eraseFile(fileName);
+  if (changes.isOpen()) {
+    changes.close();
+    KLVFileName::eraseFile(KLVDbSideFileName(fileName, "dbc").c_str());
+  }
+  recsSeen_ = 0;
   for (unsigned int i = 0; i < numIndexes && i < MAX_INDEXES; ++i) {
     INDEX_TAG& tag = indexTags[i];
     if (tag.file.isOpen) tag.file.close();
@@ -101,7 +129,15 @@ unsigned long KLVDb::numRecs() {
     IResourceLock lock(file.positionLock);
     if (file.setFilePos(KLVFILE_END, &end) != RC_OK) end = 0;
   }
-  return end > KLVDB_HEADER_SIZE && recSize ? (end - KLVDB_HEADER_SIZE) / recSize : 0;
+  const unsigned long count = end > KLVDB_HEADER_SIZE && recSize ? (end - KLVDB_HEADER_SIZE) / recSize : 0;
+  unsigned long seen = recsSeen_.load(std::memory_order_relaxed);
+  while (count > seen && !recsSeen_.compare_exchange_weak(seen, count, std::memory_order_relaxed)) {
+  }
+  return count;
+}
+
+bool KLVDb::holdsRecord(unsigned long recNum) {
+  return recNum != 0 && (recNum <= recsSeen_.load(std::memory_order_relaxed) || recNum <= numRecs());
 }
 
 int KLVDb::writeSlot(KLVRec* rec, const void* bytes) {
@@ -128,7 +164,7 @@ int KLVDbRec::beginLoad(unsigned long number, bool& empty) {
     init(DBCMD_NEW);
     return RC_OK;
   }
-  if (!db || number > numRecs()) return RC_BAD_RECNUM;
+  if (!db || !db->holdsRecord(number)) return RC_BAD_RECNUM;
   recNum = number;
   return RC_OK;
 }

@@ -269,7 +269,6 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
   if (cmd == DBCMD_NEW || (cmd == DBCMD_RECNUM && recNum == 0)) return newEmpty();
   if (!db || cmd < DBCMD_FIRST || cmd > DBCMD_RECNUM) return none();
 
-  const unsigned long n = db->numRecs();
   int state = cmd;
   if (search && state != DBCMD_RECNUM && search->pinnedRecNum) {
     if (state == DBCMD_NEXT || state == DBCMD_PREV) return none();
@@ -278,6 +277,8 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     flags |= DBFLAG_ASK_DELETED;
   }
   const bool byNumber = state == DBCMD_RECNUM;
+  // A record read by number needs only to exist; walks need the last number.
+  const unsigned long n = byNumber ? 0 : db->numRecs();
   const bool indexed = dbSearch && dbSearch->usesIndex() && !byNumber;
   const bool listed = !indexed && !byNumber && dbSearch && (search->options & SEARCH_USE_RECNUM_LIST);
   if (indexed) dbSearch->restorePosition();
@@ -320,7 +321,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     } else if (state == DBCMD_PREV) {
       recNum = recNum ? recNum - 1 : 0;
     }
-    if (recNum == 0 || recNum > n) return none();
+    if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return none();
 
     KLVRec* rec = nullptr;
     Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);

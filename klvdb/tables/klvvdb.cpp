@@ -17,14 +17,7 @@ unsigned long fileSize(KLVFile& file) {
 
 KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_SLOT_SIZE, mode) {
   flags |= KLVDB_FLAG_VARIABLE;
-  char source[256], bodyName[256];
-  std::string_view text(fileName);
-  size_t n = IText::cutLength(text, sizeof source - 1);
-  std::memcpy(source, text.data(), n);
-  source[n] = '\0';
-  bodyName[0] = '\0';
-  FormatFileName(0, FILENAME_REPLACE_EXTENSION, source, bodyName, "dbv");
-  int rc = bodyFile.open(bodyName, openMode);
+  int rc = bodyFile.open(KLVDbSideFileName(fileName, "dbv").c_str(), openMode);
   if (IsError(rc)) return;
   bodyFile.shared = 0;
   KLVDbCheckHeader(bodyFile, rc, openMode);
@@ -33,6 +26,7 @@ KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_S
 KLVVDb::~KLVVDb() { bodyFile.close(); }
 
 int KLVVDb::openFiles(KLVRec* proto) {
+  bodySizeSeen_ = 0;
   KLVDb::openFiles(proto);
   int rc = bodyFile.open(KLVString(), openMode);
   if (!IsError(rc)) {
@@ -44,6 +38,7 @@ int KLVVDb::openFiles(KLVRec* proto) {
 
 int KLVVDb::closeFiles() {
   bodyFile.close();
+  bodySizeSeen_ = 0;
   return KLVDb::closeFiles();
 }
 
@@ -87,9 +82,12 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
   // anything is allocated or read for it.
   if (length != 0) {
     const uint64_t end = uint64_t(offset) + length;
-    if (!knownSize || end > *knownSize) {
+    if (end > bodySizeSeen_.load(std::memory_order_relaxed) && (!knownSize || end > *knownSize)) {
       const unsigned long size = fileSize(bodyFile);
       if (knownSize) *knownSize = size;
+      unsigned long seen = bodySizeSeen_.load(std::memory_order_relaxed);
+      while (size > seen && !bodySizeSeen_.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+      }
       if (end > size) return RC_READ_FAILED;
     }
   }
@@ -104,7 +102,7 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
 }
 
 int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
-  if (recNum == 0 || recNum > numRecs()) return RC_BAD_RECNUM;
+  if (!holdsRecord(recNum)) return RC_BAD_RECNUM;
   const unsigned long offset = slotOffset(recNum);
   const unsigned int size = uses8BitTypes ? KLVVDB_OLD_SLOT_SIZE : KLVVDB_SLOT_SIZE;
   unsigned char slot[KLVVDB_SLOT_SIZE];
@@ -116,7 +114,7 @@ int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
 
 int KLVVDb::getTypeWithoutLoading(unsigned long recNum, unsigned long& type) {
   type = 0;
-  if (recNum == 0 || recNum > numRecs()) return RC_BAD_RECNUM;
+  if (!holdsRecord(recNum)) return RC_BAD_RECNUM;
   unsigned char slot[KLVVDB_SLOT_SIZE];
   if (readSlot(recNum, slot) != RC_OK) return RC_FAILED;
   type = KLVSlot::type(slot);

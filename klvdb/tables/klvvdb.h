@@ -11,13 +11,19 @@
 //   0-3 the value 1). A body is rewritten in place when the new one is not
 //   longer, else appended; an empty body has offset and length 0. A table of the
 //   older 10-byte layout (8-bit type) is only read.
+// The change counters of a table open for several users (.dbc beside the data
+//   file, slot n for the index at position n - 1): the index files' blocks are
+//   kept in memory by each user and used while nobody changed the file.
 // KLVDbRec, KLVVDbRec: the records of the two kinds of table.
 //
 // Navigation (newRec) and saving (save) of both record kinds, the index control
 // and the record locks of the save road are in klvdbsearch.h and klvindexctl.h.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string>
 #include "index.h"
+#include "klvchange.h"
 #include "klvdbsearch.h"
 #include "klvfile.h"
 #include "klvindexctl.h"
@@ -46,6 +52,8 @@ constexpr unsigned int KLVDB_NAME_SIZE = 512;
 // than its header is reported (message 12114) and closed, which leaves the table
 // unusable rather than writing a slot or body over the header.
 void KLVDbCheckHeader(KLVFile& file, int openResult, KLVFile::openModes mode);
+// The name of a table's file with another extension (its body or counter file).
+std::string KLVDbSideFileName(const char* fileName, const char* extension);
 
 class KLVDb {
 public:
@@ -66,6 +74,9 @@ public:
   virtual int openFiles(KLVRec* proto);
 
   unsigned long numRecs();
+  // Whether a slot recNum (1-based) exists. Slots are never taken away, so a
+  // number within a count seen before needs no look at the file.
+  bool holdsRecord(unsigned long recNum);
   // Byte offset of slot recNum (1-based), and back.
   unsigned long slotOffset(unsigned long recNum) const { return KLVDB_HEADER_SIZE + (recNum - 1) * recSize; }
   unsigned long recNumAt(unsigned long offset) const {
@@ -83,6 +94,14 @@ public:
   KLVDbSearch* defaultSearch = nullptr;   // owned
   unsigned int numIndexes = 0;
   INDEX_TAG indexTags[MAX_INDEXES];
+  // Kept blocks of the index files are checked against these (shared modes).
+  KLVChangeCounter changes;
+
+protected:
+  void openChangeCounter();
+
+private:
+  std::atomic<unsigned long> recsSeen_{0};
 };
 
 class KLVDbRec : public KLVRec {
@@ -156,6 +175,10 @@ public:
 
   KLVFile bodyFile;
   int uses8BitTypes = 0;
+
+private:
+  // A size the body file had; it only grows.
+  std::atomic<unsigned long> bodySizeSeen_{0};
 };
 
 // Fields of a 13-byte slot image.

@@ -16,6 +16,7 @@
 #include "klvprog.h"
 
 using namespace Db2Test;
+using IndexTest::FastDir;
 using IndexTest::Key;
 using IndexTest::readAll;
 using RecTest::VarRec;
@@ -32,21 +33,6 @@ int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
 }
 constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
 
-// A scratch directory in memory where there is one: the crash test reopens the
-// table hundreds of times.
-class FastDir {
-public:
-  FastDir() {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-    std::string tmpl = base + "/klvfaults-XXXXXX";
-    if (char* made = mkdtemp(tmpl.data())) path = std::string(made) + "/";
-  }
-  ~FastDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 // Two indexes: the number field and the small field (many equal keys).
 std::unique_ptr<Table> openTable(const std::string& directory, KLVFile::openModes mode = KLVFile::openCreate) {

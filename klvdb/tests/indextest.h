@@ -33,6 +33,22 @@ private:
   std::string path_;
 };
 
+// A scratch directory in memory where there is one, for tests that reopen or
+// save into a table hundreds of times; path ends with "/".
+class FastDir {
+public:
+  FastDir() {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string tmpl = base + "/klvdb-XXXXXX";
+    if (char* made = mkdtemp(tmpl.data())) path = std::string(made) + "/";
+  }
+  ~FastDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
 inline std::vector<unsigned char> readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});

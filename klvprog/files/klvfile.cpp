@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <string>
 #include "klvfile.h"
+#include "klvfilecache.h"
 #include "klvfileint.h"
 #include "ireslib.h"
 #include "klvprog.h"
@@ -142,24 +143,6 @@ off_t readChunks(int fd, char* buffer, size_t size, Take take) {
   }
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  const Admission admitted = admitWrite(size);
-  size_t left = admitted.bytes;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    left -= size_t(n);
-  }
-  if (admitted.crash) crashHere();
-  if (admitted.bytes < size) {
-    errno = ENOSPC;
-    return false;
-  }
-  return true;
-}
-
 bool isSharingMode(KLVFile::openModes mode) { return mode >= KLVFile::openSharedRead && mode <= KLVFile::openSharedCreate; }
 
 // Asks while a whole-file lock for load or copy is refused; true to try again.
@@ -235,14 +218,15 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   }
 
   // Lock descriptors left from a handle the caller did not close belong to that
-  // other file: they must not serve this one.
+  // other file: they must not serve this one; nor do blocks kept of it.
   if (isOpen) KLVFileAccess::dropAllLocks(this);
   handle = fd;
   shareHandle_ = shareFd != fd ? shareFd : -1;
   isOpen = 1;
+  position_ = 0;
+  startKeeping();
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);
-  if (::lseek(fd, 0, SEEK_SET) < 0) return RC_POSITION_FAILED;
   return created ? RC_FILE_CREATED : RC_OK;
 }
 
@@ -256,26 +240,89 @@ int KLVFile::close() {
   shareHandle_ = -1;
   handle = 0;
   isOpen = 0;
+  position_ = 0;
+  delete blocks_;
+  blocks_ = nullptr;
   return RC_OK;
+}
+
+void KLVFile::keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock) {
+  counter_ = counter;
+  counterSlot_ = slot;
+  maxBlock_ = maxBlock;
+  startKeeping();
+}
+
+void KLVFile::dropKeptBlocks() { startKeeping(); }
+
+void KLVFile::startKeeping() {
+  delete blocks_;
+  blocks_ = nullptr;
+  if (!isOpen || maxBlock_ == 0 || KLVFileBlocks::disabled()) return;
+  const bool sharedFile = isSharingMode(openMode);
+  if (sharedFile && !counter_) return;
+  blocks_ = new KLVFileBlocks(counter_, counterSlot_, maxBlock_, sharedFile);
+}
+
+KLVFileBlocks* KLVFile::trustedBlocks() {
+  if (!blocks_) return nullptr;
+  if (blocks_->sharedFile && !KLVFileAccess::isInFileLockList(this)) return nullptr;
+  return blocks_->trusted() ? blocks_ : nullptr;
+}
+
+bool KLVFile::beforeChange() {
+  if (!blocks_) return true;
+  if (blocks_->raiseBeforeWrite(KLVFileAccess::isInFileLockList(this))) return true;
+  errno = EACCES;   // the change counter beside the file cannot be written
+  return false;
+}
+
+void KLVFile::afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok) {
+  if (!blocks_) return;
+  KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
+  if (!kept) {
+    // What a failed write left, or a write by a thread that keeps no blocks, is not known.
+    blocks_->clear();
+    return;
+  }
+  kept->keep(position, size, bytes);
+  kept->grow(position + size);
 }
 
 int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_ALL);
-  off_t at = FilePos == KLVFILE_END ? ::lseek(handle, 0, SEEK_END) : ::lseek(handle, off_t(FilePos), SEEK_SET);
-  if (!isOpen || at < 0) return RC_POSITION_FAILED;
-  if (newPosition) *newPosition = static_cast<unsigned long>(at);
+  if (!isOpen) return RC_POSITION_FAILED;
+  if (FilePos == KLVFILE_END) {
+    KLVFileBlocks* kept = trustedBlocks();
+    long long end = kept ? kept->knownSize() : -1;
+    if (end < 0) {
+      end = ::lseek(handle, 0, SEEK_END);
+      if (end < 0) return RC_POSITION_FAILED;
+      if (kept) kept->setSize(end);
+    }
+    FilePos = static_cast<unsigned long>(end);
+  }
+  position_ = FilePos;
+  if (newPosition) *newPosition = FilePos;
   return RC_OK;
 }
 
-unsigned long KLVFile::filePos() {
-  off_t at = isOpen ? ::lseek(handle, 0, SEEK_CUR) : -1;
-  return at < 0 ? KLVFILE_END : static_cast<unsigned long>(at);
-}
+unsigned long KLVFile::filePos() { return isOpen ? position_ : KLVFILE_END; }
 
 int KLVFile::setFileSize(unsigned long size) {
-  if (!isOpen) return RC_FAILED;
-  return truncateFile(handle, off_t(size)) == 0 ? RC_OK : RC_FAILED;
+  if (!isOpen || !beforeChange()) return RC_FAILED;
+  const bool ok = truncateFile(handle, off_t(size)) == 0;
+  if (blocks_) {
+    KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
+    if (kept) {
+      kept->cut(size);
+      kept->setSize(size);
+    } else {
+      blocks_->clear();
+    }
+  }
+  return ok ? RC_OK : RC_FAILED;
 }
 
 int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer) {
@@ -283,6 +330,10 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
 
+  if (KLVFileBlocks* kept = trustedBlocks(); kept && kept->find(position, size, buffer)) {
+    position_ = position + size;
+    return RC_OK;
+  }
   readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
@@ -293,8 +344,12 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   {
     IResourceLock guard(positionLock);
     ssize_t n = isOpen ? preadAll(handle, buffer, size, off_t(position)) : -1;
-    if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_READ_FAILED;
-    else ::lseek(handle, off_t(position + size), SEEK_SET);
+    if (n < 0 || static_cast<unsigned long>(n) != size) {
+      result = RC_READ_FAILED;
+    } else {
+      position_ = position + size;
+      if (KLVFileBlocks* kept = trustedBlocks()) kept->keep(position, size, buffer);
+    }
   }
   if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
   return result;
@@ -315,17 +370,19 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
   int result = RC_OK;
   {
     IResourceLock guard(positionLock);
+    errno = 0;
     if (offset == KLVFILE_END) {
-      off_t end = isOpen ? ::lseek(handle, 0, SEEK_END) : -1;
-      if (end < 0) result = RC_WRITE_FAILED;
-      else offset = static_cast<unsigned long>(end);
+      unsigned long end = 0;
+      if (setFilePos(KLVFILE_END, &end) != RC_OK) result = RC_WRITE_FAILED;
+      else offset = end;
     }
+    if (result == RC_OK && isOpen && !beforeChange()) result = RC_WRITE_FAILED;
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
-      errno = 0;
       ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
       if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_WRITE_FAILED;
-      else ::lseek(handle, off_t(offset + size), SEEK_SET);
+      else position_ = offset + size;
+      afterWrite(offset, size, buffer, result == RC_OK);
     }
   }
   if (result == RC_OK) noteWriteSucceeded();
@@ -340,8 +397,8 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
 int KLVFile::readLine(KLVString& line) {
   line = KLVString();
   std::string& text = line.std();
-  off_t pos = isOpen ? ::lseek(handle, 0, SEEK_CUR) : -1;
-  if (pos < 0) return RC_READ_FAILED;
+  if (!isOpen) return RC_READ_FAILED;
+  off_t pos = off_t(position_);
 
   char buffer[1024];
   bool pendingCR = false;   // the last chunk ended with a carriage return, left out of the text
@@ -349,13 +406,13 @@ int KLVFile::readLine(KLVString& line) {
     ssize_t n = preadAll(handle, buffer, 1023, pos);
     if (n < 0) return RC_READ_FAILED;
     if (n == 0) {
-      ::lseek(handle, pos, SEEK_SET);
+      position_ = static_cast<unsigned long>(pos);
       return pendingCR || !text.empty() ? RC_OK : RC_END_OF_FILE;
     }
     if (pendingCR) {
       // A lone carriage return ends the line as well; with its line feed, both do.
       if (buffer[0] == '\n') ++pos;
-      ::lseek(handle, pos, SEEK_SET);
+      position_ = static_cast<unsigned long>(pos);
       return RC_OK;
     }
     size_t count = size_t(n);
@@ -366,7 +423,7 @@ int KLVFile::readLine(KLVString& line) {
       text.append(buffer, i);
       size_t terminator = buffer[i] == '\r' && i + 1 < count && buffer[i + 1] == '\n' ? 2 : 1;
       pos += off_t(i + terminator);
-      ::lseek(handle, pos, SEEK_SET);
+      position_ = static_cast<unsigned long>(pos);
       return RC_OK;
     }
     text.append(buffer, usable);
@@ -379,8 +436,16 @@ int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
   if (!isOpen) return RC_WRITE_FAILED;
   std::string data = text.std();
   if (addLineEnd) data += "\r\n";
-  if (atEnd && ::lseek(handle, 0, SEEK_END) < 0) return RC_WRITE_FAILED;
-  if (!writeAll(handle, data.data(), data.size())) {
+  bool ok;
+  {
+    IResourceLock guard(positionLock);
+    if (atEnd && setFilePos(KLVFILE_END) != RC_OK) return RC_WRITE_FAILED;
+    const unsigned long at = position_;
+    ok = beforeChange() && pwriteAll(handle, data.data(), data.size(), off_t(at)) == ssize_t(data.size());
+    if (ok) position_ = at + data.size();
+    afterWrite(at, data.size(), data.data(), ok);
+  }
+  if (!ok) {
     reportWriteFailure(*this, errno);
     return RC_WRITE_FAILED;
   }
@@ -445,7 +510,7 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
       }
     }
     if (end < 0) result = RC_READ_FAILED;
-    ::lseek(handle, off_t(text.size()), SEEK_SET);
+    position_ = text.size();
   }
   if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
   finish(0);

@@ -47,6 +47,8 @@ public:
 };
 
 struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)
+struct KLVFileBlocks;  // blocks of one file kept in memory (internal)
+class KLVChangeCounter;
 
 class KLVFile {
 public:
@@ -75,7 +77,7 @@ public:
   // 0, RC_FILE_CREATED for a file this open created, RC_FAILED for an empty name,
   // RC_OPEN_FAILED (11003) for a missing file, RC_OPEN_FAILED2 (11006) for any other
   // failure (also when another user has the file open in a mode that denies this
-  // one), RC_POSITION_FAILED when the file opened but could not be positioned.
+  // one). The position is kept in the object: every transfer names its own.
   // An empty name reopens the name the object holds.
   int open(const KLVString& fileName, openModes mode);
   int close();   // always 0
@@ -106,10 +108,22 @@ public:
   // Locks a range for the calling thread. offset may be KLVFILE_END (the current end,
   // given back through actualOffset) or KLVFILE_ALL (the whole file, which is the lock
   // of byte 0). With ask set a refusal asks the user to retry, abort or ignore.
-  // 0; RC_LOCK_REFUSED (110019); RC_READ_FAILED for a whole-file request on a file
-  // that cannot be positioned. A refused unlock ends the process.
+  // 0 or RC_LOCK_REFUSED (110019). A refused unlock ends the process.
   int lockBlock(unsigned long offset, unsigned long length, lockModes mode,
                 unsigned long* actualOffset, lockBlockCommands command, int ask);
+
+  // Keeps the blocks of up to maxBlock bytes that are read or written through
+  // this object in memory, with the file's size, as long as they are known to
+  // be right: on a file open for one user always; on a shared file for a thread
+  // that holds a whole-file lock on it, while slot of counter (the change
+  // counter of the file's users) holds the value last seen. The counter is read
+  // whenever a thread takes its whole-file lock; every write raises it first and
+  // fails when it cannot. The blocks go when the file is closed or opened again;
+  // the counter stays with the object (later opens keep blocks again, and their
+  // writes raise it). A null counter keeps nothing of a shared file.
+  void keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock);
+  // Forgets the blocks kept so far (a check of what the file itself holds).
+  void dropKeptBlocks();
 
   // 1 when the calling thread holds a whole-file lock on this file (its transfers
   // then take no range locks of their own).
@@ -142,9 +156,22 @@ public:
 
 private:
   friend struct KLVFileAccess;
+  // The kept blocks when the calling thread may use them, else null.
+  KLVFileBlocks* trustedBlocks();
+  // Before and after every change of the file's bytes or size.
+  bool beforeChange();
+  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   int openErrno_ = 0;            // why the last open failed, for the write failure's message
+  unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
   KLVFileLocks* locks_ = nullptr;
+  KLVFileBlocks* blocks_ = nullptr;
+  // What keepBlocks asked for; maxBlock 0: nothing.
+  KLVChangeCounter* counter_ = nullptr;
+  unsigned int counterSlot_ = 0;
+  unsigned long maxBlock_ = 0;
+  void startKeeping();
 };
 
 // While it lives, the calling thread's block reads of file take no range locks of

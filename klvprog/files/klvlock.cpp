@@ -24,6 +24,7 @@
 #include <vector>
 #include "ithread.h"
 #include "klvfile.h"
+#include "klvfilecache.h"
 #include "klvfileint.h"
 #include "klvprog.h"
 
@@ -283,7 +284,10 @@ KLVFile::KLVFile() : locks_(new KLVFileLocks) {
   registry().insert(this);
 }
 
-KLVFile::~KLVFile() { KLVFileAccess::forgetFile(this); }
+KLVFile::~KLVFile() {
+  KLVFileAccess::forgetFile(this);
+  delete blocks_;
+}
 
 KLVFileLocks* KLVFileAccess::locksOf(KLVFile* file) { return file->locks_; }
 
@@ -358,9 +362,10 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
   if (!isOpen || !(openMode >= openSharedRead && openMode <= openSharedCreate)) return RC_OK;
 
   const bool whole = requested == KLVFILE_ALL;
+  // A thread that takes the whole file afresh reads its users' change counter:
+  // blocks kept of the file are used under this lock only when nobody changed it.
+  const bool checkKept = whole && blocks_ && command != unlockCommand && !KLVFileAccess::isInFileLockList(this);
   if (whole) {
-    IResourceLock guard(positionLock);
-    if (::lseek(handle, 0, SEEK_END) < 0) return RC_READ_FAILED;
     offset = 0;
     length = 1;
     if (actualOffset) *actualOffset = 0;
@@ -400,6 +405,7 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     break;
   }
   if (whole) KLVFileAccess::updateFileLockList(this, command != unlockCommand);
+  if (checkKept) blocks_->check();
   return RC_OK;
 }
 

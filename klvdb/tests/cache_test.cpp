@@ -1,0 +1,111 @@
+// Index blocks kept in memory by one user of a shared table while another user
+// (another open file description, or another process) changes it: a key moved
+// within a kept leaf, inserts that split the kept blocks and a rebuild that
+// lays the file out anew are each seen at the reader's next operation.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <functional>
+#include "db2test.h"
+
+using namespace Db2Test;
+
+namespace {
+
+// Long entries: 15 to a block, so that a few hundred records make a tree of
+// three levels.
+constexpr unsigned int kEntryLen = INDEX_MAX_ENTRY_LEN;
+
+using ScratchDir = IndexTest::FastDir;
+
+std::unique_ptr<Table> openShared(const ScratchDir& dir) {
+  auto t = std::make_unique<Table>(dir.path, 1, KLVFile::openSharedCreate);
+  t->db->indexTags[0].entryLen = kEntryLen;
+  return t;
+}
+
+// The reader's view: every key in index order, and each stored number found
+// by a look-up that lands on its record's entry.
+void expectView(Table& reader, const std::vector<Key>& want) {
+  EXPECT_EQ(reader.keys(0), want);
+  for (const Key& k : want) {
+    INDEX_ENTRY_E probe = IndexTest::makeEntry(kEntryLen, k), found{};
+    ASSERT_EQ(IndexEntryControl(1, INDEXCMD_FIND, reader.db.get(), &reader.db->indexTags[0], nullptr, &probe, &found,
+                                nullptr),
+              RC_FOUND)
+        << k.key;
+    EXPECT_EQ(found.pointer(), k.pointer);
+  }
+}
+
+// The keys the table should hold: number field and slot of each record.
+std::vector<Key> storedKeys(Table& t) {
+  std::vector<Key> out;
+  for (unsigned long r = 1; r <= t.db->numRecs(); ++r) out.push_back({uint32_t(t.get(r)->number().value), Table::slot(r)});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The changes, each made by a writer given as a fresh table: a key moved to
+// the other end of its leaf, inserts that split every level, a rebuild.
+void moveAKey(Table& w) {
+  auto rec = w.get(3);
+  rec->number().value = 35;
+  ASSERT_EQ(rec->save(), RC_OK);
+}
+void splitEveryLevel(Table& w) {
+  for (int32_t i = 0; i < 300; ++i) ASSERT_EQ(w.make((i * 7919) % 5000 + 1000, "split")->save(), RC_OK);
+}
+void rebuild(Table& w) { ASSERT_EQ(IndexControl(0, INDEXCMD_REBUILDALL, w.db.get(), w.prototype, 0), RC_OK); }
+
+const std::vector<std::pair<const char*, void (*)(Table&)>> kChanges = {
+    {"a key moved", moveAKey}, {"splits", splitEveryLevel}, {"a rebuild", rebuild}};
+
+// A reader that has walked the table (and so keeps its blocks) sees each
+// change at once; run carries the writer's change out in the directory.
+using Run = std::function<void(const ScratchDir&, void (*)(Table&))>;
+void readerSeesEachChange(const Run& run) {
+  ScratchDir dir;
+  auto reader = openShared(dir);
+  ASSERT_EQ(reader->open(), RC_OK);
+  run(dir, [](Table& w) {
+    for (int32_t n = 1; n <= 15; ++n) ASSERT_EQ(w.make(n * 2, "first")->save(), RC_OK);
+  });
+  std::vector<Key> want = storedKeys(*reader);
+  expectView(*reader, want);
+  const long before = KLVFileTesting::readsSoFar();
+  expectView(*reader, want);
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), before) << "the walk and the look-ups used the kept blocks";
+
+  for (const auto& [what, change] : kChanges) {
+    SCOPED_TRACE(what);
+    run(dir, change);
+    want = storedKeys(*reader);
+    expectView(*reader, want);
+  }
+  EXPECT_EQ(want.size(), 315u);
+}
+
+void inThisProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  auto w = openShared(dir);
+  ASSERT_EQ(w->open(), RC_OK);
+  change(*w);
+}
+
+void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    inThisProcess(dir, change);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+TEST(BlockCache, ChangesThroughAnotherOpenFileAreSeenAtOnce) { readerSeesEachChange(inThisProcess); }
+
+TEST(BlockCache, ChangesOfAnotherProcessAreSeenAtOnce) { readerSeesEachChange(inAnotherProcess); }

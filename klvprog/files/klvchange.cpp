@@ -1,0 +1,80 @@
+// The change counters' side file: 8-byte little-endian slots.
+#include "klvchange.h"
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include "klvfileint.h"
+
+namespace {
+
+// A value no user has written before: a random base of this process and a
+// sequence number of its own, spread over all 64 bits (an odd factor keeps the
+// products apart), never 0.
+std::uint64_t freshValue() {
+  static const std::uint64_t base = [] {
+    std::uint64_t v = 0;
+    if (::getrandom(&v, sizeof v, 0) != ssize_t(sizeof v))
+      v = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 40);
+    return v;
+  }();
+  static std::atomic<std::uint64_t> sequence{0};
+  for (;;) {
+    std::uint64_t v = base ^ (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
+    if (v != 0) return v;
+  }
+}
+
+}  // namespace
+
+KLVChangeCounter::~KLVChangeCounter() { close(); }
+
+bool KLVChangeCounter::open(const std::string& path, bool writable) {
+  close();
+  path_ = path;
+  const std::string native = KLVFileInternal::nativePath(path.c_str());
+  int fd = ::open(native.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+  if (fd < 0 && writable) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (fd == 0) {   // keep descriptor 0 free, as the file layer does
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    if (moved < 0) return false;
+    fd = moved;
+  }
+  fd_ = fd;
+  writable_ = writable && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  return true;
+}
+
+void KLVChangeCounter::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  writable_ = false;
+}
+
+bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
+  value = 0;
+  if (fd_ < 0) return false;
+  unsigned char raw[8] = {};
+  ssize_t n;
+  do n = ::pread(fd_, raw, sizeof raw, off_t(slot) * 8);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  // A slot beyond the end was never raised: it reads as 0, as a new file does.
+  for (int i = 7; i >= 0; --i) value = value << 8 | raw[i];
+  return true;
+}
+
+std::uint64_t KLVChangeCounter::raise(unsigned int slot) {
+  if (fd_ < 0 || !writable_) return 0;
+  const std::uint64_t value = freshValue();
+  unsigned char raw[8];
+  for (int i = 0; i < 8; ++i) raw[i] = static_cast<unsigned char>(value >> (8 * i));
+  ssize_t n;
+  do n = ::pwrite(fd_, raw, sizeof raw, off_t(slot) * 8);
+  while (n < 0 && errno == EINTR);
+  return n == ssize_t(sizeof raw) ? value : 0;
+}
