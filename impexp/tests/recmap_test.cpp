@@ -97,6 +97,7 @@ protected:
 };
 
 TEST_F(RecMaps, ARecordFollowsItsReferencesButNotSubRecNumbersOrPlainNumbers) {
+  definePerson();
   const unsigned long type = defineRef();
   const unsigned long a = addPerson("Ames", "A"), b = addPerson("Bell", "B");
   const unsigned long ref = addRef(type, a);
@@ -142,14 +143,15 @@ TEST_F(RecMaps, FunctionOptionsFollowOnlyForTheFunctionsThatOpenAnItem) {
 }
 
 TEST_F(RecMaps, ADatabaseRunConvertsListedRecordsAndTheirTypesAndSkipsTheSkipType) {
-  const unsigned long oldType = defineRef("Ref"), newType = defineRef("Ref2");
+  definePerson();
+  const unsigned long oldType = defineRef("Ref"), newType = defineRef("Ref2"), skipType = defineRef("Ref3");
   const unsigned long a = addPerson("Ames", "A"), b = addPerson("Bell", "B");
-  const unsigned long listed = addRef(oldType, a), unlisted = addRef(oldType, a), skipped = addRef(newType, a);
+  const unsigned long listed = addRef(oldType, a), unlisted = addRef(oldType, a), skipped = addRef(skipType, a);
   map.addMapping(static_cast<uint32_t>(a), static_cast<uint32_t>(b), 0);
   map.addMapping(static_cast<uint32_t>(oldType), static_cast<uint32_t>(newType), 0);
   map.addMapping(static_cast<uint32_t>(listed), static_cast<uint32_t>(listed), 1);
   map.addMapping(static_cast<uint32_t>(skipped), static_cast<uint32_t>(skipped), 1);
-  map.skipType = static_cast<uint32_t>(newType);
+  map.skipType = static_cast<uint32_t>(skipType);
   // Before loading: the record is read as the new type.
   EXPECT_EQ(map.convertRecNums(dir->general, 0, 1), 0);
   auto* vdb = dynamic_cast<KLVVDb*>(dir->db);
@@ -164,10 +166,11 @@ TEST_F(RecMaps, ADatabaseRunConvertsListedRecordsAndTheirTypesAndSkipsTheSkipTyp
   EXPECT_EQ(Int(rec.get(), 1), static_cast<long>(a));
   rec.reset(load(skipped));
   EXPECT_EQ(Int(rec.get(), 1), static_cast<long>(a));
-  EXPECT_TRUE(messages().empty());
+  for (const auto& m : messages()) ADD_FAILURE() << m;
 }
 
 TEST_F(RecMaps, AListedRecordThatCannotBeReadIsReportedOnceAndPassedOver) {
+  definePerson();
   const unsigned long type = defineRef();
   const unsigned long a = addPerson("Ames", "A"), b = addPerson("Bell", "B");
   const unsigned long ref = addRef(type, a);
@@ -188,9 +191,9 @@ TEST_F(RecMaps, TypesAreConvertedInEverySlotWithTheRecordNumberInTheStatusWindow
   KLVItemDef* other = ConstructFolderItemDef(dir->module, 0, nullptr, "", "other.db");
   ASSERT_NE(other, nullptr);
   for (int i = 0; i < 7; ++i) {
-    std::unique_ptr<KLVItem> folder(other->getItem(newItem, nullptr, nullptr, 0, 0));
-    ASSERT_TRUE(folder);
-    ASSERT_NE(SaveRecToDb(other, folder.get(), 1), 0u);
+    std::unique_ptr<KLVItem> reserved(dir->def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(reserved);
+    ASSERT_NE(SaveRecToDb(other, reserved.get(), 1), 0u);
   }
   {
     std::unique_ptr<KLVItem> third(other->getItem(3UL, nullptr, 0, 0));
@@ -199,7 +202,7 @@ TEST_F(RecMaps, TypesAreConvertedInEverySlotWithTheRecordNumberInTheStatusWindow
   }
   KLVRecTypeMap types;
   types.create(10);
-  types.addMapping(FOLDER_ITEM_TYPE, 9);
+  types.addMapping(RESERVED_ITEM_TYPE, 9);
   KLVStatusWindow status(nullptr, "");
   EXPECT_EQ(types.convertRecTypes(other, &status), 0);
   EXPECT_EQ(status.textControl->text().std(), "Please wait while converting rec types...   Rec# 7");

@@ -112,11 +112,12 @@ unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
   if (!ScriptCheck(Rec->isItem() != 0, __LINE__, "IMPEXP", "Rec->isItem ()")) return 0;
   auto* Item = dynamic_cast<KLVDbRec*>(Rec);
   auto* ItemDef = dynamic_cast<KLVItemDef*>(Rec->recDef);
-  KLVDb* OrigDb = Item ? Item->db : nullptr;
-  if (!ScriptCheck(Item && ItemDef && OrigDb == ItemDef->db, __LINE__, "IMPEXP",
-                   "OrigDb == ((KLVItemDef*)Item->recDef)->db"))
-    return 0;
+  if (!ScriptCheck(Item && ItemDef, __LINE__, "IMPEXP", "Rec->recDef is an item definition")) return 0;
   if (!dest || !dest->db) return 0;
+  // A record read from another database keeps the definition of its type here,
+  // whose database is this one: both are pointed at dest's and put back.
+  KLVDb* OrigDb = Item->db;
+  KLVDb* defDb = ItemDef->db;
   auto* proto = dynamic_cast<KLVDbRec*>(ItemDef->prototypeRec);
   KLVDb* protoDb = proto ? proto->db : nullptr;
   const unsigned long keptNum = Rec->recNum;
@@ -129,7 +130,7 @@ unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
   const unsigned result = rc == RC_OK ? static_cast<unsigned>(Rec->recNum) : 0;
   Rec->recNum = keptNum;
   Item->db = OrigDb;
-  ItemDef->db = OrigDb;
+  ItemDef->db = defDb;
   if (proto) proto->db = protoDb;
   return result;
 }
