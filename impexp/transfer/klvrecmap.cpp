@@ -9,10 +9,16 @@
 namespace {
 KLVVDb* VDbOf(KLVItemDef* def) { return def ? dynamic_cast<KLVVDb*>(def->db) : nullptr; }
 
-// Replaces value by its mapping when that differs; whether it did.
-bool Remap(const KLVRecMap& map, KLVInt& value) {
+// A record type follows the map unless it is a system type: those are fixed
+// numbers, not the numbers of copied definitions, even when a run copies the
+// records that bear the same numbers.
+uint32_t MapType(const KLVRecMap& map, uint32_t type) { return IsSystemItemType(type) ? type : map.lookup(type); }
+
+// Replaces value by its mapping (as a type with asType) when that differs;
+// whether it did.
+bool Remap(const KLVRecMap& map, KLVInt& value, bool asType = false) {
   const uint32_t old = static_cast<uint32_t>(value.value);
-  const uint32_t mapped = map.lookup(old);
+  const uint32_t mapped = asType ? MapType(map, old) : map.lookup(old);
   if (mapped == old) return false;
   value.value = static_cast<int32_t>(mapped);
   return true;
@@ -44,7 +50,7 @@ int KLVRecMap_convertRecNums(KLVRecMap* map, KLVRec* rec) {
         const int32_t id = options ? options->functionId.value : 0;
         if (options && id >= 1 && id <= 3 && options->itemNum.value != 0) {
           // All three are looked up before any changes.
-          bool a = Remap(*map, options->itemType);
+          bool a = Remap(*map, options->itemType, true);
           bool b = Remap(*map, options->itemNum);
           bool c = Remap(*map, options->viewNum);
           changed |= (a || b || c) ? 1 : 0;
@@ -66,7 +72,7 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
   vdb->getTypeWithoutLoading(recNum, OrigType);
   if (!ScriptCheck(OrigType != 0, __LINE__, "IMPEXP", "OrigType != 0")) return 0;
   if (map->skipType != 0 && OrigType == map->skipType) return 0;
-  const uint32_t mapped = map->lookup(static_cast<uint32_t>(OrigType));
+  const uint32_t mapped = MapType(*map, static_cast<uint32_t>(OrigType));
   if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped);
   return 0;
 }
@@ -76,7 +82,7 @@ int KLVRecMap_convertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int
   for (uint32_t n = 1; n <= map->len; ++n) {
     if (!map->isInCheckList(n)) continue;
     if (convertTypes && !after) KLVRecMap_convertTypeWithoutLoading(map, def, n);
-    KLVItem* Rec = def->getItem(static_cast<unsigned long>(n), nullptr, 0, 0);
+    KLVItem* Rec = LoadRecFromDb(def, n);
     if (!Rec) {
       // Reported once; the run goes on with the next record.
       KLVMsg::userMsg(KLVString("Record #") + IString(n) + " can not be read.  Its references are not converted.",
@@ -133,4 +139,27 @@ unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
   ItemDef->db = defDb;
   if (proto) proto->db = protoDb;
   return result;
+}
+
+KLVItem* LoadRecThrough(KLVItemDef* typeDef, KLVDb* table, unsigned long n) {
+  if (!typeDef || !table) return nullptr;
+  auto* proto = dynamic_cast<KLVDbRec*>(typeDef->prototypeRec);
+  KLVDb* defDb = typeDef->db;
+  KLVDb* protoDb = proto ? proto->db : nullptr;
+  typeDef->db = table;
+  if (proto) proto->db = table;
+  KLVItem* rec = typeDef->getItem(n, nullptr, 0, 0);
+  typeDef->db = defDb;
+  if (proto) proto->db = protoDb;
+  return rec;
+}
+
+KLVItem* LoadRecFromDb(KLVItemDef* def, unsigned long n) {
+  KLVVDb* vdb = VDbOf(def);
+  unsigned long type = 0;
+  if (!vdb || vdb->getTypeWithoutLoading(n, type) != RC_OK || type == 0) return nullptr;
+  auto* typeDef = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
+  if (!typeDef) return nullptr;
+  if (typeDef->db == def->db) return def->getItem(n, nullptr, 0, 0);
+  return LoadRecThrough(typeDef, def->db, n);
 }

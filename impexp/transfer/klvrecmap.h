@@ -10,6 +10,8 @@
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 
+class KLVDb;
+class KLVItem;
 class KLVItemDef;
 class KLVRec;
 class KLVStatusWindow;
@@ -140,3 +142,11 @@ static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(void*) == 
 // the save, 0 when the save was refused. The record keeps its own number and
 // database afterwards.
 unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* rec, int asNew);
+
+// Record n of table read through the type definition typeDef, as if that
+// type's records lived there (a record takes its database from its type's
+// definition). Not in use, owned by the caller; null when it cannot be read.
+KLVItem* LoadRecThrough(KLVItemDef* typeDef, KLVDb* table, unsigned long n);
+// Record n of def's database as a record of its stored type, through that
+// type's definition; null when it cannot be read.
+KLVItem* LoadRecFromDb(KLVItemDef* def, unsigned long n);
