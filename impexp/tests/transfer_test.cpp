@@ -1,0 +1,158 @@
+// Transfer between item databases: a definition with its view and records
+// exported to a new database and imported back, the files an export makes, and
+// the files an import refuses.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <memory>
+#include "folder.h"
+#include "impexp_fixture.h"
+#include "klvtransfer.h"
+#include "viewitem.h"
+
+namespace {
+
+using namespace impexptest;
+namespace fs = std::filesystem;
+
+class Transfer : public ScriptRun {
+protected:
+  void SetUp() override {
+    ScriptRun::SetUp();
+    AItemViewItem::disableAutoLink = 1;
+    // The required database: the 56 records every item database begins with.
+    while (dir->db->numRecs() < 56) addReserved();
+    fs::create_directory("system");
+    for (const char* ext : {"db", "dbv", "dbi"})
+      fs::copy_file(std::string("item.") + ext, std::string("system/required.") + ext,
+                    fs::copy_options::overwrite_existing);
+    // Records of this database only, so that the numbers differ between the two.
+    for (int i = 0; i < 4; ++i) addReserved();
+  }
+  void TearDown() override {
+    AItemViewItem::disableAutoLink = 0;
+    ScriptRun::TearDown();
+  }
+  void addReserved() {
+    std::unique_ptr<KLVItem> rec(dir->def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+    rec->save();
+  }
+  // A view of the type with a button that opens record target in it.
+  unsigned long addView(unsigned long type, unsigned long target) {
+    SetNewView("Person Form", I(300), I(200), I(static_cast<long>(type)), "", I(0));
+    AddControlDef(I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+                  "", "", I(0));
+    SetControlFunctionOptions(1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
+    return SaveRec("");
+  }
+  static unsigned long TypeIn(KLVItemDef* def, unsigned long n) {
+    unsigned long t = 0;
+    dynamic_cast<KLVVDb*>(def->db)->getTypeWithoutLoading(n, t);
+    return t;
+  }
+  static const KLVFunctionOptions& Button(KLVItem* view) {
+    return static_cast<AControlDefSubItem*>(static_cast<AItemViewItem*>(view)->controls.item(1))->functionOptions;
+  }
+};
+
+TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
+  const unsigned long type = definePerson();
+  const unsigned long ames = addPerson("Ames", "Ann"), bell = addPerson("Bell", "Bo");
+  const unsigned long view = addView(type, ames);
+  const unsigned long before = dir->db->numRecs();
+
+  ASSERT_EQ(ExportToDbFile("out", static_cast<int>(type), 1, 1, 1), 0);
+  for (const char* f : {"out.db", "out.dbv", "out.dbi"}) EXPECT_TRUE(fs::exists(f)) << f;
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+  {
+    // Read back as the import does: definition, then records, then the view.
+    auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "out.db");
+    ASSERT_EQ(out->numRecs(), 56u + 4u);
+    // In walk order: the definition (57), the two records, the view.
+    EXPECT_EQ(TypeIn(out, 57), ITEMDEF_ITEM_TYPE);
+    EXPECT_EQ(TypeIn(out, 58), 57u);
+    EXPECT_EQ(TypeIn(out, 59), 57u);
+    out->conditionallyDelete();
+  }
+
+  ASSERT_EQ(ImportFromDbFile("out.db", 0, 1, 1, 1, 1), 0);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+  // Only the records from 57 on: the definition, the two records and the view.
+  ASSERT_EQ(dir->db->numRecs(), before + 4);
+  const unsigned long newType = before + 1;
+  EXPECT_EQ(TypeIn(dir->general, newType), ITEMDEF_ITEM_TYPE);
+  std::unique_ptr<KLVItem> rec(load(before + 2));
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->recType(), newType);
+  EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
+  rec.reset(load(before + 3));
+  EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Bell");
+  rec.reset(load(before + 4));
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->recType(), VIEW_ITEM_TYPE);
+  EXPECT_EQ(static_cast<AItemViewItem*>(rec.get())->recDefNum.value, static_cast<int32_t>(newType));
+  EXPECT_EQ(Button(rec.get()).itemType.value, static_cast<int32_t>(newType));
+  EXPECT_EQ(Button(rec.get()).itemNum.value, static_cast<int32_t>(before + 2));
+  // The originals are untouched.
+  rec.reset(load(view));
+  EXPECT_EQ(Button(rec.get()).itemNum.value, static_cast<int32_t>(ames));
+  rec.reset(load(bell));
+  EXPECT_EQ(rec->recType(), type);
+}
+
+TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDefinitionsAndViews) {
+  const unsigned long type = definePerson();
+  addPerson("Ames", "Ann");
+  addView(type, 0);
+  ASSERT_EQ(ExportToDbFile("all.db", 0, 1, 1, 1), 0);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+  {
+    auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "all.db");
+    EXPECT_EQ(out->numRecs(), 56u + dir->db->numRecs());
+    // The copies of the system records keep their system types.
+    EXPECT_EQ(TypeIn(out, 57), RESERVED_ITEM_TYPE);
+    out->conditionallyDelete();
+  }
+  const unsigned long before = dir->db->numRecs();
+  ASSERT_EQ(ImportFromDbFile("all.db", 0, 1, 1, 1, 0), 0);
+  // From record 57 of the export on: the four local records, Phone, Person, the
+  // person (not taken) and the view.
+  EXPECT_EQ(dir->db->numRecs(), before + 3);
+  for (unsigned long n = before + 1; n <= before + 3; ++n) {
+    const unsigned long t = TypeIn(dir->general, n);
+    EXPECT_TRUE(t == ITEMDEF_ITEM_TYPE || t == VIEW_ITEM_TYPE) << n << " " << t;
+  }
+}
+
+TEST_F(Transfer, AnExportToAnotherExtensionWritesWhereTheRequiredFilesWent) {
+  definePerson();
+  addPerson("Ames", "Ann");
+  ASSERT_EQ(ExportToDbFile("people.dat", 0, 0, 0, 1), 0);
+  EXPECT_FALSE(fs::exists("people.dat"));
+  ASSERT_TRUE(fs::exists("people.db"));
+  auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "people.db");
+  // Every record of this database after the 56 required ones.
+  EXPECT_EQ(out->numRecs(), 56u + dir->db->numRecs());
+  out->conditionallyDelete();
+}
+
+TEST_F(Transfer, MissingRequiredFilesAndFilesThatAreNoDatabase) {
+  writeFile("notes.db", "Dear diary");
+  writeFile("notes.dbv", "");
+  const unsigned long before = dir->db->numRecs();
+  EXPECT_EQ(ImportFromDbFile("notes.db", 0, 1, 1, 1, 1), RC_FAILED);
+  auto shown = messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "The file 'notes.db' is not a Quorvale database.  Nothing was imported.");
+  EXPECT_EQ(dir->db->numRecs(), before);
+
+  fs::remove_all("system");
+  EXPECT_EQ(ExportToDbFile("out.db", 0, 1, 1, 1), RC_FAILED);
+  shown = messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "Unable copy system\\required.db.  The files 'required.db*' must exist in a subdirectory called 'system' "
+            "in order to perform this export.");
+  EXPECT_FALSE(fs::exists("out.db"));
+}
+
+}  // namespace

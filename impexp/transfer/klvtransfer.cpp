@@ -1,0 +1,186 @@
+// Transfer between item databases through one record-number map per job.
+#include "klvtransfer.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include "folder.h"
+#include "impexp.h"
+#include "klvfile.h"
+#include "klvrecmap.h"
+#include "klvstandardicons.h"
+#include "viewitem.h"
+
+namespace {
+const char* const copyMessage =
+    "Unable copy system\\required.db.  The files 'required.db*' must exist in a subdirectory called 'system' in "
+    "order to perform this export.";
+
+IWindow* Owner() {
+  KLVModule* module = CurModule;
+  return module ? module->ownerWindow : nullptr;
+}
+
+KLVItemDef* GeneralDef() { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0)); }
+
+// The selection of a job, applied to each record read.
+struct Selection {
+  unsigned long type;
+  int definitions, views, records;
+
+  // Whether a record of this stored type can be taken at all (views are decided
+  // by their item type once read).
+  bool mayTake(unsigned long recType) const {
+    return (recType == ITEMDEF_ITEM_TYPE && definitions) || (recType == VIEW_ITEM_TYPE && views) ||
+           (records && (type == 0 || type == recType));
+  }
+  bool takes(KLVItem* rec) const {
+    const unsigned long recType = rec->recType();
+    if (recType == ITEMDEF_ITEM_TYPE && definitions && (type == 0 || rec->recNum == type)) return true;
+    if (recType == VIEW_ITEM_TYPE && views) {
+      auto* view = dynamic_cast<AItemViewItem*>(rec);
+      if (type == 0 || (view && static_cast<unsigned long>(view->recDefNum.value) == type)) return true;
+    }
+    return records && (type == 0 || type == recType);
+  }
+};
+
+// The other database read through a definition of its own over a table that
+// this job opened and closes again.
+struct OtherDb {
+  KLVVDb* table = nullptr;
+  KLVItemDef* def = nullptr;
+  ~OtherDb() {
+    if (def) def->conditionallyDelete();
+    delete table;
+  }
+};
+
+// Record n of the other table made as a record of def, whatever type its slot
+// names: a copied definition reads the records of the type it was copied from.
+// Owned by the caller.
+KLVItem* LoadAs(KLVItemDef* def, KLVVDb* table, unsigned long n) {
+  if (!def || !def->prototypeRec) return nullptr;
+  auto* rec = dynamic_cast<KLVItem*>(def->prototypeRec->newEmptyRec());
+  if (!rec) return nullptr;
+  rec->setItemDefAndInitItem(def);
+  rec->db = table;
+  if (rec->load(n) != RC_OK) {
+    delete rec;
+    return nullptr;
+  }
+  return rec;
+}
+
+struct MapHolder {
+  KLVRecMap map;
+  MapHolder() { map.create(100); }
+  ~MapHolder() { map.release(); }
+};
+}  // namespace
+
+bool IsItemDatabaseFile(const KLVString& file) {
+  std::ifstream in(file.c_str(), std::ios::binary);
+  unsigned char header[4] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (header[0] != 1 || header[1] != 0 || header[2] != 0 || header[3] != 0) return false;
+  KLVString body = file;
+  if (ReplaceFileExtension(body, ".dbv") != RC_OK) return false;
+  return KLVFileName(body).doesFileExist() != 0;
+}
+
+int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitions, int importViews,
+                     int importRecords) {
+  if (!IsItemDatabaseFile(file)) {
+    KLVMsg::userMsg(KLVString("The file '") + file + "' is not a Quorvale database.  Nothing was imported.",
+                    KLVStyle::failure, Owner());
+    return RC_FAILED;
+  }
+  KLVItemDef* general = GeneralDef();
+  if (!general) return RC_FAILED;
+  // The import only reads the other file: it opens it for reading.
+  OtherDb other;
+  other.table = new KLVVDb(file.c_str(), KLVFile::openSharedRead);
+  other.def = ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, other.table, "", file);
+  MapHolder holder;
+  KLVRecMap& map = holder.map;
+  const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
+                            importRecords};
+  unsigned long unreadable = 0, firstUnreadable = 0;
+  std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
+  // Records 1 to 56 are the required records that every item database has.
+  const unsigned long last = other.def->numRecs();
+  for (unsigned long n = 57; n <= last; ++n) {
+    unsigned long recType = 0;
+    if (other.table->getTypeWithoutLoading(n, recType) != RC_OK || !selection.mayTake(recType)) continue;
+    // A user type's records are read through the copy of their definition when
+    // it came across: its number here may name another type, or none.
+    const auto copied = copiedDefs.find(recType);
+    KLVItemDef* copiedDef = copied != copiedDefs.end()
+                                ? dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(copied->second, 0))
+                                : nullptr;
+    std::unique_ptr<KLVItem> rec(copiedDef ? LoadAs(copiedDef, other.table, n) : LoadRecFromDb(other.def, n));
+    if (!rec) {
+      // A deleted record is no loss; any other one is reported once at the end.
+      unsigned char image[KLVVDB_SLOT_SIZE] = {};
+      if (other.table->readSlot(n, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED)) continue;
+      if (!unreadable++) firstUnreadable = n;
+      continue;
+    }
+    if (!selection.takes(rec.get())) continue;
+    const unsigned newNum = SaveRecToDb(general, rec.get(), 1);
+    if (newNum == 0) continue;
+    if (addIcons) {
+      rec->recNum = newNum;
+      AddStandardIcons(rec.get());
+      rec->recNum = n;
+    }
+    map.addMapping(static_cast<uint32_t>(n), newNum, 1);
+    if (recType == ITEMDEF_ITEM_TYPE) copiedDefs[n] = newNum;
+  }
+  map.convertRecNums(general, 0, 1);
+  if (unreadable)
+    KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
+                        IString(firstUnreadable) + ", could not be read and were not imported.",
+                    KLVStyle::failure, Owner());
+  return RC_OK;
+}
+
+int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords) {
+  if (!KLVFileName("system/required.db").doesFileExist()) {
+    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
+    return RC_FAILED;
+  }
+  KLVString target = file;
+  if (ReplaceFileExtension(target, ".db") != RC_OK) {
+    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
+    return RC_FAILED;
+  }
+  const struct { const char* source; KLVString dest; } copies[] = {
+      {"system/required.db", target}, {"system/required.dbv", target + "v"}, {"system/required.dbi", target + "i"}};
+  for (const auto& c : copies) {
+    // Only the record file must be there; the others count as copied when missing.
+    if (c.dest != target && !KLVFileName(c.source).doesFileExist()) continue;
+    if (!CopyOneFile(c.source, c.dest.c_str(), 0)) {
+      KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
+      return RC_FAILED;
+    }
+  }
+  KLVItemDef* general = GeneralDef();
+  if (!general) return RC_FAILED;
+  // The records go where the required files were copied to.
+  OtherDb other;
+  other.def = ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, nullptr, "", target);
+  MapHolder holder;
+  KLVRecMap& map = holder.map;
+  const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
+                            exportRecords};
+  for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
+       rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
+    if (!selection.takes(rec)) continue;
+    const unsigned newNum = SaveRecToDb(other.def, rec, 1);
+    if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
+  }
+  map.convertRecNums(other.def, 1, 1);
+  return RC_OK;
+}

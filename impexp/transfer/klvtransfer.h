@@ -1,0 +1,17 @@
+// Transfer between item databases: definitions, views, reports and records are
+// copied from another item database file into the item database, or from the
+// item database into a new file made from the shipped required database; the
+// copies' types and references then follow their new numbers.
+#pragma once
+#include "klvstring.h"
+
+// type 0 takes every type. 0, or 10012 after a message (a file that is no item
+// database).
+int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitions, int importViews,
+                     int importRecords);
+// 0, or 10012 after a message (the required database missing or not copied).
+int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords);
+
+// Whether the file is an item database: a record file with its header and a
+// body file beside it.
+bool IsItemDatabaseFile(const KLVString& file);
