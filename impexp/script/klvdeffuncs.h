@@ -26,9 +26,10 @@ int AddControlColumnInfo(KLVInt fieldNum, KLVInt width, KLVString heading, KLVSt
                          KLVInt dataStringFunctionId);
 int AddIndexField(unsigned long fieldNum);
 
-// The folder functions wait for the folder records: until then each shows its
-// message and gives 10012.
-int AddFolderIcon(KLVString title, KLVString iconFile, int position1, int position2);
+// Folder icons of the folder in "Cur". The two finding an icon by its title
+// (case ignored) give 1 when they found one, else 0; ChangeFolderIconName with
+// a folder record number loads that folder into "Cur" first and saves it after.
+int AddFolderIcon(KLVString title, KLVString iconFile, int bits, int iconNum);
 int SetFolderFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
                              int functionOption, int additionalInfo, int additionalInfo2);
 int DeleteIconFromFolder(KLVString title);
