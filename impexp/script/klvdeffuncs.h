@@ -26,12 +26,11 @@ int AddControlColumnInfo(KLVInt fieldNum, KLVInt width, KLVString heading, KLVSt
                          KLVInt dataStringFunctionId);
 int AddIndexField(unsigned long fieldNum);
 
-// The folder functions work on the folder in "Cur": an icon appended with its
-// title, icon file, icon bits and built-in icon number, and the function
-// options of its last icon. The folder is stored by SaveRec.
-int AddFolderIcon(KLVString title, KLVString iconFile, int flags, int builtInIcon);
+// Folder icons of the folder in "Cur". The two finding an icon by its title
+// (case ignored) give 1 when they found one, else 0; ChangeFolderIconName with
+// a folder record number loads that folder into "Cur" first and saves it after.
+int AddFolderIcon(KLVString title, KLVString iconFile, int bits, int iconNum);
 int SetFolderFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
                              int functionOption, int additionalInfo, int additionalInfo2);
-// These two wait for the folder records' editing: each shows its message and gives 10012.
 int DeleteIconFromFolder(KLVString title);
 int ChangeFolderIconName(KLVString oldTitle, KLVString newTitle, unsigned long folderRecNum);

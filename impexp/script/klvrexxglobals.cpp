@@ -7,6 +7,7 @@
 #include <cstring>
 #include "item.h"
 #include "klvprog.h"
+#include "klvrecmap.h"
 
 thread_local RexxGlobals* CurRexxGlobals = nullptr;
 thread_local KLVStatusWindow* RexxStatusWindow = nullptr;
@@ -73,6 +74,10 @@ RexxGlobals::~RexxGlobals() {
   delete tempRec;
   if (outputItemDef) outputItemDef->conditionallyDelete();
   if (inputItemDef) inputItemDef->conditionallyDelete();
+  if (recMap) recMap->release();
+  if (recTypeMap) recTypeMap->release();
+  delete recMap;
+  delete recTypeMap;
 }
 
 KLVRec* RexxGlobals::GetRexxRec(const KLVString& slot) {

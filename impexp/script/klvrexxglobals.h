@@ -12,6 +12,8 @@ class KLVRec;
 class KLVItemDef;
 class KLVSearch;
 class KLVStatusWindow;
+struct KLVRecMap;
+struct KLVRecTypeMap;
 
 // What the REXX library KLVOOW01 links against: this library is built with
 // hidden visibility, so only the names marked so leave it.
@@ -78,6 +80,9 @@ public:
   KLVRec* prevSubRec = nullptr;
   KLVItemDef* outputItemDef = nullptr;   // null: the item database
   KLVItemDef* inputItemDef = nullptr;    // null: the item database
+  // The maps of a copy run between databases; released with the state.
+  KLVRecMap* recMap = nullptr;
+  KLVRecTypeMap* recTypeMap = nullptr;
   unsigned long defaultType;
   KLVSearch* search;                     // not owned
   char quoteChar = '"';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include "impexp_fixture.h"
+#include "folder.h"
 #include "viewitem.h"
 
 namespace {
@@ -177,14 +178,74 @@ TEST_F(Definitions, AFullSubRecordListRefusesTheNextWith10012) {
   EXPECT_EQ(addControl(1, "c", 0), RC_FAILED);
 }
 
-TEST_F(Definitions, FolderFunctionsWaitForTheFoldersAndNeverReportSuccess) {
-  GetRecByNum(40, 0, 0);
+class FolderIcons : public Definitions {
+protected:
+  void SetUp() override {
+    Definitions::SetUp();
+    KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
+                              ConstructFolderItemDef(dir->module, FOLDER_ITEM_TYPE, dir->db, "folder.ico", "item.db"));
+  }
+  void TearDown() override {
+    CurRexxGlobals = nullptr;
+    globals.reset();
+    KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)->deleteAnySubRecDefs();
+    Definitions::TearDown();
+  }
+  AFolder* folderAt(unsigned long n) { return dynamic_cast<AFolder*>(load(n)); }
+  static AFolderSubItem* icon(AFolder* folder, int n) { return static_cast<AFolderSubItem*>(folder->icons.item(n)); }
+};
+
+TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
+  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  EXPECT_EQ(AddFolderIcon("Individuals", "individ.ico", 0, 0), RC_OK);
+  EXPECT_EQ(AddFolderIcon("Second", "", 2, 14), RC_OK);
+  EXPECT_EQ(SetFolderFunctionOptions(1, 5, 0, 48, 0, 0, 0, 0), RC_OK);
+  const unsigned long n = SaveRec("");
+  std::unique_ptr<AFolder> folder(folderAt(n));
+  ASSERT_TRUE(folder);
+  ASSERT_EQ(folder->icons.numItems, 2);
+  EXPECT_EQ(icon(folder.get(), 1)->iconFile, "individ.ico");
+  EXPECT_EQ(icon(folder.get(), 1)->iconId.value, 1);
+  EXPECT_EQ(icon(folder.get(), 1)->functionOptions.itemNum.value, 0);
+  EXPECT_EQ(icon(folder.get(), 2)->iconId.value, 2);
+  EXPECT_EQ(icon(folder.get(), 2)->bits.value, 2);
+  EXPECT_EQ(icon(folder.get(), 2)->iconNum.value, 14);
+  EXPECT_EQ(icon(folder.get(), 2)->functionOptions.itemType.value, 5);
+  EXPECT_EQ(icon(folder.get(), 2)->functionOptions.itemNum.value, 48);
+  EXPECT_EQ(folder->lastIconId.value, 2);
+
+  // A folder number loads the folder first and saves it after.
+  SetNewIndex("i", 0, 0);
+  EXPECT_EQ(ChangeFolderIconName("INDIVIDUALS", "People", n), 1);
+  folder.reset(folderAt(n));
+  EXPECT_EQ(icon(folder.get(), 1)->text, "People");
+  EXPECT_EQ(ChangeFolderIconName("nobody", "x", 0), 0);
+  EXPECT_EQ(DeleteIconFromFolder("second"), 1);
+  EXPECT_EQ(DeleteIconFromFolder("Second"), 0);
+  EXPECT_TRUE(messages().empty());
+  SaveRec("");
+  folder.reset(folderAt(n));
+  ASSERT_EQ(folder->icons.numItems, 1);
+  EXPECT_EQ(icon(folder.get(), 1)->text, "People");
+}
+
+TEST_F(FolderIcons, WrongRecordsAndEmptyFoldersShowTheirMessages) {
+  const char* const notFolder = "The current record type is not a Folder.";
+  SetNewIndex("i", 0, 0);
   messages();
-  EXPECT_EQ(AddFolderIcon("Icon", "", 0, 0), RC_FAILED);
+  EXPECT_EQ(AddFolderIcon("x", "", 0, 0), RC_FAILED);
   EXPECT_EQ(SetFolderFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
-  EXPECT_EQ(DeleteIconFromFolder("Icon"), RC_FAILED);
-  EXPECT_EQ(ChangeFolderIconName("Icon", "New", 0), RC_FAILED);
-  EXPECT_EQ(messages().size(), 4u);
+  EXPECT_EQ(DeleteIconFromFolder("x"), 0);
+  EXPECT_EQ(ChangeFolderIconName("x", "y", 0), 0);
+  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  EXPECT_EQ(SetFolderFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            std::string("Error in AddFolderIcon.  ") + notFolder,
+                            std::string("Error in SetFolderFunctionOptions.  ") + notFolder,
+                            std::string("Error in DeleteIconFromFolder.  ") + notFolder,
+                            std::string("Error in ChangeFolderIconName.  ") + notFolder,
+                            "Error in SetFolderFunctionOptions.  No icons exist for this Folder.",
+                        }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ REXX_FUNCTION(GetSubRec);
 REXX_FUNCTION(SetInputDb);
 REXX_FUNCTION(SetOutputDb);
 REXX_FUNCTION(GetRecType);
+REXX_FUNCTION(SetRecType);
 REXX_FUNCTION(NumRecs);
 REXX_FUNCTION(NumSystemRecs);
 REXX_FUNCTION(IsRecDeleted);
@@ -39,3 +40,47 @@ REXX_FUNCTION(SetRexxVariablesFromRec);
 REXX_FUNCTION(SetRecFromRexxVariables);
 REXX_FUNCTION(SetDefaultDelimiter);
 REXX_FUNCTION(SetDefaultQuoteChar);
+
+// Record-number and record-type maps, and links.
+REXX_FUNCTION(InitRecMap);
+REXX_FUNCTION(AddRecMapping);
+REXX_FUNCTION(ConvertRecNumsUsingRecMap);
+REXX_FUNCTION(SetSkipListForRecMap);
+REXX_FUNCTION(ConvertRecsToNewType);
+REXX_FUNCTION(InitRecTypeMap);
+REXX_FUNCTION(AddRecTypeMapping);
+REXX_FUNCTION(ConvertRecTypesUsingMap);
+REXX_FUNCTION(AddLink);
+
+// Folder maintenance.
+REXX_FUNCTION(MergeFolders);
+REXX_FUNCTION(ShiftFolderSubItems);
+REXX_FUNCTION(DeleteIconFromFolder);
+REXX_FUNCTION(ChangeFolderIconFunctionRecNum);
+
+// Definitions: item types, indexes, views, reports and folder icons.
+REXX_FUNCTION(SetNewDef);
+REXX_FUNCTION(AddFieldDef);
+REXX_FUNCTION(SetNewIndex);
+REXX_FUNCTION(AddIndexField);
+REXX_FUNCTION(SetNewView);
+REXX_FUNCTION(SetNewReport);
+REXX_FUNCTION(AddControlDef);
+REXX_FUNCTION(SetControlFontInfo);
+REXX_FUNCTION(AddControlValue);
+REXX_FUNCTION(SetControlFunctionOptions);
+REXX_FUNCTION(SetControlPrintCheckBoxOptions);
+REXX_FUNCTION(AddControlColumnInfo);
+REXX_FUNCTION(AddFolderIcon);
+REXX_FUNCTION(SetFolderIconFunctionOptions);
+
+// Symbolic-name loaders.
+REXX_FUNCTION(LoadRequiredItems);
+REXX_FUNCTION(LoadControlTypes);
+REXX_FUNCTION(LoadFieldTypes);
+REXX_FUNCTION(LoadSpecialIds);
+REXX_FUNCTION(LoadFunctionIds);
+REXX_FUNCTION(LoadIconNums);
+REXX_FUNCTION(LoadCommands);
+REXX_FUNCTION(LoadSearchCommands);
+REXX_FUNCTION(LoadOptions);

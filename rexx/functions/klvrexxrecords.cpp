@@ -5,6 +5,7 @@
 #include "klvrexxfunctions.h"
 #include "klvrexxglobals.h"
 #include "klvstatuswindow.h"
+#include "klvvdb.h"
 
 namespace {
 bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
@@ -160,6 +161,19 @@ REXX_FUNCTION(GetRecType) {
   return RunRexxFunction("GetRecType", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
     if (!g.curRec) return REXX_REFUSED;
     c.set(KLVString(std::to_string(static_cast<int32_t>(g.curRec->recType()))));
+    return 0;
+  });
+}
+
+REXX_FUNCTION(SetRecType) {
+  static const RexxRule rule{1, true, 1, true};
+  return RunRexxFunction("SetRecType", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
+    long type = 0;
+    if (!c.number(1, type)) return 0;
+    // The type the slot records; the record's next save writes it.
+    auto* rec = dynamic_cast<KLVVDbRec*>(g.curRec);
+    if (!rec) return REXX_REFUSED;
+    rec->recordType.value = static_cast<int32_t>(type);
     return 0;
   });
 }
