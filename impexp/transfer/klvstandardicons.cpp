@@ -2,6 +2,7 @@
 #include "klvstandardicons.h"
 
 #include "folder.h"
+#include "function.h"
 #include "klvuser.h"
 #include "viewitem.h"
 
@@ -12,7 +13,6 @@ KLVItemDef* FolderDef() {
   return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
 }
 
-enum : int { designViewFunction = 11, printReportFunction = 12, designReportFunction = 14 };
 
 void AddIcon(unsigned long folderNum, const KLVString& text, const KLVString& iconFile, int32_t bits,
              const KLVFunctionOptions& options) {
