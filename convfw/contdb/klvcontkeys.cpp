@@ -20,6 +20,15 @@ unsigned char* startEntry(INDEX_ENTRY_E* a, uint32_t slot, unsigned int entryLen
   IndexPut32(a->entryBytes, slot);
   return a->entryBytes + 4;
 }
+
+// The start key of a text search: none without a search or its text.
+int textStartKey(INDEX_ENTRY_E* a, INDEX_TAG* tag, const std::string* text, size_t room) {
+  unsigned char* key = startEntry(a, 0, tag->entryLen);
+  if (!text || text->empty()) return RC_NO_START_KEY;
+  FwPutKeyText(key, text->c_str(), room);
+  return RC_OK;
+}
+
 uint32_t slotOf(KLVRec* rec) { return static_cast<uint32_t>(static_cast<AContact*>(rec)->slotOffset()); }
 
 int compareTexts(const unsigned char* a, const unsigned char* b, size_t room) {
@@ -66,11 +75,8 @@ int ContactIdKeyControl(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* 
       return s ? FwPrefixRange(command, FwKeyText(key, kIdRoom).c_str(), s->idText) : RC_OK;
     }
     case INDEXCMD_STARTKEY: {
-      key = startEntry(a, 0, tag->entryLen);
       AContactSearch* s = contactSearch(search);
-      if (!s || s->idText.empty()) return RC_NO_START_KEY;
-      FwPutKeyText(key, s->idText.c_str(), kIdRoom);
-      return RC_OK;
+      return textStartKey(a, tag, s ? &s->idText : nullptr, kIdRoom);
     }
     default: return RC_UNKNOWN_COMMAND;
   }
@@ -96,11 +102,8 @@ int ContactNameKeyControl(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec
     case INDEXCMD_INRANGE:
     case INDEXCMD_STOPKEY: return nameRange(command, key, search);
     case INDEXCMD_STARTKEY: {
-      key = startEntry(a, 0, tag->entryLen);
       AContactSearch* s = contactSearch(search);
-      if (!s || s->nameText.empty()) return RC_NO_START_KEY;
-      FwPutKeyText(key, s->nameText.c_str(), kNameRoom);
-      return RC_OK;
+      return textStartKey(a, tag, s ? &s->nameText : nullptr, kNameRoom);
     }
     default: return RC_UNKNOWN_COMMAND;
   }
@@ -214,11 +217,7 @@ int ContactSoundexKeyControl(int flags, int command, KLVDb*, INDEX_TAG* tag, KLV
     }
     case INDEXCMD_INRANGE:
     case INDEXCMD_STOPKEY: return s ? FwPrefixRange(command, FwKeyText(key, 5).c_str(), s->soundex) : RC_OK;
-    case INDEXCMD_STARTKEY:
-      key = startEntry(a, 0, tag->entryLen);
-      if (!s || s->soundex.empty()) return RC_NO_START_KEY;
-      FwPutKeyText(key, s->soundex.c_str(), 5);
-      return RC_OK;
+    case INDEXCMD_STARTKEY: return textStartKey(a, tag, s ? &s->soundex : nullptr, 5);
     default: return RC_UNKNOWN_COMMAND;
   }
 }
@@ -254,11 +253,8 @@ int ContactMatchKeyControl(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRe
     case INDEXCMD_INRANGE:
     case INDEXCMD_STOPKEY: return nameRange(command, key, search);
     case INDEXCMD_STARTKEY: {
-      key = startEntry(a, 0, tag->entryLen);
       AContactSearch* s = contactSearch(search);
-      if (!s || s->nameText.empty()) return RC_NO_START_KEY;
-      FwPutKeyText(key, s->nameText.c_str(), kNameRoom);
-      return RC_OK;
+      return textStartKey(a, tag, s ? &s->nameText : nullptr, kNameRoom);
     }
     default: return RC_UNKNOWN_COMMAND;
   }
