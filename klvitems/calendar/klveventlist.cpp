@@ -27,15 +27,7 @@ constexpr size_t kFirstLine = 10;   // after the quick list's header line
 
 AIndexKeyBuilder* eventQuickList(unsigned long eventType) {
   auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
-  KLVDb* db = general ? general->db : nullptr;
-  if (!db) return nullptr;
-  for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    INDEX_TAG& tag = db->indexTags[i];
-    if (!(tag.flags & INDEX_FLAG_QUICKLIST)) continue;
-    auto* builder = dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
-    if (builder && builder->indexedRecType == eventType) return builder;
-  }
-  return nullptr;
+  return AIndexKeyBuilder::quickListOf(general ? general->db : nullptr, eventType);
 }
 
 KLVItem* endEnumeration(KLVItem* rec) {

@@ -304,6 +304,8 @@ public:
   // The quick list's whole text into text (line ends as LF): 0 or the load's
   // failure. Safe beside updateQuickList on another thread.
   int loadQuickListText(std::string& text);
+  // The quick list of record type type among db's indexes, or null.
+  static AIndexKeyBuilder* quickListOf(KLVDb* db, unsigned long type);
 
   unsigned int flags;
   KLVFile& file;

@@ -442,6 +442,17 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
 
 // ---- quick lists ----
 
+AIndexKeyBuilder* AIndexKeyBuilder::quickListOf(KLVDb* db, unsigned long type) {
+  if (!db) return nullptr;
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    INDEX_TAG& tag = db->indexTags[i];
+    if (!(tag.flags & INDEX_FLAG_QUICKLIST)) continue;
+    auto* builder = dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
+    if (builder && builder->indexedRecType == type) return builder;
+  }
+  return nullptr;
+}
+
 int AIndexKeyBuilder::quickListBatch(int begin) {
   if (begin) {
     batching_ = file.load("", 1) == RC_OK;   // CR LF read as LF

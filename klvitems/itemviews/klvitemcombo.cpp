@@ -25,18 +25,6 @@ constexpr size_t kRecNumWidth = 10;
 
 KLVItemDef* ItemDefOf(unsigned long type) { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
 
-AIndexKeyBuilder* QuickListOf(KLVItemDef* def, unsigned long type) {
-  KLVDb* db = def ? def->db : nullptr;
-  if (!db) return nullptr;
-  for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    INDEX_TAG& tag = db->indexTags[i];
-    if (!(tag.flags & INDEX_FLAG_QUICKLIST)) continue;
-    auto* builder = dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
-    if (builder && builder->indexedRecType == type) return builder;
-  }
-  return nullptr;
-}
-
 bool IsIntType(int fieldType) {
   return fieldType == FIELD_TYPE_INT || fieldType == FIELD_TYPE_RECNUM || fieldType == FIELD_TYPE_SUBRECNUM;
 }
@@ -142,7 +130,8 @@ int KLVItemComboBox::loadItemList(int withAny, int first) {
 
 int KLVItemComboBox::loadQuickList(int withAny, int first) {
   loadDone = 1;
-  AIndexKeyBuilder* list = QuickListOf(ItemDefOf(itemType), itemType);
+  KLVItemDef* def = ItemDefOf(itemType);
+  AIndexKeyBuilder* list = AIndexKeyBuilder::quickListOf(def ? def->db : nullptr, itemType);
   if (!list) return RC_NOT_FOUND;
   std::string text;
   int rc = list->loadQuickListText(text);
