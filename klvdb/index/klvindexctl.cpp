@@ -14,6 +14,7 @@
 #include "klvintent.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvwaitpointer.h"
 #include "klvvdb.h"
 
 namespace {
@@ -21,26 +22,6 @@ namespace {
 bool IsSharedMode(const KLVFile& file) {
   return file.openMode >= KLVFile::openSharedRead && file.openMode <= KLVFile::openSharedCreate;
 }
-
-// The wait pointer for the life of the object, through the program's count:
-// the first to raise it keeps the pointer it replaces, the last restores it.
-class WaitPointer {
-public:
-  WaitPointer() : program_(KLVDbProgram()) {
-    if (program_ && program_->raiseWaitCount() == 1) {
-      program_->setSavedPointer(IPointer::current());
-      IPointer::showWait();
-    }
-  }
-  ~WaitPointer() {
-    if (program_ && program_->lowerWaitCount() <= 0) IPointer::restore(program_->getSavedPointer());
-  }
-  WaitPointer(const WaitPointer&) = delete;
-  WaitPointer& operator=(const WaitPointer&) = delete;
-
-private:
-  KLVProgram* program_;
-};
 
 // Walks a table in record-number order whatever its default search is.
 class RecordOrder : public KLVDbSearch {
@@ -197,7 +178,7 @@ int Verify(KLVDb* db, KLVRec* proto) {
 }  // namespace
 
 int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
-  WaitPointer wait;
+  KLVWaitPointer wait(KLVDbProgram());
   bool anyFlagged = false;
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     INDEX_TAG& tag = db->indexTags[i];

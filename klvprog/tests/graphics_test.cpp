@@ -340,3 +340,15 @@ TEST_F(IconFiles, AFileThatIsNoPictureOrCannotBeReadIsNotLoaded) {
                                  "'.  It cannot be read or holds no picture.  It will not be loaded.");
   }
 }
+
+// Every window of every user reads the same picture files: a file another
+// reader holds open still loads.
+TEST_F(IconFiles, APictureOpenInAnotherReaderStillLoads) {
+  writePng(path("ICONS.OS2/face.png"));
+  KLVFile other;
+  ASSERT_EQ(other.open(KLVFileName(KLVString(path("ICONS.OS2/face.png").c_str())), KLVFile::openSharedRead), 0);
+  ITesting::clearShownMessages();
+  EXPECT_TRUE(LoadIconFile("FACE.PNG").isValid());
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+  other.close();
+}

@@ -98,9 +98,11 @@ bool readPictureFile(const KLVString& fileName, std::string& bytes) {
     return false;
   }
   // A file that cannot be opened or read is the user's data, not an internal
-  // error: the picture is not loaded and the user is told.
+  // error: the picture is not loaded and the user is told. Pictures are only
+  // read, and every window of every user reads the same shipped ones: the open
+  // shares the file (a deny-others open failed while another reader had it).
   KLVFile f;
-  bool read = f.open(file, KLVFile::openRead) == 0;
+  bool read = f.open(file, KLVFile::openSharedRead) == 0;
   unsigned long size = 0;
   read = read && f.setFilePos(KLVFILE_END, &size) == 0;
   if (read) {

@@ -127,6 +127,9 @@ REXX_FUNCTION(SetRecFromRexxVariables) {
                              KLVRecArray* array = ColumnArray(rec, column);
                              if (!array) continue;
                              const bool exists = Position(column) <= static_cast<unsigned long>(array->numItems);
+                             // An empty value makes no new sub-record, as in the
+                             // built-in import: an exported record reads back as it was.
+                             if (!exists && value.isEmpty()) continue;
                              KLVRec* sub = exists ? array->getItem(Position(column), nullptr)
                                                   : array->getItem(newItem, nullptr);
                              if (!sub) continue;
@@ -147,7 +150,9 @@ REXX_FUNCTION(MakeOutputLine) {
     for (size_t i = 0; i < g.columnList.size(); ++i) {
       if (i) line += g.delimiter.std();
       std::string value = GetRexxVariable(g.columnList[i].variableName.c_str()).std();
-      line += quote ? QuoteDelimitedValue(value, g.delimiter.std(), true) : value;
+      // A value holding the delimiter or a quote is quoted even unasked, as
+      // the built-in export does: unquoted it would split into two columns.
+      line += QuoteDelimitedValue(value, g.delimiter.std(), quote);
     }
     c.set(KLVString(line));
     return 0;

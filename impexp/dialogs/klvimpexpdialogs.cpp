@@ -1,0 +1,505 @@
+// The Import/Export Data command and the dialogs of its jobs.
+#include "klvimpexpdialogs.h"
+
+#include <memory>
+#include <mutex>
+#include "controls.h"
+#include "function.h"
+#include "idll.h"
+#include "ictlevent.h"
+#include "ihelp.h"
+#include "impexp.h"
+#include "ireslib.h"
+#include "klvfieldvalue.h"
+#include "klvfile.h"
+#include "klvitemsearch.h"
+#include "klvmodule.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvwaitpointer.h"
+#include "klvstatuswindow.h"
+#include "klvtransfer.h"
+#include "viewitem.h"
+
+namespace {
+enum : unsigned long { cmdStart = 1, cmdCancel = 2, cmdHelp = 1202 };
+enum : unsigned long { noSelectionString = 18900 };
+
+const char* const fernwickChoice = "Import Fernwick V1.x Data";
+const char* const asciiImport = "Ascii Import";
+const char* const asciiExport = "Ascii Export";
+const char* const exportDefinitions = "Export Definitions";
+const char* const rexxFile = "Process A Rexx File";
+const char* const importFromDb = "Import From Another Quorvale Database";
+const char* const exportToDb = "Export To Another Quorvale Database";
+const char* const actImport = "Import from ACT!";
+const char* const goldMineImport = "Import from GoldMine";
+
+IWindow* MainWindow() {
+  KLVProgram* program = CurProgram;
+  return program ? program->getMainWindow() : nullptr;
+}
+
+// Whether the library is there where the program loads its libraries from.
+bool LibraryIsInstalled(const char* name) {
+  return KLVFileName(IDynamicLinkLibrary::fileNameFor(name)).doesFileExist() != 0;
+}
+
+// Enter or a double-click on the choice list is the Process button.
+class ChoiceEnter : public ISelectHandler {
+public:
+  explicit ChoiceEnter(IWindow* dialog) : dialog_(dialog) {}
+protected:
+  bool enter(IControlEvent&) override {
+    dialog_->postEvent(IEvent::command, cmdStart, ICommandEvent::otherSource);
+    return true;
+  }
+private:
+  IWindow* dialog_;
+};
+
+// A new item type in the export dialog reloads its field names.
+class TypeChanged : public ISelectHandler {
+public:
+  explicit TypeChanged(AAsciiExportDialog* dialog) : dialog_(dialog) {}
+protected:
+  bool selected(IControlEvent&) override {
+    dialog_->loadFieldNames();
+    return false;
+  }
+private:
+  AAsciiExportDialog* dialog_;
+};
+
+KLVEntryField* Field(unsigned long id, IWindow* parent, unsigned long labelId, int limit) {
+  return new KLVEntryField(id, parent, labelId, FIELD_TYPE_STRING, 0, limit);
+}
+
+KLVCheckBox* Check(unsigned long id, IWindow* parent, bool on) {
+  auto* box = new KLVCheckBox(id, parent, 0, 0, 0);
+  box->select(on);
+  return box;
+}
+
+int Number(KLVComboBox* combo) {
+  unsigned long value = 0;
+  if (combo->selection() == IBaseListControl::notFound) return 0;
+  combo->getValue(value);
+  return static_cast<int>(value);
+}
+
+// The job dialog of a choice, run modally and deleted.
+void RunJobDialog(AImpExpJobDialog* dialog) { DoEntryWindow(0, dialog); }
+}  // namespace
+
+const IResourceLibrary& ImpExpResources() {
+  static std::once_flag once;
+  static std::unique_ptr<IResourceLibrary> own;
+  std::call_once(once, [] { own = std::make_unique<IResourceLibrary>("KLVOOX01"); });
+  return own->isLoaded() ? *own : IResourceLibrary::user();
+}
+
+std::vector<KLVString> ImportExportChoices() {
+  std::vector<KLVString> out = {asciiImport, asciiExport, exportDefinitions, rexxFile};
+  if (LibraryIsInstalled("KLVOOX01")) {
+    out.push_back(importFromDb);
+    out.push_back(exportToDb);
+  }
+  out.push_back(actImport);
+  out.push_back(goldMineImport);
+  if (LibraryIsInstalled("KLVOOV01")) out.push_back(fernwickChoice);
+  return out;
+}
+
+// ---- The choice list ----
+
+AImportExportDialog::AImportExportDialog(IWindow* owner, KLVString* choice)
+    : KLVEntryWindow(IResourceId(18100, ImpExpResources()), owner, choice, 0, 0),
+      list(new KLVListBox(18102, this, 18101, 0, 0, 0, 0, 0, 0, 0)) {
+  const std::vector<KLVString> choices = ImportExportChoices();
+  for (size_t i = 0; i < choices.size(); ++i) list->addAsLastWithHandle(choices[i].c_str(), i + 1);
+  list->select(0);
+  (new ChoiceEnter(this))->handleEventsFor(list);
+  *choice = KLVString();
+  initialFocusWindow = list;
+}
+
+int AImportExportDialog::command(ICommandEvent& event) {
+  auto* choice = static_cast<KLVString*>(data);
+  switch (event.commandId()) {
+    case cmdStart: {
+      const unsigned long selected = list->selection();
+      if (selected == IBaseListControl::notFound)
+        KLVMsg::userMsg(ImpExpResources().loadString(noSelectionString), KLVStyle::failure, this);
+      else
+        *choice = list->itemText(selected);
+      dismiss(cmdStart);
+      return 1;
+    }
+    case cmdCancel:
+      *choice = KLVString();
+      dismiss(cmdCancel);
+      return 1;
+    default:
+      return KLVEntryWindow::command(event);
+  }
+}
+
+// ---- The common behaviour of the job dialogs ----
+
+AImpExpJobDialog::AImpExpJobDialog(unsigned long id, IWindow* owner)
+    : KLVEntryWindow(IResourceId(id, ImpExpResources()), owner, nullptr, 0, 0) {}
+
+int AImpExpJobDialog::command(ICommandEvent& event) {
+  switch (event.commandId()) {
+    case cmdStart: {
+      int close = 0;
+      {
+        KLVWaitPointer wait(CurProgram);
+        close = process();
+      }
+      if (close) dismiss(1);
+      return 1;
+    }
+    case cmdCancel:
+      dismiss(cmdCancel);
+      return 1;
+    case cmdHelp: {
+      KLVProgram* program = CurProgram;
+      if (IHelpWindow* help = program ? program->getHelpWindow() : nullptr) help->showHelp(IHelpWindow::general);
+      return 1;
+    }
+    default:
+      return KLVEntryWindow::command(event);
+  }
+}
+
+int AImpExpJobDialog::refuse(const char* message, IWindow* field) {
+  KLVMsg::userMsg(message, KLVStyle::failure, this);
+  if (field) field->setFocus();
+  return 0;
+}
+
+int AImpExpJobDialog::mayWrite(const KLVString& file, IWindow* field, bool append) {
+  if (!exists(file)) return 1;
+  if (!append) {
+    // The file is replaced by a new database: keeping it is no choice.
+    if (KLVMsg::userMsg("The file already exists.  Do you want to overwrite this file?", KLVStyle::question, this) ==
+        IMessageBox::yes)
+      return 1;
+    if (field) field->setFocus();
+    return 0;
+  }
+  switch (KLVMsg::userMsg("The file already exists. Do you want to overwrite this file? Selecting No will add new "
+                          "data to the end.",
+                          KLVStyle::questionCancel, this)) {
+    case IMessageBox::yes:
+      KLVFileName::eraseFile(file.c_str());
+      return 1;
+    case IMessageBox::no:
+      return 1;
+    default:
+      if (field) field->setFocus();
+      return 0;
+  }
+}
+
+int AImpExpJobDialog::runJob(const char* statusText, const char* doneText, const std::function<int()>& job) {
+  int result;
+  {
+    KLVStatusWindow status(this, statusText);
+    result = job();
+  }
+  if (result == 0 && doneText) KLVMsg::userMsg(doneText, KLVStyle::notice, this);
+  return result;
+}
+
+KLVString AImpExpJobDialog::text(KLVEntryField* field) {
+  KLVString value;
+  field->getValue(value);
+  return value.strip();
+}
+
+bool AImpExpJobDialog::exists(const KLVString& file) { return KLVFileName(file).doesFileExist() != 0; }
+
+namespace {
+// A shipped command file by name, or the file the user named.
+KLVString Shipped(const char* name) { return ShippedCommandFolder() + "/" + name; }
+}  // namespace
+
+// ---- Ascii import ----
+
+AAsciiImportDialog::AAsciiImportDialog(IWindow* owner)
+    : AImpExpJobDialog(10840, owner),
+      importFile(Field(10842, this, 10841, 255)),
+      headerFile(Field(10844, this, 10843, 255)),
+      commandFile(Field(10863, this, 10862, 255)),
+      delimiter(Field(10846, this, 10845, 1)),
+      itemType(new KLVComboBox(10871, this, 10870, 0, 0, 0, 0, 0)) {
+  delimiter->setValue(",");
+  KLVFunctionOptions::loadTypeList(itemType, 0, nullptr);
+  if (itemType->count()) itemType->select(0);
+  initialFocusWindow = importFile;
+}
+
+int AAsciiImportDialog::process() {
+  const KLVString file = text(importFile), header = text(headerFile);
+  KLVString command = text(commandFile);
+  if (!command.isEmpty()) AddDefaultFileExtension(command, ".cmd");
+  if (file.isEmpty()) return refuse("You must enter a valid file name.", importFile);
+  if (!exists(file)) return refuse("The import file does not exist.  Enter a valid file name.", importFile);
+  if (!header.isEmpty() && !exists(header))
+    return refuse("The header file does not exist.  Enter a valid file name.", headerFile);
+  if (!command.isEmpty() && !exists(command))
+    return refuse("The command file does not exist.  Enter a valid file name.", commandFile);
+  if (command.isEmpty()) {
+    command = Shipped("RXASCIN.CMD");
+    if (!exists(command))
+      return refuse("The default command file 'RXASCIN.CMD' does not exist.  You must reload this file from the "
+                    "install disks.",
+                    commandFile);
+  }
+  KLVString delim = text(delimiter), typeText(IString(Number(itemType)));
+  KLVString headerArg = header;
+  KLVString* args[] = {&headerArg, &delim, &typeText};
+  runJob("Please wait while importing Ascii data....", "Done importing ASCII file.",
+         [&] { return RunKLVCommandFile(nullptr, this, command, file, 3, args, nullptr); });
+  return 1;
+}
+
+// ---- Ascii export ----
+
+AAsciiExportDialog::AAsciiExportDialog(IWindow* owner)
+    : AImpExpJobDialog(10820, owner),
+      itemType(new KLVComboBox(10871, this, 10870, 0, 0, 0, 0, 0)),
+      fieldName(new KLVComboBox(10873, this, 10872, 0, 0, 0, 0, 0)),
+      searchCommand(new KLVComboBox(10875, this, 10874, 0, 0, 0, 0, 0)),
+      value(Field(10877, this, 10876, 255)),
+      delimiter(Field(10829, this, 10828, 1)),
+      outputFile(Field(10822, this, 10821, 255)),
+      headerFile(Field(10824, this, 10823, 255)),
+      commandFile(Field(18015, this, 18016, 255)),
+      quotes(Check(10826, this, true)),
+      headerLine(Check(10827, this, true)) {
+  delimiter->setValue(",");
+  KLVFunctionOptions::loadTypeList(itemType, 1, nullptr);
+  const unsigned long individual = itemType->locateText("Individual", true);
+  itemType->select(individual != IBaseListControl::notFound ? individual : 0);
+  KLVFunctionOptions::loadSearchCommandList(searchCommand, 0, 0);
+  if (searchCommand->count()) searchCommand->select(0);
+  loadFieldNames();
+  (new TypeChanged(this))->handleEventsFor(itemType);
+  initialFocusWindow = itemType;
+}
+
+void AAsciiExportDialog::loadFieldNames() {
+  const unsigned long type = static_cast<unsigned long>(Number(itemType));
+  if (type == shownType_) return;
+  shownType_ = type;
+  KLVFunctionOptions::loadFieldNameList(fieldName, type, 1, 1, 0, 0, 0);
+  if (fieldName->count()) fieldName->select(0);
+}
+
+int AAsciiExportDialog::command(ICommandEvent& event) { return AImpExpJobDialog::command(event); }
+
+int AAsciiExportDialog::process() {
+  const unsigned long type = static_cast<unsigned long>(Number(itemType));
+  if (type == 0 &&
+      KLVMsg::userMsg("By selecting <Any Type> you have asked to export all records in the program. This includes "
+                      "definitions, reports, and data from all modules.  Normally you should select only one type "
+                      "of record to export.  Do you want to proceed?",
+                      KLVStyle::question, this) != IMessageBox::yes)
+    return 0;
+  const unsigned long field = static_cast<unsigned long>(Number(fieldName));
+  const int cmd = Number(searchCommand);
+  KLVString internal = GetInternalValueFromDisplayString(type, static_cast<int>(field), text(value), cmd);
+  auto search = std::make_unique<KLVItemSearch>(0, type, "", nullptr, 0);
+  search->addFieldMatch(type, field, cmd, internal, 0);
+
+  const KLVString file = text(outputFile), header = text(headerFile);
+  KLVString command = text(commandFile);
+  if (!command.isEmpty()) AddDefaultFileExtension(command, ".cmd");
+  if (file.isEmpty()) return refuse("You must enter a valid file name.", outputFile);
+  if (!mayWrite(file, outputFile, true)) return 0;
+  if (!header.isEmpty() && !exists(header))
+    return refuse("The header file does not exist.  Enter a valid file name.", headerFile);
+  if (!command.isEmpty() && !exists(command))
+    return refuse("The command file does not exist.  Enter a valid file name.", commandFile);
+  if (command.isEmpty()) {
+    command = Shipped("RXASCOUT.CMD");
+    if (!exists(command))
+      return refuse("The default command file 'RXASCOUT.CMD' does not exist.  You must reload this file from the "
+                    "install disks.",
+                    commandFile);
+  }
+  KLVString headerArg = header, delim = text(delimiter);
+  KLVString quoteArg = quotes->isSelected() ? "QuoteFields" : "";
+  KLVString lineArg = headerLine->isSelected() ? "AddHeaderLine" : "";
+  KLVString* args[] = {&headerArg, &delim, &quoteArg, &lineArg};
+  runJob("Please wait while exporting to Ascii format....", "Done exporting to ASCII file.",
+         [&] { return RunKLVCommandFile(nullptr, this, command, file, 4, args, search.get()); });
+  return 1;
+}
+
+// ---- A command file ----
+
+ARexxFileDialog::ARexxFileDialog(IWindow* owner)
+    : AImpExpJobDialog(18032, owner), rexxFile(Field(18015, this, 18016, 255)), ioFile(Field(18011, this, 18012, 255)) {
+  initialFocusWindow = rexxFile;
+}
+
+int ARexxFileDialog::process() {
+  KLVString file = text(rexxFile);
+  if (file.isEmpty()) return refuse("You must enter a valid Rexx file name.", rexxFile);
+  AddDefaultFileExtension(file, ".cmd");
+  if (!exists(file)) return refuse("The Rexx file doesn't exist.  You must enter a valid Rexx file name.", rexxFile);
+  KLVString io = text(ioFile);
+  if (!io.isEmpty()) AddDefaultFileExtension(io, ".db");
+  // Another try stays possible after a run that failed.
+  return runJob("Please wait while processing....", "Done processing.",
+                [&] { return RunKLVCommandFile(nullptr, this, file, io, 0, nullptr, nullptr); }) == 0;
+}
+
+// ---- GoldMine and ACT! ----
+
+AGoldMineImportDialog::AGoldMineImportDialog(IWindow* owner)
+    : AImpExpJobDialog(18031, owner), dataFile(Field(10842, this, 10841, 255)) {
+  initialFocusWindow = dataFile;
+}
+
+int AGoldMineImportDialog::process() {
+  const KLVString file = text(dataFile);
+  if (file.isEmpty()) return refuse("You must enter a valid file name.", dataFile);
+  if (!exists(file)) return refuse("The import file does not exist.  Enter a valid file name.", dataFile);
+  const KLVString command = Shipped("RXGMIN.CMD");
+  if (!exists(command))
+    return refuse("The command file 'RXGMIN.CMD' does not exist.  You must reload this file from the install disks.",
+                  dataFile);
+  runJob("Please wait while importing GoldMine data....", "Done importing from GoldMine.",
+         [&] { return RunKLVCommandFile(nullptr, this, command, file, 0, nullptr, nullptr); });
+  return 1;
+}
+
+AActImportDialog::AActImportDialog(IWindow* owner)
+    : AImpExpJobDialog(18030, owner),
+      simpleFile(Field(10842, this, 10841, 255)),
+      multilineFile(Field(10844, this, 10843, 255)) {
+  initialFocusWindow = simpleFile;
+}
+
+int AActImportDialog::process() {
+  const KLVString file = text(simpleFile);
+  KLVString multiline = text(multilineFile);
+  if (file.isEmpty()) return refuse("You must enter a valid file name.", simpleFile);
+  if (!exists(file)) return refuse("The import file does not exist.  Enter a valid file name.", simpleFile);
+  if (!multiline.isEmpty() && !exists(multiline))
+    return refuse("The multiline import file does not exist.  Enter a valid file name.", multilineFile);
+  const KLVString command = Shipped("RXACTIN.CMD");
+  if (!exists(command))
+    return refuse("The command file 'RXACTIN.CMD' does not exist.  You must reload this file from the install disks.",
+                  simpleFile);
+  KLVString* args[] = {&multiline};
+  runJob("Please wait while importing ACT! data....", "Done importing from ACT!.",
+         [&] { return RunKLVCommandFile(nullptr, this, command, file, 1, args, nullptr); });
+  return 1;
+}
+
+// ---- Transfer between item databases ----
+
+AImportFromDbDialog::AImportFromDbDialog(IWindow* owner)
+    : AImpExpJobDialog(18000, owner),
+      file(Field(18011, this, 18012, 255)),
+      definitions(Check(18009, this, true)),
+      views(Check(18013, this, true)),
+      records(Check(18014, this, false)),
+      icons(Check(18008, this, true)) {
+  initialFocusWindow = file;
+}
+
+int AImportFromDbDialog::process() {
+  KLVString name = text(file);
+  if (name.isEmpty()) return refuse("You must enter a valid file name.", file);
+  AddDefaultFileExtension(name, ".db");
+  if (!exists(name)) return refuse("The import file does not exist.  Enter a valid file name.", file);
+  runJob("Please wait while importing data....", "Done importing data.", [&] {
+    return ImportFromDbFile(name, 0, icons->isSelected(), definitions->isSelected(), views->isSelected(),
+                            records->isSelected());
+  });
+  return 1;
+}
+
+AExportToDbDialog::AExportToDbDialog(IWindow* owner)
+    : AImpExpJobDialog(18001, owner),
+      definition(new KLVComboBox(18003, this, 18002, 0, 0, 0, 0, 0)),
+      file(Field(18011, this, 18004, 255)),
+      exportDefinition(Check(18005, this, true)),
+      views(Check(18006, this, true)),
+      records(Check(18007, this, false)) {
+  KLVFunctionOptions::loadTypeList(definition, 1, nullptr);
+  initialFocusWindow = definition;
+}
+
+int AExportToDbDialog::process() {
+  KLVString name = text(file);
+  if (name.isEmpty()) return refuse("You must enter a valid file name.", file);
+  AddDefaultFileExtension(name, ".db");
+  KLVString target = name;
+  ReplaceFileExtension(target, ".db");
+  // The export copies the required database over the file: keeping it is no choice.
+  if (!mayWrite(target, file, false)) return 0;
+  runJob("Please wait while exporting data....", "Done importing data.", [&] {
+    return ExportToDbFile(name, Number(definition), exportDefinition->isSelected(), views->isSelected(),
+                          records->isSelected());
+  });
+  return 1;
+}
+
+// ---- The entries ----
+
+namespace {
+// The entry state: the module and program, and views read unlinked, while it runs.
+class EntryScope {
+public:
+  explicit EntryScope(KLVModule* module) {
+    CurModule = module;
+    CurProgram = module ? module->program : nullptr;
+    AItemViewItem::disableAutoLink = 1;
+  }
+  ~EntryScope() { AItemViewItem::disableAutoLink = 0; }
+};
+
+// The text names an import/export library: any extension cut off.
+int RunLibraryChoice(const KLVString& choice) {
+  KLVString name = choice == fernwickChoice ? KLVString("KLVOOV01") : choice;
+  if (size_t dot = name.indexOf('.')) name = name.subString(1, dot - 1);
+  return KLVModule::callFunction(MainWindow(), name, "ConvertData__FP9KLVModule");
+}
+}  // namespace
+
+int ImportExportData(KLVModule* module) {
+  EntryScope scope(module);
+  KLVString choice;
+  DoEntryWindow(0, new AImportExportDialog(MainWindow(), &choice));
+  if (choice.isEmpty()) return 0;
+  IWindow* owner = MainWindow();
+  if (choice == asciiImport) RunJobDialog(new AAsciiImportDialog(owner));
+  else if (choice == asciiExport) RunJobDialog(new AAsciiExportDialog(owner));
+  else if (choice == exportDefinitions) RunExportDefinitionsDialog(owner);
+  else if (choice == rexxFile) RunJobDialog(new ARexxFileDialog(owner));
+  else if (choice == importFromDb) ImportFromKLVDb(module);
+  else if (choice == exportToDb) ExportToKLVDb(module);
+  else if (choice == actImport) RunJobDialog(new AActImportDialog(owner));
+  else if (choice == goldMineImport) RunJobDialog(new AGoldMineImportDialog(owner));
+  else RunLibraryChoice(choice);
+  return 0;
+}
+
+int ImportFromKLVDb(KLVModule*) {
+  RunJobDialog(new AImportFromDbDialog(MainWindow()));
+  return 0;
+}
+
+int ExportToKLVDb(KLVModule*) {
+  RunJobDialog(new AExportToDbDialog(MainWindow()));
+  return 0;
+}

@@ -1,0 +1,141 @@
+// The Import/Export Data command: the list of imports and exports and the
+// dialog of each job. Every dialog comes from this library's own resources.
+#pragma once
+#include <functional>
+#include <vector>
+#include "klvframe.h"
+#include "klvstring.h"
+
+class IResourceLibrary;
+class KLVCheckBox;
+class KLVComboBox;
+class KLVEntryField;
+class KLVListBox;
+class KLVModule;
+
+// Export 8: shows the choice list and runs the chosen job; always 0.
+extern "C" __attribute__((visibility("default"))) int ImportExportData(KLVModule* module)
+    __asm__("ImportExportData__FP9KLVModule");
+// Exports 7 and 6: the two transfer dialogs, owned by the main window; always 0.
+extern "C" __attribute__((visibility("default"))) int ImportFromKLVDb(KLVModule* module)
+    __asm__("ImportFromKLVDb__FP9KLVModule");
+extern "C" __attribute__((visibility("default"))) int ExportToKLVDb(KLVModule* module)
+    __asm__("ExportToKLVDb__FP9KLVModule");
+
+// The definition export's dialog, run modally.
+void RunExportDefinitionsDialog(IWindow* owner);
+
+// This library's resources (its dialogs and strings); the user resource library
+// when the library file cannot be read.
+const IResourceLibrary& ImpExpResources();
+
+// The entries of the choice list in their order, for the files found where the
+// program loads its libraries.
+std::vector<KLVString> ImportExportChoices();
+
+class AImportExportDialog : public KLVEntryWindow {
+public:
+  // The taken entry's text goes to *choice (empty for none).
+  AImportExportDialog(IWindow* owner, KLVString* choice);
+  KLVListBox* list;
+
+protected:
+  int command(ICommandEvent& event) override;
+};
+
+// A job dialog: OK runs its checks and job under the wait pointer, Cancel
+// closes it with 2, Help shows the program's help.
+class AImpExpJobDialog : public KLVEntryWindow {
+public:
+  AImpExpJobDialog(unsigned long id, IWindow* owner);
+
+protected:
+  int command(ICommandEvent& event) override;
+  // Runs the checks and the job: 1 closes the dialog with 1, 0 keeps it open.
+  virtual int process() = 0;
+  // The message as an error of the dialog, the focus on the field; 0.
+  int refuse(const char* message, IWindow* field);
+  // Whether an output file may be written: not there, or the user's answer.
+  // With append No keeps the file (the job adds to it); without, the question
+  // is overwrite or cancel.
+  int mayWrite(const KLVString& file, IWindow* field, bool append);
+  // The job under a status window with the text; the completion message when
+  // it returned 0. The job's result.
+  int runJob(const char* statusText, const char* doneText, const std::function<int()>& job);
+  static KLVString text(KLVEntryField* field);
+  static bool exists(const KLVString& file);
+};
+
+class AAsciiImportDialog : public AImpExpJobDialog {
+public:
+  explicit AAsciiImportDialog(IWindow* owner);
+  KLVEntryField *importFile, *headerFile, *commandFile, *delimiter;
+  KLVComboBox* itemType;
+
+protected:
+  int process() override;
+};
+
+class AAsciiExportDialog : public AImpExpJobDialog {
+public:
+  explicit AAsciiExportDialog(IWindow* owner);
+  KLVComboBox *itemType, *fieldName, *searchCommand;
+  KLVEntryField *value, *delimiter, *outputFile, *headerFile, *commandFile;
+  KLVCheckBox *quotes, *headerLine;
+  void loadFieldNames();
+
+protected:
+  int command(ICommandEvent& event) override;
+  int process() override;
+
+private:
+  unsigned long shownType_ = ~0UL;
+};
+
+class ARexxFileDialog : public AImpExpJobDialog {
+public:
+  explicit ARexxFileDialog(IWindow* owner);
+  KLVEntryField *rexxFile, *ioFile;
+
+protected:
+  int process() override;
+};
+
+class AGoldMineImportDialog : public AImpExpJobDialog {
+public:
+  explicit AGoldMineImportDialog(IWindow* owner);
+  KLVEntryField* dataFile;
+
+protected:
+  int process() override;
+};
+
+class AActImportDialog : public AImpExpJobDialog {
+public:
+  explicit AActImportDialog(IWindow* owner);
+  KLVEntryField *simpleFile, *multilineFile;
+
+protected:
+  int process() override;
+};
+
+class AImportFromDbDialog : public AImpExpJobDialog {
+public:
+  explicit AImportFromDbDialog(IWindow* owner);
+  KLVEntryField* file;
+  KLVCheckBox *definitions, *views, *records, *icons;
+
+protected:
+  int process() override;
+};
+
+class AExportToDbDialog : public AImpExpJobDialog {
+public:
+  explicit AExportToDbDialog(IWindow* owner);
+  KLVComboBox* definition;
+  KLVEntryField* file;
+  KLVCheckBox *exportDefinition, *views, *records;
+
+protected:
+  int process() override;
+};

@@ -1,0 +1,225 @@
+// The definition export: the lines written for definitions, views and reports,
+// the name tables that matter to a reader of the script, appending, refusals,
+// and texts that come back exactly when Regina runs the script.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "impexp_fixture.h"
+#include "klvdefexport.h"
+#include "viewitem.h"
+
+namespace {
+
+using namespace impexptest;
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file's lines, split at CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+    out.push_back(text.substr(from, at - from));
+  EXPECT_EQ(from, text.size()) << "text after the last line break";
+  return out;
+}
+
+// The first line that begins with the text, or "".
+std::string LineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& l : lines)
+    if (l.rfind(start, 0) == 0) return l;
+  return "";
+}
+
+const KLVString header = "/* REXX file containing Quorvale definitions */";
+
+class DefinitionExport : public ScriptRun {
+protected:
+  void SetUp() override {
+    ScriptRun::SetUp();
+    AItemViewItem::disableAutoLink = 1;
+    // Sizes as given, not scaled to this screen.
+    SetAutoLinkAndScaling("OFF");
+  }
+  void TearDown() override {
+    SetAutoLinkAndScaling("ON");
+    AItemViewItem::disableAutoLink = 0;
+    ScriptRun::TearDown();
+  }
+  static KLVInt N(long v) { return I(v); }
+  // A control with only the values that the tests look at.
+  static void control(int type, const char* name, long field, const char* text, long options = 0, long extra1 = 0,
+                      const char* extra2Text = "", long recordType = 0) {
+    ASSERT_EQ(AddControlDef(N(type), name, N(10), N(20), N(100), N(15), N(field), text, N(options), N(extra1), N(0),
+                            N(0), N(0), N(0), N(0), N(0), "", extra2Text, N(recordType)),
+              0);
+  }
+  std::vector<std::string> exported(unsigned long recNum) {
+    fs::remove("out.cmd");
+    EXPECT_EQ(ExportDefinitions("out.cmd", recNum, 1), 0);
+    for (const auto& m : messages()) ADD_FAILURE() << m;
+    return Lines(Slurp("out.cmd"));
+  }
+};
+
+TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeaderAndEmptyLine) {
+  SetNewDef("Phone", N(0), "phone.ico", N(0), N(0));
+  AddFieldDef(N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
+  AddFieldDef(N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
+  AddFieldDef(N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
+  const unsigned long def = SaveRec("");
+  ASSERT_NE(def, 0u);
+
+  const auto lines = exported(def);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], header.std());
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "   /* Phone Definition */");
+  EXPECT_EQ(lines[3].rfind("   SetNewDef(\"Phone\", ", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find("\"phone.ico\""), std::string::npos) << lines[3];
+  for (int i = 4; i <= 6; ++i) EXPECT_EQ(lines[i].rfind("   AddFieldDef(FIELD_TYPE_", 0), 0u) << lines[i];
+  // Field options by name; a negative integer as its unsigned value; a quote
+  // inside a text doubled so that the string ends where the text does.
+  EXPECT_NE(lines[4].find(", FIELDINFO_OPTIONS_USES_DEFAULTS, 0, "), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find(", 0, 4294967295, "), std::string::npos) << lines[5];
+  EXPECT_NE(lines[6].find(", FIELDINFO_OPTIONS_UINT8, "), std::string::npos) << lines[6];
+  EXPECT_NE(lines[6].find("\"Say \"\"x\"\"\");"), std::string::npos) << lines[6];
+  EXPECT_EQ(lines[7], "   SaveRec();");
+  EXPECT_EQ(lines[8], "");
+}
+
+TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
+  SetNewView("Form", N(300), N(200), N(0), "", N(0));
+  control(CONTROL_TYPE_ENTRY_FIELD, "flags", 0x7FFFFFFF, "Flags:");
+  SetControlFontInfo("ARIAL BOLD", N(10));
+  SetControlFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0);
+  control(CONTROL_TYPE_ENTRY_FIELD, "computed", -50, "Total:");
+  SetControlFontInfo("Fancy Script", N(0));
+  SetControlFunctionOptions(1, 0, 0, 5, 0, 0, 0, 0);
+  control(7, "combo", 3, "", 4, 0, "kept out of views");
+  AddControlValue("One");
+  AddControlValue("Two");
+  control(8, "check", 4, "Inactive", 2, 4);
+  const unsigned long view = SaveRec("");
+  ASSERT_NE(view, 0u);
+
+  const auto lines = exported(view);
+  const std::vector<std::string> expectStarts = {
+      header.std(), "", "   /* Form View */", "   SetNewView(\"Form\", 300, 200, ",
+      "   AddControlDef(", "      SetControlFontInfo(FONTNAME_HELVETICA_BOLD, 10);",
+      "   AddControlDef(", "      SetControlFontInfo(\"Fancy Script\", 0);",
+      "      SetControlFunctionOptions(", "   AddControlDef(", "      AddControlValue(\"One\");",
+      "      AddControlValue(\"Two\");", "   AddControlDef(", "   SaveRec();", ""};
+  ASSERT_EQ(lines.size(), expectStarts.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(expectStarts[i], 0), 0u) << i << ": " << lines[i];
+  // Read unlinked, the view names no icon file.
+  EXPECT_NE(lines[3].find(", \"\");"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find("\"flags\", 10, 20, 100, 15, RECFLAGS_FIELDNUM, \"Flags:\""), std::string::npos) << lines[4];
+  EXPECT_NE(lines[6].find(", -50, \"Total:\""), std::string::npos) << lines[6];
+  // Item number 5 is the only value that differs from the plain options.
+  EXPECT_NE(lines[8].find(", 5, "), std::string::npos) << lines[8];
+  // A combo box in a view: the second extra text is written empty; its option
+  // by the combo box's name.
+  EXPECT_NE(lines[9].find("IS_TYPE_LIST_COMBOBOX"), std::string::npos) << lines[9];
+  EXPECT_EQ(lines[9].find("kept out of views"), std::string::npos) << lines[9];
+  // A check box's negation and its inactive-flag bit by name.
+  EXPECT_NE(lines[12].find("CONTROL_OPTIONS_NEGATE, RECFLAG_INACTIVE"), std::string::npos) << lines[12];
+}
+
+TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) {
+  SetNewReport("Listing", N(800), N(600), N(0), "", N(0), N(0));
+  control(26, "", 0, "Body", 1);
+  control(7, "combo", 3, "", 0, 0, "kept in reports");
+  const unsigned long report = SaveRec("");
+  ASSERT_NE(report, 0u);
+
+  const auto lines = exported(report);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2], "   /* Listing */");
+  EXPECT_EQ(lines[3].rfind("   SetNewReport(\"Listing\", 800, 600, ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "   /* Body */");
+  EXPECT_NE(lines[5].find("VERTICALLY_PACKED"), std::string::npos) << lines[5];
+  EXPECT_NE(lines[6].find("\"kept in reports\""), std::string::npos) << lines[6];
+  EXPECT_EQ(lines[7], "   SaveRec();");
+}
+
+TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
+  SetNewDef("One", N(0), "", N(0), N(0));
+  const unsigned long one = SaveRec("");
+  SetNewDef("Two", N(0), "", N(0), N(0));
+  const unsigned long two = SaveRec("");
+  ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
+  ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
+  const auto lines = Lines(Slurp("both.cmd"));
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], header.std());
+  EXPECT_EQ(lines[2], "   /* One Definition */");
+  EXPECT_EQ(lines[6], header.std());
+  EXPECT_EQ(lines[8], "   /* Two Definition */");
+}
+
+TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFilesAreRefused) {
+  const unsigned long type = definePerson();
+  const unsigned long ames = addPerson("Ames", "Ann");
+  struct Case {
+    const char* what;
+    const char* file;
+    unsigned long recNum;
+    const char* message;
+    bool fileWritten;
+  } cases[] = {
+      {"an item", "item.cmd", ames, "The record type is not one that can be exported.", true},
+      {"no record", "none.cmd", 9999, "The record type is not one that can be exported.", true},
+      {"a folder for a file", ".", type, "Unable to open file '.'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExportDefinitions(c.file, c.recNum, 1), RC_FAILED);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    if (c.fileWritten) EXPECT_EQ(Lines(Slurp(c.file)), (std::vector<std::string>{header.std(), "", ""}));
+  }
+}
+
+// Regina runs the exported script with stand-ins that print their texts (each
+// statement's empty result goes to the shell as an empty command): every text
+// comes back exactly, and nothing in a text runs as a statement.
+TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
+  const std::string tricky = "He said \"stop\"\r\nthen '); say 'INJECTED' /* more */";
+  SetNewView("Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
+  control(CONTROL_TYPE_ENTRY_FIELD, "field", 1, tricky.c_str());
+  AddControlValue(tricky.c_str());
+  const unsigned long view = SaveRec("");
+  ASSERT_NE(view, 0u);
+  ASSERT_EQ(ExportDefinitions("run.cmd", view, 1), 0);
+  {
+    std::ofstream script("run.cmd", std::ios::binary | std::ios::app);
+    script << "exit 0\r\n"
+              "SetNewView: return ''\r\n"
+              "SaveRec: return ''\r\n"
+              "AddControlDef: say c2x(arg(8)); return ''\r\n"
+              "AddControlValue: say c2x(arg(1)); return ''\r\n";
+  }
+  FILE* out = popen("regina ./run.cmd 2>&1", "r");
+  ASSERT_NE(out, nullptr);
+  std::string printed;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, out)) printed.append(buffer, n);
+  EXPECT_EQ(pclose(out), 0) << printed;
+  std::string hex;
+  for (unsigned char c : tricky) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02X", c);
+    hex += b;
+  }
+  EXPECT_EQ(printed, hex + "\n" + hex + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The shipped delimited-text command files do what the built-in jobs of the
+// same names do: the same records from one data file, the same lines from one
+// search, the same usage message.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include "impexp_fixture.h"
+#include "klvitemsearch.h"
+
+namespace {
+
+using namespace impexptest;
+
+class ShippedCommands : public ScriptRun {
+protected:
+  static KLVString Shipped(const char* name) { return ShippedCommandFolder() + "/" + name; }
+  // Runs the shipped script (or the built-in job) of that name.
+  int run(bool script, const char* name, const char* first, std::vector<KLVString> more,
+          KLVSearch* search = nullptr) {
+    std::vector<KLVString*> args;
+    for (KLVString& a : more) args.push_back(&a);
+    const int n = static_cast<int>(args.size());
+    return script ? RunKLVCommandFile(nullptr, nullptr, Shipped(name), first, n, args.data(), search)
+                  : RunBuiltInCommandFile(nullptr, nullptr, name, first, n, args.data(), search);
+  }
+  // Each Person record from number `from` on, as its fields joined by "|".
+  std::vector<std::string> persons(unsigned long from) {
+    std::vector<std::string> out;
+    for (unsigned long n = from; n <= NumRecs(""); ++n) {
+      KLVItem* rec = load(n);
+      if (!rec) continue;
+      if (rec->recType() == person) {
+        std::string row;
+        for (unsigned long f : {LAST_NAME, FIRST_NAME, ZIP_CODE, NOTE}) row += rec->getField(f, 0, 0).std() + "|";
+        auto* phones = static_cast<KLVRecArray*>(rec->fieldData(PHONES));
+        for (int p = 1; p <= phones->numItems; ++p) row += phones->item(p)->getField(PHONE_NUMBER, 0, 0).std() + "/";
+        out.push_back(row);
+      }
+      delete rec;
+    }
+    return out;
+  }
+};
+
+TEST_F(ShippedCommands, AreInstalledReadOnly) {
+  for (const char* name : {"RXASCIN.CMD", "RXASCOUT.CMD"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(Shipped(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0222, 0u) << name;
+  }
+}
+
+TEST_F(ShippedCommands, TheImportScriptMakesTheRecordsTheBuiltInMakes) {
+  definePerson();
+  writeFile("people.txt",
+            "Last Name,First Name,Zip Code,Note,Phone.Phone1.Number,Phone.Phone2.Number\r\n"
+            "Ames,Ann,10001,plain,555-1000,\r\n"
+            "\"Bell, Jr.\",Bo,  20002  ,\"quoted\"tail,555-2000,555-2001\n"
+            "\r\n"
+            "Diaz,Eva,50005,extra,555-5000,555-5001,EXTRA\r\n"
+            "Eng,Fay\r\n"
+            "Lowe,Lu,11111,no line end,,");
+  const std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
+  const unsigned long before = NumRecs("") + 1;
+  ASSERT_EQ(run(false, "RXASCIN.CMD", "people.txt", args), RC_OK);
+  const std::vector<std::string> builtIn = persons(before);
+  const std::vector<std::string> builtInMessages = messages();
+  ASSERT_EQ(builtIn.size(), 5u);
+  EXPECT_EQ(builtIn[1], "Bell, Jr.|Bo|20002|quotedtail|555-2000/555-2001/");
+
+  const unsigned long middle = NumRecs("") + 1;
+  ASSERT_EQ(run(true, "RXASCIN.CMD", "people.txt", args), RC_OK);
+  EXPECT_EQ(persons(middle), builtIn);
+  EXPECT_EQ(messages(), builtInMessages);
+}
+
+TEST_F(ShippedCommands, TheExportScriptWritesTheLinesTheBuiltInWrites) {
+  definePerson();
+  addPerson("Ames", "Ann", "say \"hi\"", {"555-1000"});
+  addPerson("Bell, Jr.", "Bo", "", {"555-2000", "555-2001"});
+  writeFile("header.txt", "Last Name,Note,Phone.Phone2.Number,Unknown\r\n");
+  struct Case {
+    const char* what;
+    const char* headerFile;
+    const char* existing;   // the output file before the export ("" for none)
+    const char* quote;
+    const char* addHeader;
+  } cases[] = {
+      {"header from another file, written", "header.txt", "", "", "AddHeaderLine"},
+      {"quoted, header not written", "header.txt", "", "QuoteFields", ""},
+      {"header from the output file itself", "", "First Name,Zip Code\r\nold,line\r\n", "", "AddHeaderLine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string outputs[2];
+    for (int script = 0; script < 2; ++script) {
+      const std::string out = script ? "script.txt" : "builtin.txt";
+      std::remove(out.c_str());
+      if (*c.existing) writeFile(out, c.existing);
+      KLVItemSearch search(0, person, "", nullptr, 0);
+      ASSERT_EQ(run(script, "RXASCOUT.CMD", out.c_str(), {c.headerFile, "", c.quote, c.addHeader}, &search), RC_OK);
+      outputs[script] = ReadFile(out);
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(outputs[1], outputs[0]);
+    const std::vector<std::string> shown = messages();
+    EXPECT_TRUE(shown.empty()) << shown.front();
+  }
+}
+
+TEST_F(ShippedCommands, WithoutAFileBothGiveTheUsageMessage) {
+  definePerson();
+  for (const char* name : {"RXASCIN.CMD", "RXASCOUT.CMD"}) {
+    SCOPED_TRACE(name);
+    run(false, name, "", {});
+    const std::vector<std::string> builtIn = messages();
+    ASSERT_EQ(builtIn.size(), 1u);
+    EXPECT_EQ(builtIn[0].rfind("The following arguments are expected: FILE", 0), 0u);
+    run(true, name, "", {});
+    EXPECT_EQ(messages(), builtIn);
+  }
+}
+
+}  // namespace
