@@ -64,12 +64,16 @@ unsigned long ComboValue(KLVControl* control) {
   return value;
 }
 
-// A record number typed by the user: digits only, else none.
+// A record number typed by the user, read as an unsigned number from its
+// leading digits; none past 32 bits.
 unsigned long RecordNumber(const KLVString& text) {
-  const std::string s = text.std();
-  if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
-  const unsigned long long n = std::stoull(s);
-  return n > 0xFFFFFFFFull ? 0 : static_cast<unsigned long>(n);
+  unsigned long long n = 0;
+  for (char c : text.std()) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+    if (n > 0xFFFFFFFFull) return 0;
+  }
+  return static_cast<unsigned long>(n);
 }
 
 KLVString Decimal(unsigned long value) { return KLVString(std::to_string(value)); }

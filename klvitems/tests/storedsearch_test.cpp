@@ -123,8 +123,8 @@ TEST_F(SearchTest, AViewsControlsMakeItsSearch) {
          text(2, "fox")(v);
        },
        0, "", "", 17, "fox"},
-      {"a record number that is no number pins nothing", "View", {Special(CONTROL_TYPE_ENTRY_FIELD, 9, 10)},
-       text(1, "12x"), 0, "", ""},
+      {"a record number past 32 bits pins nothing", "View", {Special(CONTROL_TYPE_ENTRY_FIELD, 9, 10)},
+       text(1, "4294967296"), 0, "", ""},
       {"a search combo box with a chosen entry", "View", {SearchCombo(10, book, 3, 0), SearchCombo(40, person, 1, 0)},
        [](AGeneralItemView* v) {
          auto* combo = dynamic_cast<KLVSearchComboBox*>(v->descriptor(1)->control);
