@@ -291,6 +291,10 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
         }
         return 0;
       }
+      case setAdvancedSearchFunction:
+        if (!w.setAdvancedSearch) return NotAvailable(control), 0;
+        w.setAdvancedSearch(view, control);
+        return 0;
       case showDialogFunction:
         if (!w.showView) return NotAvailable(control), 0;
         w.showView(ModuleOf(Def(GENERAL_ITEM_TYPE)), static_cast<unsigned long>(itemType.value), 0, view,
@@ -417,7 +421,6 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
       case addLinkToNewRecFunction:
       case showLinkDetailsFunction:
       case copySelectedRecordFunction:
-      case setAdvancedSearchFunction:
       case showEventDetailsFunction:
         // Their windows and handlers arrive with the item windows.
         NotAvailable(control);

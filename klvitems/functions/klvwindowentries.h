@@ -43,6 +43,8 @@ struct KLVItemWindowEntries {
   KLVControl* (*findSpecialControl)(KLVRecView* view, int specialControlId) = nullptr;
   // A handler that updates the view's first select list for each record saved; null when it has none.
   KLVBrowseHandler* (*selectListHandler)(KLVRecView* view) = nullptr;
+  // Set Advanced Search on the view, from the control (a push button) or none.
+  int (*setAdvancedSearch)(KLVRecView* view, KLVControl* control) = nullptr;
 };
 
 KLVItemWindowEntries& ItemWindowEntries();

@@ -3,6 +3,7 @@
 #include "browse.h"
 #include "ifont.h"
 #include "item.h"
+#include "klvfindwindow.h"
 #include "klvprogram.h"
 
 int32_t GlobalUnpackLinkList = 1;
@@ -39,6 +40,7 @@ int KLVItemsInit(KLVProgram* program, KLVModule* module) {
   gProgram = program;
   gModule = module;
   Info();
+  KLVFindInit();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "klvgraphics.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvsearchcontrols.h"
 #include "print.h"
 #include "toolbar.h"
 
@@ -41,6 +42,9 @@ bool ShowsNoValue(int type) {
     case CONTROL_TYPE_TEXT: case CONTROL_TYPE_RADIOBUTTON: case CONTROL_TYPE_PUSHBUTTON: case CONTROL_TYPE_GROUPBOX:
     case CONTROL_TYPE_GRAPHIC_PUSHBUTTON: case CONTROL_TYPE_BITMAP: case CONTROL_TYPE_SECTIONBOX:
     case CONTROL_TYPE_DISPLAY_FIELD: case CONTROL_TYPE_CUSTOM_MLE:
+    // Search controls hold criteria, not field values.
+    case CONTROL_TYPE_SEARCH_FIELD: case CONTROL_TYPE_SEARCH_COMBOBOX: case CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX:
+    case CONTROL_TYPE_SEARCH_CHECKBOX:
       return true;
     default:
       return false;
@@ -255,9 +259,14 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
       return new KLVBitmapControl(id, window, window, ViewBitmapFile(def->defaultValue), rect,
                                   IBitmapControl::defaultStyle());
     }
+    case CONTROL_TYPE_SEARCH_FIELD:
+    case CONTROL_TYPE_SEARCH_COMBOBOX:
+    case CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX:
+    case CONTROL_TYPE_SEARCH_CHECKBOX:
+      return MakeSearchControl(this, def, id, rect, window);
     default:
       // Custom controls, printer boxes of reports and unknown types have no
-      // item-view control; select lists and search controls come with their own windows.
+      // item-view control; select lists come with their own windows.
       return nullptr;
   }
 }

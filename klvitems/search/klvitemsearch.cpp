@@ -27,7 +27,7 @@ KLVItemSearch::KLVItemSearch(int indexNumber, unsigned long type, KLVString text
   pinnedRecNum = static_cast<uint32_t>(pinned);
 }
 
-KLVItemSearch::~KLVItemSearch() { delete ownedRec; }
+KLVItemSearch::~KLVItemSearch() { delete advancedSearchItem; }
 
 int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;

@@ -68,7 +68,7 @@ public:
   KLVFieldMatchList anyConditions;
   KLVString anyText;
   KLVRec* criteriaRec;             // not owned
-  KLVRec* ownedRec = nullptr;      // owned: the stored search this one was made from
+  KLVRec* advancedSearchItem = nullptr;   // owned: the stored search this one was made from
 
   int32_t checkMergedDuplicates = 1;
   int32_t savedMergedIndex = 0;     // 1-based block of the saved position, 0 none

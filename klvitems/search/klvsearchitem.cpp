@@ -1,5 +1,28 @@
 // The stored-search type and its condition sub-records.
 #include "klvsearchitem.h"
+#include <string>
+#include "function.h"
+
+namespace {
+
+void SetView(KLVRecDef* def, KLVModule* module, int viewId) {
+  def->viewFactory = MakeSearchView;
+  def->viewModule = module;
+  def->viewId = viewId;
+  def->viewFlag = 1;
+}
+
+KLVString FieldName(unsigned long type, unsigned long fieldNum) {
+  KLVRecDef* def = KLVRecDef::isItemDefSet(type) ? KLVRecDef::getItemDef(type, 0) : nullptr;
+  KLVString name;
+  if (def) def->getFieldName(static_cast<unsigned int>(fieldNum), name, 0, 1);
+  else if (fieldNum == 0) name = "<Any Field>";
+  else if (fieldNum == RECNUM_FIELDNUM) name = "<Record Number>";
+  else name = KLVString("<Field #" + std::to_string(fieldNum) + ">");
+  return name;
+}
+
+}  // namespace
 
 int ASearchConditionSubItem::init(int cmd) {
   int rc = KLVSubItem::init(cmd);
@@ -21,6 +44,8 @@ KLVSubItemDef* ConstructSearchConditionSubItemDef(KLVModule* module, unsigned lo
   def->setField(2, &proto->fieldNum, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(3, &proto->searchCommand, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->value, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
+  SetView(def, module, SEARCHCONDITION_VIEW_ID);
+  def->dataStringFunction = MakeDataStringForSearchCondition;
   def->finishInit(0);
   return def;
 }
@@ -32,8 +57,31 @@ KLVItemDef* ConstructSearchItemDef(KLVModule* module, unsigned long recType, KLV
   def->setField(2, &proto->name, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(3, &proto->allOf, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->oneOf, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
+  SetView(def, module, SEARCHITEM_VIEW_ID);
   def->finishInit(0);
   proto->allOf.recDef = ConstructSearchConditionSubItemDef(module, 0);
   proto->oneOf.recDef = ConstructSearchConditionSubItemDef(module, 0);
   return def;
+}
+
+KLVRecView* MakeSearchView(KLVModule* module, int viewId, KLVRecDef* def, int) {
+  switch (viewId) {
+    case SEARCHITEM_VIEW_ID: return new ASearchItemView(module, def);
+    case SEARCHCONDITION_VIEW_ID: return new ASearchConditionView(module, def);
+    default: return nullptr;
+  }
+}
+
+void MakeDataStringForSearchCondition(KLVString& result, KLVRec* rec, KLVIntArray*, int) {
+  auto* condition = dynamic_cast<ASearchConditionSubItem*>(rec);
+  if (!condition) {
+    result = KLVString();
+    return;
+  }
+  const auto type = static_cast<unsigned long>(static_cast<uint32_t>(condition->itemType.value));
+  result = KLVString("Any ") + KLVFunctionOptions::getTypeName(type, 0, 1);
+  if (condition->value.isEmpty()) return;
+  const auto field = static_cast<unsigned long>(static_cast<uint32_t>(condition->fieldNum.value));
+  result = result + " with " + FieldName(type, field) + " " +
+           KLVFunctionOptions::searchCommandAsString(condition->searchCommand.value, 0) + " " + condition->value;
 }

@@ -29,6 +29,7 @@ struct Control {
   int fieldNum = 0;             // field 7
   int fieldType = 0;            // field 15
   int subItemType = 0;          // field 18
+  KLVFunctionOptions functionOptions{1, 0, 0, 0, 0, 0, 0, 0};   // field 9
 };
 
 inline std::string PicturePath(const char* name) {
@@ -59,7 +60,7 @@ protected:
   // A stored view record of the controls; its record number.
   unsigned long defineView(const std::vector<Control>& controls, int width = 500, int height = 300, int flags = 0) {
     auto* view = static_cast<AItemViewItem*>(dir.def(VIEW_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
-    view->name = "Test View";
+    view->name = viewName;
     view->width.value = width;
     view->height.value = height;
     view->options.value = flags;
@@ -80,6 +81,7 @@ protected:
       d->fieldNum.value = c.fieldNum;
       d->fieldType.value = c.fieldType;
       d->fieldAdditionalInfo.value = c.subItemType;
+      d->functionOptions = c.functionOptions;
       EXPECT_EQ(d->save(), RC_OK);
     }
     EXPECT_EQ(view->KLVItem::save(), RC_OK);
@@ -121,6 +123,7 @@ protected:
   }
 
   itemstest::DataDir dir;
+  const char* viewName = "Test View";   // of the next view defined
   std::vector<std::unique_ptr<KLVRecBrowse>> windows;
   std::vector<KLVRec*> owned;
   double hScale = 1.0, vScale = 1.0;
