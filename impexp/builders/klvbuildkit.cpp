@@ -34,7 +34,7 @@ void PlayControl(const ControlSpec& c, const ModuleRun& run) {
   if (c.printBox)
     SetControlPrintCheckBoxOptions(run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
                                    run.resolve(c.printBox->itemNum));
-  for (const ColumnSpec& col : c.columns) AddControlColumnInfo(I(col.field), I(0), col.title, "", I(0));
+  for (const ColumnSpec& col : c.columns) AddControlColumnInfo(I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).

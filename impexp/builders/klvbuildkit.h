@@ -46,6 +46,7 @@ struct PrintBoxSpec {
 struct ColumnSpec {
   int field;
   const char* title;
+  int dataStringFunction = 0;   // what a column of field 0 shows
 };
 
 // One AddControlDef with the calls that follow it. Set the values that are not

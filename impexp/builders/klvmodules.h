@@ -27,3 +27,10 @@ ModuleTable PersonTable();
 // The design tools' icons in the Maintenance and Advanced Maintenance folders,
 // through the folders' own operations; 0.
 int AddDesignIconsToMaintenance();
+
+// The contacts module. Writes first, through its arguments, the item types
+// that the to-do module's "Action" and the document-tracking module's "File"
+// will receive when the modules follow in their order; its lists, "Add"
+// buttons, print boxes and the listing's action band name them.
+ModuleTable ContactsTable();
+int BuildContactsModule(int* actionType, int* fileType);

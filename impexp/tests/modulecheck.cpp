@@ -27,6 +27,19 @@ struct Checker {
     if (auto* def = dynamic_cast<AItemDefItem*>(rec.get())) fieldCounts[n] = def->fieldDefs.numItems;
     return types[n] = type;
   }
+  // The sub-record type of an array field, 0 when the field is none.
+  long arrayType(long def, long field) {
+    std::unique_ptr<KLVItem> rec(read(static_cast<unsigned long>(def > 0 ? def : 0)));
+    auto* d = dynamic_cast<AItemDefItem*>(rec.get());
+    if (!d || field < 1 || field > d->fieldDefs.numItems) return 0;
+    auto* f = static_cast<AFieldDefSubItem*>(d->fieldDefs.item(static_cast<int>(field)));
+    return f->fieldType.value == FIELD_TYPE_ARRAY ? f->additionalInfo.value : 0;
+  }
+  static bool inside(const AControlDefSubItem* c, const AControlDefSubItem* s) {
+    return c->xPos.value >= s->xPos.value && c->yPos.value >= s->yPos.value &&
+           c->xPos.value + c->width.value <= s->xPos.value + s->width.value &&
+           c->yPos.value + c->height.value <= s->yPos.value + s->height.value;
+  }
   void fail(unsigned long n, const std::string& what) { problems.push_back("#" + std::to_string(n) + ": " + what); }
   void expect(unsigned long n, long ref, unsigned long type, const std::string& what) {
     if (typeOf(ref) != type)
@@ -84,32 +97,46 @@ struct Checker {
       auto* c = static_cast<AControlDefSubItem*>(v->controls.item(i));
       const std::string at = "control " + std::to_string(i);
       const int type = c->controlType.value;
-      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF) expectField(n, fieldsOf, c->fieldNum.value, at);
-      if (type == CONTROL_TYPE_ITEM_SELECTLIST || type == CONTROL_TYPE_DEFINEABLE_COMBOBOX ||
-          type == CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX)
+      // A report control prints from the record of its band: a sub-list's
+      // sub-record or linked item.
+      long fieldsHere = fieldsOf;
+      if (report && type != CONTROL_TYPE_SECTIONBOX) {
+        const AControlDefSubItem* band = nullptr;
+        for (AControlDefSubItem* s : sections)
+          if (inside(c, s) && (!band || s->width.value * s->height.value < band->width.value * band->height.value))
+            band = s;
+        if (band && band->recordType.value) fieldsHere = band->recordType.value;
+        else if (band && band->additionalInfo1.value && band->defaultValue.std().find("SubList") != std::string::npos)
+          fieldsHere = arrayType(fieldsOf, band->additionalInfo1.value);
+      }
+      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF) expectField(n, fieldsHere, c->fieldNum.value, at);
+      if (type == CONTROL_TYPE_DEFINEABLE_COMBOBOX || type == CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX)
         expect(n, c->additionalInfo1.value, ITEMDEF_ITEM_TYPE, at + " listed type");
+      // A select list names the type it lists, the type of its search
+      // results, or none (every linked record).
+      if (type == CONTROL_TYPE_ITEM_SELECTLIST)
+        for (long listed : {c->additionalInfo1.value, c->additionalInfo2.value})
+          if (listed) expect(n, listed, ITEMDEF_ITEM_TYPE, at + " listed type");
+      // A column of field 0 shows what its data-string function makes.
       for (int k = 1; k <= c->columns.numItems; ++k)
-        expectField(n, c->additionalInfo1.value,
-                    static_cast<AFieldColumnInfoSubItem*>(c->columns.item(k))->fieldNum.value,
-                    at + " column " + std::to_string(k));
+        if (auto* col = static_cast<AFieldColumnInfoSubItem*>(c->columns.item(k));
+            col->fieldNum.value || !col->dataStringFunctionId.value)
+          expectField(n, c->additionalInfo1.value, col->fieldNum.value, at + " column " + std::to_string(k));
       const KLVFunctionOptions& o = c->functionOptions;
       if (type >= CONTROL_TYPE_SEARCH_FIELD && type <= CONTROL_TYPE_SEARCH_CHECKBOX && o.itemType.value) {
         expect(n, o.itemType.value, ITEMDEF_ITEM_TYPE, at + " searched type");
         expectField(n, o.itemType.value, o.additionalInfo.value, at + " compared");
       } else if (type == CONTROL_TYPE_PRINT_CHECKBOX) {
         expect(n, o.itemType.value, ITEMDEF_ITEM_TYPE, at + " printed type");
-        if (o.additionalInfo.value || !c->specialControlId.value)
-          expectField(n, o.itemType.value, o.additionalInfo.value, at + " printed");
+        // Field 0 stands for the linked items of the type.
+        if (o.additionalInfo.value) expectField(n, o.itemType.value, o.additionalInfo.value, at + " printed");
       } else if (type == CONTROL_TYPE_PUSHBUTTON || type == CONTROL_TYPE_GRAPHIC_PUSHBUTTON) {
         functionOptions(n, o, at);
       }
       if (report && type != CONTROL_TYPE_SECTIONBOX && type != CONTROL_TYPE_GROUPBOX) {
-        bool inside = false;
-        for (AControlDefSubItem* s : sections)
-          inside |= c->xPos.value >= s->xPos.value && c->yPos.value >= s->yPos.value &&
-                    c->xPos.value + c->width.value <= s->xPos.value + s->width.value &&
-                    c->yPos.value + c->height.value <= s->yPos.value + s->height.value;
-        if (!inside) fail(n, at + " lies inside no section box");
+        bool within = false;
+        for (AControlDefSubItem* s : sections) within |= inside(c, s);
+        if (!within) fail(n, at + " lies inside no section box");
       }
     }
   }

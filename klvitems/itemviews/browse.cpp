@@ -293,6 +293,9 @@ KLVControl* AGeneralItemView::makeComboBox(AControlDefSubItem* def, unsigned lon
                           0);
       if (options == 2) KLVFunctionOptions::loadEnvelopeReportList(c, 1);
       else KLVFunctionOptions::loadLabelReportList(c, 1);
+      // A new print record holds 0: the first report stands for it, or the
+      // window would open with none chosen and print an empty report.
+      if (c->count() > 0) c->defaultValue = static_cast<int32_t>(c->itemHandle(0));
       break;
     case 4: {
       c = new KLVComboBox(id, window, window, rect, IComboBox::defaultStyle(), 0, KLVLIST_KIND_COMBO_HANDLE, 0, 0, 0,

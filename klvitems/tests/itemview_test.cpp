@@ -264,6 +264,31 @@ TEST_F(GeneralItemView, DefaultItemBoxCannotBeCleared) {
   EXPECT_EQ(shownTexts().size(), 1u);
 }
 
+TEST_F(GeneralItemView, ReportListsOpenWithTheirFirstReport) {
+  for (const char* name : {"Sheet Label", "Avery Label", "Listing"}) {
+    KLVItem* report = newItem(REPORT_ITEM_TYPE);
+    static_cast<AItemViewItem*>(report)->name = name;
+    ASSERT_EQ(report->save(), RC_OK);
+  }
+  // Both lists are bound to integer fields that a new record holds as 0.
+  KLVRecBrowse* window =
+      open(newItem(bookType), defineView({{.type = CONTROL_TYPE_COMBOBOX, .options = 3, .special = 15, .fieldNum = 1},
+                                          {.type = CONTROL_TYPE_COMBOBOX, .y = 60, .options = 2, .special = 16,
+                                           .fieldNum = 3}}));
+  auto* labels = dynamic_cast<KLVComboBox*>(viewOf(window)->findSpecialControl(15));
+  auto* envelopes = dynamic_cast<KLVComboBox*>(viewOf(window)->findSpecialControl(16));
+  ASSERT_TRUE(labels && envelopes);
+  ASSERT_EQ(labels->count(), 2u);
+  EXPECT_EQ(labels->selection(), 0u);
+  EXPECT_EQ(labels->itemText(0), "Avery Label");
+  unsigned long chosen = 0;
+  labels->getValue(chosen);
+  EXPECT_EQ(chosen, labels->itemHandle(0));
+  // No report of the kind: nothing to choose.
+  EXPECT_EQ(envelopes->count(), 0u);
+  EXPECT_EQ(envelopes->defaultValue, 0);
+}
+
 TEST_F(GeneralItemView, PushButtonsRunTheirOwnOptionsOnly) {
   // Function 3 has no action: running it shows the dispatcher's message, so
   // every run can be counted.
