@@ -27,3 +27,14 @@ ModuleTable PersonTable();
 // The design tools' icons in the Maintenance and Advanced Maintenance folders,
 // through the folders' own operations; 0.
 int AddDesignIconsToMaintenance();
+
+// The time-management modules. The Meeting Planner's second value is taken
+// and not read.
+ModuleTable MeetingPlannerTable();
+int BuildMeetingPlannerModule(int32_t personType, int = 0);
+
+ModuleTable PhoneMessagesTable();
+int BuildPhoneMessagesModule(int32_t personType);
+
+ModuleTable HourTrackerTable();
+int BuildHourTrackerModule(int32_t personType);
