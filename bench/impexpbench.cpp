@@ -2,7 +2,8 @@
 // note, one phone): the import against n plain saves of the same items, and
 // the export of the imported items. Goals: import within 1.5 times the saves,
 // export of 10,000 lines under 3 s. Also the built-in modules into a fresh
-// database: under 1 s.
+// database: under 1 s; and the Hour view's title list over 10,000 titles,
+// filled from its quick list: under 0.5 s.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -13,10 +14,14 @@
 #include "iapp.h"
 #include "impexp.h"
 #include "folder.h"
+#include "item.h"
 #include "klvasciifile.h"
+#include "klvbuildkit.h"
 #include "klvbuiltinjobs.h"
 #include "klvdeffuncs.h"
+#include "klvitemcombo.h"
 #include "klvitemsearch.h"
+#include "klvmodules.h"
 #include "klvrecfuncs.h"
 #include "klvrexxglobals.h"
 
@@ -124,28 +129,70 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
 }
 
+// A new data directory with the built-in folders (empty) and a run state of
+// the script functions that lives as long as it.
+struct FoldersDir {
+  itemstest::DataDir dir;
+  RexxGlobals globals{nullptr, nullptr};
+
+  FoldersDir() {
+    CurRexxGlobals = &globals;
+    CurProgram = &dir.program;
+    CurModule = dir.module;
+    KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
+                              ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
+    for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
+      KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+      folder->recNum = n;
+      if (folder->save() != RC_OK) std::abort();
+      delete folder;
+    }
+  }
+  ~FoldersDir() { CurRexxGlobals = nullptr; }
+};
+
 // The module addition on a database with the built-in folders.
 Figure Modules() {
-  itemstest::DataDir dir;
-  RexxGlobals globals(nullptr, nullptr);
-  CurRexxGlobals = &globals;
-  CurProgram = &dir.program;
-  CurModule = dir.module;
-  KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
-                            ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
-  for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
-    KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
-    folder->recNum = n;
-    if (folder->save() != RC_OK) std::abort();
-    delete folder;
-  }
+  FoldersDir d;
   const unsigned long before = NumRecs("");
   Figure f;
   Timer t;
   AddBuiltInModules(0, 0);
   t.stop(f.wall, f.cpu);
   if (NumRecs("") <= before) std::abort();
-  CurRexxGlobals = nullptr;
+  return f;
+}
+
+// The Hour view's "Title" list over n titles, as the view fills it.
+Figure HourTitles(int n) {
+  FoldersDir d;
+  SetAutoLinkAndScaling("OFF");
+  const auto person = static_cast<int32_t>(NumRecs("")) + 1;
+  BuildModule(PersonTable());
+  const auto titles = static_cast<unsigned long>(NumRecs("")) + 1;
+  BuildHourTrackerModule(person);
+  SetAutoLinkAndScaling("ON");
+  OpenNewItemIndexes(nullptr);
+  KLVItemDef* def = d.dir.def(titles);
+  for (int i = 0; i < n; ++i) {
+    KLVItem* rec = def->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString title(("Title " + std::to_string(i)).c_str());
+    rec->setField(1, title);
+    if (rec->save() != RC_OK) std::abort();
+    delete rec;
+  }
+  IFrameWindow frame(5000, nullptr, nullptr, IRectangle(IPoint(0, 0), ISize(400, 200)), IFrameWindow::defaultStyle(),
+                     "Titles");
+  Figure f;
+  Timer t;
+  auto* combo = new KLVItemComboBox(d.dir.module, 41, 0, titles, &frame, &frame,
+                                    IRectangle(IPoint(20, 20), ISize(250, 24)), IComboBox::defaultStyle(), 0,
+                                    KLVLIST_KIND_COMBO_HANDLE, 0, 0, 0);
+  combo->loadInBackground = 1;
+  combo->loadItemList(0, 0);
+  t.stop(f.wall, f.cpu);
+  if (combo->loader.isStarted() || combo->count() != static_cast<unsigned long>(n)) std::abort();
+  delete combo;
   return f;
 }
 
@@ -167,5 +214,8 @@ int main(int argc, char** argv) {
   Figure modules = Modules();
   std::printf("  built-in modules     %8.2f %8.2f   modules/1 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
               modules.wall, modules.cpu, modules.wall, modules.cpu);
+  Figure titles = HourTitles(10000);
+  std::printf("  10000 hour titles    %8.2f %8.2f   list/0.5 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
+              titles.wall, titles.cpu, titles.wall / 0.5, titles.cpu / 0.5);
   return 0;
 }

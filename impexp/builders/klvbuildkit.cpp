@@ -10,6 +10,12 @@
 namespace {
 KLVInt I(int32_t v) { return KLVInt(v, 32, 1, 0); }
 
+thread_local const ScriptFunctions* standIn = nullptr;
+const ScriptFunctions& Script() {
+  static const ScriptFunctions real;
+  return standIn ? *standIn : real;
+}
+
 bool IsRecord(const Step& s) { return !std::holds_alternative<IconSpec>(s.what); }
 
 // A condition on a looked-up type holds unless found says it is missing.
@@ -20,53 +26,55 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 }
 
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
-  AddControlDef(I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
-                I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
-                I(c.fieldInfo), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
-  for (const char* v : c.values) AddControlValue(v);
-  if (c.font) SetControlFontInfo(c.font, I(c.pointSize));
+  Script().AddControlDef(I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
+                         I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
+                         I(c.fieldInfo), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
+  for (const char* v : c.values) Script().AddControlValue(v);
+  if (c.font) Script().SetControlFontInfo(c.font, I(c.pointSize));
   if (c.fn) {
     const FnSpec& f = *c.fn;
-    SetControlFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                              run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                              run.resolve(f.add1), run.resolve(f.add2));
+    Script().SetControlFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
+                                       run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
+                                       run.resolve(f.add1), run.resolve(f.add2));
   }
   if (c.printBox)
-    SetControlPrintCheckBoxOptions(run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
-                                   run.resolve(c.printBox->itemNum));
-  for (const ColumnSpec& col : c.columns) AddControlColumnInfo(I(col.field), I(0), col.title, "", I(col.dataStringFunction));
+    Script().SetControlPrintCheckBoxOptions(run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
+                                            run.resolve(c.printBox->itemNum));
+  for (const ColumnSpec& col : c.columns) Script().AddControlColumnInfo(I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).
 void Begin(const Step& step, const ModuleRun& run) {
   if (auto* d = std::get_if<DefSpec>(&step.what)) {
-    SetNewDef(d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
+    Script().SetNewDef(d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
     for (const FieldSpec& f : d->fields)
-      AddFieldDef(I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
+      Script().AddFieldDef(I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
   } else if (auto* v = std::get_if<ViewSpec>(&step.what)) {
     if (v->report)
-      SetNewReport(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
-                   I(run.resolve(v->recordType)), I(0));
+      Script().SetNewReport(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
+                            I(run.resolve(v->recordType)), I(run.resolve(v->index)));
     else
-      SetNewView(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
+      Script().SetNewView(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
     for (const ControlSpec& c : v->controls) PlayControl(c, run);
   } else if (auto* x = std::get_if<IndexSpec>(&step.what)) {
-    SetNewIndex(x->name, run.resolve(x->indexedType), x->quickList);
-    for (int key : x->keys) AddIndexField(static_cast<unsigned long>(key));
+    Script().SetNewIndex(x->name, run.resolve(x->indexedType), x->quickList);
+    for (int key : x->keys) Script().AddIndexField(static_cast<unsigned long>(key));
   } else {
-    GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+    Script().GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
   }
 }
 
-void PlayIcon(const IconSpec& icon, const ModuleRun& run) {
-  GetRecByNum(static_cast<unsigned long>(icon.folder), 0, 0);
-  // A folder that cannot take the icon has said so; it is not stored again.
-  if (AddFolderIcon(icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return;
+// Adds the icon to its folder, loading the folder unless it is in "Cur"
+// already; false when the folder cannot take it (the script function has
+// said so).
+bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
+  if (!loaded) Script().GetRecByNum(static_cast<unsigned long>(icon.folder), 0, 0);
+  if (Script().AddFolderIcon(icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
   const FnSpec& f = icon.fn;
-  SetFolderFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                           run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                           run.resolve(f.add1), run.resolve(f.add2));
-  SaveRec("");
+  Script().SetFolderFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
+                                    run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
+                                    run.resolve(f.add1), run.resolve(f.add2));
+  return true;
 }
 
 }  // namespace
@@ -98,8 +106,8 @@ int RecordCount(const ModuleTable& table, const std::vector<int32_t>& found) {
 ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args) {
   ModuleRun run;
   run.args = std::move(args);
-  const auto n = static_cast<int32_t>(NumRecs(""));
-  for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(FindRecNum(name, 1, 3)));
+  const auto n = static_cast<int32_t>(Script().NumRecs(""));
+  for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(Script().FindRecNum(name, 1, 3)));
   int made = 0;
   for (const Step& s : table.steps) {
     if (!IsRecord(s)) continue;
@@ -129,20 +137,34 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     }
   }
 
-  k = 0;
+  // The played icons, and for each whether the next one goes to its folder:
+  // a folder is loaded and stored once for consecutive icons.
+  std::vector<const IconSpec*> played(table.steps.size(), nullptr);
   size_t icon = 0;
-  for (const Step& s : table.steps) {
-    if (auto* i = std::get_if<IconSpec>(&s.what)) {
-      if (run.icons.empty() || (icon < run.icons.size() && run.icons[icon])) PlayIcon(*i, run);
+  for (size_t at = 0; at < table.steps.size(); ++at)
+    if (auto* i = std::get_if<IconSpec>(&table.steps[at].what)) {
+      if (run.icons.empty() || (icon < run.icons.size() && run.icons[icon])) played[at] = i;
       ++icon;
+    }
+  k = 0;
+  bool folderLoaded = false, folderTook = false;
+  for (size_t at = 0; at < table.steps.size(); ++at) {
+    const Step& s = table.steps[at];
+    if (std::holds_alternative<IconSpec>(s.what)) {
+      const IconSpec* i = played[at];
+      if (!i) continue;
+      folderTook = PlayIcon(*i, run, folderLoaded) && (!folderLoaded || folderTook);
+      folderLoaded = at + 1 < played.size() && played[at + 1] && played[at + 1]->folder == i->folder;
+      if (!folderLoaded && folderTook) Script().SaveRec("");
       continue;
     }
+    folderLoaded = false;
     ++k;
     const ModuleRun::Place place = k < run.places.size() ? run.places[k] : ModuleRun::Skip;
     if (place == ModuleRun::Skip) continue;
     Begin(s, run);
     const int32_t planned = run.numbers[k];
-    const unsigned long got = SaveRec(place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""));
+    const unsigned long got = Script().SaveRec(place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""));
     if (got != static_cast<unsigned long>(planned)) {
       // Every later record names this one by its planned number.
       KLVString what = got ? KLVString(" was stored as record #") + IString(got) + " instead of record #"
@@ -159,3 +181,5 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
 int BuildModule(const ModuleTable& table, std::vector<int32_t> args) {
   return PlayModule(table, PlanModule(table, std::move(args)));
 }
+
+void UseScriptFunctions(const ScriptFunctions* functions) { standIn = functions; }

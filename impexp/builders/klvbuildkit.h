@@ -13,6 +13,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "klvdeffuncs.h"
+#include "klvrecedit.h"
+#include "klvrecfuncs.h"
 
 struct Ref {
   enum Kind : uint8_t { Literal, Record, Argument, Found };
@@ -110,6 +113,7 @@ struct ViewSpec {
   std::vector<ControlSpec> controls;
   bool report = false;
   Ref recordType = 0;
+  Ref index = 0;   // of a report: the index whose order it prints in
 };
 
 struct IndexSpec {
@@ -122,7 +126,8 @@ struct IndexSpec {
 // A new, empty folder record.
 struct FolderSpec {};
 
-// One icon added to a built-in folder record, which is stored again.
+// One icon added to a built-in folder record, which is stored again (once
+// after the last of consecutive icons of one folder).
 struct IconSpec {
   int folder;
   const char* text;
@@ -169,6 +174,31 @@ ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args);
 int PlayModule(const ModuleTable& table, const ModuleRun& run);
 // PlanModule and PlayModule.
 int BuildModule(const ModuleTable& table, std::vector<int32_t> args = {});
+
+// The script functions that runs call. A stand-in may take their place for
+// the runs of one thread (a test counts the calls through one).
+struct ScriptFunctions {
+  unsigned long (*NumRecs)(KLVString) = ::NumRecs;
+  decltype(&::FindRecNum) FindRecNum = ::FindRecNum;
+  decltype(&::SetNewDef) SetNewDef = ::SetNewDef;
+  decltype(&::AddFieldDef) AddFieldDef = ::AddFieldDef;
+  decltype(&::SetNewView) SetNewView = ::SetNewView;
+  decltype(&::SetNewReport) SetNewReport = ::SetNewReport;
+  decltype(&::AddControlDef) AddControlDef = ::AddControlDef;
+  decltype(&::AddControlValue) AddControlValue = ::AddControlValue;
+  decltype(&::SetControlFunctionOptions) SetControlFunctionOptions = ::SetControlFunctionOptions;
+  decltype(&::SetControlFontInfo) SetControlFontInfo = ::SetControlFontInfo;
+  decltype(&::AddControlColumnInfo) AddControlColumnInfo = ::AddControlColumnInfo;
+  decltype(&::SetControlPrintCheckBoxOptions) SetControlPrintCheckBoxOptions = ::SetControlPrintCheckBoxOptions;
+  decltype(&::SetNewIndex) SetNewIndex = ::SetNewIndex;
+  decltype(&::AddIndexField) AddIndexField = ::AddIndexField;
+  decltype(&::GetRecByNum) GetRecByNum = ::GetRecByNum;
+  decltype(&::AddFolderIcon) AddFolderIcon = ::AddFolderIcon;
+  decltype(&::SetFolderFunctionOptions) SetFolderFunctionOptions = ::SetFolderFunctionOptions;
+  decltype(&::SaveRec) SaveRec = ::SaveRec;
+};
+// Null: the real functions again.
+void UseScriptFunctions(const ScriptFunctions* functions);
 
 // The record's display name in messages.
 std::string StepName(const Step& step);

@@ -57,15 +57,7 @@ ModuleTable ExpensesTable() {
       .iconNum = ExpenseIconNum,
       .indexName = "ExpClie",
       .indexKey = 2,
-      .search = {ControlSpec(CONTROL_TYPE_TEXT, 0, 91, 291, 47, 16, "Person:"),
-                 ControlSpec(CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX, 0, 140, 248, 140, 62)
-                     .withOpt(1)
-                     .withAdd1(personType)
-                     .withFn(SearchFn(T, Equal, 1)),
-                 ControlSpec(CONTROL_TYPE_SEARCH_FIELD, 0, 348, 291, 98, 15, "Date:")
-                     .withOpt(2)
-                     .withAdd1(FIELD_TYPE_DATE)
-                     .withFn(SearchFn(T, GreaterOrEqual, 2))},
+      .search = PersonAndDateSearch(T, personType),
       .columns = {{1, "Person"}, {2, "Date"}, {6, "Type"}, {3, "Client"}, {8, "Destination"}},
       .printBoxes = {ControlSpec(CONTROL_TYPE_PRINT_CHECKBOX, 0, 215, 175, 100, 15, "Description")
                          .withFieldType(FIELD_TYPE_INT)

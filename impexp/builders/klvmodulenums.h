@@ -6,6 +6,7 @@
 #include "function.h"
 #include "klvfieldinfo.h"
 #include "klvrec.h"
+#include "klvspecialfields.h"
 
 // Function ids and most special control ids are function.h's.
 
@@ -16,8 +17,6 @@ enum : int {
   advancedSearchControlId = 43,
 };
 
-// Special field id of the text an icon of the record shows.
-enum : int { iconTextFieldId = 1 };
 
 // Search comparisons.
 enum : int { Equal = 1, GreaterOrEqual = 4, StartsWith = 6 };
@@ -44,3 +43,13 @@ enum : int {
   INIT_CONTROL_BASED_ON_PARENT_VIEW = 2,
   INIT_CONTROL_TO_PARENT_OR_SYSTEM = 3,
 };
+
+// The time-management modules' numbers.
+enum : int { HoursIconNum = 6, ScheduleIconNum = 12, PhoneMsgIconNum = 21 };
+enum : int {
+  makeDataStringFromFirstFourFieldsFunction = 41,
+  makeDataStringUsingFields12356Function = 47,
+  makeDataStringUsingFields123567Function = 48,
+};
+enum : int { LessOrEqual = 5 };
+enum : int { INIT_CONTROL_TO_TRUE = 4 };

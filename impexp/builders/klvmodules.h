@@ -34,3 +34,14 @@ int AddDesignIconsToMaintenance();
 // buttons, print boxes and the listing's action band name them.
 ModuleTable ContactsTable();
 int BuildContactsModule(int* actionType, int* fileType);
+
+// The time-management modules. The Meeting Planner's second value is taken
+// and not read.
+ModuleTable MeetingPlannerTable();
+int BuildMeetingPlannerModule(int32_t personType, int = 0);
+
+ModuleTable PhoneMessagesTable();
+int BuildPhoneMessagesModule(int32_t personType);
+
+ModuleTable HourTrackerTable();
+int BuildHourTrackerModule(int32_t personType);

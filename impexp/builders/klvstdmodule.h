@@ -37,9 +37,44 @@ struct StandardValues {
   int buttonY = 190;
   int printSearchDrop = 30;
   Box optionalFields{174, 136, 190, 80};
-  std::vector<IconSpec> moreDesignIcons;
+  std::vector<IconSpec> moreDesignIcons{};
+  // Further departures: the four buttons' y when they do not stand 55 apart,
+  // the data-folder icon's text (else the title), the print window's search
+  // controls as they stand (else those of the contents window, lower), the
+  // report's header and title boxes, its body's height, and the texts of the
+  // report icons (else the report title).
+  std::vector<int> buttonYs{};
+  const char* dataFolderText = nullptr;
+  std::vector<ControlSpec> printSearch{};
+  Box reportHeader{100, 420, 500, 120};
+  Box reportTitleBox{200, 460, 380, 50};
+  int bodyHeight = 150;
+  const char* reportIconText = nullptr;
 };
 
-// Appends the seven records and the icons; the records are numbered after
+// The contents window of definition contentsDef: its search part, buttons,
+// loading text and contents list.
+ViewSpec ContentsView(const StandardValues& v, Ref contentsDef);
+// A lookup type: a definition with one text field and its one-line view, in
+// which an entry is typed; a quick list of the entries when quickList names
+// one.
+struct LookupValues {
+  const char* name;
+  const char* field;
+  const char* heading;
+  int width, height;
+  Box entry;
+  const char* quickList = nullptr;
+};
+void AddLookupType(ModuleTable& table, const LookupValues& v);
+// The contents window's usual search part: "Person:" with its list of the
+// persons of personType, searching field 1 of type at once, and "Date:" from
+// which field 2 is listed, searching when left.
+std::vector<ControlSpec> PersonAndDateSearch(Ref type, Ref personType);
+// The output device with its label and its job-properties button.
+std::vector<ControlSpec> OutputDeviceControls();
+
+// Appends the seven records and the icons (the box of optional fields only
+// when there are print check boxes); the records are numbered after
 // those already in the table.
 void AddStandardRecords(ModuleTable& table, const StandardValues& v);

@@ -97,6 +97,13 @@ void KLVItemComboBox::selectLine(unsigned long index) {
 }
 
 int KLVItemComboBox::loadItemList(int withAny, int first) {
+  // Item type 0 names no item type: its list holds no records, where the
+  // general definition would read every record of the database.
+  if (itemType == 0) {
+    prepareList(withAny);
+    loadDone = 1;
+    return 0;
+  }
   KLVItemDef* def = ItemDefOf(itemType);
   if (loadQuickList(withAny, first) == 0) return 0;
   if (loadInBackground) {

@@ -215,4 +215,23 @@ TEST_F(ItemComboBox, SecondLoadRestartsAndClosingWaitsForTheLoader) {
   EXPECT_EQ(lines(again), sorted);
 }
 
+TEST_F(ItemComboBox, ItemTypeZeroListsNoRecords) {
+  // A stored item type 0 (a module built without its person type) names no
+  // type: neither the list nor a value set on it brings in records.
+  for (int background : {0, 1})
+    for (int withAny : {0, 1}) {
+      SCOPED_TRACE(std::to_string(background) + std::to_string(withAny));
+      auto* combo = new KLVItemComboBox(nullptr, 41, 0, 0, &frame, &frame, IRectangle(IPoint(20, 20), ISize(250, 24)),
+                                        IComboBox::defaultStyle(), 0, KLVLIST_KIND_COMBO_HANDLE, 0, 0, 0);
+      combo->loadInBackground = background;
+      ASSERT_EQ(combo->loadItemList(withAny, 1), 0);
+      ASSERT_TRUE(waitDone(combo));
+      EXPECT_EQ(combo->count(), static_cast<unsigned long>(withAny));
+      KLVInt book(static_cast<int32_t>(recNums.front()), 32, 1, 0);
+      combo->setGeneralValue(&book, FIELD_TYPE_RECNUM);
+      EXPECT_EQ(linesWithHandle(combo, recNums.front()), 0);
+      delete combo;
+    }
+}
+
 }  // namespace
