@@ -34,6 +34,7 @@ struct Checker {
   }
   void expectField(unsigned long n, long def, long field, const std::string& what) {
     if (typeOf(def) != ITEMDEF_ITEM_TYPE) return;   // reported with the definition
+    if (field < 0) return;                           // a computed field of contacts
     if (field < 1 || field > fieldCounts[def])
       fail(n, what + ": field " + std::to_string(field) + " of #" + std::to_string(def) + " does not exist");
   }
@@ -63,6 +64,16 @@ struct Checker {
     }
   }
 
+  // The first section box whose rectangle holds the control's.
+  static AControlDefSubItem* around(AControlDefSubItem* c, const std::vector<AControlDefSubItem*>& sections) {
+    for (AControlDefSubItem* s : sections)
+      if (c->xPos.value >= s->xPos.value && c->yPos.value >= s->yPos.value &&
+          c->xPos.value + c->width.value <= s->xPos.value + s->width.value &&
+          c->yPos.value + c->height.value <= s->yPos.value + s->height.value)
+        return s;
+    return nullptr;
+  }
+
   void view(unsigned long n, AItemViewItem* v) {
     auto* report = dynamic_cast<AReportViewItem*>(v);
     long fieldsOf = v->recDefNum.value;
@@ -84,8 +95,17 @@ struct Checker {
       auto* c = static_cast<AControlDefSubItem*>(v->controls.item(i));
       const std::string at = "control " + std::to_string(i);
       const int type = c->controlType.value;
-      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF) expectField(n, fieldsOf, c->fieldNum.value, at);
-      if (type == CONTROL_TYPE_ITEM_SELECTLIST || type == CONTROL_TYPE_DEFINEABLE_COMBOBOX ||
+      // A report section over linked records holds fields of their type; a
+      // sub-list of no type prints nothing.
+      AControlDefSubItem* section = report && type != CONTROL_TYPE_SECTIONBOX ? around(c, sections) : nullptr;
+      long fieldsHere = fieldsOf;
+      if (section && section->recordType.value) fieldsHere = section->recordType.value;
+      else if (section && section->defaultValue.std().find("SubList") != std::string::npos) fieldsHere = 0;
+      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF && fieldsHere)
+        expectField(n, fieldsHere, c->fieldNum.value, at);
+      // A day's event list lists by date, not by type.
+      const bool eventList = type == CONTROL_TYPE_ITEM_SELECTLIST && c->specialControlId.value == 48;
+      if ((type == CONTROL_TYPE_ITEM_SELECTLIST && !eventList) || type == CONTROL_TYPE_DEFINEABLE_COMBOBOX ||
           type == CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX)
         expect(n, c->additionalInfo1.value, ITEMDEF_ITEM_TYPE, at + " listed type");
       for (int k = 1; k <= c->columns.numItems; ++k)
@@ -103,14 +123,8 @@ struct Checker {
       } else if (type == CONTROL_TYPE_PUSHBUTTON || type == CONTROL_TYPE_GRAPHIC_PUSHBUTTON) {
         functionOptions(n, o, at);
       }
-      if (report && type != CONTROL_TYPE_SECTIONBOX && type != CONTROL_TYPE_GROUPBOX) {
-        bool inside = false;
-        for (AControlDefSubItem* s : sections)
-          inside |= c->xPos.value >= s->xPos.value && c->yPos.value >= s->yPos.value &&
-                    c->xPos.value + c->width.value <= s->xPos.value + s->width.value &&
-                    c->yPos.value + c->height.value <= s->yPos.value + s->height.value;
-        if (!inside) fail(n, at + " lies inside no section box");
-      }
+      if (report && type != CONTROL_TYPE_SECTIONBOX && type != CONTROL_TYPE_GROUPBOX && !section)
+        fail(n, at + " lies inside no section box");
     }
   }
 
