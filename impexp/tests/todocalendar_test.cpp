@@ -3,12 +3,24 @@
 // values the calendar, item windows and report printer rely on, the builds
 // with and without "Event Details", and the mends.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include "browse.h"
+#include "calendar_fixture.h"
+#include "ipagerecord.h"
+#include "iprinter.h"
 #include "item.h"
+#include "itemview_fixture.h"
+#include "klvitemcombo.h"
+#include "klvitemsearch.h"
+#include "klvmodule.h"
 #include "klvmodules.h"
 #include "klvrecedit.h"
+#include "klvreportoptions.h"
 #include "modules_fixture.h"
+#include "print.h"
 
 namespace {
 
@@ -409,6 +421,232 @@ TEST_F(ToDoCalendar, TheCalendarModule) {
     EXPECT_EQ(fns["Show Calendar"], (std::vector<int32_t>{58, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(icons(reportsFolderNum).back().fn, (std::vector<int32_t>{15, N(3), 0, 0, 0, 0, N(5), N(1)}));
   }
+}
+
+// ---- The windows the records make ----
+
+TEST_F(ToDoCalendar, TheActionWindow) {
+  database(true);
+  const unsigned long n = count();
+  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  for (const char* type : {"Call", "Visit"}) {
+    GetRecByNum(0, n + 1, 0);
+    SetField(1, type, "", "");
+    SaveRec("");
+  }
+  GetRecByNum(0, static_cast<unsigned long>(personType), 0);
+  SetField(1, "Pat", "", "");
+  SaveRec("");
+  messages();
+  // As the program shows them: linked to their definitions.
+  SetAutoLinkAndScaling("ON");
+  struct Window {
+    const char* picture;
+    unsigned long type, view;
+    int combo;      // a combo box listing records
+    size_t listed;  // its entries
+  } windows[] = {
+      {"todo-action.png", n + 4, n + 6, 3, 2},          // the two action types
+      // The contents, print, Day and Reminder windows wait for the select
+      // lists, search controls and print check boxes of the item windows.
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.picture);
+    KLVItem* rec = dir->def(w.type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    ASSERT_NE(rec, nullptr);
+    std::unique_ptr<KLVItem> owner(rec);
+    KLVRecView* view = LoadItemView(w.view, rec->recDef);
+    ASSERT_NE(view, nullptr);
+    KLVRecBrowse window(IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(640, 400)),
+                        IFrameWindow::defaultStyle(), "Item", rec,
+                        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW, 0, view, nullptr,
+                        nullptr);
+    window.showItem(rec, nullptr);
+    window.show();
+    ITesting::processEventsFor(10);
+    if (w.combo) {
+      auto* general = dynamic_cast<AGeneralItemView*>(window.currentView());
+      ASSERT_NE(general, nullptr);
+      auto* combo = dynamic_cast<KLVItemComboBox*>(general->descriptor(w.combo)->control);
+      ASSERT_NE(combo, nullptr);
+      ASSERT_TRUE(ITesting::waitUntil([combo] { return combo->loadDone == 1 && !combo->loader.running; }, 10000));
+      EXPECT_EQ(combo->count(), w.listed);
+    }
+    ITesting::processEventsFor(20);
+    EXPECT_TRUE(ITesting::writePicture(window, itemviewtest::PicturePath(w.picture)));
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+  }
+}
+
+// ---- The daily activity report, printed by the reports library ----
+
+// What the print window offers the report: its print check boxes as the
+// record stores them, the dates the user typed, the box "Reminders" chosen.
+class PrintWindowOptions : public KLVRecView, public AReportOptions {
+public:
+  PrintWindowOptions(AItemViewItem* window, std::map<int, unsigned short> dates, bool reminders)
+      : KLVRecView(1, nullptr, nullptr), dates(std::move(dates)) {
+    for (int i = 1; i <= window->controls.numItems; ++i) {
+      auto* c = static_cast<AControlDefSubItem*>(window->controls.item(i));
+      if (c->controlType.value != CONTROL_TYPE_PRINT_CHECKBOX) continue;
+      const KLVFunctionOptions& o = c->functionOptions;
+      boxes.push_back({static_cast<unsigned long>(o.itemType.value), static_cast<unsigned long>(o.itemNum.value),
+                       o.additionalInfo.value, c->specialControlId.value, reminders});
+    }
+  }
+  int initControls(KLVViewWindow*) override { return 0; }
+  bool integerValue(int, long&) override { return false; }
+  bool dateValue(int id, KLVDate& date) override {
+    auto it = dates.find(id);
+    if (it == dates.end()) return false;
+    date = KLVDate(it->second);
+    return true;
+  }
+  std::vector<PrintCheckBox> printCheckBoxes() override { return boxes; }
+
+  std::map<int, unsigned short> dates;
+  std::vector<PrintCheckBox> boxes;
+};
+
+TEST_F(ToDoCalendar, TheDailyActivityReportPrintsDayByDay) {
+  using itemstest::Day;
+  itemstest::SetClock clock{2024, 3, 15, 12, 0};
+  itemstest::CalendarData::resetTypes();
+  database(true);
+  const unsigned long n = count();
+  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  const unsigned long day = count() + 1;
+  BuildCalendarModule(personType);
+  // An action on 28 February, and one on 1 March that reminds two days ahead.
+  auto schedule = [&](const char* summary, unsigned short date, int warning, const char* advance) {
+    GetRecByNum(0, n + 4, 0);
+    SetField(3, KLVDate(date).asString(), "Date", "");
+    SetField(7, summary, "", "");
+    const unsigned long action = SaveRec("");
+    itemstest::EventFields f;
+    f.date = f.start = date;
+    f.warning = warning;
+    f.advance = advance;
+    KLVItem* event = dir->def(static_cast<unsigned long>(eventType))->getItem(newItem, nullptr, nullptr, 0, 0);
+    itemstest::CalendarData::fill(event, f);
+    event->addLink(action, 0, "", 0);
+    EXPECT_EQ(event->save(), RC_OK);
+    delete event;
+  };
+  schedule("Ring Bob", Day(28, 2, 2024), WARNING_NEVER, "");
+  schedule("Dentist", Day(1, 3, 2024), WARNING_ONCE, "2 D");
+  messages();
+
+  KLVModule library(nullptr, nullptr, "KLVOOT01");
+  ASSERT_EQ(library.load(), 0);
+  using PrintFn = int (*)(KLVModule*, unsigned long, KLVPrinter*, KLVItemSearch*, unsigned int, KLVRecView*,
+                          KLVRecView*);
+  auto print = KLVModule::as<PrintFn>(
+      library.entry("PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6"));
+  ASSERT_NE(print, nullptr);
+  std::unique_ptr<AItemViewItem> window(read<AItemViewItem>(day + 3));
+  ASSERT_TRUE(window);
+
+  const std::string d28 = KLVDate(Day(28, 2, 2024)).asString().std(), d29 = KLVDate(Day(29, 2, 2024)).asString().std(),
+                    d1 = KLVDate(Day(1, 3, 2024)).asString().std(), d15 = KLVDate(Day(15, 3, 2024)).asString().std();
+  struct Case {
+    const char* what;
+    unsigned short from, to;
+    bool reminders;
+    std::vector<std::string> outline;   // the dates and the band headings
+    int dentists;                       // lines naming the 1 March action
+    const char* pdf;
+  } cases[] = {
+      {"three days", Day(28, 2, 2024), Day(1, 3, 2024), true,
+       {d28, "Events:", "Reminders:", d29, "Events:", "Reminders:", d1, "Events:", "Reminders:"}, 3,
+       "daily-activity-report.pdf"},
+      {"\"Reminders\" cleared", Day(28, 2, 2024), Day(1, 3, 2024), false, {d28, d29, d1}, 1, nullptr},
+      {"start after stop", Day(1, 3, 2024), Day(28, 2, 2024), true, {d1, "Events:", "Reminders:"}, 1, nullptr},
+      {"empty dates: today", 0, 0, true, {d15, "Events:", "Reminders:"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<int, unsigned short> dates;
+    if (c.from) dates = {{50, c.from}, {51, c.to}};
+    PrintWindowOptions options(window.get(), dates, c.reminders);
+    ASSERT_EQ(options.boxes.size(), 1u);
+    KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-daily-activity.pdf")).string();
+    pdf.outputFileName = file;
+    IPageRecorder::start();
+    EXPECT_EQ(print(&library, day + 4, &pdf, nullptr, 0, &options, nullptr), 0);
+    IPageRecorder::stop();
+    std::vector<std::string> outline;
+    int dentists = 0;
+    std::vector<IPageRecorder::Entry> texts = IPageRecorder::entries();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].text.std(), "Daily Activity Report");
+    for (const auto& e : texts) {
+      const std::string t = e.text.std();
+      if (t == d28 || t == d29 || t == d1 || t == d15 || t == "Events:" || t == "Reminders:") outline.push_back(t);
+      dentists += t.find("Dentist") != std::string::npos;
+    }
+    EXPECT_EQ(outline, c.outline);
+    EXPECT_EQ(dentists, c.dentists);
+    if (c.pdf) std::filesystem::copy_file(file, itemviewtest::PicturePath(c.pdf), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(file);
+  }
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  itemstest::CalendarData::resetTypes();
+}
+
+TEST_F(ToDoCalendar, TheToDoListingPrintsAnActionWithItsContacts) {
+  database(true);
+  const unsigned long n = count();
+  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  auto contact = [&](int32_t type, unsigned long field, const char* text) {
+    GetRecByNum(0, static_cast<unsigned long>(type), 0);
+    SetField(field, text, "", "");
+    return SaveRec("");
+  };
+  const unsigned long someone = contact(individual, 8, "Acme Ltd"), garage = contact(business, 2, "Bob's Garage");
+  GetRecByNum(0, n + 4, 0);
+  SetField(3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
+  SetField(7, "Ring Bob", "", "");
+  SetField(8, "Bring the invoice", "", "");
+  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec("")));
+  ASSERT_TRUE(action);
+  action->addLink(someone, 0, "", 0);
+  action->addLink(garage, 0, "", 0);
+  ASSERT_EQ(action->save(), RC_OK);
+  messages();
+
+  KLVModule library(nullptr, nullptr, "KLVOOT01");
+  ASSERT_EQ(library.load(), 0);
+  using PrintFn = int (*)(KLVModule*, unsigned long, KLVPrinter*, KLVItemSearch*, unsigned int, KLVRecView*,
+                          KLVRecView*);
+  auto print = KLVModule::as<PrintFn>(
+      library.entry("PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6"));
+  std::unique_ptr<AItemViewItem> window(read<AItemViewItem>(n + 12));
+  for (bool boxes : {true, false}) {
+    SCOPED_TRACE(boxes ? "every box checked" : "no box checked");
+    PrintWindowOptions options(window.get(), {}, boxes);
+    ASSERT_EQ(options.boxes.size(), 11u);
+    KLVItemSearch search(0, n + 4, "", nullptr, 0);
+    KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-todo-listing.pdf")).string();
+    pdf.outputFileName = file;
+    IPageRecorder::start();
+    EXPECT_EQ(print(&library, n + 13, &pdf, &search, 0, &options, nullptr), 0);
+    IPageRecorder::stop();
+    std::string all;
+    for (const auto& e : IPageRecorder::entries()) all += e.text.std() + "\n";
+    for (const char* shown : {"To Do Listing Report", "Ring Bob", "Acme Ltd", "Bob's Garage"})
+      EXPECT_NE(all.find(shown), std::string::npos) << shown << " in\n" << all;
+    // The note prints only while its box is checked.
+    EXPECT_EQ(all.find("Bring the invoice") != std::string::npos, boxes) << all;
+    if (boxes) std::filesystem::copy_file(file, itemviewtest::PicturePath("todo-listing.pdf"),
+                                          std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(file);
+  }
+  EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
 }  // namespace
