@@ -70,6 +70,7 @@ struct ControlSpec {
   ControlSpec& withFn(FnSpec f) { fn = f; return *this; }
   ControlSpec& withPrintBox(PrintBoxSpec p) { printBox = p; return *this; }
   ControlSpec& withColumns(std::vector<ColumnSpec> c) { columns = std::move(c); return *this; }
+  ControlSpec& withRecType(Ref r) { recType = r; return *this; }
 
   int type, field, x, y, w, h;
   const char* text;

@@ -45,3 +45,23 @@ int BuildPhoneMessagesModule(int32_t personType);
 
 ModuleTable HourTrackerTable();
 int BuildHourTrackerModule(int32_t personType);
+
+// The To Do module; eventDetails: the "Event Details" type exists, and the
+// actions get their event details list and calendar controls. actionType is
+// the number the "Action" definition is expected to get: another one is told
+// and the module built with its own numbers, result 10012.
+ModuleTable ToDoTable(bool eventDetails);
+int BuildToDoModule(int32_t actionType, int32_t personType);
+// The To Do listing report, also the one the data upgrade writes over an
+// older listing report.
+ViewSpec ToDoListingReport(Ref actionType, Ref individualType, Ref businessType);
+
+// An existing Action type put on the calendar: its event details list and
+// its "Action" view (the record after the definition) rebuilt. Nothing when
+// there is no "Action" type or that record is no such view.
+ModuleTable ActionEventDetailsTable(bool eventDetails);
+int BuildActionEventDetails(int32_t personType);
+
+// The calendar module: Day, the daily activity report and Reminder.
+ModuleTable CalendarTable();
+int BuildCalendarModule(int32_t personType);

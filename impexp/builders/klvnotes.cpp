@@ -2,6 +2,7 @@
 // the Event Details records a note links to.
 #include <memory>
 #include "item.h"
+#include "klvactionviews.h"
 #include "klvmodulenums.h"
 #include "klvmodules.h"
 #include "klvprog.h"
@@ -18,21 +19,13 @@ enum : int { noteDefRec = 1, listViewRec = 2, noteViewRec = 3, listDesignIcon = 
 // The view of definition def named "Note" that the upgrade may rebuild: the
 // record after the definition, else its default view; 0 for none.
 int32_t NoteViewOf(int32_t def) {
-  auto* views = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
+  if (IsNamedViewOf(def + 1, def, "Note")) return def + 1;
   auto* defs = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0));
-  if (!views || !defs) return 0;
-  auto isNoteView = [&](int32_t n) {
-    if (n <= 0) return false;
-    std::unique_ptr<KLVItem> rec(views->getItem(static_cast<unsigned long>(n), nullptr, 0, 0));
-    auto* view = dynamic_cast<AItemViewItem*>(rec.get());
-    return view && rec->recType() == VIEW_ITEM_TYPE && view->recDefNum.value == def &&
-           IText::compareNoCase(view->name.std(), "Note") == 0;
-  };
-  if (isNoteView(def + 1)) return def + 1;
+  if (!defs) return 0;
   std::unique_ptr<KLVItem> rec(defs->getItem(static_cast<unsigned long>(def), nullptr, 0, 0));
   auto* definition = dynamic_cast<AItemDefItem*>(rec.get());
   const int32_t defaultView = definition ? definition->defaultView.value : 0;
-  return isNoteView(defaultView) ? defaultView : 0;
+  return IsNamedViewOf(defaultView, def, "Note") ? defaultView : 0;
 }
 }  // namespace
 
@@ -41,15 +34,7 @@ ModuleTable NotesTable() {
   ModuleTable table{"Notes", {"Event Details"}, {}};
   table.steps.push_back({DefSpec{"Note", Rec(noteViewRec), "note.ico", makeDataStringFromFirstFieldFunction,
                                  {{FIELD_TYPE_STRING, "Summary", iconTextFieldId}, {FIELD_TYPE_STRING, "Note"}}}});
-  table.steps.push_back(
-      {ViewSpec{"Note Event Details List", 582, 330, T,
-                {ControlSpec(CONTROL_TYPE_TEXT, 0, 30, 290, 144, 15, "Existing Event Details:"),
-                 ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, 30, 60, 466, 228)
-                     .withOpt(1)
-                     .withAdd1(E)
-                     .withSpecial(linkListControlId),
-                 ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 30, 20, 146, 28, "~Add An Event")
-                     .withFn({addLinkToNewRecFunction, 0, 0, 0, 0, 0, E, 0})}}});
+  table.steps.push_back({EventDetailsListView("Note Event Details List", T, E)});
   table.steps.push_back(
       {ViewSpec{"Note", 592, 321, T,
                 {ControlSpec(CONTROL_TYPE_ENTRY_FIELD, 1, 119, 250, 407, 15, "Summary:")

@@ -145,3 +145,7 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
                         {viewItemFunction, FOLDER_ITEM_TYPE, 0, dataFolder, 0, 0, 0, 0}}});
   s.push_back({IconSpec{jumpListFolderNum, v.title, "", 0, v.iconNum, showContents}});
 }
+
+ControlSpec Band(int x, int y, int w, int h, const char* text, Ref recType) {
+  return ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, x, y, w, h, text).withOpt(1).withRecType(recType);
+}

@@ -78,3 +78,7 @@ std::vector<ControlSpec> OutputDeviceControls();
 // when there are print check boxes); the records are numbered after
 // those already in the table.
 void AddStandardRecords(ModuleTable& table, const StandardValues& v);
+
+// A report section box whose lines print packed one below the other, over
+// the records of recType (0: the report's own).
+ControlSpec Band(int x, int y, int w, int h, const char* text, Ref recType = 0);

@@ -47,6 +47,7 @@ struct Checker {
   }
   void expectField(unsigned long n, long def, long field, const std::string& what) {
     if (typeOf(def) != ITEMDEF_ITEM_TYPE) return;   // reported with the definition
+    if (field < 0) return;                           // a computed field of contacts
     if (field < 1 || field > fieldCounts[def])
       fail(n, what + ": field " + std::to_string(field) + " of #" + std::to_string(def) + " does not exist");
   }
@@ -76,6 +77,16 @@ struct Checker {
     }
   }
 
+  // The first section box whose rectangle holds the control's.
+  static AControlDefSubItem* around(AControlDefSubItem* c, const std::vector<AControlDefSubItem*>& sections) {
+    for (AControlDefSubItem* s : sections)
+      if (c->xPos.value >= s->xPos.value && c->yPos.value >= s->yPos.value &&
+          c->xPos.value + c->width.value <= s->xPos.value + s->width.value &&
+          c->yPos.value + c->height.value <= s->yPos.value + s->height.value)
+        return s;
+    return nullptr;
+  }
+
   void view(unsigned long n, AItemViewItem* v) {
     auto* report = dynamic_cast<AReportViewItem*>(v);
     long fieldsOf = v->recDefNum.value;
@@ -97,24 +108,22 @@ struct Checker {
       auto* c = static_cast<AControlDefSubItem*>(v->controls.item(i));
       const std::string at = "control " + std::to_string(i);
       const int type = c->controlType.value;
-      // A report control prints from the record of its band: a sub-list's
-      // sub-record or linked item.
+      // A report control prints from the record of its band: a section over
+      // linked records holds fields of their type, a sub-list those of its
+      // sub-records; a sub-list of no type prints nothing.
+      AControlDefSubItem* section = report && type != CONTROL_TYPE_SECTIONBOX ? around(c, sections) : nullptr;
       long fieldsHere = fieldsOf;
-      if (report && type != CONTROL_TYPE_SECTIONBOX) {
-        const AControlDefSubItem* band = nullptr;
-        for (AControlDefSubItem* s : sections)
-          if (inside(c, s) && (!band || s->width.value * s->height.value < band->width.value * band->height.value))
-            band = s;
-        if (band && band->recordType.value) fieldsHere = band->recordType.value;
-        else if (band && band->additionalInfo1.value && band->defaultValue.std().find("SubList") != std::string::npos)
-          fieldsHere = arrayType(fieldsOf, band->additionalInfo1.value);
-      }
-      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF) expectField(n, fieldsHere, c->fieldNum.value, at);
+      if (section && section->recordType.value) fieldsHere = section->recordType.value;
+      else if (section && section->defaultValue.std().find("SubList") != std::string::npos)
+        fieldsHere = section->additionalInfo1.value ? arrayType(fieldsOf, section->additionalInfo1.value) : 0;
+      if (c->fieldNum.value && c->fieldNum.value != 0x7FFFFFFF && fieldsHere)
+        expectField(n, fieldsHere, c->fieldNum.value, at);
       if (type == CONTROL_TYPE_DEFINEABLE_COMBOBOX || type == CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX)
         expect(n, c->additionalInfo1.value, ITEMDEF_ITEM_TYPE, at + " listed type");
       // A select list names the type it lists, the type of its search
-      // results, or none (every linked record).
-      if (type == CONTROL_TYPE_ITEM_SELECTLIST)
+      // results, or none (every linked record); a day's event list lists by
+      // date, not by type.
+      if (type == CONTROL_TYPE_ITEM_SELECTLIST && c->specialControlId.value != 48)
         for (long listed : {c->additionalInfo1.value, c->additionalInfo2.value})
           if (listed) expect(n, listed, ITEMDEF_ITEM_TYPE, at + " listed type");
       // A column of field 0 shows what its data-string function makes.
@@ -133,11 +142,8 @@ struct Checker {
       } else if (type == CONTROL_TYPE_PUSHBUTTON || type == CONTROL_TYPE_GRAPHIC_PUSHBUTTON) {
         functionOptions(n, o, at);
       }
-      if (report && type != CONTROL_TYPE_SECTIONBOX && type != CONTROL_TYPE_GROUPBOX) {
-        bool within = false;
-        for (AControlDefSubItem* s : sections) within |= inside(c, s);
-        if (!within) fail(n, at + " lies inside no section box");
-      }
+      if (report && type != CONTROL_TYPE_SECTIONBOX && type != CONTROL_TYPE_GROUPBOX && !section)
+        fail(n, at + " lies inside no section box");
     }
   }
 

@@ -14,8 +14,9 @@ namespace impexptest {
 // What is wrong with the references of records from to to (0: the last): a
 // default view that is no view of its definition; views, reports, lists,
 // search controls, print check boxes and function options naming records of
-// the wrong kind; bound and compared fields that do not exist; report
-// controls outside every section box; index names that are not 1 to 8 of
+// the wrong kind; bound and compared fields that do not exist (in a report
+// section over linked records, fields of their type; negative numbers are
+// computed fields and pass); report controls outside every section box; index names that are not 1 to 8 of
 // [A-Za-z0-9_] or not unique. Empty when all hold.
 std::vector<std::string> CheckReferences(unsigned long from, unsigned long to = 0);
 
