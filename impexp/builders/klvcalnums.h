@@ -19,19 +19,10 @@ enum : int {
   personControlId = 56,
 };
 
-// Special field ids of the Action fields.
-enum : int {
-  typeFieldId = 125,
-  completedFieldId = 126,
-  dateFieldId = 127,
-  timeFieldId = 128,
-  personFieldId = 130,
-  noteFieldId = 131,
-};
-
-enum : int { LessOrEqual = 5 };
+// The special field ids of the Action fields are klvspecialfields.h's; the
+// comparison and the schedule icon klvmodulenums.h's.
 enum : int { makeDataStringForActionFunction = 45 };
-enum : int { ScheduleIconNum = 12, ToDoIconNum = 13 };
+enum : int { ToDoIconNum = 13 };
 
 // Control options.
 enum : int {
