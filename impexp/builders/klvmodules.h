@@ -27,3 +27,11 @@ ModuleTable PersonTable();
 // The design tools' icons in the Maintenance and Advanced Maintenance folders,
 // through the folders' own operations; 0.
 int AddDesignIconsToMaintenance();
+
+ModuleTable SoftwareTable();
+int BuildSoftwareModule();
+
+// The Inventory module's table; the Property to Inventory conversion plays it
+// over the records it replaces.
+ModuleTable InventoryTable();
+int BuildInventoryModule();

@@ -11,11 +11,12 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
 
   s.push_back({DefSpec{v.contentsName, contentsView, "", 0, {}}});
 
-  std::vector<ControlSpec> contents{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, 9, 275, 591, 58, "Search For"),
-                                    ControlSpec(CONTROL_TYPE_BITMAP, 0, 14, 283, 32, 32, v.bitmap)};
+  const Box& sb = v.searchBox;
+  std::vector<ControlSpec> contents{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, sb.x, sb.y, sb.w, sb.h, "Search For"),
+                                    ControlSpec(CONTROL_TYPE_BITMAP, 0, v.bitmapX, v.bitmapY, 32, 32, v.bitmap)};
   contents.insert(contents.end(), v.search.begin(), v.search.end());
   const int bx = v.buttonX, by = v.buttonY;
-  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, 287, 126, 26, "Ad~vanced Search")
+  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY, 126, 26, "Ad~vanced Search")
                          .withOpt(3)
                          .withSpecial(advancedSearchControlId)
                          .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
@@ -36,14 +37,15 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
                          .withAdd1(IDB_ReportsEntry)
                          .withAdd2('R')
                          .withFn({showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0}));
-  contents.push_back(
-      ControlSpec(CONTROL_TYPE_TEXT, 0, 170, 253, 434, 15, "Table of Contents:").withSpecial(loadingInfoControlId));
-  contents.push_back(ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, 170, 19, 434, 228)
+  contents.push_back(ControlSpec(CONTROL_TYPE_TEXT, 0, 170, v.listLabelY, 434, 15, "Table of Contents:")
+                         .withSpecial(loadingInfoControlId));
+  const Box& l = v.list;
+  contents.push_back(ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, l.x, l.y, l.w, l.h)
                          .withOpt(25)
                          .withAdd1(T)
                          .withSpecial(contentsListControlId)
                          .withColumns(v.columns));
-  s.push_back({ViewSpec{v.contentsName, 620, 350, contentsDef, std::move(contents)}});
+  s.push_back({ViewSpec{v.contentsName, 620, v.windowHeight, contentsDef, std::move(contents)}});
 
   s.push_back({FolderSpec{}});
   s.push_back({IndexSpec{v.indexName, T, 0, {v.indexKey}}});
@@ -52,48 +54,52 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
   // The search part of the contents window again, lower, searching only when
   // the window prints.
   const int drop = v.printSearchDrop;
-  std::vector<ControlSpec> print{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, 9, 275 - drop, 591, 58, "Search For"),
-                                 ControlSpec(CONTROL_TYPE_BITMAP, 0, 14, 283 - drop, 32, 32, v.bitmap)};
+  std::vector<ControlSpec> print{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, sb.x, sb.y - drop, sb.w, sb.h, "Search For"),
+                                 ControlSpec(CONTROL_TYPE_BITMAP, 0, v.bitmapX, v.bitmapY - drop, 32, 32, v.bitmap)};
   for (ControlSpec control : v.search) {
     control.y -= drop;
     control.opt = 0;
     print.push_back(control);
   }
-  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, 287 - drop, 126, 26, "Ad~vanced Search")
+  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY - drop, 126, 26, "Ad~vanced Search")
                       .withOpt(1)
                       .withSpecial(advancedSearchControlId)
                       .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
   const Box& o = v.optionalFields;
   print.push_back(ControlSpec(CONTROL_TYPE_GROUPBOX, 0, o.x, o.y, o.w, o.h, "Optional Fields To Print"));
   print.insert(print.end(), v.printBoxes.begin(), v.printBoxes.end());
-  print.push_back(ControlSpec(CONTROL_TYPE_TEXT, 0, 44, 68, 91, 15, "Output Device:"));
-  print.push_back(ControlSpec(CONTROL_TYPE_COMBOBOX, 1, 146, 16, 159, 68)
+  const int foot = v.outputDeviceDrop;
+  print.push_back(ControlSpec(CONTROL_TYPE_TEXT, 0, 44, 68 - foot, 91, 15, "Output Device:"));
+  print.push_back(ControlSpec(CONTROL_TYPE_COMBOBOX, 1, 146, 16 - foot, 159, 68)
                       .withOpt(1)
                       .withSpecial(outputDeviceControlId)
                       .withFieldType(FIELD_TYPE_INT));
-  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 327, 62, 125, 25, "Job Properties")
+  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 327, 62 - foot, 125, 25, "Job Properties")
                       .withFn({setJobPropertiesFunction, 0, 0, 0, 0, 0, 0, 0}));
-  s.push_back({ViewSpec{v.listingName, 620, 350, listingDef, std::move(print)}});
+  s.push_back({ViewSpec{v.listingName, 620, v.windowHeight, listingDef, std::move(print)}});
 
   std::vector<ControlSpec> r{
-      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 100, 420, 500, 120, "Report Header"),
-      ControlSpec(CONTROL_TYPE_TEXT, 0, 200, 460, 380, 50, v.reportTitle).withFont("Times New Roman Bold Italic", 24),
-      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 15, v.bodyY, 600, 150, "Report Body").withOpt(1)};
+      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 100, v.reportHeaderY, 500, 120, "Report Header"),
+      ControlSpec(CONTROL_TYPE_TEXT, 0, 200, v.titleY, 380, 50, v.reportTitle)
+          .withFont("Times New Roman Bold Italic", 24),
+      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 15, v.bodyY, v.bodyWidth, v.bodyHeight, "Report Body").withOpt(1)};
   r.insert(r.end(), v.displayFields.begin(), v.displayFields.end());
   r.push_back(ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 20, 33, 760, 57, "Page Header"));
   r.push_back(ControlSpec(CONTROL_TYPE_DISPLAY_FIELD, 0, 637, 53, 56, 15, "Page#")
                   .withSpecial(curPageNumberControlId)
                   .withText2("Page #"));
-  s.push_back({ViewSpec{v.reportName, 800, 560, 0, std::move(r), true, T}});
+  s.push_back({ViewSpec{v.reportName, 800, v.reportHeight, 0, std::move(r), true, T}});
 
   const FnSpec showContents{showDialogFunction, contentsDef, 0, 0, 0, 0, 0, 0};
   s.push_back({IconSpec{mainFolderNum, v.title, "", 0, v.iconNum, showContents}});
   s.push_back({IconSpec{newItemFolderNum, v.typeName, "", 1, 0, {viewItemFunction, T, 0, 0, 0, 0, 0, 0}}});
+  for (const IconSpec& icon : v.moreTemplateIcons) s.push_back({icon});
   s.push_back({IconSpec{designFolderNum, v.typeName, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, v.mainView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreDesignIcons) s.push_back({icon});
   s.push_back({IconSpec{designSearchWindowsFolderNum, v.contentsIconText, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, contentsView, 0, 0, 0}}});
+  for (const IconSpec& icon : v.moreContentsDesignIcons) s.push_back({icon});
   s.push_back({IconSpec{designReportsFolderNum, v.reportTitle, "report.ico", 0, 0,
                         {designReportFunction, 0, 0, report, 0, 0, 0, 0}}});
   s.push_back({IconSpec{designPrintWindowsFolderNum, v.printIconText, v.iconFile, 0, 0,

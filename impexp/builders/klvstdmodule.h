@@ -38,6 +38,26 @@ struct StandardValues {
   int printSearchDrop = 30;
   Box optionalFields{174, 136, 190, 80};
   std::vector<IconSpec> moreDesignIcons;
+  // More departures: the height of the contents and print windows, the
+  // contents window's search part and list, how much lower the print window's
+  // output-device controls stand, the report's height, header and body, and
+  // icons added right after the new-item icon and after the design icon of
+  // the contents window.
+  int windowHeight = 350;
+  Box searchBox{9, 275, 591, 58};
+  int bitmapX = 14;
+  int bitmapY = 283;
+  int advancedY = 287;
+  int listLabelY = 253;
+  Box list{170, 19, 434, 228};
+  int outputDeviceDrop = 0;
+  int reportHeight = 560;
+  int reportHeaderY = 420;
+  int titleY = 460;
+  int bodyWidth = 600;
+  int bodyHeight = 150;
+  std::vector<IconSpec> moreTemplateIcons;
+  std::vector<IconSpec> moreContentsDesignIcons;
 };
 
 // Appends the seven records and the icons; the records are numbered after
