@@ -39,25 +39,22 @@ bool FolderHasIcon(unsigned long folderNum, const char* text) {
 }
 }  // namespace
 
-// A database that holds the modules gets none of them twice: the design icons
-// and the Person type are looked for, and each module is skipped by its
-// builder when its index is there.
+// Each builder reports its own failures and the next one runs; 0. A database
+// that holds the modules gets none of them twice: the design icons and the
+// Person type are looked for, and each module is skipped by its builder when
+// its index is there.
 int AddBuiltInModules(int firstNumber, int secondNumber) {
   const LinkingAndScalingOff off;
   // A copied shipped database holds the modules already.
   if (firstNumber != 0 || secondNumber != 0) return 0;
 
-  int result = RC_OK;
-  auto keep = [&result](int rc) {
-    if (result == RC_OK) result = rc;
-  };
   if (!FolderHasIcon(maintenanceFolderNum, "Design Views") &&
       !FolderHasIcon(advancedMaintFolderNum, "Browse Views (Design Mode)"))
     AddDesignIconsToMaintenance();
   auto personType = static_cast<int32_t>(FindRecNum("Person", ITEMDEF_ITEM_TYPE, 3));
   if (!personType) {
     const auto before = static_cast<int32_t>(NumRecs(""));
-    keep(BuildModule(PersonTable()));
+    BuildModule(PersonTable());
     if (static_cast<int32_t>(NumRecs("")) > before) personType = before + 1;
   }
   // Forecast by the contacts builder, checked by the builders that make them.
@@ -65,20 +62,20 @@ int AddBuiltInModules(int firstNumber, int secondNumber) {
 
   // The order is fixed: the forecast numbers count the records of the
   // builders between the contacts builder and the ones that make them.
-  keep(BuildEventDetails(personType));
-  keep(BuildNotesModule(0));
-  // keep(BuildContactsModule(&actionType, &fileType));
-  // keep(BuildLibrarianModule());
-  keep(BuildSoftwareModule());
-  keep(BuildInventoryModule());
-  // keep(BuildFileCabinetModule());
-  // keep(BuildPaperwakeModule(fileType));
-  // keep(BuildToDoModule(actionType, personType));
-  // keep(BuildMeetingPlannerModule(personType, 0));
-  // keep(BuildPhoneMessagesModule(personType));
-  // keep(BuildHourTrackerModule(personType));
-  keep(BuildExpensesModule(personType));
-  keep(BuildRecipesModule());
-  // keep(BuildCalendarModule(personType));
-  return result;
+  BuildEventDetails(personType);
+  BuildNotesModule(0);
+  // BuildContactsModule(&actionType, &fileType);
+  // BuildLibrarianModule();
+  BuildSoftwareModule();
+  BuildInventoryModule();
+  // BuildFileCabinetModule();
+  // BuildPaperwakeModule(fileType);
+  // BuildToDoModule(actionType, personType);
+  // BuildMeetingPlannerModule(personType, 0);
+  // BuildPhoneMessagesModule(personType);
+  // BuildHourTrackerModule(personType);
+  BuildExpensesModule(personType);
+  BuildRecipesModule();
+  // BuildCalendarModule(personType);
+  return 0;
 }

@@ -32,13 +32,19 @@ T* Read(unsigned long recNum) {
   return dynamic_cast<T*>(GeneralItemDef->getItem(recNum, nullptr, 0, 0));
 }
 
-// The records of the data directory as the dump tool writes them.
+// The records of the data directory as the dump tool writes them, but for the
+// place and size of the main folder's window, which the shut-down stores as
+// the window stood.
 std::string Dump(const std::string& dir) {
   std::string out;
   FILE* p = popen(("'" + ProgramFolder() + "klvdump' '" + dir + "' 2>&1").c_str(), "r");
   if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  char line[4096];
+  while (fgets(line, sizeof line, p)) {
+    const std::string l = line;
+    if (l.rfind("#33.", 0) == 0 && l.size() > 5 && l[4] >= '2' && l[4] <= '5' && l[5] == ' ') continue;
+    out += l;
+  }
   pclose(p);
   return out;
 }
@@ -175,7 +181,11 @@ TEST(StartUp, TheShippedDatabaseHoldsWhatANewOneIsGiven) {
     built = Dump(dir.path);
   }
   EXPECT_NE(copied.find("\n#" + std::to_string(kWithModules) + " type "), std::string::npos);
-  EXPECT_TRUE(copied == built) << "the dumps differ";
+  if (copied != built) {
+    std::ofstream(ProgramFolder() + "../dumps-copied.txt") << copied;
+    std::ofstream(ProgramFolder() + "../dumps-built.txt") << built;
+  }
+  EXPECT_TRUE(copied == built) << "the dumps differ: see dumps-copied.txt and dumps-built.txt";
 }
 
 TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
