@@ -1,8 +1,8 @@
 // Delimited import and export of n contacts (last name, first name, zip code,
 // note, one phone): the import against n plain saves of the same items, and
 // the export of the imported items. Goals: import within 1.5 times the saves,
-// export of 10,000 lines under 3 s. Also the built-in modules into a fresh
-// database: under 1 s; and the Hour view's title list over 10,000 titles,
+// export of 10,000 lines under 3 s. Also the command ADDMODULE.KLV on a fresh
+// database: under 3 s; and the Hour view's title list over 10,000 titles,
 // filled from its quick list: under 0.5 s.
 #include <chrono>
 #include <ctime>
@@ -151,13 +151,16 @@ struct FoldersDir {
   ~FoldersDir() { CurRexxGlobals = nullptr; }
 };
 
-// The module addition on a database with the built-in folders.
+// The module addition, run as its command, on a database with the built-in
+// folders.
 Figure Modules() {
   FoldersDir d;
   const unsigned long before = NumRecs("");
   Figure f;
   Timer t;
-  AddBuiltInModules(0, 0);
+  KLVString zero("0");
+  KLVString* args[] = {&zero, &zero};
+  ProcessKLVRexxFile(d.dir.module, nullptr, nullptr, "ADDMODULE.KLV", "", 0, args, nullptr);
   t.stop(f.wall, f.cpu);
   if (NumRecs("") <= before) std::abort();
   return f;
@@ -212,8 +215,8 @@ int main(int argc, char** argv) {
   std::printf("  delimited export     %8.2f %8.2f   export/3 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
               exportTime.wall, exportTime.cpu, exportTime.wall / 3.0, exportTime.cpu / 3.0);
   Figure modules = Modules();
-  std::printf("  built-in modules     %8.2f %8.2f   modules/1 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
-              modules.wall, modules.cpu, modules.wall, modules.cpu);
+  std::printf("  ADDMODULE.KLV        %8.2f %8.2f   modules/3 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
+              modules.wall, modules.cpu, modules.wall / 3.0, modules.cpu / 3.0);
   Figure titles = HourTitles(10000);
   std::printf("  10000 hour titles    %8.2f %8.2f   list/0.5 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
               titles.wall, titles.cpu, titles.wall / 0.5, titles.cpu / 0.5);

@@ -1,9 +1,11 @@
 // The module addition: the built-in modules of a new item database, in the
 // order whose record numbers the modules' cross-references rely on.
+#include <memory>
 #include "klvbuiltinjobs.h"
 #include "klvmodulenums.h"
 #include "klvmodules.h"
 #include "klvprog.h"
+#include "klvrecedit.h"
 #include "klvrecfuncs.h"
 
 ModuleTable PersonTable() {
@@ -19,20 +21,61 @@ ModuleTable PersonTable() {
            {IconSpec{designSubItemsFolderNum, "Person", "", 0, 0, {designViewFunction, 0, 0, 0, view, 0, 0, 0}}}}};
 }
 
+namespace {
+// Linking and scaling are off while the modules are built and on again
+// however the run ends.
+struct LinkingAndScalingOff {
+  LinkingAndScalingOff() { SetAutoLinkAndScaling("OFF"); }
+  ~LinkingAndScalingOff() { SetAutoLinkAndScaling("ON"); }
+  LinkingAndScalingOff(const LinkingAndScalingOff&) = delete;
+  LinkingAndScalingOff& operator=(const LinkingAndScalingOff&) = delete;
+};
+
+bool FolderHasIcon(unsigned long folderNum, const char* text) {
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+  std::unique_ptr<KLVItem> rec(def ? def->getItem(folderNum, nullptr, 0, 0) : nullptr);
+  auto* folder = dynamic_cast<AFolder*>(rec.get());
+  return folder && rec->recType() == FOLDER_ITEM_TYPE && folder->findFolderSubItemGivenName(text);
+}
+}  // namespace
+
+// Each builder reports its own failures and the next one runs; 0. A database
+// that holds the modules gets none of them twice: the design icons and the
+// Person type are looked for, and each module is skipped by its builder when
+// its index is there.
 int AddBuiltInModules(int firstNumber, int secondNumber) {
-  SetAutoLinkAndScaling("OFF");
+  const LinkingAndScalingOff off;
   // A copied shipped database holds the modules already.
-  if (firstNumber == 0 && secondNumber == 0) {
+  if (firstNumber != 0 || secondNumber != 0) return 0;
+
+  if (!FolderHasIcon(maintenanceFolderNum, "Design Views") &&
+      !FolderHasIcon(advancedMaintFolderNum, "Browse Views (Design Mode)"))
     AddDesignIconsToMaintenance();
-    const auto personType = static_cast<int32_t>(NumRecs("")) + 1;
+  auto personType = static_cast<int32_t>(FindRecNum("Person", ITEMDEF_ITEM_TYPE, 3));
+  if (!personType) {
+    const auto before = static_cast<int32_t>(NumRecs(""));
     BuildModule(PersonTable());
-    BuildEventDetails(personType);
-    BuildNotesModule(0);
-    // Contacts, the catalog and office modules and the time-management
-    // modules come here, in that order, as their builders arrive.
-    BuildExpensesModule(personType);
-    BuildRecipesModule();
+    if (static_cast<int32_t>(NumRecs("")) > before) personType = before + 1;
   }
-  SetAutoLinkAndScaling("ON");
+  // Forecast by the contacts builder, checked by the builders that make them.
+  [[maybe_unused]] int actionType = 0, fileType = 0;
+
+  // The order is fixed: the forecast numbers count the records of the
+  // builders between the contacts builder and the ones that make them.
+  BuildEventDetails(personType);
+  BuildNotesModule(0);
+  // BuildContactsModule(&actionType, &fileType);
+  // BuildLibrarianModule();
+  BuildSoftwareModule();
+  BuildInventoryModule();
+  // BuildFileCabinetModule();
+  // BuildPaperwakeModule(fileType);
+  // BuildToDoModule(actionType, personType);
+  // BuildMeetingPlannerModule(personType, 0);
+  // BuildPhoneMessagesModule(personType);
+  // BuildHourTrackerModule(personType);
+  BuildExpensesModule(personType);
+  BuildRecipesModule();
+  // BuildCalendarModule(personType);
   return 0;
 }

@@ -65,3 +65,11 @@ int BuildActionEventDetails(int32_t personType);
 // The calendar module: Day, the daily activity report and Reminder.
 ModuleTable CalendarTable();
 int BuildCalendarModule(int32_t personType);
+
+ModuleTable SoftwareTable();
+int BuildSoftwareModule();
+
+// The Inventory module's table; the Property to Inventory conversion plays it
+// over the records it replaces.
+ModuleTable InventoryTable();
+int BuildInventoryModule();

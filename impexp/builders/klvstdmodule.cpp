@@ -5,12 +5,13 @@
 
 ViewSpec ContentsView(const StandardValues& v, Ref contentsDef) {
   const Ref T = v.mainType;
-  std::vector<ControlSpec> contents{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, 9, 275, 591, 58, "Search For"),
-                                    ControlSpec(CONTROL_TYPE_BITMAP, 0, 14, 283, 32, 32, v.bitmap)};
+  const Box& sb = v.searchBox;
+  std::vector<ControlSpec> contents{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, sb.x, sb.y, sb.w, sb.h, "Search For"),
+                                    ControlSpec(CONTROL_TYPE_BITMAP, 0, v.bitmapX, v.bitmapY, 32, 32, v.bitmap)};
   contents.insert(contents.end(), v.search.begin(), v.search.end());
   const int bx = v.buttonX, by = v.buttonY;
   auto buttonY = [&](int k) { return k < static_cast<int>(v.buttonYs.size()) ? v.buttonYs[k] : by - 55 * k; };
-  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, 287, 126, 26, "Ad~vanced Search")
+  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY, 126, 26, "Ad~vanced Search")
                          .withOpt(3)
                          .withSpecial(advancedSearchControlId)
                          .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
@@ -32,13 +33,14 @@ ViewSpec ContentsView(const StandardValues& v, Ref contentsDef) {
                          .withAdd2('R')
                          .withFn({showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0}));
   contents.push_back(
-      ControlSpec(CONTROL_TYPE_TEXT, 0, 170, 253, 434, 15, "Table of Contents:").withSpecial(loadingInfoControlId));
-  contents.push_back(ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, 170, 19, 434, 228)
+      ControlSpec(CONTROL_TYPE_TEXT, 0, 170, v.listLabelY, 434, 15, "Table of Contents:").withSpecial(loadingInfoControlId));
+  const Box& l = v.list;
+  contents.push_back(ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, l.x, l.y, l.w, l.h)
                          .withOpt(25)
                          .withAdd1(T)
                          .withSpecial(contentsListControlId)
                          .withColumns(v.columns));
-  return ViewSpec{v.contentsName, 620, 350, contentsDef, std::move(contents)};
+  return ViewSpec{v.contentsName, 620, v.windowHeight, contentsDef, std::move(contents)};
 }
 
 std::vector<ControlSpec> PersonAndDateSearch(Ref type, Ref personType) {
@@ -53,13 +55,13 @@ std::vector<ControlSpec> PersonAndDateSearch(Ref type, Ref personType) {
               .withFn(SearchFn(type, GreaterOrEqual, 2))};
 }
 
-std::vector<ControlSpec> OutputDeviceControls() {
-  return {ControlSpec(CONTROL_TYPE_TEXT, 0, 44, 68, 91, 15, "Output Device:"),
-          ControlSpec(CONTROL_TYPE_COMBOBOX, 1, 146, 16, 159, 68)
+std::vector<ControlSpec> OutputDeviceControls(int drop) {
+  return {ControlSpec(CONTROL_TYPE_TEXT, 0, 44, 68 - drop, 91, 15, "Output Device:"),
+          ControlSpec(CONTROL_TYPE_COMBOBOX, 1, 146, 16 - drop, 159, 68)
               .withOpt(1)
               .withSpecial(outputDeviceControlId)
               .withFieldType(FIELD_TYPE_INT),
-          ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 327, 62, 125, 25, "Job Properties")
+          ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 327, 62 - drop, 125, 25, "Job Properties")
               .withFn({setJobPropertiesFunction, 0, 0, 0, 0, 0, 0, 0})};
 }
 
@@ -89,8 +91,9 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
   // The search part of the contents window again, lower, searching only when
   // the window prints (a search check box keeps its sense).
   const int drop = v.printSearchDrop;
-  std::vector<ControlSpec> print{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, 9, 275 - drop, 591, 58, "Search For"),
-                                 ControlSpec(CONTROL_TYPE_BITMAP, 0, 14, 283 - drop, 32, 32, v.bitmap)};
+  const Box& sb = v.searchBox;
+  std::vector<ControlSpec> print{ControlSpec(CONTROL_TYPE_GROUPBOX, 0, sb.x, sb.y - drop, sb.w, sb.h, "Search For"),
+                                 ControlSpec(CONTROL_TYPE_BITMAP, 0, v.bitmapX, v.bitmapY - drop, 32, 32, v.bitmap)};
   if (!v.printSearch.empty()) {
     print.insert(print.end(), v.printSearch.begin(), v.printSearch.end());
   } else {
@@ -100,7 +103,7 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
       print.push_back(control);
     }
   }
-  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, 287 - drop, 126, 26, "Ad~vanced Search")
+  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY - drop, 126, 26, "Ad~vanced Search")
                       .withOpt(1)
                       .withSpecial(advancedSearchControlId)
                       .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
@@ -109,8 +112,8 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
     print.push_back(ControlSpec(CONTROL_TYPE_GROUPBOX, 0, o.x, o.y, o.w, o.h, "Optional Fields To Print"));
     print.insert(print.end(), v.printBoxes.begin(), v.printBoxes.end());
   }
-  for (ControlSpec& control : OutputDeviceControls()) print.push_back(std::move(control));
-  s.push_back({ViewSpec{v.listingName, 620, 350, listingDef, std::move(print)}});
+  for (ControlSpec& control : OutputDeviceControls(v.outputDeviceDrop)) print.push_back(std::move(control));
+  s.push_back({ViewSpec{v.listingName, 620, v.windowHeight, listingDef, std::move(print)}});
 
   std::vector<ControlSpec> r{
       ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, v.reportHeader.x, v.reportHeader.y, v.reportHeader.w, v.reportHeader.h,
@@ -118,23 +121,25 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
       ControlSpec(CONTROL_TYPE_TEXT, 0, v.reportTitleBox.x, v.reportTitleBox.y, v.reportTitleBox.w,
                   v.reportTitleBox.h, v.reportTitle)
           .withFont("Times New Roman Bold Italic", 24),
-      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 15, v.bodyY, 600, v.bodyHeight, "Report Body").withOpt(1)};
+      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 15, v.bodyY, v.bodyWidth, v.bodyHeight, "Report Body").withOpt(1)};
   r.insert(r.end(), v.displayFields.begin(), v.displayFields.end());
   r.push_back(ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 20, 33, 760, 57, "Page Header"));
   r.push_back(ControlSpec(CONTROL_TYPE_DISPLAY_FIELD, 0, 637, 53, 56, 15, "Page#")
                   .withSpecial(curPageNumberControlId)
                   .withText2("Page #"));
-  s.push_back({ViewSpec{v.reportName, 800, 560, 0, std::move(r), true, T}});
+  s.push_back({ViewSpec{v.reportName, 800, v.reportHeight, 0, std::move(r), true, T}});
 
   const FnSpec showContents{showDialogFunction, contentsDef, 0, 0, 0, 0, 0, 0};
   const char* reportIcon = v.reportIconText ? v.reportIconText : v.reportTitle;
   s.push_back({IconSpec{mainFolderNum, v.title, "", 0, v.iconNum, showContents}});
   s.push_back({IconSpec{newItemFolderNum, v.typeName, "", 1, 0, {viewItemFunction, T, 0, 0, 0, 0, 0, 0}}});
+  for (const IconSpec& icon : v.moreTemplateIcons) s.push_back({icon});
   s.push_back({IconSpec{designFolderNum, v.typeName, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, v.mainView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreDesignIcons) s.push_back({icon});
   s.push_back({IconSpec{designSearchWindowsFolderNum, v.contentsIconText, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, contentsView, 0, 0, 0}}});
+  for (const IconSpec& icon : v.moreContentsDesignIcons) s.push_back({icon});
   s.push_back({IconSpec{designReportsFolderNum, reportIcon, "report.ico", 0, 0,
                         {designReportFunction, 0, 0, report, 0, 0, 0, 0}}});
   s.push_back({IconSpec{designPrintWindowsFolderNum, v.printIconText, v.iconFile, 0, 0,

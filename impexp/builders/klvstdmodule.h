@@ -41,15 +41,30 @@ struct StandardValues {
   // Further departures: the four buttons' y when they do not stand 55 apart,
   // the data-folder icon's text (else the title), the print window's search
   // controls as they stand (else those of the contents window, lower), the
-  // report's header and title boxes, its body's height, and the texts of the
-  // report icons (else the report title).
+  // height of the contents and print windows, the contents window's search
+  // part and list, how much lower the print window's output-device controls
+  // stand, the report's height, header and title boxes and body, the texts of
+  // the report icons (else the report title), and icons added right after the
+  // new-item icon and after the design icon of the contents window.
   std::vector<int> buttonYs{};
   const char* dataFolderText = nullptr;
   std::vector<ControlSpec> printSearch{};
+  int windowHeight = 350;
+  Box searchBox{9, 275, 591, 58};
+  int bitmapX = 14;
+  int bitmapY = 283;
+  int advancedY = 287;
+  int listLabelY = 253;
+  Box list{170, 19, 434, 228};
+  int outputDeviceDrop = 0;
+  int reportHeight = 560;
   Box reportHeader{100, 420, 500, 120};
   Box reportTitleBox{200, 460, 380, 50};
+  int bodyWidth = 600;
   int bodyHeight = 150;
   const char* reportIconText = nullptr;
+  std::vector<IconSpec> moreTemplateIcons{};
+  std::vector<IconSpec> moreContentsDesignIcons{};
 };
 
 // The contents window of definition contentsDef: its search part, buttons,
@@ -71,8 +86,9 @@ void AddLookupType(ModuleTable& table, const LookupValues& v);
 // persons of personType, searching field 1 of type at once, and "Date:" from
 // which field 2 is listed, searching when left.
 std::vector<ControlSpec> PersonAndDateSearch(Ref type, Ref personType);
-// The output device with its label and its job-properties button.
-std::vector<ControlSpec> OutputDeviceControls();
+// The output device with its label and its job-properties button, drop
+// units lower than where they usually stand.
+std::vector<ControlSpec> OutputDeviceControls(int drop = 0);
 
 // Appends the seven records and the icons (the box of optional fields only
 // when there are print check boxes); the records are numbered after

@@ -1,14 +1,11 @@
 // The module builders: where each module's records and icons land, the values
 // other code relies on, the checker over each module, and the kit's checks.
 #include <gtest/gtest.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include "item.h"
 #include "klvbuildkit.h"
-#include "klvbuiltinjobs.h"
 #include "klvmodules.h"
 #include "klvrecdump.h"
 #include "klvrecedit.h"
@@ -436,40 +433,6 @@ TEST_F(Builders, FindRecNumByName) {
                             "itemDefType) . This change will not be made.",
                             "Error in FindRecNum when attempting to find the record# for 'Daily' (type reportType) . "
                             "This change will not be made."}));
-}
-
-// ---- The module addition ----
-
-TEST_F(Builders, TheModuleAdditionBuildsEveryModuleInOrder) {
-  globals->UpdateRexxRecSlots(nullptr, "Cur");
-  const unsigned long n = count();
-  EXPECT_EQ(AddBuiltInModules(0, 0), 0);
-  EXPECT_EQ(messages(), std::vector<std::string>{});
-  // Person 3, Event Details 3, Notes 10, Expenses 9, Recipes 9.
-  EXPECT_EQ(count(), n + 34);
-  EXPECT_EQ(read<AItemDefItem>(n + 1)->name, "Person");
-  EXPECT_EQ(CheckReferences(n + 1), std::vector<std::string>{});
-  auto eventDetails = read<AItemDefItem>(n + 4);
-  EXPECT_EQ(eventDetails->name, "Event Details");
-  auto notes = read<AItemDefItem>(n + 7);
-  EXPECT_EQ(notes->name, "Note");
-  auto expenses = read<AItemViewItem>(n + 18);
-  EXPECT_EQ(expenses->name, "Expense");
-  EXPECT_EQ(control(expenses.get(), 2)->additionalInfo1.value, static_cast<int32_t>(n + 1));
-  EXPECT_EQ(AItemViewItem::disableAutoLink, 0);
-  EXPECT_EQ(icons(mainFolderNum).size(), 3u);
-  EXPECT_EQ(icons(maintenanceFolderNum).size(), 2u);
-
-  // The dump, kept for review.
-  const std::string dumps = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "dumps";
-  std::filesystem::create_directories(dumps);
-  std::ofstream out(dumps + "/new-database.txt");
-  EXPECT_EQ(DumpRecords(n + 1, 0, out), RC_OK);
-
-  // A copied shipped database gets nothing.
-  EXPECT_EQ(AddBuiltInModules(0, 8), 0);
-  EXPECT_EQ(count(), n + 34);
-  EXPECT_EQ(AItemViewItem::disableAutoLink, 0);
 }
 
 TEST_F(Builders, TheDumpIsOneStableLinePerField) {

@@ -38,6 +38,19 @@ inline std::string PicturePath(const char* name) {
   return (dir / name).string();
 }
 
+// A record window on rec through view (null: its definition's), shown.
+inline std::unique_ptr<KLVRecBrowse> OpenRecordWindow(KLVRec* rec, KLVRecView* view) {
+  auto window = std::make_unique<KLVRecBrowse>(
+      IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(600, 400)),
+      IFrameWindow::defaultStyle(), "Item", rec,
+      KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view, nullptr,
+      nullptr);
+  window->showItem(rec, nullptr);
+  window->show();
+  ITesting::processEventsFor(10);
+  return window;
+}
+
 class ItemViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -100,15 +113,7 @@ protected:
   KLVRecBrowse* open(KLVRec* rec, unsigned long viewNum) {
     KLVRecView* view = LoadItemView(viewNum, rec->recDef);
     EXPECT_NE(view, nullptr);
-    auto window = std::make_unique<KLVRecBrowse>(
-        IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(600, 400)),
-        IFrameWindow::defaultStyle(), "Item", rec,
-        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view,
-        nullptr, nullptr);
-    window->showItem(rec, nullptr);
-    window->show();
-    ITesting::processEventsFor(10);
-    windows.push_back(std::move(window));
+    windows.push_back(OpenRecordWindow(rec, view));
     return windows.back().get();
   }
 

@@ -1,6 +1,7 @@
 // The start-up road of the whole program on temporary data directories: a new
 // one, an existing one, damaged or lost settings, a second user, the command
 // line, and what the main window shows.
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include "folder.h"
@@ -23,12 +24,29 @@ namespace {
 const std::vector<std::string> kQuiet{"/NOMULTIUSER", "/REQUIRED_ONLY", "/NOLOGO"};
 
 // The required records with the built-in modules: Person 3, Event Details 3,
-// Notes 10, Expenses 9, Recipes 9.
-constexpr unsigned long kWithModules = 56 + 34;
+// Notes 10, Software 11, Inventory 12, Expenses 9, Recipes 9.
+constexpr unsigned long kWithModules = 56 + 57;
 
 template <class T>
 T* Read(unsigned long recNum) {
   return dynamic_cast<T*>(GeneralItemDef->getItem(recNum, nullptr, 0, 0));
+}
+
+// The records of the data directory as the dump tool writes them, but for the
+// place and size of the main folder's window, which the shut-down stores as
+// the window stood.
+std::string Dump(const std::string& dir) {
+  std::string out;
+  FILE* p = popen(("'" + ProgramFolder() + "klvdump' '" + dir + "' 2>&1").c_str(), "r");
+  if (!p) return out;
+  char line[4096];
+  while (fgets(line, sizeof line, p)) {
+    const std::string l = line;
+    if (l.rfind("#33.", 0) == 0 && l.size() > 5 && l[4] >= '2' && l[4] <= '5' && l[5] == ' ') continue;
+    out += l;
+  }
+  pclose(p);
+  return out;
 }
 
 std::vector<std::string> IconTexts(AFolder* folder) {
@@ -137,7 +155,8 @@ TEST(StartUp, AFirstRunCopiesTheShippedDatabase) {
     // The required records and the built-in modules, none added again.
     EXPECT_EQ(ItemDb->numRecs(), kWithModules);
     EXPECT_EQ(MainProgram->shippedDatabase, 1);
-    EXPECT_EQ(w.container->objectCount(), 8u);
+    std::unique_ptr<AFolder> main(Read<AFolder>(mainFolderNum));
+    EXPECT_EQ(w.container->objectCount(), static_cast<unsigned long>(main->icons.numItems));
   });
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(Shown(r, "setup file was not found"));
@@ -146,6 +165,27 @@ TEST(StartUp, AFirstRunCopiesTheShippedDatabase) {
   EXPECT_FALSE(std::filesystem::exists("bundled.dbi"));
   EXPECT_TRUE(std::filesystem::exists("item.dbi"));
   EXPECT_EQ(StoredOption("Version"), "110");
+}
+
+TEST(StartUp, TheShippedDatabaseHoldsWhatANewOneIsGiven) {
+  std::string copied, built;
+  {
+    DataDirectory dir;
+    std::filesystem::copy(ProgramFolder() + "system", "system");
+    ASSERT_TRUE(dir.run({"/NOMULTIUSER", "/NOLOGO"}).started);
+    copied = Dump(dir.path);
+  }
+  {
+    DataDirectory dir;
+    ASSERT_TRUE(dir.run({"/NOMULTIUSER", "/NOLOGO"}).started);
+    built = Dump(dir.path);
+  }
+  EXPECT_NE(copied.find("\n#" + std::to_string(kWithModules) + " type "), std::string::npos);
+  if (copied != built) {
+    std::ofstream(ProgramFolder() + "../dumps-copied.txt") << copied;
+    std::ofstream(ProgramFolder() + "../dumps-built.txt") << built;
+  }
+  EXPECT_TRUE(copied == built) << "the dumps differ: see dumps-copied.txt and dumps-built.txt";
 }
 
 TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
@@ -181,14 +221,15 @@ TEST(StartUp, ANewDirectoryGetsTheBuiltInModules) {
     EXPECT_EQ(ItemDb->numRecs(), kWithModules);
     std::unique_ptr<AFolder> main(Read<AFolder>(mainFolderNum));
     EXPECT_EQ(IconTexts(main.get()), (std::vector<std::string>{"Maintenance", "Templates", "Find Items", "Reports",
-                                                               "Data Folders", "Notes", "Expenses", "Recipes"}));
+                                                               "Data Folders", "Notes", "Software", "Inventory",
+                                                               "Expenses", "Recipes"}));
     std::unique_ptr<AFolder> maintenance(Read<AFolder>(maintenanceFolderNum));
     const std::vector<std::string> texts = IconTexts(maintenance.get());
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
               (std::vector<std::string>{"Design Views", "Design Reports"}));
     EXPECT_EQ(Icon(maintenance.get(), maintenance->icons.numItems)->iconId.value, maintenance->lastIconId.value);
-    EXPECT_EQ(w.container->objectCount(), 8u);
+    EXPECT_EQ(w.container->objectCount(), static_cast<unsigned long>(main->icons.numItems));
     EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "main-folder-modules.png").c_str()));
   });
   EXPECT_TRUE(r.started);
