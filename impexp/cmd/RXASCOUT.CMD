@@ -50,9 +50,14 @@ if stream(FILEOUT, 'C', 'OPEN WRITE APPEND') \= 'READY:' then do
 end
 if ADDHEADER == 'AddHeaderLine' & HEADERFILE \== FILEOUT then
   call charout FILEOUT, header || '0D0A'x
+/* The flag is taken only as written; MakeOutputLine itself ignores case. */
+if QUOTES == 'QuoteFields' then quote = 'QuoteFields'
+else quote = ''
 if GetRec('First') \= 0 then do until GetRec('Next') = 0
   call SetRexxVariablesFromRec
-  call charout FILEOUT, MakeOutputLine(QUOTES) || '0D0A'x
+  if quote == '' then line = MakeOutputLine()
+  else line = MakeOutputLine(quote)
+  call charout FILEOUT, line || '0D0A'x
 end
 call stream FILEOUT, 'C', 'CLOSE'
 exit 0

@@ -28,9 +28,10 @@ TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
     int result;
     const char* message;
   } cases[] = {
-      // The import without a file shows its usage and 10006: it ran.
-      {"RXASCIN.CMD", RC_NO_FIELD, "The following arguments are expected: FILEIN HEADERFILE DELIMITER"},
-      {"RXASCOUT.CMD", RC_NO_FIELD, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
+      // The shipped scripts run without a file and show their usage (a
+      // script's exit value is not the run's result).
+      {"RXASCIN.CMD", RC_OK, "The following arguments are expected: FILEIN HEADERFILE DELIMITER"},
+      {"RXASCOUT.CMD", RC_OK, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
       {"RXGMIN.CMD", RC_FAILED, "The GoldMine import is not available"},
       {"RXACTIN.CMD", RC_FAILED, "The ACT! import is not available"},
       {"UPV110.KLV", RC_FAILED, "The upgrade of data written by an earlier version is not available"},
@@ -63,8 +64,11 @@ TEST_F(Dispatch, ReservedAndShippedNamesInTheDataDirectoryRunBuiltIn) {
   // The module addition for a copied shipped database: nothing to build.
   EXPECT_EQ(run("ADDMODULE.KLV", {"0", "8"}), RC_OK);
   EXPECT_EQ(run("UPV110.KLV"), RC_FAILED);
-  EXPECT_EQ(run("RXASCIN.CMD"), RC_NO_FIELD);
-  for (const std::string& m : messages()) EXPECT_EQ(m.find("IBM's Rexx"), std::string::npos) << m;
+  // The shipped script runs, not the file of the data directory.
+  EXPECT_EQ(run("RXASCIN.CMD"), RC_OK);
+  const std::vector<std::string> shown = messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind("The following arguments are expected: FILEIN", 0), 0u) << shown.back();
 }
 
 TEST_F(Dispatch, ArgumentsBeyondTheCountAreNotRead) {
