@@ -7,6 +7,7 @@
 #include "klvgraphics.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvspecialfield.h"
 #include "print.h"
 #include "toolbar.h"
 
@@ -123,6 +124,7 @@ int AGeneralItemView::initControls(KLVViewWindow* window) {
   }
   window->setFont(*KLVSystemInfo::defaultFont());
   if (firstInput) window->initialFocusWindow = firstInput;
+  AttachSpecialFieldHandler(this, window);
   return 0;
 }
 
