@@ -13,6 +13,7 @@
 #include "item.h"
 #include "klvbrowsehooks.h"
 #include "klvdefs.h"
+#include "klvhelpname.h"
 #include "klvitembrowse.h"
 #include "klvitemwindows.h"
 #include "klvitemsearch.h"
@@ -29,13 +30,8 @@ constexpr unsigned long kCaption1Id = 1234;
 constexpr unsigned long kCaption2Id = 1235;
 constexpr int kFirstFolder = 67;
 
-IHelpWindow* ProgramHelp() {
-  KLVProgram* program = KLVItemsProgram();
-  return program ? program->getHelpWindow() : nullptr;
-}
-
 void ShowHelp(IHelpWindow::HelpType kind) {
-  if (IHelpWindow* help = ProgramHelp()) help->showHelp(kind);
+  if (IHelpWindow* help = ItemsHelpWindow()) help->showHelp(kind);
 }
 
 KLVHeadingText* Heading(unsigned long id, IWindow* parent, const char* text) {

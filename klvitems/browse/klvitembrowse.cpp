@@ -1,8 +1,6 @@
 // The item window: tool bar, links button, help, Categorize and the jump list.
 #include "klvitembrowse.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include "browse.h"
 #include "folder.h"
@@ -12,6 +10,7 @@
 #include "item.h"
 #include "klvcategorize.h"
 #include "klvdatestep.h"
+#include "klvhelpname.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "toolbar.h"
@@ -23,11 +22,6 @@ KLVItemBrowse* gCurRecordWindow = nullptr;
 unsigned long gCategorizeFocus = 0;
 
 constexpr unsigned long kReadOnlyMessage = 1131;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 // Types whose names are the names of their help panels.
 const char* const kOwnHelpTypes[] = {
@@ -53,17 +47,6 @@ unsigned long ViewHelpPanel(unsigned long viewId) {
   return 0;
 }
 
-KLVString WithoutBlanks(const KLVString& text) {
-  std::string s = text.std();
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return KLVString(s);
-}
-
-IHelpWindow* ProgramHelp() {
-  KLVProgram* program = KLVItemsProgram();
-  return program ? program->getHelpWindow() : nullptr;
-}
-
 int RunFunction(const KLVFunctionOptions& given, KLVRecView* view) {
   KLVFunctionOptions options(given);
   return options.executeFunction(view, nullptr, nullptr);
@@ -86,14 +69,14 @@ KLVItemHelp ItemTypeHelp(const KLVString& typeName, unsigned long viewId) {
   KLVString help = "General Item Help";
   bool own = false;
   for (const char* t : kOwnHelpTypes)
-    if (EqualNoCase(name, t)) own = true;
+    if (SameTextNoCase(typeName, t)) own = true;
   if (own) help = typeName;
   else if (name.find("Contacts") != std::string::npos) help = "Contacts";
   else if (name.find("Table of Contents") != std::string::npos) help = "Table Of Contents";
-  else if (EqualNoCase(name, "Day") || EqualNoCase(name, "Event Details")) help = "Calendars";
+  else if (SameTextNoCase(typeName, "Day") || SameTextNoCase(typeName, "Event Details")) help = "Calendars";
   KLVItemHelp result;
   if (help == "General Item Help") result.panelId = ViewHelpPanel(viewId);
-  if (result.panelId == 0) result.panelName = WithoutBlanks(help);
+  if (result.panelId == 0) result.panelName = HelpPanelName(help);
   return result;
 }
 
@@ -153,7 +136,7 @@ int KLVItemBrowse::categorize() {
 }
 
 int KLVItemBrowse::showItemTypeHelp() {
-  IHelpWindow* help = ProgramHelp();
+  IHelpWindow* help = ItemsHelpWindow();
   if (!help) return 0;
   if (!curRec || !curRec->recDef) {
     help->showHelp(IHelpWindow::general);

@@ -1,8 +1,6 @@
 // The print window and printing a report over a view's search.
 #include "klvprintwindow.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include "browse.h"
 #include "function.h"
@@ -12,6 +10,7 @@
 #include "item.h"
 #include "klvbrowsehooks.h"
 #include "klvdefs.h"
+#include "klvhelpname.h"
 #include "klvitemsearch.h"
 #include "klvitemwindows.h"
 #include "klvmodule.h"
@@ -42,10 +41,6 @@ KLVString ControlText(KLVControl* control) {
   return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
 }  // namespace
 
 int (*PrintItemReportBinder)(KLVModule& module, KLVPrintItemReportEntry& entry) = BindPrintItemReport;
@@ -75,17 +70,14 @@ void KLVPrintWindow::print(bool toScreen) {
 }
 
 void KLVPrintWindow::showHelp() {
-  KLVProgram* program = KLVItemsProgram();
-  IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
+  IHelpWindow* help = ItemsHelpWindow();
   if (!help) return;
   if (!curRec || !curRec->recDef) {
     help->showHelp(IHelpWindow::general);
     return;
   }
-  std::string name = EqualNoCase(curRec->recDef->typeName.std(), "Business Listing") ? curRec->recDef->typeName.std()
-                                                                                      : "Print Dialog Help";
-  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-  help->showPanel(IString(name));
+  const KLVString& type = curRec->recDef->typeName;
+  help->showPanel(IString(HelpPanelName(SameTextNoCase(type, "Business Listing") ? type : "Print Dialog Help")));
 }
 
 void KLVPrintWindow::focusThenPost(IWindow* button, unsigned long next) {

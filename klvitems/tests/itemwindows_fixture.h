@@ -53,7 +53,7 @@ protected:
 
   // A user type whose fields carry special field ids.
   unsigned long defineType(const char* name, const std::vector<Field>& fields) {
-    auto* rec = static_cast<AItemDefItem*>(dir().def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+    auto* rec = static_cast<AItemDefItem*>(dir().def(ITEMDEF_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
     rec->name = name;
     for (const Field& f : fields) {
       auto* d = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));

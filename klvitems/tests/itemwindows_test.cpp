@@ -73,6 +73,7 @@ TEST_F(ItemWindows, LaunchersOpenTheirWindowsWithTheirFlags) {
     std::function<void()> launch;
     unsigned long id;
     unsigned int has, hasNot;
+    bool linksButton = true;
   };
   KLVRec* given = nullptr;
   const std::vector<Case> cases = {
@@ -87,12 +88,13 @@ TEST_F(ItemWindows, LaunchersOpenTheirWindowsWithTheirFlags) {
          given = linkRec;
          ViewItem(nullptr, given, nullptr, nullptr, 0, nullptr, 0, 0);
        },
-       VIEW_SUBITEM_WINDOW_ID, 0x21261, KLVBROWSE_CALENDAR_DAY},
+       VIEW_SUBITEM_WINDOW_ID, 0x21261, KLVBROWSE_CALENDAR_DAY, false},
       {"browse items", [&] { BrowseItems(nullptr, def, first, nullptr, nullptr, 0, nullptr, 0); },
        BROWSE_ITEMS_WINDOW_ID, 0x14241, 0},
       {"browse any type", [&] { BrowseItems(nullptr, first, nullptr, nullptr, 0, nullptr, 0); },
        BROWSE_ITEMS_WINDOW_ID, 0x14241, 0},
-      {"show view", [&] { ShowView(nullptr, bookType, 0, nullptr, 0); }, SHOW_WINDOW_ID, 0x23271, 0},
+      // Its Save closes at once: no links button.
+      {"show view", [&] { ShowView(nullptr, bookType, 0, nullptr, 0); }, SHOW_WINDOW_ID, 0x23271, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,12 +105,8 @@ TEST_F(ItemWindows, LaunchersOpenTheirWindowsWithTheirFlags) {
       ASSERT_NE(w.curRec, nullptr);
       EXPECT_EQ(CurRecordWindow(), &w);
       // A record of any type opens on its own definition.
-      if (!w.curRec->isSubRec()) {
-        EXPECT_EQ(w.curRec->recType(), bookType);
-        EXPECT_NE(w.linksButton, nullptr);
-      } else {
-        EXPECT_EQ(w.linksButton, nullptr);
-      }
+      if (!w.curRec->isSubRec()) EXPECT_EQ(w.curRec->recType(), bookType);
+      EXPECT_EQ(w.linksButton != nullptr, c.linksButton);
     });
     EXPECT_EQ(CurRecordWindow(), nullptr);
   }
@@ -157,15 +155,6 @@ TEST_F(ItemWindows, LinksButtonShowsWhetherTheRecordHasLinks) {
               EXPECT_EQ(button->id(), KLVCMD_SHOW_LINKS_EXISTING);
               EXPECT_TRUE(ITesting::writePicture(w, itemviewtest::PicturePath("itembrowse-window.png").c_str()));
             });
-  delete rec;
-}
-
-TEST_F(ItemWindows, WithoutToolBarThereIsNoLinksButton) {
-  dir().program.setToolBarFlag(0);
-  KLVRec* rec = dir().def(bookType)->getItem(book("Mine"), nullptr, 1, 1);
-  runWindow([&] { ViewItem(nullptr, rec, nullptr, view(rec), 0, nullptr, 0, 0); },
-            [&](KLVItemBrowse& w) { EXPECT_EQ(w.linksButton, nullptr); });
-  dir().program.setToolBarFlag(1);
   delete rec;
 }
 

@@ -120,10 +120,8 @@ TEST_F(SpecialFields, ShowOnCalendarMakesOneEventAndUntickingDeletesThem) {
     ITesting::queueResponses({IMessageBox::yes});
     ASSERT_EQ(w.save(KLVSAVE_NO_FRESH_RECORD), 0);
     EXPECT_TRUE(linked(shown, cal.eventType).empty());
-    KLVItem* gone = dir().general->getItem(events[0], nullptr, 0, 0);
-    ASSERT_NE(gone, nullptr);
-    EXPECT_NE(gone->flags & RECFLAG_DELETED, 0);
-    delete gone;
+    // The event is deleted: it reads no more.
+    EXPECT_EQ(dir().general->getItem(events[0], nullptr, 0, 0), nullptr);
   });
   delete rec;
 }
