@@ -121,7 +121,8 @@ int KLVPrintWindow::command(ICommandEvent& event) {
 int ShowPrintWindow(KLVModule*, KLVRec* rec, KLVBrowseHandler* handler, KLVRecView* view, unsigned int windowOptions,
                     unsigned long reportNum, unsigned long recType, unsigned int printOptions, KLVRecView* parentView,
                     int ownerIsParentView) {
-  if (pmassert(rec != nullptr)) {
+  // A record the wrappers could not read: nothing to show.
+  if (!rec) {
     delete handler;
     return 0;
   }
@@ -145,10 +146,6 @@ int ShowPrintWindow(KLVModule* module, KLVItemDef* def, ItemCmd cmd, KLVBrowseHa
                     KLVRecView* view, unsigned int windowOptions, unsigned long reportNum, unsigned long recType,
                     unsigned int printOptions, KLVRecView* parentView, int ownerIsParentView) {
   KLVRec* rec = def ? def->getItem(cmd, nullptr, search, 1, 1) : nullptr;
-  if (!rec) {
-    delete handler;
-    return 0;
-  }
   ShowPrintWindow(module, rec, handler, view, windowOptions, reportNum, recType, printOptions, parentView,
                   ownerIsParentView);
   delete rec;
@@ -159,10 +156,6 @@ int ShowPrintWindow(KLVModule* module, KLVItemDef* def, unsigned long recNum, KL
                     KLVRecView* view, unsigned int windowOptions, unsigned long reportNum, unsigned long recType,
                     unsigned int printOptions, KLVRecView* parentView, int ownerIsParentView) {
   KLVRec* rec = def ? def->getItem(recNum, nullptr, 1, 1) : nullptr;
-  if (!rec) {
-    delete handler;
-    return 0;
-  }
   ShowPrintWindow(module, rec, handler, view, windowOptions, reportNum, recType, printOptions, parentView,
                   ownerIsParentView);
   delete rec;

@@ -67,32 +67,7 @@ protected:
     return type;
   }
 
-  unsigned long defineView(const std::vector<Control>& controls) {
-    auto* view = static_cast<AItemViewItem*>(dir().def(VIEW_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
-    view->name = "Test View";
-    view->width.value = 500;
-    view->height.value = 300;
-    for (const Control& c : controls) {
-      auto* d = static_cast<AControlDefSubItem*>(view->controls.getItem(::newItem, nullptr));
-      d->controlType.value = c.type;
-      d->xPos.value = c.x;
-      d->yPos.value = c.y;
-      d->width.value = c.width;
-      d->height.value = c.height;
-      d->defaultValue = c.text;
-      d->options.value = c.options;
-      d->additionalInfo1.value = c.info1;
-      d->additionalInfo2.value = c.info2;
-      d->specialControlId.value = c.special;
-      d->fieldNum.value = c.fieldNum;
-      d->fieldType.value = c.fieldType;
-      EXPECT_EQ(d->save(), RC_OK);
-    }
-    EXPECT_EQ(view->KLVItem::save(), RC_OK);
-    unsigned long recNum = view->recNum;
-    delete view;
-    return recNum;
-  }
+  unsigned long defineView(const std::vector<Control>& controls) { return itemviewtest::DefineView(dir(), controls); }
 
   KLVItem* newItem(unsigned long type) {
     KLVItem* rec = dir().def(type)->getItem(::newItem, nullptr, nullptr, 0, 0);

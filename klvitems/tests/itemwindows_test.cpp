@@ -8,7 +8,11 @@
 #include "folder.h"
 #include "ibuttons.h"
 #include "itemwindows_fixture.h"
+#include "klvcalwindow.h"
 #include "klvcategorize.h"
+#include "klvreminder.h"
+#include "klvlinkswindow.h"
+#include "function.h"
 #include "klvlink.h"
 #include "klvreccontainer.h"
 #include "toolbar.h"
@@ -105,7 +109,9 @@ TEST_F(ItemWindows, LaunchersOpenTheirWindowsWithTheirFlags) {
       ASSERT_NE(w.curRec, nullptr);
       EXPECT_EQ(CurRecordWindow(), &w);
       // A record of any type opens on its own definition.
-      if (!w.curRec->isSubRec()) EXPECT_EQ(w.curRec->recType(), bookType);
+      if (!w.curRec->isSubRec()) {
+        EXPECT_EQ(w.curRec->recType(), bookType);
+      }
       EXPECT_EQ(w.linksButton != nullptr, c.linksButton);
     });
     EXPECT_EQ(CurRecordWindow(), nullptr);
@@ -154,6 +160,114 @@ TEST_F(ItemWindows, LinksButtonShowsWhetherTheRecordHasLinks) {
               EXPECT_EQ(w.linksButton, button);
               EXPECT_EQ(button->id(), KLVCMD_SHOW_LINKS_EXISTING);
               EXPECT_TRUE(ITesting::writePicture(w, itemviewtest::PicturePath("itembrowse-window.png").c_str()));
+            });
+  delete rec;
+}
+
+TEST_F(ItemWindows, LinksWindowLinksTheRecordOfTheItemWindowOpenedLast) {
+  KLVItemDef* def = dir().def(bookType);
+  const unsigned long other = book("Other");
+  KLVRec* mine = def->getItem(book("Mine"), nullptr, 1, 1);
+  ALinksWindow* links = nullptr;
+  int first = -1, second = -1, afterClose = -1;
+  int numLinks = 0;
+  ITesting::queueModalActions({[&](IFrameWindow& outer) {
+                                 auto& w = static_cast<KLVItemBrowse&>(outer);
+                                 links = ShowLinksWindow(w.currentView());
+                                 ASSERT_NE(links, nullptr);
+                                 // At the bottom-right corner of the desktop.
+                                 EXPECT_EQ(links->position().x() + links->size().width(), IWindow::screenSize().width());
+                                 EXPECT_EQ(links->position().y(), 0);
+                                 ViewItem(nullptr, def, other, nullptr, nullptr, 0, nullptr, 0, 0);
+                                 // The window opened last is closed: nothing to link.
+                                 afterClose = links->linkShownRecord();
+                                 numLinks = static_cast<KLVItem*>(w.curRec)->linkList.numItems;
+                                 ITesting::sendCommand(*links, 2);
+                                 outer.dismiss(2);
+                               },
+                               [&](IFrameWindow& inner) {
+                                 // No duplicate check: twice is two links.
+                                 first = links->linkShownRecord();
+                                 second = links->linkShownRecord();
+                                 inner.dismiss(2);
+                               }});
+  ViewItem(nullptr, mine, nullptr, view(mine), 0, nullptr, 0, 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(afterClose, RC_NOTHING_TO_DO);
+  EXPECT_EQ(numLinks, 2);
+  const std::string linked = "Linked to Rec# " + std::to_string(other);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{linked, linked,
+                                                    "Unable to link record, no valid record to link is showing"}));
+  delete mine;
+}
+
+TEST_F(ItemWindows, AddLinkToNewRecordLinksWhatIsSavedThere) {
+  KLVItemDef* def = dir().def(bookType);
+  KLVRec* mine = def->getItem(book("Mine"), nullptr, 1, 1);
+  unsigned long made = 0;
+  std::vector<unsigned long> linkedTo;
+  ITesting::queueModalActions({[&](IFrameWindow& outer) {
+                                 auto& w = static_cast<KLVItemBrowse&>(outer);
+                                 KLVFunctionOptions add(addLinkToNewRecFunction, 0, 0, 0, 0, 0,
+                                                        static_cast<int>(bookType), 0);
+                                 add.executeFunction(w.currentView(), nullptr, nullptr);
+                                 auto* item = static_cast<KLVItem*>(w.curRec);
+                                 for (int i = 1; i <= item->linkList.numItems; ++i)
+                                   linkedTo.push_back(static_cast<unsigned long>(
+                                       static_cast<KLVLinkSubItem*>(item->linkList.item(i))->linkedRecNum.value));
+                                 outer.dismiss(2);
+                               },
+                               [&](IFrameWindow& inner) {
+                                 auto& w = static_cast<KLVItemBrowse&>(inner);
+                                 EXPECT_EQ(w.curRec->recNum, 0u);
+                                 ASSERT_EQ(w.save(KLVSAVE_NO_FRESH_RECORD), 0);
+                                 made = w.curRec->recNum;
+                                 inner.dismiss(2);
+                               }});
+  ViewItem(nullptr, mine, nullptr, view(mine), 0, nullptr, 0, 0);
+  ASSERT_NE(made, 0u);
+  EXPECT_EQ(linkedTo, std::vector<unsigned long>{made});
+  delete mine;
+}
+
+TEST_F(ItemWindows, CalendarDaysAndRemindersOpenInShowWindows) {
+  auto* calendar = new KLVCalendarWindow(nullptr);
+  unsigned long type = 0, id = 0;
+  unsigned int flags = 0;
+  unsigned short date = 0;
+  auto look = [&](KLVItemBrowse& w) {
+    id = w.id();
+    flags = w.browseFlags;
+    type = w.curRec->recType();
+    if (w.curRec->numFields() >= 1 && w.curRec->fieldInfo[1].type == FIELD_TYPE_DATE)
+      date = static_cast<KLVDate*>(w.curRec->fieldData(1))->code;
+  };
+  runWindow([&] { calendar->showDay(KLVDate(itemstest::Day(20, 3, 2026))); }, look);
+  EXPECT_EQ(id, SHOW_WINDOW_ID);
+  EXPECT_EQ(type, cal.dayType);
+  EXPECT_EQ(date, itemstest::Day(20, 3, 2026));
+  EXPECT_NE(flags & KLVBROWSE_CALENDAR_DAY, 0u);
+  delete calendar;
+  // Asked to show them, the reminders open whether or not one is due.
+  runWindow([&] { ShowReminders(0, 0, 0); }, look);
+  EXPECT_EQ(id, SHOW_WINDOW_ID);
+  EXPECT_EQ(type, cal.reminderType);
+  ShowReminders(0, 0, 1);
+}
+
+TEST_F(ItemWindows, ShowingLinksTakesTheEditsWithoutMarkingTheRecordDeleted) {
+  KLVRec* rec = dir().def(bookType)->getItem(book("Mine"), nullptr, 1, 1);
+  runWindow([&] { ViewItem(nullptr, rec, nullptr, view(rec), 0, nullptr, 0, 0); },
+            [&](KLVItemBrowse& w) {
+              auto* title = dynamic_cast<KLVEntryField*>(w.currentView()->descriptor(1)->control);
+              ASSERT_NE(title, nullptr);
+              title->setValue("Edited");
+              w.curRec->ramFlags &= ~RECFLAG_CHANGED;
+              ITesting::sendCommand(w, KLVCMD_SHOW_LINKS);
+              EXPECT_EQ(static_cast<KLVString*>(w.curRec->fieldData(2))->std(), "Edited");
+              EXPECT_NE(w.curRec->ramFlags & RECFLAG_CHANGED, 0);
+              EXPECT_EQ(w.curRec->flags & RECFLAG_DELETED, 0);
             });
   delete rec;
 }
