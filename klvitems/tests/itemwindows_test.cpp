@@ -178,7 +178,7 @@ TEST_F(ItemWindows, LinksWindowLinksTheRecordOfTheItemWindowOpenedLast) {
                                  // At the bottom-right corner of the desktop.
                                  EXPECT_EQ(links->position().x() + links->size().width(), IWindow::screenSize().width());
                                  EXPECT_EQ(links->position().y(), 0);
-                                 ViewItem(nullptr, def, other, nullptr, nullptr, 0, nullptr, 0, 0);
+                                 ViewItem(nullptr, def, other, nullptr, LoadItemView(bookView, def), 0, nullptr, 0, 0);
                                  // The window opened last is closed: nothing to link.
                                  afterClose = links->linkShownRecord();
                                  numLinks = static_cast<KLVItem*>(w.curRec)->linkList.numItems;
