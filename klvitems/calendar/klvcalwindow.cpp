@@ -9,6 +9,8 @@
 #include "item.h"
 #include "iwindowext.h"
 #include "klveventlist.h"
+#include "klvitemwindows.h"
+#include "recedit.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
@@ -314,9 +316,10 @@ void KLVCalendarWindow::showDay(KLVDate date) {
   if (!day) return;
   if (day->numFields() >= 1 && day->fieldInfo[1].type == FIELD_TYPE_DATE)
     static_cast<KLVDate*>(day->fieldData(1))->code = date.code;
-  // Showing the Day record in its view, modally, belongs to the item windows;
-  // when it closes the month is read again, so that changed events appear.
-  delete day;
+  // When the day's window closes the month is read again, so that changed events appear.
+  KLVRec* shown = day;
+  ShowView(def, shown, KLVBROWSE_CALENDAR_DAY, nullptr, 0);
+  delete shown;
   int d, month, year;
   partsOf(currentDate, d, month, year);
   showMonth(static_cast<unsigned int>(month), year, 1);

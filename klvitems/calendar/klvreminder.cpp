@@ -6,7 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "browse.h"
 #include "calendar.h"
+#include "function.h"
+#include "klvdatestep.h"
+#include "klvwindowentries.h"
 #include "iexcept.h"
 #include "item.h"
 #include "klvclock.h"
@@ -125,11 +129,24 @@ int ShowReminders(int checkFirst, int start, int reset) {
       return 0;
     }
     if (checkFirst && !IsAnyReminderCurrent()) return 0;
-    // The reminder window is an item window ("Show Window - Reminder", the
-    // Reminder type's view); finding it open and refreshing its list, or
-    // opening it, belongs to the item windows.
-    if (IWindow* window = mainWindow()) window->sendEvent(IEvent::command, IEventData(REMINDER_ALARM_COMMAND));
+    IWindow* main = mainWindow();
+    if (IWindow* open = GetWindowIfOpen(nullptr, "Show Window - Reminder")) {
+      auto* browse = dynamic_cast<KLVRecBrowse*>(open);
+      auto* view = dynamic_cast<AGeneralItemView*>(browse ? browse->currentView() : nullptr);
+      KLVControl* list = view ? view->findSpecialControl(dayEventListControlId) : nullptr;
+      // A Reminder view changed to have no list has nothing to refresh.
+      IWindow* listWindow = list ? list->controlWindow() : nullptr;
+      if (!listWindow) return 0;
+      if (!open->hasFocus() && !listWindow->hasFocus()) IWindow::alarm(IWindow::warning);
+      listWindow->postEvent(IEvent::command, IEventData(KLVCMD_RELOAD_LIST), IEventData(0));
+      if (main) main->sendEvent(IEvent::command, IEventData(REMINDER_ALARM_COMMAND));
+      listWindow->setFocus();
+      return 0;
+    }
+    if (main) main->sendEvent(IEvent::command, IEventData(REMINDER_ALARM_COMMAND));
     IWindow::alarm(IWindow::warning);
+    auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(reminderType, 0));
+    if (auto show = ItemWindowEntries().showView) show(def ? def->module : nullptr, reminderType, 0, nullptr, 0);
   } catch (const IException&) {
     KLVMsg::userMsg(
         "An error occured while trying to show the reminder window.  The function you are currently performing may be "

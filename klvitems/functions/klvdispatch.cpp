@@ -16,6 +16,9 @@
 #include "klvfieldinfo.h"
 #include "klvitemsearch.h"
 #include "klvlauncher.h"
+#include "klvbrowsehooks.h"
+#include "klvlink.h"
+#include "klvlinkswindow.h"
 #include "klvmodem.h"
 #include "klvmodule.h"
 #include "klvprog.h"
@@ -98,7 +101,7 @@ struct ReadBack {
   explicit ReadBack(KLVRecView* view) : browse(view ? view->browse : nullptr), rec(view ? view->curRec() : nullptr) {
     if (browse && rec && rec->hasRecChanged(browse)) {
       rec->loadRecFromDisplay(browse);
-      rec->flags |= RECFLAG_CHANGED;
+      rec->ramFlags |= RECFLAG_CHANGED;
     }
   }
   ~ReadBack() {
@@ -196,6 +199,102 @@ void LinkSelected(const KLVFunctionOptions& o, KLVRecView* view) {
   }
   KLVRecView* parent = view->parentView();
   if (auto* item = dynamic_cast<KLVItem*>(parent ? parent->curRec() : nullptr)) item->addLink(recNum, 1, "", 1);
+}
+
+// A search that walks the records the item links to, of that type.
+KLVItemSearch* LinkedRecordsSearch(KLVItem* item, long type) {
+  auto* search = new KLVItemSearch(0, static_cast<unsigned long>(type), "", nullptr, 0);
+  search->options |= SEARCH_USE_RECNUM_LIST;
+  for (int i = 1; i <= item->linkList.numItems; ++i) {
+    auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
+    if (!link || (link->flags & RECFLAG_DELETED)) continue;
+    int32_t number = link->linkedRecNum.value;
+    search->recNumList.addItem(&number);
+  }
+  return search;
+}
+
+// The view's first select list loads again when it is the list of links.
+void ReloadLinkList(KLVRecView* view) {
+  KLVControl* links = Special(view, linkListControlId);
+  auto reload = BrowseHooks().reloadLinkList;
+  if (!links || !reload) return;
+  for (int i = 1; i <= view->numControls(); ++i) {
+    KLVControlInfo* info = view->descriptor(i);
+    if (info && info->controlType == CONTROL_TYPE_ITEM_SELECTLIST) {
+      if (info->control == links) reload(links);
+      return;
+    }
+  }
+}
+
+void AddLinkToNewRecord(const KLVFunctionOptions& o, KLVRecView* view, KLVControl* control) {
+  const KLVItemWindowEntries& w = ItemWindowEntries();
+  auto* item = dynamic_cast<KLVItem*>(view->curRec());
+  if (!item) return;
+  long type = o.additionalInfo.value;
+  if (KLVControl* typeList = Special(view, typeListControlId)) type = static_cast<long>(SelectedValue(typeList));
+  KLVItemDef* def = Def(type);
+  if (!def || !w.browseItems || !w.viewItem) return NotAvailable(control);
+  if (o.functionOption.value & ALLOW_BROWSING) {
+    std::unique_ptr<KLVItemSearch> search(LinkedRecordsSearch(item, type));
+    auto* handler = new ALinkBrowseHandler(nullptr, item, search.get());
+    w.browseItems(ModuleOf(def), def, nullptr, o.command.value ? o.command.value : firstOrNewItem, handler,
+                  search.get(), 0, nullptr, 1);
+  } else {
+    w.viewItem(ModuleOf(def), def, 0, new ALinkBrowseHandler(nullptr, item, nullptr), nullptr, 0, view, 1, 1);
+  }
+  ReloadLinkList(view);
+}
+
+void ShowLinkDetails(KLVRecView* view) {
+  auto* links = dynamic_cast<KLVContainer*>(Special(view, linkListControlId));
+  if (!links) return;
+  IWindow* owner = view->viewWindow;
+  auto* selected = dynamic_cast<KLVCnrObj*>(links->getFirstSelected());
+  if (!selected) {
+    KLVMsg::userMsg("No link is highlighted.  You must select an existing link.", KLVStyle::failure, owner);
+    return;
+  }
+  auto* item = dynamic_cast<KLVItem*>(view->curRec());
+  if (selected->recNum == 0 || !item || !item->linkList.findLink(selected->recNum)) {
+    KLVMsg::userMsg("No link is highlighted.  You must select an existing link (not a heading).", KLVStyle::failure,
+                    owner);
+    return;
+  }
+  DoEntryWindow(0, new ALinkDetailsWindow(LINK_DETAILS_WINDOW_ID, owner, view, selected->recNum));
+}
+
+void ShowEventDetails(const KLVFunctionOptions& o, KLVRecView* view, KLVControl* control) {
+  const KLVItemWindowEntries& w = ItemWindowEntries();
+  auto* item = dynamic_cast<KLVItem*>(view->curRec());
+  if (!item) return;
+  const long type = o.additionalInfo.value;
+  int count = 0;
+  for (int i = 1; i <= item->linkList.numItems && count < 2; ++i) {
+    auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
+    if (!link || (link->flags & RECFLAG_DELETED)) continue;
+    KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
+    std::unique_ptr<KLVItem> linked(general ? general->getItem(static_cast<unsigned long>(link->linkedRecNum.value),
+                                                               nullptr, 0, 0)
+                                            : nullptr);
+    if (linked && linked->recType() == static_cast<unsigned long>(type)) ++count;
+  }
+  if (count >= 2) {
+    if (o.viewNum.value == 0) return;
+    if (!w.viewRecord) return NotAvailable(control);
+    ReadBack back(view);
+    KLVRec* rec = view->curRec();
+    KLVRecView* subView = KLVRecView::getItemView(static_cast<unsigned long>(o.viewNum.value), rec->recDef);
+    if (subView) w.viewRecord(view->module, rec, nullptr, subView, subViewStyle, view, DisableParentExactly(o.functionOption.value), 1);
+    return;
+  }
+  KLVItemDef* def = Def(type);
+  if (!def || !w.browseItems) return NotAvailable(control);
+  ReadBack back(view);
+  std::unique_ptr<KLVItemSearch> search(LinkedRecordsSearch(item, type));
+  w.browseItems(ModuleOf(def), def, nullptr, o.command.value ? o.command.value : firstOrNewItem,
+                new ALinkBrowseHandler(nullptr, item, search.get()), search.get(), KLVBROWSE_CLOSE_ON_SAVE, view, 1);
 }
 
 int NeedsView(int id) {
@@ -417,12 +516,19 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
       case stopShowingRemindersFunction:
         KLVReminderThread::startReminding(0, 0);
         return 0;
-      case setJobPropertiesFunction:
       case addLinkToNewRecFunction:
+        AddLinkToNewRecord(*this, view, control);
+        return 0;
       case showLinkDetailsFunction:
-      case copySelectedRecordFunction:
+        ShowLinkDetails(view);
+        return 0;
       case showEventDetailsFunction:
-        // Their windows and handlers arrive with the item windows.
+        ShowEventDetails(*this, view, control);
+        return 0;
+      case setJobPropertiesFunction:
+      case copySelectedRecordFunction:
+        // The printer layer has no job-properties dialog, and copying into the
+        // calling window waits for its search lists.
         NotAvailable(control);
         return 0;
       default:

@@ -5,6 +5,7 @@
 #include "item.h"
 #include "klvfindwindow.h"
 #include "klvprogram.h"
+#include "klvitemwindows.h"
 
 int32_t GlobalUnpackLinkList = 1;
 
@@ -41,6 +42,7 @@ int KLVItemsInit(KLVProgram* program, KLVModule* module) {
   gModule = module;
   Info();
   KLVFindInit();
+  KLVItemWindowsInit();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvsearchcontrols.h"
+#include "klvspecialfield.h"
 #include "print.h"
 #include "toolbar.h"
 
@@ -127,6 +128,7 @@ int AGeneralItemView::initControls(KLVViewWindow* window) {
   }
   window->setFont(*KLVSystemInfo::defaultFont());
   if (firstInput) window->initialFocusWindow = firstInput;
+  AttachSpecialFieldHandler(this, window);
   return 0;
 }
 

@@ -115,8 +115,15 @@ TEST_F(CalendarWindow, KeysAndButtons) {
   EXPECT_EQ(current(), Day(15, 12, 2075));
 
   // Enter opens the day through the posted message; the month is read again.
+  int dayWindows = 0;
+  ITesting::setModalHook([&](IFrameWindow& day) {
+    ++dayWindows;
+    day.dismiss(2);
+  });
   window->selectDate(KLVDate(Day(14, 3, 2024)));
   key(IKeyboardEvent::enter);
+  ITesting::setModalHook(nullptr);
+  EXPECT_EQ(dayWindows, 1);
   EXPECT_EQ(window->dayText[14].std(), "Call\nCall\nCall");
 
   ITesting::sendCommand(*window, 2);   // Quit

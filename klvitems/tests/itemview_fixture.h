@@ -51,6 +51,40 @@ inline std::unique_ptr<KLVRecBrowse> OpenRecordWindow(KLVRec* rec, KLVRecView* v
   return window;
 }
 
+// A stored view record of the controls; its record number.
+inline unsigned long DefineView(itemstest::DataDir& dir, const std::vector<Control>& controls, int width = 500,
+                                int height = 300, int flags = 0, const char* name = "Test View") {
+  auto* view = static_cast<AItemViewItem*>(dir.def(VIEW_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
+  view->name = name;
+  view->width.value = width;
+  view->height.value = height;
+  view->options.value = flags;
+  for (const Control& c : controls) {
+    auto* d = static_cast<AControlDefSubItem*>(view->controls.getItem(::newItem, nullptr));
+    d->controlType.value = c.type;
+    d->xPos.value = c.x;
+    d->yPos.value = c.y;
+    d->width.value = c.width;
+    d->height.value = c.height;
+    d->defaultValue = c.text;
+    d->options.value = c.options;
+    d->additionalInfo1.value = c.info1;
+    d->additionalInfo2.value = c.info2;
+    d->specialControlId.value = c.special;
+    d->extraName = c.extraName;
+    d->additionalString = c.heading;
+    d->fieldNum.value = c.fieldNum;
+    d->fieldType.value = c.fieldType;
+    d->fieldAdditionalInfo.value = c.subItemType;
+    d->functionOptions = c.functionOptions;
+    EXPECT_EQ(d->save(), RC_OK);
+  }
+  EXPECT_EQ(view->KLVItem::save(), RC_OK);
+  unsigned long recNum = view->recNum;
+  delete view;
+  return recNum;
+}
+
 class ItemViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -72,35 +106,7 @@ protected:
 
   // A stored view record of the controls; its record number.
   unsigned long defineView(const std::vector<Control>& controls, int width = 500, int height = 300, int flags = 0) {
-    auto* view = static_cast<AItemViewItem*>(dir.def(VIEW_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
-    view->name = viewName;
-    view->width.value = width;
-    view->height.value = height;
-    view->options.value = flags;
-    for (const Control& c : controls) {
-      auto* d = static_cast<AControlDefSubItem*>(view->controls.getItem(::newItem, nullptr));
-      d->controlType.value = c.type;
-      d->xPos.value = c.x;
-      d->yPos.value = c.y;
-      d->width.value = c.width;
-      d->height.value = c.height;
-      d->defaultValue = c.text;
-      d->options.value = c.options;
-      d->additionalInfo1.value = c.info1;
-      d->additionalInfo2.value = c.info2;
-      d->specialControlId.value = c.special;
-      d->extraName = c.extraName;
-      d->additionalString = c.heading;
-      d->fieldNum.value = c.fieldNum;
-      d->fieldType.value = c.fieldType;
-      d->fieldAdditionalInfo.value = c.subItemType;
-      d->functionOptions = c.functionOptions;
-      EXPECT_EQ(d->save(), RC_OK);
-    }
-    EXPECT_EQ(view->KLVItem::save(), RC_OK);
-    unsigned long recNum = view->recNum;
-    delete view;
-    return recNum;
+    return DefineView(dir, controls, width, height, flags, viewName);
   }
 
   KLVItem* newItem(unsigned long type) {

@@ -92,6 +92,11 @@ TEST_F(Reminding, ThreadPostsWhenTheClockMakesAReminderDue) {
 
 TEST_F(Reminding, ShowRemindersChecksFirstWhenAsked) {
   SetClock clock(2024, 3, 10, 8, 0);
+  int windows = 0;
+  ITesting::setModalHook([&](IFrameWindow& shown) {
+    ++windows;
+    shown.dismiss(2);
+  });
   EXPECT_EQ(ShowReminders(1, 0, 0), 0);   // nothing due: nothing happens
   EXPECT_EQ(counter.alarms, 0);
   EXPECT_EQ(ShowReminders(0, 0, 0), 0);   // always shown
@@ -103,6 +108,8 @@ TEST_F(Reminding, ShowRemindersChecksFirstWhenAsked) {
   EXPECT_EQ(ShowReminders(0, 1, 0), 0);   // start only switches reminding on
   EXPECT_EQ(KLVReminderThread::startReminding(0, 1), 1);
   EXPECT_EQ(counter.alarms, 2);
+  ITesting::setModalHook(nullptr);
+  EXPECT_EQ(windows, 2);   // the reminder window opened each time it sounded
 }
 
 }  // namespace
