@@ -1,5 +1,6 @@
 // The item window launchers and the entries of the item windows.
 #include "klvitemwindows.h"
+#include "klvwindowties.h"
 
 #include "browse.h"
 #include "item.h"
@@ -241,5 +242,6 @@ int KLVItemWindowsInit() {
   e.printReport = PrintReportFunction;
   e.showLinksWindow = ShowLinksWindowEntry;
   e.findSpecialControl = EntryFindSpecialControl;
+  KLVWindowTiesInit();
   return 0;
 }

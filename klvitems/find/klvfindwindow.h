@@ -4,6 +4,7 @@
 // search results. In its advanced mode the window edits a stored search and
 // gives it to the calling view as that view's advanced search.
 #pragma once
+#include "klvitemwindows.h"
 #include "klvjumplist.h"
 #include "recedit.h"
 
@@ -25,7 +26,6 @@ KLVFindWindowEntries& FindWindowEntries();
 enum : unsigned long {
   FIND_WINDOW_ID = 5118,
   ADVANCED_SEARCH_WINDOW_ID = 5154,
-  BROWSE_ITEMS_WINDOW_ID = 5116,
   FIND_WINDOW_OPTIONS = 0x21A71,
   ADVANCED_SEARCH_OPTIONS = 0x2A1271,
   BROWSE_ITEMS_OPTIONS = 0x14241,
