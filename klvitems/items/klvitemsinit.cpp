@@ -4,6 +4,7 @@
 #include "ifont.h"
 #include "item.h"
 #include "klvprogram.h"
+#include "select.h"
 
 int32_t GlobalUnpackLinkList = 1;
 
@@ -39,6 +40,7 @@ int KLVItemsInit(KLVProgram* program, KLVModule* module) {
   gProgram = program;
   gModule = module;
   Info();
+  KLVSelectInit();
   return 0;
 }
 

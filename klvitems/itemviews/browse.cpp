@@ -75,6 +75,8 @@ void ApplyFont(IWindow* window, AControlDefSubItem* def) {
 constexpr IWindow::Style kTab = IWindow::tabStop;
 }  // namespace
 
+KLVSelectListFactory SelectListFactoryFPtr = nullptr;
+
 AGeneralItemView::AGeneralItemView(KLVModule* module, unsigned long windowId, KLVRecDef* recDef)
     : KLVRecView(windowId, module, recDef) {
   templateFlag = 0;
@@ -255,6 +257,8 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
       return new KLVBitmapControl(id, window, window, ViewBitmapFile(def->defaultValue), rect,
                                   IBitmapControl::defaultStyle());
     }
+    case CONTROL_TYPE_ITEM_SELECTLIST:
+      return SelectListFactoryFPtr ? SelectListFactoryFPtr(this, def, id, rect, window) : nullptr;
     default:
       // Custom controls, printer boxes of reports and unknown types have no
       // item-view control; select lists and search controls come with their own windows.
