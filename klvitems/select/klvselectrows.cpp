@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browse.h"
 #include "calendar.h"
@@ -120,7 +121,11 @@ void KLVSelectListObject::open(IContainer* container) {
   KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
 
   if (itemType == static_cast<int>(FOLDER_ITEM_TYPE)) {
-    AFolderIcon icon(text, "", 0, 0, 0);
+    // The folder window keeps its icon for as long as it is open, which may be
+    // longer than the list: the icons of opened rows live until the program ends.
+    static std::vector<std::unique_ptr<AFolderIcon>> opened;
+    opened.push_back(std::make_unique<AFolderIcon>(text, "", 0, 0, 0));
+    AFolderIcon& icon = *opened.back();
     icon.functionOptions = KLVFunctionOptions(viewItemFunction, FOLDER_ITEM_TYPE, 0, static_cast<int>(recNum), 0, 0, 0, 0);
     icon.showFolder(nullptr, list->listKind == SELECT_KIND_CONTENTS ? list->itemType : 0, nullptr);
     return;
