@@ -49,18 +49,29 @@ int main(int argc, char** argv) {
   const unsigned long type = itemstest::DefineBookType(dir);
   std::fprintf(stderr, "saving and filing %d items\n", n);
   KLVItemDef* books = dir.def(type);
+  // Shelves of 250 items, 250 shelves to a group, the groups in the main
+  // folder (a folder holds at most 255 icons).
   AFolder* shelf = nullptr;
+  unsigned long group = 0;
+  int shelvesInGroup = kIconsPerFolder;
+  auto fileShelf = [&](AFolder* full) {
+    full->save();
+    if (shelvesInGroup == kIconsPerFolder) {
+      group = CreateEmptyFolder();
+      AddChildFolderIcon(KLVString(("Group " + std::to_string(group)).c_str()), group, mainFolderNum);
+      shelvesInGroup = 0;
+    }
+    AddChildFolderIcon(KLVString(("Shelf " + std::to_string(full->recNum)).c_str()), full->recNum, group);
+    ++shelvesInGroup;
+    delete full;
+  };
   for (int i = 0; i < n; ++i) {
     KLVItem* book = books->getItem(newItem, nullptr, nullptr, 0, 0);
     KLVString title(("Title " + std::to_string(i)).c_str());
     book->setField(2, title);
     book->save();
     if (!shelf || shelf->icons.numItems >= kIconsPerFolder) {
-      if (shelf) {
-        shelf->save();
-        AddChildFolderIcon(KLVString(("Shelf " + std::to_string(shelf->recNum)).c_str()), shelf->recNum, mainFolderNum);
-        delete shelf;
-      }
+      if (shelf) fileShelf(shelf);
       shelf = static_cast<AFolder*>(folders->getItem(newItem, nullptr, nullptr, 0, 0));
       shelf->save();
     }
@@ -68,9 +79,7 @@ int main(int argc, char** argv) {
     icon->setFunctionOptions(1, static_cast<int>(type), 0, static_cast<int>(book->recNum), 0, 0, 0, 0);
     delete book;
   }
-  shelf->save();
-  AddChildFolderIcon(KLVString(("Shelf " + std::to_string(shelf->recNum)).c_str()), shelf->recNum, mainFolderNum);
-  delete shelf;
+  fileShelf(shelf);
 
   IFrameWindow frame(7, nullptr, nullptr, IRectangle(IPoint(50, 50), ISize(420, 340)), IFrameWindow::defaultStyle(),
                      "Bench");
@@ -88,14 +97,15 @@ int main(int argc, char** argv) {
   tree->loadItems(LOAD_FIRST, 0, 1);
   IApplication::processMsgs();
   const double wholeTree = Seconds(t0);
-  const unsigned long shelves = tree->objectCount();
+  const unsigned long groups = tree->objectCount();
+  const unsigned long loose = tree->childCount(tree->objectAt(groups - 1));
   tree.reset();
   folders->deleteAnySubRecDefs();
 
   std::printf("item select lists over %d items\n", n);
   std::printf("  %-44s %8.3f s  %6.2f of the 0.5 s goal (%lu rows)\n", "contents list, first rows", firstBlock,
               firstBlock / 0.5, shown);
-  std::printf("  %-44s %8.3f s  %6.2f of the 5 s goal (%lu top rows)\n", "folder tree with Uncategorized", wholeTree,
-              wholeTree / 5.0, shelves);
+  std::printf("  %-44s %8.3f s  %6.2f of the 5 s goal (%lu top rows, %lu uncategorized)\n",
+              "folder tree with Uncategorized", wholeTree, wholeTree / 5.0, groups, loose);
   return 0;
 }
