@@ -233,6 +233,10 @@ int ConfirmPostedAction(const KLVFunctionOptions& options, IWindow* owner);
 int RunFolderIcon(AFolderContainer* container, AFolderIcon* icon);
 // Adds an icon opening the child folder to the parent folder. 0.
 int AddChildFolderIcon(KLVString text, unsigned long childFolderNum, unsigned long parentFolderNum);
+// Gives the icon of folder folderNum that opens childFolderNum the text, in the
+// record and in its open window: 0, -10006 without the folder, -10008 without
+// such an icon.
+int RenameFolderIcon(unsigned long childFolderNum, KLVString text, unsigned long folderNum);
 // Makes a new empty folder record: its number, 0 when it could not be saved.
 unsigned long CreateEmptyFolder();
 AFolderWindow* ShowNewItemFolder();

@@ -6,6 +6,7 @@
 #include "klvfindwindow.h"
 #include "klvprogram.h"
 #include "klvitemwindows.h"
+#include "select.h"
 
 int32_t GlobalUnpackLinkList = 1;
 
@@ -43,6 +44,7 @@ int KLVItemsInit(KLVProgram* program, KLVModule* module) {
   Info();
   KLVFindInit();
   KLVItemWindowsInit();
+  KLVSelectInit();
   return 0;
 }
 

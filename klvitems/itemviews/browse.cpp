@@ -80,6 +80,8 @@ void ApplyFont(IWindow* window, AControlDefSubItem* def) {
 constexpr IWindow::Style kTab = IWindow::tabStop;
 }  // namespace
 
+KLVSelectListFactory SelectListFactoryFPtr = nullptr;
+
 AGeneralItemView::AGeneralItemView(KLVModule* module, unsigned long windowId, KLVRecDef* recDef)
     : KLVRecView(windowId, module, recDef) {
   templateFlag = 0;
@@ -266,9 +268,11 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
     case CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX:
     case CONTROL_TYPE_SEARCH_CHECKBOX:
       return MakeSearchControl(this, def, id, rect, window);
+    case CONTROL_TYPE_ITEM_SELECTLIST:
+      return SelectListFactoryFPtr ? SelectListFactoryFPtr(this, def, id, rect, window) : nullptr;
     default:
       // Custom controls, printer boxes of reports and unknown types have no
-      // item-view control; select lists come with their own windows.
+      // item-view control.
       return nullptr;
   }
 }

@@ -59,6 +59,12 @@ private:
   KLVControl* controlAt(int pos);
 };
 
+// The control of a select-list definition (control type 16), installed by the
+// select lists at start-up; while none is installed such a control is left out.
+using KLVSelectListFactory = KLVControl* (*)(AGeneralItemView* view, AControlDefSubItem* def, unsigned long windowId,
+                                             const IRectangle& rect, KLVViewWindow* window);
+extern KLVSelectListFactory SelectListFactoryFPtr;
+
 // The view loader installed as KLVRecView::loadItemViewFPtr: a new view of view
 // record viewNumber (the caller owns it), or null when there is none.
 KLVRecView* LoadItemView(unsigned long viewNumber, KLVRecDef* recDef);

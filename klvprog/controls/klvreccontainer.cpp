@@ -21,12 +21,6 @@ constexpr unsigned long NOT_FOUND = 0xFFFFFFFF;
 // Program-wide dynamic-loading defaults.
 std::atomic<unsigned long> defaultInitial{100}, defaultFurther{20}, defaultDelta{20}, defaultMaxKept{1000};
 
-// The process-wide section that guards every container's request fields.
-std::mutex& requestSection() {
-  static std::mutex m;
-  return m;
-}
-
 void raiseWait() {
   if (KLVProgram* p = KLVGetProgram())
     if (p->raiseWaitCount() == 1) {
@@ -42,10 +36,21 @@ void lowerWait() {
 
 }  // namespace
 
+std::mutex& KLVRecContainer::requestSection() {
+  static std::mutex m;
+  return m;
+}
+
+void KLVRecContainer::waitPointer(bool on) {
+  if (on) raiseWait();
+  else lowerWait();
+}
+
 // ---------------------------------------------------------------------------
 
-KLVContainer::KLVContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags)
-    : IContainer(id, parent, parent, rect), flags(flags) {
+KLVContainer::KLVContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags,
+                           bool rowsView)
+    : IContainer(id, parent, parent, rect, visible | tabStop, rowsView), flags(flags) {
   setAutoDeleteObject(true);
 }
 
@@ -99,8 +104,9 @@ int KLVContainer::deleteRangeOfObjects(unsigned long first, unsigned long last) 
 
 // ---------------------------------------------------------------------------
 
-KLVRecContainer::KLVRecContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags)
-    : KLVContainer(id, parent, rect, flags) {
+KLVRecContainer::KLVRecContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags,
+                                 bool rowsView)
+    : KLVContainer(id, parent, rect, flags, rowsView) {
   msgHandler_.handleEventsFor(this);
   goneHandler_.handleEventsFor(this);
   deltaReached = [this](DeltaPlace place) { deltaReachedAt(place); };
@@ -118,13 +124,20 @@ void KLVRecContainer::destroy() {
   destroyed_ = true;
   windowGone_ = true;
   loader_.waitFor(1);
-  delete search_;
-  search_ = nullptr;
+  replaceSearch(nullptr);
 }
 
-void KLVRecContainer::setSearch(KLVSearch* search) {
-  if (search != search_) delete search_;
+void KLVRecContainer::replaceSearch(KLVSearch* search) {
+  if (search != search_ && !searchBorrowed_) delete search_;
   search_ = search;
+  searchBorrowed_ = false;
+}
+
+void KLVRecContainer::setSearch(KLVSearch* search) { replaceSearch(search); }
+
+void KLVRecContainer::borrowSearch(KLVSearch* search) {
+  replaceSearch(search);
+  searchBorrowed_ = search != nullptr;
 }
 
 void KLVRecContainer::setDynamicLoadingValues(unsigned long initial, unsigned long further, unsigned long delta,
@@ -373,8 +386,7 @@ void KLVRecContainer::loaderBody() {
       recNum = requestRecNum_;
       force = requestForce_;
       if (pendingSearch_) {
-        delete search_;
-        search_ = pendingSearch_;
+        replaceSearch(pendingSearch_);
         pendingSearch_ = nullptr;
       }
       requestPending_ = false;

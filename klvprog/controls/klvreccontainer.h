@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include "controls.h"
 #include "icontainer.h"
 #include "iresource.h"
@@ -45,7 +46,8 @@ public:
 
 class KLVContainer : public IContainer, public KLVControl {
 public:
-  KLVContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags);
+  // rowsView: rows under rows in text columns (IContainer).
+  KLVContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags, bool rowsView = false);
   IWindow* controlWindow() override { return this; }
 
   ICnrObj* getFirstSelected();
@@ -66,7 +68,8 @@ class KLVRecContainer : public KLVContainer {
 public:
   using ObjectFactory = std::function<KLVCnrObj*(KLVRec*)>;
 
-  KLVRecContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags);
+  KLVRecContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags,
+                  bool rowsView = false);
   // Stops and joins the loader, then deletes the searches.
   ~KLVRecContainer() override;
 
@@ -86,7 +89,9 @@ public:
   // The same request on the loader thread; newSearch (owned from now) replaces
   // the search when the request starts. 0.
   virtual int backgroundLoadItems(int command, unsigned long recNum, int force, KLVSearch* newSearch);
-  int updateRecInContainer(KLVRec* rec);
+  // A saved record's row: removed when the record is deleted or left the
+  // search, refreshed, or added when missing. 0.
+  virtual int updateRecInContainer(KLVRec* rec);
   int customCommand(unsigned long command, unsigned long kind);
   int deltaReachedAt(DeltaPlace place);
   // The window goes: stop the loader and wait for it.
@@ -94,8 +99,16 @@ public:
 
   // The owned search (replaced searches are deleted).
   void setSearch(KLVSearch* search);
+  // A search that stays its owner's: never deleted by the container, until a
+  // search of its own replaces it.
+  void borrowSearch(KLVSearch* search);
   KLVSearch* getSearch() const { return search_; }
   bool isLoading() const { return loaderRunning_; }
+  // A load asked for while the loader runs: the running fill stops at its next
+  // step and the loader takes the new request.
+  bool restartRequested() const { return restart_; }
+  // The loader thread was asked to stop (or the window went).
+  bool stopRequested() const { return loader_.stopRequested != 0 || windowGone_; }
   // Set once the first record of the latest load is shown.
   bool firstRecordShown() const { return firstRecShown_; }
 
@@ -103,6 +116,16 @@ public:
   ObjectFactory objectFactory;
   int dynamicLoading = 0;
   unsigned long initialBlock = 100, furtherBlock = 20, delta = 20, maxKept = 1000;
+
+protected:
+  // The wait pointer through the program's nesting counter, on and off.
+  static void waitPointer(bool on);
+  // The process-wide section that guards the request fields of every container.
+  static std::mutex& requestSection();
+  // Runs fn on the window's thread (at once when called there).
+  void onWindow(const std::function<void()>& fn);
+  // Either of the two above: every loop of a fill ends at it.
+  bool shouldStop() const;
 
 private:
   class MsgHandler : public KLVCustomMsgHandler {
@@ -121,13 +144,13 @@ private:
   };
 
   KLVRec* fetch(int command, unsigned long recNum, KLVRec* current, unsigned int options);
-  // Runs fn on the window's thread.
-  void onWindow(const std::function<void()>& fn);
-  bool shouldStop() const;
   unsigned long load(KLVRec* rec, unsigned long limit, int step, bool atFront);
   void loaderBody();
 
+  void replaceSearch(KLVSearch* search);
+
   KLVSearch* search_ = nullptr;
+  bool searchBorrowed_ = false;
   MsgHandler msgHandler_{this};
   GoneHandler goneHandler_{this};
   KLVBackgroundThread loader_;

@@ -4,10 +4,17 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "iprivate.h"
 
@@ -21,28 +28,40 @@ void containerGone(const IContainer* c);
 namespace {
 
 QListWidget* listOf(const IContainer* c) { return static_cast<QListWidget*>(c->widget()); }
+QTreeWidget* treeOf(const IContainer* c) { return static_cast<QTreeWidget*>(c->widget()); }
+QAbstractItemView* viewOf(const IContainer* c) { return static_cast<QAbstractItemView*>(c->widget()); }
 
 QString qs(const IString& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.length())); }
 
 ICnrObj* objOf(QListWidgetItem* item) {
   return item ? reinterpret_cast<ICnrObj*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
+ICnrObj* objOf(QTreeWidgetItem* item) {
+  return item ? reinterpret_cast<ICnrObj*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+ICnrObj* objOf(const QModelIndex& index) {
+  return index.isValid() ? reinterpret_cast<ICnrObj*>(index.siblingAtColumn(0).data(Qt::UserRole).value<quintptr>())
+                         : nullptr;
+}
 
-// The list's own placing of one item, which the toolkit keeps to its views.
-class IconList : public QListWidget {
+const QBrush& inUseBrush() {
+  static const QBrush brush(QColor(0, 0, 0, 70), Qt::BDiagPattern);
+  return brush;
+}
+
+// The container's own drag data travels through its provider, also within it.
+template <class View>
+class DragView : public View {
 public:
-  using QListWidget::QListWidget;
-  using QListView::rectForIndex;
-  using QListView::setPositionForIndex;
+  using View::View;
   IContainer* container = nullptr;
 
 protected:
-  // With a provider the container's own drag data travels, also within the list.
   void startDrag(Qt::DropActions actions) override {
     IDMProvider* provider = container->dragProvider();
-    if (!provider) return QListWidget::startDrag(actions);
-    ICnrObj* obj = objOf(currentItem());
-    std::string data = container->dragData(obj);
+    if (!provider) return View::startDrag(actions);
+    QModelIndex current = this->currentIndex();
+    std::string data = container->dragData(objOf(current));
     if (data.empty()) return;
     std::vector<IDMItem> items;
     IDragData::decode(data, items);
@@ -55,21 +74,22 @@ protected:
     mime->setData(IDragData::mimeType(), QByteArray::fromStdString(data));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    if (QListWidgetItem* item = currentItem()) drag->setPixmap(item->icon().pixmap(iconSize()));
+    QIcon icon = current.siblingAtColumn(0).data(Qt::DecorationRole).template value<QIcon>();
+    if (!icon.isNull()) drag->setPixmap(icon.pixmap(this->iconSize()));
     drag->exec(allowed, (operations & dmMove) ? Qt::MoveAction : Qt::CopyAction);
   }
   void dragEnterEvent(QDragEnterEvent* e) override { judge(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { judge(e); }
   void dropEvent(QDropEvent* e) override {
     IDMProvider* provider = container->dragProvider();
-    if (!provider) return QListWidget::dropEvent(e);
+    if (!provider) return View::dropEvent(e);
     std::vector<IDMItem> items;
     if (!IDragData::decode(e->mimeData()->data(IDragData::mimeType()).toStdString(), items) || items.empty()) {
       e->ignore();
       return;
     }
     QPoint p = e->position().toPoint();
-    IPoint at(p.x(), viewport()->height() - p.y());
+    IPoint at(p.x(), this->viewport()->height() - p.y());
     unsigned operation = e->dropAction() == Qt::MoveAction ? dmMove : dmCopy;
     if (provider->drop(container, items, container->objectUnder(at), at, operation)) {
       e->setDropAction(operation == dmMove ? Qt::MoveAction : Qt::CopyAction);
@@ -83,8 +103,8 @@ private:
   void judge(QDragMoveEvent* e) {
     IDMProvider* provider = container->dragProvider();
     if (!provider) {
-      if (e->type() == QEvent::DragEnter) QListWidget::dragEnterEvent(static_cast<QDragEnterEvent*>(e));
-      else QListWidget::dragMoveEvent(e);
+      if (e->type() == QEvent::DragEnter) View::dragEnterEvent(static_cast<QDragEnterEvent*>(e));
+      else View::dragMoveEvent(e);
       return;
     }
     std::vector<IDMItem> items;
@@ -95,6 +115,37 @@ private:
       e->ignore();
   }
 };
+
+// The list's own placing of one item, which the toolkit keeps to its views.
+class IconList : public DragView<QListWidget> {
+public:
+  using DragView<QListWidget>::DragView;
+  using QListView::rectForIndex;
+  using QListView::setPositionForIndex;
+};
+
+// Separator lines at the right and bottom edges of the cells of a column.
+class SeparatorDelegate : public QStyledItemDelegate {
+public:
+  SeparatorDelegate(QObject* parent, const std::vector<unsigned>& separators)
+      : QStyledItemDelegate(parent), separators_(separators) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    size_t column = static_cast<size_t>(index.column());
+    unsigned bits = column < separators_.size() ? separators_[column] : 0;
+    if (!bits) return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect& r = option.rect;
+    if (bits & IContainer::verticalSeparator) painter->drawLine(r.topRight(), r.bottomRight());
+    if (bits & IContainer::horizontalSeparator) painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+
+private:
+  const std::vector<unsigned>& separators_;
+};
+
 IconList* iconsOf(const IContainer* c) { return static_cast<IconList*>(c->widget()); }
 constexpr int iconPixels = 32;
 
@@ -117,7 +168,62 @@ private:
 
 }  // namespace
 
-IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
+// The rows of a rows view: each object's row, the columns and the marked rows.
+struct IContainer::Rows {
+  std::unordered_map<const ICnrObj*, QTreeWidgetItem*> items;
+  std::vector<unsigned long> textNumbers{0};
+  std::vector<IString> headings{IString()};
+  std::vector<unsigned> separators{0};
+  bool ownColumns = false;   // the default text column was replaced
+  std::set<const ICnrObj*> inUse;
+
+  QTreeWidgetItem* item(const ICnrObj* obj) const {
+    auto it = obj ? items.find(obj) : items.end();
+    return it == items.end() ? nullptr : it->second;
+  }
+  void show(QTreeWidgetItem* item, const ICnrObj* obj) const {
+    for (size_t c = 0; c < textNumbers.size(); ++c)
+      item->setText(static_cast<int>(c), qs(textNumbers[c] ? obj->columnText(textNumbers[c]) : obj->text()));
+  }
+  // Forgets the rows under item and deletes their objects.
+  void dropChildren(QTreeWidgetItem* item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+      QTreeWidgetItem* child = item->child(i);
+      dropChildren(child);
+      ICnrObj* obj = objOf(child);
+      items.erase(obj);
+      inUse.erase(obj);
+      delete obj;
+    }
+  }
+};
+
+IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style,
+                       bool rowsView) {
+  if (rowsView) {
+    rows_ = new Rows;
+    auto* tree = new DragView<QTreeWidget>(containerOf(parent));
+    tree->container = this;
+    IDragPrivate::containerBorn(this);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setColumnCount(1);
+    tree->setHeaderHidden(true);
+    tree->setItemDelegate(new SeparatorDelegate(tree, rows_->separators));
+    tree->header()->setStretchLastSection(true);
+    createControl(tree, id, parent, owner, rect, style);
+    QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, tree, [this] { checkDelta(); });
+    tree->installEventFilter(new EndKeys(this));
+    QObject::connect(tree, &QTreeWidget::itemActivated, tree, [this](QTreeWidgetItem* item, int) {
+      if (ICnrObj* obj = objOf(item); obj && opened) opened(obj);
+    });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this, tree](const QPoint& p) {
+      if (!popUpRequested) return;
+      QPoint at = tree->viewport()->mapFrom(tree, p);
+      popUpRequested(objOf(tree->itemAt(at)), IPoint(at.x(), tree->viewport()->height() - at.y()));
+    });
+    return;
+  }
   auto* list = new IconList(containerOf(parent));
   list->container = this;
   IDragPrivate::containerBorn(this);
@@ -137,6 +243,7 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
 }
 
 void IContainer::setIconView(bool on) {
+  if (rows_) return;
   QListWidget* list = listOf(this);
   list->setViewMode(on ? QListView::IconMode : QListView::ListMode);
   list->setMovement(on ? QListView::Free : QListView::Static);
@@ -148,20 +255,24 @@ void IContainer::setIconView(bool on) {
 
 void IContainer::setDragProvider(IDMProvider* provider) {
   dragProvider_ = provider;
-  QListWidget* list = listOf(this);
+  QAbstractItemView* view = viewOf(this);
   if (!provider) return;
-  list->setDragEnabled(true);
-  list->setAcceptDrops(true);
-  list->setDragDropMode(QAbstractItemView::DragDrop);
+  view->setDragEnabled(true);
+  view->setAcceptDrops(true);
+  view->setDragDropMode(QAbstractItemView::DragDrop);
 }
 
 void IContainer::setObjectIcon(ICnrObj* obj, const IBitmapHandle& icon) {
+  if (rows_) {
+    if (QTreeWidgetItem* item = rows_->item(obj)) item->setIcon(0, QIcon(pixmapOf(icon)));
+    return;
+  }
   long at = positionOf(obj);
   if (at >= 0) listOf(this)->item(static_cast<int>(at))->setIcon(QIcon(pixmapOf(icon)));
 }
 
 void IContainer::setObjectPosition(ICnrObj* obj, const IPoint& position) {
-  long at = positionOf(obj);
+  long at = rows_ ? -1 : positionOf(obj);
   if (at < 0) return;
   IconList* list = iconsOf(this);
   QModelIndex index = list->model()->index(static_cast<int>(at), 0);
@@ -172,16 +283,34 @@ void IContainer::setObjectPosition(ICnrObj* obj, const IPoint& position) {
 }
 
 IPoint IContainer::objectPosition(const ICnrObj* obj) const {
-  long at = positionOf(obj);
+  long at = rows_ ? -1 : positionOf(obj);
   if (at < 0) return IPoint();
   IconList* list = iconsOf(this);
   QRect r = list->rectForIndex(list->model()->index(static_cast<int>(at), 0));
   return IPoint(r.x(), list->viewport()->height() - r.y() - r.height());
 }
 
-void IContainer::arrangeIcons() { listOf(this)->doItemsLayout(); }
+void IContainer::arrangeIcons() {
+  if (!rows_) listOf(this)->doItemsLayout();
+}
 
 void IContainer::editObjectText(ICnrObj* obj, std::function<void(const IString&)> done) {
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    if (!item) return;
+    QTreeWidget* tree = treeOf(this);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(tree, &QTreeWidget::itemChanged, tree,
+                                   [item, done, connection](QTreeWidgetItem* changed, int) {
+                                     if (changed != item) return;
+                                     QObject::disconnect(*connection);
+                                     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                                     if (done) done(IString(item->text(0).toStdString()));
+                                   });
+    tree->editItem(item, 0);
+    return;
+  }
   long at = positionOf(obj);
   if (at < 0) return;
   QListWidget* list = listOf(this);
@@ -198,22 +327,43 @@ void IContainer::editObjectText(ICnrObj* obj, std::function<void(const IString&)
 }
 
 std::string IContainer::dragData(ICnrObj* obj) {
-  if (!dragProvider_ || !obj || positionOf(obj) < 0) return {};
+  if (!dragProvider_ || !obj || !holds(obj)) return {};
   std::vector<IDMItem> items = dragProvider_->sourceItems(this, obj);
   return items.empty() ? std::string() : IDragData::encode(items);
 }
 
 ICnrObj* IContainer::objectUnder(const IPoint& point) const {
-  QListWidget* list = listOf(this);
-  return objOf(list->itemAt(QPoint(static_cast<int>(point.x()), list->viewport()->height() - static_cast<int>(point.y()))));
+  QAbstractItemView* view = viewOf(this);
+  return objOf(
+      view->indexAt(QPoint(static_cast<int>(point.x()), view->viewport()->height() - static_cast<int>(point.y()))));
 }
 
 IContainer::~IContainer() {
   IDragPrivate::containerGone(this);
   if (widget()) deleteAllObjects();
+  delete rows_;
 }
 
-void IContainer::addObject(ICnrObj* obj, bool atFront) {
+void IContainer::addObject(ICnrObj* obj, bool atFront) { addObject(obj, nullptr, atFront); }
+
+void IContainer::addObject(ICnrObj* obj, ICnrObj* parent, bool atFront) {
+  if (rows_) {
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(obj)));
+    rows_->show(item, obj);
+    QTreeWidgetItem* under = rows_->item(parent);
+    QTreeWidget* tree = treeOf(this);
+    if (under) {
+      if (atFront) under->insertChild(0, item);
+      else under->addChild(item);
+    } else if (atFront) {
+      tree->insertTopLevelItem(0, item);
+    } else {
+      tree->addTopLevelItem(item);
+    }
+    rows_->items[obj] = item;
+    return;
+  }
   auto* item = new QListWidgetItem(qs(obj->text()));
   item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(obj)));
   if (atFront)
@@ -223,15 +373,37 @@ void IContainer::addObject(ICnrObj* obj, bool atFront) {
 }
 
 void IContainer::removeObject(ICnrObj* obj) {
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    if (!item) return;
+    rows_->dropChildren(item);
+    rows_->items.erase(obj);
+    rows_->inUse.erase(obj);
+    delete item;
+    return;
+  }
   long at = positionOf(obj);
   if (at >= 0) delete listOf(this)->takeItem(static_cast<int>(at));
 }
 
 void IContainer::deleteObjects(unsigned long first, unsigned long last) {
-  QListWidget* list = listOf(this);
-  unsigned long count = list->count();
+  unsigned long count = objectCount();
   if (first > last || first >= count) return;
   if (last >= count) last = count - 1;
+  if (rows_) {
+    QTreeWidget* tree = treeOf(this);
+    for (unsigned long i = last + 1; i-- > first;) {
+      QTreeWidgetItem* item = tree->takeTopLevelItem(static_cast<int>(i));
+      rows_->dropChildren(item);
+      ICnrObj* obj = objOf(item);
+      rows_->items.erase(obj);
+      rows_->inUse.erase(obj);
+      delete obj;
+      delete item;
+    }
+    return;
+  }
+  QListWidget* list = listOf(this);
   for (unsigned long i = last + 1; i-- > first;) {
     QListWidgetItem* item = list->takeItem(static_cast<int>(i));
     delete objOf(item);
@@ -243,35 +415,164 @@ void IContainer::deleteAllObjects() {
   if (unsigned long n = objectCount()) deleteObjects(0, n - 1);
 }
 
-unsigned long IContainer::objectCount() const { return static_cast<unsigned long>(listOf(this)->count()); }
+unsigned long IContainer::objectCount() const {
+  return static_cast<unsigned long>(rows_ ? treeOf(this)->topLevelItemCount() : listOf(this)->count());
+}
 
 ICnrObj* IContainer::objectAt(unsigned long position) const {
-  return position < objectCount() ? objOf(listOf(this)->item(static_cast<int>(position))) : nullptr;
+  if (position >= objectCount()) return nullptr;
+  return rows_ ? objOf(treeOf(this)->topLevelItem(static_cast<int>(position)))
+               : objOf(listOf(this)->item(static_cast<int>(position)));
 }
 
 long IContainer::positionOf(const ICnrObj* obj) const {
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    return item && !item->parent() ? treeOf(this)->indexOfTopLevelItem(item) : -1;
+  }
   QListWidget* list = listOf(this);
   for (int i = 0; i < list->count(); ++i)
     if (objOf(list->item(i)) == obj) return i;
   return -1;
 }
 
+bool IContainer::holds(const ICnrObj* obj) const { return rows_ ? rows_->item(obj) != nullptr : positionOf(obj) >= 0; }
+
+ICnrObj* IContainer::parentObject(const ICnrObj* obj) const {
+  QTreeWidgetItem* item = rows_ ? rows_->item(obj) : nullptr;
+  return item ? objOf(item->parent()) : nullptr;
+}
+
+unsigned long IContainer::childCount(const ICnrObj* parent) const {
+  if (!parent) return objectCount();
+  QTreeWidgetItem* item = rows_ ? rows_->item(parent) : nullptr;
+  return item ? static_cast<unsigned long>(item->childCount()) : 0;
+}
+
+ICnrObj* IContainer::childAt(const ICnrObj* parent, unsigned long position) const {
+  if (!parent) return objectAt(position);
+  QTreeWidgetItem* item = rows_ ? rows_->item(parent) : nullptr;
+  return item && position < static_cast<unsigned long>(item->childCount()) ? objOf(item->child(static_cast<int>(position)))
+                                                                           : nullptr;
+}
+
+void IContainer::expand(ICnrObj* obj) {
+  if (QTreeWidgetItem* item = rows_ ? rows_->item(obj) : nullptr) item->setExpanded(true);
+}
+
+bool IContainer::isExpanded(const ICnrObj* obj) const {
+  QTreeWidgetItem* item = rows_ ? rows_->item(obj) : nullptr;
+  return item && item->isExpanded();
+}
+
+void IContainer::setTreeLayout(bool on) {
+  if (!rows_) return;
+  QTreeWidget* tree = treeOf(this);
+  tree->setRootIsDecorated(on);
+  tree->setItemsExpandable(on);
+  tree->setIndentation(on ? 16 : 0);
+}
+
+void IContainer::addColumn(const IString& heading, unsigned long textNumber, unsigned separators) {
+  if (!rows_) return;
+  if (!rows_->ownColumns) {
+    rows_->ownColumns = true;
+    rows_->textNumbers.clear();
+    rows_->headings.clear();
+    rows_->separators.clear();
+  }
+  rows_->textNumbers.push_back(textNumber);
+  rows_->headings.push_back(heading);
+  rows_->separators.push_back(separators);
+  QTreeWidget* tree = treeOf(this);
+  QStringList labels;
+  bool anyHeading = false;
+  for (const IString& h : rows_->headings) {
+    labels << qs(h);
+    anyHeading = anyHeading || h.length() > 0;
+  }
+  tree->setColumnCount(static_cast<int>(rows_->headings.size()));
+  tree->setHeaderLabels(labels);
+  tree->setHeaderHidden(!anyHeading);
+  for (auto& [obj, item] : rows_->items) rows_->show(item, obj);
+}
+
+unsigned long IContainer::columnCount() const {
+  return rows_ ? static_cast<unsigned long>(rows_->textNumbers.size()) : 1;
+}
+
+IString IContainer::columnHeading(unsigned long column) const {
+  return rows_ && column < rows_->headings.size() ? rows_->headings[column] : IString();
+}
+
+void IContainer::deleteColumns() {
+  if (!rows_) return;
+  rows_->ownColumns = false;
+  rows_->textNumbers.assign(1, 0);
+  rows_->headings.assign(1, IString());
+  rows_->separators.assign(1, 0);
+  QTreeWidget* tree = treeOf(this);
+  tree->setColumnCount(1);
+  tree->setHeaderHidden(true);
+  for (auto& [obj, item] : rows_->items) rows_->show(item, obj);
+}
+
+void IContainer::setInUse(ICnrObj* obj, bool on) {
+  QBrush brush = on ? inUseBrush() : QBrush();
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    if (!item) return;
+    for (int c = 0; c < treeOf(this)->columnCount(); ++c) item->setBackground(c, brush);
+    if (on) rows_->inUse.insert(obj);
+    else rows_->inUse.erase(obj);
+    return;
+  }
+  long at = positionOf(obj);
+  if (at >= 0) listOf(this)->item(static_cast<int>(at))->setBackground(brush);
+}
+
+bool IContainer::isInUse(const ICnrObj* obj) const {
+  if (rows_) return rows_->inUse.count(obj) != 0;
+  long at = positionOf(obj);
+  return at >= 0 && listOf(this)->item(static_cast<int>(at))->background().style() != Qt::NoBrush;
+}
+
 void IContainer::refreshObject(ICnrObj* obj) {
+  if (rows_) {
+    if (QTreeWidgetItem* item = rows_->item(obj)) rows_->show(item, obj);
+    return;
+  }
   long at = positionOf(obj);
   if (at >= 0) listOf(this)->item(static_cast<int>(at))->setText(qs(obj->text()));
 }
 
 void IContainer::setSelected(ICnrObj* obj) {
+  if (rows_) {
+    if (QTreeWidgetItem* item = rows_->item(obj)) item->setSelected(true);
+    return;
+  }
   long at = positionOf(obj);
   if (at >= 0) listOf(this)->item(static_cast<int>(at))->setSelected(true);
 }
 
 bool IContainer::isSelected(const ICnrObj* obj) const {
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    return item && item->isSelected();
+  }
   long at = positionOf(obj);
   return at >= 0 && listOf(this)->item(static_cast<int>(at))->isSelected();
 }
 
 void IContainer::setCursor(ICnrObj* obj) {
+  if (rows_) {
+    QTreeWidgetItem* item = rows_->item(obj);
+    if (!item) return;
+    QTreeWidget* tree = treeOf(this);
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    tree->scrollToItem(item);
+    return;
+  }
   long at = positionOf(obj);
   if (at < 0) return;
   QListWidget* list = listOf(this);
@@ -279,14 +580,14 @@ void IContainer::setCursor(ICnrObj* obj) {
   list->scrollToItem(list->item(static_cast<int>(at)));
 }
 
-ICnrObj* IContainer::cursoredObject() const { return objOf(listOf(this)->currentItem()); }
+ICnrObj* IContainer::cursoredObject() const { return objOf(viewOf(this)->currentIndex()); }
 
-void IContainer::setRefreshOn(bool on) { listOf(this)->setUpdatesEnabled(on); }
+void IContainer::setRefreshOn(bool on) { viewOf(this)->setUpdatesEnabled(on); }
 
-void IContainer::refresh() { listOf(this)->viewport()->update(); }
+void IContainer::refresh() { viewOf(this)->viewport()->update(); }
 
 void IContainer::scrollVertically(long rows) {
-  QScrollBar* bar = listOf(this)->verticalScrollBar();
+  QScrollBar* bar = viewOf(this)->verticalScrollBar();
   bar->setValue(bar->value() + static_cast<int>(rows));
 }
 
@@ -300,11 +601,14 @@ void IContainer::reportDelta(DeltaPlace place) {
 
 void IContainer::checkDelta() {
   if (!delta_) return;
-  QListWidget* list = listOf(this);
-  int count = list->count();
+  QAbstractItemView* view = viewOf(this);
+  int count = static_cast<int>(objectCount());
   if (!count) return;
-  QModelIndex top = list->indexAt(QPoint(1, 1));
-  QModelIndex bottom = list->indexAt(QPoint(1, list->viewport()->height() - 2));
+  QModelIndex top = view->indexAt(QPoint(1, 1));
+  QModelIndex bottom = view->indexAt(QPoint(1, view->viewport()->height() - 2));
+  // Only top-level rows count; a nested row stands for its top-level row.
+  while (top.parent().isValid()) top = top.parent();
+  while (bottom.parent().isValid()) bottom = bottom.parent();
   int first = top.isValid() ? top.row() : 0;
   int last = bottom.isValid() ? bottom.row() : count - 1;
   if (last >= count - static_cast<int>(delta_))

@@ -1,5 +1,7 @@
-// IContainer: a window of objects shown as a list of texts. The container owns
-// its objects. Like every window it is used on the main thread only.
+// IContainer: a window of objects shown as a list of texts (or icons). A
+// container made as a rows view shows its objects as rows, rows under rows,
+// in text columns with headings. The container owns its objects. Like every
+// window it is used on the main thread only.
 #pragma once
 #include <functional>
 #include "ibitmap.h"
@@ -13,6 +15,8 @@ public:
   ICnrObj(const ICnrObj&) = delete;
   ICnrObj& operator=(const ICnrObj&) = delete;
   virtual IString text() const { return iconText; }
+  // The text of column text number n (1 and up) of a rows view.
+  virtual IString columnText(unsigned long) const { return IString(); }
   IString iconText;
 };
 
@@ -23,18 +27,45 @@ public:
   enum DeltaPlace { nearBottom, nearTop, atTop, atBottom };
 
   IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect = IRectangle(),
-             const Style& style = visible | tabStop);
+             const Style& style = visible | tabStop, bool rowsView = false);
   ~IContainer() override;
 
+  // Counts, positions and ranges below are of the top-level objects.
   void addObject(ICnrObj* obj, bool atFront = false);
-  // Takes the object out without deleting it.
+  // Under parent (null: at the top level); a list view puts it at the top level.
+  void addObject(ICnrObj* obj, ICnrObj* parent, bool atFront);
+  // Takes the object out without deleting it; the objects under it are deleted.
   void removeObject(ICnrObj* obj);
   // Takes the objects at positions first to last (from 0) out and deletes them.
   void deleteObjects(unsigned long first, unsigned long last);
   void deleteAllObjects();
   unsigned long objectCount() const;
   ICnrObj* objectAt(unsigned long position) const;   // null beyond the end
-  long positionOf(const ICnrObj* obj) const;          // -1 when not held
+  long positionOf(const ICnrObj* obj) const;          // -1 when not held at the top level
+  // Held at any level.
+  bool holds(const ICnrObj* obj) const;
+
+  // Rows view: the object a row is under (null at the top level), the rows
+  // directly under one (parent null: the top level), and unfolding a row.
+  bool isRowsView() const { return rows_ != nullptr; }
+  ICnrObj* parentObject(const ICnrObj* obj) const;
+  unsigned long childCount(const ICnrObj* parent) const;
+  ICnrObj* childAt(const ICnrObj* parent, unsigned long position) const;
+  void expand(ICnrObj* obj);
+  bool isExpanded(const ICnrObj* obj) const;
+  // Tree layout: rows under rows behind unfold marks; off: plain lines.
+  void setTreeLayout(bool on);
+  // Columns: each shows the object's text (textNumber 0) or its column text
+  // textNumber, under the heading, with separator lines (bits below). Without
+  // columns one column shows the text.
+  enum : unsigned { verticalSeparator = 1, horizontalSeparator = 2 };
+  void addColumn(const IString& heading, unsigned long textNumber, unsigned separators);
+  unsigned long columnCount() const;
+  IString columnHeading(unsigned long column) const;   // from 0
+  void deleteColumns();
+  // In-use emphasis: a row (or icon) marked while its object is being worked on.
+  void setInUse(ICnrObj* obj, bool on);
+  bool isInUse(const ICnrObj* obj) const;
   // Shows the object's text again.
   void refreshObject(ICnrObj* obj);
 
@@ -83,8 +114,11 @@ public:
   // The same report as the user's scrolling makes it.
   void reportDelta(DeltaPlace place);
 
+  struct Rows;
+
 private:
   void checkDelta();
+  Rows* rows_ = nullptr;
   IDMProvider* dragProvider_ = nullptr;
   unsigned long delta_ = 0;
   bool inReport_ = false;

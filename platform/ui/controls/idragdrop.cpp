@@ -116,7 +116,7 @@ bool IDragData::decode(const std::string& data, std::vector<IDMItem>& items) {
     // Only objects a live container still holds are handed on.
     auto* c = reinterpret_cast<IContainer*>(static_cast<uintptr_t>(container));
     auto* o = reinterpret_cast<ICnrObj*>(static_cast<uintptr_t>(object));
-    if (c && IDragPrivate::isLive(c) && o && c->positionOf(o) >= 0) {
+    if (c && IDragPrivate::isLive(c) && o && c->holds(o)) {
       item.sourceContainer = c;
       item.sourceObject = o;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QMimeData>
 #include "icontainer.h"
@@ -242,7 +243,7 @@ bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& pa
   return false;
 }
 bool dropOn(IContainer& target, const std::string& data, const IPoint& at, unsigned operation) {
-  auto* list = qobject_cast<QListWidget*>(target.widget());
+  auto* list = qobject_cast<QAbstractItemView*>(target.widget());
   if (!list) return false;
   QWidget* port = list->viewport();
   QPoint p(static_cast<int>(at.x()), port->height() - static_cast<int>(at.y()));
