@@ -16,15 +16,10 @@ KLVRecBrowse* ItemBrowseForFind(KLVModule*, IWindow* owner, const IRectangle& re
                                 ItemWindowStyle(), "Browse Items", rec, options, BROWSE_ITEMS_WINDOW_ID, view,
                                 search, parentView);
 }
-
-KLVItemSearch* SearchFromFindView(KLVRecView* view, unsigned long recType) {
-  auto* general = dynamic_cast<AGeneralItemView*>(view);
-  return general ? MakeSearchFromFindView(general, recType) : nullptr;
-}
 }  // namespace
 
 int KLVWindowTiesInit() {
   FindWindowEntries().makeBrowseItemsWindow = ItemBrowseForFind;
-  BrowseHooks().makeSearchFromFindView = SearchFromFindView;
+  BrowseHooks().makeSearchFromFindView = MakeSearchFromAnyFindView;
   return 0;
 }

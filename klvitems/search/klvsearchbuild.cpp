@@ -190,3 +190,8 @@ KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recT
   result->setBestIndex(nullptr);
   return result;
 }
+
+KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType) {
+  auto* general = dynamic_cast<AGeneralItemView*>(view);
+  return general ? MakeSearchFromFindView(general, recType) : nullptr;
+}

@@ -97,3 +97,5 @@ KLVItemSearch* MakeSearchFromSearchItem(KLVRec* searchItem);
 // A new item search (the caller's) from the view's advanced search, or else from
 // its special and search controls; recType 0 takes the view's type list.
 KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType);
+// The same for any view: null when it is no item view.
+KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType);

@@ -28,8 +28,11 @@ KLVBrowseHandler* HandlerForFirstList(KLVRecView* view) {
 
 }  // namespace
 
+void KLVSelectTiesInit();
+
 int KLVSelectInit() {
   SelectListFactoryFPtr = MakeSelectList;
+  KLVSelectTiesInit();
   ItemWindowEntries().selectListHandler = HandlerForFirstList;
   return 0;
 }
