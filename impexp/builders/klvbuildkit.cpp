@@ -22,7 +22,7 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
   AddControlDef(I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
                 I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
-                I(c.fieldInfo), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
+                I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
   for (const char* v : c.values) AddControlValue(v);
   if (c.font) SetControlFontInfo(c.font, I(c.pointSize));
   if (c.fn) {

@@ -60,6 +60,7 @@ struct ControlSpec {
   ControlSpec& withSpecial(int s) { special = s; return *this; }
   ControlSpec& withFieldType(int t) { fieldType = t; return *this; }
   ControlSpec& withFieldSpecial(int s) { fieldSpecial = s; return *this; }
+  ControlSpec& withFieldInfo(Ref r) { fieldInfo = r; return *this; }
   ControlSpec& withText2(const char* t) { text2 = t; return *this; }
   ControlSpec& withValues(std::vector<const char*> v) { values = std::move(v); return *this; }
   ControlSpec& withFont(const char* f, int size) { font = f; pointSize = size; return *this; }
@@ -73,7 +74,8 @@ struct ControlSpec {
   int opt = 0;
   Ref add1 = 0, add2 = 0;
   int special = 0;
-  int fieldType = 0, fieldOpt = 0, fieldInfo = 0, fieldSpecial = 0;   // not stored
+  int fieldType = 0, fieldOpt = 0, fieldSpecial = 0;   // not stored
+  Ref fieldInfo = 0;                                    // not stored
   const char* text2 = "";
   const char* text3 = "";
   Ref recType = 0;

@@ -16,8 +16,9 @@ enum : int {
   advancedSearchControlId = 43,
 };
 
-// Special field id of the text an icon of the record shows.
-enum : int { iconTextFieldId = 1 };
+// Special field ids: the text an icon of the record shows; the program that
+// opens files of a kind.
+enum : int { iconTextFieldId = 1, fileExecuteFieldId = 124 };
 
 // Search comparisons.
 enum : int { Equal = 1, GreaterOrEqual = 4, StartsWith = 6 };
@@ -27,6 +28,8 @@ enum : int {
   makeDataStringFromFirstFieldFunction = 33,
   makeDataStringUsingFields12368Function = 49,
   makeDataStringUsingEventDetailsOnlyFunction = 82,
+  makeDataStringUsingFields1342Function = 51,
+  makeDataStringUsingFields51234Function = 52,
 };
 
 // Bitmaps of the contents windows' graphic push buttons.
@@ -34,6 +37,7 @@ enum : int { IDB_AddEntry = 5100, IDB_BrowseEntries = 5101, IDB_FindEntry = 5102
 
 // Built-in icons.
 enum : int { NotesIconNum = 9, RecipeIconNum = 11, DesignIconNum = 17, ExpenseIconNum = 20 };
+enum : int { DocumentIconNum = 4, FileCabIconNum = 5, LibraryIconNum = 8 };
 
 // Control options and initialisation rules.
 enum : int {

@@ -38,7 +38,29 @@ struct StandardValues {
   int printSearchDrop = 30;
   Box optionalFields{174, 136, 190, 80};
   std::vector<IconSpec> moreDesignIcons;
+  // Departures of the windows' search part and list (the print window's part
+  // stands printSearchDrop lower), of the report's header and body, and a
+  // report that names no record type.
+  int windowHeight = 350;
+  Box searchBox{9, 275, 591, 58};
+  int bitmapY = 283;
+  int advancedX = 461, advancedY = 287;
+  int printAdvancedOptions = 1;
+  Box listBox{170, 19, 434, 228};   // the list's heading stands 6 above it
+  int reportHeight = 560;
+  Box reportHeader{100, 420, 500, 120};
+  int bodyX = 15, bodyHeight = 150;
+  std::vector<ControlSpec> beforeBody;   // sections printed ahead of the body
+  bool reportNamesType = true;
+  // The auxiliary type's template and design icons (folders 38 and 44), after
+  // those of folders 36 and 42; none without a name.
+  const char* auxiliaryName = nullptr;
+  Ref auxiliaryType = 0, auxiliaryView = 0;
 };
+
+// The "Active" check box of an auxiliary type's view: checked while the
+// record's inactive flag is clear.
+ControlSpec ActiveBox(int x, int y);
 
 // Appends the seven records and the icons; the records are numbered after
 // those already in the table.
