@@ -286,7 +286,9 @@ TEST_F(OfficeModules, AFileCabinetRecordIsShownByLabelAndPlace) {
   for (const Case& c : cases) {
     std::unique_ptr<KLVItem> rec(load(addRecord(n + 4, c.fields)));
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.dataString);
-    if (!c.title.empty()) EXPECT_EQ(rec->titleString(0).std(), c.title);
+    if (!c.title.empty()) {
+      EXPECT_EQ(rec->titleString(0).std(), c.title);
+    }
   }
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
@@ -364,6 +366,14 @@ TEST_F(OfficeModules, LibrarianSpotValues) {
   EXPECT_EQ(date->fieldSpecialId.value, 0);
   AControlDefSubItem* articles = controlNamed(linked.get(), "Articles");
   EXPECT_EQ(articles->fieldAdditionalInfo.value, static_cast<int32_t>(n + 6));
+  // An issue's window shows its date as a date.
+  const std::string today = KLVDate("+0d").asString().std();
+  KLVRecBrowse* window = open(stored(addRecord(n + 4, {{2, today, "Date"}})), n + 5);
+  auto* shown = dynamic_cast<KLVEntryField*>(viewOf(window)->descriptor(3)->control);
+  ASSERT_NE(shown, nullptr);
+  KLVString text;
+  shown->getValue(text);
+  EXPECT_EQ(KLVDate(text.c_str()).code, KLVDate("+0d").code) << text.std();
 }
 
 // ---- Windows made from the views ----
@@ -468,6 +478,10 @@ TEST_F(OfficeModules, PicturesOfTheWindows) {
   }
   const unsigned long issue = SaveRec("");
   KLVRecBrowse* window = open(stored(issue), l + 5);
+  auto* magazines = dynamic_cast<KLVItemComboBox*>(viewOf(window)->descriptor(2)->control);
+  ASSERT_NE(magazines, nullptr);
+  ASSERT_TRUE(ITesting::waitUntil([magazines] { return magazines->loadDone == 1 && !magazines->loader.running; }, 10000));
+  window->showItem(window->curRec, nullptr);
   auto* list = dynamic_cast<KLVSubItemList*>(viewOf(window)->descriptor(9)->control);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count(), 3u);
@@ -632,16 +646,24 @@ TEST_F(ListingReports, A256thArticleIsRefusedAndTheIssueKeepsItsArticles) {
     SetField(1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
     ASSERT_NE(SaveRecToOutputDb(0, "SubRec"), 0u) << i;
   }
-  GetSubRec(7, 0, "");
-  SetField(1, "One too many", "", "SubRec");
-  EXPECT_EQ(SaveRecToOutputDb(0, "SubRec"), 0u);
+  const unsigned long full = SaveRec("");
+  // The article window's save of one more.
+  KLVItem* issue = stored(full);
+  auto* articles = static_cast<KLVRecArray*>(issue->fieldData(7));
+  ASSERT_EQ(articles->numItems, 255);
+  std::unique_ptr<KLVRec> extra(articles->getItem(::newItem, nullptr));
+  ASSERT_NE(extra, nullptr);
+  KLVRecBrowse* window = open(extra.get(), n + 7);
+  EXPECT_NE(window->save(0), 0);
   EXPECT_EQ(messages(), std::vector<std::string>{
                             "This list holds 255 entries, the most it can hold.  The new entry was not added."});
-  const unsigned long issue = SaveRec("");
-  std::unique_ptr<KLVItem> again(load(issue));
-  auto* articles = static_cast<KLVRecArray*>(again->fieldData(7));
-  ASSERT_EQ(articles->numItems, 255);
-  EXPECT_EQ(articles->item(255)->getField(1, 1, 0), "Article 255");
+  EXPECT_EQ(articles->numItems, 255);
+  windows.pop_back();
+  ASSERT_EQ(issue->save(), RC_OK);
+  std::unique_ptr<KLVItem> again(load(full));
+  auto* kept = static_cast<KLVRecArray*>(again->fieldData(7));
+  ASSERT_EQ(kept->numItems, 255);
+  EXPECT_EQ(kept->item(255)->getField(1, 1, 0), "Article 255");
 }
 
 }  // namespace

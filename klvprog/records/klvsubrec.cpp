@@ -33,12 +33,6 @@ KLVRec* KLVSubRec::newRec(int cmd, unsigned long number, KLVRec* curRec, unsigne
 
 int KLVSubRec::save() {
   if (!ownerArray) return RC_FAILED;
-  if (recNum == 0 && ownerArray->numItems >= maxSubRecs) {
-    // The stored count is one byte: a further entry would lose them all.
-    KLVMsg::userMsg("This list holds 255 entries, the most it can hold.  The new entry was not added.",
-                    KLVStyle::failure);
-    return RC_FAILED;
-  }
   if (recNum == 0 && !ownerArray->addItem(this)) return RC_FAILED;
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
   // The owning record holds the bytes: it has to be saved for the change to last.
