@@ -406,9 +406,16 @@ TEST_F(OfficeModules, LaunchFileStartsTheTypesProgramWithTheFileAlone) {
   const unsigned long n = count();
   ASSERT_EQ(BuildPaperwakeModule(static_cast<int32_t>(n + 4)), RC_OK);
   SetAutoLinkAndScaling("ON");
-  KLVItemWindowEntries& entries = ItemWindowEntries();
-  const KLVItemWindowEntries saved = entries;
-  entries.findSpecialControl = [](KLVRecView* view, int id) -> KLVControl* {
+  // The dispatcher finds the window's controls through its entry; put back
+  // however the test ends.
+  struct Restore {
+    KLVItemWindowEntries saved = ItemWindowEntries();
+    ~Restore() {
+      ItemWindowEntries() = saved;
+      unsetenv("KLV_ARGS_FILE");
+    }
+  } restore;
+  ItemWindowEntries().findSpecialControl = [](KLVRecView* view, int id) -> KLVControl* {
     auto* general = dynamic_cast<AGeneralItemView*>(view);
     return general ? general->findSpecialControl(id) : nullptr;
   };
@@ -442,8 +449,6 @@ TEST_F(OfficeModules, LaunchFileStartsTheTypesProgramWithTheFileAlone) {
     ASSERT_EQ(messages().size(), 1u);   // the launcher's question
   }
   EXPECT_FALSE(std::filesystem::exists(dir->path + "/x"));
-  unsetenv("KLV_ARGS_FILE");
-  entries = saved;
 }
 
 TEST_F(OfficeModules, PicturesOfTheWindows) {
