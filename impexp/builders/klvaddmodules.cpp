@@ -58,24 +58,24 @@ int AddBuiltInModules(int firstNumber, int secondNumber) {
     if (static_cast<int32_t>(NumRecs("")) > before) personType = before + 1;
   }
   // Forecast by the contacts builder, checked by the builders that make them.
-  [[maybe_unused]] int actionType = 0, fileType = 0;
+  int actionType = 0, fileType = 0;
 
   // The order is fixed: the forecast numbers count the records of the
   // builders between the contacts builder and the ones that make them.
   BuildEventDetails(personType);
   BuildNotesModule(0);
-  // BuildContactsModule(&actionType, &fileType);
-  // BuildLibrarianModule();
+  BuildContactsModule(&actionType, &fileType);
+  BuildLibrarianModule();
   BuildSoftwareModule();
   BuildInventoryModule();
-  // BuildFileCabinetModule();
-  // BuildPaperwakeModule(fileType);
-  // BuildToDoModule(actionType, personType);
-  // BuildMeetingPlannerModule(personType, 0);
-  // BuildPhoneMessagesModule(personType);
-  // BuildHourTrackerModule(personType);
+  BuildFileCabinetModule();
+  BuildPaperwakeModule(fileType);
+  BuildToDoModule(actionType, personType);
+  BuildMeetingPlannerModule(personType, 0);
+  BuildPhoneMessagesModule(personType);
+  BuildHourTrackerModule(personType);
   BuildExpensesModule(personType);
   BuildRecipesModule();
-  // BuildCalendarModule(personType);
+  BuildCalendarModule(personType);
   return 0;
 }

@@ -151,7 +151,7 @@ ModuleTable InventoryTable() {
       .bitmapX = 25,
       .bitmapY = 285,
       .advancedY = 267,
-      .listLabelY = 240,
+      .listLabel = {170, 240, 434, 15},
       .list = {170, 19, 414, 210},
       .outputDeviceDrop = 15,
       .reportHeight = 700,

@@ -26,6 +26,8 @@ enum : int {
   makeDataStringFromFirstFieldFunction = 33,
   makeDataStringUsingFields12368Function = 49,
   makeDataStringUsingEventDetailsOnlyFunction = 82,
+  makeDataStringUsingFields1342Function = 51,
+  makeDataStringUsingFields51234Function = 52,
 };
 
 // Bitmaps of the contents windows' graphic push buttons.
@@ -33,6 +35,7 @@ enum : int { IDB_AddEntry = 5100, IDB_BrowseEntries = 5101, IDB_FindEntry = 5102
 
 // Built-in icons.
 enum : int { NotesIconNum = 9, RecipeIconNum = 11, DesignIconNum = 17, ExpenseIconNum = 20 };
+enum : int { DocumentIconNum = 4, FileCabIconNum = 5, LibraryIconNum = 8 };
 
 // Control options and initialisation rules.
 enum : int {

@@ -73,3 +73,18 @@ int BuildSoftwareModule();
 // over the records it replaces.
 ModuleTable InventoryTable();
 int BuildInventoryModule();
+
+ModuleTable FileCabinetTable();
+int BuildFileCabinetModule();
+
+ModuleTable PaperwakeTable();
+// fileType: the number the caller's records give the File type. When it is not
+// the number the type gets, a message names both and the module is built with
+// its own number; 10012.
+int BuildPaperwakeModule(int32_t fileType);
+
+ModuleTable LibrarianTable();
+// The listing report of the Librarian table, which the data upgrade writes
+// over an older one.
+ViewSpec LibrarianListingReport();
+int BuildLibrarianModule();

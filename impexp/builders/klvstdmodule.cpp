@@ -3,6 +3,12 @@
 
 #include "klvmodulenums.h"
 
+ControlSpec ActiveBox(int x, int y) {
+  return ControlSpec(CONTROL_TYPE_CHECKBOX, RECFLAGS_FIELDNUM, x, y, 100, 15, "Active")
+      .withOpt(CONTROL_OPTIONS_NEGATE)
+      .withAdd1(RECFLAG_INACTIVE);
+}
+
 ViewSpec ContentsView(const StandardValues& v, Ref contentsDef) {
   const Ref T = v.mainType;
   const Box& sb = v.searchBox;
@@ -11,7 +17,7 @@ ViewSpec ContentsView(const StandardValues& v, Ref contentsDef) {
   contents.insert(contents.end(), v.search.begin(), v.search.end());
   const int bx = v.buttonX, by = v.buttonY;
   auto buttonY = [&](int k) { return k < static_cast<int>(v.buttonYs.size()) ? v.buttonYs[k] : by - 55 * k; };
-  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY, 126, 26, "Ad~vanced Search")
+  contents.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, v.advancedX, v.advancedY, 126, 26, "Ad~vanced Search")
                          .withOpt(3)
                          .withSpecial(advancedSearchControlId)
                          .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
@@ -32,9 +38,11 @@ ViewSpec ContentsView(const StandardValues& v, Ref contentsDef) {
                          .withAdd1(IDB_ReportsEntry)
                          .withAdd2('R')
                          .withFn({showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0}));
-  contents.push_back(
-      ControlSpec(CONTROL_TYPE_TEXT, 0, 170, v.listLabelY, 434, 15, "Table of Contents:").withSpecial(loadingInfoControlId));
   const Box& l = v.list;
+  // The list's heading: where given, else 6 above the list and as wide.
+  const Box label = v.listLabel.w ? v.listLabel : Box{l.x, l.y + l.h + 6, l.w, 15};
+  contents.push_back(ControlSpec(CONTROL_TYPE_TEXT, 0, label.x, label.y, label.w, label.h, "Table of Contents:")
+                         .withSpecial(loadingInfoControlId));
   contents.push_back(ControlSpec(CONTROL_TYPE_ITEM_SELECTLIST, 0, l.x, l.y, l.w, l.h)
                          .withOpt(25)
                          .withAdd1(T)
@@ -103,8 +111,8 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
       print.push_back(control);
     }
   }
-  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, 461, v.advancedY - drop, 126, 26, "Ad~vanced Search")
-                      .withOpt(1)
+  print.push_back(ControlSpec(CONTROL_TYPE_PUSHBUTTON, 0, v.advancedX, v.advancedY - drop, 126, 26, "Ad~vanced Search")
+                      .withOpt(v.printAdvancedOptions)
                       .withSpecial(advancedSearchControlId)
                       .withFn({setAdvancedSearchFunction, 0, 0, 0, 0, 0, 0, 0}));
   if (!v.printBoxes.empty()) {
@@ -115,28 +123,36 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
   for (ControlSpec& control : OutputDeviceControls(v.outputDeviceDrop)) print.push_back(std::move(control));
   s.push_back({ViewSpec{v.listingName, 620, v.windowHeight, listingDef, std::move(print)}});
 
+  const Box& h = v.reportHeader;
+  // The title: where given, else 100 in from and 40 above the header's corner.
+  const Box t = v.reportTitleBox.w ? v.reportTitleBox : Box{h.x + 100, h.y + 40, 380, 50};
   std::vector<ControlSpec> r{
-      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, v.reportHeader.x, v.reportHeader.y, v.reportHeader.w, v.reportHeader.h,
-                  "Report Header"),
-      ControlSpec(CONTROL_TYPE_TEXT, 0, v.reportTitleBox.x, v.reportTitleBox.y, v.reportTitleBox.w,
-                  v.reportTitleBox.h, v.reportTitle)
-          .withFont("Times New Roman Bold Italic", 24),
-      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 15, v.bodyY, v.bodyWidth, v.bodyHeight, "Report Body").withOpt(1)};
+      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, h.x, h.y, h.w, h.h, "Report Header"),
+      ControlSpec(CONTROL_TYPE_TEXT, 0, t.x, t.y, t.w, t.h, v.reportTitle).withFont("Times New Roman Bold Italic", 24)};
+  r.insert(r.end(), v.beforeBody.begin(), v.beforeBody.end());
+  r.push_back(
+      ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, v.bodyX, v.bodyY, v.bodyWidth, v.bodyHeight, "Report Body").withOpt(1));
   r.insert(r.end(), v.displayFields.begin(), v.displayFields.end());
   r.push_back(ControlSpec(CONTROL_TYPE_SECTIONBOX, 0, 20, 33, 760, 57, "Page Header"));
   r.push_back(ControlSpec(CONTROL_TYPE_DISPLAY_FIELD, 0, 637, 53, 56, 15, "Page#")
                   .withSpecial(curPageNumberControlId)
                   .withText2("Page #"));
-  s.push_back({ViewSpec{v.reportName, 800, v.reportHeight, 0, std::move(r), true, T}});
+  s.push_back({ViewSpec{v.reportName, 800, v.reportHeight, 0, std::move(r), true, v.reportNamesType ? T : Ref(0)}});
 
   const FnSpec showContents{showDialogFunction, contentsDef, 0, 0, 0, 0, 0, 0};
   const char* reportIcon = v.reportIconText ? v.reportIconText : v.reportTitle;
   s.push_back({IconSpec{mainFolderNum, v.title, "", 0, v.iconNum, showContents}});
   s.push_back({IconSpec{newItemFolderNum, v.typeName, "", 1, 0, {viewItemFunction, T, 0, 0, 0, 0, 0, 0}}});
+  if (v.auxiliaryName)
+    s.push_back({IconSpec{newItemSubItemsFolderNum, v.auxiliaryName, "", 1, 0,
+                          {viewItemFunction, v.auxiliaryType, 0, 0, 0, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreTemplateIcons) s.push_back({icon});
   s.push_back({IconSpec{designFolderNum, v.typeName, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, v.mainView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreDesignIcons) s.push_back({icon});
+  if (v.auxiliaryName)
+    s.push_back({IconSpec{designSubItemsFolderNum, v.auxiliaryName, "", 0, 0,
+                          {designViewFunction, 0, 0, 0, v.auxiliaryView, 0, 0, 0}}});
   s.push_back({IconSpec{designSearchWindowsFolderNum, v.contentsIconText, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, contentsView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreContentsDesignIcons) s.push_back({icon});

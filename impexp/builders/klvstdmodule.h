@@ -53,19 +53,30 @@ struct StandardValues {
   Box searchBox{9, 275, 591, 58};
   int bitmapX = 14;
   int bitmapY = 283;
-  int advancedY = 287;
-  int listLabelY = 253;
+  int advancedX = 461, advancedY = 287;
+  int printAdvancedOptions = 1;
+  Box listLabel{0, 0, 0, 0};   // none: 6 above the list, as wide
   Box list{170, 19, 434, 228};
   int outputDeviceDrop = 0;
   int reportHeight = 560;
   Box reportHeader{100, 420, 500, 120};
-  Box reportTitleBox{200, 460, 380, 50};
-  int bodyWidth = 600;
+  Box reportTitleBox{0, 0, 0, 0};   // none: 100 in from and 40 above the header's corner
+  int bodyX = 15, bodyWidth = 600;
   int bodyHeight = 150;
+  std::vector<ControlSpec> beforeBody{};   // sections printed ahead of the body
+  bool reportNamesType = true;
   const char* reportIconText = nullptr;
   std::vector<IconSpec> moreTemplateIcons{};
   std::vector<IconSpec> moreContentsDesignIcons{};
+  // The auxiliary type's template and design icons (folders 38 and 44), after
+  // those of folders 36 and 42; none without a name.
+  const char* auxiliaryName = nullptr;
+  Ref auxiliaryType = 0, auxiliaryView = 0;
 };
+
+// The "Active" check box of an auxiliary type's view: checked while the
+// record's inactive flag is clear.
+ControlSpec ActiveBox(int x, int y);
 
 // The contents window of definition contentsDef: its search part, buttons,
 // loading text and contents list.

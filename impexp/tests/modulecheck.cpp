@@ -92,7 +92,8 @@ struct Checker {
     long fieldsOf = v->recDefNum.value;
     if (report) {
       if (v->recDefNum.value) expect(n, v->recDefNum.value, ITEMDEF_ITEM_TYPE, "definition");
-      expect(n, report->recordType.value, ITEMDEF_ITEM_TYPE, "record type");
+      // Record type 0: the report prints whatever its search delivers.
+      if (report->recordType.value) expect(n, report->recordType.value, ITEMDEF_ITEM_TYPE, "record type");
       if (report->indexRecNum.value) expect(n, report->indexRecNum.value, INDEX_ITEM_TYPE, "index");
       fieldsOf = report->recordType.value;
     } else {

@@ -4,6 +4,7 @@
 #include "iguicolor.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvsubrec.h"
 #include "recedit.h"
 
 namespace {
@@ -30,6 +31,14 @@ enum : unsigned long {
 unsigned long ctrlSFocusWindow = 0;
 
 bool isReadOnly(const KLVRec* rec) { return rec && (rec->ramFlags & RECFLAG_READONLY); }
+
+// A record array counts its sub-records in one byte: a new one beyond 255 is
+// refused, and the user is told why the save did not take.
+constexpr int maxSubRecords = 255;
+bool isRefusedByFullArray(KLVRec* rec, int wasNew) {
+  auto* sub = dynamic_cast<KLVSubRec*>(rec);
+  return wasNew && sub && sub->ownerArray && sub->ownerArray->numItems >= maxSubRecords;
+}
 }  // namespace
 
 KLVString KLVRecInfoText(const KLVRec* rec) {
@@ -153,6 +162,9 @@ int KLVRecBrowse::save(unsigned int how) {
   if (rc == 0) rc = askHandlers(viewDialog, true, curRec, wasNew, keepRecord, result);
   if (rc == 0) rc = curRec->save();
   if (rc != 0) {
+    if (isRefusedByFullArray(curRec, wasNew))
+      KLVMsg::userMsg("This list holds 255 entries, the most it can hold.  The new entry was not added.",
+                      KLVStyle::failure, this);
     curRec->ramFlags |= RECFLAG_CHANGED;
     return rc;
   }
