@@ -119,9 +119,7 @@ ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args) {
   return run;
 }
 
-int PlayModule(const ModuleTable& table, const ModuleRun& run) {
-  // Index names are checked before anything is made: a second run of a
-  // module would otherwise give two indexes one file.
+const char* TakenIndexName(const ModuleTable& table, const ModuleRun& run) {
   size_t k = 0;
   for (const Step& s : table.steps) {
     if (!IsRecord(s)) continue;
@@ -130,11 +128,20 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     if (!x || k >= run.places.size() || run.places[k] == ModuleRun::Skip) continue;
     if (AIndexItem* taken = FindIndexItemGivenName(x->name, 0)) {
       delete taken;
-      KLVMsg::userMsg(KLVString("The ") + table.name + " module was not added: the database has an index named \"" +
-                          x->name + "\" already.",
-                      KLVStyle::notice, nullptr);
-      return RC_OK;
+      return x->name;
     }
+  }
+  return nullptr;
+}
+
+int PlayModule(const ModuleTable& table, const ModuleRun& run) {
+  // Index names are checked before anything is made: a second run of a
+  // module would otherwise give two indexes one file.
+  if (const char* name = TakenIndexName(table, run)) {
+    KLVMsg::userMsg(KLVString("The ") + table.name + " module was not added: the database has an index named \"" +
+                        name + "\" already.",
+                    KLVStyle::notice, nullptr);
+    return RC_OK;
   }
 
   // The played icons, and for each whether the next one goes to its folder:
@@ -146,7 +153,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
       if (run.icons.empty() || (icon < run.icons.size() && run.icons[icon])) played[at] = i;
       ++icon;
     }
-  k = 0;
+  size_t k = 0;
   bool folderLoaded = false, folderTook = false;
   for (size_t at = 0; at < table.steps.size(); ++at) {
     const Step& s = table.steps[at];

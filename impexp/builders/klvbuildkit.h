@@ -176,6 +176,9 @@ ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args);
 // its planned number. A module whose index names are taken is not built (one
 // notice, 0): two indexes of one name would share one index file.
 int PlayModule(const ModuleTable& table, const ModuleRun& run);
+// The name of the module's first index that the database holds already (the
+// module is there and will not be added), or null.
+const char* TakenIndexName(const ModuleTable& table, const ModuleRun& run);
 // PlanModule and PlayModule.
 int BuildModule(const ModuleTable& table, std::vector<int32_t> args = {});
 

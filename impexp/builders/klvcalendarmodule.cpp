@@ -5,6 +5,8 @@
 // prints by days because the report's type is named "Day".
 #include "klvcalnums.h"
 #include "klvmodules.h"
+#include "klvprog.h"
+#include "klvrecedit.h"
 #include "klvstdmodule.h"
 
 namespace {
@@ -157,4 +159,13 @@ ModuleTable CalendarTable() {
   return t;
 }
 
-int BuildCalendarModule(int32_t personType) { return BuildModule(CalendarTable(), {personType}); }
+int BuildCalendarModule(int32_t personType) {
+  // The calendar finds its types by name: a second "Day" would never be read.
+  // The module has no index by which the kit would know it is there.
+  if (FindRecNum("Day", 1, 3)) {
+    KLVMsg::userMsg("The Calendar module was not added: the database has an item type named \"Day\" already.",
+                    KLVStyle::notice, nullptr);
+    return RC_OK;
+  }
+  return BuildModule(CalendarTable(), {personType});
+}

@@ -106,7 +106,8 @@ int BuildPaperwakeModule(int32_t fileType) {
   const ModuleTable table = PaperwakeTable();
   const ModuleRun run = PlanModule(table, {});
   const int32_t expected = run.numbers[fileDefRec];
-  if (fileType == expected) return PlayModule(table, run);
+  // A module that is there already is not added again: nothing to check.
+  if (fileType == expected || TakenIndexName(table, run)) return PlayModule(table, run);
   // The module's records keep naming the File type they make, so that its
   // views, lists and icons agree; the caller's records name another number.
   DisplayMessage(KLVString("FileType should be defined as #") + IString(expected) + " but is defined as #" +

@@ -231,10 +231,11 @@ int BuildToDoModule(int32_t actionType, int32_t personTypeNum) {
   // Records that named the number passed in would name another record than
   // the definition they belong to: the module keeps its own numbers, and its
   // caller learns that its forecast went wrong.
-  if (actionType != own)
+  const bool mismatch = actionType != own && !TakenIndexName(table, run);
+  if (mismatch)
     DisplayMessage(KLVString("ActionType should be defined as #") + IString(own) + " but is defined as #" +
                        IString(actionType),
                    "");
   const int rc = PlayModule(table, run);
-  return actionType != own ? RC_FAILED : rc;
+  return mismatch ? RC_FAILED : rc;
 }

@@ -27,8 +27,10 @@ using namespace impexptest;
 
 // The tables of the modules in the order of the addition.
 std::vector<ModuleTable> InOrder() {
-  return {PersonTable(),   EventDetailsTable(), NotesTable(),  SoftwareTable(),
-          InventoryTable(), ExpensesTable(),    RecipesTable()};
+  return {PersonTable(),        EventDetailsTable(),   NotesTable(),         ContactsTable(),
+          LibrarianTable(),     SoftwareTable(),       InventoryTable(),     FileCabinetTable(),
+          PaperwakeTable(),     ToDoTable(true),       MeetingPlannerTable(), PhoneMessagesTable(),
+          HourTrackerTable(),   ExpensesTable(),       RecipesTable(),       CalendarTable()};
 }
 
 class ModuleAddition : public ModuleRunTest {

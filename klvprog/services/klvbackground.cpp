@@ -11,7 +11,9 @@ KLVBackgroundThread::KLVBackgroundThread() = default;
 
 KLVBackgroundThread::~KLVBackgroundThread() {
   waitFor(1);
-  // A body that ended may still be on its way out of the thread.
+  // A body that ended may still be on its way out of the thread; one that
+  // runs on is asked to stop.
+  stopRequested = 1;
   if (thread_) thread_->join();
 }
 
@@ -40,9 +42,13 @@ KLVBackgroundThread& KLVBackgroundThread::waitFor(int stop) {
     if (onMain) IApplication::waitAndProcessMsgs(50);
     else std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // A body that has ended is on its way out of its thread: let it go.
-  if (!running) thread_->join();
-  stopRequested = 0;
+  // A body that has ended is on its way out of its thread: let it go. One
+  // still running (the wait ended because the program quits) keeps its stop
+  // request, or it would never end and its join would hang.
+  if (!running) {
+    thread_->join();
+    stopRequested = 0;
+  }
   return *this;
 }
 

@@ -25,7 +25,7 @@ const std::vector<std::string> kQuiet{"/NOMULTIUSER", "/REQUIRED_ONLY", "/NOLOGO
 
 // The required records with the built-in modules: Person 3, Event Details 3,
 // Notes 10, Software 11, Inventory 12, Expenses 9, Recipes 9.
-constexpr unsigned long kWithModules = 56 + 57;
+constexpr unsigned long kWithModules = 56 + 227;
 
 template <class T>
 T* Read(unsigned long recNum) {
@@ -220,9 +220,11 @@ TEST(StartUp, ANewDirectoryGetsTheBuiltInModules) {
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
     EXPECT_EQ(ItemDb->numRecs(), kWithModules);
     std::unique_ptr<AFolder> main(Read<AFolder>(mainFolderNum));
-    EXPECT_EQ(IconTexts(main.get()), (std::vector<std::string>{"Maintenance", "Templates", "Find Items", "Reports",
-                                                               "Data Folders", "Notes", "Software", "Inventory",
-                                                               "Expenses", "Recipes"}));
+    EXPECT_EQ(IconTexts(main.get()),
+              (std::vector<std::string>{"Maintenance", "Templates", "Find Items", "Reports", "Data Folders", "Notes",
+                                        "Fernwick", "Librarian", "Software", "Inventory", "File Cabinet", "Paperwake",
+                                        "To Do", "Meeting Planner", "Phone Messages", "Hour Tracker", "Expenses",
+                                        "Recipes", "Calendar"}));
     std::unique_ptr<AFolder> maintenance(Read<AFolder>(maintenanceFolderNum));
     const std::vector<std::string> texts = IconTexts(maintenance.get());
     ASSERT_GE(texts.size(), 2u);
