@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "benchfolders.h"
 #include "datadir_fixture.h"
 #include "iapp.h"
 #include "impexp.h"
@@ -128,12 +129,6 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   CurRexxGlobals = &c.globals;
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
 }
-
-// A new data directory with the built-in folders (empty) and a run state of
-// the script functions that lives as long as it.
-struct FoldersDir {
-  itemstest::DataDir dir;
-  RexxGlobals globals{nullptr, nullptr};
 
   FoldersDir() {
     CurRexxGlobals = &globals;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "benchfolders.h"
 #include "datadir_fixture.h"
 #include "folder.h"
 #include "iapp.h"
@@ -49,19 +50,8 @@ int main(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-  itemstest::DataDir dir;
-  RexxGlobals globals(nullptr, nullptr);
-  CurRexxGlobals = &globals;
-  CurProgram = &dir.program;
-  CurModule = dir.module;
-  KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
-                            ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
-  for (unsigned long f = mainFolderNum; f <= jumpListFolderNum; ++f) {
-    KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
-    folder->recNum = f;
-    if (folder->save() != RC_OK) std::abort();
-    delete folder;
-  }
+  FoldersDir folders;
+  itemstest::DataDir& dir = folders.dir;
   SetAutoLinkAndScaling("OFF");
   const unsigned long base = NumRecs("");
   if (BuildLibrarianModule() != RC_OK) std::abort();
@@ -104,6 +94,5 @@ int main(int argc, char** argv) {
   std::printf("  first 20 rows, slowest of %zu keystrokes: through LibIssu %.3f s, by a walk %.3f s\n",
               sizeof typed / sizeof *typed, indexed, walked);
   std::printf("  LibIssu/0.5 s %.2f (goal below 1.00); walk/LibIssu %.1f\n", indexed / 0.5, walked / indexed);
-  CurRexxGlobals = nullptr;
   return 0;
 }

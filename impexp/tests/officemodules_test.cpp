@@ -96,15 +96,7 @@ protected:
   KLVRecBrowse* open(KLVRec* rec, unsigned long viewNum) {
     KLVRecView* view = LoadItemView(viewNum, rec->recDef);
     EXPECT_NE(view, nullptr);
-    auto window = std::make_unique<KLVRecBrowse>(
-        IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(640, 420)),
-        IFrameWindow::defaultStyle(), "Item", rec,
-        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view,
-        nullptr, nullptr);
-    window->showItem(rec, nullptr);
-    window->show();
-    ITesting::processEventsFor(10);
-    windows.push_back(std::move(window));
+    windows.push_back(itemviewtest::OpenRecordWindow(rec, view, ISize(640, 420)));
     return windows.back().get();
   }
   static AGeneralItemView* viewOf(KLVRecBrowse* window) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include "browse.h"
+#include "itemview_fixture.h"
 #include "item.h"
 #include "klvmodules.h"
 #include "timemodules_fixture.h"
@@ -41,15 +42,7 @@ protected:
     owned.push_back(rec);
     KLVRecView* view = LoadItemView(viewNum, rec->recDef);
     EXPECT_NE(view, nullptr);
-    auto window = std::make_unique<KLVRecBrowse>(
-        IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(640, 400)),
-        IFrameWindow::defaultStyle(), "Item", rec,
-        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view, nullptr,
-        nullptr);
-    window->showItem(rec, nullptr);
-    window->show();
-    ITesting::processEventsFor(10);
-    windows.push_back(std::move(window));
+    windows.push_back(itemviewtest::OpenRecordWindow(rec, view, ISize(640, 400)));
     return dynamic_cast<AGeneralItemView*>(windows.back()->currentView());
   }
   // The lines of the item list of control pos, once loaded.

@@ -39,9 +39,10 @@ inline std::string PicturePath(const char* name) {
 }
 
 // A record window on rec through view (null: its definition's), shown.
-inline std::unique_ptr<KLVRecBrowse> OpenRecordWindow(KLVRec* rec, KLVRecView* view) {
+inline std::unique_ptr<KLVRecBrowse> OpenRecordWindow(KLVRec* rec, KLVRecView* view,
+                                                     ISize size = ISize(600, 400)) {
   auto window = std::make_unique<KLVRecBrowse>(
-      IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(600, 400)),
+      IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), size),
       IFrameWindow::defaultStyle(), "Item", rec,
       KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view, nullptr,
       nullptr);

@@ -27,17 +27,8 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   fs::current_path(work);
 
-  IApplication::initialize(argc, argv);
-  IResourceLibrary::setUserResourceLibrary("KLVOOR01");
   // The required records, then the modules through the import/export library.
-  std::string self = argv[0];
-  char* programArgs[] = {self.data(), nullptr};
-  MainProgram = new AMainProgram(1, programArgs, 0);
-  KLVProgInit(MainProgram, 0);
-  KLVDbInit(MainProgram);
-  MainModule = new KLVModule(MainProgram, nullptr, "");
-  KLVItemsInit(MainProgram, MainModule);
-  BuildSystemDefinitions();
+  StartProgramWithoutWindows(argc, argv);
   CreateRequiredRecords(MainProgram);
   const unsigned long records = ItemDb->numRecs();
   OpenItemIndexes(ItemDb);

@@ -1,5 +1,8 @@
 // The program object, the global state, run-time binding and the data shut-down.
 #include "klvmainprogram.h"
+#include <string>
+#include "ireslib.h"
+#include "klvdatafiles.h"
 #include "folder.h"
 #include "iapp.h"
 #include "item.h"
@@ -91,4 +94,17 @@ int CloseDataFiles(KLVProgram* program) {
     program->setDefaultPrinter(nullptr);
   }
   return 0;
+}
+
+void StartProgramWithoutWindows(int argc, char** argv) {
+  IApplication::initialize(argc, argv);
+  IResourceLibrary::setUserResourceLibrary("KLVOOR01");
+  static std::string self = argv[0];
+  static char* programArgs[] = {self.data(), nullptr};
+  MainProgram = new AMainProgram(1, programArgs, 0);
+  KLVProgInit(MainProgram, 0);
+  KLVDbInit(MainProgram);
+  MainModule = new KLVModule(MainProgram, nullptr, "");
+  KLVItemsInit(MainProgram, MainModule);
+  BuildSystemDefinitions();
 }

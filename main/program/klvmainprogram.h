@@ -57,3 +57,7 @@ int QuorvaleMain(int argc, char** argv);
 // The data shut-down: the system definitions and the item database, the user,
 // the main module and the default printer, as far as they were opened. 0.
 int CloseDataFiles(KLVProgram* program);
+// The program without windows for the build tools: the application, the
+// program's resources, MainProgram and MainModule with the libraries started
+// and the system definitions built, in the current directory.
+void StartProgramWithoutWindows(int argc, char** argv);

@@ -28,16 +28,7 @@ int main(int argc, char** argv) {
   const unsigned long to = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   fs::current_path(argv[1]);
-  IApplication::initialize(argc, argv);
-  IResourceLibrary::setUserResourceLibrary("KLVOOR01");
-  std::string self = argv[0];
-  char* programArgs[] = {self.data(), nullptr};
-  MainProgram = new AMainProgram(1, programArgs, 0);
-  KLVProgInit(MainProgram, 0);
-  KLVDbInit(MainProgram);
-  MainModule = new KLVModule(MainProgram, nullptr, "");
-  KLVItemsInit(MainProgram, MainModule);
-  BuildSystemDefinitions();
+  StartProgramWithoutWindows(argc, argv);
   const int rc = DumpRecords(from, to, std::cout);
   CloseDataFiles(MainProgram);
   delete MainProgram;
