@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "datadir_fixture.h"
 #include "folder.h"
+#include "impexp.h"
 #include "item.h"
 #include "klvrexxglobals.h"
 
@@ -11,3 +12,19 @@
 struct FoldersDir {
   itemstest::DataDir dir;
   RexxGlobals globals{nullptr, nullptr};
+
+  FoldersDir() {
+    CurRexxGlobals = &globals;
+    CurProgram = &dir.program;
+    CurModule = dir.module;
+    KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
+                              ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
+    for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
+      KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+      folder->recNum = n;
+      if (folder->save() != RC_OK) std::abort();
+      delete folder;
+    }
+  }
+  ~FoldersDir() { CurRexxGlobals = nullptr; }
+};

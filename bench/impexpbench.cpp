@@ -130,22 +130,6 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
 }
 
-  FoldersDir() {
-    CurRexxGlobals = &globals;
-    CurProgram = &dir.program;
-    CurModule = dir.module;
-    KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
-                              ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
-    for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
-      KLVItem* folder = dir.def(FOLDER_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
-      folder->recNum = n;
-      if (folder->save() != RC_OK) std::abort();
-      delete folder;
-    }
-  }
-  ~FoldersDir() { CurRexxGlobals = nullptr; }
-};
-
 // The module addition, run as its command, on a database with the built-in
 // folders.
 Figure Modules() {
