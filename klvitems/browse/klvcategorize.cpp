@@ -78,6 +78,25 @@ IDMItem KLVRecDragItem::item() const {
 
 unsigned KLVRecDragItem::supportedOperations() const { return dragAllowed ? dmCopy : dmNone; }
 
+std::vector<IDMItem> KLVRecDragItemProvider::sourceItems(IWindow* viewWindow) {
+  // The view window sits in the record window whose record it shows.
+  auto* window = dynamic_cast<KLVRecBrowse*>(viewWindow ? viewWindow->frameWindow() : nullptr);
+  KLVRecDragItem item(window ? window->curRec : nullptr);
+  // A record not yet saved has no number to carry.
+  if (!item.dragAllowed || item.itemNum == 0) return {};
+  return {item.item()};
+}
+
+unsigned KLVRecDragItemProvider::supportedOperations(const std::vector<IDMItem>& items) {
+  return items.empty() ? dmNone : dmCopy;
+}
+
+std::vector<IDMItem> KLVNewFolderItemProvider::sourceItems(IWindow*) { return {KLVNewFolderDragItem().item()}; }
+
+unsigned KLVNewFolderItemProvider::supportedOperations(const std::vector<IDMItem>& items) {
+  return items.empty() ? dmNone : dmCopy;
+}
+
 KLVNewFolderDragItem::KLVNewFolderDragItem() : text(RecordDragText(0, FOLDER_ITEM_TYPE, "New Folder")) {}
 
 IDMItem KLVNewFolderDragItem::item() const {
@@ -133,6 +152,7 @@ KLVCategorizeWindow::KLVCategorizeWindow(unsigned long resourceId, IWindow* owne
   newFolderBitmap = new IBitmapControl(5332, newFolderCanvas, newFolderCanvas,
                                        IResourceId(CATEGORIZE_NEW_FOLDER_BITMAP));
   newFolderBitmap->setAutoDeleteObject(true);
+  IDragSource::setProvider(*newFolderBitmap, &newFolderProvider_);
   caption1 = Heading(kCaption1Id, newFolderCanvas, "Drag for");
   caption2 = Heading(kCaption2Id, newFolderCanvas, "new folder");
   canvas->addToCell(newFolderCanvas, 3, 3, 1, 2);

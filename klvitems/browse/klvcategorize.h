@@ -4,6 +4,7 @@
 // drag items whose name text is "number\1type\1title\1".
 #pragma once
 #include "idragdrop.h"
+#include "idragsource.h"
 #include "klvframe.h"
 #include "klvstring.h"
 
@@ -19,6 +20,20 @@ class KLVRecContainer;
 enum : unsigned long {
   CATEGORIZE_FOLDER_LIST_ID = 5331,
   CATEGORIZE_NEW_FOLDER_BITMAP = 5113,
+};
+
+// The items of a drag out of a view window: the record its record window shows.
+class KLVRecDragItemProvider : public IDMSourceProvider {
+public:
+  std::vector<IDMItem> sourceItems(IWindow* viewWindow) override;
+  unsigned supportedOperations(const std::vector<IDMItem>& items) override;
+};
+
+// The item of a drag of the new-folder bitmap.
+class KLVNewFolderItemProvider : public IDMSourceProvider {
+public:
+  std::vector<IDMItem> sourceItems(IWindow*) override;
+  unsigned supportedOperations(const std::vector<IDMItem>& items) override;
 };
 
 class KLVCategorizeWindow : public KLVFrameWindow, public ICommandHandler {
@@ -45,6 +60,7 @@ protected:
 private:
   void save();
   KLVRec* folderPrototype_ = nullptr;   // fetches the folders of the plain list
+  KLVNewFolderItemProvider newFolderProvider_;
 };
 
 // Files the saved record in the folder: one save long, at the head of the

@@ -104,3 +104,13 @@ int ALinkDetailsWindow::command(ICommandEvent& event) {
       return KLVDialog::command(event);
   }
 }
+
+int ALinkView::initControls(KLVViewWindow* window) {
+  linkedRecNumField = new KLVEntryField(LINK_RECNUM_FIELD_ID, window, LINK_RECNUM_LABEL_ID, FIELD_TYPE_INT, 0, 0);
+  window->initialFocusWindow = linkedRecNumField;
+  initControlInfo(1);
+  setControlInfo(1, linkedRecNumField, CONTROL_TYPE_ENTRY_FIELD, LINK_RECNUM_FIELD_ID, LINK_RECNUM_FIELD, 0, 0);
+  return 0;
+}
+
+KLVRecView* MakeLinkView(KLVModule* module, int, KLVRecDef* def, int) { return new ALinkView(module, def); }

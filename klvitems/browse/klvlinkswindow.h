@@ -6,6 +6,7 @@
 #include "ihandler.h"
 #include "klvframe.h"
 #include "klvhandlers.h"
+#include "recedit.h"
 
 class KLVEntryField;
 class KLVLinkSubItem;
@@ -17,6 +18,9 @@ enum : unsigned long {
   LINK_DETAILS_WINDOW_ID = 5481,
   LINK_RELATIONSHIP_FIELD_ID = 5484,
   LINK_RELATIONSHIP_LABEL_ID = 5483,
+  LINK_VIEW_ID = 5480,
+  LINK_RECNUM_FIELD_ID = 5486,
+  LINK_RECNUM_LABEL_ID = 5485,
 };
 
 class ALinksWindow : public IFrameWindow, public ICommandHandler {
@@ -59,3 +63,17 @@ public:
 protected:
   int command(ICommandEvent& event) override;
 };
+
+// The record view of a link: the linked record's number. The relationship is
+// edited in the details dialog.
+class ALinkView : public KLVRecView {
+public:
+  ALinkView(KLVModule* module, KLVRecDef* def) : KLVRecView(LINK_VIEW_ID, module, def) {}
+  int initControls(KLVViewWindow* window) override;
+  int finishControls() override { return 0; }
+
+  KLVEntryField* linkedRecNumField = nullptr;   // goes with the view window
+};
+
+// The link definition's view factory: a new link view.
+KLVRecView* MakeLinkView(KLVModule* module, int viewId, KLVRecDef* def, int viewFlag);

@@ -10,6 +10,7 @@
 #include "iclipbrd.h"
 #include "iexcept.h"
 #include "klvcontacttext.h"
+#include "klvcopyselected.h"
 #include "klvctlvalue.h"
 #include "klvbuiltinviews.h"
 #include "klvdefs.h"
@@ -23,6 +24,7 @@
 #include "klvmodule.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "print.h"
 #include "klvreccontainer.h"
 #include "klvreminder.h"
 #include "klvspecialfields.h"
@@ -297,6 +299,21 @@ void ShowEventDetails(const KLVFunctionOptions& o, KLVRecView* view, KLVControl*
                 new ALinkBrowseHandler(nullptr, item, search.get()), search.get(), KLVBROWSE_CLOSE_ON_SAVE, view, 1);
 }
 
+// The job properties of the printer queue chosen in the view's output-device
+// list, on the program's printer; nothing without such a list.
+void SetJobProperties(KLVRecView* view) {
+  KLVControl* device = Special(view, outputDeviceControlId);
+  IWindow* list = device ? device->controlWindow() : nullptr;
+  if (!list) return;
+  KLVProgram* program = KLVGetProgram();
+  KLVPrinter* printer = program ? program->getDefaultPrinter() : nullptr;
+  if (!printer) {
+    auto* box = dynamic_cast<KLVPrinterComboBox*>(device);
+    printer = box ? box->printer : nullptr;
+  }
+  if (printer) printer->changeJobProperties(list->handle());
+}
+
 int NeedsView(int id) {
   switch (id) {
     case showSubViewFunction: case addSubRecFunction: case setJobPropertiesFunction: case autoDialerFunction:
@@ -526,10 +543,10 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
         ShowEventDetails(*this, view, control);
         return 0;
       case setJobPropertiesFunction:
+        SetJobProperties(view);
+        return 0;
       case copySelectedRecordFunction:
-        // The printer layer has no job-properties dialog, and copying into the
-        // calling window waits for its search lists.
-        NotAvailable(control);
+        CopySelectedRecord(*this, view);
         return 0;
       default:
         break;

@@ -4,6 +4,7 @@
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvlink.h"
+#include "klvlinkswindow.h"
 #include "klvprog.h"
 #include "klvreccontainer.h"
 
@@ -62,9 +63,9 @@ KLVSubItemDef* ConstructLinkSubItemDef(KLVModule* module, unsigned long recType)
   def->setField(1, &proto->linkedRecNum, FIELD_TYPE_RECNUM, 1, 0, 0, 0, "Linked RecNum", 0);
   def->setField(2, &proto->relationship, FIELD_TYPE_STRING, 1, 0, 0, 0, "Relationship", 0);
   def->keptInDefList = 1;
-  // The link view factory comes with the links windows.
+  def->viewFactory = MakeLinkView;
   def->viewModule = module;
-  def->viewId = 5480;
+  def->viewId = LINK_VIEW_ID;
   def->viewFlag = 1;
   def->finishInit(0);
   return def;

@@ -88,6 +88,7 @@ AGeneralItemView::AGeneralItemView(KLVModule* module, unsigned long windowId, KL
 }
 
 AGeneralItemView::~AGeneralItemView() {
+  if (viewWindow) IDragSource::setProvider(*viewWindow, nullptr);
   // The controls go with the view window, before the definitions they were built from.
   finishViewing();
   delete viewItem;
@@ -105,6 +106,7 @@ KLVControl* AGeneralItemView::controlAt(int pos) {
 
 int AGeneralItemView::initControls(KLVViewWindow* window) {
   if (!viewItem) return 0;
+  IDragSource::setProvider(*window, &dragProvider);
   window->setViewWindowSize(viewItem->width.value, viewItem->height.value);
   const int n = viewItem->controls.numItems;
   initControlInfo(n);

@@ -4,6 +4,7 @@
 // initControls builds the controls in the view window and binds them to the
 // record's fields through the control table.
 #pragma once
+#include "klvcategorize.h"
 #include "klvitemcombo.h"
 #include "klvsubitemlist.h"
 #include "klvviewcontrols.h"
@@ -46,6 +47,8 @@ public:
   KLVControl* findFirstControlGivenType(int controlType, int fieldType);
 
   AItemViewItem* viewItem = nullptr;   // owned
+  // Drags the shown record out of the view window.
+  KLVRecDragItemProvider dragProvider;
 
 private:
   // The control for one definition, or null for a type that has none here.

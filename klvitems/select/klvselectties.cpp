@@ -3,6 +3,7 @@
 // window reload contents lists and the links window refreshes a list of links.
 #include "browse.h"
 #include "controls.h"
+#include "folder.h"
 #include "item.h"
 #include "klvbrowsehooks.h"
 #include "klvitemsearch.h"
@@ -54,6 +55,15 @@ void ReloadLinks(KLVControl* control) {
   else list->loadItems(LOAD_FIRST, 0, 0);
 }
 
+// The Categorize window's folders: the folder tree, loading outside any view.
+KLVRecContainer* MakeFolderList(IWindow* parent, unsigned long id) {
+  auto* list = new KLVItemSelectList(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0), id, parent, IRectangle(), 0,
+                                     FOLDER_ITEM_TYPE, SELECT_KIND_CONTENTS, nullptr, 0);
+  list->standalone = 1;
+  list->setAutoDeleteObject(true);
+  return list;
+}
+
 void RefreshFromView(KLVControl* control, KLVRecView*, KLVControl* loadingInfo) {
   SetLoadingInfo(control, loadingInfo);
   RefreshContents(control, 0);
@@ -75,4 +85,5 @@ void KLVSelectTiesInit() {
   KLVBrowseHooks& b = BrowseHooks();
   b.reloadLinkList = ReloadLinks;
   b.refreshFromSearch = RefreshFromView;
+  b.makeFolderList = MakeFolderList;
 }

@@ -355,7 +355,8 @@ void KLVItemSelectList::fillLinks() {
 void KLVItemSelectList::fillDayEvents() {
   auto* v = dynamic_cast<AGeneralItemView*>(view());
   KLVEventGroups groups;
-  if (v && v->viewItem && KLVFunctionOptions::getRecName(v->viewItem, 0) + " View" == KLVString("Reminder View")) {
+  // The display name already ends in " View".
+  if (v && v->viewItem && KLVFunctionOptions::getRecName(v->viewItem, 0) == KLVString("Reminder View")) {
     KLVDate today(static_cast<unsigned short>(KLVDate::emptyCode));
     today.initToSystemDate();
     LoadReminderList(today, groups);

@@ -1,11 +1,13 @@
 // The find window, driven offscreen: its two modes, finding a first or last
 // match, stepping the window it was opened from, filling the folder of search
 // results, and giving a stored search to the calling view.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 #include "folder.h"
 #include "klvfindwindow.h"
+#include "select.h"
 #include "search_fixture.h"
 
 using namespace searchtest;
@@ -113,6 +115,53 @@ TEST_F(FindWindowTest, FirstAndLastOpenBrowseItemsOnAMatchAndStepsNeedATarget) {
   std::vector<std::string> texts = shownTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "You must select First or Last before perfoming Prev or Next.");
+}
+
+TEST_F(FindWindowTest, FindAllInListLoadsTheWindowsResultsListWithEachNewSearch) {
+  const unsigned long dune = saveBook("Dune");
+  const unsigned long emma = saveBook("Emma");
+  const unsigned long emily = saveBook("Emily");
+  Control results{CONTROL_TYPE_ITEM_SELECTLIST};
+  results.y = 40;
+  results.width = 300;
+  results.height = 150;
+  results.info1 = static_cast<int>(book);
+  std::vector<std::vector<unsigned long>> listed;
+  auto rows = [](IFrameWindow& frame) {
+    auto* list = dynamic_cast<KLVItemSelectList*>(findWindow(frame).currentView()->descriptor(2)->control);
+    std::vector<unsigned long> numbers;
+    if (!list) return numbers;
+    EXPECT_TRUE(ITesting::waitUntil([list] { return !list->isLoading(); }, 10000));
+    for (unsigned long i = 0; i < list->objectCount(); ++i)
+      numbers.push_back(static_cast<KLVCnrObj*>(list->objectAt(i))->recNum);
+    return numbers;
+  };
+  find({SearchField(10, book, 2, 0), results}, {[&](IFrameWindow& frame) {
+         typeInto(frame, 1, "Em");
+         ITesting::sendCommand(frame, KLVCMD_LIST);
+         listed.push_back(rows(frame));
+         typeInto(frame, 1, "Du");
+         ITesting::sendCommand(frame, KLVCMD_LIST);
+         listed.push_back(rows(frame));
+         ITesting::sendCommand(frame, 2);
+       }});
+  ASSERT_EQ(listed.size(), 2u);
+  std::sort(listed[0].begin(), listed[0].end());
+  EXPECT_EQ(listed[0], (std::vector<unsigned long>{emma, emily}));
+  EXPECT_EQ(listed[1], (std::vector<unsigned long>{dune}));
+  // Only the find window itself ran modally: no results window of its own.
+  EXPECT_EQ(ITesting::shownModals().size(), 1u);
+}
+
+TEST_F(FindWindowTest, FindAllInListWithoutAResultsListOrItsFormOpensNothing) {
+  saveBook("Emma");
+  find({SearchField(10, book, 2, 0)}, {[&](IFrameWindow& frame) {
+         typeInto(frame, 1, "Em");
+         ITesting::sendCommand(frame, KLVCMD_LIST);
+         ITesting::sendCommand(frame, 2);
+       }});
+  // The data directory holds no "Search Results List" form.
+  EXPECT_EQ(ITesting::shownModals().size(), 1u);
 }
 
 TEST_F(FindWindowTest, AFilledRecordNumberMakesEveryCommandFindThatRecord) {

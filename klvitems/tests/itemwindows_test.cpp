@@ -7,6 +7,7 @@
 #include "browse.h"
 #include "folder.h"
 #include "ibuttons.h"
+#include "idragsource.h"
 #include "itemwindows_fixture.h"
 #include "klvcalwindow.h"
 #include "klvcategorize.h"
@@ -15,6 +16,7 @@
 #include "function.h"
 #include "klvlink.h"
 #include "klvreccontainer.h"
+#include "select.h"
 #include "toolbar.h"
 
 namespace {
@@ -256,6 +258,47 @@ TEST_F(ItemWindows, CalendarDaysAndRemindersOpenInShowWindows) {
   ShowReminders(0, 0, 1);
 }
 
+TEST_F(ItemWindows, ADayEventListShowsTheLinksThenTodaysRemindersInTheReminderViewOnly) {
+  itemstest::SetClock clock(2024, 3, 10, 8, 50);
+  itemstest::EventFields quarter;
+  quarter.date = itemstest::Day(10, 3, 2024);
+  quarter.time = itemstest::At(9, 0);
+  quarter.warning = 4;   // every 15 minutes
+  quarter.advance = "30";
+  const unsigned long due = cal.saveEvent(quarter);
+  cal.addEventQuickList();
+  const unsigned long dune = book("Dune");
+  const std::string noDate =
+      "This view does not have a date control with the special control id 'calendarDateControlId'.  The list can "
+      "not be loaded.";
+  itemviewtest::Control dayList{CONTROL_TYPE_ITEM_SELECTLIST};
+  dayList.width = 300;
+  dayList.height = 200;
+  dayList.special = SELECT_KIND_DAY_EVENTS;
+  struct Case {
+    const char* viewName;
+    bool reminders;
+  };
+  for (const Case& c : {Case{"Reminder", true}, Case{"Agenda", false}}) {
+    SCOPED_TRACE(c.viewName);
+    const unsigned long viewNum = itemviewtest::DefineView(dir(), {dayList}, 500, 300, 0, c.viewName);
+    KLVItem* holder = newItem(cal.reminderType);
+    ASSERT_EQ(holder->addLink(dune, 0, "", 0), RC_OK);
+    ITesting::clearShownMessages();
+    std::unique_ptr<KLVRecBrowse> window =
+        itemviewtest::OpenRecordWindow(holder, LoadItemView(viewNum, holder->recDef));
+    auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
+    ASSERT_NE(view, nullptr);
+    auto* list = dynamic_cast<KLVItemSelectList*>(view->findSpecialControl(SELECT_KIND_DAY_EVENTS));
+    ASSERT_NE(list, nullptr);
+    ITesting::clearShownMessages();
+    list->loadItems(LOAD_FIRST, 0, 0);
+    EXPECT_NE(list->findRow(dune), nullptr) << "the linked record";
+    EXPECT_EQ(list->findRow(due) != nullptr, c.reminders);
+    EXPECT_EQ(shownTexts(), c.reminders ? std::vector<std::string>{} : std::vector<std::string>{noDate});
+  }
+}
+
 TEST_F(ItemWindows, ShowingLinksTakesTheEditsWithoutMarkingTheRecordDeleted) {
   KLVRec* rec = dir().def(bookType)->getItem(book("Mine"), nullptr, 1, 1);
   runWindow([&] { ViewItem(nullptr, rec, nullptr, view(rec), 0, nullptr, 0, 0); },
@@ -276,21 +319,35 @@ class Categorize : public ItemWindows {
 protected:
   void SetUp() override {
     ItemWindows::SetUp();
-    auto* folder = static_cast<AFolder*>(dir().def(FOLDER_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
-    ASSERT_EQ(folder->save(), RC_OK);
-    folderNum = folder->recNum;
-    delete folder;
+    // The folder tree starts at the main folder: "Books" sits in "Shelf" there.
+    auto make = [&](unsigned long recNum) {
+      auto* folder = static_cast<AFolder*>(dir().def(FOLDER_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
+      folder->recNum = recNum;
+      EXPECT_EQ(folder->save(), RC_OK);
+      const unsigned long n = folder->recNum;
+      delete folder;
+      return n;
+    };
+    make(mainFolderNum);
+    shelfNum = make(0);
+    folderNum = make(0);
+    ASSERT_EQ(AddChildFolderIcon("Shelf", shelfNum, mainFolderNum), 0);
+    ASSERT_EQ(AddChildFolderIcon("Books", folderNum, shelfNum), 0);
   }
-  // The Categorize window of the item window; with chooseFolder its row is selected first.
+  // Selects the folder's row in the Categorize window's tree.
   static void pick(IFrameWindow& frame, unsigned long folder) {
     auto* window = dynamic_cast<KLVCategorizeWindow*>(&frame);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->folderList, nullptr);
-    ASSERT_TRUE(ITesting::waitUntil([window] { return !window->folderList->isLoading(); }, 10000));
-    window->folderList->setSelected(window->folderList->getObjectGivenRecNum(folder));
+    auto* tree = dynamic_cast<KLVItemSelectList*>(window->folderList);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(ITesting::waitUntil([tree] { return !tree->isLoading(); }, 10000));
+    ICnrObj* row = tree->findRow(folder);
+    ASSERT_NE(row, nullptr) << "folder " << folder << " is in the tree";
+    tree->expand(tree->parentObject(row));
+    tree->setSelected(row);
   }
   AFolder* folder() { return dynamic_cast<AFolder*>(read(folderNum)); }
-  unsigned long folderNum = 0;
+  unsigned long folderNum = 0, shelfNum = 0;
 };
 
 TEST_F(Categorize, SaveFilesTheRecordAndClosesAWindowThatClosesOnSave) {
@@ -374,6 +431,60 @@ TEST_F(Categorize, ARefusedSaveFilesNothingAndKeepsTheItemWindow) {
   EXPECT_EQ(result, 2u);
   EXPECT_EQ(folder()->icons.numItems, 0);
   delete rec;
+}
+
+TEST_F(Categorize, ARecordDraggedOutOfItsViewWindowIsFiledInTheFolderItIsDroppedOn) {
+  const unsigned long dune = book("Dune");
+  KLVRec* rec = dir().def(bookType)->getItem(dune, nullptr, 1, 1);
+  KLVRec* fresh = dir().def(bookType)->getItem(::newItem, nullptr, nullptr, 1, 0);
+  auto viewWindowOf = [](KLVItemBrowse& w) -> IWindow* {
+    KLVRecView* shown = w.currentView();
+    return shown ? shown->viewWindow : nullptr;
+  };
+  std::string data, freshData = "unset";
+  runWindow([&] { ViewItem(nullptr, rec, nullptr, view(rec), 0, nullptr, 0, 1); },
+            [&](KLVItemBrowse& w) {
+              IWindow* viewWindow = viewWindowOf(w);
+              ASSERT_NE(viewWindow, nullptr);
+              data = IDragSource::dragData(*viewWindow);
+            });
+  // A record not saved yet names nothing a folder could open.
+  runWindow([&] { ViewItem(nullptr, fresh, nullptr, view(fresh), 0, nullptr, 0, 1); },
+            [&](KLVItemBrowse& w) {
+              IWindow* viewWindow = viewWindowOf(w);
+              ASSERT_NE(viewWindow, nullptr);
+              freshData = IDragSource::dragData(*viewWindow);
+            });
+  EXPECT_EQ(freshData, "");
+  std::vector<IDMItem> items;
+  ASSERT_TRUE(IDragData::decode(data, items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].type.std(), "KLVRec");
+  const std::string title = rec->titleString(0).std();
+  EXPECT_EQ(items[0].name.std(), RecordDragText(dune, bookType, title.c_str()).std());
+
+  // Dropped on the icon of "Books" in the shelf's window.
+  IFrameWindow frame(7, nullptr, nullptr, IRectangle(IPoint(50, 50), ISize(400, 300)), IFrameWindow::defaultStyle(),
+                     "Shelf");
+  auto* shelf = dynamic_cast<AFolder*>(dir().general->getItem(shelfNum, nullptr, 0, 0));
+  ASSERT_NE(shelf, nullptr);
+  auto* container = new AFolderContainer(&frame, shelf);
+  container->setAutoDeleteObject(true);
+  frame.setClient(container);
+  frame.show();
+  container->loadItems();
+  ITesting::processEventsFor(10);
+  ASSERT_EQ(container->objectCount(), 1u);
+  const IPoint at = container->objectPosition(container->objectAt(0)) + IPoint(8, 8);
+  EXPECT_TRUE(ITesting::dropOn(*container, data, at, dmCopy));
+  AFolder* books = folder();
+  ASSERT_NE(books, nullptr);
+  ASSERT_EQ(books->icons.numItems, 1);
+  auto* icon = static_cast<AFolderSubItem*>(books->icons.item(1));
+  EXPECT_EQ(icon->text.std(), title);
+  EXPECT_EQ(icon->functionOptions.itemNum.value, static_cast<int32_t>(dune));
+  delete rec;
+  delete fresh;
 }
 
 TEST(RecordDragItems, CarryNumberTypeAndTitle) {

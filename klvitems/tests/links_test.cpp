@@ -10,6 +10,9 @@
 #include "item.h"
 #include "klvdbsearch.h"
 #include "klvlink.h"
+#include "klvlinkswindow.h"
+#include "itemview_fixture.h"
+#include "recedit.h"
 #include "klvprog.h"
 #include "testing.h"
 #include "datadir_fixture.h"
@@ -412,4 +415,26 @@ TEST(Links, RoundTripAcrossAReload) {
   }
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+TEST(Links, ARecordWindowShowsALinkThroughTheLinkView) {
+  LinksDir dir;
+  const unsigned long a = dir.newRecord(), b = dir.newRecord(), c = dir.newRecord();
+  dir.link(a, {b, c});
+  KLVItem* rec = dir.load(a);
+  ASSERT_NE(rec, nullptr);
+  KLVRec* link = rec->linkList.item(2);
+  ASSERT_NE(link, nullptr);
+  std::unique_ptr<KLVRecBrowse> window = itemviewtest::OpenRecordWindow(link, nullptr, ISize(500, 160));
+  auto* view = dynamic_cast<ALinkView*>(window->currentView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->linkedRecNumField, nullptr);
+  EXPECT_EQ(view->linkedRecNumField->text().std(), std::to_string(c));
+  EXPECT_TRUE(ITesting::writePicture(*window, IString(itemviewtest::PicturePath("link-view.png"))));
+  // The field reads back into the link's number.
+  view->linkedRecNumField->setText(IString(std::to_string(b)));
+  link->loadRecFromDisplay(window.get());
+  EXPECT_EQ(static_cast<unsigned long>(static_cast<KLVLinkSubItem*>(link)->linkedRecNum.value), b);
+  window.reset();
+  delete rec;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "folder.h"
 #include "iframe.h"
@@ -207,6 +208,39 @@ TEST_F(SelectLists, AtMostSixColumnsAndEmptyDefinitionsAreFilledInMemoryOnly) {
   KLVItemSelectList* contents = makeList(SELECT_KIND_CONTENTS_LIST, trio, &none);
   EXPECT_EQ(contents->columnCount(), 1u);
   EXPECT_EQ(contents->columnHeading(0).std(), "");
+}
+
+TEST_F(SelectLists, AViewListShowsTheViewsOfTheTypeWhoseDefinitionItsWindowShows) {
+  const unsigned long other = itemstest::DefineType(dir, "Other", {{FIELD_TYPE_STRING, "Name"}});
+  auto viewOfType = [&](unsigned long type, const char* name) {
+    const unsigned long n = DefineView(dir, {}, 200, 100, 0, name);
+    std::unique_ptr<AItemViewItem> v(dynamic_cast<AItemViewItem*>(dir.general->getItem(n, nullptr, 0, 0)));
+    EXPECT_TRUE(v);
+    if (!v) return n;
+    v->recDefNum.value = static_cast<int32_t>(type);
+    EXPECT_EQ(v->KLVItem::save(), RC_OK);
+    return n;
+  };
+  const unsigned long first = viewOfType(trio, "Trio Card"), elsewhere = viewOfType(other, "Other Card");
+  const unsigned long second = viewOfType(trio, "Trio Sheet");
+  Control views{CONTROL_TYPE_ITEM_SELECTLIST};
+  views.width = 300;
+  views.height = 200;
+  views.special = SELECT_KIND_VIEWS;
+  const unsigned long listView = defineView({views});
+  KLVItem* definition = dir.def(ITEMDEF_ITEM_TYPE)->getItem(trio, nullptr, 0, 0);
+  ASSERT_NE(definition, nullptr);
+  owned.push_back(definition);
+  KLVRecBrowse* window = open(definition, listView);
+  auto* list = dynamic_cast<KLVItemSelectList*>(viewOf(window)->findSpecialControl(SELECT_KIND_VIEWS));
+  ASSERT_NE(list, nullptr);
+  list->loadItems(LOAD_FIRST, 0, 0);
+  std::vector<unsigned long> rows;
+  for (unsigned long i = 0; i < list->objectCount(); ++i)
+    rows.push_back(static_cast<KLVCnrObj*>(list->objectAt(i))->recNum);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<unsigned long>{first, second}));
+  EXPECT_EQ(list->findRow(elsewhere), nullptr);
 }
 
 TEST_F(SelectLists, FolderTreeOfFoldersSkipsSearchResultsAndNeverEntersAFolderTwice) {

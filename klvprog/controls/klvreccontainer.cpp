@@ -1,4 +1,5 @@
 #include "klvreccontainer.h"
+#include <functional>
 
 #include <mutex>
 
@@ -61,8 +62,19 @@ ICnrObj* KLVContainer::getFirstSelected() {
 }
 
 int KLVContainer::getFirstSelected(ICnrObj*& obj) {
-  unsigned long pos = 0;
-  return getFirstSelected(obj, pos);
+  // Rows under rows count too, in the order they are shown.
+  std::function<ICnrObj*(ICnrObj*)> walk = [&](ICnrObj* parent) -> ICnrObj* {
+    const unsigned long n = childCount(parent);
+    for (unsigned long i = 0; i < n; ++i) {
+      ICnrObj* row = childAt(parent, i);
+      if (!row) continue;
+      if (isSelected(row)) return row;
+      if (ICnrObj* below = walk(row)) return below;
+    }
+    return nullptr;
+  };
+  obj = walk(nullptr);
+  return obj ? 0 : RC_FAILED;
 }
 
 int KLVContainer::getFirstSelected(ICnrObj*& obj, unsigned long& pos) {

@@ -50,6 +50,7 @@ public:
   KLVContainer(unsigned long id, IWindow* parent, const IRectangle& rect, unsigned long flags, bool rowsView = false);
   IWindow* controlWindow() override { return this; }
 
+  // The first selected row, rows under rows included.
   ICnrObj* getFirstSelected();
   int getFirstSelected(ICnrObj*& obj);
   int getFirstSelected(ICnrObj*& obj, unsigned long& pos);   // from pos on

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "iwindow.h"
 #include "klvdefs.h"
@@ -50,6 +51,19 @@ KLVPrinter::~KLVPrinter() {
 const IPrintQueue* KLVPrinter::selectedQueue() const {
   int i = queueIndex(queueName);
   return i < 0 ? nullptr : &queueList[i];
+}
+
+int KLVPrinter::changeJobProperties(unsigned long listWindow) {
+  if (!haveQueueList_ && loadPrinterList(0, nullptr, 0) != 0) return RC_FAILED;
+  const int row = IListWindow::selected(listWindow);
+  if (row < 0 || row >= static_cast<int>(queueList.size())) return RC_FAILED;
+  const IPrintQueue& queue = queueList[static_cast<size_t>(row)];
+  if (!IEditJobProperties(mainWindow(), queue)) return RC_FAILED;
+  jobPropertiesChanged = 1;
+  driverData = IPrintQueues::jobProperties(queue);
+  driverDataQueue = queue.name;
+  haveDriverData = 1;
+  return 0;
 }
 
 int KLVPrinter::queueIndex(const char* name) const {
@@ -183,6 +197,11 @@ int KLVPrinter::setPrinter(const char* printerName, const char* form, unsigned l
   }
 
   jobPropertiesChanged = 0;
+  // Properties held for this queue (changed in its dialog) go back to it first.
+  if (haveDriverData && driverDataQueue == queue.name) IPrintQueues::setJobProperties(queue, driverData);
+  driverData = IPrintQueues::jobProperties(queue);
+  driverDataQueue = queue.name;
+  haveDriverData = 1;
   if (!form) formName[0] = 0;
   formList.clear();
   numForms = 0;
@@ -202,6 +221,7 @@ int KLVPrinter::createDeviceContext(long type, const char* jobName) {
   const IPrintQueue* queue = selectedQueue();
   if (type == KLVPRT_INFO_CONTEXT) {
     if (queue) IPrintQueues::pageSize(*queue, formName, pageWidth, pageHeight);
+    if (haveDriverData && driverData.landscape) std::swap(pageWidth, pageHeight);
     return 0;
   }
   pmassert(queue);
@@ -218,7 +238,7 @@ int KLVPrinter::createDeviceContext(long type, const char* jobName) {
     if (file[0] == '.') file[0] = '_';
     output = IString(file) + ".pdf";
   }
-  hdcPrinter = new IPageSurface(*queue, formName, copies.value, name, output);
+  hdcPrinter = new IPageSurface(*queue, formName, copies.value, name, output, haveDriverData ? &driverData : nullptr);
   return 0;
 }
 

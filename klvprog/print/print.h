@@ -14,6 +14,7 @@
 #include <vector>
 #include "controls.h"
 #include "iprinter.h"
+#include "ijobprops.h"
 #include "klvexpand.h"
 #include "klvint.h"
 #include "klvstring.h"
@@ -70,6 +71,10 @@ public:
 
   // The queue record of the selected queue, or null.
   const IPrintQueue* selectedQueue() const;
+  // The job-properties dialog of the queue selected in the list window (rows
+  // as loadPrinterList fills them): 0, or 10012 when cancelled or no queue is
+  // selected there. The next setPrinter sets the printer up again with them.
+  int changeJobProperties(unsigned long listWindow);
 
   int status = 0;
   char driverName[256] = {};
@@ -91,6 +96,10 @@ public:
   std::vector<IString> formList;
   unsigned long numForms = 0;
   int jobPropertiesChanged = 0;
+  // The set-up queue's job properties, private to this printer while held.
+  IJobProperties driverData;
+  int haveDriverData = 0;
+  IString driverDataQueue;   // the queue they were taken from
 
 private:
   int queueIndex(const char* name) const;

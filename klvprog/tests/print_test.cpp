@@ -12,6 +12,8 @@
 #include <string>
 
 #include "iframe.h"
+#include "idll.h"
+#include "ijobprops.h"
 #include "iprinter.h"
 #include "ireslib.h"
 #include "iresid.h"
@@ -69,6 +71,7 @@ protected:
     ITesting::clearShownMessages();
   }
   void TearDown() override {
+    for (const IPrintQueue& q : queues) IPrintQueues::setJobProperties(q, IJobProperties());
     IPrintQueues::setTestQueues(nullptr);
     ITesting::queueResponses({});
   }
@@ -212,6 +215,67 @@ TEST_F(PrinterTest, PrinterComboBoxesShowDescriptionsAndGiveNames) {
   // With flag 0x08 a name that matches nothing leaves the list unselected.
   printer.loadPrinterList(box->handle(), "Nope", KLVPRT_KEEP_UNSELECTED);
   EXPECT_EQ(box->selection(), IBaseListControl::notFound);
+}
+
+TEST_F(PrinterTest, JobPropertiesOfTheQueueChosenInTheListSetThePrinterUpAgain) {
+  Scratch scratch;
+  IFrameWindow frame(IResourceId(900, comboLib()));
+  KLVPrinter printer("Q1", nullptr, 0);
+  auto* box = new KLVPrinterComboBox(&printer, 901, &frame, 0, 21);
+  ASSERT_EQ(printer.loadPrinterList(box->handle(), nullptr, 0), 0);
+  IListWindow::select(box->handle(), 3);
+  const IPrintQueue& zeta = printer.queueList[3];
+  ASSERT_EQ(zeta.name, "Q3");
+
+  auto dialogOf = [](IFrameWindow& w) {
+    auto* dialog = dynamic_cast<IJobPropertiesDialog*>(&w);
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  };
+  // Cancel keeps the queue's properties and the printer as it was.
+  ITesting::queueModalActions({[&](IFrameWindow& w) {
+    if (IJobPropertiesDialog* d = dialogOf(w)) d->landscapeButton->select();
+    ITesting::sendCommand(w, 2);
+  }});
+  EXPECT_EQ(printer.changeJobProperties(box->handle()), RC_FAILED);
+  EXPECT_EQ(printer.jobPropertiesChanged, 0);
+  EXPECT_FALSE(IPrintQueues::jobProperties(zeta).landscape);
+
+  bool startedPortrait = false;
+  ITesting::queueModalActions({[&](IFrameWindow& w) {
+    if (IJobPropertiesDialog* d = dialogOf(w)) {
+      startedPortrait = d->portraitButton->isSelected() && !d->duplexBox->isSelected();
+      d->landscapeButton->select();
+      d->duplexBox->select();
+      EXPECT_TRUE(ITesting::writePicture(w, IString((fs::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." /
+                                                     "pictures" / "job-properties.png")
+                                                        .string())));
+    }
+    ITesting::sendCommand(w, 1);
+  }});
+  ASSERT_EQ(printer.changeJobProperties(box->handle()), 0);
+  EXPECT_TRUE(startedPortrait);
+  EXPECT_EQ(printer.jobPropertiesChanged, 1);
+  EXPECT_EQ(IPrintQueues::jobProperties(zeta), (IJobProperties{true, true}));
+
+  // The list's queue is set up again, its Letter page turned.
+  ASSERT_EQ(printer.setPrinter(nullptr, nullptr, box->handle(), 0), 0);
+  EXPECT_STREQ(printer.queueName, "Q3");
+  EXPECT_EQ(printer.pageWidth, 2794);
+  EXPECT_EQ(printer.pageHeight, 2159);
+  printer.outputFileName = (scratch.dir / "turned.pdf").string();
+  ASSERT_EQ(printer.createDeviceContext(KLVPRT_JOB_CONTEXT, "Turned"), 0);
+  ASSERT_EQ(printer.createPS(KLVPRT_JOB_CONTEXT), 0);
+  EXPECT_GT(printer.pageWidth, printer.pageHeight);
+  // Another printer on that queue prints with them too.
+  KLVPrinter other("Q3", nullptr, 0);
+  EXPECT_EQ(other.pageWidth, 2794);
+
+  // Without a queue chosen in the list nothing is asked.
+  IListWindow::select(box->handle(), -1);
+  const size_t asked = ITesting::shownModals().size();
+  EXPECT_EQ(printer.changeJobProperties(box->handle()), RC_FAILED);
+  EXPECT_EQ(ITesting::shownModals().size(), asked);
 }
 
 // A report of numbered lines: n lines of body text and a page footer.

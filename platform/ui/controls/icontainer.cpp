@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -23,6 +24,9 @@ using namespace IPrivate;
 namespace IDragPrivate {
 void containerBorn(const IContainer* c);
 void containerGone(const IContainer* c);
+// Runs the drag of the data with the operations that operationsFor allows for its items.
+void execDrag(QWidget* source, const std::string& data,
+              const std::function<unsigned(const std::vector<IDMItem>&)>& operationsFor, const QPixmap& pixmap);
 }  // namespace IDragPrivate
 
 namespace {
@@ -63,20 +67,10 @@ protected:
     QModelIndex current = this->currentIndex();
     std::string data = container->dragData(objOf(current));
     if (data.empty()) return;
-    std::vector<IDMItem> items;
-    IDragData::decode(data, items);
-    unsigned operations = provider->supportedOperations(items);
-    Qt::DropActions allowed;
-    if (operations & dmCopy) allowed |= Qt::CopyAction;
-    if (operations & dmMove) allowed |= Qt::MoveAction;
-    if (!allowed) return;
-    auto* mime = new QMimeData;
-    mime->setData(IDragData::mimeType(), QByteArray::fromStdString(data));
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
     QIcon icon = current.siblingAtColumn(0).data(Qt::DecorationRole).template value<QIcon>();
-    if (!icon.isNull()) drag->setPixmap(icon.pixmap(this->iconSize()));
-    drag->exec(allowed, (operations & dmMove) ? Qt::MoveAction : Qt::CopyAction);
+    IDragPrivate::execDrag(
+        this, data, [provider](const std::vector<IDMItem>& items) { return provider->supportedOperations(items); },
+        icon.isNull() ? QPixmap() : icon.pixmap(this->iconSize()));
   }
   void dragEnterEvent(QDragEnterEvent* e) override { judge(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { judge(e); }

@@ -1,4 +1,5 @@
 #include "iprinter.h"
+#include "ijobprops.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -179,7 +180,7 @@ struct IPageSurface::Impl {
 };
 
 IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int copies, const IString& documentName,
-                           const IString& outputFile)
+                           const IString& outputFile, const IJobProperties* job)
     : d_(std::make_unique<Impl>()) {
   if (queue.isPdf) {
     d_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -191,6 +192,10 @@ IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int co
   d_->printer->setDocName(qs(documentName));
   d_->printer->setCopyCount(copies > 0 ? copies : 1);
   d_->printer->setPageSize(pageSizeFor(queue, form));
+  if (job) {
+    d_->printer->setPageOrientation(job->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    d_->printer->setDuplex(job->duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+  }
   if (queue.isPdf) d_->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   QRectF r = d_->printer->pageLayout().paintRect(QPageLayout::Millimeter);
   d_->width = std::lround(r.width() * 10);

@@ -10,6 +10,7 @@
 
 class IWindow;
 class QPainter;
+struct IJobProperties;
 
 struct IPrintQueue {
   IString name;          // queue name, unique
@@ -55,8 +56,9 @@ struct IFontMetrics {
 class IPageSurface {
 public:
   // A print job on a queue. outputFile names the PDF of the print-to-file queue.
+  // The job properties, when given, set its orientation and sides.
   IPageSurface(const IPrintQueue& queue, const IString& form, int copies, const IString& documentName,
-               const IString& outputFile);
+               const IString& outputFile, const IJobProperties* job = nullptr);
   // A screen preview of pages of that size (0.1 mm) drawn at the display's resolution.
   IPageSurface(long pageWidth, long pageHeight);
   ~IPageSurface();
