@@ -1,5 +1,7 @@
 #include "ijobprops.h"
 
+#include <QWidget>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,9 +78,23 @@ IJobPropertiesDialog::IJobPropertiesDialog(IWindow* owner, const IPrintQueue& qu
   (start.landscape ? landscapeButton : portraitButton)->select();
   duplexBox->select(start.duplex);
   setClient(canvas);
-  sizeTo(canvas->minimumSize() + ISize(16, 40));
+  // The frame fits the canvas: its size less the client's is its border.
+  // Room for the cells as the controls need them, and the frame fitted to it.
+  constexpr long margin = 8, gap = 4;
+  auto w = [](IWindow* c) { return c->minimumSize().width(); };
+  auto h = [](IWindow* c) { return c->minimumSize().height(); };
+  IWindow* queueText = canvas->windowInCell(2, 2);
+  IWindow* orientationText = canvas->windowInCell(2, 4);
+  const long labels = std::max(w(orientationText), w(okButton));
+  const long choices = std::max({w(portraitButton), w(landscapeButton), w(duplexBox), w(cancelButton)});
+  canvas->setMinimumSize(ISize(std::max(w(queueText), labels + choices) + 3 * margin,
+                               h(queueText) + h(portraitButton) + h(landscapeButton) + h(duplexBox) + h(okButton) +
+                                   6 * gap + 2 * margin));
+  canvas->sizeTo(canvas->minimumSize());
+  widget()->adjustSize();
   const ISize screen = IWindow::screenSize();
   moveTo(IPoint((screen.width() - size().width()) / 2, (screen.height() - size().height()) / 2));
+  show();
 }
 
 IJobProperties IJobPropertiesDialog::properties() const {
