@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include "contactimport_fixture.h"
+#include "klvimpexpdialogs.h"
+#include "testing.h"
 
 namespace {
 
@@ -204,6 +206,27 @@ TEST_F(GoldMine, WithoutTheRexxLibraryTheDialogsFileRunsBuiltIn) {
   EXPECT_EQ(RunBuiltInCommandFile(nullptr, nullptr, Shipped("RXGMIN.CMD"), "gm.txt", 0, nullptr, nullptr), RC_OK);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(contacts(from).size(), 1u);
+}
+
+TEST_F(GoldMine, TheDialogRunsTheShippedScript) {
+  writeFile("gm.txt", Contact({{"FullName", "Al Bo"}}) + "\r\n");
+  const unsigned long from = count() + 1;
+  ITesting::queueModalActions({[](IFrameWindow& f) {
+                                 auto& d = dynamic_cast<AImportExportDialog&>(f);
+                                 d.list->select(d.list->locateText("Import from GoldMine", true));
+                                 ITesting::sendCommand(d, 1);
+                               },
+                               [](IFrameWindow& f) {
+                                 auto& d = dynamic_cast<AGoldMineImportDialog&>(f);
+                                 d.dataFile->setText("gm.txt");
+                                 ITesting::sendCommand(d, 1);
+                               }});
+  EXPECT_EQ(ImportExportData(dir->module), 0);
+  ITesting::setModalHook(nullptr);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Done importing from GoldMine."});
+  const std::vector<ContactText> got = contacts(from);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].names, "|Al||Bo|");
 }
 
 // A database without the contacts module: the import names what it lacks.
