@@ -64,7 +64,7 @@ bool LookUpImportTypes(bool withFiles) {
                         {"Action Type", &s.actionTypeType}, {"Code Type", &s.codeTypeType},
                         {"File", &s.fileType},          {"File Type", &s.fileTypeType}};
   for (const Need& n : needs) {
-    const bool needed = withFiles || n.type != &s.fileType && n.type != &s.fileTypeType;
+    const bool needed = withFiles || (n.type != &s.fileType && n.type != &s.fileTypeType);
     *n.type = static_cast<uint32_t>(GetTypeGivenName(n.name));
     if (needed && *n.type == 0) {
       KLVMsg::userMsg(KLVString("The import needs the item type '") + n.name +
