@@ -148,8 +148,11 @@ int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString fil
 
   int result = RC_FAILED;
   const BuiltIn* match = nullptr;
+  // A shipped command file named by its place (as the dialogs name it) runs
+  // the built-in of its name when the REXX library is missing.
+  const KLVString shippedFolder = ShippedCommandFolder() + "/";
   for (const BuiltIn& b : builtIns)
-    if (file == b.name) {
+    if (file == b.name || (IsOneOf(b.name, shippedNames) && file == shippedFolder + b.name)) {
       match = &b;
       break;
     }

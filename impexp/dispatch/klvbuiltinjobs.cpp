@@ -1,6 +1,7 @@
 // The jobs that come with their own subsystems: until they arrive each says so
 // and fails, so that no caller takes a job not done for done. The module
-// addition lives with the builders.
+// addition lives with the builders, the GoldMine and ACT! imports in their own
+// folders.
 #include "klvbuiltinjobs.h"
 
 #include "klvprog.h"
@@ -16,7 +17,3 @@ int NotAvailable(const char* what) {
 int UpgradeDataToV110(KLVString, KLVModule*, KLVStatusWindow*, int) {
   return NotAvailable("The upgrade of data written by an earlier version");
 }
-
-int ImportGoldMineFile(KLVString) { return NotAvailable("The GoldMine import"); }
-
-int ImportActFiles(KLVString, KLVString) { return NotAvailable("The ACT! import"); }

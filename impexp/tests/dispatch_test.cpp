@@ -32,8 +32,8 @@ TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
       // script's exit value is not the run's result).
       {"RXASCIN.CMD", RC_OK, "The following arguments are expected: FILEIN HEADERFILE DELIMITER"},
       {"RXASCOUT.CMD", RC_OK, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
-      {"RXGMIN.CMD", RC_FAILED, "The GoldMine import is not available"},
-      {"RXACTIN.CMD", RC_FAILED, "The ACT! import is not available"},
+      {"RXGMIN.CMD", RC_OK, "The following arguments are expected: FILEIN\n"},
+      {"RXACTIN.CMD", RC_OK, "The following arguments are expected: FILEIN1 FILEIN2"},
       {"UPV110.KLV", RC_FAILED, "The upgrade of data written by an earlier version is not available"},
       // Exact names only; a name without extension is completed first.
       {"rxascin.cmd", RC_FAILED, "The Command File ('rxascin.cmd') was not found."},

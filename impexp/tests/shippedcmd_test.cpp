@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(ShippedCommands, AreInstalledReadOnly) {
-  for (const char* name : {"RXASCIN.CMD", "RXASCOUT.CMD"}) {
+  for (const char* name : {"RXASCIN.CMD", "RXASCOUT.CMD", "RXGMIN.CMD", "RXACTIN.CMD"}) {
     struct stat st {};
     ASSERT_EQ(stat(Shipped(name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0222, 0u) << name;

@@ -188,6 +188,25 @@ TEST(StartUp, TheShippedDatabaseHoldsWhatANewOneIsGiven) {
   EXPECT_TRUE(copied == built) << "the dumps differ: see dumps-copied.txt and dumps-built.txt";
 }
 
+TEST(StartUp, TheRequiredDatabaseHoldsWhatANewOneIsGivenWithoutModules) {
+  std::string copied, built;
+  {
+    DataDirectory dir;
+    for (const char* ext : {".db", ".dbv", ".dbi"})
+      std::filesystem::copy_file(ProgramFolder() + "system/required" + ext, std::string("item") + ext);
+    // An existing database: opened, nothing added to it.
+    ASSERT_TRUE(dir.run(kQuiet, [](AMainWindow&) { EXPECT_EQ(ItemDb->numRecs(), 56u); }).started);
+    copied = Dump(dir.path);
+  }
+  {
+    DataDirectory dir;
+    ASSERT_TRUE(dir.run(kQuiet).started);
+    built = Dump(dir.path);
+  }
+  EXPECT_NE(copied.find("\n#56 type "), std::string::npos);
+  EXPECT_EQ(copied, built);
+}
+
 TEST(StartUp, ExistingAndDamagedSettingsKeepTheData) {
   DataDirectory dir;
   ASSERT_TRUE(dir.run(kQuiet).started);
