@@ -225,7 +225,13 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
   } cases[] = {
       {"the whole set", [&] { WriteImportSet(fw); }, nullptr},
       // Without Fernwick's FILES the attached file cannot be copied.
-      {"contacts only", [&] { writeContacts(fw, standardContacts()); },
+      // Contacts only, under names in other cases.
+      {"contacts only",
+       [&] {
+         writeContacts(fw, standardContacts());
+         fs::rename(fw + "/contact.db", fw + "/CONTACT.DB");
+         fs::rename(fw + "/contact.dbv", fw + "/Contact.Dbv");
+       },
        "Unable to find or copy Contact File 'Cont1.001' for Contact #1 (converted #"},
   };
   for (const Case& c : cases) {
@@ -248,6 +254,7 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
     }
   }
   // Without code, action and link files: contacts, but no codes, types or links.
+  EXPECT_EQ(itemsOfType(type("Individual"), 1).size(), 6u + 5u);
   EXPECT_EQ(itemsOfType(type("Action Type"), 1).size(), 5u);   // those of the first case only
   EXPECT_EQ(itemsOfType(type("File Type"), 1).size(), 3u);     // no options file: all "<Not Set>"
 }
