@@ -233,6 +233,14 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
          fs::rename(fw + "/contact.dbv", fw + "/Contact.Dbv");
        },
        "Unable to find or copy Contact File 'Cont1.001' for Contact #1 (converted #"},
+      // A code file that is a link to another file is not followed.
+      {"a linked code file",
+       [&] {
+         writeStandardSet(fw);
+         fs::rename(fw + "/code.db", scratch.file("code.db"));
+         fs::create_symlink(scratch.file("code.db"), fw + "/code.db");
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,8 +262,9 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
     }
   }
   // Without code, action and link files: contacts, but no codes, types or links.
-  EXPECT_EQ(itemsOfType(type("Individual"), 1).size(), 6u + 5u);
-  EXPECT_EQ(itemsOfType(type("Action Type"), 1).size(), 5u);   // those of the first case only
+  EXPECT_EQ(itemsOfType(type("Individual"), 1).size(), 6u + 5u + 5u);
+  EXPECT_EQ(itemsOfType(type("Code Type"), 1).size(), 5u);     // those of the first case only
+  EXPECT_EQ(itemsOfType(type("Action Type"), 1).size(), 10u);  // the first and the last case
   EXPECT_EQ(itemsOfType(type("File Type"), 1).size(), 3u);     // no options file: all "<Not Set>"
 }
 
@@ -266,7 +275,8 @@ TEST_F(Import, AnExceptionLeavesNoCopyAndTheCoreResources) {
   fs::remove(fw + "/NOTES/Cont9.NTE");
   fs::create_directory(fw + "/NOTES/Cont9.NTE");   // a note that cannot be read: its message throws
   ITesting::setMessageResponder([](const ITesting::ShownMessage& m) -> IMessageBox::Response {
-    if (m.text.std().find("note file for Contact 9") != std::string::npos) throw IException("stop");
+    if (m.text.std() == "Unable to open or load note file for Contact 9.  This contact's notes will not be printed.")
+      throw IException("stop");
     return ITesting::answerDefault(m);
   });
   EXPECT_THROW(ConvertFwData(module.get(), fw.c_str()), IException);
