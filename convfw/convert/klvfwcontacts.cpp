@@ -128,10 +128,10 @@ bool IsKeptFileName(const std::string& name) {
 // Copies FILES/name of the Fernwick directory into the data directory's FILES
 // as "Item<base>.<counter>", the counter going on past names that are taken:
 // the new name, or empty when the file cannot be read or copied.
-std::string CopyKeptFile(const std::string& name, unsigned long base, unsigned long& counter) {
-  FwDataSet& d = FwData();
-  const std::string target = d.dataDir + "/FILES";
-  int from = FwOpenRegular(d.fernwickDir, {"FILES", name});
+std::string CopyKeptFile(const std::string& fernwickDir, const std::string& name, unsigned long base,
+                         unsigned long& counter) {
+  const std::string target = FwData().dataDir + "/FILES";
+  int from = FwOpenRegular(fernwickDir, {"FILES", name});
   std::string copied;
   if (from >= 0) {
     mkdir(target.c_str(), 0777);
@@ -211,7 +211,7 @@ int ConvertFwContactFiles(AContact* contact, KLVItem* item, KLVString path) {
   FwDataSet& d = FwData();
   KLVItemDef* def = Definition(d.FileType);
   if (!def) return RC_OK;
-  (void)path;   // the data set holds the Fernwick directory, made absolute
+  const std::string dir = FwAbsolutePath(path.std());
   const unsigned long count = static_cast<unsigned long>(contact->files.numItems);
   const unsigned long base = ItemCount() + 1 + count;
   unsigned long counter = 1;
@@ -224,7 +224,7 @@ int ConvertFwContactFiles(AContact* contact, KLVItem* item, KLVString path) {
     const std::string name = f->fileName.std();
     KLVString stored = f->fileName;
     if (IsKeptFileName(name)) {
-      const std::string copied = CopyKeptFile(name, base, counter);
+      const std::string copied = CopyKeptFile(dir, name, base, counter);
       if (copied.empty()) {
         char text[600];
         std::snprintf(text, sizeof text,

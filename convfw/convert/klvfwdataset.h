@@ -35,7 +35,7 @@ struct FwDataSet {
   AIndividualContact* contacts = nullptr;
   std::unique_ptr<AContactOptions> options;
 
-  std::string fernwickDir;   // absolute: notes and attached files are read there
+  std::string fernwickDir;   // absolute; the record files are copied from there
   std::string dataDir;       // the program's data directory (absolute)
   std::string copyDir;       // the private copy the record files are opened in
   std::string previousDir;   // the Fernwick directory the record classes named before
