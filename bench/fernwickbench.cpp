@@ -7,6 +7,7 @@
 #include <ctime>
 #include "iapp.h"
 #include "import_fixture.h"
+#include "klvfwcommon.h"
 #include "klvfwimport.h"
 
 namespace {
@@ -30,6 +31,21 @@ void WriteContacts(const std::string& dir, int n) {
   writeFixed(dir + "/code.db", 103, {named(0, "Client", ""), named(0, "Vendor", ""), named(0, "Friend", "")});
   writeFixed(dir + "/action.db", 103, {named(0, "Call", ""), named(0, "Visit", "")});
   writeFixed(dir + "/link.db", 116, links);
+  // Fernwick keeps its indexes: they are built here, outside the timing, by
+  // opening the files where they are.
+  SetFwDataDirectory(dir.c_str());
+  ResetFwContactClassState();
+  ResetFwCodeClassState();
+  ResetFwActionClassState();
+  ResetFwLinkClassState();
+  delete new ACode;
+  delete new AAction;
+  delete new ALink;
+  delete new AIndividualContact;
+  ReleaseFwContactClassState();
+  ReleaseFwCodeClassState(0);
+  ReleaseFwActionClassState(0);
+  ReleaseFwLinkClassState(0);
 }
 }  // namespace
 
