@@ -24,20 +24,23 @@ const std::string& FwDataDirectory() { return directory(); }
 
 std::string FwFilePath(const char* name) {
   const std::string& dir = directory();
-  std::string found = name;
-  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
-    bool exact = false;
+  std::string found = FwFindEntry(dir.empty() ? "/" : dir, name);
+  return dir + "/" + (found.empty() ? std::string(name) : found);
+}
+
+std::string FwFindEntry(const std::string& dir, const char* name) {
+  std::string found;
+  if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       if (std::strcmp(e->d_name, name) == 0) {
-        exact = true;
+        found = name;
         break;
       }
-      if (FwCompareText(e->d_name, name) == 0) found = e->d_name;
+      if (found.empty() && FwCompareText(e->d_name, name) == 0) found = e->d_name;
     }
     closedir(d);
-    if (exact) found = name;
   }
-  return dir + "/" + found;
+  return found;
 }
 
 void FwClassState::release() {

@@ -26,6 +26,9 @@ const std::string& FwDataDirectory();
 // The path of a file of the data directory: an existing entry whose name equals
 // name without regard to case, else the name as given.
 std::string FwFilePath(const char* name);
+// The name of the entry of directory dir whose name equals name without regard
+// to case (an exact match first); empty when there is none.
+std::string FwFindEntry(const std::string& dir, const char* name);
 
 // The shared tables of one record class.
 struct FwClassState {

@@ -93,6 +93,11 @@ int AContactOptions::init() {
                       IMessageBox::okCancelButton | IMessageBox::queryIcon | IMessageBox::moveable,
                       mainWindow()) == IMessageBox::cancel)
     return RC_FAILED;
+  setDefaults();
+  return RC_OK;
+}
+
+void AContactOptions::setDefaults() {
   defaultPrinter = systemPrinter().c_str();
   modemPort.value = experienceLevel.value = dateFormat.value = 1;
   for (int i = 0; i < FW_LABEL_FORMATS; ++i) {
@@ -106,11 +111,21 @@ int AContactOptions::init() {
     t.name = "<Not Set>";
     t.program = "";
   }
-  return RC_OK;
 }
 
 int AContactOptions::load() {
   KLVDataFile::load();
+  readProfile();
+  return RC_OK;
+}
+
+int AContactOptions::useDefaults() {
+  setDefaults();
+  readProfile();
+  return RC_OK;
+}
+
+void AContactOptions::readProfile() {
   try {
     IProfile profile = IProfile::userProfile();
     IString printer = profile.elementWithKey("Default Printer", kApplication);
@@ -125,7 +140,14 @@ int AContactOptions::load() {
     defaultPrinter = systemPrinter().c_str();
     modemPort.value = experienceLevel.value = dateFormat.value = 1;
   }
-  return RC_OK;
+}
+
+int AContactOptions::profileHoldsDateFormat() {
+  try {
+    return IProfile::userProfile().containsKeyName("Date Format", kApplication) ? 1 : 0;
+  } catch (const IException&) {
+    return 0;
+  }
 }
 
 int AContactOptions::save(unsigned int how) {

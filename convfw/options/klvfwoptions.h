@@ -50,6 +50,10 @@ public:
 
   // The file (created with the defaults when missing), then the profile; 0.
   int load() override;
+  // The default options and then the profile, without a question or a file; 0.
+  int useDefaults();
+  // Whether the user profile holds "Date Format" under "Fernwick".
+  static int profileHoldsDateFormat();
   // Bit 0 of flags reads fLabel.dbo first. Options that do not fit the file are
   // refused with message 12124 and 10012, and nothing is written; else 0.
   int save(unsigned int flags) override;
@@ -67,4 +71,9 @@ public:
   AContactLabelFormat labelFormats[FW_LABEL_FORMATS];
   AContactLabelFile labelPositions;
   AContactFileType fileTypes[FW_FILE_TYPES];
+
+private:
+  void setDefaults();
+  // The printer, modem port, experience level and date format of the profile.
+  void readProfile();
 };

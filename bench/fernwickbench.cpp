@@ -1,0 +1,76 @@
+// The Fernwick import of n generated contacts (two addresses, two phones, a
+// code, an action; every tenth linked to the one before it) into a new
+// database that holds the built-in modules. Goal: 10,000 contacts under 30 s.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include "iapp.h"
+#include "import_fixture.h"
+#include "klvfwcommon.h"
+#include "klvfwimport.h"
+
+namespace {
+using namespace FwFixture;
+
+void WriteContacts(const std::string& dir, int n) {
+  std::vector<Contact> contacts;
+  std::vector<Bytes> links;
+  for (int i = 1; i <= n; ++i) {
+    Individual p{"C" + std::to_string(i), "", "First" + std::to_string(i % 97), "", "Last" + std::to_string(i),
+                 "", "", {}, "Firm " + std::to_string(i % 50), "", "", ""};
+    p.a.addresses = {{2, 1, std::to_string(i) + " Main St", "Springfield", "IL", "62701", ""},
+                     {2, 2, "1 Works Rd", "Shelbyville", "IL", "62565", ""}};
+    p.a.phones = {{1, "555-" + std::to_string(1000 + i % 9000), ""}, {2, "555-0100", ""}};
+    p.a.codes = {{static_cast<unsigned>(1 + i % 3), ""}};
+    p.a.actions = {{0, static_cast<unsigned>(1 + i % 2), 1, kDay1, 600, i % 2 ? "ann" : "bob", "Call", ""}};
+    contacts.push_back({0, 1, body(p)});
+    if (i % 10 == 0) links.push_back(link(0, i, i - 1, "partner", "partner"));
+  }
+  writeContacts(dir, contacts);
+  writeFixed(dir + "/code.db", 103, {named(0, "Client", ""), named(0, "Vendor", ""), named(0, "Friend", "")});
+  writeFixed(dir + "/action.db", 103, {named(0, "Call", ""), named(0, "Visit", "")});
+  writeFixed(dir + "/link.db", 116, links);
+  // Fernwick keeps its indexes: they are built here, outside the timing, by
+  // opening the files where they are.
+  SetFwDataDirectory(dir.c_str());
+  ResetFwContactClassState();
+  ResetFwCodeClassState();
+  ResetFwActionClassState();
+  ResetFwLinkClassState();
+  delete new ACode;
+  delete new AAction;
+  delete new ALink;
+  delete new AIndividualContact;
+  ReleaseFwContactClassState();
+  ReleaseFwCodeClassState(0);
+  ReleaseFwActionClassState(0);
+  ReleaseFwLinkClassState(0);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  IApplication::initialize(argc, argv);
+  ITesting::setMessageResponder(ITesting::answerDefault);
+  const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+  ScratchDir scratch;
+  std::filesystem::copy(FwImportTest::TemplateDatabase(), scratch.file("db"), std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(scratch.file("fw"));
+  WriteContacts(scratch.file("fw"), n);
+  double wall = 0, cpu = 0;
+  {
+    itemstest::DataDir dir(scratch.file("db"));
+    KLVModule module(&dir.program, nullptr, "KLVOOV01");
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t startCpu = std::clock();
+    const int rc = ConvertFwData(&module, scratch.file("fw").c_str());
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu = double(std::clock() - startCpu) / CLOCKS_PER_SEC;
+    std::printf("%d contacts imported (result %d, %lu records, %zu messages)\n", n, rc, dir.db->numRecs(),
+                ITesting::shownMessages().size());
+  }
+  std::printf("  Fernwick import   %8.2f s wall %8.2f s cpu   import/30 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
+              wall, cpu, wall / 30.0, cpu / 30.0);
+  return 0;
+}

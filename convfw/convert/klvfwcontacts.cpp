@@ -1,0 +1,323 @@
+// Fernwick contacts into "Individual" and "Business" items with their
+// addresses, phones and codes, their actions and attached files as linked
+// items, their notes and the links between them.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include "contdb.h"
+#include "fwlink.h"
+#include "item.h"
+#include "klvcp850.h"
+#include "klvfwcommon.h"
+#include "klvfwconvert.h"
+#include "klvfwdataset.h"
+#include "klvfwfiles.h"
+#include "klvitemsearch.h"
+#include "klvlink.h"
+#include "klvprog.h"
+#include "klvprogram.h"
+#include "klvtypes.h"
+
+namespace {
+// Field numbers of the two contact types.
+struct ContactFields {
+  unsigned long addresses, phones, codes, note;
+};
+constexpr ContactFields individualFields{12, 13, 14, 15};
+constexpr ContactFields businessFields{4, 5, 6, 7};
+
+KLVItemDef* Definition(unsigned long type) {
+  return type ? dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)) : nullptr;
+}
+
+IWindow* MainWindow() {
+  KLVProgram* program = FwData().program;
+  return program ? program->getMainWindow() : nullptr;
+}
+
+unsigned long ItemCount() {
+  KLVItemDef* def = Definition(FwData().IndividualType);
+  return def && def->db ? def->db->numRecs() : 0;
+}
+
+KLVRecArray* ArrayField(KLVItem* item, unsigned long field) {
+  if (field < 1 || field > static_cast<unsigned long>(item->numFields()) ||
+      item->fieldInfo[field].type != FIELD_TYPE_ARRAY)
+    return nullptr;
+  return static_cast<KLVRecArray*>(item->fieldData(field));
+}
+
+// Appends a sub-item to the array field; null when there is no room.
+KLVRec* NewElement(KLVItem* item, unsigned long field) {
+  KLVRecArray* array = ArrayField(item, field);
+  return array ? array->addItem(nullptr) : nullptr;
+}
+
+void CopyDefault(KLVItem* item, unsigned long field, AFwRecArray& from, unsigned long position, KLVRec* element) {
+  KLVRecArray* array = ArrayField(item, field);
+  if (array && element && from.keepsDefault && static_cast<unsigned long>(from.defaultPos) == position)
+    array->defaultPos = static_cast<long>(element->recNum);
+}
+
+void ConvertArrays(AContact* contact, KLVItem* item, const ContactFields& f) {
+  FwDataSet& d = FwData();
+  for (unsigned long i = 1; i <= static_cast<unsigned long>(contact->addresses.numItems); ++i) {
+    AContactAddress* a = contact->addresses.at(i);
+    KLVRec* sub = a ? NewElement(item, f.addresses) : nullptr;
+    if (!sub) continue;
+    FwSetNumber(sub, 1, a->type.value);   // the address types agree
+    FwSetNumber(sub, 2, a->options.value);
+    FwSetText(sub, 3, a->address);
+    FwSetText(sub, 4, a->city);
+    FwSetText(sub, 5, a->state);
+    FwSetText(sub, 6, a->zip);
+    FwSetText(sub, 8, a->note);
+    CopyDefault(item, f.addresses, contact->addresses, i, sub);
+  }
+  for (unsigned long i = 1; i <= static_cast<unsigned long>(contact->phones.numItems); ++i) {
+    AContactPhone* p = contact->phones.at(i);
+    KLVRec* sub = p ? NewElement(item, f.phones) : nullptr;
+    if (!sub) continue;
+    FwSetNumber(sub, 1, static_cast<long>(ConvertFwPhoneType(static_cast<unsigned long>(p->type.value))));
+    FwSetText(sub, 2, p->phoneNumber);
+    FwSetText(sub, 3, p->note);
+    CopyDefault(item, f.phones, contact->phones, i, sub);
+  }
+  for (unsigned long i = 1; i <= static_cast<unsigned long>(contact->codes.numItems); ++i) {
+    AContactCode* c = contact->codes.at(i);
+    KLVRec* sub = c ? NewElement(item, f.codes) : nullptr;
+    if (!sub) continue;
+    FwSetNumber(sub, 1, static_cast<long>(FwDataSet::at(d.CodeMap, static_cast<unsigned long>(c->code.value))));
+    FwSetText(sub, 2, c->note);
+  }
+}
+
+// Each action becomes an "Action" item, linked from the contact's item.
+void ConvertActions(AContact* contact, KLVItem* item) {
+  FwDataSet& d = FwData();
+  KLVItemDef* def = Definition(d.ActionType);
+  if (!def) return;
+  for (unsigned long i = 1; i <= static_cast<unsigned long>(contact->actions.numItems); ++i) {
+    AContactAction* a = contact->actions.at(i);
+    if (!a) continue;
+    std::unique_ptr<KLVItem> action(def->getItem(newItem, nullptr, nullptr, 0, 0));
+    if (!action) continue;
+    FwSetNumber(action.get(), 1,
+                static_cast<long>(FwDataSet::at(d.ActionTypeMap, static_cast<unsigned long>(a->type.value))));
+    FwSetNumber(action.get(), 2, a->completed.value);
+    FwSetCode(action.get(), 3, a->date.code);
+    FwSetCode(action.get(), 4, a->time.code);
+    FwSetNumber(action.get(), 5, static_cast<long>(ConvertFwFrequency(static_cast<unsigned long>(a->frequency.value))));
+    FwSetNumber(action.get(), 6, static_cast<long>(LookupFwPerson(FwToUtf8(a->userName).c_str())));
+    FwSetText(action.get(), 7, a->summary);
+    FwSetText(action.get(), 8, a->note);
+    if (action->save() == RC_OK && action->recNum) item->addLink(action->recNum, 1, "", 0);
+  }
+}
+
+bool StartsWithCont(const std::string& name) { return name.size() >= 4 && FwCompareText(name.c_str(), "Cont", 4) == 0; }
+
+// A name Fernwick kept in its own FILES folder: copied, never followed elsewhere.
+bool IsKeptFileName(const std::string& name) {
+  return StartsWithCont(name) && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+// Copies FILES/name of the Fernwick directory into the data directory's FILES
+// as "Item<base>.<counter>", the counter going on past names that are taken:
+// the new name, or empty when the file cannot be read or copied.
+std::string CopyKeptFile(const std::string& fernwickDir, const std::string& name, unsigned long base,
+                         unsigned long& counter) {
+  const std::string target = FwData().dataDir + "/FILES";
+  int from = FwOpenRegular(fernwickDir, {"FILES", name});
+  std::string copied;
+  if (from >= 0) {
+    mkdir(target.c_str(), 0777);
+    for (int tries = 0; tries < 100000; ++tries) {
+      char newName[64];
+      std::snprintf(newName, sizeof newName, "Item%lu.%03lu", base, counter++);
+      bool exists = false;
+      if (FwCopyToNewFile(from, target + "/" + newName, exists)) {
+        copied = newName;
+        break;
+      }
+      if (!exists || lseek(from, 0, SEEK_SET) != 0) break;
+    }
+    close(from);
+  } else {
+    ++counter;
+  }
+  return copied;
+}
+}  // namespace
+
+unsigned long ConvertFwPhoneType(unsigned long t) {
+  switch (t) {
+    case 1: return 1;    // Home
+    case 2: return 2;    // Work
+    case 3: return 3;    // Vacation
+    case 4: return 4;    // Cellular
+    case 5: return 6;    // Fax: Fax-Work
+    case 6: return 8;    // Modem
+    case 7: return 9;    // School
+    case 8: return 10;   // Temp
+    case 11: return 5;   // Pager
+    default: return 11;  // Other, and every type Fernwick did not name
+  }
+}
+
+unsigned long ConvertFwFrequency(unsigned long f) {
+  if (f == 0) return 0;
+  return f <= 8 ? f + 1 : 1;
+}
+
+unsigned long LookupFwPerson(const char* name) {
+  if (!name || !*name) return 0;
+  return LookupRecNumGivenFieldString(name, FwData().PersonType, 1, 1);
+}
+
+KLVString MakeFwNotesFileName(AContact* contact) {
+  unsigned long n = contact->recNum;
+  if (n == 0 && AContact::table) n = AContact::table->numRecs() + 1;
+  char name[64];
+  std::snprintf(name, sizeof name, "NOTES/Cont%lu.NTE", n);
+  return name;
+}
+
+int LoadFwContactNotes(AContact* contact, KLVString& note, KLVString path) {
+  note = "";
+  const std::string dir = FwAbsolutePath(path.std());
+  const std::string name = MakeFwNotesFileName(contact).std();
+  const std::string folder = name.substr(0, name.find('/')), file = name.substr(name.find('/') + 1);
+  const std::string notes = FwFindEntry(dir, folder.c_str());
+  if (notes.empty() || FwFindEntry(dir + "/" + notes, file.c_str()).empty()) return RC_OK;
+  std::string bytes;
+  if (!FwReadRegular(dir, {folder, file}, bytes)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Unable to open or load note file for Contact %lu.  This contact's notes will not be printed.",
+                  contact->recNum);
+    KLVMsg::userMsg(text, KLVStyle::failure, MainWindow());
+    return RC_OK;
+  }
+  while (!bytes.empty() && bytes.back() == 0x1A) bytes.pop_back();
+  note = FwToUtf8(bytes);
+  return RC_OK;
+}
+
+int ConvertFwContactFiles(AContact* contact, KLVItem* item, KLVString path) {
+  FwDataSet& d = FwData();
+  KLVItemDef* def = Definition(d.FileType);
+  if (!def) return RC_OK;
+  const std::string dir = FwAbsolutePath(path.std());
+  const unsigned long count = static_cast<unsigned long>(contact->files.numItems);
+  const unsigned long base = ItemCount() + 1 + count;
+  unsigned long counter = 1;
+  for (unsigned long i = 1; i <= count; ++i) {
+    AContactFile* f = contact->files.at(i);
+    if (!f) continue;
+    std::unique_ptr<KLVItem> file(def->getItem(newItem, nullptr, nullptr, 0, 0));
+    if (!file) continue;
+    FwSetNumber(file.get(), 1, static_cast<long>(FwDataSet::at(d.FileTypeMap, static_cast<unsigned long>(f->type.value))));
+    const std::string name = f->fileName.std();
+    KLVString stored = f->fileName;
+    if (IsKeptFileName(name)) {
+      const std::string copied = CopyKeptFile(dir, name, base, counter);
+      if (copied.empty()) {
+        char text[600];
+        std::snprintf(text, sizeof text,
+                      "Unable to find or copy Contact File '%s' for Contact #%lu (converted #%lu).  The file will "
+                      "not be copied.",
+                      FwToUtf8(name).c_str(), contact->recNum, base);
+        KLVMsg::userMsg(text, KLVStyle::failure, MainWindow());
+      } else {
+        stored = copied;
+      }
+    }
+    FwSetText(file.get(), 2, stored);
+    FwSetText(file.get(), 3, f->description);
+    FwSetCode(file.get(), 4, f->date.code);
+    if (file->save() == RC_OK && file->recNum) item->addLink(file->recNum, 1, "", 0);
+  }
+  return RC_OK;
+}
+
+int ConvertFwContactLinks(AContact* contact, KLVItem* item) {
+  FwDataSet& d = FwData();
+  KLVItemDef* def = Definition(d.IndividualType);
+  const unsigned long self = contact->recNum, selfItem = item->recNum;
+  if (!def || !d.links || self == 0 || selfItem == 0) return RC_OK;
+  ALinkSearch search(1, static_cast<long>(self));
+  bool added = false;
+  KLVRec* rec = d.links->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, &search, 0);
+  while (rec) {
+    if (auto* link = dynamic_cast<ALink*>(rec)) {
+      const bool isA = static_cast<unsigned long>(link->contactA.value) == self;
+      const long other = isA ? link->contactB.value : link->contactA.value;
+      const KLVString& selfText = isA ? link->textB : link->textA;    // what the other is to this contact
+      const KLVString& otherText = isA ? link->textA : link->textB;
+      // The later contact makes the pair, once both items exist.
+      const unsigned long otherItem =
+          other > 0 && static_cast<unsigned long>(other) < self ? FwDataSet::at(d.ContactMap, static_cast<unsigned long>(other)) : 0;
+      if (otherItem && otherItem != selfItem && !item->linkList.findLink(otherItem)) {
+        std::unique_ptr<KLVItem> earlier(def->getItem(otherItem, nullptr, 0, 0));
+        if (earlier && !earlier->linkList.findLink(selfItem) &&
+            earlier->addLink(selfItem, 0, FwToUtf8(otherText), 0) == RC_OK && earlier->save() == RC_OK &&
+            item->addLink(otherItem, 0, FwToUtf8(selfText), 0) == RC_OK)
+          added = true;
+      }
+    }
+    KLVRec* next = d.links->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, &search, 0);
+    delete rec;
+    rec = next;
+  }
+  if (added) item->save();
+  return RC_OK;
+}
+
+int ConvertFwContacts(KLVString path) {
+  FwDataSet& d = FwData();
+  if (!d.contacts) return RC_OK;
+  d.NumContacts = d.contacts->numRecs();
+  d.ContactMap.assign(d.NumContacts + 1, 0);
+  KLVItemDef* individual = Definition(d.IndividualType);
+  KLVItemDef* business = Definition(d.BusinessType);
+  KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
+  while (rec) {
+    auto* contact = dynamic_cast<AContact*>(rec);
+    const long kind = contact ? contact->kind.value : 0;
+    KLVItemDef* def = kind == 1 ? individual : kind == 2 ? business : nullptr;
+    std::unique_ptr<KLVItem> item(def ? def->getItem(newItem, nullptr, nullptr, 0, 0) : nullptr);
+    if (item && contact->recNum >= 1 && contact->recNum <= d.NumContacts) {
+      FwSetText(item.get(), 1, contact->id);
+      if (kind == 1) {
+        auto* p = static_cast<AIndividualContact*>(contact);
+        const KLVString* texts[] = {&p->title,        &p->firstName,    &p->middleName, &p->lastName, &p->suffix,
+                                    &p->informalName, &p->businessName, &p->department, &p->jobTitle,
+                                    &p->businessDescription};
+        for (unsigned long n = 0; n < 10; ++n) FwSetText(item.get(), n + 2, *texts[n]);
+      } else {
+        auto* b = static_cast<ABusinessContact*>(contact);
+        FwSetText(item.get(), 2, b->businessName);
+        FwSetText(item.get(), 3, b->businessDescription);
+      }
+      const ContactFields& f = kind == 1 ? individualFields : businessFields;
+      ConvertArrays(contact, item.get(), f);
+      ConvertActions(contact, item.get());
+      ConvertFwContactFiles(contact, item.get(), path);
+      KLVString note;
+      LoadFwContactNotes(contact, note, path);
+      item->setField(f.note, note);
+      if (item->save() == RC_OK && item->recNum) {
+        d.ContactMap[contact->recNum] = item->recNum;
+        ConvertFwContactLinks(contact, item.get());
+      }
+    }
+    KLVRec* next = d.contacts->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, nullptr, 0);
+    delete rec;
+    rec = next;
+  }
+  return RC_OK;
+}

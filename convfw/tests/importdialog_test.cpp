@@ -1,0 +1,134 @@
+// The path dialog of the import through the modal hook, its road from the
+// Import/Export Data choice list, and the runs that import nothing: a
+// database without the target types; the date format from the profile only.
+#include "idll.h"
+#include "import_fixture.h"
+#include "iprofile.h"
+#include "ireslib.h"
+#include "klvfwimport.h"
+#include "klvimpexpdialogs.h"
+
+using namespace FwImportTest;
+using namespace FwFixture;
+
+namespace {
+
+std::string PictureDir() {
+  const fs::path dir = fs::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
+  fs::create_directories(dir);
+  return dir.string() + "/";
+}
+
+class ImportDialog : public ImportTest {
+protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    ITesting::clearShownModals();
+  }
+  // Types the path and presses OK; whether the dialog closed, with the messages shown.
+  bool ok(AFwConvertDialog& d, const std::string& path, std::vector<std::string>& shown) {
+    d.entryField->setText(path.c_str());
+    ITesting::sendCommand(d, 1);
+    shown = messages();
+    EXPECT_EQ(dir->program.getWaitCount(), 0) << "the wait pointer stays on";
+    return d.result() != 0;
+  }
+};
+
+TEST_F(ImportDialog, RefusedPathsKeepItOpenAndAGoodOneImportsAndClosesIt) {
+  writeStandardSet(fw);
+  fs::create_directories(scratch.file("empty"));
+  const unsigned long before = count();
+  IResourceLibrary::setUserResourceLibrary("KLVOOR01");
+  ITesting::queueModalActions({[&](IFrameWindow& f) {
+    auto& d = dynamic_cast<AFwConvertDialog&>(f);
+    EXPECT_EQ(IResourceLibrary::user().name(), "KLVOOV01");
+    EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "fernwick-import.png").c_str()));
+    struct Case {
+      std::string path;
+      const char* message;
+    } cases[] = {
+        {"", "You must enter a valid directory path."},
+        {scratch.file("missing"), "This directory does not exist.  Enter a valid directory path."},
+        {fw + "/contact.db", "This directory does not exist.  Enter a valid directory path."},
+        {scratch.file("empty"), "No Fernwick data was found in this directory.  Enter a valid directory path."},
+    };
+    std::vector<std::string> shown;
+    for (const Case& c : cases) {
+      EXPECT_FALSE(ok(d, c.path, shown)) << c.path;
+      EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.path;
+      EXPECT_EQ(count(), before);
+    }
+    EXPECT_TRUE(ok(d, fw + "/", shown));
+    EXPECT_EQ(shown, std::vector<std::string>{"Done importing from Fernwick."});
+    EXPECT_EQ(d.result(), 1u);
+  }});
+  EXPECT_EQ(ConvertData(module.get()), 0);
+  EXPECT_EQ(IResourceLibrary::user().name(), "KLVOOR01");
+  EXPECT_EQ(itemsOfType(type("Individual"), before + 1).size(), 5u);
+  ASSERT_EQ(ITesting::shownModals().size(), 1u);
+  EXPECT_EQ(ITesting::shownModals()[0].id, 18300u);
+  EXPECT_EQ(ITesting::shownModals()[0].title, "Import from Fernwick");
+}
+
+// The menu's choice loads the library by name and shows its dialog; Cancel
+// imports nothing and says nothing.
+TEST_F(ImportDialog, TheChoiceListReachesTheDialogAndCancelImportsNothing) {
+  writeStandardSet(fw);
+  const unsigned long before = count();
+  CurProgram = &dir->program;
+  ITesting::queueModalActions({[](IFrameWindow& f) {
+                                 auto& d = dynamic_cast<AImportExportDialog&>(f);
+                                 d.list->select(d.list->locateText("Import Fernwick V1.x Data", true));
+                                 ITesting::sendCommand(d, 1);
+                               },
+                               [&](IFrameWindow& f) {
+                                 EXPECT_EQ(IResourceLibrary::user().name(), "KLVOOV01");
+                                 ITesting::sendCommand(f, 2);
+                               }});
+  EXPECT_EQ(ImportExportData(module.get()), 0);
+  CurProgram = nullptr;
+  std::vector<unsigned long> ids;
+  for (const auto& m : ITesting::shownModals()) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<unsigned long>{18100, 18300}));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+// Without every target type nothing is imported and the missing one is named.
+TEST_F(ImportDialog, ADatabaseWithoutTheTargetTypesImportsNothing) {
+  writeStandardSet(fw);
+  dir.reset();
+  dir = std::make_unique<itemstest::DataDir>();   // the required records only
+  module = std::make_unique<KLVModule>(&dir->program, nullptr, "KLVOOV01");
+  const unsigned long before = count();
+  ITesting::queueModalActions({[&](IFrameWindow& f) {
+    std::vector<std::string> shown;
+    EXPECT_TRUE(ok(dynamic_cast<AFwConvertDialog&>(f), fw, shown));
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "The item type 'Individual' is missing from this database.  Nothing was imported from Fernwick."});
+  }});
+  EXPECT_EQ(ConvertData(module.get()), 0);
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(tmpEntries(), std::vector<std::string>{});
+}
+
+// The options file holds no date format: the program's changes only with one
+// in the profile.
+TEST_F(ImportDialog, TheDateFormatComesFromTheProfileOnly) {
+  writeContacts(fw, {});
+  // Without an options file the options' own format is 1.
+  struct Case {
+    long profile;   // 0: no entry
+    int start, want;
+  } cases[] = {{0, 2, 2}, {1, 0, 1}, {2, 1, 2}, {3, 1, 0}};
+  for (const Case& c : cases) {
+    fs::remove_all(scratch.file("config"));
+    if (c.profile) IProfile::userProfile().addOrReplaceElementWithKey("Date Format", c.profile, "Fernwick");
+    KLVDate::setDefaultFormat(KLVDate::Formats(c.start));
+    ASSERT_EQ(ConvertFwData(module.get(), fw.c_str()), 0);
+    EXPECT_EQ(KLVDate::defaultFormat(), KLVDate::Formats(c.want)) << c.profile;
+  }
+}
+
+}  // namespace
