@@ -100,6 +100,8 @@ public:
   KLVChangeCounter changes;
   // The table's journal (.dbj, klvjournal.h), open once a save needed it.
   KLVFile journal;
+  // The journal lies on a network file system: each save flushes its files.
+  bool journalFlushesEachSave = false;
 
   // The table's own open file of that name (without its directory), or null.
   virtual KLVFile* fileNamed(const std::string& namePart);

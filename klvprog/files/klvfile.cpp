@@ -234,6 +234,10 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
 }
 
 int KLVFile::close() {
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && isOpen && batch->touches(this)) {
+    batch->closeLater(this);
+    return RC_OK;
+  }
   if (handle != 0) {
     // The platform drops the locks of a closed handle; so do we, for every thread.
     KLVFileAccess::dropAllLocks(this);

@@ -17,7 +17,22 @@ KLVWriteBatch::KLVWriteBatch() {
   owner_ = true;
 }
 
-KLVWriteBatch::~KLVWriteBatch() { stop(); }
+KLVWriteBatch::~KLVWriteBatch() {
+  stop();
+  closeWaitingFiles();
+}
+
+void KLVWriteBatch::closeLater(KLVFile* file) {
+  if (std::find(waitingToClose_.begin(), waitingToClose_.end(), file) == waitingToClose_.end())
+    waitingToClose_.push_back(file);
+}
+
+void KLVWriteBatch::closeWaitingFiles() {
+  std::vector<KLVFile*> files;
+  files.swap(waitingToClose_);
+  Pause direct;
+  for (KLVFile* file : files) file->close();
+}
 
 void KLVWriteBatch::stop() {
   if (owner_ && !stopped_ && capturingBatch == this) capturingBatch = nullptr;

@@ -33,6 +33,9 @@ public:
   const std::vector<Change>& changes() const { return changes_; }
   // Makes change i in its file (no flush); 0 or the write's code.
   int apply(size_t i);
+  // Closes the files whose close waited for their changes (also when the batch
+  // goes without its changes made).
+  void closeWaitingFiles();
 
   // The batch capturing on the calling thread, or null.
   static KLVWriteBatch* capturing();
@@ -41,6 +44,8 @@ public:
   bool touches(const KLVFile* file) const;
   void addWrite(KLVFile* file, unsigned long offset, const void* bytes, unsigned long size);
   void addResize(KLVFile* file, unsigned long size);
+  // A file with changes held here stays open until they are made.
+  void closeLater(KLVFile* file);
   // The file's size with the changes made, from its size on disk.
   unsigned long sizeOf(const KLVFile* file, unsigned long onDisk) const;
   // Lays the changes over size bytes at position read from the file (bytes the
@@ -62,6 +67,7 @@ public:
 
 private:
   std::vector<Change> changes_;
+  std::vector<KLVFile*> waitingToClose_;
   bool owner_ = false;
   bool stopped_ = false;
 };
