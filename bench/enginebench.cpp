@@ -5,18 +5,19 @@
 // several runs; one table of operation, size, medium, ours, SQLite and the ratio
 // ours / SQLite (above 1: ours is faster) is printed at the end.
 //
-// Fair pairing: our writable files are write-through, so SQLite runs with
-// synchronous=FULL (WAL); the single-user mode (files denied to others) is paired
+// Fair pairing: a save of ours is on the disk when it returns (its data flushed
+// once in the table's journal), so SQLite runs with synchronous=FULL (WAL); the single-user mode (files denied to others) is paired
 // with SQLite's exclusive locking, the multi-user mode (shared files, locks) with
 // its normal locking. SQLite's update sets only the column that changed, as ours
 // leaves unchanged keys alone. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
-// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [records ...]
+// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--saves] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
-// a real disk. The medium of each figure is named.
+// a real disk. The medium of each figure is named. --saves: only the new saves
+// on the temporary folder, single user, multi-user and two processes.
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/statfs.h>
@@ -399,14 +400,14 @@ Figures runSqlite(const std::string& dir, const Work& w, bool exclusive) {
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
-double oursNewSaves(const std::string& dir, const Work& w, int count) {
-  Table t(dir, KLVFile::openCreate);
+double oursNewSaves(const std::string& dir, const Work& w, int count, KLVFile::openModes mode = KLVFile::openCreate) {
+  Table t(dir, mode);
   auto t0 = Clock::now();
   for (int i = 0; i < count; ++i) t.saveNew(w.people[size_t(i)]);
   return count / seconds(t0);
 }
-double sqliteNewSaves(const std::string& dir, const Work& w, int count) {
-  sqlite3* db = openSqlite(dir + "/bench.sqlite", true);
+double sqliteNewSaves(const std::string& dir, const Work& w, int count, bool exclusive = true) {
+  sqlite3* db = openSqlite(dir + "/bench.sqlite", exclusive);
   double rate;
   {
     SqliteInsert insert(db);
@@ -468,6 +469,30 @@ std::string scratch(const std::string& base) {
   return mkdtemp(t.data()) ? t : std::string();
 }
 
+// New saves alone in a folder (a real disk: every save waits for the disk), in
+// both modes and from two processes at once; medians of runs.
+void RunNewSavesBench(const std::string& dir, int runs, int count) {
+  const std::string medium = BenchMedium(dir);
+  std::printf("durability: ours on the disk when a save returns, SQLite WAL with synchronous=FULL\n"
+              "data in %s (%s); %d runs each, medians; the machine may be shared with other work\n",
+              dir.c_str(), medium.c_str(), runs);
+  const Work w = makeWork(2 * count);
+  BenchTable table;
+  for (int run = 0; run < runs; ++run) {
+    std::fprintf(stderr, "new saves, run %d of %d\n", run + 1, runs);
+    std::string d[6];
+    for (auto& one : d) one = scratch(dir);
+    table.add("single user: new saves", count, medium, oursNewSaves(d[0], w, count),
+              sqliteNewSaves(d[1], w, count, true));
+    table.add("multi-user: new saves", count, medium, oursNewSaves(d[2], w, count, KLVFile::openSharedCreate),
+              sqliteNewSaves(d[3], w, count, false));
+    table.add("two processes: new saves together", count, medium, twoProcesses(d[4], w, count / 2, false),
+              twoProcesses(d[5], w, count / 2, true));
+    for (auto& one : d) std::filesystem::remove_all(one);
+  }
+  table.print();
+}
+
 }  // namespace
 
 std::string BenchMedium(const std::string& dir) {
@@ -516,24 +541,30 @@ int main(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   int runs = 3;
   bool startUpOnly = false;   // --startup: only the program's start-up
+  bool savesOnly = false;     // --saves: only the new saves on the temporary folder
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--startup") startUpOnly = true;
+    else if (a == "--saves") savesOnly = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
     else sizes.push_back(std::atoi(argv[i]));
   }
-  if (sizes.empty()) sizes = {10000, 100000};
   if (startUpOnly) {
     for (int n : sizes) RunStartUpBench(n);
     return 0;
   }
   const std::string temp = std::filesystem::temp_directory_path().string();
+  if (sizes.empty() && !savesOnly) sizes = {10000, 100000};
   const std::string medium = BenchMedium(base), tempMedium = BenchMedium(temp);
-  std::printf("durability: ours write-through (every write reaches the disk before it returns), SQLite WAL with "
+  if (savesOnly) {
+    RunNewSavesBench(temp, runs, sizes.empty() ? 300 : sizes.front());
+    return 0;
+  }
+  std::printf("durability: ours on the disk when a save returns (one flush of the table's journal), SQLite WAL with "
               "synchronous=FULL\nsingle user: files denied to others / SQLite locking_mode=EXCLUSIVE; multi-user: "
               "shared files with locks / SQLite normal locking\ndata in %s (%s); %d runs each, medians; the machine "
               "may be shared with other work\n",

@@ -12,6 +12,7 @@
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvintent.h"
+#include "klvjournal.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvwaitpointer.h"
@@ -84,13 +85,6 @@ unsigned long FileSize(KLVFile& file) {
   return file.setFilePos(KLVFILE_END, &end) == RC_OK ? end : 0;
 }
 
-// An index that could not follow a save: flagged, and emptied so that every
-// user rebuilds it when opening it, and until then finds nothing in it rather
-// than wrong entries.
-void MarkForRebuild(INDEX_TAG& tag) {
-  tag.flags |= INDEX_FLAG_REBUILD;
-  if (tag.file.isOpen) tag.file.setFileSize(0);
-}
 
 // Whether one of the record's keys in the index is the entry.
 bool IsKeyOf(KLVDb* db, INDEX_TAG& tag, KLVRec* rec, INDEX_ENTRY_E& entry) {
@@ -177,6 +171,11 @@ int Verify(KLVDb* db, KLVRec* proto) {
 
 }  // namespace
 
+void MarkIndexForRebuild(INDEX_TAG& tag) {
+  tag.flags |= INDEX_FLAG_REBUILD;
+  if (tag.file.isOpen) tag.file.setFileSize(0);
+}
+
 int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
   KLVWaitPointer wait(KLVDbProgram());
   bool anyFlagged = false;
@@ -251,7 +250,13 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
         if (rc == RC_FILE_CREATED) tag.flags |= INDEX_FLAG_REBUILD;
         else opened.push_back(i);
       }
-      if (!opened.empty() && proto && GoneUserIntentsNameTable(db))
+      // Data files repaired from the journal: every index is rebuilt from them.
+      bool repaired = false;
+      if (!opened.empty() && proto && JournalNeedsRepair(db) && LockAllIndexes(0, db, 1) == RC_OK) {
+        if (JournalBegin(db, repaired) == RC_OK) JournalEnd(db);
+        UnlockAllIndexes(0, db);
+      }
+      if (!opened.empty() && proto && (repaired || GoneUserIntentsNameTable(db)))
         for (unsigned int i : opened) damaged.push_back(i);
       else
         for (unsigned int i : opened)
@@ -265,7 +270,7 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
       const bool gone = !damaged.empty() && GoneUserIntentsNameTable(db);
       for (unsigned int i : damaged) {
         INDEX_TAG& tag = db->indexTags[i];
-        if (gone || FileSize(tag.file) < HeaderSize(tag)) {
+        if (repaired || gone || FileSize(tag.file) < HeaderSize(tag)) {
           tag.flags |= INDEX_FLAG_REBUILD;
           reported.push_back(i);
         }
@@ -323,7 +328,7 @@ int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec)
         int rc = tag.indexObject ? tag.indexObject->quickListUpdate(newRec, oldRec) : RC_OK;
       if (IsError(rc) && rc != RC_NOT_QUICKLIST) {
         if (flags & 1) return rc;
-        MarkForRebuild(tag);
+        MarkIndexForRebuild(tag);
       }
       continue;
     }
@@ -351,7 +356,7 @@ int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec)
         rc = IndexEntryControl(0, INDEXCMD_ADD, db, &tag, nullptr, &newEntry, nullptr, nullptr);
       if (IsUpdateFailure(rc)) {
         if (flags & 1) return rc;
-        MarkForRebuild(tag);
+        MarkIndexForRebuild(tag);
         break;
       }
       if (!(tag.flags & INDEX_FLAG_MULTIKEY)) break;

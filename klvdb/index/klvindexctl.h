@@ -41,6 +41,10 @@ int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec)
 // of the table (proto: one of its records); the caller holds every index lock.
 // 0, or the failure after its message.
 int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto);
+// An index that could not follow a save: flagged, and emptied so that every
+// user rebuilds it when opening it, and until then finds nothing in it rather
+// than wrong entries.
+void MarkIndexForRebuild(INDEX_TAG& tag);
 // The header of an empty index file at its start: 1, 0, 0, 0 for a B-tree,
 // "QuickList" and a line feed for a quick list. 0 or 110011.
 int WriteEmptyIndexHeader(INDEX_TAG* tag);

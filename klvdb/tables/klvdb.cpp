@@ -4,6 +4,7 @@
 #include "istring.h"
 #include "klvprog.h"
 #include "klvdbstrings.h"
+#include "klvjournal.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
 
@@ -74,6 +75,7 @@ void KLVDb::openChangeCounter() {
 
 KLVDb::~KLVDb() {
   delete defaultSearch;
+  JournalClose(this);
   IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
   for (unsigned int i = 0; i < numIndexes && i < MAX_INDEXES; ++i) {
     delete indexTags[i].indexObject;
@@ -83,6 +85,7 @@ KLVDb::~KLVDb() {
 }
 
 int KLVDb::closeFiles() {
+  JournalClose(this);
   IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
   file.close();
   changes.close();
@@ -103,6 +106,9 @@ int KLVDb::openFiles(KLVRec* proto) {
 int KLVDb::eraseFiles() {
   if (file.isOpen) file.close();
   KLVFileName::eraseFile(fileName);
+  // The saves in the journal belong to the erased files.
+  if (journal.isOpen) journal.close();
+  KLVFileName::eraseFile(KLVDbSideFileName(fileName, "dbj").c_str());
   if (changes.isOpen()) {
     changes.close();
     KLVFileName::eraseFile(KLVDbSideFileName(fileName, "dbc").c_str());
@@ -121,6 +127,10 @@ int KLVDb::eraseFiles() {
     }
   }
   return RC_OK;
+}
+
+KLVFile* KLVDb::fileNamed(const std::string& namePart) {
+  return file.isOpen && file.name.fileNamePart().std() == namePart ? &file : nullptr;
 }
 
 unsigned long KLVDb::numRecs() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "klvindexctl.h"
+#include "klvjournal.h"
 #include "klvprog.h"
 #include "klvvdb.h"
 
@@ -58,6 +59,9 @@ IntentFile* IntentFileFor(const std::string& directory) {
   std::string name = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
                      std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start) + kSuffix;
   if (IsError(slot->file.open(name.c_str(), KLVFile::openCreate))) return nullptr;
+  // The note matters while its writer runs or right after it ended (the system
+  // keeps it); what must outlive the system is in the table's journal.
+  slot->file.writeThrough = 0;
   slot->file.setFileSize(0);
   return slot.get();
 }
@@ -105,19 +109,47 @@ std::vector<Intent> TakeGoneIntents(const std::string& path, const std::string& 
 
 }  // namespace
 
-KLVSaveIntent::KLVSaveIntent(KLVDb* db, unsigned long recNum) {
-  const std::string table = AbsoluteName(db);
+KLVSaveIntent::KLVSaveIntent(KLVDb* db, KLVRec* proto, unsigned long recNum) : db_(db) {
+  {
+    // A save inside another one's held-back writes notes itself at once.
+    KLVWriteBatch::Pause direct;
+    ok_ = begin(proto, recNum);
+  }
+  if (ok_) batch_ = std::make_unique<KLVWriteBatch>();
+}
+
+bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
+  bool repaired = false;
+  if (JournalBegin(db_, repaired) != RC_OK) return false;
+  journal_ = true;
+  if (repaired)
+    for (unsigned int i = 0; i < db_->numIndexes; ++i) db_->indexTags[i].flags |= INDEX_FLAG_REBUILD;
+  RepairTableIndexes(db_, proto);
+
+  const std::string table = AbsoluteName(db_);
   IntentFile* intents = IntentFileFor(DirectoryOf(table));
-  if (!intents) return;
-  const std::string record = RecordOf({recNum, table});
+  if (!intents) return false;
+  const std::string record = RecordOf({recNum ? recNum : db_->numRecs() + 1, table});
   depth_ = intents->depth;
-  if (intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, record.data()) != RC_OK) return;
+  if (intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, record.data()) != RC_OK) return false;
   ++intents->depth;
   file_ = intents;
-  ok_ = true;
+  return true;
+}
+
+int KLVSaveIntent::commit() {
+  if (!ok_ || !batch_) return RC_WRITE_FAILED;
+  batch_->stop();
+  const int rc = batch_->owns() ? JournalCommit(db_, *batch_) : RC_OK;
+  batch_.reset();
+  return rc;
 }
 
 KLVSaveIntent::~KLVSaveIntent() {
+  // Writes never committed are dropped with the batch.
+  batch_.reset();
+  KLVWriteBatch::Pause direct;
+  if (journal_) JournalEnd(db_);
   auto* intents = static_cast<IntentFile*>(file_);
   if (!intents) return;
   intents->depth = depth_;

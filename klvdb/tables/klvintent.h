@@ -9,25 +9,39 @@
 // innermost save last: 0-3 record number (little-endian), 4-515 the absolute
 // name of the table's data file, zero-filled.
 #pragma once
+#include <memory>
+#include "klvwritebatch.h"
 
 class KLVDb;
 class KLVRec;
 
-// The note of one save for its lifetime. recNum: the record's number, or the
-// number an appended record will take. ok() is false when the note could not
-// be written; the save must then not go on.
+// The note of one save for its lifetime, with the journal that makes its writes
+// safe. Made under the save's locks: the table is first repaired from its
+// journal and from what gone users left (RepairTableIndexes; proto: a record of
+// the table), then the note is written for recNum (0: the number an appended
+// record will take), and from then on the thread's writes are held back until
+// commit. ok() is false when the note or the journal could not be had; the
+// save must then not go on. A save that ends without commit writes nothing.
 class KLVSaveIntent {
 public:
-  KLVSaveIntent(KLVDb* db, unsigned long recNum);
+  KLVSaveIntent(KLVDb* db, KLVRec* proto, unsigned long recNum);
   ~KLVSaveIntent();
   KLVSaveIntent(const KLVSaveIntent&) = delete;
   KLVSaveIntent& operator=(const KLVSaveIntent&) = delete;
   bool ok() const { return ok_; }
+  // The held-back writes into the journal (one flush) and then into their
+  // files (JournalCommit). 0 or RC_WRITE_FAILED.
+  int commit();
 
 private:
+  bool begin(KLVRec* proto, unsigned long recNum);
+
+  KLVDb* db_;
   void* file_ = nullptr;
   unsigned int depth_ = 0;
+  bool journal_ = false;
   bool ok_ = false;
+  std::unique_ptr<KLVWriteBatch> batch_;
 };
 
 // Whether the intent of a gone user names the table. Opening an index finds

@@ -37,12 +37,20 @@ KLVRec* StoredCopy(KLVDbRec* rec) {
   return rec->newRec(DBCMD_RECNUM, rec->recNum, nullptr, DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION, nullptr, 0);
 }
 
-// Under the save's locks: repairs what a gone user's save may have left, then
-// notes this save's intent. The number is the one an appended record takes.
+// Under the save's locks: repairs what a crash or a gone user's save may have
+// left, then notes this save's intent; its writes are held back until commit.
 bool BeginWrites(KLVDbRec* rec, std::optional<KLVSaveIntent>& intent) {
-  RepairTableIndexes(rec->db, rec);
-  intent.emplace(rec->db, rec->recNum ? rec->recNum : rec->db->numRecs() + 1);
+  intent.emplace(rec->db, rec, rec->recNum);
   return intent->ok();
+}
+
+// The held-back writes made safe and written. A record appended by a save that
+// failed here has no number.
+int CommitWrites(KLVDbRec* rec, std::optional<KLVSaveIntent>& intent, unsigned long numberBefore) {
+  const int rc = intent->commit();
+  intent.reset();
+  if (rc != RC_OK) rec->recNum = numberBefore;
+  return rc;
 }
 
 // Releases the locks of a failed save and gives its result.
@@ -64,12 +72,13 @@ int KLVDbRec::save() {
 
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
+  const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
   KLVRec* previous = StoredCopy(this);
   if (int rc = db->writeSlot(this, buffer.buffer)) return Fail(db, this, previous, rc);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);
-  intent.reset();
+  if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
   UnlockRec(db, this);
 
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
@@ -90,13 +99,14 @@ int KLVVDbRec::save() {
 
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
+  const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
   KLVRec* previous = StoredCopy(this);
   if (int rc = placeBody(buffer, dynamic_cast<KLVVDbRec*>(previous))) return Fail(db, this, previous, rc);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);
-  intent.reset();
+  if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
 
   // The hooks run while the record and its indexes are still locked.
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);

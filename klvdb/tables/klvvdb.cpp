@@ -42,6 +42,11 @@ int KLVVDb::closeFiles() {
   return KLVDb::closeFiles();
 }
 
+KLVFile* KLVVDb::fileNamed(const std::string& namePart) {
+  if (bodyFile.isOpen && bodyFile.name.fileNamePart().std() == namePart) return &bodyFile;
+  return KLVDb::fileNamed(namePart);
+}
+
 int KLVVDb::eraseFiles() {
   if (bodyFile.isOpen) bodyFile.close();
   bodyFile.name.eraseFile();

@@ -11,6 +11,8 @@
 //   0-3 the value 1). A body is rewritten in place when the new one is not
 //   longer, else appended; an empty body has offset and length 0. A table of the
 //   older 10-byte layout (8-bit type) is only read.
+// The journal (.dbj beside the data file) makes each save safe with one flush
+//   (klvjournal.h).
 // The change counters of a table open for several users (.dbc beside the data
 //   file, slot n for the index at position n - 1): the index files' blocks are
 //   kept in memory by each user and used while nobody changed the file.
@@ -96,6 +98,13 @@ public:
   INDEX_TAG indexTags[MAX_INDEXES];
   // Kept blocks of the index files are checked against these (shared modes).
   KLVChangeCounter changes;
+  // The table's journal (.dbj, klvjournal.h), open once a save needed it.
+  KLVFile journal;
+  // The journal lies on a network file system: each save flushes its files.
+  bool journalFlushesEachSave = false;
+
+  // The table's own open file of that name (without its directory), or null.
+  virtual KLVFile* fileNamed(const std::string& namePart);
 
 protected:
   void openChangeCounter();
@@ -152,6 +161,7 @@ public:
   int eraseFiles() override;
   int closeFiles() override;
   int openFiles(KLVRec* proto) override;
+  KLVFile* fileNamed(const std::string& namePart) override;
 
   // Changes the stored type of a record without loading it (no lock, no index
   // update). 10009 out of range, 10012 when the slot cannot be read, the write's code.

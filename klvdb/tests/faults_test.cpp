@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include "db2test.h"
+#include "klvjournal.h"
 #include "klvprog.h"
 
 using namespace Db2Test;
@@ -84,12 +85,105 @@ size_t countShown(const std::string& start) {
   return n;
 }
 
+// Runs fn in a forked child that writes lines to out: its exit code (-1 when
+// it did not exit) and the lines. Saves run in children so that the test
+// process itself holds no intent file that a child could inherit.
+std::pair<int, std::string> inChild(const std::function<void(FILE*)>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::make_pair(-1, std::string());
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    FILE* out = fdopen(fds[1], "w");
+    fn(out);
+    std::fclose(out);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string lines;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::make_pair(-1, lines);
+  return std::make_pair(WEXITSTATUS(status), lines);
+}
+
+// A record as a save left it: its number field, text and deleted mark.
+struct Version {
+  int32_t number;
+  std::string text;
+  bool deleted;
+  bool operator==(const Version& o) const { return number == o.number && text == o.text && deleted == o.deleted; }
+};
+
+Version versionOf(VarRec& rec) { return {rec.number().value, rec.text().std(), (rec.flags & RECFLAG_DELETED) != 0}; }
+
+// Saves rec in a child, with a line "B" before and "C" once it returned 0:
+// record number, number field, text (no blanks) and deleted mark.
+void reportedSave(FILE* out, VarRec& rec) {
+  auto line = [&](char mark) {
+    const Version v = versionOf(rec);
+    std::fprintf(out, "%c %lu %d %s %d\n", mark, rec.recNum, v.number, v.text.c_str(), v.deleted ? 1 : 0);
+    std::fflush(out);
+  };
+  line('B');
+  if (rec.save() == RC_OK) line('C');
+}
+
+struct Reported {
+  std::map<unsigned long, Version> committed;
+  std::optional<Version> inFlight;   // begun, not returned; its number (0 new) in inFlightNum
+  unsigned long inFlightNum = 0;
+};
+
+void readReport(const std::string& lines, Reported& r) {
+  std::istringstream in(lines);
+  char mark;
+  unsigned long n;
+  Version v;
+  int deleted;
+  r.inFlight.reset();
+  while (in >> mark >> n >> v.number >> v.text >> deleted) {
+    v.deleted = deleted != 0;
+    if (mark == 'C') r.committed[n] = v, r.inFlight.reset();
+    else r.inFlight = v, r.inFlightNum = n;
+  }
+}
+
+// inChild, its lines read into r; the exit code.
+int reportedChild(Reported& r, const std::function<void(FILE*)>& fn) {
+  auto [status, lines] = inChild(fn);
+  readReport(lines, r);
+  return status;
+}
+
+// The table's files as they are on disk now (not the intent notes).
+std::map<std::string, std::vector<unsigned char>> snapshot(const std::string& directory) {
+  std::map<std::string, std::vector<unsigned char>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("save.", 0) != 0) files[name] = readAll(entry.path().string());
+  }
+  return files;
+}
+
+// A power cut: the files fall back to what the disk held at the snapshot but
+// for the journal, which every save flushed; the system starts anew.
+void powerCut(const std::string& directory, const std::map<std::string, std::vector<unsigned char>>& disk) {
+  for (const auto& [name, bytes] : disk)
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".dbj") IndexTest::writeAll(directory + name, bytes);
+  static int starts = 0;
+  KLVJournalTesting::setBootId("a later start of the system, " + std::to_string(++starts));
+}
+
 class Faults : public ::testing::Test {
 protected:
   void SetUp() override { ITesting::clearShownMessages(); }
   void TearDown() override {
     KLVFileTesting::failWritesAfter(-1);
     KLVFileTesting::crashAtWrite(0);
+    KLVJournalTesting::setBootId("");
   }
 };
 
@@ -150,8 +244,10 @@ TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
   {
     auto t = openTable(dir.path, KLVFile::openSharedCreate);
     for (int k = 0; k < 30; ++k) ASSERT_EQ(saveNew(*t, k, k % 3, "r"), RC_OK);
-    // Room for the intent, the body and the slot, not for the index blocks.
-    KLVFileTesting::failWritesAfter(516 + 13 + 40);
+    // Room for the intent, the journal's block (body and slot with their file
+    // names) and header, the body and the slot, not for the index blocks.
+    const long long journal = 24 + (11 + 8 + 40) + (11 + 7 + 13) + 64;
+    KLVFileTesting::failWritesAfter(516 + journal + 40 + 13);
     EXPECT_EQ(saveNew(*t, 77, 1, "r"), RC_OK);
     KLVFileTesting::failWritesAfter(-1);
     EXPECT_EQ(t->db->numRecs(), 31u);
@@ -178,28 +274,6 @@ TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
 // in the table.
 TEST_F(Faults, SavesEndedAtAnyWriteLeaveNothingWrongForTheNextUser) {
   FastDir dir;
-  // Every save runs in a child: the test process itself holds no intent file
-  // that a child could inherit.
-  auto inChild = [](const std::function<void(FILE*)>& fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::make_pair(-1, std::string());
-    pid_t pid = fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      FILE* out = fdopen(fds[1], "w");
-      fn(out);
-      std::fclose(out);
-      _exit(0);
-    }
-    ::close(fds[1]);
-    std::string lines;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::make_pair(-1, lines);
-    return std::make_pair(WEXITSTATUS(status), lines);
-  };
   ASSERT_EQ(inChild([&](FILE*) {
               auto t = openTable(dir.path);
               for (int k = 0; k < 35; ++k) saveNew(*t, (k * 13) % 50, k % 4, "base");
@@ -360,5 +434,153 @@ TEST_F(Faults, DataFilesShorterThanTheirHeaderAreNeverWrittenOver) {
         << ::testing::PrintToString(shownTexts());
     EXPECT_NE(saveNew(*t, 5, 1, "refused"), RC_OK);
     EXPECT_EQ(readAll(other.path + cut).size(), 2u) << cut;
+  }
+}
+
+// Saves cut short at every write (a body rewritten in place, a body that moves,
+// a new record), with none or some bytes of that write on disk: the next user
+// to open the table finds each record whole as it was before the save or as the
+// save made it, never the new body under the old slot or the reverse; every
+// index is exact.
+TEST_F(Faults, ASaveCutShortLeavesEachRecordWholeOldOrNew) {
+  FastDir dir;
+  Reported report;
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              auto t = openTable(dir.path);
+              for (int k = 0; k < 6; ++k) {
+                auto rec = t->make(k, "base-record-" + std::to_string(k));
+                reportedSave(out, *rec);
+              }
+            }),
+            0);
+  int kills = 0;
+  for (unsigned long partial : {0UL, 9UL}) {
+    for (long at = 1;; ++at) {
+      auto [status, lines] = inChild([&](FILE* out) {
+        auto t = openTable(dir.path);
+        KLVFileTesting::crashAtWrite(at, partial);
+        auto shorter = t->get(2);
+        shorter->number().value += 10;
+        shorter->text() = ("s" + std::to_string(at)).c_str();
+        reportedSave(out, *shorter);
+        auto longer = t->get(3);
+        longer->number().value += 10;
+        longer->text() = (longer->text().std() + "-longer-" + std::to_string(at)).c_str();
+        reportedSave(out, *longer);
+        auto added = t->make(100 + int(at), "added-" + std::to_string(at));
+        reportedSave(out, *added);
+      });
+      ASSERT_TRUE(status == 0 || status == KLVFileTesting::kCrashExitCode) << status;
+      readReport(lines, report);
+
+      auto t = openTable(dir.path);
+      ASSERT_EQ(indexProblems(*t), "") << "write " << at << ", partial " << partial;
+      for (unsigned long n = 1; n <= t->db->numRecs(); ++n) {
+        auto stored = t->get(n);
+        ASSERT_TRUE(stored) << "record " << n << " unreadable after write " << at;
+        const Version now = versionOf(*stored);
+        const bool wanted = report.inFlight && (report.inFlightNum == n || report.inFlightNum == 0) &&
+                            now == *report.inFlight;
+        if (wanted) {
+          report.committed[n] = now;
+          continue;
+        }
+        auto before = report.committed.find(n);
+        ASSERT_NE(before, report.committed.end()) << "record " << n << " of no save after write " << at;
+        EXPECT_TRUE(now == before->second) << "record " << n << " after write " << at << ", partial " << partial
+                                           << ": " << now.number << " " << now.text;
+      }
+      if (status == 0) break;
+      ++kills;
+    }
+  }
+  EXPECT_GT(kills, 20);
+}
+
+// A power cut after saves that returned: none of their writes reached the data
+// and index files, but the journal has them all; the next start repairs every
+// record from it and rebuilds the indexes.
+TEST_F(Faults, APowerCutLosesNoSaveThatReturned) {
+  FastDir dir;
+  Reported report;
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              auto t = openTable(dir.path);
+              for (int k = 0; k < 30; ++k) {
+                auto rec = t->make((k * 7) % 40, "base-" + std::to_string(k));
+                rec->small().value = k % 3;
+                reportedSave(out, *rec);
+              }
+            }),
+            0);
+  const auto disk = snapshot(dir.path);
+  auto [status, lines] = inChild([&](FILE* out) {
+    auto t = openTable(dir.path);
+    for (int k = 0; k < 40; ++k) {
+      auto rec = k % 4 == 3 ? t->make(200 + k, "new-" + std::to_string(k)) : t->get(unsigned(1 + (k * 11) % 30));
+      rec->number().value += 50;
+      rec->text() = (rec->text().std() + "-" + std::to_string(k)).c_str();
+      if (k % 9 == 4) rec->flags |= RECFLAG_DELETED;
+      reportedSave(out, *rec);
+    }
+    t.release();   // ended as by the power cut: nothing flushed at the close
+  });
+  ASSERT_EQ(status, 0);
+  readReport(lines, report);
+  ASSERT_FALSE(report.inFlight);
+
+  powerCut(dir.path, disk);
+  auto t = openTable(dir.path);
+  EXPECT_EQ(t->db->numRecs(), report.committed.size());
+  for (const auto& [n, version] : report.committed) {
+    auto stored = t->get(n);
+    ASSERT_TRUE(stored) << "record " << n;
+    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
+  }
+  EXPECT_EQ(indexProblems(*t), "");
+}
+
+// A disk that fills up at many points of a run of saves, then a power cut: the
+// saves that reported a failure do not come back from the journal, those that
+// returned 0 do.
+TEST_F(Faults, SavesThatFailedOnAFullDiskDoNotComeBackAfterAPowerCut) {
+  for (long long room : {0LL, 560LL, 640LL, 700LL, 740LL, 780LL, 820LL, 1400LL, 2100LL, 5200LL}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    FastDir dir;
+    Reported report;
+    ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+                auto t = openTable(dir.path);
+                for (int k = 0; k < 8; ++k) {
+                  auto rec = t->make(k, "base-" + std::to_string(k));
+                  reportedSave(out, *rec);
+                }
+              }),
+              0);
+    const auto disk = snapshot(dir.path);
+    auto [status, lines] = inChild([&](FILE* out) {
+      auto t = openTable(dir.path);
+      KLVFileTesting::failWritesAfter(room);
+      for (int k = 0; k < 4; ++k) {
+        auto rec = k % 2 ? t->make(300 + k, "new-" + std::to_string(k)) : t->get(unsigned(2 + k));
+        rec->text() = ("changed-on-a-full-disk-" + std::to_string(k)).c_str();
+        reportedSave(out, *rec);
+      }
+      KLVFileTesting::failWritesAfter(-1);
+      auto last = t->get(1);
+      last->text() = "after-room-came-back";
+      reportedSave(out, *last);
+      t.release();
+    });
+    ASSERT_EQ(status, 0);
+    readReport(lines, report);
+
+    powerCut(dir.path, disk);
+    auto t = openTable(dir.path);
+    EXPECT_EQ(t->db->numRecs(), report.committed.size());
+    for (const auto& [n, version] : report.committed) {
+      auto stored = t->get(n);
+      ASSERT_TRUE(stored) << "record " << n;
+      EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
+    }
+    EXPECT_EQ(indexProblems(*t), "");
   }
 }

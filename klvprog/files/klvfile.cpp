@@ -11,6 +11,7 @@
 #include "klvfile.h"
 #include "klvfilecache.h"
 #include "klvfileint.h"
+#include "klvwritebatch.h"
 #include "ireslib.h"
 #include "klvprog.h"
 
@@ -168,7 +169,9 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   std::string path = KLVFileInternal::nativePath(name);
   bool writable = mode != openRead && mode != openSharedRead;
   bool create = mode == openCreate || mode == openSharedCreate;
-  int flags = O_CLOEXEC | (writable ? (O_RDWR | O_DSYNC) : O_RDONLY);
+  // Write-through is a flush after each write (writeThrough), so that a batch
+  // of writes can reach the file with one flush for all of them.
+  int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
 
   int fd = -1;
   bool created = false;
@@ -231,6 +234,10 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
 }
 
 int KLVFile::close() {
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && isOpen && batch->touches(this)) {
+    batch->closeLater(this);
+    return RC_OK;
+  }
   if (handle != 0) {
     // The platform drops the locks of a closed handle; so do we, for every thread.
     KLVFileAccess::dropAllLocks(this);
@@ -289,19 +296,50 @@ void KLVFile::afterWrite(unsigned long position, unsigned long size, const void*
   kept->grow(position + size);
 }
 
+bool KLVFile::flushWritten() {
+  if (!writeThrough || KLVDeferredFlush::active()) return true;
+  return flush() == RC_OK;
+}
+
+int KLVFile::flush() {
+  if (!isOpen) return RC_WRITE_FAILED;
+  int rc;
+  do rc = ::fdatasync(handle);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? RC_OK : RC_WRITE_FAILED;
+}
+
+int KLVFile::flushFile(const char* path) {
+  int fd = ::open(KLVFileInternal::nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? RC_OK : RC_WRITE_FAILED;
+  int rc;
+  do rc = ::fdatasync(fd);
+  while (rc != 0 && errno == EINTR);
+  ::close(fd);
+  return rc == 0 ? RC_OK : RC_WRITE_FAILED;
+}
+
+long long KLVFile::sizeOnDisk() {
+  KLVFileBlocks* kept = trustedBlocks();
+  long long end = kept ? kept->knownSize() : -1;
+  if (end < 0) {
+    end = ::lseek(handle, 0, SEEK_END);
+    if (end < 0) return -1;
+    if (kept) kept->setSize(end);
+  }
+  return end;
+}
+
 int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_ALL);
   if (!isOpen) return RC_POSITION_FAILED;
   if (FilePos == KLVFILE_END) {
-    KLVFileBlocks* kept = trustedBlocks();
-    long long end = kept ? kept->knownSize() : -1;
-    if (end < 0) {
-      end = ::lseek(handle, 0, SEEK_END);
-      if (end < 0) return RC_POSITION_FAILED;
-      if (kept) kept->setSize(end);
-    }
+    long long end = sizeOnDisk();
+    if (end < 0) return RC_POSITION_FAILED;
     FilePos = static_cast<unsigned long>(end);
+    if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
+      FilePos = batch->sizeOf(this, FilePos);
   }
   position_ = FilePos;
   if (newPosition) *newPosition = FilePos;
@@ -311,6 +349,10 @@ int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
 unsigned long KLVFile::filePos() { return isOpen ? position_ : KLVFILE_END; }
 
 int KLVFile::setFileSize(unsigned long size) {
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && isOpen) {
+    batch->addResize(this, size);
+    return RC_OK;
+  }
   if (!isOpen || !beforeChange()) return RC_FAILED;
   const bool ok = truncateFile(handle, off_t(size)) == 0;
   if (blocks_) {
@@ -330,6 +372,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
 
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
+    return readThroughBatch(position, size, buffer);
   if (KLVFileBlocks* kept = trustedBlocks(); kept && kept->find(position, size, buffer)) {
     position_ = position + size;
     return RC_OK;
@@ -355,10 +399,39 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   return result;
 }
 
+int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* buffer) {
+  KLVWriteBatch* batch = KLVWriteBatch::capturing();
+  long long disk = isOpen ? sizeOnDisk() : -1;
+  if (disk < 0 || position + size > batch->sizeOf(this, static_cast<unsigned long>(disk))) return RC_READ_FAILED;
+  auto* out = static_cast<unsigned char*>(buffer);
+  const unsigned long onDisk = static_cast<unsigned long>(disk);
+  const unsigned long have = position < onDisk ? std::min(size, onDisk - position) : 0;
+  if (have) {
+    KLVWriteBatch::Pause direct;
+    if (int rc = readBlock(position, have, out)) return rc;
+  }
+  std::memset(out + have, 0, size - have);
+  batch->overlay(this, position, size, out);
+  position_ = position + size;
+  return RC_OK;
+}
+
 int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* buffer,
                         unsigned long* actualPosition, writeOptions options) {
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_ALL);
+
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing()) {
+    unsigned long offset = position;
+    if (!isOpen || (offset == KLVFILE_END && setFilePos(KLVFILE_END, &offset) != RC_OK)) {
+      reportWriteFailure(*this, isOpen ? errno : openErrno_);
+      return RC_WRITE_FAILED;
+    }
+    batch->addWrite(this, offset, buffer, size);
+    position_ = offset + size;
+    if (actualPosition) *actualPosition = offset;
+    return RC_OK;
+  }
 
   unsigned long offset = position;
   bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
@@ -380,7 +453,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
       ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
-      if (n < 0 || static_cast<unsigned long>(n) != size) result = RC_WRITE_FAILED;
+      if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
       else position_ = offset + size;
       afterWrite(offset, size, buffer, result == RC_OK);
     }
@@ -441,7 +514,13 @@ int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
     IResourceLock guard(positionLock);
     if (atEnd && setFilePos(KLVFILE_END) != RC_OK) return RC_WRITE_FAILED;
     const unsigned long at = position_;
-    ok = beforeChange() && pwriteAll(handle, data.data(), data.size(), off_t(at)) == ssize_t(data.size());
+    if (KLVWriteBatch* batch = KLVWriteBatch::capturing()) {
+      batch->addWrite(this, at, data.data(), data.size());
+      position_ = at + data.size();
+      return RC_OK;
+    }
+    ok = beforeChange() && pwriteAll(handle, data.data(), data.size(), off_t(at)) == ssize_t(data.size()) &&
+         flushWritten();
     if (ok) position_ = at + data.size();
     afterWrite(at, data.size(), data.data(), ok);
   }
@@ -490,13 +569,20 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
     // (a file that grows meanwhile).
     struct stat st;
     off_t end = 0;
-    if (::fstat(handle, &st) == 0 && st.st_size > 0) {
+    if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) {
+      // The changes a save of this thread holds back are part of the text.
+      long long disk = sizeOnDisk();
+      text.resize(disk < 0 ? 0 : batch->sizeOf(this, static_cast<unsigned long>(disk)));
+      if (disk < 0 || readThroughBatch(0, text.size(), text.data()) != RC_OK) result = RC_READ_FAILED;
+      end = -2;
+    } else if (::fstat(handle, &st) == 0 && st.st_size > 0) {
       text.resize(size_t(st.st_size));
       ssize_t n = preadAll(handle, text.data(), text.size(), 0);
       text.resize(n < 0 ? 0 : size_t(n));
       end = n < 0 ? -1 : off_t(n);
     }
-    if (end >= 0) {
+    if (end == -2) end = off_t(text.size());
+    else if (end >= 0) {
       char buffer[4096];
       for (;;) {
         ssize_t n = ::pread(handle, buffer, sizeof buffer, end);
@@ -599,7 +685,7 @@ int KLVFile::copyFile(const KLVString& destination, int) {
   if (complete) {
     // Cut a longer old file, then give the copy the source's dates. The platform
     // keeps no settable creation time; access and modification times are carried.
-    complete = truncateFile(out.handle, copied) == 0;
+    complete = truncateFile(out.handle, copied) == 0 && out.flush() == RC_OK;
     if (complete && haveTimes) {
       struct timespec times[2] = {sourceTimes.st_atim, sourceTimes.st_mtim};
       ::futimens(out.handle, times);

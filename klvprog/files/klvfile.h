@@ -88,6 +88,8 @@ public:
 
   // Positioned transfers. On a shared file each takes a lock on its range unless
   // the calling thread holds a whole-file lock on the file.
+  // Writes of a file with writeThrough set reach the disk before they return;
+  // while a KLVWriteBatch captures on the calling thread they are kept in it.
   int readBlock(unsigned long position, unsigned long size, void* buffer);
   int writeBlock(unsigned long position, unsigned long size, const void* buffer,
                  unsigned long* actualPosition = nullptr, writeOptions options = noWriteOptions);
@@ -100,6 +102,12 @@ public:
   // (text mode: every LF written as CR LF). A closed file is opened and closed again.
   int load(const KLVString& fileName, int textMode);
   int save(const KLVString& fileName);
+
+  // Makes what was written to the open file reach the disk. 0 or RC_WRITE_FAILED.
+  int flush();
+  // The same for the file of that name, open here or not. 0 or RC_WRITE_FAILED
+  // (a missing file has nothing to flush: 0).
+  static int flushFile(const char* path);
 
   // Copies this open file to destination (a name ending with "\" or "/" gets this
   // file's name part) and gives the copy this file's dates. 1 copied, 0 failed.
@@ -153,6 +161,9 @@ public:
   IPrivateResource positionLock;
   std::uint32_t lockFileIndex = 0;   // position in the lock file's list; 0 = not yet known
   int isOpen = 0;
+  // Each write is flushed before it returns (files whose writes are made safe
+  // another way, such as notes that only matter while their writer runs, clear it).
+  int writeThrough = 1;
 
 private:
   friend struct KLVFileAccess;
@@ -161,6 +172,12 @@ private:
   // Before and after every change of the file's bytes or size.
   bool beforeChange();
   void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+  // After a write that succeeded: the flush that write-through asks for.
+  bool flushWritten();
+  // A read of a file whose changes a batch of the calling thread holds.
+  int readThroughBatch(unsigned long position, unsigned long size, void* buffer);
+  // The file's size on disk (or as kept); -1 when it cannot be found.
+  long long sizeOnDisk();
 
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   int openErrno_ = 0;            // why the last open failed, for the write failure's message

@@ -1,0 +1,424 @@
+// The table's journal: a block per save, flushed once; the repair from it.
+#include "klvjournal.h"
+#include <sys/vfs.h>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+#include "klvindexctl.h"
+#include "klvprog.h"
+#include "klvvdb.h"
+#include "klvwritebatch.h"
+
+namespace {
+
+constexpr unsigned long kHeaderSize = 64;
+constexpr unsigned long kBlockHead = 24;
+constexpr unsigned long kBootIdSize = 40;
+// The journal is emptied once a block would take it past this size.
+constexpr unsigned long kJournalLimit = 1UL << 20;
+constexpr unsigned char kToBeMade = 0, kMade = 1, kVoid = 2;
+const char kMagic[8] = {'K', 'L', 'V', 'J', 'R', 'N', 'L', '1'};
+const char kBlockMagic[4] = {'K', 'L', 'V', 'J'};
+
+std::string& testBootId() {
+  static std::string id;
+  return id;
+}
+
+std::string BootId() {
+  if (!testBootId().empty()) return testBootId();
+  static const std::string id = [] {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string text;
+    std::getline(in, text);
+    return text.substr(0, kBootIdSize);
+  }();
+  return id;
+}
+
+uint64_t Fnv(uint64_t hash, const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 0x100000001B3ULL;
+  return hash;
+}
+
+struct Header {
+  uint32_t generation = 1;
+  uint32_t end = kHeaderSize;
+  uint32_t last = 0;
+  std::string boot;
+};
+
+std::string NamePart(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string Directory(const KLVDb* db) {
+  std::string name = db->fileName;
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Users on other machines do not share this system's cache of the files: there
+// each save flushes its files before it lets go of its locks.
+bool OnNetworkFileSystem(int handle) {
+  struct statfs st;
+  if (::fstatfs(handle, &st) != 0) return true;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x6969UL:       // NFS
+    case 0x517BUL:       // SMB
+    case 0xFF534D42UL:   // CIFS
+    case 0xFE534D42UL:   // SMB2
+    case 0x65735546UL:   // FUSE (sshfs and the like)
+    case 0x01021997UL:   // 9P
+    case 0x00C36400UL:   // Ceph
+    case 0x5346414FUL:   // AFS
+    case 0x73757245UL:   // Coda
+    case 0x01161970UL:   // GFS2
+    case 0x7461636FUL:   // OCFS2
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The journal open for this table's users; false when it cannot be.
+bool OpenJournal(KLVDb* db) {
+  if (db->journal.isOpen) return true;
+  if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
+  if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
+    return false;
+  // Flushed where it must be, not at every write.
+  db->journal.writeThrough = 0;
+  db->journalFlushesEachSave = OnNetworkFileSystem(db->journal.handle);
+  return true;
+}
+
+bool ReadHeader(KLVFile& journal, Header& header) {
+  unsigned char raw[kHeaderSize];
+  if (journal.readBlock(0, kHeaderSize, raw) != RC_OK || std::memcmp(raw, kMagic, 8) != 0) return false;
+  header.generation = IndexGet32(raw + 8);
+  header.end = IndexGet32(raw + 12);
+  header.last = IndexGet32(raw + 16);
+  const char* boot = reinterpret_cast<const char*>(raw + 20);
+  header.boot.assign(boot, strnlen(boot, kBootIdSize));
+  return header.end >= kHeaderSize;
+}
+
+int WriteHeader(KLVFile& journal, const Header& header) {
+  unsigned char raw[kHeaderSize] = {};
+  std::memcpy(raw, kMagic, 8);
+  IndexPut32(raw + 8, header.generation);
+  IndexPut32(raw + 12, header.end);
+  IndexPut32(raw + 16, header.last);
+  std::memcpy(raw + 20, header.boot.data(), std::min<size_t>(header.boot.size(), kBootIdSize));
+  return journal.writeBlock(0, kHeaderSize, raw) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+}
+
+int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
+  return journal.writeBlock(block + 8, 1, &state) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+}
+
+bool LastBlockToBeMade(KLVFile& journal, const Header& header) {
+  unsigned char state = kMade;
+  return header.last != 0 && journal.readBlock(header.last + 8, 1, &state) == RC_OK && state == kToBeMade;
+}
+
+// Whether the journal holds saves that may be missing from the files.
+bool NeedsRepair(KLVFile& journal, const Header& header) {
+  if (header.boot != BootId()) return header.end > kHeaderSize || header.last != 0;
+  return LastBlockToBeMade(journal, header);
+}
+
+// One change as the journal holds it.
+struct Change {
+  bool resize;
+  uint32_t offset;
+  std::string name;
+  std::string bytes;
+};
+
+void PutChange(std::string& out, const Change& c) {
+  unsigned char head[11];
+  head[0] = c.resize ? 1 : 0;
+  IndexPut32(head + 1, c.offset);
+  IndexPut32(head + 5, static_cast<uint32_t>(c.bytes.size()));
+  head[9] = static_cast<unsigned char>(c.name.size() & 0xFF);
+  head[10] = static_cast<unsigned char>(c.name.size() >> 8);
+  out.append(reinterpret_cast<const char*>(head), sizeof head);
+  out += c.name;
+  out += c.bytes;
+}
+
+// The changes of a block's body; false when they do not fit it.
+bool ParseChanges(const std::string& body, std::vector<Change>& out) {
+  size_t at = 0;
+  while (at < body.size()) {
+    if (body.size() - at < 11) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data() + at);
+    Change c{p[0] == 1, IndexGet32(p + 1), {}, {}};
+    const size_t length = IndexGet32(p + 5), nameLength = p[9] | (size_t(p[10]) << 8);
+    at += 11;
+    if (body.size() - at < nameLength || body.size() - at - nameLength < length) return false;
+    c.name = body.substr(at, nameLength);
+    c.bytes = body.substr(at + nameLength, length);
+    at += nameLength + length;
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+std::string BlockOf(uint32_t generation, const std::string& body) {
+  std::string block(kBlockHead, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(block.data());
+  std::memcpy(p, kBlockMagic, 4);
+  IndexPut32(p + 4, generation);
+  p[8] = kToBeMade;
+  IndexPut32(p + 12, static_cast<uint32_t>(body.size()));
+  uint64_t sum = Fnv(0xCBF29CE484222325ULL, p + 4, 4);
+  sum = Fnv(sum, p + 12, 4);
+  sum = Fnv(sum, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+  for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(sum >> (8 * i));
+  return block + body;
+}
+
+// The blocks of the generation in order, as far as they are whole: the state
+// and the changes of each.
+struct Block {
+  unsigned char state;
+  std::vector<Change> changes;
+};
+
+std::vector<Block> ReadBlocks(KLVFile& journal, const Header& header) {
+  std::vector<Block> blocks;
+  unsigned long size = 0;
+  {
+    IResourceLock guard(journal.positionLock);
+    if (journal.setFilePos(KLVFILE_END, &size) != RC_OK) return blocks;
+  }
+  for (unsigned long at = kHeaderSize; at < size && size - at >= kBlockHead;) {
+    unsigned char head[kBlockHead];
+    if (journal.readBlock(at, kBlockHead, head) != RC_OK) break;
+    const unsigned long length = IndexGet32(head + 12);
+    if (std::memcmp(head, kBlockMagic, 4) != 0 || IndexGet32(head + 4) != header.generation ||
+        length > size - at - kBlockHead)
+      break;
+    std::string body(length, '\0');
+    if (length && journal.readBlock(at + kBlockHead, length, body.data()) != RC_OK) break;
+    // A block cut short or written over in part does not add up to its sum.
+    const std::string check = BlockOf(header.generation, body);
+    if (std::memcmp(check.data() + 16, head + 16, 8) != 0) break;
+    Block block{head[8], {}};
+    if (!ParseChanges(body, block.changes)) break;
+    blocks.push_back(std::move(block));
+    at += kBlockHead + length;
+  }
+  return blocks;
+}
+
+// Every file of the table (data, bodies, indexes) flushed.
+int FlushTableFiles(KLVDb* db) {
+  int rc = KLVFile::flushFile(db->fileName);
+  if (int r = KLVFile::flushFile(KLVDbSideFileName(db->fileName, "dbv").c_str())) rc = r;
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (db->indexTags[i].fileName)
+      if (int r = KLVFile::flushFile(db->indexTags[i].fileName)) rc = r;
+  return rc;
+}
+
+// Makes every block of the generation again, in order, then flushes the files
+// and notes in the header that they hold what the journal holds.
+int Replay(KLVDb* db, Header& header) {
+  const std::string directory = Directory(db);
+  {
+    KLVDeferredFlush deferred;
+    std::map<std::string, std::unique_ptr<KLVFile>> others;
+    for (const Block& block : ReadBlocks(db->journal, header)) {
+      if (block.state == kVoid) continue;
+      for (const Change& c : block.changes) {
+        KLVFile* file = db->fileNamed(c.name);
+        if (!file) {
+          auto& other = others[c.name];
+          if (!other) {
+            other = std::make_unique<KLVFile>();
+            if (IsError(other->open((directory + c.name).c_str(), KLVFile::openSharedReadWrite))) other->close();
+          }
+          file = other->isOpen ? other.get() : nullptr;
+        }
+        if (!file) continue;
+        int rc = c.resize ? file->setFileSize(c.offset) : file->writeBlock(c.offset, c.bytes.size(), c.bytes.data());
+        if (rc != RC_OK) return RC_WRITE_FAILED;
+      }
+    }
+    for (auto& [name, file] : others)
+      if (file->isOpen) file->close();
+  }
+  if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
+  if (header.last != 0 && SetState(db->journal, header.last, kMade) != RC_OK) return RC_WRITE_FAILED;
+  header.boot = BootId();
+  if (WriteHeader(db->journal, header) != RC_OK) return RC_WRITE_FAILED;
+  return db->journal.flush();
+}
+
+// Flushes the table's files and starts a new generation: the journal is empty.
+// Blocks added after a new generation that did not reach the disk would not be
+// found again, so the new header is flushed unless the caller adds none.
+int Restart(KLVDb* db, Header& header, bool flush = true) {
+  if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
+  header.generation += 1;
+  header.end = kHeaderSize;
+  header.last = 0;
+  header.boot = BootId();
+  if (WriteHeader(db->journal, header) != RC_OK) return RC_WRITE_FAILED;
+  return flush ? db->journal.flush() : RC_OK;
+}
+
+thread_local std::map<const KLVDb*, unsigned int> heldJournals;
+
+// Blocks of failed saves whose void mark could not be written (a full disk):
+// marked before the journal is used again, so that no repair makes them.
+std::mutex voidGuard;
+std::map<const KLVDb*, std::vector<uint32_t>> unmarkedVoid;
+
+void MarkVoid(KLVDb* db, uint32_t block) {
+  if (SetState(db->journal, block, kVoid) == RC_OK && db->journal.flush() == RC_OK) return;
+  std::lock_guard<std::mutex> guard(voidGuard);
+  unmarkedVoid[db].push_back(block);
+}
+
+// false while a failed save's block is still not marked void.
+bool MarkLeftVoid(KLVDb* db) {
+  std::lock_guard<std::mutex> guard(voidGuard);
+  auto left = unmarkedVoid.find(db);
+  if (left == unmarkedVoid.end()) return true;
+  for (uint32_t block : left->second)
+    if (SetState(db->journal, block, kVoid) != RC_OK) return false;
+  if (db->journal.flush() != RC_OK) return false;
+  unmarkedVoid.erase(left);
+  return true;
+}
+
+bool IsIndexFile(const KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    INDEX_TAG& tag = const_cast<KLVDb*>(db)->indexTags[i];
+    if (&tag.file == file || (tag.fileName && file->name.std() == tag.fileName)) {
+      if (tagOut) *tagOut = &tag;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.substr(0, kBootIdSize); }
+
+int JournalBegin(KLVDb* db, bool& replayed) {
+  replayed = false;
+  unsigned int& depth = heldJournals[db];
+  if (depth > 0) {
+    ++depth;
+    return RC_OK;
+  }
+  if (!OpenJournal(db)) return RC_WRITE_FAILED;
+  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+    return RC_WRITE_FAILED;
+  depth = 1;
+  if (!MarkLeftVoid(db)) {
+    JournalEnd(db);
+    return RC_WRITE_FAILED;
+  }
+  Header header;
+  if (!ReadHeader(db->journal, header) || !NeedsRepair(db->journal, header)) return RC_OK;
+  if (Replay(db, header) != RC_OK) {
+    JournalEnd(db);
+    return RC_WRITE_FAILED;
+  }
+  replayed = true;
+  return RC_OK;
+}
+
+void JournalEnd(KLVDb* db) {
+  auto held = heldJournals.find(db);
+  if (held == heldJournals.end() || held->second == 0) return;
+  if (--held->second > 0) return;
+  heldJournals.erase(held);
+  db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+}
+
+int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
+  batch.stop();
+  std::string body;
+  for (const KLVWriteBatch::Change& c : batch.changes())
+    if (!IsIndexFile(db, c.file, nullptr))
+      PutChange(body, {c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes});
+
+  KLVFile& journal = db->journal;
+  Header header;
+  if (!ReadHeader(journal, header)) header = Header{1, static_cast<uint32_t>(kHeaderSize), 0, BootId()};
+  const std::string block = BlockOf(header.generation, body);
+  if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
+    return RC_WRITE_FAILED;
+  const uint32_t at = header.end;
+  header.end = at + static_cast<uint32_t>(block.size());
+  header.last = at;
+  header.boot = BootId();
+  if (journal.writeBlock(at, block.size(), block.data()) != RC_OK || WriteHeader(journal, header) != RC_OK ||
+      journal.flush() != RC_OK) {
+    // The block may be on disk whole: it must never be made later.
+    MarkVoid(db, at);
+    return RC_WRITE_FAILED;
+  }
+
+  // The save is safe: its changes go to their files, flushed later together.
+  std::set<const KLVFile*> failedIndexes;
+  {
+    KLVDeferredFlush deferred;
+    for (size_t i = 0; i < batch.changes().size(); ++i) {
+      const KLVFile* file = batch.changes()[i].file;
+      if (failedIndexes.count(file)) continue;
+      if (batch.apply(i) == RC_OK) continue;
+      INDEX_TAG* tag = nullptr;
+      if (IsIndexFile(db, file, &tag)) {
+        MarkIndexForRebuild(*tag);
+        failedIndexes.insert(file);
+        continue;
+      }
+      MarkVoid(db, at);
+      return RC_WRITE_FAILED;
+    }
+  }
+  SetState(journal, at, kMade);
+  batch.closeWaitingFiles();
+  // Every save of a table on a network file system starts a new generation
+  // itself, so no block is left for users of other machines to repair from.
+  if (db->journalFlushesEachSave) Restart(db, header, false);
+  return RC_OK;
+}
+
+bool JournalNeedsRepair(KLVDb* db) {
+  if (!OpenJournal(db)) return false;
+  Header header;
+  return ReadHeader(db->journal, header) && NeedsRepair(db->journal, header);
+}
+
+void JournalClose(KLVDb* db) {
+  if (!db->journal.isOpen) return;
+  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
+    Header header;
+    if (MarkLeftVoid(db) && ReadHeader(db->journal, header) && header.end > kHeaderSize &&
+        !NeedsRepair(db->journal, header))
+      Restart(db, header);
+    db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  }
+  {
+    std::lock_guard<std::mutex> guard(voidGuard);
+    unmarkedVoid.erase(db);
+  }
+  db->journal.close();
+}

@@ -1,0 +1,87 @@
+// Writes held back for one save. While a batch captures on a thread, that
+// thread's writes and size changes of any KLVFile are kept in the batch instead
+// of reaching the file, and its reads, sizes and loads of those files see them
+// as if they had been made. The save then writes what it keeps somewhere safe
+// first (the table's journal) and only afterwards lets the changes reach their
+// files, in the order they were made, without a flush each.
+#pragma once
+#include <string>
+#include <vector>
+
+class KLVFile;
+
+class KLVWriteBatch {
+public:
+  struct Change {
+    KLVFile* file;
+    bool resize;            // a size change: offset is the new size, bytes empty
+    unsigned long offset;
+    std::string bytes;
+  };
+
+  // Starts capturing on the calling thread. A batch started while another one
+  // captures leaves the outer one capturing (the outer save writes it all).
+  KLVWriteBatch();
+  ~KLVWriteBatch();
+  KLVWriteBatch(const KLVWriteBatch&) = delete;
+  KLVWriteBatch& operator=(const KLVWriteBatch&) = delete;
+
+  // Whether this batch is the one that captures (not nested in another).
+  bool owns() const { return owner_; }
+  // Ends the capture: later writes go to their files again.
+  void stop();
+  const std::vector<Change>& changes() const { return changes_; }
+  // Makes change i in its file (no flush); 0 or the write's code.
+  int apply(size_t i);
+  // Closes the files whose close waited for their changes (also when the batch
+  // goes without its changes made).
+  void closeWaitingFiles();
+
+  // The batch capturing on the calling thread, or null.
+  static KLVWriteBatch* capturing();
+
+  // For KLVFile: what the batch holds of a file.
+  bool touches(const KLVFile* file) const;
+  void addWrite(KLVFile* file, unsigned long offset, const void* bytes, unsigned long size);
+  void addResize(KLVFile* file, unsigned long size);
+  // A file with changes held here stays open until they are made.
+  void closeLater(KLVFile* file);
+  // The file's size with the changes made, from its size on disk.
+  unsigned long sizeOf(const KLVFile* file, unsigned long onDisk) const;
+  // Lays the changes over size bytes at position read from the file (bytes the
+  // file did not have are zeros).
+  void overlay(const KLVFile* file, unsigned long position, unsigned long size, unsigned char* buffer) const;
+
+  // While it lives the calling thread's writes go to their files (a note that
+  // must not wait for the save, such as the save's intent).
+  class Pause {
+  public:
+    Pause();
+    ~Pause();
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+
+  private:
+    KLVWriteBatch* paused_;
+  };
+
+private:
+  std::vector<Change> changes_;
+  std::vector<KLVFile*> waitingToClose_;
+  bool owner_ = false;
+  bool stopped_ = false;
+};
+
+// While it lives the calling thread's writes are not flushed one by one (the
+// changes of a batch, made once the journal is safe; the caller flushes).
+class KLVDeferredFlush {
+public:
+  KLVDeferredFlush();
+  ~KLVDeferredFlush();
+  KLVDeferredFlush(const KLVDeferredFlush&) = delete;
+  KLVDeferredFlush& operator=(const KLVDeferredFlush&) = delete;
+  static bool active();
+
+private:
+  bool outer_;
+};
