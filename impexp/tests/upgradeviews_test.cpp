@@ -3,11 +3,11 @@
 // the rebuilt listing reports printed over a few linked records.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "itemview_fixture.h"
 #include "klvitemsearch.h"
 #include "klvupgrade106.h"
 #include "report_fixture.h"
 #include "reports.h"
+#include "storedview_fixture.h"
 #include "upgrade_fixture.h"
 
 namespace {
@@ -71,20 +71,7 @@ TEST_F(UpgradedListings, TheRebuiltWindowsOpen) {
     KLVItemDef* def = dir->def(static_cast<unsigned long>(layout(viewNum).definition));
     ASSERT_NE(def, nullptr);
     std::unique_ptr<KLVItem> rec(def->getItem(newItem, nullptr, nullptr, 0, 0));
-    KLVRecView* view = LoadItemView(viewNum, def);
-    ASSERT_NE(view, nullptr);
-    auto window = std::make_unique<KLVRecBrowse>(
-        IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(640, 420)),
-        IFrameWindow::defaultStyle(), "Item", rec.get(),
-        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view, nullptr,
-        nullptr);
-    window->showItem(rec.get(), nullptr);
-    window->show();
-    ITesting::processEventsFor(20);
-    auto* shown = dynamic_cast<AGeneralItemView*>(window->currentView());
-    ASSERT_NE(shown, nullptr);
-    for (int special : w.specials) EXPECT_NE(shown->findSpecialControl(special), nullptr) << special;
-    EXPECT_TRUE(ITesting::writePicture(*window, itemviewtest::PicturePath(w.picture)));
+    ShowStoredView(viewNum, def, rec.get(), w.specials, w.picture);
   }
   messages();
 }
