@@ -5,6 +5,7 @@
 #include "folder.h"
 #include "item.h"
 #include "klvprog.h"
+#include "klvrecedit.h"
 #include "viewitem.h"
 
 namespace {
@@ -122,13 +123,8 @@ int BuildNewView(RexxGlobals& g, KLVString name, int32_t width, int32_t height, 
 int BuildNewReport(RexxGlobals& g, KLVString name, int32_t width, int32_t height, int32_t field5,
                    KLVString iconText, int32_t recordType, int32_t indexRecNum) {
   return BuildNew<AReportViewItem>(g, REPORT_ITEM_TYPE, [&](AReportViewItem* rec) {
-    rec->name = name;
-    rec->width.value = width;
-    rec->height.value = height;
-    rec->recDefNum.value = field5;
-    rec->iconFileName = iconText;
-    rec->recordType.value = recordType;
-    rec->indexRecNum.value = indexRecNum;
+    SetReportItemInfo(rec, name, KLVInt(width, 32, 1, 0), KLVInt(height, 32, 1, 0), KLVInt(field5, 32, 1, 0),
+                      iconText, KLVInt(recordType, 32, 1, 0), KLVInt(indexRecNum, 32, 1, 0));
   });
 }
 
@@ -191,14 +187,9 @@ int SetPrintCheckBox(AControlDefSubItem* control, int32_t itemType, int32_t addi
 
 int AppendColumnInfo(AControlDefSubItem* control, int32_t fieldNum, int32_t width, KLVString heading,
                      KLVString text, int32_t dataStringFunctionId) {
-  auto* column = NewSubRec<AFieldColumnInfoSubItem>(control->columns);
-  if (!column) return RC_FAILED;
-  column->fieldNum.value = fieldNum;
-  column->width.value = width;
-  column->title = heading;
-  column->text = text;
-  column->dataStringFunctionId.value = dataStringFunctionId;
-  if (Store(column) != RC_OK) return RC_FAILED;
+  if (!control->addColumnInfo(KLVInt(fieldNum, 32, 1, 0), KLVInt(width, 32, 1, 0), heading, text,
+                              KLVInt(dataStringFunctionId, 32, 1, 0)))
+    return RC_FAILED;
   return Store(control);
 }
 

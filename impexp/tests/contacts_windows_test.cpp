@@ -1,7 +1,7 @@
 // The contacts module's windows as a user sees them, from the stored views.
 #include <gtest/gtest.h>
 #include "contacts_fixture.h"
-#include "itemview_fixture.h"
+#include "storedview_fixture.h"
 
 namespace {
 
@@ -35,20 +35,7 @@ TEST_F(Contacts, TheWindowsOpenFromTheStoredViews) {
                                           ->getItem(newItem, static_cast<KLVSearch*>(nullptr))
                                     : def->getItem(newItem, nullptr, nullptr, 0, 0));
     ASSERT_TRUE(rec);
-    KLVRecView* view = LoadItemView(static_cast<unsigned long>(n + w.view), def);
-    ASSERT_NE(view, nullptr);
-    auto window = std::make_unique<KLVRecBrowse>(
-        IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(100, 100), ISize(640, 420)),
-        IFrameWindow::defaultStyle(), "Item", rec.get(),
-        KLVBROWSE_CLIENT_CANVAS | KLVBROWSE_BUTTON_BAR | KLVBROWSE_FIT_FIRST_VIEW | KLVWIN_NO_COLORS, 0, view, nullptr,
-        nullptr);
-    window->showItem(rec.get(), nullptr);
-    window->show();
-    ITesting::processEventsFor(20);
-    auto* shown = dynamic_cast<AGeneralItemView*>(window->currentView());
-    ASSERT_NE(shown, nullptr);
-    for (int special : w.specials) EXPECT_NE(shown->findSpecialControl(special), nullptr) << special;
-    EXPECT_TRUE(ITesting::writePicture(*window, itemviewtest::PicturePath(w.picture)));
+    ShowStoredView(static_cast<unsigned long>(n + w.view), def, rec.get(), w.specials, w.picture);
   }
   messages();
 }

@@ -1,9 +1,11 @@
-// Record look-up by name.
+// Record look-up by name and the small edits of the upgrade steps.
 #include "klvrecedit.h"
 
 #include <memory>
+#include "controls.h"
 #include "function.h"
 #include "item.h"
+#include "klvdefbuild.h"
 #include "klvprog.h"
 #include "klvrecfuncs.h"
 #include "viewitem.h"
@@ -33,4 +35,115 @@ bool IsNamedViewOf(int32_t viewNum, int32_t def, const char* name) {
   auto* view = dynamic_cast<AItemViewItem*>(rec.get());
   return view && rec->recType() == VIEW_ITEM_TYPE && view->recDefNum.value == def &&
          IText::compareNoCase(view->name.std(), name) == 0;
+}
+
+namespace {
+void Refuse(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::failure, nullptr); }
+
+// Record recNum in "Cur" (the record there before moves to "Prev"), or null
+// when none could be read.
+KLVRec* LoadIntoCur(int recNum) {
+  RexxGlobals* g = CurRexxGlobals;
+  if (!RXCHECK(g != NULL)) return nullptr;
+  GetRecByNum(static_cast<unsigned long>(recNum), 0, 0);
+  KLVRec* rec = g->curRec;
+  // A deleted slot reads as a blank marked deleted: there is nothing to change.
+  return rec && !(rec->flags & RECFLAG_DELETED) ? rec : nullptr;
+}
+}  // namespace
+
+int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
+  if (recNum == 0) {
+    Refuse(KLVString("Error in UpdateItemName when attempting to change the name to '") + newName +
+           "'.  The record number is not set.  This change will not be made.");
+    return RC_FAILED;
+  }
+  const KLVString failed = KLVString("Error in UpdateItemName when attempting to change the name of Record# ") +
+                           IString(recNum) + " to '" + newName + "'.  ";
+  KLVRec* rec = LoadIntoCur(recNum);
+  auto* def = dynamic_cast<AItemDefItem*>(rec);
+  auto* view = dynamic_cast<AItemViewItem*>(rec);
+  const unsigned long type = rec ? rec->recType() : 0;
+  if (type == ITEMDEF_ITEM_TYPE && def) {
+    def->name = newName;
+  } else if ((type == VIEW_ITEM_TYPE || type == REPORT_ITEM_TYPE) && view) {
+    view->name = newName;
+    if (type == REPORT_ITEM_TYPE && !reportTitle.isEmpty()) {
+      auto* title = view->controls.numItems >= 2 ? dynamic_cast<AControlDefSubItem*>(view->controls.item(2)) : nullptr;
+      if (!title || title->controlType.value != CONTROL_TYPE_TEXT) {
+        Refuse(failed + "The report does not have the expected format.  This change will not be made.");
+        return RC_FAILED;
+      }
+      title->defaultValue = reportTitle;
+      title->save();
+    }
+  } else {
+    Refuse(failed + "The record type is not a Definition, View or Report.  This change will not be made.");
+    return RC_FAILED;
+  }
+  SaveRec("");
+  return RC_OK;
+}
+
+int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, int what) {
+  const KLVString failed = KLVString("Error in UpdateControlDef when attempting to update control# ") +
+                           IString(position);
+  if (recNum == 0) {
+    Refuse(failed + ". The record number is not set. The change will not be made.");
+    return RC_FAILED;
+  }
+  KLVRec* rec = LoadIntoCur(recNum);
+  auto* view = dynamic_cast<AItemViewItem*>(rec);
+  if (!view || (rec->recType() != VIEW_ITEM_TYPE && rec->recType() != REPORT_ITEM_TYPE)) {
+    Refuse(failed + ".  Record# " + IString(recNum) +
+           " is not a View Item or Report Item.  The change will not be made.");
+    return RC_FAILED;
+  }
+  auto* control = position >= 1 && position <= view->controls.numItems
+                      ? dynamic_cast<AControlDefSubItem*>(view->controls.item(position))
+                      : nullptr;
+  if (!control || control->controlType.value != controlType) {
+    Refuse(failed + " of record# " + IString(recNum) + ".  The view or report does not have the expected format.");
+    return RC_FAILED;
+  }
+  if (what == 1) control->additionalInfo2.value = value.value;
+  if (what == 2) control->width.value = value.value;
+  control->save();
+  SaveRec("");
+  return RC_OK;
+}
+
+int StringContainsNoCase(KLVString text, const char* part) {
+  const std::string_view whole(text.std()), wanted(part ? part : "");
+  if (whole.empty()) return 0;
+  for (size_t at = 0; at + wanted.size() <= whole.size(); ++at)
+    if (IText::compareNoCase(whole.substr(at, wanted.size()), wanted) == 0) return 1;
+  return 0;
+}
+
+int StringStartsWithNoCase(KLVString text, KLVString prefix) {
+  const std::string_view whole(text.std()), wanted(prefix.std());
+  return wanted.size() <= whole.size() && IText::compareNoCase(whole.substr(0, wanted.size()), wanted) == 0 ? 1 : 0;
+}
+
+int SetFontInfoOfControl(AControlDefSubItem* control, KLVString fontName, KLVInt pointSize) {
+  return SetControlFont(control, fontName, pointSize.value);
+}
+
+int SetPrintCheckBoxOptionsOfControl(AControlDefSubItem* control, unsigned long recType, unsigned long field,
+                                     unsigned long specialControlId, unsigned long itemNum) {
+  return SetPrintCheckBox(control, static_cast<int32_t>(recType), static_cast<int32_t>(field),
+                          static_cast<int32_t>(specialControlId), static_cast<int32_t>(itemNum));
+}
+
+int SetReportItemInfo(AReportViewItem* report, KLVString name, KLVInt width, KLVInt height, KLVInt definition,
+                      KLVString iconFile, KLVInt recordType, KLVInt indexRecNum) {
+  report->name = name;
+  report->width.value = width.value;
+  report->height.value = height.value;
+  report->recDefNum.value = definition.value;
+  report->iconFileName = iconFile;
+  report->recordType.value = recordType.value;
+  report->indexRecNum.value = indexRecNum.value;
+  return RC_OK;
 }

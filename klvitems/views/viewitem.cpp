@@ -206,6 +206,28 @@ KLVString AControlDefSubItem::controlLabel() {
   return KLVString("<Control #" + std::to_string(recNum) + ">");
 }
 
+AFieldColumnInfoSubItem* AControlDefSubItem::addColumnInfo(KLVInt field, KLVInt columnWidth, KLVString title,
+                                                           KLVString text, KLVInt dataStringFunction) {
+  // The count of a list is one stored byte.
+  if (columns.numItems >= 255) return nullptr;
+  KLVRec* rec = columns.getItem(newItem, nullptr);
+  auto* column = dynamic_cast<AFieldColumnInfoSubItem*>(rec);
+  if (!column) {
+    delete rec;
+    return nullptr;
+  }
+  column->fieldNum.value = field.value;
+  column->width.value = columnWidth.value;
+  column->title = title;
+  column->text = text;
+  column->dataStringFunctionId.value = dataStringFunction.value;
+  if (column->save() != RC_OK) {
+    if (column->recNum == 0) delete column;
+    return nullptr;
+  }
+  return column;
+}
+
 int AControlDefSubItem::loadValuesIntoFieldArray(KLVModule*, KLVIntArray* out) {
   out->removeAll();
   auto* view = ownerArray ? dynamic_cast<AItemViewItem*>(ownerArray->parentRec) : nullptr;

@@ -10,6 +10,7 @@
 class KLVComboBox;
 class KLVIntArray;
 class AControlDefSubItem;
+class AFieldColumnInfoSubItem;
 
 class AItemViewItem : public KLVItem {
 public:
@@ -93,6 +94,10 @@ public:
   }
   // The name, or "<Control #n>" for an unnamed control.
   KLVString controlLabel();
+  // A new entry at the end of the column list, set and saved into it; null
+  // when the list is full (255) or refused it.
+  AFieldColumnInfoSubItem* addColumnInfo(KLVInt field, KLVInt columnWidth, KLVString title, KLVString text,
+                                         KLVInt dataStringFunction);
 
   KLVInt controlType{0, 32, 1, 0};
   KLVString name;
