@@ -1,6 +1,6 @@
 // The jobs that come with their own subsystems: until they arrive each says so
 // and fails, so that no caller takes a job not done for done. The module
-// addition lives with the builders.
+// addition lives with the builders, the data upgrade in upgrade/.
 #include "klvbuiltinjobs.h"
 
 #include "klvprog.h"
@@ -12,10 +12,6 @@ int NotAvailable(const char* what) {
   return RC_FAILED;
 }
 }  // namespace
-
-int UpgradeDataToV110(KLVString, KLVModule*, KLVStatusWindow*, int) {
-  return NotAvailable("The upgrade of data written by an earlier version");
-}
 
 int ImportGoldMineFile(KLVString) { return NotAvailable("The GoldMine import"); }
 
