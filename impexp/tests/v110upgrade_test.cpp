@@ -137,6 +137,20 @@ TEST_F(V110Upgrade, RecordsThatAreNotWhatTheStepExpectsAreLeftAlone) {
             1u);
 }
 
+TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
+  GetRecByNum(designSystemItemsFolderNum, 0, 0);
+  ASSERT_EQ(MarkRecDeleted(), RC_OK);
+  ASSERT_NE(SaveRec(""), 0u);
+  ASSERT_FALSE(read<KLVItem>(designSystemItemsFolderNum));
+  EXPECT_EQ(upgrade("106"), RC_OK);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(iconKeys(designSystemItemsFolderNum),
+            (std::multiset<IconKey>{{"find free text", "", 0, 0, {designViewFunction, 0, 0, 0, 28, 0, 0, 0}},
+                                    {"find recnum", "", 0, 0, {designViewFunction, 0, 0, 0, 30, 0, 0, 0}},
+                                    {"show links", "", 0, 0, {designViewFunction, 0, 0, 0, 18, 0, 0, 0}},
+                                    {"link existing", "", 0, 0, {designViewFunction, 0, 0, 0, 20, 0, 0, 0}}}));
+}
+
 // Data from before the calendar and the Person type: the to-do and planner
 // modules without their event details, no Paperwake.
 class V110BareUpgrade : public V110Upgrade {
