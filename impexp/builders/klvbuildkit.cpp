@@ -189,4 +189,10 @@ int BuildModule(const ModuleTable& table, std::vector<int32_t> args) {
   return PlayModule(table, PlanModule(table, std::move(args)));
 }
 
+unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over) {
+  if (!IsRecord(step)) return 0;
+  Begin(step, run);
+  return Script().SaveRec(over > 0 ? KLVString(IString(over)) : KLVString(""));
+}
+
 void UseScriptFunctions(const ScriptFunctions* functions) { standIn = functions; }

@@ -181,6 +181,10 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run);
 const char* TakenIndexName(const ModuleTable& table, const ModuleRun& run);
 // PlanModule and PlayModule.
 int BuildModule(const ModuleTable& table, std::vector<int32_t> args = {});
+// Makes the record of one step (not an icon) with the run's numbers and saves
+// it over record over, or appends it when over is 0: the number SaveRec gave,
+// 0 when it was not stored.
+unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over);
 
 // The script functions that runs call. A stand-in may take their place for
 // the runs of one thread (a test counts the calls through one).

@@ -23,13 +23,6 @@ KLVItemDef* ReadDef(RexxGlobals* g, unsigned long recType) {
   return def;
 }
 
-// Whether slot recNum of the definition's database is marked deleted.
-bool IsSlotDeleted(KLVItemDef* def, unsigned long recNum) {
-  auto* vdb = dynamic_cast<KLVVDb*>(def->db);
-  unsigned char image[KLVVDB_SLOT_SIZE] = {};
-  return vdb && vdb->readSlot(recNum, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED);
-}
-
 // A blank record standing for a deleted record of that number.
 KLVRec* DeletedStandIn(KLVRec* blank, unsigned long recNum) {
   if (!blank) return nullptr;
@@ -42,6 +35,12 @@ KLVItemDef* TypeDef(unsigned long type) {
   return KLVRecDef::isItemDefSet(type) ? ItemDef(type) : ItemDef(GENERAL_ITEM_TYPE);
 }
 }  // namespace
+
+bool IsSlotDeleted(KLVItemDef* def, unsigned long recNum) {
+  auto* vdb = dynamic_cast<KLVVDb*>(def->db);
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  return vdb && vdb->readSlot(recNum, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED);
+}
 
 KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned long recType, int intoTemp) {
   KLVItemDef* def = ReadDef(g, recType);

@@ -48,3 +48,5 @@ KLVX_SHARED KLVRec* LoadRexxRec(RexxGlobals* globals, ItemCmd cmd, unsigned long
 // for a deleted one within the array; null beyond its end.
 KLVX_SHARED KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum);
 KLVX_SHARED unsigned long NumRecs(RexxGlobals* globals, KLVString which);
+// Whether slot recNum of the definition's database is marked deleted.
+bool IsSlotDeleted(KLVItemDef* def, unsigned long recNum);

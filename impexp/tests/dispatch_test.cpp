@@ -34,7 +34,6 @@ TEST_F(Dispatch, NamesRunTheirBuiltInEquivalentOrGiveTheirMessage) {
       {"RXASCOUT.CMD", RC_OK, "The following arguments are expected: FILEOUT HEADERFILE DELIMITER"},
       {"RXGMIN.CMD", RC_OK, "The following arguments are expected: FILEIN\n"},
       {"RXACTIN.CMD", RC_OK, "The following arguments are expected: FILEIN1 FILEIN2"},
-      {"UPV110.KLV", RC_FAILED, "The upgrade of data written by an earlier version is not available"},
       // Exact names only; a name without extension is completed first.
       {"rxascin.cmd", RC_FAILED, "The Command File ('rxascin.cmd') was not found."},
       {"./RXASCIN.CMD", RC_FAILED, "The Command File ('./RXASCIN.CMD') was not found."},
@@ -63,7 +62,8 @@ TEST_F(Dispatch, ReservedAndShippedNamesInTheDataDirectoryRunBuiltIn) {
   for (const char* name : {"ADDMODULE.KLV", "UPV110.KLV", "RXASCIN.CMD"}) writeFile(name, "say 'evil'\n");
   // The module addition for a copied shipped database: nothing to build.
   EXPECT_EQ(run("ADDMODULE.KLV", {"0", "8"}), RC_OK);
-  EXPECT_EQ(run("UPV110.KLV"), RC_FAILED);
+  // Data of a later version is refused, not run as the file says.
+  EXPECT_EQ(run("UPV110.KLV", {"111"}), RC_FAILED);
   // The shipped script runs, not the file of the data directory.
   EXPECT_EQ(run("RXASCIN.CMD"), RC_OK);
   const std::vector<std::string> shown = messages();

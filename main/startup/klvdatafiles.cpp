@@ -184,7 +184,9 @@ int InitializeData(KLVProgram* base) {
     KLVSystemInfo::enableScaling(0);
     KLVString version(std::to_string(options->Version));
     KLVString* args[] = {&version};
-    int rc = ProcessRexxFile("Please wait while upgrading data....", "UPV110.KLV", 0, args);
+    // The count says how many of the arguments the command reads: the stored
+    // version must reach it.
+    int rc = ProcessRexxFile("Please wait while upgrading data....", "UPV110.KLV", 1, args);
     AItemViewItem::disableAutoLink = 0;
     KLVSystemInfo::enableScaling(1);
     // A failed upgrade leaves the stored version as it was; a missing library
@@ -207,6 +209,6 @@ int InitializeData(KLVProgram* base) {
 int AddModules(int, int first, int second) {
   KLVString a(std::to_string(first)), b(std::to_string(second));
   KLVString* args[] = {&a, &b};
-  ProcessRexxFile("Please wait while adding modules....", "ADDMODULE.KLV", 0, args);
+  ProcessRexxFile("Please wait while adding modules....", "ADDMODULE.KLV", 2, args);
   return 0;
 }

@@ -264,18 +264,31 @@ TEST(StartUp, ANewDirectoryGetsTheBuiltInModules) {
   }
 }
 
-TEST(StartUp, AFailedUpgradeStopsAndLeavesTheVersion) {
+TEST(StartUp, AnUpgradeStoresTheVersionOnlyWhenItRan) {
   DataDirectory dir;
   ASSERT_TRUE(dir.run(kQuiet).started);
-  KLVSharedProfile profile("options.dbo");
-  ASSERT_EQ(profile.load(), RC_OK);
-  profile.addOrReplaceElementWithKey("Version", "105");
-  ASSERT_EQ(profile.save(), RC_OK);
+  auto storeVersion = [](const char* version) {
+    KLVSharedProfile profile("options.dbo");
+    ASSERT_EQ(profile.load(), RC_OK);
+    profile.addOrReplaceElementWithKey("Version", version);
+    ASSERT_EQ(profile.save(), RC_OK);
+  };
+  // Data of a later version is refused and stays as it was.
+  storeVersion("111");
+  const std::string before = Dump(dir.path);
+  RunResult later = dir.run(kQuiet);
+  EXPECT_TRUE(later.failed);
+  EXPECT_TRUE(Shown(later, "written by a later version of the program"));
+  EXPECT_EQ(StoredOption("Version"), "111");
+  EXPECT_EQ(Dump(dir.path), before);
+
+  storeVersion("106");
   RunResult r = dir.run(kQuiet);
-  EXPECT_TRUE(r.failed);
+  EXPECT_TRUE(r.started);
   EXPECT_TRUE(Shown(r, "needs to be updated to the new version's format"));
-  EXPECT_TRUE(Shown(r, "The upgrade of data written by an earlier version is not available"));
-  EXPECT_EQ(StoredOption("Version"), "105");
+  EXPECT_EQ(StoredOption("Version"), "110");
+
+  storeVersion("105");
 
   // Not while another user has the data open.
   KLVFile other;

@@ -1,0 +1,178 @@
+// The upgrade to data version 110. Every step checks what it finds before it
+// writes, and adds nothing that an earlier run added: an upgrade that was cut
+// short runs again from the start (the stored version becomes 110 only after
+// it), and a second run changes nothing.
+#include "klvupgrade110.h"
+
+#include <memory>
+#include "controls.h"
+#include "folder.h"
+#include "function.h"
+#include "item.h"
+#include "klvcontacts.h"
+#include "klvdeffuncs.h"
+#include "klvmodule.h"
+#include "klvmodulenums.h"
+#include "klvmodules.h"
+#include "klvprog.h"
+#include "klvrecedit.h"
+#include "klvrecfuncs.h"
+#include "klvupgrade106.h"
+#include "klvupgradekit.h"
+#include "viewitem.h"
+
+namespace {
+// Linking and scaling stay off while records are rewritten, and return to
+// what they were however the run ends.
+class StoredValuesOnly {
+public:
+  StoredValuesOnly() : link(AItemViewItem::disableAutoLink), scaling(KLVSystemInfo::isScalingEnabled()) {
+    SetAutoLinkAndScaling("OFF");
+  }
+  ~StoredValuesOnly() {
+    AItemViewItem::disableAutoLink = link;
+    KLVSystemInfo::enableScaling(scaling);
+  }
+  StoredValuesOnly(const StoredValuesOnly&) = delete;
+  StoredValuesOnly& operator=(const StoredValuesOnly&) = delete;
+
+private:
+  int link, scaling;
+};
+
+void AddInventoryTemplate() {
+  const int32_t inventory = FindNum("Inventory Item", ITEMDEF_ITEM_TYPE, 3);
+  if (!inventory) return;
+  auto* folders = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+  std::unique_ptr<KLVItem> rec(folders ? folders->getItem(newItemFolderNum, nullptr, 0, 1) : nullptr);
+  auto* folder = dynamic_cast<AFolder*>(rec.get());
+  if (!folder || rec->recType() != FOLDER_ITEM_TYPE || folder->findFolderSubItemGivenName("Inventory Item")) return;
+  AFolderSubItem* icon = folder->addFolderIcon(newItem, "Inventory Item", "", FOLDER_ICON_TEMPLATE, 0);
+  if (!icon) return;
+  icon->setFunctionOptions(viewItemFunction, inventory, 0, 0, 0, 0, 0, 0);
+  folder->save();
+}
+
+void SetWidth(const char* view, int control, int width) {
+  if (int32_t n = FindNum(view, VIEW_ITEM_TYPE, 0))
+    UpdateControlDef(n, control, Int32(width), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+}
+
+void RebuildLibrarianListing() {
+  if (int32_t report = FindNum("Librarian Listing", REPORT_ITEM_TYPE, 0))
+    SaveSpec(Step{LibrarianListingReport()}, report);
+}
+
+void AddPersonIcons(int32_t personType, int32_t personView) {
+  if (personType)
+    AddIconOnce(newItemSubItemsFolderNum, "Person", "", FOLDER_ICON_TEMPLATE, 0,
+                {viewItemFunction, personType, 0, 0, 0, 0, 0, 0});
+  if (personView)
+    AddIconOnce(designSubItemsFolderNum, "Person", "", 0, 0, {designViewFunction, 0, 0, 0, personView, 0, 0, 0});
+}
+
+// Each calendar builder appends its records without looking for earlier
+// ones: it runs only while what it makes is missing.
+void AddCalendarModules(int32_t personType) {
+  if (!FindNum("Event Details", ITEMDEF_ITEM_TYPE, 3)) BuildEventDetails(personType);
+  if (!FindNum("Day", ITEMDEF_ITEM_TYPE, 3)) BuildCalendarModule(personType);
+  if (!FindNum("Note Event Details List", VIEW_ITEM_TYPE, 3)) BuildNotesModule(1);
+}
+
+void RebuildLinkLists() {
+  const int32_t individual = FindNum("Individual", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t business = FindNum("Business", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t action = FindNum("Action", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t file = FindNum("File", ITEMDEF_ITEM_TYPE, 3);
+  const struct {
+    const char* name;
+    int32_t def, listed;
+    const char* heading;
+    const char* add;
+  } lists[] = {
+      {"Individual's Actions List", individual, action, "Existing Actions:", "~Add An Action"},
+      {"Individual's Files List", individual, file, "Existing Files:", "~Add A File"},
+      {"Business Actions List", business, action, "Existing Actions:", "~Add An Action"},
+      {"Business Files List", business, file, "Existing Files:", "~Add A File"},
+  };
+  int32_t views[4] = {};
+  for (int i = 0; i < 4; ++i) views[i] = FindNum(lists[i].name, VIEW_ITEM_TYPE, 3);
+  for (int i = 0; i < 4; ++i) {
+    const auto& l = lists[i];
+    if (l.def && l.listed && views[i])
+      SaveSpec(Step{contacts::LinkListView(l.name, l.def, l.heading, contacts::LINK_LIST_OPTIONS, l.listed, l.add)},
+               views[i]);
+  }
+}
+
+void RebuildExpense() {
+  const int32_t expense = FindNum("Expense", ITEMDEF_ITEM_TYPE, 3);
+  if (!expense) return;
+  const ModuleTable expenses = ExpensesTable();
+  DefSpec def = std::get<DefSpec>(TableRecord(expenses, "Expense", ITEMDEF_ITEM_TYPE)->what);
+  def.defaultView = expense + 1;
+  if (FieldsKeepItems(expense, def)) SaveSpec(Step{def}, expense);
+}
+
+void SetInitialValues() {
+  const struct {
+    const char* view;
+    int control;
+  } fields[] = {{"File", 5},          {"Issue", 3},          {"Inventory Item", 7}, {"Phone Message", 10},
+                {"Phone Message", 11}, {"Hour", 3},           {"Hour", 4},           {"Expense", 3}};
+  for (const auto& f : fields)
+    if (int32_t view = FindNum(f.view, VIEW_ITEM_TYPE, 3))
+      UpdateControlDef(view, f.control, Int32(INIT_CONTROL_TO_SYSTEM_VALUE), CONTROL_TYPE_ENTRY_FIELD, 1);
+}
+
+// The items library refuses a second index of a name: one that stands is
+// left as it is.
+void AddQuickLists(int32_t personType) {
+  const struct {
+    const char* def;
+    const char* index;
+  } lists[] = {{"Person", "Person"},     {"Code Type", "CodeType"}, {"File Type", "FileType"},
+               {"Action Type", "Action"}, {"Magazine", "Magazine"}, {"Category", "Category"},
+               {"Building", "Building"}, {"Hour Title", "HrTitle"}, {"Service", "Service"}};
+  for (const auto& l : lists) {
+    const int32_t type = l.def == lists[0].def ? personType : FindNum(l.def, ITEMDEF_ITEM_TYPE, 3);
+    if (!type) continue;
+    if (std::unique_ptr<AIndexItem> taken{FindIndexItemGivenName(l.index, 0)}) continue;
+    SetNewIndex(l.index, type, 1);
+    SaveRec("");
+  }
+}
+}  // namespace
+
+int UpgradeDataToV110(KLVString firstArg, KLVModule* module, KLVStatusWindow* status, int version) {
+  if (version > kCurrentDataVersion) {
+    UpgradeNotice(KLVString("The data was written by a later version of the program (data version ") +
+                  IString(version) + ").  This version can not convert it.  The data has not been changed.");
+    return RC_FAILED;
+  }
+  const StoredValuesOnly storedValues;
+  if (version < 106) UpgradeDataBefore106(firstArg, status, module ? module->ownerWindow : nullptr, version);
+  AddInventoryTemplate();
+  SetWidth("Individual Listing", 19, 97);
+  SetWidth("Business Listing", 14, 97);
+  RebuildLibrarianListing();
+
+  AddV110DesignIconsAndLabels();
+  const int32_t personType = FindNum("Person", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t personView = FindNum("Person", VIEW_ITEM_TYPE, 3);
+  AddPersonIcons(personType, personView);
+  AddCalendarModules(personType);
+  RebuildLinkLists();
+  RebuildExpense();
+  RenamePropertyToInventory();
+  RenameActionItemsToToDo(personType, 1);
+  RenamePersonalPlannerToMeetingPlanner(personType, 1);
+  if (int32_t listing = FindNum("To Do Listing", VIEW_ITEM_TYPE, 0)) {
+    UpdateControlDef(listing, 17, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+    UpdateControlDef(listing, 18, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+    UpdateControlDef(listing, 19, Int32(120), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+  }
+  SetInitialValues();
+  AddQuickLists(personType);
+  return 0;
+}
