@@ -223,3 +223,12 @@ TEST(FontDialog, OkGivesTheChoiceAndCancelKeepsThePreset) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MouseTest, PointsMapBetweenWindowsAndTheDesktop) {
+  EXPECT_EQ(IWindow::mapPoint(IPoint(5, 4), label, surface), IPoint(15, 204));
+  EXPECT_EQ(IWindow::mapPoint(IPoint(15, 204), surface, label), IPoint(5, 4));
+  const IPoint onDesktop = IWindow::mapPoint(IPoint(5, 4), label, nullptr);
+  EXPECT_EQ(IWindow::mapPoint(onDesktop, nullptr, check), IPoint(5, 54));
+}
+}  // namespace

@@ -126,6 +126,18 @@ bool preprocessMouse(QObject* receiver, QEvent* event) {
 
 }  // namespace IPrivate
 
+IPoint IWindow::mapPoint(const IPoint& point, const IWindow* from, const IWindow* to) {
+  const int screenHeight = screenRect().height();
+  QPoint global(static_cast<int>(point.x()), static_cast<int>(screenHeight - point.y()));
+  if (QWidget* f = from ? from->widget() : nullptr)
+    global = f->mapToGlobal(QPoint(static_cast<int>(point.x()), static_cast<int>(f->height() - point.y())));
+  if (QWidget* t = to ? to->widget() : nullptr) {
+    const QPoint local = t->mapFromGlobal(global);
+    return IPoint(local.x(), t->height() - local.y());
+  }
+  return IPoint(global.x(), screenHeight - global.y());
+}
+
 IMouseHandler& IMouseHandler::handleEventsFor(IWindow* window) {
   IHandler::handleEventsFor(window);
   if (window && window->widget()) trackAll(window->widget());
