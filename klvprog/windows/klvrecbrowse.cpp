@@ -2,6 +2,7 @@
 // deleted and undeleted, copied, navigated and searched by number.
 #include <cstdio>
 #include "iguicolor.h"
+#include "iviewport.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvsubrec.h"
@@ -75,10 +76,14 @@ void KLVRecBrowse::setUp(KLVRec*, KLVSearch*, KLVRecView* view) {
   saveCloses = (browseFlags & KLVBROWSE_CLOSE_ON_SAVE) != 0;
   if (hasClientCanvas) {
     // Window objects made here go with their windows.
-    clientCanvas = new ICanvas(IFrameWindow::clientId, this, this);
+    // The canvas scrolls when the view it shows is larger than the window.
+    clientViewPort = new IViewPort(IFrameWindow::clientId, this, this);
+    clientViewPort->setAutoDeleteObject(true);
+    clientCanvas = new ICanvas(clientCanvasId, clientViewPort, this);
     clientCanvas->setAutoDeleteObject(true);
     clientCanvas->setBackgroundColor(IGUIColor(IGUIColor::dialogBgnd));
-    setClient(clientCanvas);
+    clientViewPort->setViewWindow(clientCanvas);
+    setClient(clientViewPort);
     if (view) viewList.addItem(view);
   }
   if (hasInfoArea) {

@@ -13,6 +13,7 @@ class KLVSearch;
 class KLVModule;
 class KLVRecBrowse;
 class KLVBrowseButtonBar;
+class IViewPort;
 
 // One entry of a view's control table: a control and the field it shows.
 // Entry 0 of a table is its header: controlId holds the number of controls.
@@ -168,6 +169,7 @@ class KLVRecBrowse : public KLVDialog {
 public:
   static constexpr unsigned long buttonBarId = 62;
   static constexpr unsigned long infoTextId = 1223;
+  static constexpr unsigned long clientCanvasId = 0x8009;
 
   // On the dialog template id.
   KLVRecBrowse(unsigned long id, KLVRec* rec, IWindow* owner, unsigned int flags, unsigned int menuId,
@@ -201,7 +203,8 @@ public:
   int hasButtonBar, hasInfoArea, hasClientCanvas, hasNavigation, saveCloses;
   KLVBrowseButtonBar* buttonBar = nullptr;
   IStaticText* infoArea = nullptr;
-  ICanvas* clientCanvas = nullptr;
+  ICanvas* clientCanvas = nullptr;         // what the views are made in
+  IViewPort* clientViewPort = nullptr;     // the client: it scrolls clientCanvas
   KLVRecViewArray viewList;
   KLVSearch* search;
   KLVRecView* parentView;
