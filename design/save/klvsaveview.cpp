@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include "iexcept.h"
 #include "ireslib.h"
 #include "klvdesignbrowse.h"
 #include "klvprog.h"
@@ -22,12 +23,22 @@ constexpr int32_t kRamFlagsField = 0x7FFFFFFE;
 }  // namespace
 
 const IResourceLibrary& DesignResources(KLVModule* module) {
-  if (!module || !module->isLoaded || module->libraryName.isEmpty()) return IResourceLibrary::user();
+  // A module without a library of its own (the designer's classes linked in)
+  // still finds the designer's resources by the library's name.
+  const IString name = module && module->isLoaded && !module->libraryName.isEmpty()
+                           ? IString(module->libraryName.std())
+                           : IString("KLVOOD01");
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<IResourceLibrary>> libraries;
   std::lock_guard lock(mutex);
-  auto& lib = libraries[module->libraryName.std()];
-  if (!lib) lib = std::make_unique<IResourceLibrary>(module->libraryName);
+  auto& lib = libraries[name.std()];
+  if (!lib) {
+    try {
+      lib = std::make_unique<IResourceLibrary>(name);
+    } catch (const IException&) {
+      return IResourceLibrary::user();
+    }
+  }
   return lib->isLoaded() ? *lib : IResourceLibrary::user();
 }
 

@@ -46,7 +46,9 @@ TEST(DesignUnits, DesignPixelsMeasureAtTheFixedResolution) {
 TEST(DesignEntries, LoadedByNameWithOnlyItsEntriesExported) {
   KLVModule module(nullptr, nullptr, "KLVOOD01");
   ASSERT_EQ(module.load(), 0);
-  const std::set<std::string> entries = {"ConvertLoMetricsToPixels__FlUl", "ConvertLoEnglishToPixels__FlUl"};
+  const std::set<std::string> entries = {"BrowseViews__FP9KLVModuleP10KLVItemDef7ItemCmd",
+                                         "DesignView__FP9KLVModuleP10KLVItemDefUl", "ConvertLoMetricsToPixels__FlUl",
+                                         "ConvertLoEnglishToPixels__FlUl"};
   for (const auto& name : entries) EXPECT_NE(module.entry(KLVString(name.c_str())), nullptr) << name;
   auto metric = KLVModule::as<long (*)(long, unsigned long)>(module.entry("ConvertLoMetricsToPixels__FlUl"));
   EXPECT_EQ(metric(1000, 2461), 246);
