@@ -15,10 +15,10 @@ struct Field {
   int special = 0;
 };
 
-class ContentsTest : public DesignTest {
+class ContentsTest : public DesignerWindowTest {
 protected:
   void SetUp() override {
-    DesignTest::SetUp();
+    DesignerWindowTest::SetUp();
     KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
                               ConstructFolderItemDef(dir->module, FOLDER_ITEM_TYPE, dir->db, "folder.ico", "item.db"));
     for (unsigned long n : {33ul, 42ul}) {
@@ -29,7 +29,7 @@ protected:
   }
   void TearDown() override {
     KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)->deleteAnySubRecDefs();
-    DesignTest::TearDown();
+    DesignerWindowTest::TearDown();
   }
   unsigned long defineType(const char* name, const std::vector<Field>& fields) {
     auto* rec = static_cast<AItemDefItem*>(dir->def(ITEMDEF_ITEM_TYPE)->getItem(::newItem, nullptr, nullptr, 0, 0));
@@ -129,6 +129,17 @@ TEST_F(ContentsTest, AClientViewGetsItsWindowIconsAndIndex) {
   EXPECT_TRUE(std::filesystem::exists(dir->path + "/Client.dbi"));
   EXPECT_EQ(AItemViewItem::disableAutoLink, 0);
   EXPECT_EQ(KLVSystemInfo::isScalingEnabled(), 1);
+
+  // The generated window as the designer shows it.
+  KLVItem* shownView = dir->def(VIEW_ITEM_TYPE)->getItem(viewNum, nullptr, 0, 1);
+  ASSERT_NE(shownView, nullptr);
+  window.reset(NewDesignWindow(module.get(), shownView, DESIGN_BROWSE_FLAGS, nullptr));
+  window->sizeTo(ISize(760, 560));
+  window->showItem(window->curRec, nullptr);
+  window->show();
+  ITesting::processEventsFor(10);
+  EXPECT_TRUE(ITesting::writePicture(*window, PicturePath("table-of-contents.png")));
+  window.reset();
 
   // A second time: everything anew, the index under the next free name.
   ASSERT_EQ(generate(client), RC_OK);

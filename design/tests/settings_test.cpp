@@ -8,13 +8,13 @@
 
 namespace {
 
-class SettingsTest : public DesignTest {
+class SettingsTest : public DesignerWindowTest {
 protected:
   void TearDown() override {
     browse.reset();
     rec.reset();
     ITesting::setFontDialogResponder(nullptr);
-    DesignTest::TearDown();
+    DesignerWindowTest::TearDown();
   }
   // A stored view holding the one definition, its settings view shown on it.
   void open(const Control& c) {

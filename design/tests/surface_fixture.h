@@ -15,7 +15,7 @@ using itemviewtest::DefineView;
 using itemviewtest::OpenRecordWindow;
 using itemviewtest::PicturePath;
 
-class DesignTest : public ::testing::Test {
+class DesignerWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     dir = std::make_unique<itemstest::DataDir>();

@@ -9,7 +9,7 @@
 namespace {
 using ITesting::MouseStep;
 
-class SurfaceTest : public DesignTest {
+class SurfaceTest : public DesignerWindowTest {
 protected:
   IWindow* design() const { return view()->designWindow(); }
   ADesignSelectionEntry* entry(IWindow* w) const { return view()->findSelectionEntry(w); }

@@ -6,7 +6,7 @@
 
 namespace {
 
-class ViewSettingsTest : public DesignTest {
+class ViewSettingsTest : public DesignerWindowTest {
 protected:
   void openViewSettings(ITesting::ModalHook hook) {
     ITesting::queueModalActions({std::move(hook)});
