@@ -9,6 +9,7 @@
 #include "imenu.h"
 #include "iruler.h"
 #include "itoolbar.h"
+#include "iwindowext.h"
 #include "klvhelpname.h"
 #include "klvprog.h"
 #include "klvprogram.h"
@@ -105,6 +106,8 @@ ADesignBrowse::ADesignBrowse(KLVModule* module, const IResourceId& frameId, IWin
   jumpListHandler.startHandling(this, menuBar);
   messagePart.handleEventsFor(this);
   addHandler(new ADesignBrowseHandler(this));
+  // The tool bars and rulers made the frame grow: it takes its rectangle again.
+  moveSizeTo(rect);
 }
 
 ADesignBrowse::~ADesignBrowse() {
@@ -225,6 +228,8 @@ int ADesignBrowse::showItem(KLVRec* rec, KLVRecView* view) {
   if (shown->viewWindow) shown->viewWindow->show();
   shown->unitMode = DESIGN_UNITS_LOENGLISH;
   surfaceHandler->reset();
+  // The client's size is measured below: the frame is laid out first.
+  IUpdateLayout(*this);
   shown->createViewFrame();
   shown->rebuildSelectionList();
   shown->attachSurfaceHandlers();

@@ -39,13 +39,19 @@ void ADesignSurfaceHandler::stopMouseFor(IWindow*) {}
 void ADesignSurfaceHandler::handleKeysFor(IWindow*) {}
 void ADesignSurfaceHandler::stopKeysFor(IWindow*) {}
 
+namespace {
+// The built-in mark of a selected entry: its window's handle in the first slot.
+void Mark(ADesignSelectionEntry* entry) {
+  const IRectangle r = entry->window->rect();
+  entry->handles[0].handle = entry->window->handle();
+  entry->handles[0].x = static_cast<int32_t>(r.left());
+  entry->handles[0].y = static_cast<int32_t>(r.bottom());
+}
+}  // namespace
+
 int ADesignSurfaceHandler::placeSizingHandles(ADesignSelectionEntry* entry) {
-  if (entry && entry->window) {
-    const IRectangle r = entry->window->rect();
-    entry->handles[0].handle = entry->window->handle();
-    entry->handles[0].x = static_cast<int32_t>(r.left());
-    entry->handles[0].y = static_cast<int32_t>(r.bottom());
-  }
+  // Handles are placed again only where there are handles.
+  if (entry && entry->window && entry->isSelected()) Mark(entry);
   return 0;
 }
 
@@ -61,7 +67,7 @@ int ADesignSurfaceHandler::deselectAll(ADesignView* view) {
 int ADesignSurfaceHandler::selectControlWindows(ADesignView* view, IWindow* mainWindow) {
   if (!view) return 0;
   for (const auto& e : view->selectionList)
-    if (e->mainWindow == mainWindow) placeSizingHandles(e.get());
+    if (e->mainWindow == mainWindow && e->window) Mark(e.get());
   return 0;
 }
 

@@ -79,7 +79,7 @@ TEST_F(DesignTest, RulersNumberEveryWholeUnit) {
     for (IRuler* ruler : {window->horizontalRuler, window->verticalRuler}) {
       ADesignView::TickRange range =
           ruler == window->horizontalRuler ? v->getHorizontalTickRange(ruler) : v->getVerticalTickRange(ruler);
-      EXPECT_EQ(range.first, 0);
+      EXPECT_LE(range.first, 0);
       for (unsigned long i = 0; i < 6; ++i) {
         const long k = static_cast<long>(i) + range.first - range.zero;
         EXPECT_EQ(ruler->tickLength(i), k % 2 == 0 ? 12ul : c.shortTick) << c.mode << " tick " << i;

@@ -25,13 +25,13 @@ TEST_F(DesignTest, SaveRecordOnANewViewOpensSaveViewWithEveryBoxChecked) {
   ITesting::queueModalActions({[&](IFrameWindow& w) {
     auto* dialog = dynamic_cast<ASaveViewDialog*>(&w);
     ASSERT_NE(dialog, nullptr);
+    ITesting::writePicture(w, PicturePath("design-saveview.png").c_str());
     for (KLVCheckBox* box : {dialog->templateFolderBox, dialog->designFolderBox, dialog->dataFolderBox,
                              dialog->tableOfContentsBox}) {
       boxes.push_back(box->isSelected());
       box->deselect();   // no folders in this data directory
     }
     dialog->nameField->setValue("Orders");
-    ITesting::writePicture(w, PicturePath("design-saveview.png").c_str());
     w.dismiss(1);
   }});
   ITesting::sendCommand(*window, KLVCMD_SAVE);

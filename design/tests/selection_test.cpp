@@ -55,7 +55,7 @@ TEST_F(DesignTest, SoleSelectionBelongsToOneControl) {
   s->selectControlWindows(v, v->mainWindowOf(2));
   EXPECT_EQ(v->getSoleSelectedEntry(v->selectionList), nullptr);
   s->deselectAll(v);
-  s->placeSizingHandles(v->selectionList.first());
+  s->selectControlWindows(v, v->viewFrame);
   EXPECT_EQ(v->isSelectionEmpty(1), 1);
   EXPECT_EQ(v->isSelectionEmpty(0), 0);
 }
@@ -73,7 +73,7 @@ TEST_F(DesignTest, RemovingAndDeletingKeepTheOthersInPlace) {
   EXPECT_EQ(v->descriptor(2)->control, nullptr);
   EXPECT_EQ(v->findControlIndexForWindow(c), 3ul);
   EXPECT_EQ(v->selectionList.numItems(), entries - 2);   // the list box and its heading
-  EXPECT_EQ(v->numControlDefs(), 2);
+  EXPECT_TRUE(v->controlDef(2)->flags & RECFLAG_DELETED);
   EXPECT_EQ(v->mainWindowOf(3), c);
 }
 

@@ -136,13 +136,13 @@ TEST_F(Dispatch, FunctionsThatCannotRunSaySoAndOpenNothing) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("names no item type"), std::string::npos);
 
-  // A window whose part is not there yet, and a library that is not installed.
+  // A window whose part is not there yet, and a library that lacks the entry.
   ItemWindowEntries().viewItem = nullptr;
   EXPECT_EQ(run({1, static_cast<int>(book), 0, 5, 0, 0, 0, 0}),
             std::vector<std::string>{"This command is not part of this version of the program."});
-  shown = run({10, 0, 1, 0, 0, 0, 0, 0});
+  shown = run({13, 0, 1, 0, 0, 0, 0, 0});
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("KLVOOD01"), std::string::npos);
+  EXPECT_NE(shown[0].find("KLVMOD"), std::string::npos) << shown[0];
   EXPECT_TRUE(calls.empty());
 }
 

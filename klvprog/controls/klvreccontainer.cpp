@@ -395,8 +395,9 @@ void KLVRecContainer::loaderBody() {
     }
     loadItems(command, recNum, force);
   }
-  if (titleWindow && !windowGone_) onWindow([&] { titleWindow->setText(title); });
-  if (!windowGone_) onWindow([&] { refresh(); });
+  // Asked again on the main thread: the window may have gone while the call waited there.
+  if (titleWindow && !windowGone_) onWindow([&] { if (!windowGone_) titleWindow->setText(title); });
+  if (!windowGone_) onWindow([&] { if (!windowGone_) refresh(); });
   lowerWait();
   loader_.stopRequested = 0;
   KLVFile::releaseSharedLockFileThreadNumber();

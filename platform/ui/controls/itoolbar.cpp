@@ -20,6 +20,8 @@ public:
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
+    // A narrow frame cuts its tool bars off rather than growing for them.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
   QHBoxLayout* row;
 };

@@ -265,6 +265,9 @@ void IFrameWindow::build(unsigned long id, IWindow* parent, IWindow* owner, cons
   WindowRecord* r = recordOf(fw);
   r->id = id;
   r->style = style.asUnsignedLong() & ~visible.asUnsignedLong();
+  // A frame inside a window holds its windows itself, in the window
+  // system's coordinates: they keep their distance to its bottom edge.
+  if (child) r->keepsBottomDistance = true;
   if (owner && owner != desktopWindow()) r->ownerHandle = owner->handle();
   fw->relayout();
 }

@@ -16,6 +16,9 @@ public:
     watch(horizontalScrollBar(), false);
     watch(verticalScrollBar(), true);
   }
+  // Like a plain client: the frame sizes the port, it asks for no size itself.
+  QSize sizeHint() const override { return QSize(); }
+  QSize minimumSizeHint() const override { return QSize(); }
 
 private:
   // The action of the last scroll-bar step; the event goes out once the shown
