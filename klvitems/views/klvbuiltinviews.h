@@ -77,6 +77,10 @@ class AControlDefBrowseView : public ABuiltInView {
 public:
   AControlDefBrowseView(KLVModule* module, KLVRecDef* def) : ABuiltInView(CONTROLDEF_VIEW_ID, module, def) {}
   int initControls(KLVViewWindow* window) override;
+
+protected:
+  // The designers' settings views: another dialog of their own.
+  AControlDefBrowseView(KLVModule* module, unsigned long viewId, KLVRecDef* def) : ABuiltInView(viewId, module, def) {}
 };
 
 class AValueView : public ABuiltInView {

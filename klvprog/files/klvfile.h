@@ -9,6 +9,7 @@
 // with the locks of every other thread and process.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include "iresource.h"
 #include "klvdefs.h"
 #include "klvstring.h"
@@ -44,6 +45,15 @@ public:
   int replaceFileName(const char* newPart);
   // The text after the last ":", "\" or "/"; the whole name when it holds none.
   KLVString fileNamePart() const;
+  // Makes the name held a free file name: blanks leave the name part and its
+  // first 8 characters stay; when that name with the extension is taken (a
+  // file of that name exists in the directory the name holds, or taken says
+  // so of the name part), the first 6 characters followed by the first of 1 to
+  // 99 that is free. The result keeps the directory and has the extension only
+  // when addExtension is not 0. 0, or RC_FAILED with the name unchanged when
+  // all 99 numbers are taken.
+  int makeUniqueName(const char* extension, int addExtension,
+                     const std::function<bool(const KLVString& namePart)>& taken = nullptr);
 };
 
 struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)

@@ -137,3 +137,31 @@ int KLVFileName::replaceFileName(const char* newPart) {
 }
 
 KLVString KLVFileName::fileNamePart() const { return KLVString(std().substr(namePartStart(std()))); }
+
+int KLVFileName::makeUniqueName(const char* extension, int addExtension,
+                                const std::function<bool(const KLVString&)>& taken) {
+  const std::string whole = std();
+  const size_t start = namePartStart(whole);
+  const std::string directory = whole.substr(0, start);
+  std::string base;
+  for (char c : whole.substr(start))
+    if (c != ' ') base += c;
+  base = base.substr(0, 8);
+  const std::string ext = extension ? extension : "";
+  auto isFree = [&](const std::string& name) {
+    if (taken && taken(KLVString(name.c_str()))) return false;
+    return !KLVFileName((directory + name + ext).c_str()).doesFileExist();
+  };
+  std::string chosen;
+  if (isFree(base)) {
+    chosen = base;
+  } else {
+    for (int n = 1; n < 100 && chosen.empty(); ++n) {
+      std::string candidate = base.substr(0, 6) + std::to_string(n);
+      if (isFree(candidate)) chosen = candidate;
+    }
+    if (chosen.empty()) return RC_FAILED;
+  }
+  std() = directory + chosen + (addExtension ? ext : std::string());
+  return RC_OK;
+}

@@ -337,3 +337,45 @@ TEST_F(FileTest, LongNamesInMessagesAreCutWithoutSplittingACharacter) {
     EXPECT_EQ(part, longName.substr(0, part.size()));
   }
 }
+
+TEST_F(FileTest, UniqueNamesSkipTakenFilesAndKeepTheDirectory) {
+  std::filesystem::create_directory(path("data"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;   // files in data/
+    int addExtension;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"data/My Client List", {}, 0, "data/MyClient"},
+      {"data/My Client List", {}, 1, "data/MyClient.dbi"},
+      {"data/My Client List", {"MyClient.dbi"}, 0, "data/MyClie1"},
+      {"data/My Client List", {"MyClient.dbi", "MyClie1.dbi", "MyClie2.dbi"}, 1, "data/MyClie3.dbi"},
+      {"data/Notes", {"Notes.txt"}, 0, "data/Notes"},   // only the extension asked for counts
+      {"data/ab", {"ab.dbi"}, 0, "data/ab1"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& f : c.existing) writeBytes(path("data/" + f), "x");
+    KLVFileName name(c.name);
+    EXPECT_EQ(name.makeUniqueName(".dbi", c.addExtension), RC_OK) << c.name;
+    EXPECT_EQ(std::string(name.c_str()), c.expected) << c.name;
+    for (const std::string& f : c.existing) std::filesystem::remove(path("data/" + f));
+  }
+  // A file in the current directory does not take a name of data/.
+  writeBytes(path("Index.dbi"), "x");
+  KLVFileName inData("data/Index");
+  ASSERT_EQ(inData.makeUniqueName(".dbi", 0), RC_OK);
+  EXPECT_EQ(std::string(inData.c_str()), "data/Index");
+}
+
+TEST_F(FileTest, UniqueNamesAskTheCallerAndFailWhenAllNumbersAreTaken) {
+  KLVFileName name("Clients");
+  ASSERT_EQ(name.makeUniqueName(".dbi", 0, [](const KLVString& n) { return n == KLVString("Clients"); }), RC_OK);
+  EXPECT_EQ(std::string(name.c_str()), "Client1");
+
+  writeBytes(path("Client.dbi"), "x");
+  for (int n = 1; n <= 99; ++n) writeBytes(path("Client" + std::to_string(n) + ".dbi"), "x");
+  KLVFileName full("Client");
+  EXPECT_EQ(full.makeUniqueName(".dbi", 1), RC_FAILED);
+  EXPECT_EQ(std::string(full.c_str()), "Client");
+}

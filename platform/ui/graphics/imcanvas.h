@@ -7,25 +7,9 @@
 #pragma once
 #include <memory>
 #include "icanvas.h"
+#include "imouse.h"
 
 class IPaintContext;
-
-// A click of a mouse button on a window: the button (1 left, 2 right, 3
-// middle), what it did and where, in the window's lower-left coordinates.
-class IMouseClickEvent {
-public:
-  enum MouseButton { button1 = 1, button2 = 2, button3 = 3 };
-  enum MouseAction { click, doubleClick, down, up };
-  IMouseClickEvent(MouseButton button, MouseAction action, const IPoint& position)
-      : button_(button), action_(action), position_(position) {}
-  MouseButton mouseButton() const { return button_; }
-  MouseAction mouseAction() const { return action_; }
-  IPoint mousePosition() const { return position_; }
-private:
-  MouseButton button_;
-  MouseAction action_;
-  IPoint position_;
-};
 
 class IMultiCellCanvas : public ICanvas {
 public:

@@ -167,6 +167,39 @@ void click(IWindow& window, const IPoint& point, bool doubleClick) {
   QApplication::sendEvent(w, &release);
 }
 
+void mouse(IWindow& window, MouseStep step, const IPoint& point, int button, unsigned long modifiers) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  QPoint local(static_cast<int>(point.x()), static_cast<int>(w->height() - point.y()));
+  QWidget* receiver = w;
+  while (QWidget* c = receiver->childAt(receiver->mapFrom(w, local))) receiver = c;
+  const QPointF at(receiver->mapFrom(w, local));
+  const QPointF global(w->mapToGlobal(local));
+  const Qt::MouseButton b = button == 2 ? Qt::RightButton : button == 3 ? Qt::MiddleButton : Qt::LeftButton;
+  Qt::KeyboardModifiers m;
+  if (modifiers & IMouseEvent::shiftFlag) m |= Qt::ShiftModifier;
+  if (modifiers & IMouseEvent::ctrlFlag) m |= Qt::ControlModifier;
+  if (modifiers & IMouseEvent::altFlag) m |= Qt::AltModifier;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton which = Qt::NoButton;
+  Qt::MouseButtons held = Qt::NoButton;
+  switch (step) {
+    case MouseStep::press: type = QEvent::MouseButtonPress; which = b; held = b; break;
+    case MouseStep::doubleClick: type = QEvent::MouseButtonDblClick; which = b; held = b; break;
+    case MouseStep::release: type = QEvent::MouseButtonRelease; which = b; break;
+    case MouseStep::move: break;
+  }
+  QMouseEvent e(type, at, at, global, which, held, m);
+  QApplication::sendEvent(receiver, &e);
+}
+
+void mouseClick(IWindow& window, const IPoint& point, int button, unsigned long modifiers) {
+  mouse(window, MouseStep::press, point, button, modifiers);
+  mouse(window, MouseStep::release, point, button, modifiers);
+}
+
+void setFontDialogResponder(FontDialogResponder responder) { IPrivate::fontDialogResponder = std::move(responder); }
+
 void hover(IWindow& window) {
   QWidget* w = window.widget();
   if (!w) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "ievent.h"
+#include "imouse.h"
 #include "imsgbox.h"
 
 class IFrameWindow;
@@ -63,6 +64,19 @@ void pressCharacter(IWindow& window, char c, unsigned long modifiers = 0);
 // A press (or double click) of mouse button 1 at a point of the window, in its
 // lower-left coordinates.
 void click(IWindow& window, const IPoint& point, bool doubleClick = false);
+// One mouse step at a point of the window (lower-left coordinates), given to
+// the deepest widget there, as the window system would: a press, a release,
+// a double click (the second press) or a move; button 1 left, 2 right, 3
+// middle; modifiers are IMouseEvent's flags.
+enum class MouseStep { press, release, doubleClick, move };
+void mouse(IWindow& window, MouseStep step, const IPoint& point, int button = 1, unsigned long modifiers = 0);
+// A press and a release at the point.
+void mouseClick(IWindow& window, const IPoint& point, int button = 1, unsigned long modifiers = 0);
+// While a responder is set, the standard font dialog is not shown: the
+// responder gets the preset face and size, may change them, and answers true
+// for OK. Null: the real dialog.
+using FontDialogResponder = std::function<bool(IString& faceName, unsigned long& pointSize)>;
+void setFontDialogResponder(FontDialogResponder responder);
 // The pointer comes to rest on a window, and leaves it.
 void hover(IWindow& window);
 void leave(IWindow& window);

@@ -20,12 +20,23 @@ bool onMainThread() {
   return !app || QThread::currentThread() == app->thread();
 }
 
-// Key presses meet the accelerator tables before the window with the focus.
+// Key presses meet the accelerator tables before the window with the focus,
+// mouse events the mouse handlers before the widget under the pointer.
 class Application : public QApplication {
 public:
   Application(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && IPrivate::preprocessKey(receiver, static_cast<QKeyEvent*>(e))) return true;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        if (IPrivate::preprocessMouse(receiver, e)) return true;
+        break;
+      default:
+        break;
+    }
     return QApplication::notify(receiver, e);
   }
 };

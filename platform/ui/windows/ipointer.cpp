@@ -2,10 +2,25 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QWidget>
 #include "iapp.h"
+#include "iwindow.h"
 
 namespace {
 unsigned long shown = IPointer::arrow;   // main thread only
+
+Qt::CursorShape shapeOf(unsigned long p) {
+  switch (p) {
+    case IPointer::wait: return Qt::WaitCursor;
+    case IPointer::text: return Qt::IBeamCursor;
+    case IPointer::move: return Qt::SizeAllCursor;
+    case IPointer::sizeNWSE: return Qt::SizeFDiagCursor;
+    case IPointer::sizeNESW: return Qt::SizeBDiagCursor;
+    case IPointer::sizeWE: return Qt::SizeHorCursor;
+    case IPointer::sizeNS: return Qt::SizeVerCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
 }
 
 unsigned long IPointer::current() {
@@ -17,14 +32,29 @@ unsigned long IPointer::current() {
 void IPointer::set(unsigned long p) {
   IApplication::runOnMainThread([p] {
     if (!QApplication::instance()) return;
-    if (p == arrow || p > move) {
+    if (p == arrow || p > sizeNS) {
       while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
       shown = arrow;
       return;
     }
-    Qt::CursorShape shape = p == wait ? Qt::WaitCursor : p == text ? Qt::IBeamCursor : Qt::SizeAllCursor;
+    Qt::CursorShape shape = shapeOf(p);
     if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(QCursor(shape));
     else QApplication::setOverrideCursor(QCursor(shape));
     shown = p;
   });
+}
+
+void IPointer::setFor(IWindow* window, unsigned long p) {
+  QWidget* w = window ? window->widget() : nullptr;
+  if (!w) return;
+  if (p == arrow || p > sizeNS) w->unsetCursor();
+  else w->setCursor(QCursor(shapeOf(p)));
+}
+
+unsigned long IPointer::shownFor(const IWindow* window) {
+  QWidget* w = window ? window->widget() : nullptr;
+  if (!w || !w->testAttribute(Qt::WA_SetCursor)) return arrow;
+  for (unsigned long p = wait; p <= sizeNS; ++p)
+    if (shapeOf(p) == w->cursor().shape()) return p;
+  return arrow;
 }

@@ -116,6 +116,10 @@ IFrameWindow* frameOf(QWidget* w);
 bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
 // Key presses before the focus window sees them (accelerators, Tab for handlers).
 bool preprocessKey(QObject* receiver, QKeyEvent* event);
+// The test interface's answer to the standard font dialog (null: show it).
+extern std::function<bool(IString&, unsigned long&)> fontDialogResponder;
+// Mouse events before the widget Qt gives them to (mouse handlers, capture).
+bool preprocessMouse(QObject* receiver, QEvent* event);
 // Children of a container keep their distance to its bottom edge.
 void syncChildren(WindowRecord* r);
 // Called by a modal loop once it runs (the test interface's hook).

@@ -566,6 +566,11 @@ std::vector<IWindow*> IWindow::topLevelWindows() {
   return out;
 }
 
+IWindow& IWindow::positionOnTop() {
+  if (widget_) widget_->raise();
+  return *this;
+}
+
 std::vector<IWindow*> IWindow::children() const {
   std::vector<IWindow*> out;
   if (!widget_) return out;

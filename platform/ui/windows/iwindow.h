@@ -94,6 +94,8 @@ public:
   // State.
   virtual IWindow& show(bool on = true);
   IWindow& hide() { return show(false); }
+  // Above its sibling windows.
+  IWindow& positionOnTop();
   bool isVisible() const;
   IWindow& enable(bool on = true);
   IWindow& disable() { return enable(false); }
@@ -160,6 +162,8 @@ public:
   static IWindow* windowWithHandle(unsigned long handle);
   static IWindow* focusWindow();               // the window with the keyboard focus, or null
   static unsigned long focusWindowHandle();
+  // A point of one window in another's lower-left coordinates (null: the desktop).
+  static IPoint mapPoint(const IPoint& point, const IWindow* from, const IWindow* to);
   static ISize screenSize();                   // pixels
   static ISize pixelsPerMeter();               // horizontal, vertical
   static void alarm(Alarm kind = warning);
