@@ -44,3 +44,43 @@ function(klv_tests name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# klv_plugin(NAME LINK <libs...> [SCRIPTS <rc files...>] [TEST_LINK <libs...>])
+# A plug-in loaded by name. The sources of the calling folder's sub-folders build
+# once as objects NAME_objects with hidden visibility: the shared library NAME
+# (exporting only its entries, and the resource script embedded from SCRIPTS
+# when given) and the test program NAME_tests both take them.
+function(klv_plugin name)
+  cmake_parse_arguments(A "" "" "LINK;SCRIPTS;TEST_LINK" ${ARGN})
+  klv_source_folders(dirs)
+  set(srcs)
+  foreach(dir ${dirs})
+    file(GLOB dsrcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND srcs ${dsrcs})
+  endforeach()
+  add_library(${name}_objects OBJECT ${srcs})
+  set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name}_objects PUBLIC ${dirs})
+  target_link_libraries(${name}_objects PUBLIC ${A_LINK})
+
+  set(script)
+  if(A_SCRIPTS)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_script.cpp)
+    add_custom_command(OUTPUT ${script}
+      COMMAND rcembed ${script} ${A_SCRIPTS}
+      DEPENDS rcembed ${A_SCRIPTS}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      COMMENT "Embedding resources of ${name}")
+  endif()
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects> ${script})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  klv_tests(${name} ${name}_objects ${A_TEST_LINK})
+endfunction()
+
+# klv_own_scripts(VAR): the resource scripts of the calling folder's resources/.
+function(klv_own_scripts var)
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.rc)
+  list(SORT scripts)
+  set(${var} ${scripts} PARENT_SCOPE)
+endfunction()
