@@ -18,8 +18,6 @@ enum : unsigned long {
   idTemplateFolder = 405, idDesignFolder = 406, idTableOfContents = 407, idDataFolder = 408,
   msgCopyFailed = 1137,
 };
-constexpr int32_t kFlagByteField = 0x7FFFFFFF;
-constexpr int32_t kRamFlagsField = 0x7FFFFFFE;
 }  // namespace
 
 const IResourceLibrary& DesignResources(KLVModule* module) {
@@ -152,17 +150,9 @@ int ADesignBrowse::copyRec() {
   copy->recDefNum.value = copy->defItem ? static_cast<int32_t>(copy->defItem->recNum) : 0;
   for (int n = 1; n <= copy->controls.numItems; ++n) {
     auto* c = dynamic_cast<AControlDefSubItem*>(copy->controls.item(n));
-    const int32_t fieldNum = c ? c->fieldNum.value : 0;
-    if (!c || fieldNum <= 0 || fieldNum == kFlagByteField || fieldNum == kRamFlagsField) continue;
+    if (!c || !c->namesDefinitionField()) continue;
     // A field the target lacks keeps what the control knows of it (fields 15 to 19).
-    AFieldDefSubItem* f = FieldDefinition(copy->defItem, fieldNum);
-    if (!f) continue;
-    c->fieldType.value = f->fieldType.value;
-    c->fieldName = f->name;
-    c->fieldOptions.value = f->options.value;
-    c->fieldAdditionalInfo.value = f->additionalInfo.value;
-    c->fieldSpecialId.value = f->specialFieldId.value;
-    c->KLVSubRec::save();
+    if (AFieldDefSubItem* f = FieldDefinition(copy->defItem, c->fieldNum.value)) c->takeFieldDetails(f);
   }
   curRec = copy;
   copy->displayRec(this);

@@ -309,26 +309,17 @@ IRectangle followPointer(const IRectangle& now, const IRectangle& start, const I
 }
 }  // namespace
 
-int ADesignSurfaceInput::resizeControlOutline(const IPoint& p) {
-  if (!pressedHandle || IMouseCapture::holder() != pressedHandle->handle()) return 1;
-  const Edges e = edgesOf(pressedHandle->id());
-  if (resizeOutlineDrawn) drawOutline();
-  setOutlineRect(followPointer(getOutlineRect(), resizeStartRect, resizeStartPos, p, e, resizeStartRect, false));
-  drawOutline();
-  resizeOutlineDrawn = 1;
-  lastResizePos = p;
-  const IRectangle o = getOutlineRect();
-  const IPoint origin = view->viewFrameRect.bottomLeft();
-  frame->showPositionStatus(IPoint(o.left() - origin.x(), o.bottom() - origin.y()),
-                            IPoint(o.right() - origin.x(), o.top() - origin.y()));
-  return 1;
-}
+int ADesignSurfaceInput::resizeControlOutline(const IPoint& p) { return followResize(p, resizeStartRect, false); }
 
-int ADesignSurfaceInput::resizeViewOutline(const IPoint& p) {
+int ADesignSurfaceInput::resizeViewOutline(const IPoint& p) { return followResize(p, controlsRect, true); }
+
+// Moves the outline after the pointer within the bound, with the status line
+// giving its corners from the view frame's origin.
+int ADesignSurfaceInput::followResize(const IPoint& p, const IRectangle& bound, bool viewFrame) {
   if (!pressedHandle || IMouseCapture::holder() != pressedHandle->handle()) return 1;
   const Edges e = edgesOf(pressedHandle->id());
   if (resizeOutlineDrawn) drawOutline();
-  setOutlineRect(followPointer(getOutlineRect(), resizeStartRect, resizeStartPos, p, e, controlsRect, true));
+  setOutlineRect(followPointer(getOutlineRect(), resizeStartRect, resizeStartPos, p, e, bound, viewFrame));
   drawOutline();
   resizeOutlineDrawn = 1;
   lastResizePos = p;

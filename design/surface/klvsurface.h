@@ -71,6 +71,7 @@ public:
   int trackSizingHandle(IMouseClickEvent& event, IWindow* handle, const IPoint& p);
   int resizeControlOutline(const IPoint& p);
   int resizeViewOutline(const IPoint& p);
+  int followResize(const IPoint& p, const IRectangle& bound, bool viewFrame);
   int applyResize(IWindow* mainWindow, const IRectangle& r);
   int storeMovedControls();
 

@@ -93,19 +93,14 @@ KLVRec* AItemViewItem::newRec(int cmd, unsigned long recNum, KLVRec* passed, uns
   view->iconFileName = view->defItem->iconFileName;
   for (int n = 1; n <= view->controls.numItems; ++n) {
     auto* c = static_cast<AControlDefSubItem*>(view->controls.item(n));
+    if (!c->namesDefinitionField()) continue;
     const int32_t fieldNum = c->fieldNum.value;
-    if (fieldNum <= 0 || fieldNum == FLAG_BYTE_FIELD || fieldNum == RAM_FLAGS_FIELD) continue;
     AFieldDefSubItem* f = FieldDefinition(view->defItem, fieldNum);
     if (!f) {
       ShowDbFailure(VIEWSTR_NO_FIELD, {c->controlLabel().c_str(), view->name.c_str(), std::to_string(fieldNum)});
       continue;
     }
-    c->fieldType.value = f->fieldType.value;
-    c->fieldName = f->name;
-    c->fieldOptions.value = f->options.value;
-    c->fieldAdditionalInfo.value = f->additionalInfo.value;
-    c->fieldSpecialId.value = f->specialFieldId.value;
-    c->KLVSubRec::save();
+    c->takeFieldDetails(f);
   }
   view->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
   return result;
@@ -204,6 +199,20 @@ KLVRec* AControlDefSubItem::newEmptyRec() {
 KLVString AControlDefSubItem::controlLabel() {
   if (name.length() > 0) return name;
   return KLVString("<Control #" + std::to_string(recNum) + ">");
+}
+
+bool AControlDefSubItem::namesDefinitionField() const {
+  const int32_t n = fieldNum.value;
+  return n > 0 && n != FLAG_BYTE_FIELD && n != RAM_FLAGS_FIELD;
+}
+
+void AControlDefSubItem::takeFieldDetails(AFieldDefSubItem* f) {
+  fieldType.value = f->fieldType.value;
+  fieldName = f->name;
+  fieldOptions.value = f->options.value;
+  fieldAdditionalInfo.value = f->additionalInfo.value;
+  fieldSpecialId.value = f->specialFieldId.value;
+  KLVSubRec::save();
 }
 
 AFieldColumnInfoSubItem* AControlDefSubItem::addColumnInfo(KLVInt field, KLVInt columnWidth, KLVString title,

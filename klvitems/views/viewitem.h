@@ -94,6 +94,12 @@ public:
   }
   // The name, or "<Control #n>" for an unnamed control.
   KLVString controlLabel();
+  // Whether the control's field number names a field of its definition
+  // rather than none or one of a record's own flag fields.
+  bool namesDefinitionField() const;
+  // Takes what the control knows of its field (fields 15 to 19) from the
+  // definition's field and saves the control definition.
+  void takeFieldDetails(AFieldDefSubItem* f);
   // A new entry at the end of the column list, set and saved into it; null
   // when the list is full (255) or refused it.
   AFieldColumnInfoSubItem* addColumnInfo(KLVInt field, KLVInt columnWidth, KLVString title, KLVString text,
