@@ -60,7 +60,9 @@ void IApplication::run() {
 
 void IApplication::quit() {
   quitRequested = true;
-  if (QApplication::instance()) QApplication::quit();
+  // exit, not quit: quit first asks every top-level window to close, and a
+  // frame leaves that to its handlers, so any frame still open would veto it.
+  if (QApplication::instance()) QApplication::exit(0);
 }
 
 bool IApplication::isQuitRequested() { return quitRequested; }
