@@ -7,7 +7,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "design.h"
-#include "folder.h"
+#include "designer_fixture.h"
 #include "itemview_fixture.h"
 #include "klvitemsearch.h"
 #include "testing.h"
@@ -17,27 +17,10 @@ namespace designtest {
 using itemviewtest::Control;
 using itemviewtest::PicturePath;
 
-class DesignTest : public ::testing::Test {
+class DesignTest : public DesignerTest {
 protected:
-  void SetUp() override {
-    hScale = KLVSystemInfo::horizontalScale();
-    vScale = KLVSystemInfo::verticalScale();
-    KLVSystemInfo::setScaleFactors(1.0, 1.0);
-    scaling = KLVSystemInfo::isScalingEnabled();
-    KLVSystemInfo::enableScaling(0);
-    KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
-                              ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
-    ITesting::setMessageResponder(ITesting::answerDefault);
-    ITesting::clearShownMessages();
-    ITesting::clearShownModals();
-  }
-  void TearDown() override {
-    close();
-    ITesting::setModalHook(nullptr);
-    KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)->deleteAnySubRecDefs();
-    KLVSystemInfo::enableScaling(scaling);
-    KLVSystemInfo::setScaleFactors(hScale, vScale);
-  }
+  DesignTest() : DesignerTest(VIEW_ITEM_TYPE, NewDesignWindow) {}
+  itemstest::DataDir& data() override { return dir; }
 
   // A stored view record of the controls (positions relative to its frame).
   unsigned long defineView(const std::vector<Control>& controls, int width = 500, int height = 300, int options = 0,
@@ -49,25 +32,9 @@ protected:
 
   // The designer on view recNum (0: a new view), shown.
   ADesignBrowse* open(unsigned long recNum, unsigned int flags = DESIGN_BROWSE_FLAGS) {
-    close();
-    search = std::make_unique<KLVItemSearch>(0, VIEW_ITEM_TYPE, "", nullptr, 0);
-    KLVItem* rec = recNum ? viewDef()->getItem(recNum, search.get(), 0, 1)
-                          : viewDef()->getItem(newItem, nullptr, search.get(), 1, 0);
-    EXPECT_NE(rec, nullptr);
-    window = NewDesignWindow(dir.module, rec, flags, search.get());
-    window->showItem(window->curRec, nullptr);
-    window->show();
-    ITesting::processEventsFor(10);
-    return window;
+    return openWindow(recNum, flags);
   }
 
-  void close() {
-    delete window;
-    window = nullptr;
-    search.reset();
-  }
-
-  ADesignView* view() { return window ? window->designView() : nullptr; }
   AItemViewItem* record() { return dynamic_cast<AItemViewItem*>(window->curRec); }
 
   // A stored view record read afresh (stored coordinates: scaling is off).
@@ -85,10 +52,6 @@ protected:
   }
 
   itemstest::DataDir dir;
-  std::unique_ptr<KLVItemSearch> search;
-  ADesignBrowse* window = nullptr;
-  double hScale = 1.0, vScale = 1.0;
-  int scaling = 1;
 };
 
 }  // namespace designtest

@@ -7,14 +7,6 @@
 
 namespace designtest {
 
-namespace {
-std::vector<unsigned long> BarIds(IToolBar* bar) {
-  std::vector<unsigned long> ids;
-  for (IWindow* w : bar->windows()) ids.push_back(w->id());
-  return ids;
-}
-}  // namespace
-
 TEST_F(DesignTest, ControlsTakeIdsFromTheCounterInDefinitionOrder) {
   open(defineView({{CONTROL_TYPE_ENTRY_FIELD}, {CONTROL_TYPE_LISTBOX, 10, 40, 100, 60, "Items"}, {CONTROL_TYPE_CHECKBOX, 10, 120}}));
   ADesignView* v = view();
