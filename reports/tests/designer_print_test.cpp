@@ -68,23 +68,33 @@ TEST_F(ReportDesignTest, ATextPrintsWhereTheDesignerShowsIt) {
   ITesting::processEventsFor(20);
   record()->name = "Client Labels";
   record()->recordType.value = static_cast<int32_t>(db.clientType);
-  const IRectangle f = view()->viewFrameRect;
   auto place = [&](unsigned long tool, const IRectangle& r) {
     ITesting::sendCommand(*window, tool);
     window->newControlRect = r;
     ITesting::sendCommand(*window, DESIGN_CMD_CREATE_CONTROL);
     return view()->numControlDefs();
   };
-  // Bands from the frame's left edge, top down; a text one inch in (94 pixels
-  // at 3691 a metre) and a display field in the body.
-  const long left = f.left(), top = f.top();
-  place(19107, IRectangle(IPoint(left, top - 60), ISize(560, 60)));
-  place(19109, IRectangle(IPoint(left, top - 160), ISize(560, 100)));
-  place(19106, IRectangle(IPoint(left, top - 220), ISize(560, 60)));
-  const int label = place(19103, IRectangle(IPoint(left + 94, top - 110), ISize(60, 15)));
-  const int field = place(19104, IRectangle(IPoint(left + 170, top - 110), ISize(150, 15)));
+  // Bands from the frame's left edge, top down: labels two across in the body,
+  // each with a text one inch in (94 pixels at 3691 a metre) and a field.
+  // The frame grows and moves its windows as they come: each place is taken
+  // from where the report header stands now, as the user sees it.
+  const IRectangle f = view()->viewFrameRect;
+  const int header = place(19105, IRectangle(IPoint(f.left(), f.top() - 60), ISize(600, 60)));
+  auto at = [&](long dx, long dyFromTop, const ISize& size) {
+    const IRectangle h = view()->mainWindowOf(header)->rect();
+    return IRectangle(IPoint(h.left() + dx, h.top() - dyFromTop), size);
+  };
+  const int body = place(19109, at(0, 160, ISize(300, 100)));
+  place(19106, at(0, 220, ISize(600, 60)));
+  const int label = place(19103, at(94, 110, ISize(60, 15)));
+  const int field = place(19104, at(160, 110, ISize(130, 15)));
+  const int title = place(19103, at(20, 35, ISize(200, 15)));
+  view()->controlDef(body)->additionalInfo1.value = 2;   // across
+  view()->controlDef(body)->additionalInfo2.value = 8;   // down
   view()->controlDef(field)->fieldNum.value = F_NAME;
-  view()->updateControl(view()->viewWindow, static_cast<unsigned long>(field));
+  view()->controlDef(title)->defaultValue = "Client Labels";
+  for (int n : {body, field, title}) view()->updateControl(view()->viewWindow, static_cast<unsigned long>(n));
+  window->surfaceHandler->deselectAll(view());
   window->surfaceHandler->selectControlWindows(view(), view()->mainWindowOf(label));
   window->updateSelectionStatus();
   ITesting::processEventsFor(20);
@@ -106,8 +116,14 @@ TEST_F(ReportDesignTest, ATextPrintsWhereTheDesignerShowsIt) {
   ASSERT_NE(name, nullptr);
   // 1.00 inch on the status line: 25.4 mm right of the left margin on paper.
   EXPECT_NEAR(name->x - r->leftMargin, 254, 2);
-  EXPECT_NE(Find(p, "Ann Archer"), nullptr);
-  EXPECT_NE(Find(p, "Bob Baker"), nullptr);
+  // The second label stands one body width (300 pixels) to the right.
+  const IPageRecorder::Entry* bob = Find(p, "Bob Baker");
+  const IPageRecorder::Entry* ann = Find(p, "Ann Archer");
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(ann, nullptr);
+  EXPECT_EQ(bob->y, ann->y);
+  EXPECT_NEAR(bob->x - ann->x, 813, 2);
+  EXPECT_NE(Find(p, "Client Labels"), nullptr);
   PdfPicture(p.pdf, "report-designed");
 }
 
