@@ -16,8 +16,14 @@ endfunction()
 # klv_source_folders(VAR): the calling folder itself and its sub-folders that
 # hold sources, without tests/ and fuzz/.
 function(klv_source_folders var)
-  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  klv_sub_folders(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${var} ${CMAKE_CURRENT_SOURCE_DIR} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# klv_sub_folders(VAR <folder>): the folder's sub-folders but tests/ and fuzz/.
+function(klv_sub_folders var folder)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
+  set(dirs)
   foreach(child ${children})
     get_filename_component(leaf ${child} NAME)
     if(IS_DIRECTORY ${child} AND NOT leaf STREQUAL "tests" AND NOT leaf STREQUAL "fuzz")
@@ -25,6 +31,17 @@ function(klv_source_folders var)
     endif()
   endforeach()
   set(${var} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# klv_second_build(DIRS_VAR SRCS_VAR <folder>): the sub-folders of folder (not
+# tests/ and fuzz/) and their sources that a second library builds too: all
+# but the klvform*.cpp files.
+function(klv_second_build dirs_var srcs_var folder)
+  klv_sub_folders(dirs ${folder})
+  klv_folder_sources(srcs ${dirs})
+  list(FILTER srcs EXCLUDE REGEX "/klvform[^/]*\\.cpp$")
+  set(${dirs_var} ${dirs} PARENT_SCOPE)
+  set(${srcs_var} ${srcs} PARENT_SCOPE)
 endfunction()
 
 # klv_folder_sources(VAR <folders...>): the .cpp files of the folders.
@@ -51,15 +68,24 @@ function(klv_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# klv_plugin(NAME LINK <libs...> [SCRIPTS <rc files...>] [TEST_LINK <libs...>])
+# klv_plugin(NAME LINK <libs...> [SCRIPTS <rc files...>] [TEST_LINK <libs...>]
+#            [SECOND_BUILD_OF <folder>])
 # A plug-in loaded by name. The sources of the calling folder's sub-folders build
 # once as objects NAME_objects with hidden visibility: the shared library NAME
 # (exporting only its entries, and the resource script embedded from SCRIPTS
-# when given) and the test program NAME_tests both take them.
+# when given) and the test program NAME_tests both take them. With
+# SECOND_BUILD_OF, the sources of that folder's sub-folders are built into
+# NAME as well, all but those named klvform*.cpp (that library's own); hidden,
+# they are this library's own classes, apart from the other library's.
 function(klv_plugin name)
-  cmake_parse_arguments(A "" "" "LINK;SCRIPTS;TEST_LINK" ${ARGN})
+  cmake_parse_arguments(A "" "SECOND_BUILD_OF" "LINK;SCRIPTS;TEST_LINK" ${ARGN})
   klv_source_folders(dirs)
   klv_folder_sources(srcs ${dirs})
+  if(A_SECOND_BUILD_OF)
+    klv_second_build(shared_dirs shared_srcs ${A_SECOND_BUILD_OF})
+    list(APPEND dirs ${shared_dirs})
+    list(APPEND srcs ${shared_srcs})
+  endif()
   add_library(${name}_objects OBJECT ${srcs})
   set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name}_objects PUBLIC ${dirs})

@@ -15,43 +15,14 @@
 #include "klvprogram.h"
 #include "klvunits.h"
 
-const unsigned long DesignPaletteButtons[17] = {17103, 17104, 17106, 17107, 17108, 17109, 17110, 17111, 17113,
-                                                17114, 17118, 17135, 17136, 17137, 17138, 17139, 17140};
-const std::vector<unsigned long> DesignNormalSet = {17103, 17104, 17108, 17106, 17114, 17107,
-                                                    17110, 17111, 17113, 17109, 17139, 17140};
-const std::vector<unsigned long> DesignSearchSet = {17103, 17135, 17136, 17137, 17138, 17109, 17113, 17139, 17140};
-
-bool IsPaletteTool(unsigned long id) { return (id >= 17103 && id <= 17117) || (id >= 17135 && id <= 17141); }
-
 namespace {
-const ADesignToolControl kToolControls[] = {
-    {17103, CONTROL_TYPE_TEXT, "Text", 0, 0, 0, 0, 0},
-    {17104, CONTROL_TYPE_ENTRY_FIELD, "", 2, 0, 0, 0, 0},
-    {17106, CONTROL_TYPE_COMBOBOX, "", 1, 0, 0, 0, 0},
-    {17107, CONTROL_TYPE_CHECKBOX, "Check", 1, 0, 0, 0, 0},
-    {17108, CONTROL_TYPE_MULTI_LINE_ENTRY_FIELD, "", 2, 0, 0, 0, 0},
-    {17109, CONTROL_TYPE_PUSHBUTTON, "Push", 0, 0, 0, 0, 0},
-    {17110, CONTROL_TYPE_RADIOBUTTONGROUP, "Radio", 1, 0, 0, 0, 0},
-    {17111, CONTROL_TYPE_SUBITEMLIST, "SubItemList", 0, 0, 0, 0, 0},
-    {17113, CONTROL_TYPE_GROUPBOX, "Title", 0, 0, 0, 0, 0},
-    {17114, CONTROL_TYPE_DEFINEABLE_COMBOBOX, "", 1, 0, 0, 0, 0},
-    {17117, CONTROL_TYPE_ITEM_SELECTLIST, "", 0, 1, 0, 0, 3},
-    {17135, CONTROL_TYPE_SEARCH_FIELD, "", 0, 1, 2, 0, 0},
-    {17136, CONTROL_TYPE_SEARCH_COMBOBOX, "", 1, 0, 0, 0, 0},
-    {17137, CONTROL_TYPE_SEARCH_DEFINEABLE_COMBOBOX, "", 0, 0, 0, 0, 0},
-    {17138, CONTROL_TYPE_SEARCH_CHECKBOX, "SearchCheck", 0, 2, 1, 3, 0},
-    {17139, CONTROL_TYPE_GRAPHIC_PUSHBUTTON, "", 0, 0, 17139, 70, 0},
-    {17140, CONTROL_TYPE_BITMAP, "default.ico", 0, 0, 0, 0, 0},
-    {17141, CONTROL_TYPE_PRINT_CHECKBOX, "PrintCheck", 1, 0, 0, 0, 0},
-};
-
 KLVInt I(long v) { return KLVInt(static_cast<int32_t>(v), 32, 1, 0); }
 
 constexpr unsigned long kHelpCommands[] = {1202, 1302, 1404};
 }  // namespace
 
 const ADesignToolControl* FindToolControl(unsigned long tool) {
-  for (const ADesignToolControl& row : kToolControls)
+  for (const ADesignToolControl& row : DesignToolControls)
     if (row.tool == tool) return &row;
   return nullptr;
 }
@@ -80,11 +51,10 @@ ADesignBrowse::ADesignBrowse(KLVModule* module, const IResourceId& frameId, IWin
   paletteToolBar = new IToolBar(DESIGN_PALETTE_TOOLBAR_ID, this);
   toolBar13133 = new IToolBar(DESIGN_EMPTY_TOOLBAR_ID, paletteToolBar, true);
   statusToolBar = new IToolBar(DESIGN_STATUS_TOOLBAR_ID, paletteToolBar, true);
-  for (size_t i = 0; i < 17; ++i)
-    paletteButtons[i] = new IToolBarButton(DesignPaletteButtons[i], paletteToolBar, paletteToolBar);
+  for (unsigned long id : DesignPaletteButtons)
+    paletteButtons.push_back(new IToolBarButton(id, paletteToolBar, paletteToolBar));
 
-  choosePaletteSet();
-  paletteToolBar->addAsLast(paletteButton(DESIGN_CMD_RECORD_DEFINITION), true);
+  setUpPalette();
   createStatusLine();
   statusToolBar->addAsLast(statusArea, true);
   flyOverHandler->handleEventsFor(paletteToolBar);
@@ -118,7 +88,7 @@ ADesignBrowse::~ADesignBrowse() {
   jumpListHandler.stopHandling(this);
   scrollPart.stopHandlingEventsFor(clientViewPort);
   flyOverHandler->stopHandlingEventsFor(paletteToolBar);
-  for (int i = 16; i >= 0; --i) delete paletteButtons[i];
+  for (auto it = paletteButtons.rbegin(); it != paletteButtons.rend(); ++it) delete *it;
   delete statusArea;
   delete statusToolBar;
   delete toolBar13133;
@@ -132,36 +102,12 @@ ADesignBrowse::~ADesignBrowse() {
 }
 
 IToolBarButton* ADesignBrowse::paletteButton(unsigned long id) const {
-  for (size_t i = 0; i < 17; ++i)
+  for (size_t i = 0; i < paletteButtons.size(); ++i)
     if (DesignPaletteButtons[i] == id) return paletteButtons[i];
   return nullptr;
 }
 
 ADesignView* ADesignBrowse::designView() { return dynamic_cast<ADesignView*>(currentView()); }
-
-void ADesignBrowse::setUpPaletteSet(bool search) {
-  flyOverHandler->stopHandlingEventsFor(paletteToolBar);
-  for (unsigned long id : search ? DesignNormalSet : DesignSearchSet) paletteToolBar->remove(paletteButton(id));
-  const std::vector<unsigned long>& set = search ? DesignSearchSet : DesignNormalSet;
-  // Each goes to the front: the last of the set first, so that they stand in order.
-  for (auto it = set.rbegin(); it != set.rend(); ++it)
-    paletteToolBar->addAsFirst(paletteButton(*it), *it == 17140);
-  flyOverHandler->handleEventsFor(paletteToolBar);
-  searchPaletteShown = search ? 1 : 0;
-}
-
-int ADesignBrowse::choosePaletteSet() {
-  auto* view = dynamic_cast<AItemViewItem*>(curRec);
-  const bool search = view && view->options.value != 0;
-  // The first set up: neither set is on the bar yet.
-  if (!paletteToolBar->contains(paletteButton(17103))) {
-    setUpPaletteSet(search);
-    return 1;
-  }
-  if ((searchPaletteShown == 1) == search) return 0;
-  setUpPaletteSet(search);
-  return 1;
-}
 
 int ADesignBrowse::setDesignWindowRect(long x1, long y1, long x2, long y2) {
   const IRectangle r(x1, y1, x2, y2);
@@ -258,58 +204,39 @@ int ADesignBrowse::createControl() {
   return 1;
 }
 
-int ADesignBrowse::command(ICommandEvent& event) {
+bool ADesignBrowse::paletteCommand(ICommandEvent& event, int& rc) {
   const unsigned long id = event.commandId();
   if (IsPaletteTool(id)) {
+    // Only the next click on the surface makes the control.
     surfaceHandler->armTool(id);
-    return KLVRecBrowse::command(event);
+    rc = KLVRecBrowse::command(event);
+    return true;
   }
   if (id == DESIGN_CMD_CREATE_CONTROL) {
-    if (!FindToolControl(surfaceHandler->lastToolId)) return KLVRecBrowse::command(event);
-    return createControl();
-  }
-  switch (id) {
-    case DESIGN_CMD_RECORD_DEFINITION: {
-      auto* view = dynamic_cast<AItemViewItem*>(curRec);
-      // A type not stored yet has no record to open.
-      if (!view || view->recDefNum.value <= 0) {
-        IWindow::alarm(IWindow::warning);
-        return 1;
-      }
-      KLVFunctionOptions options(designDefinitionFunction, 0, 0, view->recDefNum.value, 0, 0, 0, 0);
-      options.executeFunction(designView(), nullptr, nullptr);
-      return 1;
-    }
-    case KLVCMD_SAVE:
-    case KLVCMD_CTRL_S_DONE:
-      if (curRec && curRec->recNum != 0) return KLVRecBrowse::command(event);
-      return saveView();
-    case DESIGN_CMD_SHOW_SAVE_DIALOG:
-      return saveView();
-    case DESIGN_CMD_CHOOSE_PALETTE:
-      choosePaletteSet();
-      return 1;
-    default:
-      break;
+    rc = FindToolControl(surfaceHandler->lastToolId) ? createControl() : KLVRecBrowse::command(event);
+    return true;
   }
   if (std::find(std::begin(kHelpCommands), std::end(kHelpCommands), id) != std::end(kHelpCommands)) {
     showHelp();
-    return 1;
+    rc = 1;
+    return true;
   }
-  return KLVRecBrowse::command(event);
+  return false;
 }
 
 int ADesignBrowse::customCommand(unsigned long code, unsigned long parameter) {
   ADesignView* view = designView();
+  // Each designer answers its own unit code only.
+  if (code == DesignBuild.unitModeMessage) {
+    if (!view) return 1;
+    view->unitMode = static_cast<int>(parameter);
+    view->setupTickGrid(view->unitMode);
+    view->updateHorizontalRuler(horizontalRuler, view->unitMode);
+    view->updateVerticalRuler(verticalRuler, view->unitMode);
+    updateSelectionStatus();
+    return 1;
+  }
   switch (code) {
-    case DESIGN_MSG_UNIT_MODE:
-      if (!view) return 1;
-      view->unitMode = static_cast<int>(parameter);
-      view->setupTickGrid(view->unitMode);
-      view->updateHorizontalRuler(horizontalRuler, view->unitMode);
-      view->updateVerticalRuler(verticalRuler, view->unitMode);
-      updateSelectionStatus();
-      return 1;
     case DESIGN_MSG_OPEN_SETTINGS:
       if (view && OpenControlSettingsFPtr)
         OpenControlSettingsFPtr(this, view, curRec, parameter ? IWindow::windowWithHandle(parameter) : nullptr);
@@ -334,8 +261,9 @@ int ADesignBrowse::showHelp() {
     help->showHelp(IHelpWindow::general);
     return 0;
   }
-  if (view->windowId == DESIGN_VIEW_WINDOW_ID) help->showPanel(DESIGN_HELP_VIEW);
-  else if (view->windowId == DESIGN_VIEW_SETTINGS_WINDOW_ID) help->showPanel(DESIGN_HELP_VIEW_SETTINGS);
+  if (view->windowId == DESIGN_VIEW_WINDOW_ID) help->showPanel(DesignBuild.viewHelpPanel);
+  else if (view->windowId == DESIGN_VIEW_SETTINGS_WINDOW_ID && DesignBuild.viewSettingsHelpPanel != 0)
+    help->showPanel(DesignBuild.viewSettingsHelpPanel);
   else help->showPanel(IString(HelpPanelName("General Item Help").std()));
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "ihandler.h"
 #include "iviewport.h"
+#include "klvdesignbuild.h"
 #include "klvdesignsurface.h"
 #include "klvdesignview.h"
 #include "klvhandlers.h"
@@ -49,8 +50,10 @@ enum : unsigned long {
   DESIGN_VIEW_SETTINGS_WINDOW_ID = 5341,
 };
 
-// The palette: the tools in button order, the two sets, and what each tool creates.
-extern const unsigned long DesignPaletteButtons[17];
+// The palette (each designer's own): its tool buttons in the order they are
+// made, what each tool creates, and the outline a click of it starts.
+extern const std::vector<unsigned long> DesignPaletteButtons;
+// The form designer's two sets of tools: for views and for search views.
 extern const std::vector<unsigned long> DesignNormalSet;
 extern const std::vector<unsigned long> DesignSearchSet;
 // Whether a command id arms a palette tool.
@@ -63,8 +66,16 @@ struct ADesignToolControl {
   const char* text;
   int fieldType, options, info1, info2, special;
 };
+extern const std::vector<ADesignToolControl> DesignToolControls;
 // The row of the tool; null for tools that create nothing.
 const ADesignToolControl* FindToolControl(unsigned long tool);
+
+// Half the width, and the extents below and above the pointer, of a new
+// control's outline.
+struct ADesignToolExtents {
+  long half, below, above;
+};
+ADesignToolExtents FindToolExtents(unsigned long tool);
 
 class ADesignBrowse : public KLVRecBrowse {
 public:
@@ -124,7 +135,7 @@ public:
   IToolBar* paletteToolBar = nullptr;
   IToolBar* toolBar13133 = nullptr;
   IToolBar* statusToolBar = nullptr;
-  IToolBarButton* paletteButtons[17] = {};
+  std::vector<IToolBarButton*> paletteButtons;   // in the order of DesignPaletteButtons
   KLVJumpListHandler jumpListHandler;
   ICanvas* statusArea = nullptr;
   IStaticText* statusLower = nullptr;
@@ -168,7 +179,12 @@ private:
     ADesignBrowse* browse;
   };
 
+  // The palette's buttons on the tool bar, once at construction.
+  void setUpPalette();
   void setUpPaletteSet(bool search);
+  // Palette clicks, the new control of the armed tool and help: true when
+  // the command was one of them (rc: its result).
+  bool paletteCommand(ICommandEvent& event, int& rc);
   int createControl();
   int runSaveCommand();
 

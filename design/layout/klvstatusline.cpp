@@ -10,8 +10,10 @@
 int ADesignBrowse::createStatusLine() {
   IFont* font = KLVSystemInfo::defaultFont();
   const double charWidth = font ? font->avgCharWidth() : 7.0;
-  const long width = static_cast<long>((sizeof("R/T:ddd.dd /ddd.dd H:ddd.dd") - 1 + 5) * charWidth);
-  IToolBarButton* first = paletteButton(17103);
+  const long width = DesignBuild.statusAreaWidth > 0
+                         ? DesignBuild.statusAreaWidth
+                         : static_cast<long>((sizeof("R/T:ddd.dd /ddd.dd H:ddd.dd") - 1 + 5) * charWidth);
+  IToolBarButton* first = paletteButtons.empty() ? nullptr : paletteButtons.front();
   const long buttonHeight = first ? first->minimumSize().height() : 24;
   const long height = buttonHeight + 2 * IToolBar::standardHeight();
   statusArea = new ICanvas(DESIGN_STATUS_AREA_ID, statusToolBar, statusToolBar, IRectangle(IPoint(), ISize(width, height)));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "item.h"
+#include "klvdesignbuild.h"
 
 namespace {
 long roundHalfUp(double value) { return static_cast<long>(std::floor(value + 0.5)); }
@@ -30,7 +31,7 @@ int pixelsToLoEnglish(long pixels, unsigned long pixelsPerMeter) {
       roundHalfUp(static_cast<double>(pixels) * 10000.0 / (static_cast<double>(pixelsPerMeter) * 2.54)));
 }
 
-int designPixelsToLoMetricX(long pixels) { return pixelsToLoMetric(unscaled(pixels, 1), DESIGN_PIXELS_PER_METER); }
-int designPixelsToLoMetricY(long pixels) { return pixelsToLoMetric(unscaled(pixels, 0), DESIGN_PIXELS_PER_METER); }
-int designPixelsToLoEnglishX(long pixels) { return pixelsToLoEnglish(unscaled(pixels, 1), DESIGN_PIXELS_PER_METER); }
-int designPixelsToLoEnglishY(long pixels) { return pixelsToLoEnglish(unscaled(pixels, 0), DESIGN_PIXELS_PER_METER); }
+int designPixelsToLoMetricX(long pixels) { return pixelsToLoMetric(unscaled(pixels, 1), DesignBuild.pixelsPerMeter); }
+int designPixelsToLoMetricY(long pixels) { return pixelsToLoMetric(unscaled(pixels, 0), DesignBuild.pixelsPerMeter); }
+int designPixelsToLoEnglishX(long pixels) { return pixelsToLoEnglish(unscaled(pixels, 1), DesignBuild.pixelsPerMeter); }
+int designPixelsToLoEnglishY(long pixels) { return pixelsToLoEnglish(unscaled(pixels, 0), DesignBuild.pixelsPerMeter); }

@@ -10,9 +10,6 @@ enum : int {
   DESIGN_UNITS_LOENGLISH = 20,  // hundredths of an inch, shown in inches
 };
 
-// The resolution at which the designer shows lengths.
-constexpr unsigned long DESIGN_PIXELS_PER_METER = 2461;
-
 // Each rounds to the nearest integer, halves going up.
 long ConvertLoMetricsToPixels(long value, unsigned long pixelsPerMeter);
 long ConvertLoEnglishToPixels(long value, unsigned long pixelsPerMeter);

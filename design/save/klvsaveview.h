@@ -1,6 +1,7 @@
 // Saving views: the Save View dialog through which a new view is named and
 // filed with its folder icons.
 #pragma once
+#include "klvdesignresources.h"
 #include "klvframe.h"
 
 class AItemViewItem;
@@ -23,6 +24,3 @@ public:
   KLVCheckBox* dataFolderBox;
   KLVCheckBox* tableOfContentsBox;
 };
-
-// The designer's own resources (the Save View dialog), else the user's.
-const IResourceLibrary& DesignResources(KLVModule* module);

@@ -32,3 +32,15 @@ int AddToDesignFolder(AItemViewItem* view) {
   return AddIcon(DESIGN_FOLDER_NUM, view->name, view->iconFileName,
                  KLVFunctionOptions(designViewFunction, 0, 0, 0, static_cast<int>(view->recNum), 0, 0, 0));
 }
+
+int AddToDesignReportFolder(AItemViewItem* report) {
+  if (!report) return 0;
+  return AddIcon(DESIGN_REPORTS_FOLDER_NUM, report->name, "",
+                 KLVFunctionOptions(designReportFunction, 0, 0, static_cast<int>(report->recNum), 0, 0, 0, 0));
+}
+
+int AddToReportFolder(AItemViewItem* report) {
+  if (!report) return 0;
+  return AddIcon(REPORTS_FOLDER_NUM, report->name, "",
+                 KLVFunctionOptions(printReportFunction, 0, 0, static_cast<int>(report->recNum), 0, 0, 0, 0));
+}

@@ -11,17 +11,6 @@
 #include "viewitem.h"
 
 namespace {
-struct Extents {
-  unsigned long tool;
-  long half, below, above;
-};
-constexpr Extents toolExtents[] = {
-    {17103, 20, 8, 7},   {17104, 30, 8, 7},   {17110, 30, 8, 7},   {17112, 30, 8, 7},   {17135, 30, 8, 7},
-    {17106, 50, 50, 50}, {17108, 50, 50, 50}, {17107, 40, 8, 7},   {17109, 25, 12, 12}, {17111, 75, 50, 50},
-    {17113, 100, 40, 40}, {17114, 47, 30, 30}, {17136, 30, 30, 30}, {17137, 30, 30, 30}, {17138, 50, 8, 7},
-    {17139, 20, 15, 15}, {17140, 20, 20, 20},
-};
-
 bool isComboLike(int type) { return type == 7 || type == 14 || type == 15 || type == 19 || type == 22 || type == 23; }
 
 // The virtual key that sizes the selection to its content.
@@ -72,9 +61,7 @@ int ADesignSurfaceInput::armTool(unsigned long toolId) {
 }
 
 int ADesignSurfaceInput::setDefaultControlSize(unsigned long toolId) {
-  Extents e{toolId, 20, 10, 10};
-  for (const Extents& row : toolExtents)
-    if (row.tool == toolId) e = row;
+  const ADesignToolExtents e = FindToolExtents(toolId);
   extentLeft = extentRight = e.half;
   extentBelow = e.below;
   extentAbove = e.above;

@@ -88,7 +88,8 @@ void ADesignView::fillDescriptor(int i, KLVControl* control, AControlDefSubItem*
 
 KLVControl* ADesignView::makeLiveControl(AControlDefSubItem* def, unsigned long& c, bool recreated,
                                         KLVViewWindow* w) {
-  const int type = def->controlType.value;
+  const int type = DesignBuild.shownControlType ? DesignBuild.shownControlType(def->controlType.value)
+                                                : def->controlType.value;
   const int options = def->options.value;
   const unsigned int fieldType =
       recreated || def->fieldType.value == 0 ? static_cast<unsigned int>(FIELD_TYPE_STRING)
@@ -296,7 +297,7 @@ int ADesignView::initControls(KLVViewWindow* w) {
     fillDescriptor(i, control, def, controlId);
   }
   w->setFont(*KLVSystemInfo::defaultFont());
-  if (skipped > 0)
+  if (skipped > 0 && DesignBuild.notesControlsLeftOut)
     KLVMsg::userMsg(KLVString(std::to_string(skipped)) +
                         " control(s) of this view are of a type the designer cannot show.  They are left out.",
                     KLVStyle::notice, b);

@@ -136,13 +136,11 @@ TEST_F(Dispatch, FunctionsThatCannotRunSaySoAndOpenNothing) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("names no item type"), std::string::npos);
 
-  // A window whose part is not there yet, and a library that lacks the entry.
+  // A window whose part is not there yet. (A library that lacks its entry is
+  // the module's own case: every library the functions name has its entries.)
   ItemWindowEntries().viewItem = nullptr;
   EXPECT_EQ(run({1, static_cast<int>(book), 0, 5, 0, 0, 0, 0}),
             std::vector<std::string>{"This command is not part of this version of the program."});
-  shown = run({13, 0, 1, 0, 0, 0, 0, 0});
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("KLVMOD"), std::string::npos) << shown[0];
   EXPECT_TRUE(calls.empty());
 }
 

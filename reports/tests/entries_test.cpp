@@ -12,7 +12,8 @@ TEST(ReportEntries, LoadedByNameWithOnlyItsEntriesExported) {
   KLVModule module(nullptr, nullptr, "KLVOOT01");
   ASSERT_EQ(module.load(), 0);
   for (const char* name : {"InitReports__FP9KLVModule", "FinishReports__Fv",
-                           "PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6"})
+                           "PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6",
+                           "DesignReports__FP9KLVModule7ItemCmd", "DesignReport__FP9KLVModuleUl"})
     EXPECT_NE(module.entry(name), nullptr) << name;
   EXPECT_EQ(module.entry("PrintItemReport"), nullptr);
   EXPECT_EQ(module.entry(KLVString("InitReports__FP9KLVModule"))(&module), 0);
@@ -35,6 +36,8 @@ TEST(ReportEntries, LoadedByNameWithOnlyItsEntriesExported) {
   pclose(pipe);
   std::set<std::string> want = {"InitReports__FP9KLVModule", "FinishReports__Fv",
                                 "PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6",
+                                "DesignReports__FP9KLVModule7ItemCmd", "DesignReport__FP9KLVModuleUl",
+                                "ConvertLoMetricsToPixels__FlUl", "ConvertLoEnglishToPixels__FlUl",
                                 "KLVResourceScript"};
   EXPECT_EQ(exported, want);
 }

@@ -1,13 +1,7 @@
-// The Save View dialog, Save View itself, copying a view and the record hook
-// that makes stored positions relative to the view frame.
+// The Save View dialog, Save View itself and copying a view: the form
+// designer's own.
 #include "klvsaveview.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
-#include "iexcept.h"
-#include "ireslib.h"
 #include "klvdesignbrowse.h"
 #include "klvprog.h"
 #include "klvviewicons.h"
@@ -19,26 +13,6 @@ enum : unsigned long {
   msgCopyFailed = 1137,
 };
 }  // namespace
-
-const IResourceLibrary& DesignResources(KLVModule* module) {
-  // A module without a library of its own (the designer's classes linked in)
-  // still finds the designer's resources by the library's name.
-  const IString name = module && module->isLoaded && !module->libraryName.isEmpty()
-                           ? IString(module->libraryName.std())
-                           : IString("KLVOOD01");
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<IResourceLibrary>> libraries;
-  std::lock_guard lock(mutex);
-  auto& lib = libraries[name.std()];
-  if (!lib) {
-    try {
-      lib = std::make_unique<IResourceLibrary>(name);
-    } catch (const IException&) {
-      return IResourceLibrary::user();
-    }
-  }
-  return lib->isLoaded() ? *lib : IResourceLibrary::user();
-}
 
 ASaveViewDialog::ASaveViewDialog(unsigned long dialogId, IWindow* owner, AItemViewItem* v, KLVModule* module)
     : KLVEntryWindow(IResourceId(dialogId, DesignResources(module)), owner, v, 0, 0),
@@ -89,30 +63,6 @@ int ADesignBrowse::saveView() {
   }
   delete dialog;
   return 1;
-}
-
-int ADesignBrowse::prepareRecordForSave(KLVRec* rec) {
-  ADesignView* view = designView();
-  auto* record = dynamic_cast<AItemViewItem*>(rec);
-  if (!view || !record || view->viewRecord() != record) return 0;
-  // Positions follow the windows, never an earlier rebase.
-  if (surfaceHandler) surfaceHandler->storeMovedControls(view);
-  record->width.value = static_cast<int32_t>(view->viewFrameRect.width());
-  record->height.value = static_cast<int32_t>(view->viewFrameRect.height());
-  view->offsetControlDefs(-view->lowerLeftMargin.width(), -view->viewFrameRect.bottom());
-  return 0;
-}
-
-int ADesignBrowseHandler::beforeSave(KLVRec* record, int) { return browse ? browse->prepareRecordForSave(record) : 0; }
-
-int ADesignBrowseHandler::afterSave(KLVRec* record, int, int wasNew) {
-  auto* view = dynamic_cast<AItemViewItem*>(record);
-  if (!view || !browse) return 0;
-  // The shown record goes on in design-window positions, as its windows stand.
-  if (ADesignView* design = browse->designView(); design && design->viewRecord() == view && browse->surfaceHandler)
-    browse->surfaceHandler->storeMovedControls(design);
-  (void)wasNew;
-  return 0;
 }
 
 int ADesignBrowse::copyRec() {

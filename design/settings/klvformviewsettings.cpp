@@ -8,7 +8,7 @@
 #include "klvitemwindows.h"
 #include "klvprog.h"
 #include "klvprogram.h"
-#include "klvsaveview.h"
+#include "klvdesignresources.h"
 #include "klvsettingsviews.h"
 #include "klvfieldinfo.h"
 #include "viewitem.h"

@@ -1,0 +1,19 @@
+// What sets the two designers apart (the form designer's library and the
+// report designer's each define it once): the library whose resources they
+// show, the resolution of their lengths, the custom code that changes the
+// units, the help panels, the width of the status line, and the controls
+// they show.
+#pragma once
+
+struct ADesignBuild {
+  const char* libraryName;
+  unsigned long pixelsPerMeter;
+  unsigned long unitModeMessage;
+  unsigned long viewHelpPanel;           // the design view shown
+  unsigned long viewSettingsHelpPanel;   // the view settings shown; 0: none
+  long statusAreaWidth;                  // 0: wide enough for the status text
+  bool notesControlsLeftOut;             // a notice for definitions it cannot show
+  // The control type a definition is shown as; 0: none. Null: every type as it is.
+  int (*shownControlType)(int controlType);
+};
+extern const ADesignBuild DesignBuild;
