@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "ihelp.h"
 #include "klvdesignbrowse.h"
+#include "klvdesignbuild.h"
 #include "klvdesignview.h"
 #include "klvframe.h"
 #include "klvhandlers.h"
@@ -39,11 +40,12 @@ int OpenSettingsOfWindow(ADesignBrowse* browse, ADesignView* view, KLVRec* rec, 
   return 0;
 }
 
-void SendChosenUnits(IWindow* owner, unsigned long code, KLVRadioButtonGroup* units, int32_t& unitsButton) {
+void SendChosenUnits(IWindow* owner, KLVRadioButtonGroup* units, int32_t& unitsButton) {
   constexpr int loMetric = 12, loEnglish = 20;
   unitsButton = units->getValue();
   const int unitMode = unitsButton == 2 ? loMetric : loEnglish;
-  if (owner) owner->sendEvent(KLVCustomMsgHandler::customMessage, IEventData(code), IEventData(unitMode));
+  if (owner) owner->sendEvent(KLVCustomMsgHandler::customMessage, IEventData(DesignBuild.unitModeMessage),
+                                 IEventData(unitMode));
 }
 
 bool ReadRequiredName(KLVEntryField* field, KLVString& name, const char* emptyMessage, IWindow* dialog) {

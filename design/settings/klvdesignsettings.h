@@ -31,9 +31,9 @@ int OpenSettingsOfWindow(ADesignBrowse* browse, ADesignView* view, KLVRec* rec, 
                          const ADesignSettingsDialogs& dialogs);
 
 // The units of the first ("Inches") or second ("Centimeters") button sent to
-// the owner with the designer's message code: 20 (hundredths of an inch)
+// the owner with the designer's own units code: 20 (hundredths of an inch)
 // unless the second is on, 12 (tenths of a millimetre). Keeps the button read.
-void SendChosenUnits(IWindow* owner, unsigned long code, KLVRadioButtonGroup* units, int32_t& unitsButton);
+void SendChosenUnits(IWindow* owner, KLVRadioButtonGroup* units, int32_t& unitsButton);
 // Reads the name; an empty one gets the message, owned by the dialog, and the
 // focus goes back to the field: false.
 bool ReadRequiredName(KLVEntryField* field, KLVString& name, const char* emptyMessage, IWindow* dialog);

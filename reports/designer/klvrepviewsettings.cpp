@@ -6,7 +6,7 @@
 #include "klvcontroltypeselect.h"
 #include "klvdesignbrowse.h"
 #include "klvdesignsettings.h"
-#include "klvsaveview.h"
+#include "klvdesignresources.h"
 #include "viewitem.h"
 
 namespace {
@@ -52,7 +52,7 @@ ARepViewWindowSettingsView::~ARepViewWindowSettingsView() = default;
 int ARepViewWindowSettingsView::command(ICommandEvent& event) {
   switch (event.commandId()) {
     case 1: {
-      SendChosenUnits(owner, REPORT_MSG_UNIT_MODE, units, unitsButton);
+      SendChosenUnits(owner, units, unitsButton);
       if (!ReadRequiredName(nameField, name, "You must enter any View Name.", this)) return 1;
       if (auto* r = dynamic_cast<AReportViewItem*>(report)) {
         KLVInt type(0, 32, 1, 0), index(0, 32, 1, 0);

@@ -8,7 +8,7 @@ class KLVComboBox;
 class KLVEntryField;
 class KLVRadioButtonGroup;
 
-enum : unsigned long { REPORT_VIEW_SETTINGS_DIALOG_ID = 5463, REPORT_MSG_UNIT_MODE = 5252 };
+enum : unsigned long { REPORT_VIEW_SETTINGS_DIALOG_ID = 5463 };
 
 class ARepViewWindowSettingsView : public KLVEntryWindow {
 public:

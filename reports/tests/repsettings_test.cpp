@@ -9,6 +9,8 @@
 #include "ibuttons.h"
 #include "itemview_fixture.h"
 #include "klvcontroltypeselect.h"
+#include "klvdesignreports.h"
+#include "klvdesignview.h"
 #include "klvhandlers.h"
 #include "klvrepviewsettings.h"
 #include "klvsettingsviews.h"
@@ -326,6 +328,85 @@ TEST_F(RepViewSettingsTest, SaveStoresNameTypeAndIndexAndEachIsAChange) {
   });
   EXPECT_EQ(rec()->name, KLVString("Client List"));
   EXPECT_EQ(rec()->recordType.value, static_cast<int32_t>(db.clientType));
+}
+
+// The report designer's window asking for the settings of what was double-clicked.
+class RepDesignSettingsTest : public RepSettingsTest {
+protected:
+  void TearDown() override {
+    window.reset();
+    RepSettingsTest::TearDown();
+  }
+  void openDesign() {
+    const unsigned long recNum = report.save();
+    search = std::make_unique<KLVItemSearch>(0, REPORT_ITEM_TYPE, "", nullptr, 0);
+    KLVItem* rec = db.dir.def(REPORT_ITEM_TYPE)->getItem(recNum, search.get(), 0, 1);
+    ASSERT_NE(rec, nullptr);
+    window.reset(NewReportDesignWindow(module.get(), rec, REPORT_DESIGN_BROWSE_FLAGS, search.get()));
+    window->showItem(window->curRec, nullptr);
+    window->show();
+    ITesting::processEventsFor(10);
+  }
+  ADesignView* view() { return window->designView(); }
+  AControlDefSubItem* definition(int n) { return view()->controlDef(n); }
+  void doubleClicked(IWindow* w) {
+    window->sendEvent(KLVCustomMsgHandler::customMessage, IEventData(DESIGN_MSG_OPEN_SETTINGS),
+                      IEventData(w ? w->handle() : 0ul));
+  }
+
+  std::unique_ptr<KLVItemSearch> search;
+  std::unique_ptr<ADesignBrowse> window;
+};
+
+TEST_F(RepDesignSettingsTest, TheViewFrameOpensTheReportsSettingsWhoseUnitsTheDesignerTakes) {
+  report.text(10, 20, "Name:");
+  openDesign();
+  view()->unitMode = 12;
+  bool onInches = false;
+  ITesting::queueModalActions({[&](IFrameWindow& dialog) {
+    onInches = dynamic_cast<ISettingButton*>(dialog.windowWithId(5465))->isSelected();
+    dynamic_cast<ISettingButton*>(dialog.windowWithId(5466))->select();
+    dialog.windowWithId(5343)->setText("Client Labels");
+    ITesting::sendCommand(dialog, 1);
+  }});
+  doubleClicked(view()->selectionList.first()->window);
+  auto modals = ITesting::shownModals();
+  ASSERT_FALSE(modals.empty());
+  EXPECT_EQ(modals.back().title, IString("Report View Settings"));
+  EXPECT_TRUE(onInches);
+  EXPECT_EQ(view()->unitMode, 12);
+  EXPECT_EQ(dynamic_cast<AItemViewItem*>(window->curRec)->name, KLVString("Client Labels"));
+}
+
+TEST_F(RepDesignSettingsTest, AControlsSettingsFollowTheTypeChosenAndTheControlIsMadeAgain) {
+  report.section("Report Body", 0, 100, 400, 100);
+  report.text(10, 120, "Name:");
+  openDesign();
+  unsigned long before = 0, after = 0;
+  ITesting::queueModalActions({[&](IFrameWindow& record) {
+    auto* browse = dynamic_cast<KLVRecBrowse*>(&record);
+    ASSERT_NE(browse, nullptr);
+    before = browse->currentView()->windowId;
+    dynamic_cast<KLVComboBox*>(browse->currentView()->viewWindow->windowWithId(5201))->setValue(12);
+    ITesting::processEventsFor(10);
+    after = browse->currentView()->windowId;
+    ITesting::sendCommand(record, 1);   // Save Record
+  }});
+  doubleClicked(view()->mainWindowOf(2));
+  EXPECT_EQ(before, 5191u);
+  EXPECT_EQ(after, 5181u);
+  EXPECT_EQ(definition(2)->controlType.value, 12);
+  // A group box on a report is a section box, made again where the text was.
+  ASSERT_NE(view()->mainWindowOf(2), nullptr);
+  EXPECT_EQ(view()->mainWindowOf(2)->id(), 5902u);
+
+  // The section's own settings view.
+  ITesting::queueModalActions({[&](IFrameWindow& record) {
+    before = dynamic_cast<KLVRecBrowse*>(&record)->currentView()->windowId;
+    ITesting::sendCommand(record, 2);
+  }});
+  doubleClicked(view()->mainWindowOf(1));
+  EXPECT_EQ(before, 5195u);
 }
 
 }  // namespace
