@@ -20,7 +20,7 @@ class KLVString;
 
 struct ADesignSettingsDialogs {
   // The design's own settings dialog (run modally, then deleted).
-  KLVEntryWindow* (*designSettings)(ADesignBrowse* browse, AItemViewItem* record);
+  KLVEntryWindow* (*designSettings)(ADesignBrowse* browse, AItemViewItem* record) = nullptr;
   // Told of a control's settings view before its record window opens; it
   // lives until the window has closed.
   std::function<void(AControlSettingsView*)> beforeShow;
