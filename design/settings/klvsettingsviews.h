@@ -15,6 +15,7 @@ class KLVEntryField;
 class KLVRadioButtonGroup;
 class KLVSubItemList;
 class AControlDefSubItem;
+class AControlTypeSelectHandler;
 
 // The controls most views share, by the name they have in every dialog.
 enum class ASetting {
@@ -55,6 +56,9 @@ public:
   AControlSettingsView(KLVModule* module, unsigned long dialogId, KLVRecDef* def)
       : AControlDefBrowseView(module, dialogId, def) {}
   int finishControls() override { return 0; }
+
+  // The report designer's handler that swaps the view when "Type:" changes (none in the form designer).
+  AControlTypeSelectHandler* typeSelectHandler = nullptr;
 
 protected:
   // Binds the shared controls in order; textLabel is the text of the "Text" row's label.
