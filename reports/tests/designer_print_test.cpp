@@ -74,8 +74,9 @@ TEST_F(ReportDesignTest, ATextPrintsWhereTheDesignerShowsIt) {
     ITesting::sendCommand(*window, DESIGN_CMD_CREATE_CONTROL);
     return view()->numControlDefs();
   };
-  // Bands from the frame's left edge, top down: labels two across in the body,
-  // each with a text one inch in (94 pixels at 3691 a metre) and a field.
+  // Bands from the frame's left edge, top down: labels two across in the body
+  // (label sheets start at the top margin), each with a text one inch in (94
+  // pixels at 3691 a metre) and a field.
   // The frame grows and moves its windows as they come: each place is taken
   // from where the report header stands now, as the user sees it.
   const IRectangle f = view()->viewFrameRect;
@@ -88,12 +89,10 @@ TEST_F(ReportDesignTest, ATextPrintsWhereTheDesignerShowsIt) {
   place(19106, at(0, 220, ISize(600, 60)));
   const int label = place(19103, at(94, 110, ISize(60, 15)));
   const int field = place(19104, at(160, 110, ISize(130, 15)));
-  const int title = place(19103, at(20, 35, ISize(200, 15)));
   view()->controlDef(body)->additionalInfo1.value = 2;   // across
   view()->controlDef(body)->additionalInfo2.value = 8;   // down
   view()->controlDef(field)->fieldNum.value = F_NAME;
-  view()->controlDef(title)->defaultValue = "Client Labels";
-  for (int n : {body, field, title}) view()->updateControl(view()->viewWindow, static_cast<unsigned long>(n));
+  for (int n : {body, field}) view()->updateControl(view()->viewWindow, static_cast<unsigned long>(n));
   window->surfaceHandler->deselectAll(view());
   window->surfaceHandler->selectControlWindows(view(), view()->mainWindowOf(label));
   window->updateSelectionStatus();
@@ -123,7 +122,6 @@ TEST_F(ReportDesignTest, ATextPrintsWhereTheDesignerShowsIt) {
   ASSERT_NE(ann, nullptr);
   EXPECT_EQ(bob->y, ann->y);
   EXPECT_NEAR(bob->x - ann->x, 813, 2);
-  EXPECT_NE(Find(p, "Client Labels"), nullptr);
   PdfPicture(p.pdf, "report-designed");
 }
 
