@@ -135,6 +135,7 @@ unsigned long IBaseListControl::locateText(const IString& text, bool exact, unsi
 IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
   auto* c = new QComboBox(containerOf(parent));
   c->setEditable(!style.has(readOnlyDropDownType));
+  ensureRecord(c)->dropDownRect = true;
   createControl(c, id, parent, owner, rect, style);
   prepare();
 }

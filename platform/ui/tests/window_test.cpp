@@ -19,6 +19,7 @@
 #include "iflytext.h"
 #include "iframe.h"
 #include "ihandler.h"
+#include "ilistctl.h"
 #include "imenu.h"
 #include "iprivate.h"
 #include "ireslib.h"
@@ -148,6 +149,28 @@ TEST(Geometry, LowerLeftOriginAndChildrenKeepTheirDistanceToTheBottom) {
   EXPECT_EQ(frame.rect().bottomLeft(), IPoint(100, 50));   // sizing keeps the lower left corner
   EXPECT_EQ(canvas.size(), ISize(320, 300));
   EXPECT_EQ(button.rect(), IRectangle(20, 10, 100, 40));
+}
+
+TEST(Geometry, AComboBoxRectangleHoldsItsListAndShowsTheFieldAtItsTop) {
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(100, 50, 400, 250));
+  ICanvas canvas(10, &frame, &frame, IRectangle(0, 0, 300, 200));
+  frame.setClient(&canvas);
+  IComboBox combo(12, &canvas, &frame, IRectangle(20, 40, 160, 110), IComboBox::defaultStyle());
+  // The program's rectangle, list and all, comes back as it was given ...
+  EXPECT_EQ(combo.rect(), IRectangle(20, 40, 160, 110));
+  EXPECT_EQ(combo.size(), ISize(140, 70));
+  // ... while the field alone stands at its top, covering nothing below.
+  const QRect field = combo.widget()->geometry();
+  EXPECT_LT(field.height(), 70);
+  EXPECT_EQ(field.top(), canvas.size().height() - 110);
+  combo.moveTo(IPoint(30, 20));
+  EXPECT_EQ(combo.rect(), IRectangle(30, 20, 170, 90));
+  canvas.sizeTo(ISize(300, 260));
+  EXPECT_EQ(combo.rect(), IRectangle(30, 20, 170, 90));
+  // A rectangle lower than the field is the field.
+  combo.sizeTo(ISize(140, 8));
+  EXPECT_EQ(combo.rect(), IRectangle(30, 20, 170, 28));
+  EXPECT_EQ(combo.widget()->geometry().height(), 8);
 }
 
 TEST(Commands, ButtonsPostToTheirOwnerAndUnhandledCommandsClimbToTheFrame) {

@@ -44,6 +44,11 @@ struct WindowRecord {
   bool destroying = false;            // destroy notification sent
   bool keepsBottomDistance = true;    // children keep their distance to the bottom edge
   bool frameManaged = false;          // placed by its frame (client, extension, menu bar)
+  // A combination box made with a rectangle: the rectangle holds the field and
+  // its drop-down list below it, as the program stores it; the widget is the
+  // field alone, at the rectangle's top, and listHeight the rest.
+  bool dropDownRect = false;
+  int listHeight = 0;
   WindowLink* link = nullptr;
 };
 

@@ -616,13 +616,16 @@ bool IWindow::isDescendantOf(const IWindow* ancestor) const {
 IPoint IWindow::position() const { return rect().bottomLeft(); }
 ISize IWindow::size() const {
   if (this == desktopWindow()) return screenSize();
-  return widget_ ? ISize(widget_->width(), widget_->height()) : ISize();
+  return widget_ ? rect().size() : ISize();
 }
 
 IRectangle IWindow::rect() const {
   if (this == desktopWindow()) return IRectangle(screenSize());
   if (!widget_) return IRectangle();
-  return fromQt(widget_->geometry(), parentHeight(widget_));
+  IRectangle r = fromQt(widget_->geometry(), parentHeight(widget_));
+  if (WindowRecord* rec = recordOf(widget_); rec && rec->dropDownRect)
+    r = IRectangle(r.left(), r.bottom() - rec->listHeight, r.right(), r.top());
+  return r;
 }
 
 IWindow& IWindow::moveTo(const IPoint& p) { return moveSizeTo(IRectangle(p, size())); }
@@ -632,7 +635,13 @@ IWindow& IWindow::sizeTo(const ISize& s) { return moveSizeTo(IRectangle(position
 IWindow& IWindow::moveSizeTo(const IRectangle& r) {
   if (!widget_) return *this;
   if (!widget_->isWindow()) syncChildren(recordOf(widget_->parentWidget()));
-  widget_->setGeometry(toQt(r, parentHeight(widget_)));
+  IRectangle shown = r;
+  if (WindowRecord* rec = recordOf(widget_); rec && rec->dropDownRect) {
+    const int field = std::min(static_cast<int>(r.height()), std::max(1, widget_->sizeHint().height()));
+    shown = IRectangle(r.left(), r.top() - field, r.right(), r.top());
+    rec->listHeight = static_cast<int>(r.height()) - field;
+  }
+  widget_->setGeometry(toQt(shown, parentHeight(widget_)));
   syncChildren(recordOf(widget_));
   return *this;
 }
