@@ -82,7 +82,7 @@ int PrintItemReport(KLVModule* module, unsigned long reportNum, KLVPrinter* prin
     }
   }
   report->printFlags = flags;
-  report->optionsView = optionsView;
+  report->setOptionsView(optionsView);
   report->dataView = dataView;
 
   if (flags & REPORT_PREVIEW) {

@@ -218,6 +218,17 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
       return makeComboBox(def, id, rect, window);
     case CONTROL_TYPE_CHECKBOX:
       return makeCheckBox(def, id, rect, window);
+    case CONTROL_TYPE_PRINT_CHECKBOX: {
+      auto* c = new KLVPrintCheckBox(id, window, window, rect, ICheckBox::defaultStyle() | kTab, 0,
+                                     def->additionalInfo1.value, options);
+      c->setText(IString(def->defaultValue));
+      // What it switches in a report printed from this window.
+      c->itemType = def->functionOptions.itemType.value;
+      c->additionalInfo = def->functionOptions.additionalInfo.value;
+      c->specialControlId = special;
+      c->itemNum = def->functionOptions.itemNum.value;
+      return c;
+    }
     case CONTROL_TYPE_RADIOBUTTON: {
       auto* c = new KLVRadioButton(id, window, window, rect, IRadioButton::defaultStyle() | kTab, 0);
       c->setText(IString(def->defaultValue));
@@ -273,7 +284,7 @@ KLVControl* AGeneralItemView::makeControl(AControlDefSubItem* def, unsigned long
     case CONTROL_TYPE_ITEM_SELECTLIST:
       return SelectListFactoryFPtr ? SelectListFactoryFPtr(this, def, id, rect, window) : nullptr;
     default:
-      // Custom controls, printer boxes of reports and unknown types have no
+      // Custom controls, printer combination boxes and unknown types have no
       // item-view control.
       return nullptr;
   }

@@ -140,6 +140,7 @@ int show(KLVControl* control, int controlType, void* value, int type, Rules rule
       }
       return 0;
     case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_PRINT_CHECKBOX:   // bound to a field, it keeps the choice like any check box
       if (auto* b = dynamic_cast<KLVCheckBox*>(control); b && isCheckBoxType(type)) {
         bool set = checkBoxSet(b, value, type);
         b->select(b->isNegated() ? !set : set);
@@ -192,6 +193,7 @@ int read(KLVControl* control, int controlType, void* value, int type, Rules rule
       }
       return 0;
     case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_PRINT_CHECKBOX:   // bound to a field, it keeps the choice like any check box
       if (auto* b = dynamic_cast<KLVCheckBox*>(control); b && isCheckBoxType(type)) {
         int64_t v = checkBoxReadBack(b, value, type);
         if (type == FIELD_TYPE_DATE) static_cast<KLVDate*>(value)->code = static_cast<unsigned short>(v);
@@ -254,6 +256,7 @@ int differs(KLVControl* control, int controlType, void* value, int type, Rules r
       }
       return 0;
     case CONTROL_TYPE_CHECKBOX:
+    case CONTROL_TYPE_PRINT_CHECKBOX:   // bound to a field, it keeps the choice like any check box
       if (auto* b = dynamic_cast<KLVCheckBox*>(control); b && isCheckBoxType(type)) {
         int64_t now = type == FIELD_TYPE_DATE ? static_cast<KLVDate*>(value)->code : intOf(value, type);
         return checkBoxReadBack(b, value, type) != now;

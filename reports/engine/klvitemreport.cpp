@@ -7,6 +7,7 @@
 #include "function.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"
+#include "klvviewoptions.h"
 #include "recedit.h"
 
 namespace {
@@ -125,7 +126,16 @@ unsigned long AItemReport::reportRecordType() const {
   return reportItem ? static_cast<unsigned long>(reportItem->recordType.value) : 0;
 }
 
-AReportOptions* AItemReport::options() const { return dynamic_cast<AReportOptions*>(optionsView); }
+void AItemReport::setOptionsView(KLVRecView* view) {
+  optionsView = view;
+  viewOptions.reset();
+  if (view && !dynamic_cast<AReportOptions*>(view)) viewOptions = std::make_unique<AViewOptions>(view);
+}
+
+AReportOptions* AItemReport::options() const {
+  if (auto* own = dynamic_cast<AReportOptions*>(optionsView)) return own;
+  return optionsView ? viewOptions.get() : nullptr;
+}
 
 void AItemReport::deleteRecord(KLVRec* record) {
   // A sub-record still in its array stays with the array.

@@ -105,6 +105,9 @@ public:
   int printPageFooter() override;
   int prepareReport() override;
   int finishReport() override { return 0; }
+  // The print window's options view (null for none); called on the window's
+  // thread, which reads its controls once.
+  void setOptionsView(KLVRecView* view);
 
   virtual int printBreaks(KLVRec* record, KLVRec* previous);
   virtual int printSubList(KLVRec* record, AReportSection* section);
@@ -148,6 +151,8 @@ public:
   AControlDefSubItem* controlDef(int32_t controlNum);
   // The record type of the report definition (field 7).
   unsigned long reportRecordType() const;
+  // The options view as the report reads it: the view itself when it offers
+  // options, else what setOptionsView read of its controls; null for none.
   AReportOptions* options() const;
   void advanceLabelGrid(AReportSection* body);
   int labelGridOn() const { return numberAcross > 1 || numberDown > 1; }
@@ -169,6 +174,7 @@ public:
   int32_t lastDesignY = 0;
   uint32_t printFlags = 0;
   KLVRecView* optionsView = nullptr;
+  std::unique_ptr<AReportOptions> viewOptions;   // read from optionsView's controls
   KLVRecView* dataView = nullptr;
   int32_t numberAcross = 0, numberDown = 0;
   int32_t labelColumn = 1, labelRow = 1;
