@@ -186,7 +186,6 @@ private:
   // the command was one of them (rc: its result).
   bool paletteCommand(ICommandEvent& event, int& rc);
   int createControl();
-  int runSaveCommand();
 
   ResizePart resizePart{this};
   ScrollPart scrollPart{this};

@@ -56,7 +56,23 @@ bool ReadRequiredName(KLVEntryField* field, KLVString& name, const char* emptyMe
   return false;
 }
 
-void ShowDesignHelp(unsigned long panel) {
-  if (KLVProgram* program = KLVGetProgram())
-    if (IHelpWindow* help = program->getHelpWindow()) help->showPanel(panel);
+void StoreDesignName(AItemViewItem* record, const KLVString& name) {
+  if (!record || name == record->name) return;
+  record->name = name;
+  record->ramFlags |= RECFLAG_CHANGED;
+}
+
+bool DesignDialogCommand(KLVEntryWindow* dialog, unsigned long command, unsigned long helpPanel) {
+  switch (command) {
+    case 2:
+      dialog->dismiss(2);
+      return true;
+    case 1202:
+    case 1404:
+      if (KLVProgram* program = KLVGetProgram())
+        if (IHelpWindow* help = program->getHelpWindow()) help->showPanel(helpPanel);
+      return true;
+    default:
+      return false;
+  }
 }

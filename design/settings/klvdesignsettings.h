@@ -37,5 +37,8 @@ void SendChosenUnits(IWindow* owner, KLVRadioButtonGroup* units, int32_t& unitsB
 // Reads the name; an empty one gets the message, owned by the dialog, and the
 // focus goes back to the field: false.
 bool ReadRequiredName(KLVEntryField* field, KLVString& name, const char* emptyMessage, IWindow* dialog);
-// The help panel in the program's help window, when it has one.
-void ShowDesignHelp(unsigned long panel);
+// A new name into the record, which a different name marks changed.
+void StoreDesignName(AItemViewItem* record, const KLVString& name);
+// Cancel (2) dismisses the dialog with 2; help (1202, 1404) shows the panel in
+// the program's help window, when it has one. Whether it was one of them.
+bool DesignDialogCommand(KLVEntryWindow* dialog, unsigned long command, unsigned long helpPanel);

@@ -31,15 +31,13 @@ AViewWindowSettingsView::AViewWindowSettingsView(unsigned long dialogId, ADesign
 AViewWindowSettingsView::~AViewWindowSettingsView() = default;
 
 int AViewWindowSettingsView::command(ICommandEvent& event) {
+  if (DesignDialogCommand(this, event.commandId(), helpPanel)) return 1;
   switch (event.commandId()) {
     case 1: {
       SendChosenUnits(owner, units, unitsButton);
       if (!ReadRequiredName(nameField, name, "You must enter a View Name.", this)) return 1;
+      StoreDesignName(viewRecord, name);
       if (viewRecord) {
-        if (!(name == viewRecord->name)) {
-          viewRecord->name = name;
-          viewRecord->ramFlags |= RECFLAG_CHANGED;
-        }
         searchToolBarState = searchToolBar->isSelected() ? 1 : 0;
         // The tool bar choice alone is a change too: Quit must ask for it.
         if (viewRecord->options.value != static_cast<int32_t>(searchToolBarState)) viewRecord->ramFlags |= RECFLAG_CHANGED;
@@ -49,13 +47,6 @@ int AViewWindowSettingsView::command(ICommandEvent& event) {
       dismiss(1);
       return 1;
     }
-    case 2:
-      dismiss(2);
-      return 1;
-    case 1202:
-    case 1404:
-      ShowDesignHelp(helpPanel);
-      return 1;
     default:
       return KLVDialog::command(event);
   }

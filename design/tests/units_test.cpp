@@ -1,11 +1,10 @@
 // Lengths between design pixels and the units shown, and the library as its
 // callers meet it: loaded by name with only its entries exported.
-#include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <gtest/gtest.h>
 #include "design.h"
+#include "exported_symbols.h"
 #include "item.h"
 
 namespace {
@@ -54,19 +53,7 @@ TEST(DesignEntries, LoadedByNameWithOnlyItsEntriesExported) {
   EXPECT_EQ(metric(1000, 2461), 246);
   module.unload();
 
-  std::string cmd = "nm -D --defined-only " KLV_LIBRARY_DIR "/libKLVOOD01.so";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> exported;
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    char kind = 0;
-    char name[400] = {};
-    if (sscanf(line, "%*s %c %399s", &kind, name) != 2 || !strchr("TDRB", kind)) continue;
-    std::string n = name;
-    if (n != "__bss_start" && n != "_edata" && n != "_end") exported.insert(n);
-  }
-  pclose(pipe);
+  const std::set<std::string> exported = ExportedSymbols(KLV_LIBRARY_DIR "/libKLVOOD01.so");
   std::set<std::string> want = entries;
   want.insert("KLVResourceScript");
   EXPECT_EQ(exported, want);

@@ -158,6 +158,18 @@ int reportedChild(Reported& r, const std::function<void(FILE*)>& fn) {
   return status;
 }
 
+// In a child, count records numbered from 0 with the texts prefix0, prefix1 ...,
+// each reported into r; the exit code.
+int saveBaseRecords(Reported& r, const std::string& directory, int count, const std::string& prefix) {
+  return reportedChild(r, [&](FILE* out) {
+    auto t = openTable(directory);
+    for (int k = 0; k < count; ++k) {
+      auto rec = t->make(k, prefix + std::to_string(k));
+      reportedSave(out, *rec);
+    }
+  });
+}
+
 // The table's files as they are on disk now (not the intent notes).
 std::map<std::string, std::vector<unsigned char>> snapshot(const std::string& directory) {
   std::map<std::string, std::vector<unsigned char>> files;
@@ -445,14 +457,7 @@ TEST_F(Faults, DataFilesShorterThanTheirHeaderAreNeverWrittenOver) {
 TEST_F(Faults, ASaveCutShortLeavesEachRecordWholeOldOrNew) {
   FastDir dir;
   Reported report;
-  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
-              auto t = openTable(dir.path);
-              for (int k = 0; k < 6; ++k) {
-                auto rec = t->make(k, "base-record-" + std::to_string(k));
-                reportedSave(out, *rec);
-              }
-            }),
-            0);
+  ASSERT_EQ(saveBaseRecords(report, dir.path, 6, "base-record-"), 0);
   int kills = 0;
   for (unsigned long partial : {0UL, 9UL}) {
     for (long at = 1;; ++at) {
@@ -547,14 +552,7 @@ TEST_F(Faults, SavesThatFailedOnAFullDiskDoNotComeBackAfterAPowerCut) {
     SCOPED_TRACE("room " + std::to_string(room));
     FastDir dir;
     Reported report;
-    ASSERT_EQ(reportedChild(report, [&](FILE* out) {
-                auto t = openTable(dir.path);
-                for (int k = 0; k < 8; ++k) {
-                  auto rec = t->make(k, "base-" + std::to_string(k));
-                  reportedSave(out, *rec);
-                }
-              }),
-              0);
+    ASSERT_EQ(saveBaseRecords(report, dir.path, 8, "base-"), 0);
     const auto disk = snapshot(dir.path);
     auto [status, lines] = inChild([&](FILE* out) {
       auto t = openTable(dir.path);

@@ -50,6 +50,7 @@ ARepViewWindowSettingsView::ARepViewWindowSettingsView(unsigned long dialogId, I
 ARepViewWindowSettingsView::~ARepViewWindowSettingsView() = default;
 
 int ARepViewWindowSettingsView::command(ICommandEvent& event) {
+  if (DesignDialogCommand(this, event.commandId(), helpPanel)) return 1;
   switch (event.commandId()) {
     case 1: {
       SendChosenUnits(owner, units, unitsButton);
@@ -63,20 +64,10 @@ int ARepViewWindowSettingsView::command(ICommandEvent& event) {
         r->recordType.value = type.value;
         r->indexRecNum.value = index.value;
       }
-      if (report && !(name == report->name)) {
-        report->name = name;
-        report->ramFlags |= RECFLAG_CHANGED;
-      }
+      StoreDesignName(report, name);
       dismiss(1);
       return 1;
     }
-    case 2:
-      dismiss(2);
-      return 1;
-    case 1202:
-    case 1404:
-      ShowDesignHelp(helpPanel);
-      return 1;
     default:
       return 0;
   }

@@ -1,10 +1,9 @@
 // The plug-in as callers meet it: loaded by name, its entries found by their
 // mangled names, nothing else exported.
-#include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <gtest/gtest.h>
+#include "exported_symbols.h"
 #include "klvmodule.h"
 #include "reports.h"
 
@@ -21,19 +20,7 @@ TEST(ReportEntries, LoadedByNameWithOnlyItsEntriesExported) {
 
   // The defined dynamic symbols of the library: its entries and the resource
   // script through which its dialogs are found.
-  std::string cmd = "nm -D --defined-only " KLV_LIBRARY_DIR "/libKLVOOT01.so";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> exported;
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    char kind = 0;
-    char name[400] = {};
-    if (sscanf(line, "%*s %c %399s", &kind, name) != 2 || !strchr("TDRB", kind)) continue;
-    std::string n = name;
-    if (n != "__bss_start" && n != "_edata" && n != "_end") exported.insert(n);
-  }
-  pclose(pipe);
+  const std::set<std::string> exported = ExportedSymbols(KLV_LIBRARY_DIR "/libKLVOOT01.so");
   std::set<std::string> want = {"InitReports__FP9KLVModule", "FinishReports__Fv",
                                 "PrintItemReport__FP9KLVModuleUlP10KLVPrinterP13KLVItemSearchUiP10KLVRecViewT6",
                                 "DesignReports__FP9KLVModule7ItemCmd", "DesignReport__FP9KLVModuleUl",

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -614,16 +615,28 @@ bool IWindow::isDescendantOf(const IWindow* ancestor) const {
 }
 
 IPoint IWindow::position() const { return rect().bottomLeft(); }
+namespace {
+// The record of a combination box whose rectangle holds its list; null for
+// every other window (the cheap type test keeps the look-up off them).
+WindowRecord* dropDownRecord(const QWidget* w) {
+  if (!qobject_cast<const QComboBox*>(w)) return nullptr;
+  WindowRecord* r = recordOf(w);
+  return r && r->dropDownRect ? r : nullptr;
+}
+}  // namespace
+
 ISize IWindow::size() const {
   if (this == desktopWindow()) return screenSize();
-  return widget_ ? rect().size() : ISize();
+  if (!widget_) return ISize();
+  const WindowRecord* r = dropDownRecord(widget_);
+  return ISize(widget_->width(), widget_->height() + (r ? r->listHeight : 0));
 }
 
 IRectangle IWindow::rect() const {
   if (this == desktopWindow()) return IRectangle(screenSize());
   if (!widget_) return IRectangle();
   IRectangle r = fromQt(widget_->geometry(), parentHeight(widget_));
-  if (WindowRecord* rec = recordOf(widget_); rec && rec->dropDownRect)
+  if (const WindowRecord* rec = dropDownRecord(widget_))
     r = IRectangle(r.left(), r.bottom() - rec->listHeight, r.right(), r.top());
   return r;
 }
@@ -636,7 +649,7 @@ IWindow& IWindow::moveSizeTo(const IRectangle& r) {
   if (!widget_) return *this;
   if (!widget_->isWindow()) syncChildren(recordOf(widget_->parentWidget()));
   IRectangle shown = r;
-  if (WindowRecord* rec = recordOf(widget_); rec && rec->dropDownRect) {
+  if (WindowRecord* rec = dropDownRecord(widget_)) {
     const int field = std::min(static_cast<int>(r.height()), std::max(1, widget_->sizeHint().height()));
     shown = IRectangle(r.left(), r.top() - field, r.right(), r.top());
     rec->listHeight = static_cast<int>(r.height()) - field;
