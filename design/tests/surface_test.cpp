@@ -224,8 +224,9 @@ TEST_F(SurfaceTest, ClicksSelectAndLiveControlsStayStill) {
   EXPECT_EQ(view()->getSoleSelectedEntry(view()->selectionList)->mainWindow, controlWindow(3));
   // Outside the view frame: nothing stays selected.
   const IRectangle f = view()->viewFrame->rect();
-  at(MouseStep::press, IPoint(f.left() - 10, f.bottom() - 10));
-  at(MouseStep::release, IPoint(f.left() - 10, f.bottom() - 10));
+  // (left of it, where the window shows the design whatever its font's height)
+  at(MouseStep::press, IPoint(f.left() - 10, f.bottom() + 10));
+  at(MouseStep::release, IPoint(f.left() - 10, f.bottom() + 10));
   EXPECT_TRUE(view()->isSelectionEmpty(0));
   // Inside it where no control lies: the view frame alone.
   at(MouseStep::press, IPoint(300, 200));

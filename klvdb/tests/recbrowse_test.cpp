@@ -394,7 +394,8 @@ TEST_F(ItemDbTest, QuitOnlyWindowsCloseAtOnce) {
 }
 
 TEST_F(ItemDbTest, APictureOfTheRecordBrowseWindow) {
-  open(0, 600);
+  open(0, 720);   // wider than the button bar, which the window would keep
+
   auto* rec = current();
   rec->text(phone) = "+44 20 7946 0018";
   static_cast<KLVDate*>(rec->fieldData(birthday))->setDateFromString("10-DEC-15", KLVDate::dayMonYear,
@@ -405,7 +406,7 @@ TEST_F(ItemDbTest, APictureOfTheRecordBrowseWindow) {
   window->showItem(rec, nullptr);
   ITesting::processEventsFor(50);
   EXPECT_EQ(IString(window->title()), IString("Items - Contact"));
-  EXPECT_EQ(window->client()->size(), ISize(600, view->height())) << "fitted to the view";
+  EXPECT_EQ(window->client()->size(), ISize(720, view->height())) << "fitted to the view";
   EXPECT_TRUE(ITesting::writePicture(*window, picturePath("record-browse.png").c_str()));
   EXPECT_TRUE(std::filesystem::exists(picturePath("record-browse.png")));
 }

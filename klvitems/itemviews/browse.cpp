@@ -52,6 +52,26 @@ bool ShowsNoValue(int type) {
   }
 }
 
+// Texts and check boxes: one line of their own text beside nothing that scrolls.
+bool ShowsOneLine(int type) {
+  switch (type) {
+    case CONTROL_TYPE_TEXT: case CONTROL_TYPE_CHECKBOX: case CONTROL_TYPE_PRINT_CHECKBOX:
+    case CONTROL_TYPE_RADIOBUTTON: case CONTROL_TYPE_SEARCH_CHECKBOX:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Stored layouts were measured in another face: a control narrower than its
+// text gets the width the text needs, growing to the right (the stored record
+// keeps its width).
+void WidenToText(IWindow* window) {
+  if (!window) return;
+  const ISize need = window->minimumSize(), has = window->size();
+  if (need.width() > has.width()) window->sizeTo(ISize(need.width(), has.height()));
+}
+
 // "&" marks a mnemonic in stored labels; the window system writes "~".
 KLVString ButtonLabel(const KLVString& text) {
   std::string s = text.std();
@@ -126,6 +146,7 @@ int AGeneralItemView::initControls(KLVViewWindow* window) {
       continue;
     }
     const int type = def->controlType.value;
+    if (ShowsOneLine(type)) WidenToText(control->controlWindow());
     setControlInfo(pos, control, type, static_cast<int>(descriptorId), ShowsNoValue(type) ? 0 : def->fieldNum.value,
                    static_cast<unsigned int>(def->options.value), static_cast<unsigned long>(def->additionalInfo1.value));
     if (!firstInput && !IsPassive(type)) firstInput = control->controlWindow();

@@ -65,8 +65,11 @@ int KLVEntryFieldWithHeading::setHeading(KLVString text) {
   heading = nullptr;
   ISize extent = KLVHeadingText::measureText(this, text);
   IPoint at = position();
-  IRectangle rect(IPoint(at.x() - extent.width() - KLVScaledH(3), at.y() + KLVScaledV(1)),
-                  ISize(extent.width(), extent.height() - KLVScaledV(5)));
+  // A whole line of the font high, centred on the field so that both texts
+  // share their baseline.
+  const long line = extent.height();
+  IRectangle rect(IPoint(at.x() - extent.width() - KLVScaledH(3), at.y() + (size().height() - line) / 2),
+                  ISize(extent.width(), line));
   heading = new KLVHeadingText(headingId, parentWindow, ownerWindow, rect, IStaticText::defaultStyle(), 1);
   if (text.length() > 0) heading->setText(IString(text));
   else heading->hide();

@@ -182,8 +182,8 @@ TEST_F(GeneralItemView, EntryFieldHeadingLiesLeftOfTheField) {
                                              IEntryField::defaultStyle(), 0, FIELD_TYPE_STRING, 0, 255, 1);
   ASSERT_EQ(field->setHeading("Name:"), 0);
   ASSERT_NE(field->heading, nullptr);
-  // Sh(3) = 6, Sv(1) = 2 (1.5 rounded), Sv(5) = 8 (7.5 rounded).
-  EXPECT_EQ(field->heading->rect(), IRectangle(IPoint(100 - 60 - 6, 40 + 2), ISize(60, 16 - 8)));
+  // Sh(3) = 6 to the left; one line (16) high, centred on the field's 20.
+  EXPECT_EQ(field->heading->rect(), IRectangle(IPoint(100 - 60 - 6, 40 + 2), ISize(60, 16)));
   EXPECT_EQ(field->heading->id(), 7u);
   EXPECT_EQ(field->heading->text().std(), "Name:");
   EXPECT_TRUE(field->heading->isVisible());

@@ -147,6 +147,7 @@ IGraphicPushButton& IGraphicPushButton::setGraphic(const IBitmapHandle& bitmap) 
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A face and a thin border: the button's minimum size.
     b->setFixedSize(p.width() + 8, p.height() + 8);
+    faceOnlyForLetter(b);
     adoptChild(b->parentWidget(), nullptr);
   }
   return *this;

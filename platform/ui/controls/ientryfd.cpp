@@ -12,6 +12,7 @@ QLineEdit* edit(const IWindow* w) { return w ? qobject_cast<QLineEdit*>(w->widge
 
 IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {
   auto* e = new QLineEdit(containerOf(parent));
+  ensureRecord(e)->framedField = true;
   createControl(e, id, parent, owner, rect, style);
   e->setReadOnly(style.has(readOnly));
   if (style.has(unreadable)) e->setEchoMode(QLineEdit::Password);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include "iprinter.h"
+#include "iprivate.h"
 #include "iwindow.h"
 
 struct IFont::Data {
@@ -40,9 +41,32 @@ unsigned long IFont::pointSize() const {
   return p > 0 ? static_cast<unsigned long>(p) : 0;
 }
 
-double IFont::avgCharWidth() const { return QFontMetricsF(d_->font).averageCharWidth(); }
+double IFont::avgCharWidth() const { return IPrivate::characterBox(d_->font).width(); }
 
-double IFont::maxCharHeight() const { return QFontMetricsF(d_->font).height(); }
+double IFont::maxCharHeight() const { return IPrivate::characterBox(d_->font).height(); }
+
+QSizeF IPrivate::characterBox(const QFont& font) {
+  // Weights per thousand letters of text: a to z, then the space.
+  static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
+                                  56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2,  166};
+  QFontMetricsF fm(font);
+  double sum = 0;
+  for (int i = 0; i < 27; ++i) sum += weights[i] * fm.horizontalAdvance(QChar(i < 26 ? 'a' + i : ' '));
+  return QSizeF(sum / 1000.0, QFontMetrics(font).height());
+}
+
+QFont IPrivate::programFont() {
+  static constexpr int layoutBoxHeight = 16;
+  QFont font(QStringLiteral("Liberation Sans"));
+  // The largest size whose line is no higher than the layouts' box.
+  int best = 6;
+  for (int px = 6; px <= 48; ++px) {
+    font.setPixelSize(px);
+    if (QFontMetrics(font).height() <= layoutBoxHeight) best = px;
+  }
+  font.setPixelSize(best);
+  return font;
+}
 
 // ---- The public fonts
 
@@ -152,6 +176,11 @@ bool IFontDatabase::resolveFace(const IString& faceName, IString& family, IStrin
 }
 
 IWindow& IWindow::setFont(const IFont& font) {
-  if (widget_) widget_->setFont(font.d_->font);
+  if (!widget_) return *this;
+  // An entry field's line, and with it its frame, follows the font.
+  const QRect designed = IPrivate::designedGeometry(widget_);
+  widget_->setFont(font.d_->font);
+  const QRect shown = IPrivate::shownGeometry(widget_, designed);
+  if (shown != widget_->geometry()) widget_->setGeometry(shown);
   return *this;
 }

@@ -90,6 +90,21 @@ bool writePicture(IWindow& window, const IString& path);
 // PNG file; false when the frame has no such submenu.
 bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& path);
 
+// A text-bearing control whose text, in the font it draws with, does not fit
+// the room the control gives it (an entry field's width is not measured: its
+// text scrolls).
+struct CutText {
+  IString kind;         // STATIC, BUTTON, CHECKBOX, RADIOBUTTON, GROUPBOX, ENTRYFIELD, COMBOBOX
+  IString text;
+  unsigned long id = 0;
+  ISize needed, room;
+};
+// Puts the sample text into every empty, visible, editable one-line field of the window.
+void fillEmptyFields(IWindow& window, const IString& sample);
+// The visible controls of the window that cut their text; measured: how many
+// text-bearing controls were measured.
+std::vector<CutText> cutTexts(IWindow& window, unsigned long* measured = nullptr);
+
 // Drag data (IDragData) passes over a container and is dropped at a point of it
 // (lower-left coordinates) with the operation (dmCopy, dmMove): true when the
 // container let it be dropped there and took the drop.

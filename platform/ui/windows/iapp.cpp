@@ -47,6 +47,7 @@ void IApplication::initialize(int& argc, char** argv) {
     ownedApp = new Application(argc, argv);
     // The program decides when it ends, not the last window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(IPrivate::programFont());
   }
   IThread::markMainThread();
 }

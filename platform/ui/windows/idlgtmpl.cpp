@@ -218,7 +218,8 @@ void buildControls(const IDialogTemplate& t, QWidget* client, unsigned long fram
     g.moveTop(ch - bottom - g.height());
     // A combination box's rectangle includes its list: the field sits at the top.
     if (ct.className == "COMBOBOX") g.setHeight(std::min(g.height(), w->sizeHint().height()));
-    w->setGeometry(g);
+    if (qobject_cast<QLineEdit*>(w)) r->framedField = true;
+    w->setGeometry(shownGeometry(w, g));
     if (cls->takesFocus) w->setFocusPolicy(ct.has("TABSTOP") ? Qt::StrongFocus : Qt::ClickFocus);
     if (ct.has("DISABLED")) w->setEnabled(false);
     if (ct.has("HIDDEN")) w->hide();

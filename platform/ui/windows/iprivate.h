@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -49,6 +51,11 @@ struct WindowRecord {
   // field alone, at the rectangle's top, and listHeight the rest.
   bool dropDownRect = false;
   int listHeight = 0;
+  // An entry field whose frame lies around its rectangle; the margins the
+  // widget has beyond its rectangle (such a field's frame, or the growth of a
+  // text control to one line).
+  bool framedField = false;
+  QMargins grownMargins;
   WindowLink* link = nullptr;
 };
 
@@ -111,9 +118,33 @@ IString labelText(const class QLabel* label);
 // The character and virtual key of a Qt key event.
 IKeyboardEvent keyboardEvent(IWindow* w, const class QKeyEvent& e);
 
-// Dialog units of the default font, as pixels.
+// Dialog units of the default font, as pixels: a quarter of its character
+// box across, an eighth up.
 double dialogUnitX();
 double dialogUnitY();
+
+// The character box of a font in pixels: its average character width (the
+// classic weighted average of the lower-case letters and the space, the width
+// the faces of the stored layouts are measured by) and the height of its line.
+QSizeF characterBox(const QFont& font);
+// The program's font: the proportional face at the size whose character box
+// is the one the stored layouts and dialog templates were made for (6 x 16).
+QFont programFont();
+
+// An entry field's frame lies around its rectangle, as a field with a margin
+// has it: the rectangle is the text area, grown to one line of the field's
+// font where it is lower. The margins the widget has beyond the rectangle.
+QMargins fieldMargins(const QWidget* field, int height);
+// A push button that paints its face (icon) only; its text keeps the mnemonic.
+void showFaceOnly(class QPushButton* button);
+// The same for a graphic push button whose text is a lone mnemonic letter.
+void faceOnlyForLetter(class QPushButton* button);
+
+// The widget's geometry for a rectangle (Qt's coordinates) of the layer: an
+// entry field's with its frame, a one-line text control's at least one line
+// of its font high; and back.
+QRect shownGeometry(QWidget* w, const QRect& designed);
+QRect designedGeometry(const QWidget* w);
 
 // The frame object of a frame widget of the layer, or null.
 IFrameWindow* frameOf(QWidget* w);

@@ -16,6 +16,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimerEvent>
@@ -432,8 +434,68 @@ IKeyboardEvent keyboardEvent(IWindow* w, const QKeyEvent& e) {
   return IKeyboardEvent(w, e.type() == QEvent::KeyRelease, mods, vk, ch, e.isAutoRepeat());
 }
 
-double dialogUnitX() { return QFontMetricsF(QApplication::font()).averageCharWidth() / 4.0; }
-double dialogUnitY() { return QFontMetricsF(QApplication::font()).height() / 8.0; }
+namespace {
+QSizeF applicationBox() {
+  static QFont measured;
+  static QSizeF box;
+  QFont f = QApplication::font();
+  if (box.isEmpty() || !(f == measured)) {
+    measured = f;
+    box = characterBox(f);
+  }
+  return box;
+}
+}  // namespace
+
+double dialogUnitX() { return applicationBox().width() / 4.0; }
+double dialogUnitY() { return applicationBox().height() / 8.0; }
+
+QMargins fieldMargins(const QWidget* field, int height) {
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  // The frame, and a pel between it and the text area.
+  const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) + 1;
+  const int grow = std::max(0, QFontMetrics(field->font()).height() - (height + 2));
+  return QMargins(frame, frame + grow / 2, frame, frame + grow - grow / 2);
+}
+
+namespace {
+bool inLayout(const QWidget* w) {
+  const QWidget* p = w->parentWidget();
+  return p && p->layout() && p->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+}
+
+// A one-line text control lower than a line of its font grows about its
+// centre to a whole line.
+QMargins lineMargins(const QWidget* w, int height) {
+  int need = QFontMetrics(w->font()).height();
+  if (auto* l = qobject_cast<const QLabel*>(w)) {
+    if (!l->pixmap().isNull() || l->text().isEmpty()) return QMargins();
+    need += 2 * (l->frameWidth() + l->margin());
+  } else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+    if (qobject_cast<const QPushButton*>(w) || b->text().isEmpty()) return QMargins();
+  } else {
+    return QMargins();
+  }
+  const int grow = std::max(0, need - height);
+  return QMargins(0, grow / 2, 0, grow - grow / 2);
+}
+}  // namespace
+
+QRect shownGeometry(QWidget* w, const QRect& designed) {
+  WindowRecord* r = w->isWindow() ? nullptr : recordOf(w);
+  if (!r) return designed;
+  if (inLayout(w)) r->grownMargins = QMargins();
+  else if (r->framedField && qobject_cast<QLineEdit*>(w)) r->grownMargins = fieldMargins(w, designed.height());
+  else r->grownMargins = lineMargins(w, designed.height());
+  return designed.marginsAdded(r->grownMargins);
+}
+
+QRect designedGeometry(const QWidget* w) {
+  const WindowRecord* r = w->isWindow() ? nullptr : recordOf(w);
+  return r && !r->grownMargins.isNull() && !inLayout(w) ? w->geometry().marginsRemoved(r->grownMargins)
+                                                        : w->geometry();
+}
 
 // Key presses before the window with the focus sees them: the accelerator
 // table of the nearest window that has one, then Tab and Back-tab for the
@@ -629,13 +691,14 @@ ISize IWindow::size() const {
   if (this == desktopWindow()) return screenSize();
   if (!widget_) return ISize();
   const WindowRecord* r = dropDownRecord(widget_);
-  return ISize(widget_->width(), widget_->height() + (r ? r->listHeight : 0));
+  const QSize s = designedGeometry(widget_).size();
+  return ISize(s.width(), s.height() + (r ? r->listHeight : 0));
 }
 
 IRectangle IWindow::rect() const {
   if (this == desktopWindow()) return IRectangle(screenSize());
   if (!widget_) return IRectangle();
-  IRectangle r = fromQt(widget_->geometry(), parentHeight(widget_));
+  IRectangle r = fromQt(designedGeometry(widget_), parentHeight(widget_));
   if (const WindowRecord* rec = dropDownRecord(widget_))
     r = IRectangle(r.left(), r.bottom() - rec->listHeight, r.right(), r.top());
   return r;
@@ -654,7 +717,7 @@ IWindow& IWindow::moveSizeTo(const IRectangle& r) {
     shown = IRectangle(r.left(), r.top() - field, r.right(), r.top());
     rec->listHeight = static_cast<int>(r.height()) - field;
   }
-  widget_->setGeometry(toQt(shown, parentHeight(widget_)));
+  widget_->setGeometry(shownGeometry(widget_, toQt(shown, parentHeight(widget_))));
   syncChildren(recordOf(widget_));
   return *this;
 }
@@ -825,9 +888,19 @@ IString IWindow::text() const {
 
 IWindow& IWindow::setText(const IString& text) {
   if (!widget_) return *this;
+  // A text control's height follows whether it has a line to show.
+  struct Replace {
+    QWidget* w;
+    QRect designed;
+    ~Replace() {
+      const QRect shown = shownGeometry(w, designed);
+      if (shown != w->geometry()) w->setGeometry(shown);
+    }
+  } replace{widget_, designedGeometry(widget_)};
   if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
     b->setText(toQtText(text));
     b->setShortcut(QKeySequence());  // mnemonics are the handlers' and the frame's, not Qt's
+    if (auto* p = qobject_cast<QPushButton*>(b)) faceOnlyForLetter(p);
   } else if (auto* l = qobject_cast<QLabel*>(widget_)) {
     setLabelText(l, text);
   } else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {

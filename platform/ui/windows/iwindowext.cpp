@@ -77,8 +77,15 @@ protected:
 };
 }  // namespace
 
-void IShowFaceOnly(IWindow& button) {
-  auto* b = qobject_cast<QPushButton*>(button.widget());
+void IPrivate::showFaceOnly(QPushButton* b) {
   if (!b || b->findChild<FaceOnlyPainter*>("klvFaceOnly", Qt::FindDirectChildrenOnly)) return;
   b->installEventFilter(new FaceOnlyPainter(b));
 }
+
+void IPrivate::faceOnlyForLetter(QPushButton* b) {
+  // A lone mnemonic letter beside a picture names its key, not the button.
+  const QString t = b ? b->text() : QString();
+  if (!b->icon().isNull() && t.size() == 2 && t[0] == '&' && t[1] != '&') showFaceOnly(b);
+}
+
+void IShowFaceOnly(IWindow& button) { IPrivate::showFaceOnly(qobject_cast<QPushButton*>(button.widget())); }

@@ -1,0 +1,155 @@
+// Text that fits: every dialog template of the resource libraries and every
+// view of a new database, opened in the running program with sample texts in
+// its empty fields, shows each text of its controls whole in the font the
+// control draws with. The run prints what it opened and what it found cut.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include "browse.h"
+#include "iexcept.h"
+#include "iframe.h"
+#include "iresid.h"
+#include "item.h"
+#include "klvitemwindows.h"
+#include "klvprintwindow.h"
+#include "recedit.h"
+#include "viewitem.h"
+#include "program_fixture.h"
+
+using namespace maintest;
+
+namespace {
+
+const char* const kSample = "Lindqvist Bergen gjpqy \xC3\x85\xC3\xA9";   // "... Åé"
+
+// The libraries whose resource scripts hold dialog templates; a template that
+// two libraries carry is opened from the first.
+const char* const kLibraries[] = {"KLVOOR01", "KLVOOX01", "KLVOOD01", "KLVOOT01", "KLVOOV01"};
+
+// Windows whose pictures are looked at, by dialog template or view name.
+const std::set<std::string> kPictured = {"18030", "18032", "Individual", "Contacts Contents", "Print Envelope"};
+
+struct Survey {
+  unsigned long windows = 0, measured = 0, cut = 0;
+
+  // Fills the window's empty fields, measures it and prints what it found.
+  void look(IWindow& window, const std::string& what, const std::string& picture) {
+    ITesting::fillEmptyFields(window, kSample);
+    ITesting::processEventsFor(10);
+    unsigned long n = 0;
+    std::vector<ITesting::CutText> found = ITesting::cutTexts(window, &n);
+    ++windows;
+    measured += n;
+    cut += found.size();
+    std::printf("opened %s: %lu texts, %zu cut\n", what.c_str(), n, found.size());
+    for (const ITesting::CutText& c : found)
+      std::printf("  cut %s %lu \"%s\": needs %ldx%ld, has %ldx%ld\n", c.kind.c_str(), c.id, c.text.c_str(),
+                  c.needed.width(), c.needed.height(), c.room.width(), c.room.height());
+    if (!picture.empty()) {
+      std::filesystem::create_directories(PictureDir() + "textfit");
+      EXPECT_TRUE(ITesting::writePicture(window, (PictureDir() + "textfit/" + picture + ".png").c_str()));
+    }
+  }
+};
+
+std::string FileName(std::string name) {
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  return name;
+}
+
+// Changes made to show the sample texts are not saved.
+IMessageBox::Response DiscardChanges(const ITesting::ShownMessage& m) {
+  const unsigned long buttons = m.style & 0xF;
+  if (buttons == IMessageBox::yesNoButton.asUnsignedLong() || buttons == IMessageBox::yesNoCancelButton.asUnsignedLong())
+    return IMessageBox::no;
+  return ITesting::answerDefault(m);
+}
+
+void SurveyTemplates(AMainWindow& main, Survey& survey) {
+  std::set<unsigned long> seen;
+  std::vector<std::unique_ptr<IResourceLibrary>> libraries;
+  for (const char* name : kLibraries) {
+    auto& lib = libraries.emplace_back(std::make_unique<IResourceLibrary>(name));
+    ASSERT_TRUE(lib->isLoaded()) << name;
+    for (const IResourceNode& n : lib->script()->statements()) {
+      if (n.keyword() != "DIALOG") continue;
+      const auto id = static_cast<unsigned long>(n.number(1));
+      if (!seen.insert(id).second) continue;
+      std::unique_ptr<IFrameWindow> dialog;
+      try {
+        dialog = std::make_unique<IFrameWindow>(IResourceId(id, *lib), nullptr, &main);
+      } catch (const IException& e) {
+        ADD_FAILURE() << "dialog " << id << " of " << name << ": " << e.text();
+        continue;
+      }
+      dialog->show();
+      const std::string key = std::to_string(id);
+      survey.look(*dialog, "dialog " + key + " \"" + n.text(2) + "\" (" + name + ")",
+                  kPictured.count(key) ? "dialog-" + key : "");
+      dialog.reset();
+      ITesting::processEventsFor(1);
+    }
+  }
+  EXPECT_GT(seen.size(), 60u);
+}
+
+// Every view record, on a new record of its type in the window the launchers open.
+void SurveyViews(Survey& survey, unsigned long& views) {
+  auto* viewDef = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
+  ASSERT_NE(viewDef, nullptr);
+  for (unsigned long n = 1; n <= ItemDb->numRecs(); ++n) {
+    std::unique_ptr<KLVRec> r(viewDef->getItem(n, nullptr, 0, 1));
+    auto* v = dynamic_cast<AItemViewItem*>(r.get());
+    if (!v || !r->recDef || r->recDef->recType != VIEW_ITEM_TYPE) continue;
+    const std::string name = v->name.std();
+    auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(static_cast<unsigned long>(v->recDefNum.value), 0));
+    if (!def) {
+      std::printf("view %lu \"%s\": no definition %d\n", n, name.c_str(), static_cast<int>(v->recDefNum.value));
+      continue;
+    }
+    KLVRec* rec = def->getItem(::newItem, nullptr, nullptr, 0, 0);
+    if (!rec) {   // a type without records of its own (links)
+      std::printf("view %lu \"%s\": no new record of type %d\n", n, name.c_str(), static_cast<int>(v->recDefNum.value));
+      continue;
+    }
+    KLVRecView* view = LoadItemView(n, rec->recDef);
+    ASSERT_NE(view, nullptr) << name;
+    ++views;
+    bool shown = false;
+    ITesting::queueModalActions({[&](IFrameWindow& frame) {
+      shown = true;
+      survey.look(frame, "view " + std::to_string(n) + " \"" + name + "\"",
+                  kPictured.count(name) ? "view-" + FileName(name) : "");
+      ITesting::sendCommand(frame, KLVCMD_QUIT);
+    }});
+    // The options views of printing open in the print window.
+    if (name.rfind("Print ", 0) == 0)
+      ShowPrintWindow(nullptr, rec, nullptr, view, 0, 0, static_cast<unsigned long>(v->recDefNum.value), 0, nullptr, 0);
+    else
+      ViewItem(nullptr, rec, nullptr, view, 0, nullptr, 0, 0);
+    EXPECT_TRUE(shown) << name;
+    delete rec;
+  }
+}
+
+}  // namespace
+
+TEST(TextFit, EveryTemplateAndViewShowsItsTextsWhole) {
+  DataDirectory dir;
+  Survey survey;
+  unsigned long views = 0;
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [&](AMainWindow& w) {
+    ITesting::setMessageResponder(DiscardChanges);
+    SurveyTemplates(w, survey);
+    SurveyViews(survey, views);
+    ITesting::setMessageResponder(ITesting::answerDefault);
+  });
+  ASSERT_TRUE(r.started);
+  std::printf("%lu windows, %lu texts measured, %lu cut\n", survey.windows, survey.measured, survey.cut);
+  EXPECT_GT(views, 50u);
+  EXPECT_GT(survey.measured, 1000u);
+  EXPECT_EQ(survey.cut, 0u);
+}
