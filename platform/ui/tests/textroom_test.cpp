@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <memory>
+#include <string>
 #include "ibuttons.h"
 #include "icanvas.h"
 #include "icontrol.h"
@@ -23,25 +24,13 @@ namespace {
 
 const char* const kSample = "Lindqvist Bergen gjpqy \xC3\x85\xC3\xA9";
 
+// One picture: a filled 20 x 12 bitmap.
 const IResourceLibrary& pictures() {
-  static std::unique_ptr<IResourceLibrary> l = IResourceLibrary::fromText(R"(
-BITMAP 1 20 12
-BEGIN
-  COLOR # 2040A0
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-  ROW "####################"
-END
-)");
+  static std::unique_ptr<IResourceLibrary> l = [] {
+    std::string script = "BITMAP 1 20 12\nBEGIN\n  COLOR # 2040A0\n";
+    for (int row = 0; row < 12; ++row) script += "  ROW \"" + std::string(20, '#') + "\"\n";
+    return IResourceLibrary::fromText(script + "END\n");
+  }();
   return *l;
 }
 
