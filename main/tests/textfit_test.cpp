@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include "browse.h"
+#include "folder.h"
+#include "function.h"
 #include "iexcept.h"
 #include "iframe.h"
 #include "iresid.h"
@@ -29,7 +31,7 @@ const char* const kSample = "Lindqvist Bergen gjpqy \xC3\x85\xC3\xA9";   // "...
 const char* const kLibraries[] = {"KLVOOR01", "KLVOOX01", "KLVOOD01", "KLVOOT01", "KLVOOV01"};
 
 // Windows whose pictures are looked at, by dialog template or view name.
-const std::set<std::string> kPictured = {"18030", "18032", "Individual", "Contacts Contents", "Print Envelope"};
+const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Individual", "Contacts Contents", "Print Envelope"};
 
 struct Survey {
   unsigned long windows = 0, measured = 0, cut = 0;
@@ -96,6 +98,30 @@ void SurveyTemplates(AMainWindow& main, Survey& survey) {
   EXPECT_GT(seen.size(), 60u);
 }
 
+// The main window and every folder its icons lead to, opened as the user opens them.
+void SurveyFolders(AMainWindow& main, Survey& survey) {
+  survey.look(main, "main window", "");
+  std::vector<AFolderContainer*> pending{main.container};
+  std::set<AFolderWindow*> seen;
+  while (!pending.empty()) {
+    AFolderContainer* container = pending.back();
+    pending.pop_back();
+    for (unsigned long i = 0; i < container->objectCount(); ++i) {
+      auto* icon = static_cast<AFolderIcon*>(container->objectAt(i));
+      const int function = icon->functionOptions.functionId.value;
+      if (icon->functionOptions.itemType.value != static_cast<int32_t>(FOLDER_ITEM_TYPE) ||
+          (function != viewItemFunction && function != browseItemsFunction) || icon->isTemplate())
+        continue;
+      RunFolderIcon(container, icon);
+      AFolderWindow* opened = icon->openWindow;
+      if (!opened || !seen.insert(opened).second) continue;
+      survey.look(*opened, "folder \"" + icon->text().std() + "\"", "");
+      pending.push_back(opened->container);
+    }
+  }
+  EXPECT_GT(seen.size(), 10u);
+}
+
 // Every view record, on a new record of its type in the window the launchers open.
 void SurveyViews(Survey& survey, unsigned long& views) {
   auto* viewDef = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
@@ -143,6 +169,7 @@ TEST(TextFit, EveryTemplateAndViewShowsItsTextsWhole) {
   unsigned long views = 0;
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [&](AMainWindow& w) {
     ITesting::setMessageResponder(DiscardChanges);
+    SurveyFolders(w, survey);
     SurveyTemplates(w, survey);
     SurveyViews(survey, views);
     ITesting::setMessageResponder(ITesting::answerDefault);
