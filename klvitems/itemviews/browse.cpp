@@ -64,13 +64,32 @@ bool ShowsOneLine(int type) {
 }
 
 // Stored layouts were measured in another face: a control narrower than its
-// text gets the width the text needs, growing to the right (the stored record
-// keeps its width).
-void WidenToText(IWindow* window) {
-  if (!window) return;
+// text gets the width the text needs (the stored record keeps its width). It
+// grows to the right, or to the left where a control stands at its right and
+// there is room at its left; the controls it may not run under are others'
+// (boxes around it excepted), with a frame's width at their sides.
+void WidenToText(IWindow* window, const std::vector<IWindow*>& others) {
   const ISize need = window->minimumSize(), has = window->size();
-  if (need.width() > has.width()) window->sizeTo(ISize(need.width(), has.height()));
+  const long extra = need.width() - has.width();
+  if (extra <= 0) return;
+  const IRectangle r = window->rect();
+  const IRectangle right(r.left(), r.bottom(), r.right() + extra, r.top());
+  const IRectangle left(r.left() - extra, r.bottom(), r.right(), r.top());
+  // Whether the strip a way of growing adds is free.
+  auto clear = [&](const IRectangle& at) {
+    for (IWindow* o : others) {
+      const IRectangle b = o->rect();
+      if (o != window && IRectangle(b.left() - 3, b.bottom(), b.right() + 3, b.top()).intersects(at)) return false;
+    }
+    return true;
+  };
+  const bool toLeft = !clear(IRectangle(r.right(), r.bottom(), right.right(), r.top())) && left.left() >= 0 &&
+                      clear(IRectangle(left.left(), r.bottom(), r.left(), r.top()));
+  window->moveSizeTo(toLeft ? left : right);
 }
+
+// Boxes hold other controls: a text may lie inside one.
+bool IsBox(int type) { return type == CONTROL_TYPE_GROUPBOX || type == CONTROL_TYPE_SECTIONBOX; }
 
 // "&" marks a mnemonic in stored labels; the window system writes "~".
 KLVString ButtonLabel(const KLVString& text) {
@@ -132,6 +151,7 @@ int AGeneralItemView::initControls(KLVViewWindow* window) {
   initControlInfo(n);
   unsigned long next = ITEMVIEW_FIRST_WINDOW_ID;
   IWindow* firstInput = nullptr;
+  std::vector<IWindow*> oneLine, placed;
   for (int pos = 1; pos <= n; ++pos) {
     AControlDefSubItem* def = definition(pos);
     if (!def) continue;
@@ -146,11 +166,15 @@ int AGeneralItemView::initControls(KLVViewWindow* window) {
       continue;
     }
     const int type = def->controlType.value;
-    if (ShowsOneLine(type)) WidenToText(control->controlWindow());
+    if (IWindow* w = control->controlWindow()) {
+      if (ShowsOneLine(type)) oneLine.push_back(w);
+      if (!IsBox(type)) placed.push_back(w);
+    }
     setControlInfo(pos, control, type, static_cast<int>(descriptorId), ShowsNoValue(type) ? 0 : def->fieldNum.value,
                    static_cast<unsigned int>(def->options.value), static_cast<unsigned long>(def->additionalInfo1.value));
     if (!firstInput && !IsPassive(type)) firstInput = control->controlWindow();
   }
+  for (IWindow* w : oneLine) WidenToText(w, placed);
   window->setFont(*KLVSystemInfo::defaultFont());
   if (firstInput) window->initialFocusWindow = firstInput;
   AttachSpecialFieldHandler(this, window);

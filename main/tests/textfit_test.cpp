@@ -47,8 +47,9 @@ struct Survey {
     cut += found.size();
     std::printf("opened %s: %lu texts, %zu cut\n", what.c_str(), n, found.size());
     for (const ITesting::CutText& c : found)
-      std::printf("  cut %s %lu \"%s\": needs %ldx%ld, has %ldx%ld\n", c.kind.c_str(), c.id, c.text.c_str(),
-                  c.needed.width(), c.needed.height(), c.room.width(), c.room.height());
+      std::printf("  cut %s %lu \"%s\": needs %ldx%ld, has %ldx%ld%s\n", c.kind.c_str(), c.id, c.text.c_str(),
+                  c.needed.width(), c.needed.height(), c.room.width(), c.room.height(),
+                  c.coveredBy ? (", covered by " + std::to_string(static_cast<long>(c.coveredBy))).c_str() : "");
     if (!picture.empty()) {
       std::filesystem::create_directories(PictureDir() + "textfit");
       EXPECT_TRUE(ITesting::writePicture(window, (PictureDir() + "textfit/" + picture + ".png").c_str()));

@@ -92,12 +92,13 @@ bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& pa
 
 // A text-bearing control whose text, in the font it draws with, does not fit
 // the room the control gives it (an entry field's width is not measured: its
-// text scrolls).
+// text scrolls), or that a field, list or button above it partly covers.
 struct CutText {
   IString kind;         // STATIC, BUTTON, CHECKBOX, RADIOBUTTON, GROUPBOX, ENTRYFIELD, COMBOBOX
   IString text;
   unsigned long id = 0;
   ISize needed, room;
+  unsigned long coveredBy = 0;   // a control above it that hides part of the text (-1: one without an id)
 };
 // Puts the sample text into every empty, visible, editable one-line field of the window.
 void fillEmptyFields(IWindow& window, const IString& sample);

@@ -3,6 +3,7 @@
 // style leaves for it.
 #include "testing.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,11 +56,29 @@ bool insideCompound(const QWidget* w) {
 
 IString is(const QString& s) { return IString(s.toUtf8().constData()); }
 
+// A control above the widget (a later sibling) that paints over part of the
+// text: fields, lists, push buttons and the like fill their area.
+QWidget* coveringSibling(QWidget* w, const QRect& drawn, QWidget* top) {
+  QWidget* parent = w->parentWidget();
+  if (!parent || drawn.isEmpty()) return nullptr;
+  const QRect at = drawn.translated(w->pos());
+  const QObjectList& siblings = parent->children();
+  for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+    auto* s = qobject_cast<QWidget*>(siblings[i]);
+    if (!s || s->isWindow() || !s->isVisibleTo(top) || !s->geometry().intersects(at)) continue;
+    if (qobject_cast<QLineEdit*>(s) || qobject_cast<QComboBox*>(s) || qobject_cast<QPushButton*>(s) ||
+        qobject_cast<QAbstractScrollArea*>(s) || qobject_cast<QAbstractSpinBox*>(s))
+      return s;
+  }
+  return nullptr;
+}
+
 struct Measure {
   const char* kind = nullptr;
   QString text;
   QSize needed, room;
   bool measureWidth = true;
+  QRect drawn;   // where a label's or a check box's text lies, in the widget
 };
 
 bool measure(QWidget* w, Measure& m) {
@@ -77,6 +96,7 @@ bool measure(QWidget* w, Measure& m) {
     } else {
       m.needed = lineExtent(fm, m.text);
     }
+    m.drawn = QStyle::alignedRect(l->layoutDirection(), l->alignment(), m.needed.boundedTo(r.size()), r);
     return true;
   }
   if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -106,10 +126,11 @@ bool measure(QWidget* w, Measure& m) {
     QStyleOptionButton opt;
     opt.initFrom(b);
     opt.text = b->text();
-    m.room = b->style()
-                 ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b)
-                 .size();
+    const QRect r =
+        b->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
+    m.room = r.size();
     m.needed = lineExtent(fm, m.text);
+    m.drawn = QStyle::alignedRect(b->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, m.needed.boundedTo(r.size()), r);
     return true;
   }
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -181,8 +202,11 @@ std::vector<CutText> cutTexts(IWindow& window, unsigned long* measured) {
     if (!measure(w, m)) continue;
     if (measured) ++*measured;
     bool wide = m.measureWidth && m.needed.width() > m.room.width();
-    if (!wide && m.needed.height() <= m.room.height()) continue;
+    QWidget* cover = coveringSibling(w, m.drawn, top);
+    if (!wide && m.needed.height() <= m.room.height() && !cover) continue;
     CutText c;
+    if (IPrivate::WindowRecord* cr = cover ? IPrivate::recordOf(cover) : nullptr) c.coveredBy = cr->id;
+    else if (cover) c.coveredBy = static_cast<unsigned long>(-1);
     c.kind = m.kind;
     c.text = is(m.text);
     IPrivate::WindowRecord* r = IPrivate::recordOf(w);

@@ -169,6 +169,20 @@ TEST(TextRoom, TheMeasureFindsEachKindOfCutText) {
       }
     EXPECT_TRUE(found) << cut[i].id;
   }
+  // A field made after a label, over part of its text, hides that part.
+  IStaticText under(58, &s.canvas, &s.frame, IRectangle(IPoint(10, 40), ISize(250, 16)));
+  under.setText(text);
+  IEntryField over(59, &s.canvas, &s.frame, IRectangle(IPoint(60, 40), ISize(100, 16)));
+  bool covered = false;
+  for (const ITesting::CutText& c : ITesting::cutTexts(s.frame)) {
+    if (c.id != 58) continue;
+    covered = true;
+    EXPECT_EQ(c.coveredBy, 59u);
+    EXPECT_LE(c.needed.width(), c.room.width());   // wide enough, but covered
+  }
+  EXPECT_TRUE(covered);
+  over.moveTo(IPoint(270, 40));   // beside it: nothing is hidden
+  for (const ITesting::CutText& c : ITesting::cutTexts(s.frame)) EXPECT_NE(c.id, 58u);
   // Sample texts go into empty editable fields only.
   IEntryField empty(55, &s.canvas, &s.frame, IRectangle(IPoint(200, 200), ISize(100, 16)));
   IEntryField filled(56, &s.canvas, &s.frame, IRectangle(IPoint(200, 170), ISize(100, 16)));
