@@ -123,10 +123,36 @@ void SurveyFolders(AMainWindow& main, Survey& survey) {
   EXPECT_GT(seen.size(), 10u);
 }
 
+// The visible push buttons under a window with that text.
+void FindButtons(IWindow& w, const IString& text, std::vector<IWindow*>& out) {
+  for (IWindow* c : w.children()) {
+    if (c->isVisible() && c->className() == IString("BUTTON") && c->text() == text) out.push_back(c);
+    FindButtons(*c, text, out);
+  }
+}
+
+// The windows of new sub-items that a record window's "Add New" buttons open,
+// each sub-item view once.
+void SurveySubItems(IFrameWindow& frame, Survey& survey, std::set<std::string>& seen) {
+  std::vector<IWindow*> buttons;
+  FindButtons(frame, "Add New", buttons);
+  for (IWindow* button : buttons) {
+    ITesting::queueModalActions({[&](IFrameWindow& sub) {
+      const std::string title = sub.title().std();
+      if (seen.insert(title).second) survey.look(sub, "sub-item window \"" + title + "\"", "");
+      ITesting::sendCommand(sub, KLVCMD_QUIT);
+    }});
+    ITesting::mouseClick(*button, IPoint(4, 4));
+    ITesting::processEventsFor(20);
+  }
+  ITesting::queueModalActions({});
+}
+
 // Every view record, on a new record of its type in the window the launchers open.
 void SurveyViews(Survey& survey, unsigned long& views) {
   auto* viewDef = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
   ASSERT_NE(viewDef, nullptr);
+  std::set<std::string> subViews;
   for (unsigned long n = 1; n <= ItemDb->numRecs(); ++n) {
     std::unique_ptr<KLVRec> r(viewDef->getItem(n, nullptr, 0, 1));
     auto* v = dynamic_cast<AItemViewItem*>(r.get());
@@ -150,6 +176,7 @@ void SurveyViews(Survey& survey, unsigned long& views) {
       shown = true;
       survey.look(frame, "view " + std::to_string(n) + " \"" + name + "\"",
                   kPictured.count(name) ? "view-" + FileName(name) : "");
+      SurveySubItems(frame, survey, subViews);
       ITesting::sendCommand(frame, KLVCMD_QUIT);
     }});
     // The options views of printing open in the print window.
