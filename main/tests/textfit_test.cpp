@@ -196,6 +196,11 @@ TEST(TextFit, EveryTemplateAndViewShowsItsTextsWhole) {
   Survey survey;
   unsigned long views = 0;
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [&](AMainWindow& w) {
+    // The program's font has the box the stored layouts were made for: views
+    // keep their designed height and about their width.
+    EXPECT_EQ(KLVSystemInfo::verticalScale(), 1.0);
+    EXPECT_GE(KLVSystemInfo::horizontalScale(), 1.0);
+    EXPECT_LT(KLVSystemInfo::horizontalScale(), 1.1);
     ITesting::setMessageResponder(DiscardChanges);
     SurveyFolders(w, survey);
     SurveyTemplates(w, survey);
