@@ -31,7 +31,8 @@ const char* const kSample = "Lindqvist Bergen gjpqy \xC3\x85\xC3\xA9";   // "...
 const char* const kLibraries[] = {"KLVOOR01", "KLVOOX01", "KLVOOD01", "KLVOOT01", "KLVOOV01"};
 
 // Windows whose pictures are looked at, by dialog template or view name.
-const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Individual", "Contacts Contents", "Print Envelope"};
+const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Individual", "Name Information", "Contacts Contents",
+                                         "Print Envelope"};
 
 struct Survey {
   unsigned long windows = 0, measured = 0, cut = 0;
