@@ -453,10 +453,11 @@ double dialogUnitY() { return applicationBox().height() / 8.0; }
 QMargins fieldMargins(const QWidget* field, int height) {
   QStyleOptionFrame option;
   option.initFrom(field);
-  // The frame, and a pel between it and the text area.
-  const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) + 1;
+  // The frame at the sides (the field keeps a margin inside its text area);
+  // above and below a pel more, for the line's accents and descenders.
+  const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
   const int grow = std::max(0, QFontMetrics(field->font()).height() - (height + 2));
-  return QMargins(frame, frame + grow / 2, frame, frame + grow - grow / 2);
+  return QMargins(frame, frame + 1 + grow / 2, frame, frame + 1 + grow - grow / 2);
 }
 
 namespace {
