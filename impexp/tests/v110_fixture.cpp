@@ -168,6 +168,10 @@ void V110Upgrade::age() {
   deleteIcon(designFolderNum, "Action");
   deleteIcon(designSubItemsFolderNum, "Codes");
   deleteIcon(designReportsFolderNum, "Individual Listing Report");
+  // Data of that version had no design icons of the envelope and label reports.
+  for (const Icon& i : icons(designReportsFolderNum))
+    if (i.text == "Standard Envelope Report" || i.text.find("Label") != std::string::npos)
+      deleteIcon(designReportsFolderNum, i.text.c_str());
   deleteIcon(newItemSubItemsFolderNum, "Person");
   deleteIcon(designSubItemsFolderNum, "Person");
   spoil(num("Business Actions List", VIEW_ITEM_TYPE));
