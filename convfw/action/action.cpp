@@ -98,8 +98,20 @@ int GetActionTypeName(AContactAction* action, KLVString& text) {
   return RC_FAILED;
 }
 
-AContactActionRow::AContactActionRow(KLVContainer*, AContact* contact) : KLVCnrObj(contact ? contact->recNum : 0) {
+AContactActionRow::AContactActionRow(KLVContainer* cnr, AContact* contact)
+    : KLVCnrObj(contact ? contact->recNum : 0), container(cnr) {
+  if (container && !container->opened)
+    container->opened = [](ICnrObj* obj) {
+      if (auto* row = dynamic_cast<AContactActionRow*>(obj)) row->open();
+    };
   if (contact) fill(contact);
+}
+
+bool AContactActionRow::open() {
+  IWindow* owner = container ? container->owner() : nullptr;
+  if (!owner) return false;
+  owner->sendEvent(IEvent::command, IEventData(FW_CMD_OPEN_ACTION_ROW), IEventData(ICommandEvent::otherSource));
+  return true;
 }
 
 void AContactActionRow::fill(AContact* contact) {

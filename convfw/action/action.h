@@ -69,13 +69,23 @@ int GetActionTypeName(AContactAction* action, KLVString& text);
 
 // A row of an action list: one action of one contact, in five columns (type
 // name, contact id, contact name, date, summary).
+// Opened in its container (double click, Enter), a row sends the command
+// FW_CMD_OPEN_ACTION_ROW to the window that owns the container.
+constexpr unsigned long FW_CMD_OPEN_ACTION_ROW = 1254;
+
 class AContactActionRow : public KLVCnrObj {
 public:
+  // The row of the container it is made for: the container's open action,
+  // unless it has one, opens the action rows it holds.
   AContactActionRow(KLVContainer* container, AContact* contact);
   // The columns from the contact: its matched action, or its first.
   void fill(AContact* contact);
   IString text() const override { return columns[0]; }
+  IString columnText(unsigned long n) const override { return n >= 1 && n <= 5 ? columns[n - 1] : IString(); }
+  // Sends FW_CMD_OPEN_ACTION_ROW to the container's owner; false without one.
+  bool open();
 
+  KLVContainer* container = nullptr;
   unsigned long actionNum = 0;
   IString columns[5];
 };

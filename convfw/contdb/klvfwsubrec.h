@@ -8,6 +8,7 @@
 #include "klvsubrec.h"
 
 class AContact;
+class KLVCheckBox;
 
 // The common part of the Fernwick sub-records: no definition, a field table of
 // the class, navigation through the owning array.
@@ -29,6 +30,8 @@ public:
   ~AContactAddress() override;
   int init(int cmd) override;
   KLVRec* constructRec(unsigned long, unsigned int) override { return new AContactAddress; }
+  // Also changed when one of bits 1 to 4 of options differs from its check box.
+  int hasRecChanged(KLVRecBrowse* window) override;
 
   KLVInt options{0, 8, 0, 0};   // bits 1-4: the four options of a contact window
   KLVInt type{0, 8, 0, 0};      // 1 home, 2 work, 3 vacation, 4 e-mail, 5 school, 6 temporary, 7 other
@@ -39,6 +42,9 @@ public:
   KLVString note;
 
   static FwClassState classState;
+  // The check boxes of bits 1 to 4 of options, while a contact window shows
+  // addresses (the window sets and clears them).
+  static KLVCheckBox* optionBoxes[4];
 };
 
 class AContactPhone : public AFwSubRec {

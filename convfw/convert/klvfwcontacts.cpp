@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include "contdb.h"
 #include "fwlink.h"
 #include "item.h"
@@ -244,36 +245,105 @@ int ConvertFwContactFiles(AContact* contact, KLVItem* item, KLVString path) {
   return RC_OK;
 }
 
+namespace {
+// What the links of one run leave to be finished: the earlier items whose
+// placeholder for the contact being converted now names the number its item
+// is expected to receive, and the items holding placeholders.
+struct PendingLinks {
+  unsigned long expected = 0;
+  std::vector<unsigned long> patched;
+  std::vector<unsigned long> withPlaceholders;
+};
+PendingLinks pending;
+
+unsigned long Placeholder(unsigned long contactNum) {
+  return static_cast<uint32_t>(-static_cast<int32_t>(contactNum));
+}
+bool IsPlaceholder(unsigned long linked) { return linked > 0x7FFFFFFFUL; }
+
+// Gives the link of the stored item to from the number to (0: drops it).
+void Relink(KLVItemDef* def, unsigned long itemNum, unsigned long from, unsigned long to) {
+  std::unique_ptr<KLVItem> earlier(def->getItem(itemNum, nullptr, 0, 0));
+  KLVLinkSubItem* link = earlier ? earlier->linkList.findLink(from) : nullptr;
+  if (!link) return;
+  if (to) {
+    link->linkedRecNum.value = static_cast<int32_t>(to);
+  } else {
+    link->backLinked = 0;   // no mirror was ever written
+    link->markDeleted();
+  }
+  link->save();
+  earlier->save();
+}
+
+// After the contact's item was saved as recNum (0: it was not): the earlier
+// items patched for it name that number.
+void FinishPatchedLinks(KLVItemDef* def, unsigned long recNum) {
+  if (def && recNum != pending.expected)
+    for (unsigned long n : pending.patched) Relink(def, n, pending.expected, recNum);
+  pending.patched.clear();
+}
+
+// Placeholders of contacts that were never converted go.
+void DropPlaceholders(KLVItemDef* def) {
+  for (unsigned long n : pending.withPlaceholders) {
+    std::unique_ptr<KLVItem> item(def ? def->getItem(n, nullptr, 0, 0) : nullptr);
+    if (!item) continue;
+    bool dropped = false;
+    for (int i = 1; i <= item->linkList.numItems; ++i) {
+      auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
+      if (!link || (link->flags & RECFLAG_DELETED) ||
+          !IsPlaceholder(static_cast<uint32_t>(link->linkedRecNum.value)))
+        continue;
+      link->backLinked = 0;   // it names no record to remove a mirror from
+      link->markDeleted();
+      link->save();
+      dropped = true;
+    }
+    if (dropped) item->save();
+  }
+  pending.withPlaceholders.clear();
+}
+}  // namespace
+
 int ConvertFwContactLinks(AContact* contact, KLVItem* item) {
   FwDataSet& d = FwData();
   KLVItemDef* def = Definition(d.IndividualType);
-  const unsigned long self = contact->recNum, selfItem = item->recNum;
-  if (!def || !d.links || self == 0 || selfItem == 0) return RC_OK;
+  const unsigned long self = contact->recNum;
+  if (!def || !d.links || self == 0) return RC_OK;
+  // Saved after its attached files, each of which adds an item first.
+  pending.expected = ItemCount() + 1 + static_cast<unsigned long>(contact->files.numItems);
+  pending.patched.clear();
   ALinkSearch search(1, static_cast<long>(self));
-  bool added = false;
   KLVRec* rec = d.links->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, &search, 0);
   while (rec) {
     if (auto* link = dynamic_cast<ALink*>(rec)) {
       const bool isA = static_cast<unsigned long>(link->contactA.value) == self;
       const long other = isA ? link->contactB.value : link->contactA.value;
-      const KLVString& selfText = isA ? link->textB : link->textA;    // what the other is to this contact
-      const KLVString& otherText = isA ? link->textA : link->textB;
-      // The later contact makes the pair, once both items exist.
-      const unsigned long otherItem =
-          other > 0 && static_cast<unsigned long>(other) < self ? FwDataSet::at(d.ContactMap, static_cast<unsigned long>(other)) : 0;
-      if (otherItem && otherItem != selfItem && !item->linkList.findLink(otherItem)) {
-        std::unique_ptr<KLVItem> earlier(def->getItem(otherItem, nullptr, 0, 0));
-        if (earlier && !earlier->linkList.findLink(selfItem) &&
-            earlier->addLink(selfItem, 0, FwToUtf8(otherText), 0) == RC_OK && earlier->save() == RC_OK &&
-            item->addLink(otherItem, 0, FwToUtf8(selfText), 0) == RC_OK)
-          added = true;
+      const KLVString& text = isA ? link->textB : link->textA;   // what the other is to this contact
+      if (other > 0 && static_cast<unsigned long>(other) > self && other < 0x7FFFFFFFL) {
+        const unsigned long placeholder = Placeholder(static_cast<unsigned long>(other));
+        if (!item->linkList.findLink(placeholder)) item->addLink(placeholder, 0, FwToUtf8(text), 0);
+      } else if (other > 0 && static_cast<unsigned long>(other) < self) {
+        const unsigned long otherItem = FwDataSet::at(d.ContactMap, static_cast<unsigned long>(other));
+        if (otherItem && !item->linkList.findLink(otherItem)) {
+          std::unique_ptr<KLVItem> earlier(def->getItem(otherItem, nullptr, 0, 0));
+          KLVLinkSubItem* placeholder = earlier ? earlier->linkList.findLink(Placeholder(self)) : nullptr;
+          if (placeholder) {
+            placeholder->linkedRecNum.value = static_cast<int32_t>(pending.expected);
+            placeholder->save();
+            if (earlier->save() == RC_OK) {
+              pending.patched.push_back(otherItem);
+              item->addLink(otherItem, 0, FwToUtf8(text), 0);
+            }
+          }
+        }
       }
     }
     KLVRec* next = d.links->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, &search, 0);
     delete rec;
     rec = next;
   }
-  if (added) item->save();
   return RC_OK;
 }
 
@@ -284,6 +354,7 @@ int ConvertFwContacts(KLVString path) {
   d.ContactMap.assign(d.NumContacts + 1, 0);
   KLVItemDef* individual = Definition(d.IndividualType);
   KLVItemDef* business = Definition(d.BusinessType);
+  pending = PendingLinks{};
   KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
   while (rec) {
     auto* contact = dynamic_cast<AContact*>(rec);
@@ -306,18 +377,27 @@ int ConvertFwContacts(KLVString path) {
       const ContactFields& f = kind == 1 ? individualFields : businessFields;
       ConvertArrays(contact, item.get(), f);
       ConvertActions(contact, item.get());
+      ConvertFwContactLinks(contact, item.get());
       ConvertFwContactFiles(contact, item.get(), path);
       KLVString note;
       LoadFwContactNotes(contact, note, path);
       item->setField(f.note, note);
-      if (item->save() == RC_OK && item->recNum) {
+      const bool saved = item->save() == RC_OK && item->recNum;
+      FinishPatchedLinks(individual, saved ? item->recNum : 0);
+      if (saved) {
         d.ContactMap[contact->recNum] = item->recNum;
-        ConvertFwContactLinks(contact, item.get());
+        for (int i = 1; i <= item->linkList.numItems; ++i)
+          if (auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
+              link && IsPlaceholder(static_cast<uint32_t>(link->linkedRecNum.value))) {
+            pending.withPlaceholders.push_back(item->recNum);
+            break;
+          }
       }
     }
     KLVRec* next = d.contacts->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, nullptr, 0);
     delete rec;
     rec = next;
   }
+  DropPlaceholders(individual);
   return RC_OK;
 }

@@ -16,9 +16,12 @@ int ConvertFwFileTypes();
 
 // path: the Fernwick directory as typed.
 int ConvertFwContacts(KLVString path);
-// The links between the saved item of contact and the items of the contacts
-// converted before it, each side with its own text; a link to no converted
-// contact, or a second one between the same two items, is dropped.
+// The links of contact into its new item, not yet saved, each side with its
+// own text: a link to a later contact is a placeholder (the negated Fernwick
+// number) until that contact is converted; the earlier contact's placeholder
+// for this one gets the number this item receives when saved after its
+// attached files. A link to no converted contact, or a second one between the
+// same two contacts, is dropped.
 int ConvertFwContactLinks(AContact* contact, KLVItem* item);
 // The contact's attached files as "File" items linked from item; the files
 // kept in Fernwick's FILES folder are copied into the data directory's FILES.

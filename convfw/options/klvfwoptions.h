@@ -8,6 +8,8 @@
 #include "klvsettings.h"
 #include "klvstring.h"
 
+class KLVComboBox;
+
 constexpr unsigned long FW_OPTIONS_SIZE = 836;
 constexpr int FW_LABEL_FORMATS = 12;
 constexpr int FW_FILE_TYPES = 10;
@@ -64,6 +66,21 @@ public:
   void unpack(KLVPackBuffer& buffer) override;
   void setupDialog(KLVDataFileDialog*) override {}
 
+  // Editing: opens contacts.dbo unless it is open (message 12125 and 11006 when
+  // it cannot be), locks it whole and loads it. While another user holds it,
+  // message 12123 asks: Yes tries again, No leaves the object read-only (0),
+  // Cancel gives 110019.
+  int beginEdit();
+  // Ends an edit that beginEdit began: the lock goes.
+  void endEdit();
+  // Empties the box, adds the ten file-type names (or the twelve label-format
+  // names) in order and selects the first.
+  void fillFileTypeComboBox(KLVComboBox* box);
+  void fillLabelFormatComboBox(KLVComboBox* box);
+  ~AContactOptions() override;
+  int editing = 0;
+  int readOnly = 0;
+
   KLVString defaultPrinter;
   KLVInt modemPort{0, 8, 0, 0};
   KLVInt experienceLevel{0, 8, 0, 0};
@@ -74,6 +91,7 @@ public:
 
 private:
   void setDefaults();
+  bool openedForEdit = false;
   // The printer, modem port, experience level and date format of the profile.
   void readProfile();
 };

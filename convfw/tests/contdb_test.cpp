@@ -1,6 +1,9 @@
 // Reading contact.db: individuals and businesses with their arrays, the record
-// factory by kind, deleted records, new sub-records, packing, and damaged files.
+// factory by kind, deleted records, new sub-records, an address's option boxes,
+// packing, and damaged files.
+#include "controls.h"
 #include "fwfixture.h"
+#include "iframe.h"
 #include "klvpack.h"
 
 using namespace FwFixture;
@@ -142,6 +145,35 @@ TEST_F(ContactDbTest, NewSubRecordsTakeTheirDefaults) {
   EXPECT_EQ(action->completed.value, 0);
   EXPECT_GT(action->date.code, 1u);
   EXPECT_NE(action->time.code, KLVTime::emptyCode);
+}
+
+TEST_F(ContactDbTest, AnAddressHasChangedWhenAnOptionBoxDiffersFromItsBit) {
+  auto jo = contact(1);
+  AContactAddress* address = jo->addresses.at(1);
+  ASSERT_NE(address, nullptr);
+  address->options.value = 2 | 8;   // bits 1 and 3
+  EXPECT_EQ(address->hasRecChanged(nullptr), 0) << "no boxes registered";
+  IFrameWindow frame(0x1000, nullptr, nullptr);
+  KLVCheckBox* boxes[4];
+  for (int i = 0; i < 4; ++i) {
+    boxes[i] = new KLVCheckBox(0x1001 + i, &frame, &frame, IRectangle(0, 20 * i, 100, 20 * i + 15),
+                               ICheckBox::defaultStyle(), 0, 0, 0);
+    boxes[i]->select(i == 0 || i == 2);
+    AContactAddress::optionBoxes[i] = boxes[i];
+  }
+  EXPECT_EQ(address->hasRecChanged(nullptr), 0) << "every box as its bit";
+  for (int i = 0; i < 4; ++i) {
+    boxes[i]->select(!boxes[i]->isSelected());
+    EXPECT_EQ(address->hasRecChanged(nullptr), 1) << "box of bit " << i + 1;
+    boxes[i]->select(!boxes[i]->isSelected());
+  }
+  // Bits 0 and 5 to 7 have no box.
+  address->options.value |= 1 | 32 | 128;
+  EXPECT_EQ(address->hasRecChanged(nullptr), 0);
+  address->ramFlags |= RECFLAG_CHANGED;
+  EXPECT_EQ(address->hasRecChanged(nullptr), 1) << "the record's own change mark";
+  address->ramFlags &= ~RECFLAG_CHANGED;
+  for (KLVCheckBox*& box : AContactAddress::optionBoxes) box = nullptr;
 }
 
 TEST_F(ContactDbTest, PackingLeavesDeletedElementsOut) {

@@ -101,6 +101,22 @@ protected:
     }
     return Join(out);
   }
+  // What each live link of the item reaches, in link order: the linked item's
+  // type name, or "none" for a number that names no item.
+  std::string linkKinds(const std::string& id) {
+    auto from = contact(id);
+    std::vector<std::string> out;
+    for (int i = 1; from && i <= from->linkList.numItems; ++i) {
+      auto* l = static_cast<KLVLinkSubItem*>(from->linkList.item(i));
+      if (l->flags & RECFLAG_DELETED) continue;
+      auto to = item(static_cast<uint32_t>(l->linkedRecNum.value));
+      std::string kind = "none";
+      for (const char* t : {"Action", "File", "Individual", "Business"})
+        if (to && to->recType() == type(t)) kind = t;
+      out.push_back(kind);
+    }
+    return Join(out);
+  }
   // A field of each linked item of a type, as text through show.
   std::string eachLinked(const std::string& id, const char* typeName, const std::function<std::string(KLVItem*)>& show) {
     std::vector<std::string> out;
@@ -202,6 +218,10 @@ TEST_F(Import, TheFixtureBecomesTheItemsOfTheTable) {
       {"links to nothing converted are dropped", contactLinks("C009") + " " + contactLinks("C008"),
        "C008:sister C009:brother"},
       {"a link to -1 is dropped", contactLinks("B001"), ""},
+      {"an item's links: actions, contacts, files", linkKinds("C001") + " " + linkKinds("C009"),
+       "Action|Action|Action|Individual|File Action|Action|Action|Individual|File|File"},
+      // C001 and C008 linked to later contacts first; C009's link to 99 went.
+      {"the later contacts' links", linkKinds("C003") + " " + linkKinds("C008"), "Action|Individual Individual"},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
 

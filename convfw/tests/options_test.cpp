@@ -1,8 +1,15 @@
 // The options file contacts.dbo, fLabel.dbo and the profile settings: a new
 // file with the defaults byte for byte, the cancelled question, reading back,
-// damaged counts and texts, and options too long for the file.
+// damaged counts and texts, options too long for the file, editing under the
+// file's lock and the lists an editor offers.
 #include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
+#include "controls.h"
 #include "fwfixture.h"
+#include "iframe.h"
 #include "iprofile.h"
 #include "klvdate.h"
 #include "klvfwoptions.h"
@@ -159,4 +166,144 @@ TEST_F(OptionsTest, OptionsTooLongForTheFileAreRefused) {
   options.fileTypes[3].program = std::string(634 - (packedDefaults().size() - 202), 'p').c_str();
   EXPECT_EQ(options.save(0), 0);
   EXPECT_EQ(readFile(dir.file("contacts.dbo")).size(), 836u);
+}
+
+namespace {
+// Tries to lock the file whole from a thread of its own, as another user
+// would; the lock is let go at once. 0 when it was free.
+int LockElsewhere(const std::string& path) {
+  int rc = -1;
+  std::thread([&] {
+    KLVFile f;
+    if (IsError(f.open(KLVString(path.c_str()), KLVFile::openSharedReadWrite))) return;
+    rc = f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+    if (rc == 0) f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 0);
+    f.close();
+  }).join();
+  return rc;
+}
+
+// Refused locks answer soon while it lives.
+struct ShortLockWaits {
+  ShortLockWaits() { KLVFileTesting::setLockWaits(150, 30); }
+  ~ShortLockWaits() { KLVFileTesting::setLockWaits(0, 0); }
+};
+
+// Another user holding the file locked whole until the object goes.
+class OtherUser {
+public:
+  explicit OtherUser(const std::string& path) {
+    thread_ = std::thread([this, path] {
+      KLVFile f;
+      int rc = f.open(KLVString(path.c_str()), KLVFile::openSharedReadWrite);
+      if (!IsError(rc)) rc = f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+      locked_.set_value(rc);
+      release_.get_future().wait();
+      if (rc == 0) f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 0);
+      f.close();
+    });
+    lockResult = locked_.get_future().get();
+  }
+  ~OtherUser() {
+    release_.set_value();
+    thread_.join();
+  }
+  int lockResult = -1;
+
+private:
+  std::promise<int> locked_;
+  std::promise<void> release_;
+  std::thread thread_;
+};
+}  // namespace
+
+TEST_F(OptionsTest, AnEditHoldsTheFileLockedUntilItEnds) {
+  ShortLockWaits waits;
+  writeFile(dir.file("contacts.dbo"), packedDefaults() + Bytes(836 - packedDefaults().size(), 0));
+  AContactOptions options("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+  EXPECT_EQ(options.beginEdit(), 0);
+  EXPECT_EQ(options.editing, 1);
+  EXPECT_EQ(options.readOnly, 0);
+  EXPECT_STREQ(options.labelFormats[0].name.c_str(), "Avery 5160/5260 Address") << "loaded";
+  EXPECT_EQ(LockElsewhere(dir.file("contacts.dbo")), RC_LOCK_REFUSED);
+  // What an editor changes is saved while the lock is held.
+  options.fileTypes[0].name = "Letter";
+  EXPECT_EQ(options.save(0), 0);
+  options.endEdit();
+  EXPECT_EQ(options.editing, 0);
+  EXPECT_EQ(LockElsewhere(dir.file("contacts.dbo")), 0);
+  AContactOptions again("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+  again.load();
+  EXPECT_STREQ(again.fileTypes[0].name.c_str(), "Letter");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(OptionsTest, AnEditOfAFileInUseAsksAndAMissingFileFails) {
+  ShortLockWaits waits;
+  writeFile(dir.file("contacts.dbo"), packedDefaults() + Bytes(836 - packedDefaults().size(), 0));
+  struct Case {
+    std::vector<IMessageBox::Response> answers;
+    int result, readOnly;
+  } cases[] = {{{IMessageBox::yes, IMessageBox::no}, 0, 1}, {{IMessageBox::cancel}, RC_LOCK_REFUSED, 0}};
+  for (const Case& c : cases) {
+    OtherUser other(dir.file("contacts.dbo"));
+    ASSERT_EQ(other.lockResult, 0);
+    ITesting::clearShownMessages();
+    ITesting::queueResponses(c.answers);
+    AContactOptions options("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+    EXPECT_EQ(options.beginEdit(), c.result);
+    EXPECT_EQ(options.readOnly, c.readOnly);
+    EXPECT_EQ(options.editing, 0);
+    EXPECT_EQ(messages(), std::vector<IString>(c.answers.size(), text(FW_MSG_OPTIONS_IN_USE)));
+    EXPECT_STREQ(options.labelFormats[0].name.c_str(), "") << "not loaded";
+  }
+  // Yes once the other user is gone: the edit goes ahead.
+  {
+    auto other = std::make_unique<OtherUser>(dir.file("contacts.dbo"));
+    ITesting::clearShownMessages();
+    AContactOptions options("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+    ITesting::setMessageResponder([&](const ITesting::ShownMessage&) {
+      other.reset();
+      return IMessageBox::yes;
+    });
+    EXPECT_EQ(options.beginEdit(), 0);
+    EXPECT_EQ(options.editing, 1);
+    EXPECT_EQ(messages().size(), 1u);
+    ITesting::setMessageResponder(ITesting::answerDefault);
+  }
+
+  std::filesystem::remove(dir.file("contacts.dbo"));
+  ITesting::clearShownMessages();
+  AContactOptions missing("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+  EXPECT_EQ(missing.beginEdit(), RC_OPEN_FAILED2);
+  EXPECT_EQ(messages(), std::vector<IString>{text(FW_MSG_OPTIONS_OPEN)});
+  EXPECT_FALSE(std::filesystem::exists(dir.file("contacts.dbo")));
+}
+
+TEST_F(OptionsTest, TheComboBoxesListTheNamesInOrderWithTheFirstSelected) {
+  AContactOptions options("contacts.dbo", FW_OPTIONS_SIZE, KLVFile::openSharedCreate);
+  options.useDefaults();
+  options.fileTypes[1].name = "Letter";
+  IFrameWindow frame(0x1000, nullptr, nullptr);
+  auto* box = new KLVComboBox(0x1001, &frame, &frame, IRectangle(0, 0, 100, 100), IComboBox::defaultStyle(), 0,
+                              KLVLIST_KIND_COMBO_POSITION, 0, 0, 0, 0);
+  auto entries = [&] {
+    std::vector<std::string> out;
+    for (unsigned long i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).std());
+    return out;
+  };
+  box->addAsLast("Left over");
+  options.fillFileTypeComboBox(box);
+  std::vector<std::string> types(10, "<Not Set>");
+  types[1] = "Letter";
+  EXPECT_EQ(entries(), types);
+  EXPECT_EQ(box->selection(), 0u);
+  box->select(3);
+  options.fillLabelFormatComboBox(box);
+  const std::vector<std::string> formats{
+      "Avery 5160/5260 Address", "Avery 5161/5261 Address", "Avery 5162/5262 Address", "Avery 4013 Address",
+      "Avery 4143 Address",      "Avery 4145 Address",      "Avery 4146 Address",      "Avery 4162/4163 Address",
+      "User Defined Labels - 1", "User Defined Labels - 2", "User Defined Labels - 3", "User Defined Labels - 4"};
+  EXPECT_EQ(entries(), formats);
+  EXPECT_EQ(box->selection(), 0u);
 }

@@ -1,6 +1,11 @@
 // Contact texts: type labels, address blocks and lines, field values by code and
-// word, merge fields, the copy across kinds; action type names and action rows.
+// word, merge fields, the copy across kinds; action type names and action rows,
+// and a row opened in its container.
+#include <filesystem>
 #include "fwfixture.h"
+#include "iframe.h"
+#include "idll.h"
+#include "ihandler.h"
 #include "klvconttext.h"
 
 using namespace FwFixture;
@@ -216,4 +221,52 @@ TEST_F(TextsTest, ActionTypeNamesAndRows) {
   EXPECT_EQ(none.columns[1], IString("B001"));
   EXPECT_EQ(none.columns[0], IString(""));
   EXPECT_EQ(none.columns[4], IString(""));
+}
+
+namespace {
+// The commands a window gets.
+class CommandLog : public ICommandHandler {
+public:
+  std::vector<unsigned long> commands;
+  int command(ICommandEvent& e) override {
+    commands.push_back(e.commandId());
+    return 1;
+  }
+};
+}  // namespace
+
+TEST_F(TextsTest, AnActionRowOpenedInItsContainerSendsItsCommandToTheOwner) {
+  auto jo = contact(1);
+  auto acme = contact(2);
+  IFrameWindow frame(0x1000, nullptr, nullptr, IRectangle(0, 0, 520, 200));
+  CommandLog log;
+  log.handleEventsFor(&frame);
+  auto* list = new KLVContainer(0x1001, &frame, IRectangle(0, 0, 520, 200), 0, true);
+  for (unsigned long n = 1; n <= 5; ++n) list->addColumn(IString("Column ") + IString(n), n, 0);
+  jo->matchedAction = 2;
+  auto* row = new AContactActionRow(list, jo.get());
+  auto* other = new AContactActionRow(list, acme.get());
+  list->addObject(row);
+  list->addObject(other);
+  // The columns show the row's five texts in order.
+  for (unsigned long n = 1; n <= 5; ++n) EXPECT_EQ(row->columnText(n), row->columns[n - 1]) << n;
+  EXPECT_EQ(row->columnText(2), IString("C001"));
+  EXPECT_EQ(row->columnText(6), IString(""));
+  frame.setClient(list);
+  frame.show();
+  const std::filesystem::path pictures =
+      std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
+  std::filesystem::create_directories(pictures);
+  EXPECT_TRUE(ITesting::writePicture(frame, IString((pictures / "fernwick-action-rows.png").string())));
+
+  // Enter on a row opens it: its command goes to the container's owner.
+  list->setCursor(other);
+  ITesting::pressKey(*list, IKeyboardEvent::enter);
+  ITesting::processEventsFor(50);
+  EXPECT_EQ(log.commands, std::vector<unsigned long>{FW_CMD_OPEN_ACTION_ROW});
+  // Without a container a row has nobody to tell.
+  AContactActionRow alone(nullptr, jo.get());
+  EXPECT_FALSE(alone.open());
+  log.stopHandlingEventsFor(&frame);
+  jo->matchedAction = 0;
 }

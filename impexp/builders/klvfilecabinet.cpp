@@ -89,6 +89,7 @@ ModuleTable FileCabinetTable() {
                         Shown(7, 65, 175, 400, "Note", "Note:", IS_MULTI_LINE_DISPLAY_FIELD_AND_DONT_PRINT_IF_NOT_SET)},
       .printSearchDrop = 10,
       .optionalFields = {174, 181, 190, 50},
+      .dataFolderText = "File Cabinets",
       .windowHeight = 355,
       .searchBox = {9, 260, 595, 89},
       .bitmapY = 300,

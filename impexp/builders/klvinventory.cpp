@@ -100,7 +100,7 @@ ModuleTable InventoryTable() {
       .mainType = T,
       .mainView = Rec(5),
       .contentsName = "Inventory Table of Contents",
-      .contentsIconText = "Inventory Table Of Contents",
+      .contentsIconText = "Inventory Table of Contents",
       .listingName = "Inventory Listing",
       .reportName = "Inventory Listing",
       .reportTitle = "Inventory Listing Report",

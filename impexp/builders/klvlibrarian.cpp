@@ -122,6 +122,7 @@ ModuleTable LibrarianTable() {
                         Shown(7, 89, 123, 400, "Notes", "Notes:", IS_MULTI_LINE_DISPLAY_FIELD_AND_DONT_PRINT_IF_NOT_SET)},
       .printSearchDrop = 0,
       .optionalFields = {31, 136, 535, 95},
+      .dataFolderText = "Magazines",
       .reportHeight = 632,
       .reportHeader = {102, 500, 500, 120},
       .bodyX = 17,

@@ -92,6 +92,7 @@ ModuleTable PaperwakeTable() {
                         Shown(3, 95, 225, 300, "Description", "Description:"),
                         Shown(6, 95, 200, 400, "Note", "Note:", IS_MULTI_LINE_DISPLAY_FIELD_AND_DONT_PRINT_IF_NOT_SET)},
       .optionalFields = {174, 105, 190, 100},
+      .dataFolderText = "Files",
       .printAdvancedOptions = 3,
       .bodyHeight = 200,
       .auxiliaryName = "File Type",

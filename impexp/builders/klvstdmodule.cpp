@@ -150,11 +150,11 @@ void AddStandardRecords(ModuleTable& table, const StandardValues& v) {
   s.push_back({IconSpec{designFolderNum, v.typeName, v.iconFile, 0, 0,
                         {designViewFunction, 0, 0, 0, v.mainView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreDesignIcons) s.push_back({icon});
+  s.push_back({IconSpec{designSearchWindowsFolderNum, v.contentsIconText, v.iconFile, 0, 0,
+                        {designViewFunction, 0, 0, 0, contentsView, 0, 0, 0}}});
   if (v.auxiliaryName)
     s.push_back({IconSpec{designSubItemsFolderNum, v.auxiliaryName, "", 0, 0,
                           {designViewFunction, 0, 0, 0, v.auxiliaryView, 0, 0, 0}}});
-  s.push_back({IconSpec{designSearchWindowsFolderNum, v.contentsIconText, v.iconFile, 0, 0,
-                        {designViewFunction, 0, 0, 0, contentsView, 0, 0, 0}}});
   for (const IconSpec& icon : v.moreContentsDesignIcons) s.push_back({icon});
   s.push_back({IconSpec{designReportsFolderNum, reportIcon, "report.ico", 0, 0,
                         {designReportFunction, 0, 0, report, 0, 0, 0, 0}}});

@@ -62,6 +62,10 @@ TEST_F(CatalogReports, SoftwareListing) {
   EXPECT_EQ(occurrences(all, "Version:"), 2);   // Atlas has none
   EXPECT_EQ(occurrences(all, "Note:"), 2);
   EXPECT_EQ(occurrences(all, "Disk Label:"), 2);
+  // Each line names its disk label.
+  const auto texts = reportstest::Texts(all);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Disk Label: Setup"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Disk Label: Fonts"), 1);
   reportstest::PdfPicture(all.pdf, "software-listing");
 
   const auto bare = print(report, type, {{type, 0, 6, 0, false}, {type, 0, 8, 0, false}}, "software-bare.pdf");

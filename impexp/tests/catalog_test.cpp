@@ -79,6 +79,7 @@ struct Module {
   std::function<ModuleTable()> table;
   std::vector<Placed> records;
   std::vector<int> folders;   // that gain an icon, in order
+  std::vector<std::string> iconTexts;   // of those icons
 };
 
 int ItemsOf(KLVItem* rec) {
@@ -104,7 +105,9 @@ const Module kModules[] = {
       {9, D, "Software Listing", 1},
       {10, V, "Software Listing", 10},
       {11, R, "Software Listing", 14}},
-     {33, 36, 41, 42, 44, 45, 46, 47, 48, 50}},
+     {33, 36, 41, 42, 44, 45, 46, 47, 48, 50},
+     {"Software", "Software", "Software", "Software Table Of Contents", "Disk Label", "Software Listing Report",
+      "Software Print Window", "Software Listing Report", "Software", "Software"}},
     {"Inventory",
      BuildInventoryModule,
      InventoryTable,
@@ -120,7 +123,9 @@ const Module kModules[] = {
       {10, D, "Inventory Listing", 1},
       {11, V, "Inventory Listing", 28},
       {12, R, "Inventory Listing", 25}},
-     {33, 36, 38, 41, 42, 44, 45, 46, 47, 48, 50}},
+     {33, 36, 38, 41, 42, 44, 45, 46, 47, 48, 50},
+     {"Inventory", "Inventory Item", "Category", "Inventory Item", "Inventory Table of Contents", "Category",
+      "Inventory Listing Report", "Inventory Print Window", "Inventory Listing Report", "Inventory", "Inventory"}},
 };
 
 TEST_F(Catalog, EachModuleMakesItsRecordsAndOneIconPerFolder) {
@@ -144,12 +149,17 @@ TEST_F(Catalog, EachModuleMakesItsRecordsAndOneIconPerFolder) {
 
     // One icon in each of the module's folders, in the table's order, none elsewhere.
     std::vector<int> gained;
+    std::vector<std::string> texts;
     for (unsigned long f = mainFolderNum; f <= jumpListFolderNum; ++f) {
-      const size_t now = icons(f).size();
-      if (now != before[f]) gained.push_back(static_cast<int>(f));
-      EXPECT_LE(now, before[f] + 1) << f;
+      const std::vector<Icon> now = icons(f);
+      if (now.size() != before[f]) {
+        gained.push_back(static_cast<int>(f));
+        texts.push_back(now.back().text);
+      }
+      EXPECT_LE(now.size(), before[f] + 1) << f;
     }
     EXPECT_EQ(gained, m.folders);
+    EXPECT_EQ(texts, m.iconTexts);
     std::vector<int> order;
     for (const auto& [folder, text] : tableIcons(m.table())) order.push_back(folder);
     EXPECT_EQ(order, m.folders);

@@ -128,6 +128,8 @@ struct Module {
   std::function<int(unsigned long n)> build;
   std::vector<Placed> records;
   std::vector<unsigned long> folders;   // that gain one icon each, in order
+  std::function<ModuleTable()> table;
+  std::vector<std::string> iconTexts;   // of the icon each of those folders gains
 };
 
 const std::vector<unsigned long> kNine{33, 36, 41, 42, 45, 46, 47, 48, 50};
@@ -140,19 +142,28 @@ std::vector<Module> Modules() {
        {{D, "Building"}, {V, "Building"}, {X, "Building"}, {D, "File Cabinet"}, {V, "File Cabinet"},
         {D, "File Cabinet Table of Contents"}, {V, "File Cabinet Table of Contents"}, {F, ""}, {X, "FileCab"},
         {D, "File Cabinet Listing"}, {V, "File Cabinet Listing"}, {R, "File Cabinet Listing"}},
-       kNine},
+       kNine,
+       FileCabinetTable,
+       {"File Cabinet", "File Cabinet", "File Cabinet", "File Cabinet Table Of Contents", "File Cabinet Listing Report",
+        "File Cabinet Print Window", "File Cabinet Listing Report", "File Cabinets", "File Cabinet"}},
       {"Paperwake",
        [](unsigned long n) { return BuildPaperwakeModule(static_cast<int32_t>(n + 4)); },
        {{D, "File Type"}, {V, "File Type"}, {X, "FileType"}, {D, "File"}, {V, "File"},
         {D, "Paperwake Table of Contents"}, {V, "Paperwake Table of Contents"}, {F, ""}, {X, "DocNam"},
         {D, "Paperwake Listing"}, {V, "Paperwake Listing"}, {R, "Paperwake Listing"}},
-       kEleven},
+       kEleven,
+       PaperwakeTable,
+       {"Paperwake", "File", "File Type", "File", "Paperwake Table Of Contents", "File Type", "Paperwake Listing Report",
+        "Paperwake Print Window", "Paperwake Listing Report", "Files", "Paperwake"}},
       {"Librarian",
        [](unsigned long) { return BuildLibrarianModule(); },
        {{D, "Magazine"}, {V, "Magazine"}, {X, "Magazine"}, {D, "Issue"}, {V, "Issue"}, {D, "Article"},
         {V, "Article"}, {D, "Librarian Table of Contents"}, {V, "Librarian Table of Contents"}, {F, ""},
         {X, "LibIssu"}, {D, "Librarian Listing"}, {V, "Librarian Listing"}, {R, "Librarian Listing"}},
-       kEleven},
+       kEleven,
+       LibrarianTable,
+       {"Librarian", "Issue", "Magazine", "Issue", "Librarian Table Of Contents", "Magazine", "Librarian Listing Report",
+        "Librarian Print Window", "Librarian Listing Report", "Magazines", "Librarian"}},
   };
 }
 
@@ -178,17 +189,25 @@ TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
     EXPECT_EQ(messages(), std::vector<std::string>{});
 
     std::vector<unsigned long> gained;
+    std::vector<std::string> texts;
     for (unsigned long f = mainFolderNum; f <= jumpListFolderNum; ++f) {
       const std::vector<Icon> now = icons(f);
       ASSERT_GE(now.size(), before[f].size());
       if (now.size() == before[f].size()) continue;
       ASSERT_EQ(now.size(), before[f].size() + 1) << f;
       gained.push_back(f);
+      texts.push_back(now.back().text);
       for (size_t i = 0; i < before[f].size(); ++i) EXPECT_EQ(now[i].text, before[f][i].text);
       const int32_t lastId = before[f].empty() ? 0 : before[f].back().iconId;
       EXPECT_EQ(now.back().iconId, lastId + 1) << f;
     }
     EXPECT_EQ(gained, m.folders);
+    EXPECT_EQ(texts, m.iconTexts);
+    // The icons are added folder by folder in ascending order.
+    std::vector<unsigned long> order;
+    for (const Step& s : m.table().steps)
+      if (auto* icon = std::get_if<IconSpec>(&s.what)) order.push_back(static_cast<unsigned long>(icon->folder));
+    EXPECT_EQ(order, m.folders);
     // The main folder's icon opens the contents window; the reports icon the print window.
     const Icon main = icons(mainFolderNum).back();
     EXPECT_EQ(main.text, m.title);

@@ -260,6 +260,32 @@ TEST_F(Upgrade, RebuildsWithoutTheirRecordOrTypesAreSkippedWithOneNotice) {
   EXPECT_EQ(count(), n + 1);
 }
 
+TEST_F(Upgrade, AMissingListingReportIsStoredAsANewOneWithoutANotice) {
+  // The rebuilt reports as they are stored in place.
+  ASSERT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+  messages();
+  const auto inPlace = records();
+  struct Case {
+    const char* report;
+    const char* renamedTo;
+  } cases[] = {{"Individual Listing", "Old Individual Listing"}, {"Business Listing", "Old Business Listing"}};
+  for (const Case& c : cases) {
+    const unsigned long old = find(c.report, REPORT_ITEM_TYPE);
+    ASSERT_NE(old, 0u) << c.report;
+    rename(c.report, REPORT_ITEM_TYPE, c.renamedTo);
+    const auto renamed = records().at(old);
+    const unsigned long n = count();
+    EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+    EXPECT_EQ(messages(), std::vector<std::string>{}) << c.report;
+    // Stored behind the last record, as the rebuild stores it in place; the
+    // renamed report is left as it was.
+    EXPECT_EQ(count(), n + 1) << c.report;
+    EXPECT_EQ(find(c.report, REPORT_ITEM_TYPE), n + 1) << c.report;
+    EXPECT_EQ(records().at(n + 1), inPlace.at(old)) << c.report;
+    EXPECT_EQ(records().at(old), renamed) << c.report;
+  }
+}
+
 TEST_F(Upgrade, ARebuiltViewShowsAnItemDefinition) {
   const unsigned long view = find("Individual Listing", VIEW_ITEM_TYPE);
   const auto individual = static_cast<int32_t>(find("Individual", 1));

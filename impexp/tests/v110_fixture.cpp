@@ -13,11 +13,6 @@
 
 namespace impexptest {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string DumpOf(unsigned long n) {
   std::ostringstream out;
   DumpRecords(n, n, out);
@@ -68,7 +63,7 @@ void V110Upgrade::buildModules() { ASSERT_EQ(AddBuiltInModules(0, 0), 0); }
 std::multiset<IconKey> V110Upgrade::iconKeys(unsigned long folder) {
   std::multiset<IconKey> out;
   for (const Icon& i : icons(folder)) {
-    out.insert({Lower(i.text), i.iconFile, i.bits, i.iconNum, i.fn});
+    out.insert({i.text, i.iconFile, i.bits, i.iconNum, i.fn});
   }
   return out;
 }
@@ -173,6 +168,10 @@ void V110Upgrade::age() {
   deleteIcon(designFolderNum, "Action");
   deleteIcon(designSubItemsFolderNum, "Codes");
   deleteIcon(designReportsFolderNum, "Individual Listing Report");
+  // Data of that version had no design icons of the envelope and label reports.
+  for (const Icon& i : icons(designReportsFolderNum))
+    if (i.text == "Standard Envelope Report" || i.text.find("Label") != std::string::npos)
+      deleteIcon(designReportsFolderNum, i.text.c_str());
   deleteIcon(newItemSubItemsFolderNum, "Person");
   deleteIcon(designSubItemsFolderNum, "Person");
   spoil(num("Business Actions List", VIEW_ITEM_TYPE));
@@ -187,7 +186,7 @@ void V110Upgrade::age() {
   }
   oldNames("Inventory", "Property",
            {{mainFolderNum, "Inventory"},
-            {designSearchWindowsFolderNum, "Inventory Table Of Contents"},
+            {designSearchWindowsFolderNum, "Inventory Table of Contents"},
             {designReportsFolderNum, "Inventory Listing Report"},
             {designPrintWindowsFolderNum, "Inventory Print Window"},
             {reportsFolderNum, "Inventory Listing Report"},

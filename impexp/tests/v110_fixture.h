@@ -13,11 +13,10 @@
 
 namespace impexptest {
 
-std::string Lower(std::string text);
 // A record's dump without its number.
 std::string DumpOf(unsigned long n);
 
-// A folder icon as the comparison sees it: text (case ignored), icon file,
+// A folder icon as the comparison sees it: text, icon file,
 // bits, built-in icon and function options; place and id aside.
 using IconKey = std::tuple<std::string, std::string, int32_t, int32_t, std::vector<int32_t>>;
 

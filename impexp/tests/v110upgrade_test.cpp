@@ -82,7 +82,7 @@ TEST_F(V110Upgrade, TheStoredVersionChoosesTheEarlierSteps) {
     EXPECT_EQ(upgrade(c.version), RC_OK) << c.version;
     EXPECT_EQ(!std::filesystem::exists("lockfile.dbt"), c.earlierSteps) << c.version;
     // The 1.10 steps ran in every case.
-    EXPECT_EQ(iconKeys(newItemFolderNum).count({"inventory item", "", 1, 0,
+    EXPECT_EQ(iconKeys(newItemFolderNum).count({"Inventory Item", "", 1, 0,
                                                 {viewItemFunction, static_cast<int32_t>(num("Inventory Item", 1)), 0,
                                                  0, 0, 0, 0, 0}}),
               1u)
@@ -132,7 +132,7 @@ TEST_F(V110Upgrade, RecordsThatAreNotWhatTheStepExpectsAreLeftAlone) {
   EXPECT_EQ(DumpOf(expense), def);
   EXPECT_EQ(DumpOf(designSystemItemsFolderNum), folder);
   // The other folders are filled all the same.
-  EXPECT_EQ(iconKeys(designSubItemsFolderNum).count({"codes", "", 0, 0, {designViewFunction, 0, 0, 0,
+  EXPECT_EQ(iconKeys(designSubItemsFolderNum).count({"Codes", "", 0, 0, {designViewFunction, 0, 0, 0,
                                                       static_cast<int32_t>(num("Code", VIEW_ITEM_TYPE)), 0, 0, 0}}),
             1u);
 }
@@ -145,10 +145,10 @@ TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
   EXPECT_EQ(upgrade("106"), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(iconKeys(designSystemItemsFolderNum),
-            (std::multiset<IconKey>{{"find free text", "", 0, 0, {designViewFunction, 0, 0, 0, 28, 0, 0, 0}},
-                                    {"find recnum", "", 0, 0, {designViewFunction, 0, 0, 0, 30, 0, 0, 0}},
-                                    {"show links", "", 0, 0, {designViewFunction, 0, 0, 0, 18, 0, 0, 0}},
-                                    {"link existing", "", 0, 0, {designViewFunction, 0, 0, 0, 20, 0, 0, 0}}}));
+            (std::multiset<IconKey>{{"Find Free Text", "", 0, 0, {designViewFunction, 0, 0, 0, 28, 0, 0, 0}},
+                                    {"Find RecNum", "", 0, 0, {designViewFunction, 0, 0, 0, 30, 0, 0, 0}},
+                                    {"Show Links", "", 0, 0, {designViewFunction, 0, 0, 0, 18, 0, 0, 0}},
+                                    {"Link Existing", "", 0, 0, {designViewFunction, 0, 0, 0, 20, 0, 0, 0}}}));
 }
 
 // Data from before the calendar and the Person type: the to-do and planner
@@ -195,7 +195,7 @@ TEST_F(V110BareUpgrade, TheCalendarComesOnceAndTheListsNameTheViewsMade) {
     EXPECT_EQ(button.additionalInfo.value, eventDetails) << c.def;
     std::unique_ptr<AItemViewItem> listView(read<AItemViewItem>(static_cast<unsigned long>(list)));
     EXPECT_EQ(control(listView.get(), 2)->additionalInfo1.value, eventDetails) << c.list;
-    const IconKey icon{Lower(c.list), c.iconFile, 0, 0, {designViewFunction, 0, 0, 0, list, 0, 0, 0}};
+    const IconKey icon{c.list, c.iconFile, 0, 0, {designViewFunction, 0, 0, 0, list, 0, 0, 0}};
     EXPECT_EQ(iconKeys(designSubItemsFolderNum).count(icon), 1u) << c.list;
   }
   // Without the Person type there is nothing to give an icon or a quick list.

@@ -42,13 +42,15 @@ const struct {
 };
 
 // Icons opening the designer on a view or report found by its name; the icon
-// text is the name unless given.
+// text is the name unless given. The label reports of the contacts module are
+// stored as "... Laser Label": that name is looked up first, then the other.
 struct DesignTarget {
   int folder;
   unsigned long recType;
   const char* name;
   const char* text;
   const char* iconFile;
+  const char* storedName = nullptr;
 };
 
 const DesignTarget targets[] = {
@@ -64,19 +66,32 @@ const DesignTarget targets[] = {
     {designReportsFolderNum, REPORT_ITEM_TYPE, "Standard Envelope", "Standard Envelope Report", "report.ico"},
     {designReportsFolderNum, REPORT_ITEM_TYPE, "Shipping Label", "Shipping Label Report", "report.ico"},
     {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 4144 Address Label", "Avery 4144 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5160 Address Label", "Avery 5160 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5161 Address Label", "Avery 5161 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5162 Address Label", "Avery 5162 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5260 Address Label", "Avery 5260 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5261 Address Label", "Avery 5261 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5262 Address Label", "Avery 5262 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5920 Address Label", "Avery 5920 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5662 Clear Address Label", "Avery 5662 Clear Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5922 Address Label", "Avery 5922 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5932 Address Label", "Avery 5932 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5960 Address Label", "Avery 5960 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5961 Address Label", "Avery 5961 Address Label Report", "report.ico"},
-    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5962 Address Label", "Avery 5962 Address Label Report", "report.ico"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5160 Address Label", "Avery 5160 Address Label Report", "report.ico",
+     "Avery 5160 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5161 Address Label", "Avery 5161 Address Label Report", "report.ico",
+     "Avery 5161 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5162 Address Label", "Avery 5162 Address Label Report", "report.ico",
+     "Avery 5162 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5260 Address Label", "Avery 5260 Address Label Report", "report.ico",
+     "Avery 5260 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5261 Address Label", "Avery 5261 Address Label Report", "report.ico",
+     "Avery 5261 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5262 Address Label", "Avery 5262 Address Label Report", "report.ico",
+     "Avery 5262 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5920 Address Label", "Avery 5920 Address Label Report", "report.ico",
+     "Avery 5920 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5662 Clear Address Label", "Avery 5662 Clear Address Label Report", "report.ico",
+     "Avery 5662 Clear Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5922 Address Label", "Avery 5922 Address Label Report", "report.ico",
+     "Avery 5922 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5932 Address Label", "Avery 5932 Address Label Report", "report.ico",
+     "Avery 5932 Clear Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5960 Address Label", "Avery 5960 Address Label Report", "report.ico",
+     "Avery 5960 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5961 Address Label", "Avery 5961 Address Label Report", "report.ico",
+     "Avery 5961 Address Laser Label"},
+    {designReportsFolderNum, REPORT_ITEM_TYPE, "Avery 5962 Address Label", "Avery 5962 Address Label Report", "report.ico",
+     "Avery 5962 Address Laser Label"},
     {designReportsFolderNum, REPORT_ITEM_TYPE, "Dennison Label 37-100", "Dennison Label 37-100 Report", "report.ico"},
     {designPrintWindowsFolderNum, VIEW_ITEM_TYPE, "Individual Listing Print Window", nullptr, "individ.ico"},
     {designPrintWindowsFolderNum, VIEW_ITEM_TYPE, "Business Listing Print Window", nullptr, "business.ico"},
@@ -127,7 +142,8 @@ int AddV110DesignIconsAndLabels() {
                   t.icon.fn);
   for (const DesignTarget& t : targets) {
     if (!ready[t.folder]) continue;
-    const auto found = static_cast<int32_t>(FindRecNum(t.name, static_cast<int>(t.recType), 3));
+    int32_t found = t.storedName ? static_cast<int32_t>(FindRecNum(t.storedName, static_cast<int>(t.recType), 3)) : 0;
+    if (!found) found = static_cast<int32_t>(FindRecNum(t.name, static_cast<int>(t.recType), 3));
     if (!found) continue;
     AddIconOnce(static_cast<unsigned long>(t.folder), t.text ? t.text : t.name, t.iconFile, 0, 0,
                 t.recType == REPORT_ITEM_TYPE ? DesignReport(found) : DesignView(found));

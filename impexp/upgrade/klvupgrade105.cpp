@@ -136,8 +136,10 @@ int UpgradeDataBefore105(KLVString firstArg, KLVStatusWindow* status, IWindow* o
                            BusinessListingReport105(), ContactsContentsView105()}) {
     const ViewSpec& v = r.layout;
     const unsigned long n = FindRecNum(v.name, v.report ? REPORT_ITEM_TYPE : VIEW_ITEM_TYPE, 3);
-    if (n == 0) {
-      Notice(KLVString("The ") + (v.report ? "report" : "view") + " '" + v.name +
+    // A missing report is stored as a new one; a missing view has no
+    // definition to show, so it is left out with a notice.
+    if (n == 0 && !v.report) {
+      Notice(KLVString("The view '") + v.name +
              "' was not found.  Maybe it was renamed or deleted.  It will not be upgraded.");
       continue;
     }

@@ -43,7 +43,7 @@ protected:
   }
   void TearDown() override {
     delete window;
-    ITesting::setMessageResponder(nullptr);
+    ITesting::setMessageResponder(ITesting::answerDefault);
   }
   unsigned short current() const { return window->currentDate.code; }
   void key(IKeyboardEvent::VirtualKey k) {

@@ -191,6 +191,7 @@ private:
   int calendarDaySections(KLVItem* day, bool& stopped);
   int printDayEvents(KLVItem* day, KLVDate& date, bool reminders);
   KLVString valueText(AReportSection* section, AControlDefSubItem* control, KLVRec* record, int& wrap, int& rc);
+  bool isSubListSection(AReportSection* section) const;
   long lineModeY(int32_t controlY);
   void selectControlFont(AControlDefSubItem* control);
   void drawTextAt(long px, long py, const KLVString& text);

@@ -71,7 +71,7 @@ int AItemReport::printBreaks(KLVRec* record, KLVRec* previous) {
 }
 
 int AItemReport::printSubList(KLVRec* record, AReportSection* section) {
-  if (std::find(subListSections.begin(), subListSections.end(), section) == subListSections.end()) return 0;
+  if (!isSubListSection(section)) return 0;
   if (section->rect.isEmpty() || !record) return 0;
   bool defaultOnly = false;
   int32_t count = reportItem->controls.numItems;

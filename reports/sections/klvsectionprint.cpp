@@ -1,10 +1,12 @@
 // Printing one band of a report for one record: the controls inside the band
 // in print order, their places on the page, their texts and the line mode.
+#include <algorithm>
 #include <climits>
 #include "klvcontacttext.h"
 #include "klvdate.h"
 #include "klvitemreport.h"
 #include "klvprog.h"
+#include "klvspecialfields.h"
 #include "klvtime.h"
 
 namespace {
@@ -91,8 +93,19 @@ KLVString AItemReport::valueText(AReportSection* section, AControlDefSubItem* c,
       return now.asString();
     }
     case curPageNumberControlId: return KLVString(IString(static_cast<int>(pageNumber)));
+    case 0: {
+      // A sub-list line's display field bound to nothing names the sub-record
+      // itself: its title, else its data string (a disk label, say).
+      if (!record || !isSubListSection(section)) return KLVString();
+      KLVString title = record->getSpecialField(iconTextFieldId);
+      return title.isEmpty() ? record->dataString(nullptr, 0) : title;
+    }
     default: return KLVString();
   }
+}
+
+bool AItemReport::isSubListSection(AReportSection* section) const {
+  return std::find(subListSections.begin(), subListSections.end(), section) != subListSections.end();
 }
 
 int AItemReport::printSection(AReportSection* section, KLVRec* record) {

@@ -20,7 +20,7 @@ protected:
     ITesting::setMessageResponder(ITesting::answerDefault);
     ITesting::clearShownMessages();
   }
-  void TearDown() override { ITesting::setMessageResponder(nullptr); }
+  void TearDown() override { ITesting::setMessageResponder(ITesting::answerDefault); }
 
   // A saved event scheduling a new action of that type; its record number.
   unsigned long event(const char* what, EventFields s) {

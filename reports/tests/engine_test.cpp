@@ -39,7 +39,7 @@ protected:
     ITesting::setMessageResponder(ITesting::answerDefault);
     ITesting::clearShownMessages();
   }
-  void TearDown() override { ITesting::setMessageResponder(nullptr); }
+  void TearDown() override { ITesting::setMessageResponder(ITesting::answerDefault); }
 
   std::unique_ptr<ProbeReport> report(ReportBuilder& b) {
     auto r = std::make_unique<ProbeReport>(b.read());

@@ -61,7 +61,7 @@ TEST(ReportPreview, PagesThroughThreePagesAndZooms) {
     EXPECT_EQ(frameSize.width(), 620);
     EXPECT_EQ(frameSize.height(), 460);
   }
-  ITesting::setMessageResponder(nullptr);
+  ITesting::setMessageResponder(ITesting::answerDefault);
 }
 
 TEST(ReportPreview, PageCommandsBeforeThePagesOnlyAlarm) {

@@ -38,7 +38,7 @@ protected:
   }
   void TearDown() override {
     ITesting::setModalHook(nullptr);
-    ITesting::setMessageResponder(nullptr);
+    ITesting::setMessageResponder(ITesting::answerDefault);
   }
   AReportViewItem* emptyReport() {
     ReportBuilder b(db, db.clientType);
