@@ -190,7 +190,14 @@ KLVRec* KLVRecContainer::fetch(int command, unsigned long recNum, KLVRec* curren
   return prototype ? prototype->newRec(command, recNum, current, options, search_, 0) : nullptr;
 }
 
-void KLVRecContainer::onWindow(const std::function<void()>& fn) { IApplication::runOnMainThread(fn); }
+// A closure the loader posted may run while the window is being destroyed (the
+// destroy waits for the loader and dispatches messages meanwhile): by then the
+// title window and the rows may be gone, so nothing is touched.
+void KLVRecContainer::onWindow(const std::function<void()>& fn) {
+  IApplication::runOnMainThread([&] {
+    if (!windowGone_) fn();
+  });
+}
 
 bool KLVRecContainer::shouldStop() const { return restart_ || loader_.stopRequested || windowGone_; }
 
