@@ -60,14 +60,12 @@ KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned 
   KLVRec* rec = nullptr;
   if (def && cmd != 0) {
     auto* current = dynamic_cast<KLVItem*>(intoTemp ? g->tempRec : g->curRec);
-    // Past either end there is nothing to go on from.
-    if (current || (cmd != prevItem && cmd != nextItem)) {
-      // "Cur" and "Temp" may walk one search: a step goes on from its own record.
-      KLVSearch* search = g->search ? g->search : def->defaultSearch;
-      auto* indexed = dynamic_cast<KLVDbSearch*>(search);
-      if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
-      rec = def->getItem(cmd, current, search, 0, 0);
-    }
+    // "Cur" and "Temp" may walk one search: a step goes on from its own record.
+    // A step without a record to go on from is refused with "Illegal Cmd".
+    KLVSearch* search = g->search ? g->search : def->defaultSearch;
+    auto* indexed = dynamic_cast<KLVDbSearch*>(search);
+    if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
+    rec = def->getItem(cmd, current, search, 0, 0);
     // A second database's records are made through their own types' definitions.
     if (rec && def == g->inputItemDef && rec->recNum) {
       const unsigned long n = rec->recNum;
