@@ -284,6 +284,7 @@ int ConvertFwContacts(KLVString path) {
   d.ContactMap.assign(d.NumContacts + 1, 0);
   KLVItemDef* individual = Definition(d.IndividualType);
   KLVItemDef* business = Definition(d.BusinessType);
+  unsigned long converted = 0;
   KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
   while (rec) {
     auto* contact = dynamic_cast<AContact*>(rec);
@@ -311,6 +312,7 @@ int ConvertFwContacts(KLVString path) {
       LoadFwContactNotes(contact, note, path);
       item->setField(f.note, note);
       if (item->save() == RC_OK && item->recNum) {
+        ++converted;
         d.ContactMap[contact->recNum] = item->recNum;
         ConvertFwContactLinks(contact, item.get());
       }
@@ -318,6 +320,20 @@ int ConvertFwContacts(KLVString path) {
     KLVRec* next = d.contacts->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, nullptr, 0);
     delete rec;
     rec = next;
+  }
+  // A contact the walk could not read (a body cut off, say) is damage, not the
+  // end of the contacts: the import says so instead of being done.
+  auto* table = dynamic_cast<KLVVDb*>(d.contacts->db);
+  for (unsigned long n = 1; table && n <= d.NumContacts; ++n) {
+    if (d.ContactMap[n]) continue;
+    unsigned char slot[KLVVDB_SLOT_SIZE] = {};
+    if (table->readSlot(n, slot) == RC_OK && (KLVSlot::status(slot) & RECFLAG_DELETED)) continue;
+    std::unique_ptr<KLVRec> readable(d.contacts->newRec(DBCMD_RECNUM, n, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+    if (readable) continue;
+    KLVMsg::userMsg(KLVString("The Fernwick file 'contact.db' (with 'contact.dbv') is damaged at contact #") +
+                        IString(n) + ": " + IString(converted) + " contacts were converted before it.",
+                    KLVStyle::failure, nullptr);
+    return RC_FAILED;
   }
   return RC_OK;
 }
