@@ -355,6 +355,7 @@ int ConvertFwContacts(KLVString path) {
   KLVItemDef* individual = Definition(d.IndividualType);
   KLVItemDef* business = Definition(d.BusinessType);
   pending = PendingLinks{};
+  unsigned long converted = 0;
   KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
   while (rec) {
     auto* contact = dynamic_cast<AContact*>(rec);
@@ -385,6 +386,7 @@ int ConvertFwContacts(KLVString path) {
       const bool saved = item->save() == RC_OK && item->recNum;
       FinishPatchedLinks(individual, saved ? item->recNum : 0);
       if (saved) {
+        ++converted;
         d.ContactMap[contact->recNum] = item->recNum;
         for (int i = 1; i <= item->linkList.numItems; ++i)
           if (auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
@@ -399,5 +401,19 @@ int ConvertFwContacts(KLVString path) {
     rec = next;
   }
   DropPlaceholders(individual);
+  // A contact the walk could not read (a body cut off, say) is damage, not the
+  // end of the contacts: the import says so instead of being done.
+  auto* table = dynamic_cast<KLVVDb*>(d.contacts->db);
+  for (unsigned long n = 1; table && n <= d.NumContacts; ++n) {
+    if (d.ContactMap[n]) continue;
+    unsigned char slot[KLVVDB_SLOT_SIZE] = {};
+    if (table->readSlot(n, slot) == RC_OK && (KLVSlot::status(slot) & RECFLAG_DELETED)) continue;
+    std::unique_ptr<KLVRec> readable(d.contacts->newRec(DBCMD_RECNUM, n, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+    if (readable) continue;
+    KLVMsg::userMsg(KLVString("The Fernwick file 'contact.db' (with 'contact.dbv') is damaged at contact #") +
+                        IString(n) + ": " + IString(converted) + " contacts were converted before it.",
+                    KLVStyle::failure, nullptr);
+    return RC_FAILED;
+  }
   return RC_OK;
 }

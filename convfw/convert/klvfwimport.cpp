@@ -68,8 +68,7 @@ int ConvertFwData(KLVModule* module, KLVString path) {
   ConvertFwCodes();
   ConvertFwActionTypes();
   ConvertFwFileTypes();
-  ConvertFwContacts(path);
-  return RC_OK;
+  return ConvertFwContacts(path);
 }
 
 AFwConvertDialog::AFwConvertDialog(unsigned long id, IWindow* owner)

@@ -1,6 +1,8 @@
 // The path dialog of the import through the modal hook, its road from the
 // Import/Export Data choice list, and the runs that import nothing: a
 // database without the target types; the date format from the profile only.
+#include <fstream>
+#include <iterator>
 #include "idll.h"
 #include "import_fixture.h"
 #include "iprofile.h"
@@ -132,3 +134,33 @@ TEST_F(ImportDialog, TheDateFormatComesFromTheProfileOnly) {
 }
 
 }  // namespace
+
+// A contact file cut short imports what it can and names the damage instead of
+// saying it is done; the Fernwick directory stays as it was.
+TEST_F(ImportDialog, ACutContactFileNamesTheDamageAndTheContactsConverted) {
+  writeStandardSet(fw);
+  const std::string bodies = fw + "/contact.dbv";
+  fs::resize_file(bodies, fs::file_size(bodies) - 10);
+  auto bytes = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(fw)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  const auto before = bytes();
+  const unsigned long first = count() + 1;
+  std::vector<std::string> shown;
+  ITesting::queueModalActions({[&](IFrameWindow& f) { ok(dynamic_cast<AFwConvertDialog&>(f), fw + "/", shown); }});
+  EXPECT_EQ(ConvertData(module.get()), 0);
+  const size_t converted =
+      itemsOfType(type("Individual"), first).size() + itemsOfType(type("Business"), first).size();
+  EXPECT_GT(converted, 0u);
+  // The last contact lost its body.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "The Fernwick file 'contact.db' (with 'contact.dbv') is damaged at contact #8: " +
+                          std::to_string(converted) + " contacts were converted before it.");
+  EXPECT_EQ(bytes(), before);
+}

@@ -1,7 +1,13 @@
 // The record functions of the built-in script API.
 #include "klvrecfuncs.h"
 
+#include <filesystem>
+#include <memory>
+#include "folder.h"
+#include "impexp.h"
 #include "item.h"
+#include "klvrecmap.h"
+#include "klvtransfer.h"
 #include "klvdbsearch.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"
@@ -16,11 +22,18 @@ KLVItemDef* ItemDef(unsigned long type) {
   return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
 }
 
-// The definition a read of recType goes through: the input database for type 0.
+// The definition a read of recType goes through: the input database for type 0
+// (none while the one asked for could not be opened).
 KLVItemDef* ReadDef(RexxGlobals* g, unsigned long recType) {
-  KLVItemDef* def = g->inputItemDef ? g->inputItemDef : ItemDef(GENERAL_ITEM_TYPE);
+  KLVItemDef* def = RunItemDb(g, 0);
+  if (!def && recType == GENERAL_ITEM_TYPE) return nullptr;
   if (!def || def->recType != recType) def = ItemDef(recType);
   return def;
+}
+
+bool SameFile(const KLVString& a, const KLVString& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a.c_str(), b.c_str(), ec);
 }
 
 // A blank record standing for a deleted record of that number.
@@ -47,16 +60,20 @@ KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned 
   KLVRec* rec = nullptr;
   if (def && cmd != 0) {
     auto* current = dynamic_cast<KLVItem*>(intoTemp ? g->tempRec : g->curRec);
-    // Past either end there is nothing to go on from.
-    if (current || (cmd != prevItem && cmd != nextItem)) {
-      // "Cur" and "Temp" may walk one search: a step goes on from its own record.
-      KLVSearch* search = g->search ? g->search : def->defaultSearch;
-      auto* indexed = dynamic_cast<KLVDbSearch*>(search);
-      if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
-      rec = def->getItem(cmd, current, search, 0, 0);
+    // "Cur" and "Temp" may walk one search: a step goes on from its own record.
+    // A step without a record to go on from is refused with "Illegal Cmd".
+    KLVSearch* search = g->search ? g->search : def->defaultSearch;
+    auto* indexed = dynamic_cast<KLVDbSearch*>(search);
+    if (current && indexed && indexed->usesIndex()) indexed->setCurIndexEntryFromRec(current, 1);
+    rec = def->getItem(cmd, current, search, 0, 0);
+    // A second database's records are made through their own types' definitions.
+    if (rec && def == g->inputItemDef && rec->recNum) {
+      const unsigned long n = rec->recNum;
+      delete rec;
+      rec = LoadRecFromDb(def, n);
     }
   } else if (def) {
-    rec = def->getItem(recNum, nullptr, 0, 0);
+    rec = def == g->inputItemDef && recNum ? LoadRecFromDb(def, recNum) : def->getItem(recNum, nullptr, 0, 0);
     if (!rec && recNum <= def->numRecs()) {
       // Only a slot marked deleted gets a blank: a damaged record must not be
       // written over by a later save of a blank under its number.
@@ -104,14 +121,30 @@ unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoT
   return GetRec(IString(recNum).c_str(), recType, intoTemp);
 }
 
+KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
+  if (g && (output ? g->outputDbRefused : g->inputDbRefused)) return nullptr;
+  KLVItemDef* second = g ? (output ? g->outputItemDef : g->inputItemDef) : nullptr;
+  return second ? second : ItemDef(GENERAL_ITEM_TYPE);
+}
+
 int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
   KLVDbRec* proto = rec && rec->recDef ? dynamic_cast<KLVDbRec*>(rec->recDef->prototypeRec) : nullptr;
-  if (!g->outputItemDef || !dbRec) return rec ? rec->save() : RC_FAILED;
+  KLVItemDef* target = RunItemDb(g, 1);
+  if (!target) {
+    // Never into the item database in place of the one the script named.
+    if (g && !g->refusedSaveShown++)
+      KLVMsg::userMsg("The record was not saved: the output database named by SetOutputDb is not open.",
+                      KLVStyle::failure, nullptr);
+    return RC_FAILED;
+  }
+  if (!dbRec) return rec ? rec->save() : RC_FAILED;
+  // A record read from an input database goes to the output one all the same.
+  if (dbRec->db == target->db && (!proto || proto->db == target->db)) return rec->save();
   KLVDb* oldDb = dbRec->db;
   KLVDb* oldProtoDb = proto ? proto->db : nullptr;
-  dbRec->db = g->outputItemDef->db;
-  if (proto) proto->db = g->outputItemDef->db;
+  dbRec->db = target->db;
+  if (proto) proto->db = target->db;
   int rc = rec->save();
   dbRec->db = oldDb;
   if (proto) proto->db = oldProtoDb;
@@ -199,8 +232,12 @@ unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KL
 unsigned long NumRecs(KLVString which) { return NumRecs(CurRexxGlobals, which); }
 
 unsigned long NumRecs(RexxGlobals* g, KLVString which) {
-  if (g && SameNoCase(which, "In") && g->inputItemDef) return g->inputItemDef->numRecs();
-  if (g && SameNoCase(which, "Out") && g->outputItemDef) return g->outputItemDef->numRecs();
+  for (int output : {0, 1}) {
+    if (!g || !SameNoCase(which, output ? "Out" : "In")) continue;
+    // A database that could not be opened has no records, not the item database's.
+    if (output ? g->outputDbRefused : g->inputDbRefused) return 0;
+    if (KLVItemDef* second = output ? g->outputItemDef : g->inputItemDef) return second->numRecs();
+  }
   // Every system type lives in the item database: any of them gives its count.
   unsigned long type = SameNoCase(which, "View")   ? VIEW_ITEM_TYPE
                        : SameNoCase(which, "Type") ? ITEMDEF_ITEM_TYPE
@@ -221,6 +258,7 @@ unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int use
   if (!RXCHECK((RecType == ITEMDEF_ITEM_TYPE) || (RecType == VIEW_ITEM_TYPE) || (RecType == REPORT_ITEM_TYPE)))
     return 0;
   KLVItemDef* def = g ? (useOutputDb ? g->outputItemDef : g->inputItemDef) : nullptr;
+  if (g && (useOutputDb ? g->outputDbRefused : g->inputDbRefused)) return 0;
   if (!def) def = ItemDef(RecType);
   if (!def) return 0;
   KLVItemSearch search(0, RecType, "", nullptr, 0);
@@ -248,7 +286,7 @@ unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned lo
                                      unsigned long fieldNum) {
   if (text.isEmpty() || !RXCHECK(g != NULL)) return 0;
   KLVItemDef* typeDef = ItemDef(itemType);
-  if (!typeDef) return 0;
+  if (!typeDef || !RunItemDb(g, 1)) return 0;
   KLVItemSearch search(0, itemType, "", nullptr, 0);
   search.addFieldMatch(itemType, fieldNum, SEARCH_EQUAL, text, 0);
   search.setBestIndex(g->outputItemDef ? g->outputItemDef->db : nullptr);
@@ -283,17 +321,66 @@ int MarkRecDeleted() {
   return RC_OK;
 }
 
-int SetInputDb(KLVString dbFileName, int) {
-  RexxGlobals* g = CurRexxGlobals;
+namespace {
+// The user-defined indexes a second item database holds (its Index records),
+// installed into its table with their files beside its own, then opened.
+void OpenSecondItemDbIndexes(KLVItemDef* def) {
+  auto* table = dynamic_cast<KLVVDb*>(def->db);
+  if (!table) return;
+  for (unsigned long n = 1, last = def->numRecs(); n <= last; ++n) {
+    unsigned long type = 0;
+    if (table->getTypeWithoutLoading(n, type) != RC_OK || type != INDEX_ITEM_TYPE) continue;
+    std::unique_ptr<KLVItem> rec(LoadRecFromDb(def, n));
+    auto* index = dynamic_cast<AIndexItem*>(rec.get());
+    if (index && !(index->flags & RECFLAG_DELETED)) index->openIndex(1, 0, table);
+  }
+  IndexControl(0, INDEXCMD_OPEN, table, def->prototypeRec, 0);
+}
+}  // namespace
+
+int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes, const char* function) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
-  if (g->inputItemDef) g->inputItemDef->conditionallyDelete();
-  g->inputItemDef = nullptr;
-  if (dbFileName.isEmpty()) return RC_OK;
-  // Another item database is read through a folder definition over its file,
-  // which comes with the folders.
-  KLVMsg::userMsg(KLVString("Error in SetInputDb.  The item database '") + dbFileName + "' can not be opened.",
-                  KLVStyle::failure, nullptr);
-  return RC_FAILED;
+  KLVItemDef*& member = output ? g->outputItemDef : g->inputItemDef;
+  int& refused = output ? g->outputDbRefused : g->inputDbRefused;
+  if (member) member->conditionallyDelete();
+  member = nullptr;
+  refused = 0;
+  if (!name.isEmpty() && name.std().find('.') == std::string::npos) name = name + ".db";
+  if (name.isEmpty()) return RC_OK;
+  const KLVString prefix = KLVString("Error in ") + function + ".  ";
+  // Relative names are the data directory's, the current directory.
+  KLVItemDef* general = ItemDef(GENERAL_ITEM_TYPE);
+  if (general && general->db && SameFile(name, general->db->fileName)) {
+    if (!output) return RC_OK;   // reading the item database needs no second one
+    refused = 1;
+    g->refusedSaveShown = 0;
+    KLVMsg::userMsg(prefix + "'" + name + "' is the program's own item database; the output must be another file.",
+                    KLVStyle::failure, nullptr);
+    return RC_FAILED;
+  }
+  const bool exists = KLVFileName(name).doesFileExist() != 0;
+  // A new output database starts as the shipped required database, as an export does.
+  const bool usable = exists ? IsItemDatabaseSound(name)
+                             : output && (CopyRequiredDatabase(name) || !KLVFileName("system/required.db").doesFileExist());
+  KLVItemDef* def = usable ? ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, nullptr, "folder.ico", name) : nullptr;
+  if (!def || !def->db || !def->db->file.isOpen) {
+    if (def) def->conditionallyDelete();
+    refused = 1;
+    g->refusedSaveShown = 0;
+    KLVMsg::userMsg(prefix + "The item database '" + name + "' can not be opened.", KLVStyle::failure, nullptr);
+    return RC_FAILED;
+  }
+  if (openIndexes) OpenSecondItemDbIndexes(def);
+  member = def;
+  return RC_OK;
+}
+
+int SetInputDb(KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(CurRexxGlobals, 0, dbFileName, openIndexes, "SetInputDb");
+}
+
+int SetOutputDb(KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(CurRexxGlobals, 1, dbFileName, openIndexes, "SetOutputDb");
 }
 
 unsigned long GetTypeGivenName(KLVString name) { return KLVItemDef::getDefType(name); }

@@ -30,7 +30,19 @@ KLVX_SHARED unsigned long FindOrAddRecGivenField(RexxGlobals* globals, KLVString
                                                  unsigned long fieldNum);
 int AddLink(unsigned long recNum, int thisRecOnly);
 int MarkRecDeleted();
+// dbFileName (".db" added without an extension) becomes the run's input or
+// output database: an item database file, for output made from the required
+// database when missing; empty: the item database again. 0, or 10012 after a
+// message for a database missing, damaged or (as output) the item database
+// itself, whose side the run then refuses until another one opens.
 int SetInputDb(KLVString dbFileName, int openIndexes);
+int SetOutputDb(KLVString dbFileName, int openIndexes);
+KLVX_SHARED int OpenSecondItemDb(RexxGlobals* globals, int output, KLVString name, int openIndexes,
+                                 const char* function);
+// The definition the run reads through (output 0) or writes through (1): the
+// second database, else the general definition of the item database; null
+// while a second one asked for could not be opened.
+KLVX_SHARED KLVItemDef* RunItemDb(RexxGlobals* globals, int output);
 unsigned long GetTypeGivenName(KLVString name);
 // "YES", "NO", "CANCEL" (kind "CHOICE") or "OK".
 KLVString DisplayMessage(KLVString text, KLVString kind);

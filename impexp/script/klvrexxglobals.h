@@ -80,6 +80,11 @@ public:
   KLVRec* prevSubRec = nullptr;
   KLVItemDef* outputItemDef = nullptr;   // null: the item database
   KLVItemDef* inputItemDef = nullptr;    // null: the item database
+  // A second database was asked for and could not be opened: until one is,
+  // what would go to that side is refused rather than sent to the item database.
+  int inputDbRefused = 0;
+  int outputDbRefused = 0;
+  int refusedSaveShown = 0;   // the refused save was reported once
   // The maps of a copy run between databases; released with the state.
   KLVRecMap* recMap = nullptr;
   KLVRecTypeMap* recTypeMap = nullptr;

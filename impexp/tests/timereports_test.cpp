@@ -177,3 +177,28 @@ TEST_F(HourReports, ClientHoursCloseTheInnerGroupsFirst) {
 }
 
 }  // namespace
+
+// The reports library and the REXX library are plug-ins: the date format the
+// user chose must be the one they print and read, not a copy of their own.
+TEST_F(ModuleReports, ReportsAndScriptsShowDatesInTheFormatTheUserChose) {
+  const KLVDate::Formats oldFormat = KLVDate::defaultFormat();
+  const KLVDate::YearFormats oldYears = KLVDate::defaultYearFormat();
+  KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
+  KLVDate::setDefaultYearFormat(KLVDate::fourDigits);
+  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
+  const std::string a = std::to_string(named(person, "Ann Ames"));
+  add(mp + 1, {{1, "Int", a}, {2, "Date", "2026-03-02"}});
+  const unsigned long meeting = count();
+  const std::string chosen = KLVDate("2026-03-02").asString().std();
+  EXPECT_EQ(chosen.substr(0, 4), "2026");
+
+  EXPECT_EQ(totals(printed(mp + 10, mp + 1, "meeting-planner-chosen-date"), {"Date:"}),
+            (std::vector<std::string>{"Date: " + chosen}));
+  writeFile("date.cmd", "/* date */\ncall GetRec " + std::to_string(meeting) + "\n" +
+                            "call DisplayMessage 'date' GetField(2)\n");
+  messages();
+  EXPECT_EQ(ProcessKLVRexxFile(dir->module, nullptr, nullptr, "date.cmd", "", 0, nullptr, nullptr), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"date " + chosen}));
+  KLVDate::setDefaultFormat(oldFormat);
+  KLVDate::setDefaultYearFormat(oldYears);
+}

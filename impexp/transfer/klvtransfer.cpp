@@ -1,6 +1,7 @@
 // Transfer between item databases through one record-number map per job.
 #include "klvtransfer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -79,6 +80,46 @@ struct MapHolder {
 };
 }  // namespace
 
+bool CopyRequiredDatabase(const KLVString& target) {
+  if (!KLVFileName("system/required.db").doesFileExist()) return false;
+  const struct { const char* source; KLVString dest; } copies[] = {
+      {"system/required.db", target}, {"system/required.dbv", target + "v"}, {"system/required.dbi", target + "i"}};
+  for (const auto& c : copies) {
+    // Only the record file must be there; the others count as copied when missing.
+    if (c.dest != target && !KLVFileName(c.source).doesFileExist()) continue;
+    if (!CopyOneFile(c.source, c.dest.c_str(), 0)) return false;
+  }
+  return true;
+}
+
+bool IsItemDatabaseSound(const KLVString& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  KLVString body = file;
+  if (ReplaceFileExtension(body, ".dbv") != RC_OK || !fs::is_regular_file(file.c_str(), ec) ||
+      !fs::is_regular_file(body.c_str(), ec))
+    return false;
+  const auto slots = fs::file_size(file.c_str(), ec);
+  if (ec) return false;
+  const auto bodies = fs::file_size(body.c_str(), ec);
+  if (ec || bodies < KLVDB_HEADER_SIZE || slots < KLVDB_HEADER_SIZE ||
+      (slots - KLVDB_HEADER_SIZE) % KLVVDB_SLOT_SIZE != 0)
+    return false;
+  std::ifstream in(file.c_str(), std::ios::binary);
+  unsigned char header[KLVDB_HEADER_SIZE] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 1 || header[1] || header[2] ||
+      header[3])
+    return false;
+  // Every record that is not deleted must find its body inside the body file.
+  unsigned char slot[KLVVDB_SLOT_SIZE];
+  while (in.read(reinterpret_cast<char*>(slot), sizeof slot)) {
+    if (KLVSlot::status(slot) & RECFLAG_DELETED) continue;
+    const uint64_t offset = KLVSlot::offset(slot), length = KLVSlot::length(slot);
+    if (length && (offset < KLVDB_HEADER_SIZE || offset + length > bodies)) return false;
+  }
+  return in.eof();
+}
+
 bool IsItemDatabaseFile(const KLVString& file) {
   std::ifstream in(file.c_str(), std::ios::binary);
   unsigned char header[4] = {};
@@ -147,24 +188,10 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
 }
 
 int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords) {
-  if (!KLVFileName("system/required.db").doesFileExist()) {
-    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
-    return RC_FAILED;
-  }
   KLVString target = file;
-  if (ReplaceFileExtension(target, ".db") != RC_OK) {
+  if (ReplaceFileExtension(target, ".db") != RC_OK || !CopyRequiredDatabase(target)) {
     KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
     return RC_FAILED;
-  }
-  const struct { const char* source; KLVString dest; } copies[] = {
-      {"system/required.db", target}, {"system/required.dbv", target + "v"}, {"system/required.dbi", target + "i"}};
-  for (const auto& c : copies) {
-    // Only the record file must be there; the others count as copied when missing.
-    if (c.dest != target && !KLVFileName(c.source).doesFileExist()) continue;
-    if (!CopyOneFile(c.source, c.dest.c_str(), 0)) {
-      KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
-      return RC_FAILED;
-    }
   }
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;

@@ -15,3 +15,11 @@ int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportVie
 // Whether the file is an item database: a record file with its header and a
 // body file beside it.
 bool IsItemDatabaseFile(const KLVString& file);
+// Whether the item database's files are whole: a record file of its header and
+// whole slots, a body file beside it, and the body of every record that is not
+// deleted inside that body file. Reads only.
+bool IsItemDatabaseSound(const KLVString& file);
+// Copies the shipped required database (system/required.*) to target (a name
+// ending in ".db") and its body and index files: false when it is missing or a
+// copy failed.
+bool CopyRequiredDatabase(const KLVString& target);

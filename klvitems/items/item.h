@@ -335,10 +335,11 @@ class AIndexItem : public KLVItem {
 public:
   explicit AIndexItem(KLVRecDef* definition = nullptr);
   KLVRec* newEmptyRec() override;
-  // Installs the record as the next index slot of item.db; then, unless
+  // Installs the record as the next index slot of item.db (of table when given:
+  // a second item database, its file beside that one's); then, unless
   // installOnly, rebuilds (rebuild set) or opens it. 0, or 10012 when the record
   // cannot be installed (reported).
-  int openIndex(int installOnly, int rebuild);
+  int openIndex(int installOnly, int rebuild, KLVDb* table = nullptr);
 
   KLVString name;
   KLVInt recType{0, 32, 1, 0};

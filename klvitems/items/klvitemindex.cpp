@@ -536,10 +536,10 @@ int IsValidIndexName(const KLVString& name) {
   return 1;
 }
 
-int AIndexItem::openIndex(int installOnly, int rebuild) {
+int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
   if (!general || !general->db) return RC_FAILED;
-  KLVDb* itemDb = general->db;
+  KLVDb* itemDb = table ? table : general->db;
   // The name becomes a file name beside item.db: only plain names, and never
   // one that an installed index already uses.
   if (!IsValidIndexName(name)) return RefuseIndex(ITEMSTR_BAD_INDEX_NAME, name);

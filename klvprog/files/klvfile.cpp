@@ -375,6 +375,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
     return readThroughBatch(position, size, buffer);
   if (KLVFileBlocks* kept = trustedBlocks(); kept && kept->find(position, size, buffer)) {
+    // Loaders on other threads read the same file: the position moves under its lock.
+    IResourceLock guard(positionLock);
     position_ = position + size;
     return RC_OK;
   }

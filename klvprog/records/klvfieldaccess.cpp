@@ -87,7 +87,9 @@ int KLVRec::setFieldFromString(unsigned long FieldNum, KLVString& text) {
     case FIELD_TYPE_STRING: *static_cast<KLVString*>(data) = text; break;
     case FIELD_TYPE_DATE: *static_cast<KLVDate*>(data) = KLVDate(text.c_str()); break;
     case FIELD_TYPE_TIME: *static_cast<KLVTime*>(data) = KLVTime(text.c_str()); break;
-    case FIELD_TYPE_MONEY: *static_cast<KLVMoney*>(data) = KLVMoney(text.c_str()); break;
+    // The amount alone: its text is then made in the money format, as it is
+    // once the record is read back, not kept as given ("12.5").
+    case FIELD_TYPE_MONEY: *static_cast<KLVMoney*>(data) = KLVMoney(KLVMoney(text.c_str()).amount); break;
     case FIELD_TYPE_NUMBER: *static_cast<KLVNumber*>(data) = KLVNumber(text.c_str()); break;
     case FIELD_TYPE_DURATION:
       *static_cast<KLVDuration*>(data) = KLVDuration(text, KLVDuration::defaultFormat());

@@ -108,6 +108,9 @@ int KLVDate::daysInMonth(int month, int year) {
   return lengths[month - 1];
 }
 
+KLVDate::Formats KLVDate::defaultFormat_ = KLVDate::dayMonYear;
+KLVDate::YearFormats KLVDate::defaultYearFormat_ = KLVDate::twoDigitsInCentury;
+
 KLVDate::KLVDate(unsigned short c)
     : code(c), textFormat(defaultFormat_), textYearFormat(defaultYearFormat_), textCode(emptyCode) {}
 

@@ -83,6 +83,8 @@ public:
   static int daysInMonth(int month, int year);
 
 private:
-  static inline Formats defaultFormat_ = dayMonYear;
-  static inline YearFormats defaultYearFormat_ = twoDigitsInCentury;
+  // The program-wide formats: defined once in this library, so that every
+  // library (a plug-in too) reads and sets the same ones.
+  static Formats defaultFormat_;
+  static YearFormats defaultYearFormat_;
 };

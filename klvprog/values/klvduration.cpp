@@ -21,6 +21,8 @@ long long leadingNumber(const char* text) {
 }
 }  // namespace
 
+KLVDuration::Formats KLVDuration::defaultFormat_ = KLVDuration::hoursMinutes;
+
 KLVDuration::KLVDuration(long m)
     : minutes(static_cast<int32_t>(m)), text("0:00"), textFormat(defaultFormat_), textValue(0) {}
 

@@ -39,5 +39,5 @@ public:
   int setToDefault() override;
 
 private:
-  static inline Formats defaultFormat_ = hoursMinutes;
+  static Formats defaultFormat_;   // one for every library: defined in klvduration.cpp
 };

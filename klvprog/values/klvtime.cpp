@@ -31,6 +31,8 @@ std::string codeText(unsigned short code, KLVTime::Formats f) {
 }
 }  // namespace
 
+KLVTime::Formats KLVTime::defaultFormat_ = KLVTime::twelveHour;
+
 KLVTime::KLVTime(unsigned short c) : code(c), textFormat(defaultFormat_), textCode(emptyCode) {}
 
 KLVTime::KLVTime(const char* t) : code(emptyCode), textFormat(defaultFormat_), textCode(emptyCode) {

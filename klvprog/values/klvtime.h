@@ -45,5 +45,5 @@ public:
   int initToSystemTime();
 
 private:
-  static inline Formats defaultFormat_ = twelveHour;
+  static Formats defaultFormat_;   // one for every library: defined in klvtime.cpp
 };

@@ -29,10 +29,10 @@ void Shift(AFolderSubItem* icon, int32_t shift) {
 }
 
 // The folder numbered so in the target database (the output one, else the
-// item database), or null when it is none. Owned by the caller.
+// item database), or null when it is none or the output database named could
+// not be opened. Owned by the caller.
 AFolder* LoadTargetFolder(RexxGlobals& g, long recNum) {
-  KLVItemDef* def = g.outputItemDef ? g.outputItemDef
-                                    : dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  KLVItemDef* def = RunItemDb(&g, 1);
   if (!def || recNum <= 0) return nullptr;
   KLVRec* rec = def->getItem(static_cast<unsigned long>(recNum), nullptr, 0, 0);
   auto* folder = dynamic_cast<AFolder*>(rec);
@@ -61,6 +61,10 @@ REXX_FUNCTION(MergeFolders) {
   return RunRexxFunction("MergeFolders", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
     long recNum = 0, shift = 0;
     if (!c.number(1, recNum) || !c.number(2, shift)) return 0;
+    if (!RunItemDb(&g, 1)) {
+      KLVMsg::userMsg("Error in MergeFolders.  The output database is not open.", KLVStyle::failure, nullptr);
+      return 0;
+    }
     AFolder* target = LoadTargetFolder(g, recNum);
     if (!target) {
       KLVMsg::userMsg("Error in MergeFolders.  The output record type is not a Folder.", KLVStyle::failure, nullptr);

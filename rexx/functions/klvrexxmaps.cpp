@@ -3,6 +3,7 @@
 #include <memory>
 #include "item.h"
 #include "klvprog.h"
+#include "klvrecfuncs.h"
 #include "klvrecmap.h"
 #include "klvvdb.h"
 #include "klvrexxfunctions.h"
@@ -26,10 +27,17 @@ bool Counts(RexxCall& c, ULONG count, long* values, bool& refuse) {
   return true;
 }
 
-KLVItemDef* ItemDatabase() { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0)); }
 
-// Where conversions write: the output database, else the item database.
-KLVItemDef* Target(RexxGlobals& g) { return g.outputItemDef ? g.outputItemDef : ItemDatabase(); }
+// Where a conversion works: the run's input or output database, or null after
+// the message while the one the script named could not be opened (never the
+// item database in its place).
+KLVItemDef* Side(RexxGlobals& g, int output, const KLVString& function) {
+  if (KLVItemDef* def = RunItemDb(&g, output)) return def;
+  KLVMsg::userMsg(KLVString("Error in ") + function + ".  The " + (output ? "output" : "input") +
+                      " database is not open.",
+                  KLVStyle::failure, nullptr);
+  return nullptr;
+}
 
 // Replaces the map in place by a new one of size n; the old one stays when the
 // new one cannot be had.
@@ -76,9 +84,10 @@ REXX_FUNCTION(AddRecMapping) {
 REXX_FUNCTION(ConvertRecNumsUsingRecMap) {
   static const RexxRule rule{0, false, 0, true};
   return RunRexxFunction("ConvertRecNumsUsingRecMap", rule, argc, argv, result,
-                         [](RexxCall&, RexxGlobals& g) -> APIRET {
-                           KLVItemDef* def = Target(g);
-                           if (!g.recMap || !def) return REXX_REFUSED;
+                         [](RexxCall& c, RexxGlobals& g) -> APIRET {
+                           KLVItemDef* def = Side(g, 1, c.name);
+                           if (!def) return 0;
+                           if (!g.recMap) return REXX_REFUSED;
                            g.recMap->convertRecNums(def, 1, 0);
                            return 0;
                          });
@@ -103,9 +112,11 @@ REXX_FUNCTION(ConvertRecsToNewType) {
     long n[2];
     bool negative;
     if (!Counts(c, 2, n, negative)) return 0;
-    KLVItemDef* def = Target(g);
+    if (negative) return REXX_REFUSED;
+    KLVItemDef* def = Side(g, 1, c.name);
     auto* vdb = def ? dynamic_cast<KLVVDb*>(def->db) : nullptr;
-    if (negative || !vdb) return REXX_REFUSED;
+    if (!def) return 0;
+    if (!vdb) return REXX_REFUSED;
     const auto from = static_cast<unsigned long>(n[0]), to = static_cast<unsigned long>(n[1]);
     for (unsigned long recNum = 1; recNum <= def->numRecs(); ++recNum) {
       unsigned long type = 0;
@@ -153,8 +164,9 @@ REXX_FUNCTION(ConvertRecTypesUsingMap) {
                          [](RexxCall& c, RexxGlobals& g) -> APIRET {
                            // The option counts only as the one argument.
                            const bool input = c.argc == 1 && SameNoCase(c.arg(1), "In");
-                           KLVItemDef* def = input ? (g.inputItemDef ? g.inputItemDef : ItemDatabase()) : Target(g);
-                           if (!g.recTypeMap || !def) return REXX_REFUSED;
+                           KLVItemDef* def = Side(g, input ? 0 : 1, c.name);
+                           if (!def) return 0;
+                           if (!g.recTypeMap) return REXX_REFUSED;
                            g.recTypeMap->convertRecTypes(def, RexxRun::statusWindow);
                            return 0;
                          });

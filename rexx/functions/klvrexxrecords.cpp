@@ -14,16 +14,8 @@ unsigned long RecNumber(long value) { return value > 0 ? static_cast<unsigned lo
 
 KLVString SlotArg(const RexxCall& c, ULONG k) { return c.has(k) ? c.arg(k) : KLVString("Cur"); }
 
-APIRET OpenSecondDb(RexxCall& c, KLVItemDef*& member) {
-  KLVString name = c.arg(1);
-  if (!name.isEmpty() && name.std().find('.') == std::string::npos) name = name + ".db";
-  if (member) member->conditionallyDelete();
-  member = nullptr;
-  if (name.isEmpty()) return 0;
-  // Another item database is opened through a folder definition over its
-  // file, which arrives with the folders.
-  KLVMsg::userMsg(KLVString("Error in ") + c.name + ".  The item database '" + name + "' can not be opened.",
-                  KLVStyle::failure, nullptr);
+APIRET OpenSecondDb(RexxCall& c, RexxGlobals& g, int output) {
+  OpenSecondItemDb(&g, output, c.arg(1), c.has(2) && SameNoCase(c.arg(2), "SetIndexes"), c.name);
   return 0;
 }
 }  // namespace
@@ -147,13 +139,13 @@ REXX_FUNCTION(GetSubRec) {
 REXX_FUNCTION(SetInputDb) {
   static const RexxRule rule{0, false, 2, true};
   return RunRexxFunction("SetInputDb", rule, argc, argv, result,
-                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g.inputItemDef); });
+                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g, 0); });
 }
 
 REXX_FUNCTION(SetOutputDb) {
   static const RexxRule rule{0, false, 2, true};
   return RunRexxFunction("SetOutputDb", rule, argc, argv, result,
-                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g.outputItemDef); });
+                         [](RexxCall& c, RexxGlobals& g) { return OpenSecondDb(c, g, 1); });
 }
 
 REXX_FUNCTION(GetRecType) {

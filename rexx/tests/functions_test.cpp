@@ -63,6 +63,31 @@ TEST_F(RexxFunctions, SlotsRecordsAndFields) {
   messages();
 }
 
+// A step from no record is refused with "Illegal Cmd"; a money value reads the
+// same before and after its record is saved.
+TEST_F(RexxFunctions, AStepFromNoRecordAndAMoneyValueBeforeAndAfterTheSave) {
+  EXPECT_EQ(runScript("call DisplayMessage 'next' GetRec('Next') GetRec('prev')\n"), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Illegal Cmd", "Illegal Cmd", "next 0 0"}));
+
+  RexxGlobals globals(nullptr, nullptr);
+  CurRexxGlobals = &globals;
+  SetNewDef("Price", I(0), "", I(0), I(0));
+  AddFieldDef(I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
+  const std::string price = std::to_string(::SaveRec(""));
+  CurRexxGlobals = nullptr;
+  for (const char* given : {"12.5", "12.50", "1,234.5"}) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(runScript("call GetRec 0, " + price + "\n"
+                        "call SetField 1, '" + given + "', 'Money'\n"
+                        "before = GetField(1)\n"
+                        "call GetRec SaveRec()\n"
+                        "call DisplayMessage before GetField(1)\n"),
+              0);
+    const std::string amount = std::string(given) == "1,234.5" ? "1234.50" : "12.50";
+    EXPECT_EQ(messages(), std::vector<std::string>{amount + " " + amount});
+  }
+}
+
 TEST_F(RexxFunctions, DelimitedLinesRoundTrip) {
   const std::string body = "call SetDefaultType " + type + "\n"
                            "call SetHeaderLine 'Last Name,First Name,Phones.Number'\n"

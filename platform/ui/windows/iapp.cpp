@@ -5,6 +5,9 @@
 #include <QMetaObject>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
 #include "iprivate.h"
 #include "ithread.h"
@@ -14,6 +17,32 @@ std::mutex nameMutex;
 IString appName = "Quorvale";
 QApplication* ownedApp = nullptr;
 std::atomic<bool> quitRequested{false};
+
+// Work handed to the main thread goes through a queue under a mutex of our
+// own: Qt's queue only wakes the main thread, which then takes the oldest
+// entry, so that what a poster made is read there only after that hand-over
+// (and a race detector sees it; Qt locks its queue where one cannot look).
+std::mutex postedMutex;
+std::deque<std::function<void()>> posted;
+
+void runOldestPosted() {
+  std::function<void()> fn;
+  {
+    std::lock_guard<std::mutex> g(postedMutex);
+    if (posted.empty()) return;
+    fn = std::move(posted.front());
+    posted.pop_front();
+  }
+  fn();
+}
+
+void queuePosted(QCoreApplication* app, std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> g(postedMutex);
+    posted.push_back(std::move(fn));
+  }
+  QMetaObject::invokeMethod(app, [] { runOldestPosted(); }, Qt::QueuedConnection);
+}
 
 bool onMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -82,7 +111,23 @@ void IApplication::runOnMainThread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::exception_ptr failure;
+  queuePosted(QCoreApplication::instance(), [&] {
+    try {
+      fn();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> g(m);
+    done = true;
+    cv.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(m);
+  cv.wait(lock, [&] { return done; });
+  if (failure) std::rethrow_exception(failure);
 }
 
 void IApplication::postToMainThread(std::function<void()> fn) {
@@ -91,7 +136,7 @@ void IApplication::postToMainThread(std::function<void()> fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+  queuePosted(app, std::move(fn));
 }
 
 void IApplication::setName(const IString& name) {

@@ -20,6 +20,7 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
 #include <mutex>
@@ -29,6 +30,19 @@
 #include "iexcept.h"
 #include "ihandler.h"
 #include "iprivate.h"
+
+namespace {
+// A widget belongs to the main thread: a change asked for on any other thread
+// is made there while the caller waits (the layer's own marshalling), so that
+// no two threads ever touch one widget.
+template <class Fn>
+bool madeOnOwnerThread(Fn&& fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) return false;
+  IApplication::runOnMainThread(fn);
+  return true;
+}
+}  // namespace
 
 namespace IPrivate {
 namespace {
@@ -631,6 +645,7 @@ std::vector<IWindow*> IWindow::topLevelWindows() {
 }
 
 IWindow& IWindow::positionOnTop() {
+  if (madeOnOwnerThread([&] { positionOnTop(); })) return *this;
   if (widget_) widget_->raise();
   return *this;
 }
@@ -710,6 +725,7 @@ IWindow& IWindow::moveTo(const IPoint& p) { return moveSizeTo(IRectangle(p, size
 IWindow& IWindow::sizeTo(const ISize& s) { return moveSizeTo(IRectangle(position(), s)); }
 
 IWindow& IWindow::moveSizeTo(const IRectangle& r) {
+  if (madeOnOwnerThread([&] { moveSizeTo(r); })) return *this;
   if (!widget_) return *this;
   if (!widget_->isWindow()) syncChildren(recordOf(widget_->parentWidget()));
   IRectangle shown = r;
@@ -731,11 +747,13 @@ ISize IWindow::minimumSize() const {
 }
 
 IWindow& IWindow::setMinimumSize(const ISize& s) {
+  if (madeOnOwnerThread([&] { setMinimumSize(s); })) return *this;
   if (widget_) widget_->setMinimumSize(s.width(), s.height());
   return *this;
 }
 
 IWindow& IWindow::show(bool on) {
+  if (madeOnOwnerThread([&] { show(on); })) return *this;
   if (widget_) widget_->setVisible(on);
   return *this;
 }
@@ -743,6 +761,7 @@ IWindow& IWindow::show(bool on) {
 bool IWindow::isVisible() const { return widget_ && widget_->isVisible(); }
 
 IWindow& IWindow::enable(bool on) {
+  if (madeOnOwnerThread([&] { enable(on); })) return *this;
   if (widget_) widget_->setEnabled(on);
   return *this;
 }
@@ -750,6 +769,7 @@ IWindow& IWindow::enable(bool on) {
 bool IWindow::isEnabled() const { return widget_ && widget_->isEnabled(); }
 
 IWindow& IWindow::setFocus() {
+  if (madeOnOwnerThread([&] { setFocus(); })) return *this;
   if (widget_) {
     if (widget_->window() != widget_ && widget_->window()->isVisible()) widget_->window()->activateWindow();
     widget_->setFocus(Qt::OtherFocusReason);
@@ -763,16 +783,19 @@ bool IWindow::hasFocus() const {
 }
 
 IWindow& IWindow::disableUpdate() {
+  if (madeOnOwnerThread([&] { disableUpdate(); })) return *this;
   if (widget_) widget_->setUpdatesEnabled(false);
   return *this;
 }
 
 IWindow& IWindow::enableUpdate() {
+  if (madeOnOwnerThread([&] { enableUpdate(); })) return *this;
   if (widget_) widget_->setUpdatesEnabled(true);
   return *this;
 }
 
 IWindow& IWindow::refresh() {
+  if (madeOnOwnerThread([&] { refresh(); })) return *this;
   if (widget_) widget_->update();
   return *this;
 }
@@ -879,6 +902,8 @@ IWindow* IWindow::nextDialogItem(DialogItem kind, const IWindow* dialog) const {
 }
 
 IString IWindow::text() const {
+  IString shown;
+  if (madeOnOwnerThread([&] { shown = text(); })) return shown;
   if (!widget_) return IString();
   if (auto* b = qobject_cast<QAbstractButton*>(widget_)) return fromQtText(b->text());
   if (auto* l = qobject_cast<QLabel*>(widget_)) return labelText(l);
@@ -888,6 +913,7 @@ IString IWindow::text() const {
 }
 
 IWindow& IWindow::setText(const IString& text) {
+  if (madeOnOwnerThread([&] { setText(text); })) return *this;
   if (!widget_) return *this;
   // A text control's height follows whether it has a line to show.
   struct Replace {
@@ -931,6 +957,7 @@ void setRoleColor(QWidget* w, QPalette::ColorRole role, const IColor& color) {
 IColor IWindow::backgroundColor() const { return roleColor(widget_, widget_ ? widget_->backgroundRole() : QPalette::Window); }
 
 IWindow& IWindow::setBackgroundColor(const IColor& color) {
+  if (madeOnOwnerThread([&] { setBackgroundColor(color); })) return *this;
   if (!widget_) return *this;
   setRoleColor(widget_, widget_->backgroundRole(), color);
   widget_->setAutoFillBackground(true);
@@ -940,6 +967,7 @@ IWindow& IWindow::setBackgroundColor(const IColor& color) {
 IColor IWindow::foregroundColor() const { return roleColor(widget_, widget_ ? widget_->foregroundRole() : QPalette::WindowText); }
 
 IWindow& IWindow::setForegroundColor(const IColor& color) {
+  if (madeOnOwnerThread([&] { setForegroundColor(color); })) return *this;
   if (widget_) setRoleColor(widget_, widget_->foregroundRole(), color);
   return *this;
 }
