@@ -11,7 +11,9 @@
 #include "ihelp.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvreminder.h"
 #include "klvuser.h"
+#include "klvwindowentries.h"
 #include "toolbar.h"
 
 namespace {
@@ -27,6 +29,7 @@ enum : unsigned long {
   cmdHelpContents = 1307,
   cmdToolBarHelp = 1404,
   cmdFocus = 1901,
+  cmdReminderDue = 5106,
   cmdNewItemFolder = 5110,
   cmdFindItemFolder = 5111,
   cmdNewFolder = 5114,
@@ -45,13 +48,13 @@ enum : unsigned long {
   folderWindowId = 5300,
 };
 
-constexpr unsigned long kShownItemMessage = 5360;   // item windows not part of this program
-
 // The folder windows that exist (main thread only).
 std::vector<AFolderWindow*>& OpenFolderWindows() {
   static std::vector<AFolderWindow*> windows;
   return windows;
 }
+
+constexpr unsigned long kNotAvailable = 14060;   // "not part of this version"
 
 KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
 
@@ -148,14 +151,48 @@ int AFolderIcon::showFolder(AFolderContainer* container, unsigned long filter, A
 int AFolderIcon::showItem(AFolderContainer* container) {
   KLVItemDef* def = Def(static_cast<unsigned long>(functionOptions.itemType.value));
   if (pmassert(def != nullptr)) return RC_RECORD_MISSING;
-  KLVItem* item = functionOptions.itemNum.value
-                      ? def->getItem(static_cast<unsigned long>(functionOptions.itemNum.value), nullptr, 0, 0)
-                      : nullptr;
-  if (functionOptions.itemNum.value && !item) return RC_RECORD_MISSING;
+  // An icon that names no record yet (a template, Create Another) opens a new one.
+  KLVRec* item = functionOptions.itemNum.value
+                     ? def->getItem(static_cast<unsigned long>(functionOptions.itemNum.value), nullptr, 1, 0)
+                     : def->getItem(newItem, nullptr, nullptr, 1, 1);
+  if (!item) return RC_RECORD_MISSING;
+  auto view = ItemWindowEntries().viewRecord;
+  if (!view) {
+    delete item;
+    KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, container ? container->frameWindow() : nullptr);
+    return RC_NOTHING_TO_DO;
+  }
+  KLVBrowseHandler* handler =
+      (bits.value & (FOLDER_ICON_TEMPLATE | FOLDER_ICON_READ_ONLY)) ? nullptr : new AFolderIconBrowseHandler(container, this);
+  view(def->module, item, handler, nullptr, 0, nullptr, 1, 1);
+  if (container && AFolderContainer::isOpen(container)) container->setFocus();
+  // The window hands back the record it showed last; deleting it ends its use.
   delete item;
-  // The record windows that show one item arrive with the item windows.
-  KLVMsg::userMsg(kShownItemMessage, KLVStyle::notice, container ? container->frameWindow() : nullptr);
-  return RC_NOTHING_TO_DO;
+  return RC_OK;
+}
+
+// ---- The record window opened from an icon ----
+
+int AFolderIconBrowseHandler::afterSave(KLVRec* record, int, int) {
+  // The folder window may have closed, or the icon gone, while the record was open.
+  if (!AFolderContainer::isOpen(container) || container->closing || container->positionOf(icon) < 0) return RC_OK;
+  if (!record || (record->flags & RECFLAG_DELETED)) return RC_OK;
+  const unsigned long named = static_cast<unsigned long>(icon->functionOptions.itemNum.value);
+  if (named != 0 && named != record->recNum) return RC_OK;
+  bool changed = false;
+  const KLVString title = record->titleString(0);
+  if (icon->iconText.std() != title.std()) {
+    icon->iconText = title;
+    container->refreshObject(icon);
+    changed = true;
+  }
+  if (named == 0) {
+    icon->functionOptions.itemNum.value = static_cast<int32_t>(record->recNum);
+    changed = true;
+  }
+  if (changed)
+    if (auto* window = dynamic_cast<AFolderWindow*>(container->frameWindow())) SaveUpdatedFolderIcon(window, icon);
+  return RC_OK;
 }
 
 // ---- Container ----
@@ -181,6 +218,13 @@ AFolderContainer::AFolderContainer(IWindow* parent, AFolder* folder)
 AFolderContainer::~AFolderContainer() {
   closing = 1;
   delete folderItem;
+}
+
+bool AFolderContainer::isOpen(const AFolderContainer* container) {
+  if (!container) return false;
+  for (AFolderWindow* window : OpenFolderWindows())
+    if (window->container == container) return true;
+  return false;
 }
 
 void AFolderContainer::setFolder(AFolder* folder) {
@@ -468,6 +512,9 @@ int AFolderWindow::command(ICommandEvent& event) {
       return 1;
     case cmdFocus:
       setFocus();
+      return 1;
+    case cmdReminderDue:
+      ShowReminders(0, 0, 0);
       return 1;
     case cmdNewItemFolder:
       ShowNewItemFolder();

@@ -13,6 +13,8 @@
 #include "klvproductinfo.h"
 #include "klvprog.h"
 #include "klvreminder.h"
+#include "klvwindowentries.h"
+#include "viewitem.h"
 
 namespace {
 
@@ -109,6 +111,12 @@ void AMainWindow::closeFrames() {
 
 void AMainWindow::notAvailable() { KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, this); }
 
+void AMainWindow::browseInMaintenanceMode(KLVItemDef* def) {
+  auto browse = ItemWindowEntries().browseItems;
+  if (!def || !browse) return notAvailable();
+  browse(def->module, def, nullptr, lastOrNewItem, nullptr, nullptr, 0, nullptr, 1);
+}
+
 void AMainWindow::callDesigner(const char* library, const char* entryName, bool withViews) {
   KLVModule module(MainProgram, this, library);
   KLVModule::Entry entry = nullptr;
@@ -152,9 +160,16 @@ int AMainWindow::command(ICommandEvent& event) {
       RunDiagnosticsDialog(this);
       return 1;
     case cmdBrowseAllItems:
+      browseInMaintenanceMode(GeneralItemDef);
+      return 1;
     case cmdBrowseDefinitionsMaint:
+      browseInMaintenanceMode(MasterItemDef);
+      return 1;
     case cmdBrowseViewsMaint:
-      notAvailable();
+      // Views browsed as records are not linked to their definitions on save.
+      AItemViewItem::disableAutoLink = 1;
+      browseInMaintenanceMode(ItemViewItemDef);
+      AItemViewItem::disableAutoLink = 0;
       return 1;
     case cmdReminderShown:
       return 1;

@@ -62,6 +62,8 @@ private:
   void closeFrames();
   // The commands of a program part that this version does not have yet.
   void notAvailable();
+  // The records of the definition in a browse window, newest first.
+  void browseInMaintenanceMode(KLVItemDef* def);
   // Binds a design or report library and calls its entry with the command.
   void callDesigner(const char* library, const char* entryName, bool withViews);
 
