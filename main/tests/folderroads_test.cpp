@@ -246,3 +246,157 @@ TEST(FolderRoads, MaintenanceModeBrowsesShowFolderAndIconRecords) {
   EXPECT_TRUE(r.started);
   EXPECT_FALSE(Shown(r, "not part of this version"));
 }
+
+namespace {
+
+// The user's way to the Design Views folder: Maintenance, then Design Views.
+AFolderWindow* OpenDesignViewsFolder(AMainWindow& w) {
+  AFolderWindow* maintenance = OpenFolder(w, maintenanceFolderNum);
+  AFolderIcon* design = maintenance ? FindFolderIconGivenItemNum(maintenance, designFolderNum) : nullptr;
+  if (!design) return nullptr;
+  OpenIcon(*maintenance, design);
+  return design->openWindow;
+}
+
+}  // namespace
+
+TEST(FolderRoads, ANewViewsItemTypeGetsATemplateAndADataFolder) {
+  ModuleData dir;
+  RunResult r = dir.run(kModules, [](AMainWindow& w) {
+    AFolderWindow* design = OpenDesignViewsFolder(w);
+    ASSERT_NE(design, nullptr);
+    AFolderIcon* newView = IconNamed(*design, "New View");
+    ASSERT_NE(newView, nullptr);
+    const int templatesBefore = StoredFolder(newItemFolderNum)->icons.numItems;
+    const int dataBefore = StoredFolder(dataFolderNum)->icons.numItems;
+    // The designer on a new view; Save asks for its name and offers every folder.
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[](IFrameWindow& f) { ITesting::sendCommand(f, KLVCMD_SAVE); f.dismiss(2); },
+                                 [](IFrameWindow& save) {
+                                   EXPECT_TRUE(save.windowWithId(402) != nullptr);
+                                   if (IWindow* name = save.windowWithId(402)) name->setText("Orders");
+                                   ITesting::sendCommand(save, 1);
+                                   if (save.isModal()) save.dismiss(1);
+                                 }});
+    OpenIcon(*design, newView);
+    ASSERT_GE(ITesting::shownModals().size(), 2u);
+    const unsigned long orders = KLVItemDef::getDefType("Orders");
+    ASSERT_NE(orders, 0u);
+
+    // The Templates folder holds a template of the type, without an icon file
+    // of its own: it shows the type's image.
+    std::unique_ptr<AFolder> templates = StoredFolder(newItemFolderNum);
+    ASSERT_EQ(templates->icons.numItems, templatesBefore + 1);
+    auto* made = static_cast<AFolderSubItem*>(templates->icons.item(templates->icons.numItems));
+    EXPECT_EQ(made->text.std(), "Orders");
+    EXPECT_EQ(made->bits.value, FOLDER_ICON_TEMPLATE);
+    EXPECT_EQ(made->iconFile.std(), "");
+    EXPECT_EQ(made->functionOptions.functionId.value, viewItemFunction);
+    EXPECT_EQ(made->functionOptions.itemType.value, static_cast<int32_t>(orders));
+    EXPECT_EQ(made->functionOptions.itemNum.value, 0);
+    EXPECT_EQ(made->functionOptions.command.value, 0);
+
+    // The Data Folders folder holds an icon that opens a new, empty folder.
+    std::unique_ptr<AFolder> data = StoredFolder(dataFolderNum);
+    ASSERT_EQ(data->icons.numItems, dataBefore + 1);
+    auto* folderIcon = static_cast<AFolderSubItem*>(data->icons.item(data->icons.numItems));
+    EXPECT_EQ(folderIcon->text.std(), "Orders");
+    EXPECT_TRUE(folderIcon->opensFolder());
+    ASSERT_NE(folderIcon->functionOptions.itemNum.value, 0);
+    std::unique_ptr<AFolder> empty = StoredFolder(static_cast<unsigned long>(folderIcon->functionOptions.itemNum.value));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->icons.numItems, 0);
+
+    // The template opens a new Orders item and stays a template.
+    AFolderWindow* shown = AFolderWindow::getFolderWindowIfOpen(newItemFolderNum, nullptr);
+    if (!shown) {
+      ITesting::sendCommand(w, 5110);
+      shown = FindFolderIconGivenItemNum(&w, newItemFolderNum)->openWindow;
+    }
+    ASSERT_NE(shown, nullptr);
+    AFolderIcon* ordersIcon = IconNamed(*shown, "Orders");
+    ASSERT_NE(ordersIcon, nullptr);
+    EXPECT_TRUE(ordersIcon->isTemplate());
+    unsigned long shownType = 0;
+    ITesting::queueModalActions({[&](IFrameWindow& f) {
+      if (KLVRec* rec = Shown(f)) shownType = rec->recType();
+      f.dismiss(2);
+    }});
+    OpenIcon(*shown, ordersIcon);
+    EXPECT_EQ(shownType, orders);
+    EXPECT_TRUE(ITesting::writePicture(*shown, (PictureDir() + "templates-with-new-type.png").c_str()));
+  });
+  EXPECT_TRUE(r.started);
+}
+
+namespace {
+
+std::string IconDrag(AFolderContainer& from, AFolderIcon* icon) {
+  return IDragData::encode(FolderIconProvider()->sourceItems(&from, icon));
+}
+
+// A point inside the icon, as the pointer rests on it at a drop.
+IPoint On(AFolderContainer& container, ICnrObj* icon) { return container.objectPosition(icon) + IPoint(8, 8); }
+
+bool Holds(AFolderContainer& container, ICnrObj* icon) { return container.positionOf(icon) >= 0; }
+
+}  // namespace
+
+TEST(FolderRoads, AMoveOntoAFullFolderKeepsTheIconWhereItWas) {
+  ModuleData dir;
+  RunResult r = dir.run(kModules, [](AMainWindow& w) {
+    // Two new folders in the main folder, one of them filled to its 255 icons.
+    ITesting::sendCommand(w, 5114);
+    ITesting::sendCommand(w, 5114);
+    std::vector<AFolderIcon*> made;
+    for (unsigned long n = 0; n < w.container->objectCount(); ++n)
+      if (w.container->objectAt(n)->text().std() == "Folder") made.push_back(static_cast<AFolderIcon*>(w.container->objectAt(n)));
+    ASSERT_EQ(made.size(), 2u);
+    AFolderIcon* full = made[0];
+    AFolderIcon* roomy = made[1];
+    const auto fullNum = static_cast<unsigned long>(full->functionOptions.itemNum.value);
+    const auto roomyNum = static_cast<unsigned long>(roomy->functionOptions.itemNum.value);
+    ASSERT_NE(fullNum, 0u);
+    ASSERT_NE(roomyNum, 0u);
+    {
+      std::unique_ptr<AFolder> folder(
+          dynamic_cast<AFolder*>(Def(FOLDER_ITEM_TYPE)->getItem(fullNum, nullptr, 1, 0)));
+      ASSERT_TRUE(folder);
+      for (int n = 0; n < MAX_FOLDER_ICONS; ++n) ASSERT_NE(folder->addFolderIcon(newItem, "Filler", "", 0, 0), nullptr);
+      ASSERT_EQ(folder->save(), RC_OK);
+    }
+    AFolderIcon* notes = IconNamed(w, "Notes");
+    ASSERT_NE(notes, nullptr);
+
+    // Onto the full folder's icon: refused with the message; the icon stays.
+    ITesting::clearShownMessages();
+    EXPECT_TRUE(ITesting::dropOn(*w.container, IconDrag(*w.container, notes), On(*w.container, full), dmMove));
+    EXPECT_TRUE(Holds(*w.container, notes));
+    ASSERT_FALSE(ITesting::shownMessages().empty());
+    EXPECT_EQ(ITesting::shownMessages().back().text, "A folder holds at most 255 icons.  The icon will not be added.");
+    EXPECT_EQ(StoredFolder(fullNum)->icons.numItems, MAX_FOLDER_ICONS);
+
+    // Into the full folder's open window: refused alike, and the window shows no extra icon.
+    OpenIcon(w, full);
+    AFolderWindow* fullWindow = full->openWindow;
+    ASSERT_NE(fullWindow, nullptr);
+    ASSERT_EQ(fullWindow->container->objectCount(), static_cast<unsigned long>(MAX_FOLDER_ICONS));
+    ITesting::clearShownMessages();
+    ITesting::dropOn(*fullWindow->container, IconDrag(*w.container, notes), IPoint(20, 20), dmMove);
+    EXPECT_TRUE(Holds(*w.container, notes));
+    EXPECT_EQ(fullWindow->container->objectCount(), static_cast<unsigned long>(MAX_FOLDER_ICONS));
+    EXPECT_FALSE(ITesting::shownMessages().empty());
+    EXPECT_EQ(StoredFolder(fullNum)->icons.numItems, MAX_FOLDER_ICONS);
+    ITesting::sendCommand(*fullWindow, 2);
+
+    // Onto a folder with room: the icon moves there.
+    const unsigned long before = w.container->objectCount();
+    EXPECT_TRUE(ITesting::dropOn(*w.container, IconDrag(*w.container, notes), On(*w.container, roomy), dmMove));
+    EXPECT_EQ(w.container->objectCount(), before - 1);
+    std::unique_ptr<AFolder> moved = StoredFolder(roomyNum);
+    ASSERT_EQ(moved->icons.numItems, 1);
+    EXPECT_EQ(static_cast<AFolderSubItem*>(moved->icons.item(1))->text.std(), "Notes");
+    EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "main-folder-after-moves.png").c_str()));
+  });
+  EXPECT_TRUE(r.started);
+}
