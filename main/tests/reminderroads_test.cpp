@@ -29,17 +29,19 @@ public:
 
 KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
 
-// An Action and the event that schedules it, with a reminder from the advance warning on.
-unsigned long SaveRemindedAction(unsigned short date, unsigned short time, const char* advance) {
+// An Action and the daily event from the first date on that schedules it, with
+// a reminder from the advance warning on.
+unsigned long SaveRemindedAction(unsigned short first, unsigned short time, const char* advance) {
   KLVItemDef* actions = Def(KLVAction::findRecType(0));
   KLVItemDef* events = Def(KLVCalendarEvent::findRecType(0));
   if (!actions || !events) return 0;
   std::unique_ptr<KLVItem> action(actions->getItem(newItem, nullptr, nullptr, 0, 0));
   if (action->save() != RC_OK) return 0;
   std::unique_ptr<KLVItem> event(events->getItem(newItem, nullptr, nullptr, 0, 0));
-  *static_cast<KLVDate*>(event->fieldData(EVENT_DATE_FIELD)) = KLVDate(date);
+  *static_cast<KLVDate*>(event->fieldData(EVENT_DATE_FIELD)) = KLVDate(first);
+  *static_cast<KLVDate*>(event->fieldData(EVENT_STARTING_DATE_FIELD)) = KLVDate(first);
   *static_cast<KLVTime*>(event->fieldData(EVENT_TIME_FIELD)) = KLVTime(time);
-  static_cast<KLVInt*>(event->fieldData(EVENT_FREQUENCY_FIELD))->value = FREQUENCY_NEVER;
+  static_cast<KLVInt*>(event->fieldData(EVENT_FREQUENCY_FIELD))->value = FREQUENCY_DAILY;
   static_cast<KLVInt*>(event->fieldData(EVENT_WARNING_FREQUENCY_FIELD))->value = 4;   // every 15 minutes
   *static_cast<KLVString*>(event->fieldData(EVENT_ADVANCE_WARNING_FIELD)) = advance;
   event->addLink(action->recNum, 0, "", 0);
@@ -54,11 +56,17 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
   RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
     FixedClock clock(2026, 3, 10, 8, 0);   // before the warning period
     const unsigned short today = KLVDate::codeOf(10, 3, 2026);
-    ASSERT_NE(SaveRemindedAction(today, static_cast<unsigned short>(10 + 9 * 60), "30"), 0u);
+    const unsigned short firstDay = KLVDate::codeOf(1, 3, 2026);
+    ASSERT_NE(SaveRemindedAction(firstDay, static_cast<unsigned short>(10 + 9 * 60), "30"), 0u);
     GetOrSetDateRemindersLastShown(KLVDate(today), 0);   // today's list was built
 
     std::string title, headingText;
-    unsigned long rows = 0;
+    unsigned long rows = 0, openedType = 0;
+    unsigned short openedDate = 0;
+    auto browseRecord = [](IFrameWindow& f) {
+      auto* browse = dynamic_cast<KLVRecBrowse*>(&f);
+      return browse ? browse->curRec : nullptr;
+    };
     ITesting::clearShownModals();
     ITesting::queueModalActions({[&](IFrameWindow& f) {
       title = f.text().std();
@@ -72,11 +80,26 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
           headingText = heading->text().std();
           rows = list->childCount(heading);
           list->expand(heading);
+          EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "reminder-popup.png").c_str()));
+          // Opening the reminder shows its Action, dated today (not the event's first day).
+          if (ICnrObj* reminder = rows ? list->childAt(heading, 0) : nullptr) {
+            list->setSelected(reminder);
+            list->setCursor(reminder);
+            ITesting::pressKey(*list, IKeyboardEvent::enter);
+          }
         }
       }
-      EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "reminder-popup.png").c_str()));
       f.dismiss(2);
-    }});
+    },
+                                 [&](IFrameWindow& f) {
+                                   if (KLVRec* rec = browseRecord(f)) {
+                                     openedType = rec->recType();
+                                     if (auto* date = static_cast<KLVDate*>(rec->fieldData(ACTION_DATE_FIELD)))
+                                       openedDate = date->code;
+                                   }
+                                   EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "reminder-opened.png").c_str()));
+                                   f.dismiss(2);
+                                 }});
     KLVReminderThread::startReminding(1, 0);
     // Nothing is due before 08:30: no window.
     ITesting::processEventsFor(200);
@@ -90,6 +113,8 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
     EXPECT_EQ(title.rfind("Show Window - Reminder", 0), 0u) << title;
     EXPECT_EQ(headingText, "Current Reminders");
     EXPECT_EQ(rows, 1u);
+    EXPECT_EQ(openedType, KLVAction::findRecType(0));
+    EXPECT_EQ(openedDate, today);
     (void)w;
   });
   GetOrSetDateRemindersLastShown(KLVDate(KLVDate::emptyCode), 1);
