@@ -142,8 +142,9 @@ int AFolderIcon::showFolder(AFolderContainer* container, unsigned long filter, A
   window->setAutoDeleteObject(true);
   openWindow = window;
   window->container->folderItem->itemTypeFilter = filter;
-  window->container->loadItems();
+  // Shown first: icon places count from the bottom of a container that has its size.
   window->show();
+  window->container->loadItems();
   window->activate();
   return RC_OK;
 }
@@ -255,7 +256,11 @@ void AFolderContainer::loadItems() {
   deleteAllObjects();
   setRefreshOn(false);
   KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
-  bool arrange = false;
+  struct Placed {
+    AFolderIcon* icon;
+    int32_t x, y;
+  };
+  std::vector<Placed> placed;
   for (int n = 1; n <= folderItem->icons.numItems; ++n) {
     auto* sub = static_cast<AFolderSubItem*>(folderItem->icons.item(n));
     if (sub->flags & RECFLAG_DELETED) continue;
@@ -267,12 +272,12 @@ void AFolderContainer::loadItems() {
     setObjectIcon(icon, icon->image);
     int32_t x = sub->xPos.value, y = sub->yPos.value;
     if (user) GetUserFolderIconPos(user, folderItem->recNum, static_cast<unsigned long>(icon->iconId), x, y);
-    if (x != 0 || y != 0)
-      setObjectPosition(icon, IPoint(x, y));
-    else
-      arrange = true;
+    if (x != 0 || y != 0) placed.push_back({icon, x, y});
   }
-  if (arrange) arrangeIcons();
+  // Arranged first, so that the layout of the new objects cannot move the
+  // icons placed afterwards; icons without a place keep their arranged spot.
+  arrangeIcons();
+  for (const Placed& p : placed) setObjectPosition(p.icon, IPoint(p.x, p.y));
   setRefreshOn(true);
   refresh();
 }

@@ -9,7 +9,7 @@
 #include "klvfolderdrag.h"
 #include "klvfolderviews.h"
 #include "klvsubitemlist.h"
-#include "program_fixture.h"
+#include "folder_journey.h"
 #include "recedit.h"
 #include "viewitem.h"
 
@@ -19,37 +19,6 @@ namespace {
 
 const std::vector<std::string> kModules{"/NOMULTIUSER", "/NOLOGO"};
 
-// A new data directory that starts from the shipped database (the built-in modules).
-struct ModuleData : DataDirectory {
-  ModuleData() { std::filesystem::copy(ProgramFolder() + "system", "system"); }
-};
-
-KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
-
-std::unique_ptr<AFolder> StoredFolder(unsigned long number) {
-  return std::unique_ptr<AFolder>(dynamic_cast<AFolder*>(Def(FOLDER_ITEM_TYPE)->getItem(number, nullptr, 0, 0)));
-}
-
-AFolderIcon* IconNamed(AFolderWindow& window, const std::string& text) {
-  for (unsigned long n = 0; n < window.container->objectCount(); ++n)
-    if (window.container->objectAt(n)->text().std() == text) return static_cast<AFolderIcon*>(window.container->objectAt(n));
-  return nullptr;
-}
-
-// What the user's double click sends: the icon selected, then the window's command.
-void OpenIcon(AFolderWindow& window, AFolderIcon* icon) {
-  window.container->setSelected(icon);
-  ITesting::sendCommand(window, 5551);
-}
-
-// A folder the main window shows an icon of, opened as the user does.
-AFolderWindow* OpenFolder(AMainWindow& w, unsigned long folderNum) {
-  AFolderIcon* icon = FindFolderIconGivenItemNum(&w, folderNum);
-  if (!icon) return nullptr;
-  OpenIcon(w, icon);
-  return icon->openWindow;
-}
-
 // Types the text into the record window's field bound to the field number.
 bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
   auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
@@ -58,11 +27,6 @@ bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
   if (!info || !info->control) return false;
   info->control->controlWindow()->setText(text);
   return true;
-}
-
-KLVRec* Shown(IFrameWindow& window) {
-  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
-  return browse ? browse->curRec : nullptr;
 }
 
 constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
@@ -83,7 +47,7 @@ TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
     unsigned long shownType = 0, shownNumber = 1;
     ITesting::clearShownModals();
     ITesting::queueModalActions({[&](IFrameWindow& f) {
-      if (KLVRec* rec = Shown(f)) shownType = rec->recType(), shownNumber = rec->recNum;
+      if (KLVRec* rec = ShownRecord(f)) shownType = rec->recType(), shownNumber = rec->recNum;
       EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "template-new-note.png").c_str()));
       f.dismiss(2);
     }});
@@ -123,7 +87,7 @@ TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
 
     // The icon now opens that Note.
     ITesting::queueModalActions({[&](IFrameWindow& f) {
-      if (KLVRec* rec = Shown(f)) shownNumber = rec->recNum;
+      if (KLVRec* rec = ShownRecord(f)) shownNumber = rec->recNum;
       EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "icon-opens-note.png").c_str()));
       f.dismiss(2);
     }});
@@ -144,7 +108,7 @@ TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
     ASSERT_NE(dropped, nullptr);
     shownNumber = 0;
     ITesting::queueModalActions({[&](IFrameWindow& f) {
-      if (KLVRec* rec = Shown(f)) shownNumber = rec->recNum;
+      if (KLVRec* rec = ShownRecord(f)) shownNumber = rec->recNum;
       f.dismiss(2);
     }});
     OpenIcon(w, dropped);
@@ -160,7 +124,7 @@ namespace {
 bool StepTo(IFrameWindow& window, unsigned long recNum) {
   ITesting::sendCommand(window, KLVCMD_FIRST);
   for (int step = 0; step < 200; ++step) {
-    KLVRec* rec = Shown(window);
+    KLVRec* rec = ShownRecord(window);
     if (rec && rec->recNum == recNum) return true;
     ITesting::sendCommand(window, KLVCMD_NEXT);
   }
@@ -231,7 +195,7 @@ TEST(FolderRoads, MaintenanceModeBrowsesShowFolderAndIconRecords) {
       int autoLinkOff = -1;
       ITesting::clearShownModals();
       ITesting::queueModalActions({[&](IFrameWindow& f) {
-        if (KLVRec* rec = Shown(f)) shownType = rec->recType();
+        if (KLVRec* rec = ShownRecord(f)) shownType = rec->recType();
         autoLinkOff = AItemViewItem::disableAutoLink;
         EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "maintenance-browse-" + std::to_string(c.command) + ".png").c_str()));
         f.dismiss(2);
@@ -319,7 +283,7 @@ TEST(FolderRoads, ANewViewsItemTypeGetsATemplateAndADataFolder) {
     EXPECT_TRUE(ordersIcon->isTemplate());
     unsigned long shownType = 0;
     ITesting::queueModalActions({[&](IFrameWindow& f) {
-      if (KLVRec* rec = Shown(f)) shownType = rec->recType();
+      if (KLVRec* rec = ShownRecord(f)) shownType = rec->recType();
       f.dismiss(2);
     }});
     OpenIcon(*shown, ordersIcon);
@@ -330,10 +294,6 @@ TEST(FolderRoads, ANewViewsItemTypeGetsATemplateAndADataFolder) {
 }
 
 namespace {
-
-std::string IconDrag(AFolderContainer& from, AFolderIcon* icon) {
-  return IDragData::encode(FolderIconProvider()->sourceItems(&from, icon));
-}
 
 // A point inside the icon, as the pointer rests on it at a drop.
 IPoint On(AFolderContainer& container, ICnrObj* icon) { return container.objectPosition(icon) + IPoint(8, 8); }
