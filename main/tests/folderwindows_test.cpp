@@ -227,3 +227,32 @@ TEST(FolderWindows, SettingsSavedStoreTheIcon) {
   });
   EXPECT_TRUE(r.started);
 }
+
+TEST(FolderWindows, MinimisingTheMainWindowHidesTheOtherFramesUntilItIsRestored) {
+  ModuleData dir;
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    AFolderWindow* maintenance = OpenFolder(w, maintenanceFolderNum);
+    ASSERT_NE(maintenance, nullptr);
+    // A frame the program keeps hidden stays hidden throughout.
+    IFrameWindow kept(0x7777, nullptr, nullptr, IRectangle(10, 10, 100, 100), IFrameWindow::defaultStyle(), "Kept");
+    ASSERT_TRUE(maintenance->isVisible());
+    w.minimize();
+    ITesting::processEventsFor(20);
+    EXPECT_FALSE(maintenance->isVisible());
+    EXPECT_FALSE(MainProgram->getOwnerWindow()->isVisible());
+    w.restore();
+    ITesting::processEventsFor(20);
+    EXPECT_TRUE(maintenance->isVisible());
+    EXPECT_FALSE(kept.isVisible());
+    EXPECT_FALSE(MainProgram->getOwnerWindow()->isVisible());
+    w.minimize();
+    ITesting::processEventsFor(20);
+    EXPECT_FALSE(maintenance->isVisible());
+    w.maximize();
+    ITesting::processEventsFor(20);
+    EXPECT_TRUE(maintenance->isVisible());
+    w.restore();
+    ITesting::processEventsFor(20);
+  });
+  EXPECT_TRUE(r.started);
+}

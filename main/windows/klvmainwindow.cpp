@@ -1,7 +1,9 @@
 // The main window's menu commands and the orderly shut-down.
 #include "klvmainwindow.h"
 #include "iaccel.h"
+#include <vector>
 #include "iapp.h"
+#include "iexcept.h"
 #include "imenu.h"
 #include "iresid.h"
 #include "item.h"
@@ -54,9 +56,11 @@ AMainWindow::AMainWindow(AMainFrame* frame, AFolderIcon* mainFolderIcon)
   if (MainProgram) MainProgram->setMainWindow(this);
   IAcceleratorTable table{IResourceId(mainWindowId)};
   setAcceleratorTable(&table);
+  minMax_.startHandling(this);
 }
 
 AMainWindow::~AMainWindow() {
+  minMax_.stopHandlingEventsFor(this);
   waitForStartUp();
   logoHandler_.stopHandlingEventsFor(logo_);
   if (MainProgram && MainProgram->getMainWindow() == this) MainProgram->setMainWindow(nullptr);
@@ -73,6 +77,52 @@ void AMainWindow::waitForStartUp() {
 void AMainWindow::setLogo(KLVProductInfo* logo) {
   logo_ = logo;
   if (logo) logoHandler_.handleEventsFor(logo);
+}
+
+namespace {
+// The frames that minimising the main window hid, to be shown again (by
+// handle: a frame closed meanwhile is not found).
+std::vector<unsigned long>& HiddenFrames() {
+  static std::vector<unsigned long> hidden;
+  return hidden;
+}
+}  // namespace
+
+void MinMaxAllFrames(int show) {
+  IWindow* owner = MainProgram ? MainProgram->getOwnerWindow() : nullptr;
+  IWindow* main = MainProgram ? MainProgram->getMainWindow() : nullptr;
+  std::vector<unsigned long>& hidden = HiddenFrames();
+  if (show) {
+    // Only what was hidden comes back: frames kept hidden on purpose stay so.
+    std::vector<unsigned long> again;
+    again.swap(hidden);
+    for (unsigned long handle : again)
+      if (IWindow* window = IWindow::windowWithHandle(handle)) window->show();
+    return;
+  }
+  for (IWindow* window : IWindow::topLevelWindows()) {
+    try {
+      if (window == owner || window == main || !dynamic_cast<IFrameWindow*>(window)) continue;
+      if (!window->isValid() || !window->isVisible()) continue;
+      window->hide();
+      hidden.push_back(window->handle());
+    } catch (const IException&) {
+      // A window that goes while it is looked at is passed over.
+    }
+  }
+}
+
+int AMainWindow::AMinMaxHandler::minimize(IEvent&) {
+  MinMaxAllFrames(0);
+  return 0;
+}
+int AMainWindow::AMinMaxHandler::maximize(IEvent&) {
+  MinMaxAllFrames(1);
+  return 0;
+}
+int AMainWindow::AMinMaxHandler::restore(IEvent&) {
+  MinMaxAllFrames(1);
+  return 0;
 }
 
 void AMainWindow::ALogoDestroyHandler::destroy() { window_->logo_ = nullptr; }

@@ -17,6 +17,10 @@ public:
   AMainFrame();
 };
 
+// Hides the program's other frame windows (show 0) or shows again those it hid
+// (show 1); the main window and the owner frame are left alone.
+void MinMaxAllFrames(int show);
+
 class AMainWindow : public AFolderWindow {
 public:
   AMainWindow(AMainFrame* ownerFrame, AFolderIcon* mainFolderIcon);
@@ -50,6 +54,14 @@ protected:
   int systemCommand(ICommandEvent& event) override;
 
 private:
+  // Minimising the main window hides the other frames; maximising or
+  // restoring shows them again. The main window itself is left to the platform.
+  class AMinMaxHandler : public KLVMinMaxHandler {
+  public:
+    int minimize(IEvent&) override;
+    int maximize(IEvent&) override;
+    int restore(IEvent&) override;
+  };
   // Clears the logo pointer when the logo window goes.
   class ALogoDestroyHandler : public KLVDestroyHandler {
   public:
@@ -70,5 +82,6 @@ private:
   KLVProductInfo* logo_ = nullptr;
   ALogoDestroyHandler logoHandler_{this};
   KLVBackgroundThread startUpThread_;
+  AMinMaxHandler minMax_;
   bool shutDown_ = false;
 };
