@@ -10,45 +10,10 @@
 #include "klvrecurrence.h"
 #include "klvreminder.h"
 #include "klvspecialfields.h"
-#include "program_fixture.h"
+#include "calendar_journey.h"
 #include "recedit.h"
 
 using namespace maintest;
-
-namespace {
-
-// The clock stands at the given minute while the fixture lives.
-class FixedClock {
-public:
-  FixedClock(int year, int month, int day, int hours, int minutes) {
-    KLVClock::LocalTime t{year, month, day, hours, minutes, 0};
-    KLVClock::setFixed(&t);
-  }
-  ~FixedClock() { KLVClock::setFixed(nullptr); }
-};
-
-KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
-
-// An Action and the daily event from the first date on that schedules it, with
-// a reminder from the advance warning on.
-unsigned long SaveRemindedAction(unsigned short first, unsigned short time, const char* advance) {
-  KLVItemDef* actions = Def(KLVAction::findRecType(0));
-  KLVItemDef* events = Def(KLVCalendarEvent::findRecType(0));
-  if (!actions || !events) return 0;
-  std::unique_ptr<KLVItem> action(actions->getItem(newItem, nullptr, nullptr, 0, 0));
-  if (action->save() != RC_OK) return 0;
-  std::unique_ptr<KLVItem> event(events->getItem(newItem, nullptr, nullptr, 0, 0));
-  *static_cast<KLVDate*>(event->fieldData(EVENT_DATE_FIELD)) = KLVDate(first);
-  *static_cast<KLVDate*>(event->fieldData(EVENT_STARTING_DATE_FIELD)) = KLVDate(first);
-  *static_cast<KLVTime*>(event->fieldData(EVENT_TIME_FIELD)) = KLVTime(time);
-  static_cast<KLVInt*>(event->fieldData(EVENT_FREQUENCY_FIELD))->value = FREQUENCY_DAILY;
-  static_cast<KLVInt*>(event->fieldData(EVENT_WARNING_FREQUENCY_FIELD))->value = 4;   // every 15 minutes
-  *static_cast<KLVString*>(event->fieldData(EVENT_ADVANCE_WARNING_FIELD)) = advance;
-  event->addLink(action->recNum, 0, "", 0);
-  return event->save() == RC_OK ? event->recNum : 0;
-}
-
-}  // namespace
 
 TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
   DataDirectory dir;
@@ -57,7 +22,14 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
     FixedClock clock(2026, 3, 10, 8, 0);   // before the warning period
     const unsigned short today = KLVDate::codeOf(10, 3, 2026);
     const unsigned short firstDay = KLVDate::codeOf(1, 3, 2026);
-    ASSERT_NE(SaveRemindedAction(firstDay, static_cast<unsigned short>(10 + 9 * 60), "30"), 0u);
+    // Daily from the first of the month at 09:00, reminding every 15 minutes from 08:30.
+    ScheduledEvent daily;
+    daily.date = firstDay;
+    daily.time = static_cast<unsigned short>(10 + 9 * 60);
+    daily.frequency = FREQUENCY_DAILY;
+    daily.warning = 4;
+    daily.advance = "30";
+    ASSERT_NE(SaveScheduledAction(daily), 0u);
     GetOrSetDateRemindersLastShown(KLVDate(today), 0);   // today's list was built
 
     std::string title, headingText;
@@ -105,9 +77,7 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
     ITesting::processEventsFor(200);
     EXPECT_TRUE(ITesting::shownModals().empty());
     // At the 08:45 mark the thread tells the main window, which shows the reminders.
-    KLVClock::LocalTime due{2026, 3, 10, 8, 45, 0};
-    KLVClock::setFixed(&due);
-    KLVClock::wakeSleepers();
+    clock.set(2026, 3, 10, 8, 45);
     EXPECT_TRUE(ITesting::waitUntil([] { return !ITesting::shownModals().empty(); }, 20000));
     KLVReminderThread::stopRemindingAndWait();
     EXPECT_EQ(title.rfind("Show Window - Reminder", 0), 0u) << title;
