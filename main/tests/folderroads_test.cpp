@@ -10,6 +10,10 @@
 #include "klvfolderviews.h"
 #include "klvsubitemlist.h"
 #include "folder_journey.h"
+#include "idragsource.h"
+#include "klvcategorize.h"
+#include "klvfoldername.h"
+#include "select.h"
 #include "recedit.h"
 #include "viewitem.h"
 
@@ -357,6 +361,54 @@ TEST(FolderRoads, AMoveOntoAFullFolderKeepsTheIconWhereItWas) {
     ASSERT_EQ(moved->icons.numItems, 1);
     EXPECT_EQ(static_cast<AFolderSubItem*>(moved->icons.item(1))->text.std(), "Notes");
     EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "main-folder-after-moves.png").c_str()));
+  });
+  EXPECT_TRUE(r.started);
+}
+
+TEST(FolderRoads, DragForNewFolderInCategorizeMakesTheFolder) {
+  ModuleData dir;
+  RunResult r = dir.run(kModules, [](AMainWindow& w) {
+    ITesting::sendCommand(w, 5110);
+    AFolderWindow* templates = FindFolderIconGivenItemNum(&w, newItemFolderNum)->openWindow;
+    ASSERT_NE(templates, nullptr);
+    AFolderIcon* note = IconNamed(*templates, "Note");
+    ASSERT_NE(note, nullptr);
+    const unsigned long mainIcons = w.container->objectCount();
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[](IFrameWindow& noteWindow) {
+           EXPECT_TRUE(TypeInto(noteWindow, kNoteSummaryField, "Receipts"));
+           ITesting::sendCommand(noteWindow, KLVCMD_SAVE_TO_FOLDER);
+           if (noteWindow.isModal()) noteWindow.dismiss(2);
+         },
+         [](IFrameWindow& f) {
+           auto* categorize = dynamic_cast<KLVCategorizeWindow*>(&f);
+           ASSERT_NE(categorize, nullptr);
+           auto* tree = dynamic_cast<KLVItemSelectList*>(categorize->folderList);
+           ASSERT_NE(tree, nullptr);
+           ITesting::waitUntil([tree] { return !tree->isLoading(); }, 10000);
+           const std::string dragged = IDragSource::dragData(*categorize->newFolderBitmap);
+           // Dropped below the rows: a new folder in the main folder, named at once.
+           EXPECT_TRUE(ITesting::dropOn(*tree, dragged, IPoint(20, 4), dmCopy));
+           EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "categorize-new-folder.png").c_str()));
+           ITesting::sendCommand(f, 2);
+         },
+         [](IFrameWindow& name) {
+           auto* dialog = dynamic_cast<KLVFolderNameDialog*>(&name);
+           ASSERT_NE(dialog, nullptr);
+           dialog->entryField->setValue(KLVString("Paperwork"));
+           ITesting::sendCommand(name, 1);
+         }});
+    OpenIcon(*templates, note);
+    ASSERT_GE(ITesting::shownModals().size(), 3u);
+    EXPECT_EQ(ITesting::shownModals()[2].id, static_cast<unsigned long>(FOLDER_NAME_DIALOG));
+    // The main folder holds an icon named as typed that opens a new, empty folder.
+    EXPECT_EQ(w.container->objectCount(), mainIcons + 1);
+    AFolderIcon* made = IconNamed(w, "Paperwork");
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<AFolder> folder = StoredFolder(static_cast<unsigned long>(made->functionOptions.itemNum.value));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->icons.numItems, 0);
   });
   EXPECT_TRUE(r.started);
 }
