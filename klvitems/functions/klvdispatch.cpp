@@ -523,7 +523,7 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
         return 0;
       }
       case copyAddressToClipboardFunction:
-        IClipboard::setText(MakeAddressText(view->curRec()));
+        IClipboard::setText(MakeAddressText(view));
         return 0;
       case showCalendarFunction:
         // One calendar window: an open one comes forward.

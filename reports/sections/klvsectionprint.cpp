@@ -2,6 +2,7 @@
 // in print order, their places on the page, their texts and the line mode.
 #include <climits>
 #include "klvcontacttext.h"
+#include "recedit.h"
 #include "klvdate.h"
 #include "klvitemreport.h"
 #include "klvprog.h"
@@ -68,6 +69,8 @@ KLVString AItemReport::valueText(AReportSection* section, AControlDefSubItem* c,
     case addressTextControlId: {
       if (!record) return KLVString();
       wrap = 1;
+      // The current record of a data view: what its window shows, saved or not.
+      if ((printFlags & REPORT_CURRENT_RECORD) && dataView && dataView->browse) return MakeAddressText(dataView);
       if ((printFlags & REPORT_CURRENT_RECORD) && currentRecord) return MakeAddressText(currentRecord);
       if (record->recType() == reportRecordType()) return MakeAddressText(record);
       KLVRec* address = record->findDefaultSubRec(reportRecordType());
