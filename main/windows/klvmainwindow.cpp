@@ -5,7 +5,9 @@
 #include "iapp.h"
 #include "iexcept.h"
 #include "imenu.h"
+#include "ireslib.h"
 #include "iresid.h"
+#include "icontrol.h"
 #include "item.h"
 #include "klvbackup.h"
 #include "klvdiagnostics.h"
@@ -51,6 +53,13 @@ AMainFrame::AMainFrame()
 AMainWindow::AMainWindow(AMainFrame* frame, AFolderIcon* mainFolderIcon)
     : AFolderWindow(mainWindowId, frame, mainFolderIcon), ownerFrame(frame) {
   menu = new IMenuBar(IResourceId(mainWindowId), this);
+  infoArea = new IStaticText(0, this, this);
+  infoArea->setAutoDeleteObject(true);
+  addExtension(infoArea, IFrameWindow::belowClient, IFrameWindow::thinLine);
+  // Each menu item's hint is the string of its command id.
+  menu->onItemHighlighted([this](unsigned long id) {
+    if (infoArea) infoArea->setText(IResourceLibrary::user().loadString(id));
+  });
   jumpList.startHandling(this, menu);
   if (KLVProgram* program = KLVGetProgram()) program->setMainWindow(this);
   if (MainProgram) MainProgram->setMainWindow(this);
@@ -152,6 +161,7 @@ void AMainWindow::failStartUp() {
 void AMainWindow::closeFrames() {
   // The menu bar goes before its frame, not among the frame's remains.
   jumpList.stopHandling(this);
+  if (menu) menu->onItemHighlighted(nullptr);
   delete menu;
   menu = nullptr;
   if (ownerFrame) ownerFrame->close();

@@ -47,6 +47,8 @@ public:
   std::atomic<int> starting{1};
   std::atomic<int> startUpFailed{0};
   IMenuBar* menu = nullptr;   // deleted with the window
+  // The status line under the icons: the text of the menu item under the pointer.
+  class IStaticText* infoArea = nullptr;   // goes with the window
   KLVJumpListHandler jumpList;
 
 protected:
