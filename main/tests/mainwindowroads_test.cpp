@@ -1,6 +1,9 @@
-// The main window's information area on the running program: the menu item
-// under the pointer tells what it does.
+// The main window on the running program: the information area tells what the
+// menu item under the pointer does, and the report designer opened from the
+// Design Reports folder shows its own help panel.
+#include <filesystem>
 #include "icontrol.h"
+#include "ihelp.h"
 #include "imenu.h"
 #include "program_fixture.h"
 
@@ -27,6 +30,45 @@ TEST(MainWindowRoads, TheInformationAreaShowsTheHintOfTheMenuItemUnderThePointer
     w.menu->highlightItem(1306);
     EXPECT_TRUE(ITesting::writeMenuPicture(w, 1300, (PictureDir() + "main-window-menu-hint.png").c_str()));
     EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "main-window-info-area.png").c_str()));
+  });
+  EXPECT_TRUE(r.started);
+}
+
+TEST(MainWindowRoads, TheReportDesignersHelpShowsItsPanel) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    AFolderIcon* maintenance = FindFolderIconGivenItemNum(&w, maintenanceFolderNum);
+    ASSERT_NE(maintenance, nullptr);
+    w.container->setSelected(maintenance);
+    ITesting::sendCommand(w, 5551);
+    AFolderWindow* inner = maintenance->openWindow;
+    ASSERT_NE(inner, nullptr);
+    AFolderIcon* reports = FindFolderIconGivenItemNum(inner, designReportsFolderNum);
+    ASSERT_NE(reports, nullptr);
+    inner->container->setSelected(reports);
+    ITesting::sendCommand(*inner, 5551);
+    AFolderWindow* designReports = reports->openWindow;
+    ASSERT_NE(designReports, nullptr);
+    AFolderIcon* newReport = nullptr;
+    for (unsigned long n = 0; n < designReports->container->objectCount(); ++n)
+      if (designReports->container->objectAt(n)->text().std() == "New Report")
+        newReport = static_cast<AFolderIcon*>(designReports->container->objectAt(n));
+    ASSERT_NE(newReport, nullptr);
+    IHelpWindow* help = MainProgram->getHelpWindow();
+    ASSERT_NE(help, nullptr);
+    std::string shown;
+    // Whatever the designer asks on leaving is answered by closing it.
+    ITesting::setModalHook([](IFrameWindow& f) { f.dismiss(2); });
+    ITesting::queueModalActions({[&](IFrameWindow& f) {
+      ITesting::sendCommand(f, 1404);   // the tool bar's help button
+      shown = help->shownPage().std();
+      f.dismiss(2);
+    }});
+    designReports->container->setSelected(newReport);
+    ITesting::sendCommand(*designReports, 5551);
+    ITesting::setModalHook(nullptr);
+    EXPECT_NE(shown.find("reportdesign.html#ReportDesignHelp"), std::string::npos) << shown;
   });
   EXPECT_TRUE(r.started);
 }
