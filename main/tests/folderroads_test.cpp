@@ -98,6 +98,27 @@ TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
     OpenIcon(*templates, made);
     EXPECT_EQ(shownNumber, noteNum);
 
+    // The System Items templates open new records of their system types.
+    AFolderIcon* systemItems = IconNamed(*templates, "System Items");
+    ASSERT_NE(systemItems, nullptr);
+    OpenIcon(*templates, systemItems);
+    AFolderWindow* system = systemItems->openWindow;
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(ITesting::writePicture(*system, (PictureDir() + "system-items-folder.png").c_str()));
+    for (const char* name : {"ItemDef", "Index"}) {
+      AFolderIcon* icon = IconNamed(*system, name);
+      ASSERT_NE(icon, nullptr) << name;
+      shownType = 0;
+      shownNumber = 1;
+      ITesting::queueModalActions({[&](IFrameWindow& f) {
+        if (KLVRec* rec = ShownRecord(f)) shownType = rec->recType(), shownNumber = rec->recNum;
+        f.dismiss(2);
+      }});
+      OpenIcon(*system, icon);
+      EXPECT_EQ(shownType, static_cast<unsigned long>(icon->functionOptions.itemType.value)) << name;
+      EXPECT_EQ(shownNumber, 0u) << name;
+    }
+
     // A record dropped into the main folder becomes an icon that opens it.
     IDMItem record;
     record.type = kRecordDragType;
