@@ -29,8 +29,10 @@ int InitReports(KLVModule*) { return 0; }
 int FinishReports() { return 0; }
 
 int FindIndexNumGivenRecNum(KLVDb* db, unsigned long indexRecNum) {
-  if (!db) return 0;
-  for (unsigned int i = 0; i < db->numIndexes; ++i)
+  if (!db || db->numIndexes == 0) return 0;
+  // Record number 1 stands for the first index, whatever record that index has.
+  if (indexRecNum == 1) return 1;
+  for (unsigned int i = 1; i < db->numIndexes; ++i)
     if (auto* b = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[i].indexObject); b && b->indexRecNum == indexRecNum)
       return static_cast<int>(i) + 1;
   return 0;

@@ -184,6 +184,19 @@ int KLVSpecialFieldHandler::afterSave(KLVRec* record, int, int) {
   return 0;
 }
 
+void KLVSpecialFieldHandler::watchPersonBox(KLVItemComboBox* box) {
+  calendarPersonBox = box;
+  if (box && box->controlWindow()) ISelectHandler::handleEventsFor(box->controlWindow());
+}
+
+bool KLVSpecialFieldHandler::selected(IControlEvent& event) {
+  // A combo box is no entry field: its choice never reaches controlChanged.
+  KLVRecView* shown = calendarPersonBox ? view() : nullptr;
+  if (shown && shown->browse && event.controlWindow() == calendarPersonBox->controlWindow())
+    StepDateControl(shown->browse, 0);
+  return false;
+}
+
 int KLVSpecialFieldHandler::controlChanged(KLVEntryField* field) {
   if (!field || !field->isValid()) return 0;
   KLVRecView* shown = view();
@@ -323,7 +336,7 @@ KLVSpecialFieldHandler* AttachSpecialFieldHandler(AGeneralItemView* view, KLVVie
       case endTimeControlId: take()->endTimeField = dynamic_cast<KLVEntryField*>(control); continue;
       case durationControlId: take()->durationField = dynamic_cast<KLVEntryField*>(control); continue;
       case calendarDateControlId: take()->calendarDateField = dynamic_cast<KLVEntryField*>(control); continue;
-      case calendarPersonControlId: take()->calendarPersonBox = dynamic_cast<KLVItemComboBox*>(control); continue;
+      case calendarPersonControlId: take()->watchPersonBox(dynamic_cast<KLVItemComboBox*>(control)); continue;
       case showOnCalendarControlId:
         if (type == CONTROL_TYPE_CHECKBOX) {
           take()->showOnCalendarBox = dynamic_cast<KLVAdvancedCheckBox*>(control);

@@ -4,6 +4,7 @@
 // with start and end times, the calendar date, the view's search after a
 // search control changed, and the defaults of new records.
 #pragma once
+#include "ictlevent.h"
 #include "klvframe.h"
 
 class AGeneralItemView;
@@ -15,9 +16,11 @@ class KLVViewWindow;
 
 enum : unsigned long { RECURRING_QUESTION_MESSAGE = 5550 };
 
-class KLVSpecialFieldHandler : public KLVBrowseHandler {
+class KLVSpecialFieldHandler : public KLVBrowseHandler, public ISelectHandler {
 public:
   explicit KLVSpecialFieldHandler(IWindow* viewWindow) { window = viewWindow; }
+  // Watches the calendar person box: choosing a person reloads the day's list.
+  void watchPersonBox(KLVItemComboBox* box);
 
   int beforeSave(KLVRec* record, int how) override;
   int afterSave(KLVRec* record, int how, int wasNew) override;
@@ -32,6 +35,9 @@ public:
   KLVAdvancedCheckBox* showOnCalendarBox = nullptr;
   int searching = 0;
   KLVControl* contentsList = nullptr;   // found on first use
+
+protected:
+  bool selected(IControlEvent& event) override;
 
 private:
   KLVRecView* view();

@@ -2,6 +2,7 @@
 // look-ups, new folders and the images of icons.
 #include "folder.h"
 #include <string>
+#include "klvfolderviews.h"
 #include "klvgraphics.h"
 #include "klvprog.h"
 #include "klvuser.h"
@@ -26,10 +27,7 @@ int AFolderSubItem::save() {
     AFolder* folder = OwningFolder(this);
     if (!folder) return RC_FAILED;
     // The count is one byte: a 256th icon would wrap it.
-    if (folder->icons.numItems >= MAX_FOLDER_ICONS) {
-      KLVMsg::userMsg(kFolderFull, KLVStyle::failure);
-      return RC_FAILED;
-    }
+    if (folder->refuseWhenFull()) return RC_FAILED;
     folder->lastIconId.value += 1;
     iconId.value = folder->lastIconId.value;
   }
@@ -103,10 +101,7 @@ int AFolder::save() {
 
 AFolderSubItem* AFolder::addFolderIcon(ItemCmd cmd, KLVString iconText, KLVString iconFileName, int32_t flagBits,
                                        int32_t builtInIconNum) {
-  if (cmd == newItem && icons.numItems >= MAX_FOLDER_ICONS) {
-    KLVMsg::userMsg(kFolderFull, KLVStyle::failure);
-    return nullptr;
-  }
+  if (cmd == newItem && refuseWhenFull()) return nullptr;
   auto* icon = dynamic_cast<AFolderSubItem*>(icons.getItem(cmd, nullptr));
   if (!icon) return nullptr;
   icon->text = iconText;
@@ -118,6 +113,12 @@ AFolderSubItem* AFolder::addFolderIcon(ItemCmd cmd, KLVString iconText, KLVStrin
     return nullptr;
   }
   return icon;
+}
+
+int AFolder::refuseWhenFull() {
+  if (icons.numItems < MAX_FOLDER_ICONS) return 0;
+  KLVMsg::userMsg(kFolderFull, KLVStyle::failure);
+  return 1;
 }
 
 AFolderSubItem* AFolder::findFolderSubItemGivenName(KLVString name) {
@@ -180,6 +181,7 @@ KLVSubItemDef* ConstructFolderSubItemDef(KLVModule* module, unsigned long type) 
   def->setField(7, &proto->bits, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(8, &proto->iconFile, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(9, &proto->iconId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  SetFolderRecordView(def, module, 5271);
   def->finishInit(0);
   return def;
 }
@@ -195,6 +197,7 @@ KLVItemDef* ConstructFolderItemDef(KLVModule* module, unsigned long type, KLVDb*
   def->setField(5, &proto->height, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(6, &proto->icons, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(7, &proto->lastIconId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
+  SetFolderRecordView(def, module, 5290);
   def->finishInit(0);
   proto->icons.recDef = ConstructFolderSubItemDef(module, 0);
   return def;
@@ -211,25 +214,32 @@ unsigned long CreateEmptyFolder() {
   return number;
 }
 
-int AddChildFolderIcon(KLVString text, unsigned long childFolderNum, unsigned long parentFolderNum) {
-  if (pmassert(childFolderNum != 0)) return RC_FAILED;
+int AddIconToFolderRecord(unsigned long folderNum, KLVString text, KLVString iconFile, int32_t flagBits,
+                          const KLVFunctionOptions& options) {
   KLVItemDef* def = FolderDef();
   if (pmassert(def != nullptr)) return RC_FAILED;
-  AFolderWindow* window = AFolderWindow::getFolderWindowIfOpen(parentFolderNum, nullptr);
-  AFolder* folder = window ? window->takeFolderAfresh()
-                           : dynamic_cast<AFolder*>(def->getItem(parentFolderNum, nullptr, 1, 0));
+  AFolderWindow* window = AFolderWindow::getFolderWindowIfOpen(folderNum, nullptr);
+  AFolder* folder = window ? window->takeFolderAfresh() : dynamic_cast<AFolder*>(def->getItem(folderNum, nullptr, 1, 0));
   if (pmassert(folder != nullptr)) return RC_FAILED;
-  AFolderSubItem* sub = folder->addFolderIcon(newItem, text, "", 0, 0);
+  AFolderSubItem* sub = folder->addFolderIcon(newItem, text, iconFile, flagBits, 0);
   if (sub) {
-    sub->functionOptions = KLVFunctionOptions(viewItemFunction, FOLDER_ITEM_TYPE, 0,
-                                              static_cast<int>(childFolderNum), 0, 0, 0, 0);
+    sub->functionOptions = options;
     sub->save();
   }
   folder->save();
   folder->unuse();
-  if (sub) TouchUserFolderIcon(parentFolderNum, static_cast<unsigned long>(sub->iconId.value), 1);
+  if (sub) TouchUserFolderIcon(folderNum, static_cast<unsigned long>(sub->iconId.value), 1);
   if (window && sub) window->container->addIcon(sub);
   if (!window) delete folder;
+  // A full folder refused the icon with its message.
+  return sub ? RC_OK : RC_FAILED;
+}
+
+int AddChildFolderIcon(KLVString text, unsigned long childFolderNum, unsigned long parentFolderNum) {
+  if (pmassert(childFolderNum != 0)) return RC_FAILED;
+  AddIconToFolderRecord(parentFolderNum, text, "", 0,
+                        KLVFunctionOptions(viewItemFunction, FOLDER_ITEM_TYPE, 0, static_cast<int>(childFolderNum), 0,
+                                           0, 0, 0));
   return RC_OK;
 }
 

@@ -85,6 +85,8 @@ public:
   // folder takes no more icons.
   AFolderSubItem* addFolderIcon(ItemCmd cmd, KLVString iconText, KLVString iconFileName, int32_t flagBits,
                                 int32_t builtInIconNum);
+  // 1, with the message, when the folder holds its 255 icons already.
+  int refuseWhenFull();
   // The first icon whose text equals name without regard to case, or null.
   AFolderSubItem* findFolderSubItemGivenName(KLVString name);
   // The first icon equal to the given one in text, file, bits, image and options.
@@ -125,8 +127,8 @@ public:
   // Opens the folder the icon names (a window already open comes forward): 0,
   // 10012 for a template (with its message), -10006 when the folder is missing.
   int showFolder(AFolderContainer* container, unsigned long filter, AFolder* folder);
-  // Opens the item the icon names in its record window: 0, -10006 when missing,
-  // 10005 while the program has no item windows.
+  // Opens the item the icon names in its record window (a new one when it
+  // names none): 0, -10006 when missing.
   int showItem(AFolderContainer* container);
   // Opens the Find window on the stored search the icon names (fromTemplate
   // passed on): 0, -10006 when the search record is missing.
@@ -160,9 +162,23 @@ public:
   AFolderIcon* selectedIcon();
   // Replaces the folder shown (the old one is deleted).
   void setFolder(AFolder* folder);
+  // Whether the container still exists (its window may close while a record
+  // window opened from one of its icons runs).
+  static bool isOpen(const AFolderContainer* container);
 
   AFolder* folderItem = nullptr;   // owned
   int closing = 0;
+};
+
+// Attached to the record window opened from an icon: a saved record gives the
+// icon its title, and an icon that named no record yet the record's number.
+class AFolderIconBrowseHandler : public KLVBrowseHandler {
+public:
+  AFolderIconBrowseHandler(AFolderContainer* container, AFolderIcon* icon) : container(container), icon(icon) {}
+  int afterSave(KLVRec* record, int how, int wasNew) override;
+
+  AFolderContainer* container;   // not owned
+  AFolderIcon* icon;             // not owned
 };
 
 class AFolderWindow : public KLVFrameWindow, public ICommandHandler, public KLVCustomMsgHandler {
@@ -231,6 +247,10 @@ int DeleteFolderIcon(AFolderWindow* window, AFolderIcon* icon, int deleteItem);
 int ConfirmPostedAction(const KLVFunctionOptions& options, IWindow* owner);
 // Runs an icon's function options from a folder window (command 5551, 5559).
 int RunFolderIcon(AFolderContainer* container, AFolderIcon* icon);
+// Adds a new icon with the text, file, flag bits and options to the folder
+// (its record, and its window when open): 0, or 10012 when the folder is full.
+int AddIconToFolderRecord(unsigned long folderNum, KLVString text, KLVString iconFile, int32_t flagBits,
+                          const KLVFunctionOptions& options);
 // Adds an icon opening the child folder to the parent folder. 0.
 int AddChildFolderIcon(KLVString text, unsigned long childFolderNum, unsigned long parentFolderNum);
 // Gives the icon of folder folderNum that opens childFolderNum the text, in the

@@ -100,8 +100,11 @@ int AFolderIconDragItem::targetDrop(AFolderContainer* target, ICnrObj* over, con
   AFolderWindow* sourceWindow = move ? WindowOf(sourceContainer) : nullptr;
   auto* folderIcon = dynamic_cast<AFolderIcon*>(over);
   if (folderIcon && folderIcon != sourceIcon && OpensFolder(folderIcon)) {
-    AddToFolder(nullptr, static_cast<unsigned long>(folderIcon->functionOptions.itemNum.value), icon, 0, 1, 1);
-    if (sourceWindow) DeleteFolderIcon(sourceWindow, sourceIcon, 0);
+    // A folder that refused the icon (it is full) leaves the source icon where it was.
+    if (AddToFolder(nullptr, static_cast<unsigned long>(folderIcon->functionOptions.itemNum.value), icon, 0, 1, 1) ==
+            RC_OK &&
+        sourceWindow)
+      DeleteFolderIcon(sourceWindow, sourceIcon, 0);
     return 1;
   }
   if (move && sourceContainer == target) {
@@ -114,7 +117,11 @@ int AFolderIconDragItem::targetDrop(AFolderContainer* target, ICnrObj* over, con
   target->addObject(copy);
   target->setObjectIcon(copy, copy->image);
   target->setObjectPosition(copy, at);
-  AddToFolder(window, 0, copy, 0, 0, 0);
+  if (AddToFolder(window, 0, copy, 0, 0, 0) != RC_OK) {
+    target->removeObject(copy);
+    delete copy;
+    return 1;
+  }
   if (sourceWindow) DeleteFolderIcon(sourceWindow, sourceIcon, 0);
   return 1;
 }

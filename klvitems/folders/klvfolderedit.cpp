@@ -36,6 +36,12 @@ int AddToFolder(AFolderWindow* window, unsigned long folderNum, AFolderIcon* ico
                                                                 static_cast<unsigned long>(icon->arrayPos))
                                : nullptr;
   const bool isNew = sub == nullptr;
+  // A full folder refuses before a new folder record is made for the icon.
+  if (isNew && folder->refuseWhenFull()) {
+    folder->unuse();
+    if (!window) delete folder;
+    return RC_FAILED;
+  }
   if (sub) {
     sub->text = KLVString(icon->iconText.std());
   } else {

@@ -11,7 +11,9 @@
 #include "ihelp.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvreminder.h"
 #include "klvuser.h"
+#include "klvwindowentries.h"
 #include "toolbar.h"
 
 namespace {
@@ -27,6 +29,7 @@ enum : unsigned long {
   cmdHelpContents = 1307,
   cmdToolBarHelp = 1404,
   cmdFocus = 1901,
+  cmdReminderDue = 5106,
   cmdNewItemFolder = 5110,
   cmdFindItemFolder = 5111,
   cmdNewFolder = 5114,
@@ -45,13 +48,13 @@ enum : unsigned long {
   folderWindowId = 5300,
 };
 
-constexpr unsigned long kShownItemMessage = 5360;   // item windows not part of this program
-
 // The folder windows that exist (main thread only).
 std::vector<AFolderWindow*>& OpenFolderWindows() {
   static std::vector<AFolderWindow*> windows;
   return windows;
 }
+
+constexpr unsigned long kNotAvailable = 14060;   // "not part of this version"
 
 KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
 
@@ -139,8 +142,9 @@ int AFolderIcon::showFolder(AFolderContainer* container, unsigned long filter, A
   window->setAutoDeleteObject(true);
   openWindow = window;
   window->container->folderItem->itemTypeFilter = filter;
-  window->container->loadItems();
+  // Shown first: icon places count from the bottom of a container that has its size.
   window->show();
+  window->container->loadItems();
   window->activate();
   return RC_OK;
 }
@@ -148,14 +152,48 @@ int AFolderIcon::showFolder(AFolderContainer* container, unsigned long filter, A
 int AFolderIcon::showItem(AFolderContainer* container) {
   KLVItemDef* def = Def(static_cast<unsigned long>(functionOptions.itemType.value));
   if (pmassert(def != nullptr)) return RC_RECORD_MISSING;
-  KLVItem* item = functionOptions.itemNum.value
-                      ? def->getItem(static_cast<unsigned long>(functionOptions.itemNum.value), nullptr, 0, 0)
-                      : nullptr;
-  if (functionOptions.itemNum.value && !item) return RC_RECORD_MISSING;
+  // An icon that names no record yet (a template, Create Another) opens a new one.
+  KLVRec* item = functionOptions.itemNum.value
+                     ? def->getItem(static_cast<unsigned long>(functionOptions.itemNum.value), nullptr, 1, 0)
+                     : def->getItem(newItem, nullptr, nullptr, 1, 1);
+  if (!item) return RC_RECORD_MISSING;
+  auto view = ItemWindowEntries().viewRecord;
+  if (!view) {
+    delete item;
+    KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, container ? container->frameWindow() : nullptr);
+    return RC_NOTHING_TO_DO;
+  }
+  KLVBrowseHandler* handler =
+      (bits.value & (FOLDER_ICON_TEMPLATE | FOLDER_ICON_READ_ONLY)) ? nullptr : new AFolderIconBrowseHandler(container, this);
+  view(def->module, item, handler, nullptr, 0, nullptr, 1, 1);
+  if (container && AFolderContainer::isOpen(container)) container->setFocus();
+  // The window hands back the record it showed last; deleting it ends its use.
   delete item;
-  // The record windows that show one item arrive with the item windows.
-  KLVMsg::userMsg(kShownItemMessage, KLVStyle::notice, container ? container->frameWindow() : nullptr);
-  return RC_NOTHING_TO_DO;
+  return RC_OK;
+}
+
+// ---- The record window opened from an icon ----
+
+int AFolderIconBrowseHandler::afterSave(KLVRec* record, int, int) {
+  // The folder window may have closed, or the icon gone, while the record was open.
+  if (!AFolderContainer::isOpen(container) || container->closing || container->positionOf(icon) < 0) return RC_OK;
+  if (!record || (record->flags & RECFLAG_DELETED)) return RC_OK;
+  const unsigned long named = static_cast<unsigned long>(icon->functionOptions.itemNum.value);
+  if (named != 0 && named != record->recNum) return RC_OK;
+  bool changed = false;
+  const KLVString title = record->titleString(0);
+  if (icon->iconText.std() != title.std()) {
+    icon->iconText = title;
+    container->refreshObject(icon);
+    changed = true;
+  }
+  if (named == 0) {
+    icon->functionOptions.itemNum.value = static_cast<int32_t>(record->recNum);
+    changed = true;
+  }
+  if (changed)
+    if (auto* window = dynamic_cast<AFolderWindow*>(container->frameWindow())) SaveUpdatedFolderIcon(window, icon);
+  return RC_OK;
 }
 
 // ---- Container ----
@@ -181,6 +219,13 @@ AFolderContainer::AFolderContainer(IWindow* parent, AFolder* folder)
 AFolderContainer::~AFolderContainer() {
   closing = 1;
   delete folderItem;
+}
+
+bool AFolderContainer::isOpen(const AFolderContainer* container) {
+  if (!container) return false;
+  for (AFolderWindow* window : OpenFolderWindows())
+    if (window->container == container) return true;
+  return false;
 }
 
 void AFolderContainer::setFolder(AFolder* folder) {
@@ -211,7 +256,11 @@ void AFolderContainer::loadItems() {
   deleteAllObjects();
   setRefreshOn(false);
   KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
-  bool arrange = false;
+  struct Placed {
+    AFolderIcon* icon;
+    int32_t x, y;
+  };
+  std::vector<Placed> placed;
   for (int n = 1; n <= folderItem->icons.numItems; ++n) {
     auto* sub = static_cast<AFolderSubItem*>(folderItem->icons.item(n));
     if (sub->flags & RECFLAG_DELETED) continue;
@@ -223,12 +272,12 @@ void AFolderContainer::loadItems() {
     setObjectIcon(icon, icon->image);
     int32_t x = sub->xPos.value, y = sub->yPos.value;
     if (user) GetUserFolderIconPos(user, folderItem->recNum, static_cast<unsigned long>(icon->iconId), x, y);
-    if (x != 0 || y != 0)
-      setObjectPosition(icon, IPoint(x, y));
-    else
-      arrange = true;
+    if (x != 0 || y != 0) placed.push_back({icon, x, y});
   }
-  if (arrange) arrangeIcons();
+  // Arranged first, so that the layout of the new objects cannot move the
+  // icons placed afterwards; icons without a place keep their arranged spot.
+  arrangeIcons();
+  for (const Placed& p : placed) setObjectPosition(p.icon, IPoint(p.x, p.y));
   setRefreshOn(true);
   refresh();
 }
@@ -468,6 +517,9 @@ int AFolderWindow::command(ICommandEvent& event) {
       return 1;
     case cmdFocus:
       setFocus();
+      return 1;
+    case cmdReminderDue:
+      ShowReminders(0, 0, 0);
       return 1;
     case cmdNewItemFolder:
       ShowNewItemFolder();

@@ -9,6 +9,7 @@
 #include "function.h"
 #include "iclipbrd.h"
 #include "iexcept.h"
+#include "iframe.h"
 #include "klvcontacttext.h"
 #include "klvcopyselected.h"
 #include "klvctlvalue.h"
@@ -522,10 +523,16 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
         return 0;
       }
       case copyAddressToClipboardFunction:
-        IClipboard::setText(MakeAddressText(view->curRec()));
+        IClipboard::setText(MakeAddressText(view));
         return 0;
       case showCalendarFunction:
-        ShowCalendar(ModuleOf(Def(GENERAL_ITEM_TYPE)), 0, view, 0);
+        // One calendar window: an open one comes forward.
+        if (IWindow* open = GetWindowIfOpen(this, "")) {
+          if (auto* frame = dynamic_cast<IFrameWindow*>(open)) frame->activate();
+          open->setFocus();
+        } else {
+          ShowCalendar(ModuleOf(Def(GENERAL_ITEM_TYPE)), 0, view, 0);
+        }
         return 0;
       case showRemindersFunction:
         ShowReminders((option & 1) ? 1 : 0, (option & 2) ? 1 : 0, 0);

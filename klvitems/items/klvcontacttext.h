@@ -5,6 +5,7 @@
 #include "klvspecialfields.h"
 
 class KLVRec;
+class KLVRecView;
 
 // Bits of an Address sub-record's options: which parts of its owner go above it.
 enum : int {
@@ -25,6 +26,10 @@ KLVString FormatAddress(const KLVString& addressLines, const KLVString& city, co
 // The block of an Address record; a sub-record adds the parts of its owner
 // that its options ask for.
 KLVString MakeAddressText(KLVRec* rec);
+// The address block being edited in an address view: the lines, city, state,
+// zip and country from the view's controls (or its parent view's), the name
+// parts its check boxes choose from the record the parent view shows.
+KLVString MakeAddressText(KLVRecView* view);
 // Removes blanks, tabs, line feeds, vertical tabs, form feeds and carriage
 // returns at both ends.
 void StripWhiteSpace(KLVString& text);

@@ -95,9 +95,12 @@ unsigned KLVSelectListDragItem::supportedOperations() const {
 }
 
 int KLVSelectListDragItem::targetDrop(KLVItemSelectList* list, ICnrObj* over) {
-  // Nothing for items without a record, record 0 or a record that is gone.
-  if (!list || !supportedOperations() || !LoadRecord(recNum)) return 0;
+  if (!list || !carriesRecord) return 0;
+  // A folder tree makes a new folder whatever record was dropped, also the
+  // new-folder item of the Categorize window, which carries record 0.
   if (list->listKind == SELECT_KIND_CONTENTS) return DropOnFolderTree(list, over);
+  // A link needs a record that exists.
+  if (!supportedOperations() || !LoadRecord(recNum)) return 0;
   return DropOnLinkList(list, recNum);
 }
 
@@ -115,7 +118,10 @@ unsigned KLVSelectListProvider::supportedOperations(const std::vector<IDMItem>& 
 }
 
 bool KLVSelectListProvider::allowsDrop(IContainer* target, const std::vector<IDMItem>& items) {
-  return dynamic_cast<KLVItemSelectList*>(target) && supportedOperations(items) != dmNone;
+  auto* list = dynamic_cast<KLVItemSelectList*>(target);
+  if (!list || items.empty()) return false;
+  if (list->listKind == SELECT_KIND_CONTENTS) return KLVSelectListDragItem(items[0]).carriesRecord != 0;
+  return supportedOperations(items) != dmNone;
 }
 
 bool KLVSelectListProvider::drop(IContainer* target, std::vector<IDMItem>& items, ICnrObj* over, const IPoint&,

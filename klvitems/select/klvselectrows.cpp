@@ -179,7 +179,7 @@ void KLVSelectListObject::open(IContainer* container) {
       auto* dateOf = static_cast<KLVDate*>(rec->fieldData(1));
       KLVDate date = dateOf ? *dateOf : KLVDate(static_cast<unsigned short>(KLVDate::emptyCode));
       auto* v = dynamic_cast<AGeneralItemView*>(parentView);
-      if (v && v->viewItem && KLVFunctionOptions::getRecName(v->viewItem, 0) + " View" == KLVString("Reminder View")) {
+      if (v && v->viewItem && KLVFunctionOptions::getRecName(v->viewItem, 0) == KLVString("Reminder View")) {
         date.initToSystemDate();
       } else if (auto* dateField = v ? dynamic_cast<KLVEntryField*>(v->findSpecialControl(calendarDateControlId)) : nullptr) {
         dateField->getValue(date);

@@ -2,6 +2,7 @@
 #include "klvdatafiles.h"
 #include <cstdio>
 #include <string>
+#include "calendar.h"
 #include "folder.h"
 #include "iapp.h"
 #include "index.h"
@@ -13,6 +14,7 @@
 #include "klvmainprogram.h"
 #include "klvmoduleitem.h"
 #include "klvprog.h"
+#include "klvreminder.h"
 #include "klvsearchitem.h"
 #include "klvuser.h"
 #include "print.h"
@@ -115,6 +117,11 @@ int SetUpDefaultPrinter(KLVProgram* program) {
 int OpenDataFiles(KLVProgram* base, int useProfile) {
   auto* program = static_cast<AMainProgram*>(base);
   program->shippedDatabase = 0;
+  // The calendar's type numbers kept from other data files name nothing here.
+  for (auto reset : {KLVCalendarEvent::findRecType, KLVCalendarDay::findRecType, KLVAction::findRecType,
+                     KLVAppointment::findRecType})
+    reset(1);
+  ShowReminders(0, 0, 1);
   int cancelled = 0;
   auto* options = new AMainOptions(&cancelled, useProfile);
   program->setOptions(options);

@@ -368,13 +368,16 @@ TEST(MainWindow, CommandsWaitForTheMainFolderAndQuitAsks) {
     ASSERT_FALSE(ITesting::shownMessages().empty());
     EXPECT_EQ(ITesting::shownMessages().back().text, "Are you sure you want to exit the program?");
     EXPECT_TRUE(w.isVisible());
-    // A folder icon of function 4 runs the main window's command.
+    // A folder icon of function 4 runs the main window's command: Browse All Items.
     KLVFunctionOptions options(4, 0, 14120, 0, 0, 0, 0, 0);
     ITesting::clearShownMessages();
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[](IFrameWindow& f) { f.dismiss(2); }});
     options.executeFunction(nullptr, w.container, nullptr);
     ITesting::processEventsFor(50);
-    ASSERT_FALSE(ITesting::shownMessages().empty());
-    EXPECT_EQ(ITesting::shownMessages().back().text, "This command is not part of this version of the program.");
+    ASSERT_EQ(ITesting::shownModals().size(), 1u);
+    EXPECT_EQ(ITesting::shownModals()[0].title.std().rfind("Browse Items", 0), 0u);
+    EXPECT_TRUE(ITesting::shownMessages().empty());
   });
   EXPECT_TRUE(r.started);
 }

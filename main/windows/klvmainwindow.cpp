@@ -1,9 +1,13 @@
 // The main window's menu commands and the orderly shut-down.
 #include "klvmainwindow.h"
 #include "iaccel.h"
+#include <vector>
 #include "iapp.h"
+#include "iexcept.h"
 #include "imenu.h"
+#include "ireslib.h"
 #include "iresid.h"
+#include "icontrol.h"
 #include "item.h"
 #include "klvbackup.h"
 #include "klvdiagnostics.h"
@@ -13,6 +17,8 @@
 #include "klvproductinfo.h"
 #include "klvprog.h"
 #include "klvreminder.h"
+#include "klvwindowentries.h"
+#include "viewitem.h"
 
 namespace {
 
@@ -47,14 +53,23 @@ AMainFrame::AMainFrame()
 AMainWindow::AMainWindow(AMainFrame* frame, AFolderIcon* mainFolderIcon)
     : AFolderWindow(mainWindowId, frame, mainFolderIcon), ownerFrame(frame) {
   menu = new IMenuBar(IResourceId(mainWindowId), this);
+  infoArea = new IStaticText(0, this, this);
+  infoArea->setAutoDeleteObject(true);
+  addExtension(infoArea, IFrameWindow::belowClient, IFrameWindow::thinLine);
+  // Each menu item's hint is the string of its command id.
+  menu->onItemHighlighted([this](unsigned long id) {
+    if (infoArea) infoArea->setText(IResourceLibrary::user().loadString(id));
+  });
   jumpList.startHandling(this, menu);
   if (KLVProgram* program = KLVGetProgram()) program->setMainWindow(this);
   if (MainProgram) MainProgram->setMainWindow(this);
   IAcceleratorTable table{IResourceId(mainWindowId)};
   setAcceleratorTable(&table);
+  minMax_.startHandling(this);
 }
 
 AMainWindow::~AMainWindow() {
+  minMax_.stopHandlingEventsFor(this);
   waitForStartUp();
   logoHandler_.stopHandlingEventsFor(logo_);
   if (MainProgram && MainProgram->getMainWindow() == this) MainProgram->setMainWindow(nullptr);
@@ -71,6 +86,52 @@ void AMainWindow::waitForStartUp() {
 void AMainWindow::setLogo(KLVProductInfo* logo) {
   logo_ = logo;
   if (logo) logoHandler_.handleEventsFor(logo);
+}
+
+namespace {
+// The frames that minimising the main window hid, to be shown again (by
+// handle: a frame closed meanwhile is not found).
+std::vector<unsigned long>& HiddenFrames() {
+  static std::vector<unsigned long> hidden;
+  return hidden;
+}
+}  // namespace
+
+void MinMaxAllFrames(int show) {
+  IWindow* owner = MainProgram ? MainProgram->getOwnerWindow() : nullptr;
+  IWindow* main = MainProgram ? MainProgram->getMainWindow() : nullptr;
+  std::vector<unsigned long>& hidden = HiddenFrames();
+  if (show) {
+    // Only what was hidden comes back: frames kept hidden on purpose stay so.
+    std::vector<unsigned long> again;
+    again.swap(hidden);
+    for (unsigned long handle : again)
+      if (IWindow* window = IWindow::windowWithHandle(handle)) window->show();
+    return;
+  }
+  for (IWindow* window : IWindow::topLevelWindows()) {
+    try {
+      if (window == owner || window == main || !dynamic_cast<IFrameWindow*>(window)) continue;
+      if (!window->isValid() || !window->isVisible()) continue;
+      window->hide();
+      hidden.push_back(window->handle());
+    } catch (const IException&) {
+      // A window that goes while it is looked at is passed over.
+    }
+  }
+}
+
+int AMainWindow::AMinMaxHandler::minimize(IEvent&) {
+  MinMaxAllFrames(0);
+  return 0;
+}
+int AMainWindow::AMinMaxHandler::maximize(IEvent&) {
+  MinMaxAllFrames(1);
+  return 0;
+}
+int AMainWindow::AMinMaxHandler::restore(IEvent&) {
+  MinMaxAllFrames(1);
+  return 0;
 }
 
 void AMainWindow::ALogoDestroyHandler::destroy() { window_->logo_ = nullptr; }
@@ -100,6 +161,7 @@ void AMainWindow::failStartUp() {
 void AMainWindow::closeFrames() {
   // The menu bar goes before its frame, not among the frame's remains.
   jumpList.stopHandling(this);
+  if (menu) menu->onItemHighlighted(nullptr);
   delete menu;
   menu = nullptr;
   if (ownerFrame) ownerFrame->close();
@@ -108,6 +170,12 @@ void AMainWindow::closeFrames() {
 }
 
 void AMainWindow::notAvailable() { KLVMsg::userMsg(kNotAvailable, KLVStyle::notice, this); }
+
+void AMainWindow::browseInMaintenanceMode(KLVItemDef* def) {
+  auto browse = ItemWindowEntries().browseItems;
+  if (!def || !browse) return notAvailable();
+  browse(def->module, def, nullptr, lastOrNewItem, nullptr, nullptr, 0, nullptr, 1);
+}
 
 void AMainWindow::callDesigner(const char* library, const char* entryName, bool withViews) {
   KLVModule module(MainProgram, this, library);
@@ -152,9 +220,16 @@ int AMainWindow::command(ICommandEvent& event) {
       RunDiagnosticsDialog(this);
       return 1;
     case cmdBrowseAllItems:
+      browseInMaintenanceMode(GeneralItemDef);
+      return 1;
     case cmdBrowseDefinitionsMaint:
+      browseInMaintenanceMode(MasterItemDef);
+      return 1;
     case cmdBrowseViewsMaint:
-      notAvailable();
+      // Views browsed as records are not linked to their definitions on save.
+      AItemViewItem::disableAutoLink = 1;
+      browseInMaintenanceMode(ItemViewItemDef);
+      AItemViewItem::disableAutoLink = 0;
       return 1;
     case cmdReminderShown:
       return 1;

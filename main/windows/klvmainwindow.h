@@ -17,6 +17,10 @@ public:
   AMainFrame();
 };
 
+// Hides the program's other frame windows (show 0) or shows again those it hid
+// (show 1); the main window and the owner frame are left alone.
+void MinMaxAllFrames(int show);
+
 class AMainWindow : public AFolderWindow {
 public:
   AMainWindow(AMainFrame* ownerFrame, AFolderIcon* mainFolderIcon);
@@ -43,6 +47,8 @@ public:
   std::atomic<int> starting{1};
   std::atomic<int> startUpFailed{0};
   IMenuBar* menu = nullptr;   // deleted with the window
+  // The status line under the icons: the text of the menu item under the pointer.
+  class IStaticText* infoArea = nullptr;   // goes with the window
   KLVJumpListHandler jumpList;
 
 protected:
@@ -50,6 +56,14 @@ protected:
   int systemCommand(ICommandEvent& event) override;
 
 private:
+  // Minimising the main window hides the other frames; maximising or
+  // restoring shows them again. The main window itself is left to the platform.
+  class AMinMaxHandler : public KLVMinMaxHandler {
+  public:
+    int minimize(IEvent&) override;
+    int maximize(IEvent&) override;
+    int restore(IEvent&) override;
+  };
   // Clears the logo pointer when the logo window goes.
   class ALogoDestroyHandler : public KLVDestroyHandler {
   public:
@@ -62,11 +76,14 @@ private:
   void closeFrames();
   // The commands of a program part that this version does not have yet.
   void notAvailable();
+  // The records of the definition in a browse window, newest first.
+  void browseInMaintenanceMode(KLVItemDef* def);
   // Binds a design or report library and calls its entry with the command.
   void callDesigner(const char* library, const char* entryName, bool withViews);
 
   KLVProductInfo* logo_ = nullptr;
   ALogoDestroyHandler logoHandler_{this};
   KLVBackgroundThread startUpThread_;
+  AMinMaxHandler minMax_;
   bool shutDown_ = false;
 };

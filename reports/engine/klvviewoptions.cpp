@@ -21,6 +21,13 @@ AViewOptions::AViewOptions(KLVRecView* recView) {
       continue;
     }
     const int special = def->specialControlId.value;
+    // A combination box (the person of a calendar report, ...) gives its
+    // chosen value: for an item combination box the chosen record's number.
+    if (auto* combo = dynamic_cast<KLVComboBox*>(d->control); combo && special != 0) {
+      unsigned long chosen = 0;
+      if (!integers.count(special) && combo->getValue(chosen) == 0) integers[special] = static_cast<long>(chosen);
+      continue;
+    }
     auto* entry = dynamic_cast<KLVEntryField*>(d->control);
     if (special == 0 || !entry) continue;
     // The first control of an id counts, as the view's own look-up finds it.

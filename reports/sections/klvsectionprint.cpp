@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include "klvcontacttext.h"
+#include "recedit.h"
 #include "klvdate.h"
 #include "klvitemreport.h"
 #include "klvprog.h"
@@ -70,6 +71,8 @@ KLVString AItemReport::valueText(AReportSection* section, AControlDefSubItem* c,
     case addressTextControlId: {
       if (!record) return KLVString();
       wrap = 1;
+      // The current record of a data view: what its window shows, saved or not.
+      if ((printFlags & REPORT_CURRENT_RECORD) && dataView && dataView->browse) return MakeAddressText(dataView);
       if ((printFlags & REPORT_CURRENT_RECORD) && currentRecord) return MakeAddressText(currentRecord);
       if (record->recType() == reportRecordType()) return MakeAddressText(record);
       KLVRec* address = record->findDefaultSubRec(reportRecordType());

@@ -1,7 +1,9 @@
 // The options a report reads of the print window it was started from: the
-// label start and dates of its entry fields and its print check boxes, read
-// from the window's controls before printing starts.
+// label start and dates of its entry fields, the person chosen in its item
+// combination box and its print check boxes, read from the window's controls
+// before printing starts.
 #include "itemview_fixture.h"
+#include "klvitemcombo.h"
 #include "report_fixture.h"
 
 namespace reportstest {
@@ -22,11 +24,24 @@ TEST_F(ViewOptionsTest, AReportReadsTheControlsOfThePrintWindow) {
   from.special = 50;
   from.fieldNum = 2;
   from.fieldType = FIELD_TYPE_DATE;
+  // The person box of a calendar report's print window (special id 56).
+  const unsigned long personType = itemstest::DefineType(dir, "Staff", {{FIELD_TYPE_STRING, "Name"}});
+  unsigned long staff[2] = {};
+  for (int n = 0; n < 2; ++n) {
+    KLVItem* rec = dir.def(personType)->getItem(::newItem, nullptr, nullptr, 0, 0);
+    *static_cast<KLVString*>(rec->fieldData(1)) = n == 0 ? "Ann" : "Ben";
+    ASSERT_EQ(rec->save(), RC_OK);
+    staff[n] = rec->recNum;
+    delete rec;
+  }
+  Control person{CONTROL_TYPE_DEFINEABLE_COMBOBOX, 120, 100, 120, 60};
+  person.special = 56;
+  person.info1 = static_cast<int>(personType);
   Control city{CONTROL_TYPE_PRINT_CHECKBOX, 10, 40, 100, 20, "City"};
   city.fieldNum = 3;
   city.fieldType = FIELD_TYPE_INT;
   city.functionOptions = KLVFunctionOptions(1, clients, 0, 0, 0, 0, F_CITY, 0);
-  KLVRecBrowse* window = open(newItem(printType), defineView({across, from, city}));
+  KLVRecBrowse* window = open(newItem(printType), defineView({across, from, person, city}));
   AGeneralItemView* view = viewOf(window);
   ASSERT_NE(view, nullptr);
 
@@ -38,6 +53,13 @@ TEST_F(ViewOptionsTest, AReportReadsTheControlsOfThePrintWindow) {
   KLVDate day(KLVDate::emptyCode);
   day.initToSystemDate();
   fromField->setValue(day);
+  auto* people = dynamic_cast<KLVItemComboBox*>(view->findSpecialControl(56));
+  ASSERT_NE(people, nullptr);
+  ITesting::waitUntil([people] { return people->loadDone.load() != 0; }, 5000);
+  bool chosen = false;
+  for (unsigned long i = 0; i < people->count(); ++i)
+    if (people->itemHandle(i) == staff[1]) people->select(i), chosen = true;
+  ASSERT_TRUE(chosen);
   KLVPrintCheckBox* box = nullptr;
   for (int i = 1; i <= view->numControls() && !box; ++i)
     box = dynamic_cast<KLVPrintCheckBox*>(view->descriptor(i)->control);
@@ -56,6 +78,8 @@ TEST_F(ViewOptionsTest, AReportReadsTheControlsOfThePrintWindow) {
   KLVDate read(KLVDate::emptyCode);
   ASSERT_TRUE(options->dateValue(50, read));
   EXPECT_EQ(read.code, day.code);
+  ASSERT_TRUE(options->integerValue(56, value));
+  EXPECT_EQ(value, static_cast<long>(staff[1]));
   EXPECT_FALSE(options->integerValue(21, value));
   ASSERT_EQ(options->printCheckBoxes().size(), 1u);
   EXPECT_EQ(report.isSwitchedOffByPrintCheckBox(static_cast<unsigned long>(clients), F_CITY, 0), 1);

@@ -328,6 +328,15 @@ TEST(Menus, TheMenuBarComesFromItsResourceAndPostsCommandsToTheFrame) {
   ITesting::processEventsFor(10);
   EXPECT_EQ(log.commands, std::vector<unsigned long>{722});
   EXPECT_EQ(log.sources, std::vector<unsigned long>{ICommandEvent::menuSource});
+  // The item the pointer rests on is told, also one added later.
+  std::vector<unsigned long> highlighted;
+  bar->onItemHighlighted([&](unsigned long id) { highlighted.push_back(id); });
+  bar->addItem(725, "Added", 721);
+  for (unsigned long id : {722ul, 723ul, 725ul}) bar->highlightItem(id);
+  EXPECT_EQ(highlighted, (std::vector<unsigned long>{722, 723, 725}));
+  bar->onItemHighlighted(nullptr);
+  bar->highlightItem(722);
+  EXPECT_EQ(highlighted.size(), 3u);
   bar.reset();
   EXPECT_FALSE(frame.hasMenuBar());
 }

@@ -16,6 +16,14 @@ struct IMenu::Impl {
   unsigned long ownerHandle = 0;
   std::map<unsigned long, QPointer<QAction>> items;
   std::map<unsigned long, QPointer<QMenu>> submenus;
+  std::function<void(unsigned long)> highlighted;
+
+  // The pointer resting on an item tells the callback its id.
+  void watchHighlight(QMenu* m) {
+    QObject::connect(m, &QMenu::hovered, m, [this](QAction* a) {
+      if (highlighted && a) highlighted(static_cast<unsigned long>(a->data().toULongLong()));
+    });
+  }
 
   QAction* item(unsigned long id) const {
     auto it = items.find(id);
@@ -72,6 +80,7 @@ struct IMenu::Impl {
           if (has("DISABLED")) a->setEnabled(false);
           items[static_cast<unsigned long>(id)] = a;
           submenus[static_cast<unsigned long>(id)] = m;
+          watchHighlight(m);
           unsigned long owner = ownerHandle, sid = static_cast<unsigned long>(id);
           QObject::connect(m, &QMenu::aboutToShow, m, [owner, sid] {
             IEvent e(windowFor(recordOf(owner) ? recordOf(owner)->widget : nullptr), IEvent::menuInit, sid);
@@ -166,6 +175,19 @@ std::vector<unsigned long> IMenu::itemIds(unsigned long submenuId) const {
 IMenu& IMenu::selectItem(unsigned long id) {
   if (QAction* a = d_->item(id))
     if (a->isEnabled() && !a->menu()) a->trigger();
+  return *this;
+}
+
+IMenu& IMenu::onItemHighlighted(std::function<void(unsigned long id)> callback) {
+  d_->highlighted = std::move(callback);
+  return *this;
+}
+
+IMenu& IMenu::highlightItem(unsigned long id) {
+  if (QAction* a = d_->item(id)) {
+    if (auto* m = qobject_cast<QMenu*>(a->parent())) emit m->hovered(a);
+    else if (d_->highlighted) d_->highlighted(id);
+  }
   return *this;
 }
 

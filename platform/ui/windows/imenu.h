@@ -1,6 +1,7 @@
 // Menus from MENU resources: the menu bar of a frame and pop-up menus. Items are
 // named by their command ids; choosing one posts its command to the owner.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 #include "igeometry.h"
@@ -36,6 +37,11 @@ public:
   IMenu& selectItem(unsigned long id);
   // As if the user opened the submenu: its owner's menu handlers see it.
   IMenu& showingSubmenu(unsigned long submenuId);
+  // Called with an item's id while the pointer rests on it in a submenu (the
+  // highlight of the item under the pointer); empty: nothing is called.
+  IMenu& onItemHighlighted(std::function<void(unsigned long id)> callback);
+  // As if the pointer came to rest on the item.
+  IMenu& highlightItem(unsigned long id);
 
   struct Impl;
 protected:

@@ -1,0 +1,58 @@
+// What the folder journeys share: a data directory with the built-in modules,
+// stored folders read afresh, and the user's ways with icons: finding one by
+// its text, opening it, opening a folder of the main window, dragging one.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include "folder.h"
+#include "idragdrop.h"
+#include "klvfolderdrag.h"
+#include "program_fixture.h"
+#include "recedit.h"
+
+namespace maintest {
+
+// A new data directory that starts from the shipped database (the built-in modules).
+struct ModuleData : DataDirectory {
+  ModuleData() { std::filesystem::copy(ProgramFolder() + "system", "system"); }
+};
+
+inline KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+inline std::unique_ptr<AFolder> StoredFolder(unsigned long number) {
+  return std::unique_ptr<AFolder>(dynamic_cast<AFolder*>(Def(FOLDER_ITEM_TYPE)->getItem(number, nullptr, 0, 0)));
+}
+
+inline AFolderIcon* IconNamed(AFolderWindow& window, const std::string& text) {
+  for (unsigned long n = 0; n < window.container->objectCount(); ++n)
+    if (window.container->objectAt(n)->text().std() == text) return static_cast<AFolderIcon*>(window.container->objectAt(n));
+  return nullptr;
+}
+
+// What the user's double click sends: the icon selected, then the window's command.
+inline void OpenIcon(AFolderWindow& window, AFolderIcon* icon) {
+  window.container->setSelected(icon);
+  ITesting::sendCommand(window, 5551);
+}
+
+// A folder the main window shows an icon of, opened as the user does.
+inline AFolderWindow* OpenFolder(AMainWindow& w, unsigned long folderNum) {
+  AFolderIcon* icon = FindFolderIconGivenItemNum(&w, folderNum);
+  if (!icon) return nullptr;
+  OpenIcon(w, icon);
+  return icon->openWindow;
+}
+
+// The drag data of an icon dragged out of its container.
+inline std::string IconDrag(AFolderContainer& from, AFolderIcon* icon) {
+  return IDragData::encode(FolderIconProvider()->sourceItems(&from, icon));
+}
+
+// The record a record window shows.
+inline KLVRec* ShownRecord(IFrameWindow& window) {
+  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
+  return browse ? browse->curRec : nullptr;
+}
+
+}  // namespace maintest
