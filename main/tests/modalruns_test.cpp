@@ -4,7 +4,6 @@
 #include <filesystem>
 #include "function.h"
 #include "klvprintwindow.h"
-#include "klvviewcontrols.h"
 #include "recedit.h"
 #include "roads_fixture.h"
 
@@ -12,11 +11,6 @@ using namespace maintest;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsReportsButton(IWindow* w) {
-  auto* b = dynamic_cast<KLVUserGraphicPushButton*>(w);
-  return b && b->handler.functionOptions.functionId.value == showReportsFolderFunction;
-}
 
 std::vector<fs::path> PdfFiles(const std::string& dir) {
   std::vector<fs::path> out;
@@ -31,7 +25,9 @@ TEST(ModalRuns, TheContentsWindowBlocksItsOwnerOnlyAndAReportFromItsReportsFolde
   DataDirectory dir;
   PdfQueueOnly queues;
   bool contentsSeen = false, printSeen = false, printed = false;
-  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [&](AMainWindow& w) {
+  // The PDF file is named in the data directory, as the file dialog proposes.
+  ITesting::setFileDialogResponder([](const IString&, IString&) { return true; });
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     AFolderIcon* contactsIcon = IconNamed(*w.container, "Fernwick");
     AFolderIcon* maintenance = IconNamed(*w.container, "Maintenance");
     AFolderIcon* reports = IconNamed(*w.container, "Reports");
@@ -48,7 +44,7 @@ TEST(ModalRuns, TheContentsWindowBlocksItsOwnerOnlyAndAReportFromItsReportsFolde
            EXPECT_EQ(maintenance->openWindow, nullptr);
            EXPECT_FALSE(w.container->isSelected(maintenance));
            // Its REPORTS button opens the Reports folder, which takes clicks.
-           IWindow* button = FindDescendant(contents, IsReportsButton);
+           IWindow* button = ButtonRunning(contents, showReportsFolderFunction);
            ASSERT_NE(button, nullptr);
            ClickMiddle(*button);
            ASSERT_TRUE(ITesting::waitUntil([&] { return reports->openWindow != nullptr; }, 5000));
@@ -69,6 +65,7 @@ TEST(ModalRuns, TheContentsWindowBlocksItsOwnerOnlyAndAReportFromItsReportsFolde
            ASSERT_TRUE(window->buttonBar && window->buttonBar->print);
            ClickMiddle(*window->buttonBar->print);
            printed = ITesting::waitUntil([&] { return !PdfFiles(dir.path).empty(); }, 10000);
+           ITesting::processEventsFor(200);
            ITesting::sendCommand(print, KLVCMD_QUIT);
          }});
     ASSERT_TRUE(OpenIcon(*w.container, contactsIcon));
@@ -79,8 +76,10 @@ TEST(ModalRuns, TheContentsWindowBlocksItsOwnerOnlyAndAReportFromItsReportsFolde
     ASSERT_TRUE(OpenIcon(*w.container, maintenance));
     EXPECT_TRUE(ITesting::waitUntil([&] { return maintenance->openWindow != nullptr; }, 5000));
     if (maintenance->openWindow) ITesting::chooseSystemClose(*maintenance->openWindow);
-    for (const auto& m : ITesting::shownMessages()) ADD_FAILURE() << m.text.std();
+    for (const auto& m : ITesting::shownMessages())
+      if (m.text.std().rfind("The report was written to '", 0) != 0) ADD_FAILURE() << m.text.std();
   });
+  ITesting::setFileDialogResponder(nullptr);
   ASSERT_TRUE(r.started);
   EXPECT_TRUE(contentsSeen);
   EXPECT_TRUE(printSeen);

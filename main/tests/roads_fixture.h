@@ -4,7 +4,10 @@
 #include <string>
 #include "folder.h"
 #include "icontainer.h"
+#include "calendar.h"
 #include "iprinter.h"
+#include "klvmainwindow.h"
+#include "klvviewcontrols.h"
 #include "program_fixture.h"
 #include "testing.h"
 
@@ -66,6 +69,39 @@ IWindow* FindDescendant(IWindow& window, const Pick& pick) {
     if (IWindow* found = FindDescendant(*child, pick)) return found;
   }
   return nullptr;
+}
+
+// Runs the program with the built-in modules on the data directory. The
+// calendar's item types, which the process keeps, are forgotten afterwards:
+// the next data directory of this process may hold other ones.
+inline RunResult RunWithModules(DataDirectory& dir, const std::function<void(AMainWindow&)>& driver) {
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, driver);
+  KLVCalendarEvent::findRecType(1);
+  KLVCalendarDay::findRecType(1);
+  KLVAction::findRecType(1);
+  KLVAppointment::findRecType(1);
+  return r;
+}
+
+// Opens a folder icon of the main folder with a double click: its window, or
+// null when none opened.
+inline AFolderWindow* OpenMainFolderIcon(AMainWindow& main, const std::string& text) {
+  AFolderIcon* icon = IconNamed(*main.container, text);
+  if (!OpenIcon(*main.container, icon)) return nullptr;
+  ITesting::waitUntil([&] { return icon->openWindow != nullptr; }, 5000);
+  return icon->openWindow;
+}
+
+// A push button (with text or a picture) of an item view that runs the function.
+inline bool RunsFunction(IWindow* w, int functionId) {
+  if (auto* b = dynamic_cast<KLVUserPushButton*>(w)) return b->handler.functionOptions.functionId.value == functionId;
+  if (auto* b = dynamic_cast<KLVUserGraphicPushButton*>(w))
+    return b->handler.functionOptions.functionId.value == functionId;
+  return false;
+}
+
+inline IWindow* ButtonRunning(IWindow& window, int functionId) {
+  return FindDescendant(window, [functionId](IWindow* w) { return RunsFunction(w, functionId); });
 }
 
 // Only the PDF queue, as the default; the system's queues come back after.

@@ -6,7 +6,7 @@
 #include "folder.h"
 #include "item.h"
 #include "klvgraphics.h"
-#include "program_fixture.h"
+#include "roads_fixture.h"
 #include "viewitem.h"
 
 using namespace maintest;
@@ -52,7 +52,7 @@ std::map<std::string, unsigned long> NamedPictureFiles() {
 TEST(ShippedIcons, EveryPictureTheBuiltInRecordsNameLoads) {
   DataDirectory dir;
   std::map<std::string, unsigned long> named;
-  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [&](AMainWindow&) {
+  RunResult r = RunWithModules(dir, [&](AMainWindow&) {
     named = NamedPictureFiles();
     for (const auto& [name, recNum] : named) {
       ITesting::clearShownMessages();

@@ -123,6 +123,8 @@ bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
 bool preprocessKey(QObject* receiver, QKeyEvent* event);
 // The test interface's answer to the standard font dialog (null: show it).
 extern std::function<bool(IString&, unsigned long&)> fontDialogResponder;
+// The test interface's answer to the file dialog (null: show it).
+extern std::function<bool(const IString&, IString&)> fileDialogResponder;
 // Mouse events before the widget Qt gives them to (mouse handlers, capture).
 bool preprocessMouse(QObject* receiver, QEvent* event);
 // Children of a container keep their distance to its bottom edge.
