@@ -49,6 +49,7 @@ TEST(JobProperties, OkAndCancelCloseTheDialogWhileThePrintWindowIsOpen) {
       SCOPED_TRACE(std::to_string(c.landscape) + std::to_string(c.ok));
       bool dialogSeen = false, closedInPlace = false;
       const int before = pdfNumber;
+      ITesting::clearShownModals();
       ITesting::queueModalActions(
           {[&](IFrameWindow& frame) {
              auto* print = dynamic_cast<KLVPrintWindow*>(&frame);

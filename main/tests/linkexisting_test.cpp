@@ -1,7 +1,8 @@
 // Link Existing on the running program: from an item window's links, the
-// Link Existing window offers the item types, and choosing one fills the
-// field names.
+// Link Existing window offers the item types, choosing one fills the field
+// names, and Refresh List lists the records of that type.
 #include "function.h"
+#include "klvselectrows.h"
 #include "klvitembrowse.h"
 #include "klvsubitemlist.h"
 #include "roads_fixture.h"
@@ -12,6 +13,9 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
   DataDirectory dir;
   bool linksSeen = false, linkSeen = false;
   unsigned long types = 0, fieldNames = 0;
+  std::vector<KLVSelectListObject*> rows;
+  std::vector<std::string> rowTexts;
+  std::vector<int> rowTypes;
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     AFolderWindow* folder = OpenMainFolderIcon(w, "Maintenance");
     ASSERT_NE(folder, nullptr);
@@ -44,12 +48,31 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
            ASSERT_NE(type, nullptr);
            types = type->count();
            ASSERT_GT(types, 0u);
-           type->select(types - 1);
+           unsigned long folders = types;
+           for (unsigned long i = 0; i < types; ++i)
+             if (type->itemText(i) == "Folder") folders = i;
+           ASSERT_LT(folders, types);
+           type->select(folders);
            ITesting::processEventsFor(100);
            KLVComboBox* names = type->getFieldNameComboBox();
            ASSERT_NE(names, nullptr);
            fieldNames = names->count();
+           // Refresh List lists the records of that type by their text.
+           IWindow* refresh = ButtonRunning(link, refreshListFunction);
+           ASSERT_NE(refresh, nullptr);
+           ClickMiddle(*refresh);
+           auto* list = dynamic_cast<IContainer*>(
+               FindDescendant(link, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
+           ASSERT_NE(list, nullptr);
+           ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
+           ITesting::processEventsFor(200);
+           for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+             if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row);
            EXPECT_TRUE(ITesting::writePicture(link, (PictureDir() + "link-existing.png").c_str()));
+           for (KLVSelectListObject* row : rows) {
+             rowTexts.push_back(row->text.std());
+             rowTypes.push_back(row->itemType);
+           }
            ITesting::sendCommand(link, KLVCMD_QUIT);
          }});
     ASSERT_TRUE(OpenIcon(*folder->container, browseAll));
@@ -62,4 +85,7 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
   EXPECT_TRUE(linkSeen);
   EXPECT_GT(types, 10u);
   EXPECT_GT(fieldNames, 0u);
+  ASSERT_FALSE(rowTexts.empty());
+  // Only records of the chosen type.
+  for (size_t i = 0; i < rowTexts.size(); ++i) EXPECT_EQ(rowTypes[i], static_cast<int>(FOLDER_ITEM_TYPE)) << rowTexts[i];
 }

@@ -65,6 +65,7 @@ TEST(PrintToPdf, TheUserNamesTheFileIsAskedBeforeReplacingAndIsToldWhereItWent) 
         return !name.empty();
       });
       ITesting::clearShownMessages();
+      ITesting::clearShownModals();
       ITesting::queueResponses(replies);
       bool ended = false;
       ITesting::queueModalActions({[&](IFrameWindow& frame) {
