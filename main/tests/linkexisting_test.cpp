@@ -1,6 +1,7 @@
 // Link Existing on the running program: from an item window's links, the
 // Link Existing window offers the item types, choosing one fills the field
 // names, and Refresh List lists the records of that type.
+#include <algorithm>
 #include "function.h"
 #include "klvselectrows.h"
 #include "klvitembrowse.h"
@@ -16,6 +17,8 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
   std::vector<KLVSelectListObject*> rows;
   std::vector<std::string> rowTexts;
   std::vector<int> rowTypes;
+  unsigned long linkedRecNum = 0;
+  std::vector<unsigned long> linksShown;
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     AFolderWindow* folder = OpenMainFolderIcon(w, "Maintenance");
     ASSERT_NE(folder, nullptr);
@@ -39,6 +42,17 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
            ClickMiddle(*button);
            EXPECT_TRUE(ITesting::waitUntil([&] { return linkSeen; }, 5000));
            ITesting::processEventsFor(50);
+           // The new link is in this window's list of links at once.
+           if (auto* list = dynamic_cast<IContainer*>(
+                   FindDescendant(links, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }))) {
+             ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 3000);
+             for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+               for (unsigned long c = 0; ICnrObj* child = list->childAt(obj, c); ++c)
+                 if (auto* row = dynamic_cast<KLVSelectListObject*>(child)) linksShown.push_back(row->recNum);
+             for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+               if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) linksShown.push_back(row->recNum);
+           }
+           EXPECT_TRUE(ITesting::writePicture(links, (PictureDir() + "links-after-link-existing.png").c_str()));
            ITesting::sendCommand(links, KLVCMD_QUIT);
          },
          [&](IFrameWindow& link) {
@@ -73,6 +87,16 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
              rowTexts.push_back(row->text.std());
              rowTypes.push_back(row->itemType);
            }
+           // Link Selected Record links the chosen row's record to the shown one.
+           if (!rows.empty()) {
+             list->setSelected(rows.front());
+             list->setCursor(rows.front());
+             linkedRecNum = rows.front()->recNum;
+             IWindow* linkButton = ButtonRunning(link, linkSelectedFunction);
+             ASSERT_NE(linkButton, nullptr);
+             ClickMiddle(*linkButton);
+             ITesting::processEventsFor(100);
+           }
            ITesting::sendCommand(link, KLVCMD_QUIT);
          }});
     ASSERT_TRUE(OpenIcon(*folder->container, browseAll));
@@ -86,6 +110,8 @@ TEST(LinkExisting, TheTypeListOffersTheItemTypesAndChoosingOneFillsTheFieldNames
   EXPECT_GT(types, 10u);
   EXPECT_GT(fieldNames, 0u);
   ASSERT_FALSE(rowTexts.empty());
+  ASSERT_NE(linkedRecNum, 0u);
+  EXPECT_NE(std::find(linksShown.begin(), linksShown.end(), linkedRecNum), linksShown.end());
   // Only records of the chosen type.
   for (size_t i = 0; i < rowTexts.size(); ++i) EXPECT_EQ(rowTypes[i], static_cast<int>(FOLDER_ITEM_TYPE)) << rowTexts[i];
 }
