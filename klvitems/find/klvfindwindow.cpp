@@ -242,7 +242,8 @@ int KLVFindWindow::findAllShowInList() {
     if (auto load = ContentsListEntries().loadFromSearch) load(info->control, itemSearch, loadFirstCommand);
     return 0;
   }
-  KLVItemDef* def = Def(resultsListType);
+  // The results list's definition is read from its record on first use.
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(resultsListType, 0));
   KLVRecView* results = def ? KLVRecView::getItemView(resultsListTypeView, def) : nullptr;
   KLVItem* rec = results ? def->getItem(newItem, nullptr, nullptr, 0, 0) : nullptr;
   if (!rec) {
@@ -250,9 +251,10 @@ int KLVFindWindow::findAllShowInList() {
     return 10005;
   }
   results->advancedSearch = itemSearch;   // the window keeps owning it
+  // The results list borrows the search of the window it is shown in.
   auto* window = new KLVRecBrowse(IResourceId(ADVANCED_SEARCH_WINDOW_ID), IWindow::desktopWindow(), this,
                                   FindWindowRect(), FindFrameStyle(), "Show Window", rec, SHOW_WINDOW_OPTIONS,
-                                  ADVANCED_SEARCH_WINDOW_ID, results, nullptr, view);
+                                  ADVANCED_SEARCH_WINDOW_ID, results, itemSearch, view);
   window->showItem(rec, nullptr);
   window->showModally();
   results->advancedSearch = nullptr;

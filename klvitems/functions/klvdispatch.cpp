@@ -180,6 +180,8 @@ void RefreshList(const KLVFunctionOptions& o, KLVRecView* view) {
   list->refresh();
 }
 
+void ReloadLinkList(KLVRecView* view);
+
 void LinkSelected(const KLVFunctionOptions& o, KLVRecView* view) {
   if (o.additionalInfo.value != 0) {
     if (o.additionalInfo2.value != linkTypeControlId) return;
@@ -201,7 +203,11 @@ void LinkSelected(const KLVFunctionOptions& o, KLVRecView* view) {
     return;
   }
   KLVRecView* parent = view->parentView();
-  if (auto* item = dynamic_cast<KLVItem*>(parent ? parent->curRec() : nullptr)) item->addLink(recNum, 1, "", 1);
+  if (auto* item = dynamic_cast<KLVItem*>(parent ? parent->curRec() : nullptr)) {
+    item->addLink(recNum, 1, "", 1);
+    // The opener's list of links shows the new link at once.
+    ReloadLinkList(parent);
+  }
 }
 
 // A search that walks the records the item links to, of that type.

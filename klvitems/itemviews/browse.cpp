@@ -375,8 +375,10 @@ KLVControl* AGeneralItemView::makeComboBox(AControlDefSubItem* def, unsigned lon
       break;
     }
     case 5:
+      // The item types to choose from; choosing one fills the field names.
       c = new KLVRecTypeComboBoxWithFieldList(id, window, window, rect, IComboBox::defaultStyle(), 0,
                                               KLVLIST_KIND_COMBO_HANDLE, 0, 0, fieldNameControlId, 0);
+      KLVFunctionOptions::loadTypeList(c, 0, nullptr);
       break;
     default:
       c = new KLVComboBox(id, window, window, rect, IComboBox::defaultStyle(), 0, KLVLIST_KIND_COMBO_HANDLE, 0, 0, 0,

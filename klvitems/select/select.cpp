@@ -377,6 +377,7 @@ void KLVItemSelectList::fillDayEvents() {
     LoadDailyEventList(date, person, groups);
   }
   const int eventType = static_cast<int>(KLVCalendarEvent::findRecType(0));
+  KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
   for (const KLVEventGroup& group : groups) {
     if (shouldStop()) return;
     if (group.rows.empty()) continue;
@@ -384,8 +385,17 @@ void KLVItemSelectList::fillDayEvents() {
     addRow(heading, nullptr);
     for (const KLVEventRow& event : group.rows) {
       if (shouldStop()) return;
-      auto* row = new KLVSelectListObject(event.text, eventType, this);
-      row->recNum = static_cast<uint32_t>(event.recNum);
+      // A record row, as a saved or refreshed row is made: the event's text
+      // together with the record it is linked to.
+      KLVItem* rec = general && event.recNum ? general->getItem(event.recNum, nullptr, 0, 0) : nullptr;
+      KLVSelectListObject* row;
+      if (rec) {
+        row = new KLVSelectListObject(rec, this);
+        release(rec);
+      } else {
+        row = new KLVSelectListObject(event.text, eventType, this);
+        row->recNum = static_cast<uint32_t>(event.recNum);
+      }
       addRow(row, heading);
     }
   }

@@ -11,6 +11,7 @@
 #include "itemwindows_fixture.h"
 #include "klvcalwindow.h"
 #include "klvcategorize.h"
+#include "klvdatastring.h"
 #include "klvreminder.h"
 #include "klvlinkswindow.h"
 #include "function.h"
@@ -295,6 +296,17 @@ TEST_F(ItemWindows, ADayEventListShowsTheLinksThenTodaysRemindersInTheReminderVi
     list->loadItems(LOAD_FIRST, 0, 0);
     EXPECT_NE(list->findRow(dune), nullptr) << "the linked record";
     EXPECT_EQ(list->findRow(due) != nullptr, c.reminders);
+    if (KLVSelectListObject* row = list->findRow(due)) {
+      // The event's row is its text with the record it is linked to, as a
+      // row refreshed after a save shows it.
+      std::unique_ptr<KLVItem> event(dir().def(cal.eventType)->getItem(due, nullptr, 0, 0));
+      KLVString withLink;
+      MakeDataStringForEventDetails(withLink, event.get(), nullptr, 0);
+      EXPECT_EQ(row->text, withLink);
+      EXPECT_NE(row->text, event->dataString(nullptr, 0));
+      row->setFromRecord(event.get());
+      EXPECT_EQ(row->text, withLink);
+    }
     EXPECT_EQ(shownTexts(), c.reminders ? std::vector<std::string>{} : std::vector<std::string>{noDate});
   }
 }

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
+#include "ifiledlg.h"
 #include "iwindow.h"
 #include "klvdefs.h"
 #include "klvprog.h"
@@ -58,7 +60,10 @@ int KLVPrinter::changeJobProperties(unsigned long listWindow) {
   const int row = IListWindow::selected(listWindow);
   if (row < 0 || row >= static_cast<int>(queueList.size())) return RC_FAILED;
   const IPrintQueue& queue = queueList[static_cast<size_t>(row)];
-  if (!IEditJobProperties(mainWindow(), queue)) return RC_FAILED;
+  // The window that holds the list owns the dialog: it waits while the dialog is open.
+  IWindow* list = IWindow::windowWithHandle(listWindow);
+  IWindow* owner = list && list->frameWindow() ? list->frameWindow() : mainWindow();
+  if (!IEditJobProperties(owner, queue)) return RC_FAILED;
   jobPropertiesChanged = 1;
   driverData = IPrintQueues::jobProperties(queue);
   driverDataQueue = queue.name;
@@ -240,6 +245,49 @@ int KLVPrinter::createDeviceContext(long type, const char* jobName) {
   }
   hdcPrinter = new IPageSurface(*queue, formName, copies.value, name, output, haveDriverData ? &driverData : nullptr);
   return 0;
+}
+
+namespace {
+// The folder the user last wrote a PDF file into, for the running program.
+std::string& lastPdfFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+int KLVPrinter::askOutputFile(const KLVString& reportName, IWindow* owner) {
+  namespace fs = std::filesystem;
+  const IPrintQueue* queue = selectedQueue();
+  if (screen || !queue || !queue->isPdf || !outputFileName.isEmpty()) return 0;
+  std::string name = reportName.isEmpty() ? std::string("Report") : reportName.std();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  if (name[0] == '.') name[0] = '_';
+  std::error_code ec;
+  // A folder that has gone since is no place to propose.
+  const bool lastKept = !lastPdfFolder().empty() && fs::is_directory(lastPdfFolder(), ec);
+  fs::path folder = lastKept ? fs::path(lastPdfFolder()) : fs::current_path(ec);
+  IString path = IString((folder / (name + ".pdf")).string());
+  for (;;) {
+    if (!IFileDialog::askSaveFileName(owner, "Print to PDF File", "PDF files (*.pdf)", path)) return RC_PRINTER_CANCELLED;
+    fs::path chosen(path.std());
+    if (chosen.extension().empty()) chosen += ".pdf";
+    path = IString(chosen.string());
+    if (!fs::exists(chosen, ec)) break;
+    const IString question = IString("The file '") + path + "' already exists.  Do you want to replace it?";
+    if (KLVMsg::userMsg(question, IMessageBox::yesNoButton | IMessageBox::warningIcon | IMessageBox::moveable, owner) ==
+        IMessageBox::yes)
+      break;
+  }
+  lastPdfFolder() = fs::path(path.std()).parent_path().string();
+  outputFileName = KLVString(path);
+  return 1;
+}
+
+void KLVPrinter::outputFileDone(bool written, IWindow* owner) {
+  if (written)
+    KLVMsg::userMsg(IString("The report was written to '") + IString(outputFileName) + "'.", KLVStyle::notice, owner);
+  outputFileName = KLVString();
 }
 
 int KLVPrinter::createPS(long type) {

@@ -69,6 +69,17 @@ public:
   // Of the display for a screen printer, else of the running job's device.
   int getPixelsPerMeter(long& x, long& y);
 
+  // A print job on the PDF queue that no caller gave a file asks the user for
+  // it in the desktop's file dialog: the report's name with ".pdf" in the folder
+  // used last (else the data directory), asking before a file is replaced. 1
+  // with outputFileName set for the job, 0 when there is nothing to ask,
+  // RC_PRINTER_CANCELLED when the user cancelled.
+  int askOutputFile(const KLVString& reportName, IWindow* owner);
+  // After a job that askOutputFile named: says where the file was written
+  // (written: the job ended well) and forgets the name, so that the next job
+  // asks again.
+  void outputFileDone(bool written, IWindow* owner);
+
   // The queue record of the selected queue, or null.
   const IPrintQueue* selectedQueue() const;
   // The job-properties dialog of the queue selected in the list window (rows

@@ -1,8 +1,10 @@
 // Printers over a fixed set of queues, the report engine on screen and PDF
 // printers, and the definable combo box's list file.
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,13 @@ std::string runCommand(const std::string& cmd) {
   pclose(f);
   return out;
 }
+
+// The system's paper in 0.1 mm: the locale's, since test queues stand for the
+// system's printers; exact to a millimetre (Letter is 215.9 by 279.4 mm).
+long LocalePaper(nl_item item) {
+  return 10 * static_cast<long>(reinterpret_cast<std::uintptr_t>(nl_langinfo(item)) & 0xFFFFFFFFu);
+}
+const long kPaperWidth = LocalePaper(_NL_PAPER_WIDTH), kPaperHeight = LocalePaper(_NL_PAPER_HEIGHT);
 
 IPrintQueue pdfLike(const char* name, const char* description, const char* driver = "PSCRIPT.Generic") {
   IPrintQueue q;
@@ -89,9 +98,9 @@ TEST_F(PrinterTest, QueuesSortedByDescriptionAndDefaultFromSystem) {
   EXPECT_STREQ(p.queueName, "Q2");
   EXPECT_STREQ(p.description, "Mid");
   EXPECT_STREQ(p.driverName, "PSCRIPT");
-  // Letter in 0.1 mm.
-  EXPECT_EQ(p.pageWidth, 2159);
-  EXPECT_EQ(p.pageHeight, 2794);
+  // The system's paper, no form being named.
+  EXPECT_NEAR(p.pageWidth, kPaperWidth, 10);
+  EXPECT_NEAR(p.pageHeight, kPaperHeight, 10);
 }
 
 TEST_F(PrinterTest, SelectingAgainRebuildsNothingUnlessJobPropertiesChanged) {
@@ -258,18 +267,18 @@ TEST_F(PrinterTest, JobPropertiesOfTheQueueChosenInTheListSetThePrinterUpAgain) 
   EXPECT_EQ(printer.jobPropertiesChanged, 1);
   EXPECT_EQ(IPrintQueues::jobProperties(zeta), (IJobProperties{true, true}));
 
-  // The list's queue is set up again, its Letter page turned.
+  // The list's queue is set up again, its page (the system's paper) turned.
   ASSERT_EQ(printer.setPrinter(nullptr, nullptr, box->handle(), 0), 0);
   EXPECT_STREQ(printer.queueName, "Q3");
-  EXPECT_EQ(printer.pageWidth, 2794);
-  EXPECT_EQ(printer.pageHeight, 2159);
+  EXPECT_NEAR(printer.pageWidth, kPaperHeight, 10);
+  EXPECT_NEAR(printer.pageHeight, kPaperWidth, 10);
   printer.outputFileName = (scratch.dir / "turned.pdf").string();
   ASSERT_EQ(printer.createDeviceContext(KLVPRT_JOB_CONTEXT, "Turned"), 0);
   ASSERT_EQ(printer.createPS(KLVPRT_JOB_CONTEXT), 0);
   EXPECT_GT(printer.pageWidth, printer.pageHeight);
   // Another printer on that queue prints with them too.
   KLVPrinter other("Q3", nullptr, 0);
-  EXPECT_EQ(other.pageWidth, 2794);
+  EXPECT_NEAR(other.pageWidth, kPaperHeight, 10);
 
   // Without a queue chosen in the list nothing is asked.
   IListWindow::select(box->handle(), -1);

@@ -71,17 +71,23 @@ int AReportPrintDialog::command(ICommandEvent& event) {
   return 1;
 }
 
-void ReportPrintThread(AItemReport* report) {
+int ReportPrintThread(AItemReport* report) {
   report->printing = 1;
-  report->print(report->printer, report->jobTitle.c_str());
+  const int rc = report->print(report->printer, report->jobTitle.c_str());
   IWindow* dialog = report->progressWindow;
   unsigned long handle = dialog ? dialog->handle() : 0;
   report->printing = 0;
   if (handle) IWindow::postEvent(handle, IEvent::command, IEventData(static_cast<unsigned long>(CMD_CANCEL)), 0);
   KLVFile::releaseSharedLockFileThreadNumber();
+  return rc;
 }
 
 int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* printer, const char* jobTitle) {
+  KLVProgram* program = KLVGetProgram();
+  IWindow* owner = module && module->ownerWindow ? module->ownerWindow : program ? program->getMainWindow() : nullptr;
+  const KLVString reportName = report->reportItem ? report->reportItem->name : KLVString(jobTitle ? jobTitle : "");
+  const int asked = printer->askOutputFile(reportName, owner);
+  if (asked == RC_PRINTER_CANCELLED) return 0;
   ReportWaitPointer(true);
   report->printer = printer;
   report->jobTitle = jobTitle ? jobTitle : "";
@@ -91,7 +97,8 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
   // The dialog is the report's before the thread starts, so that a job that
   // ends at once still finds it to close.
   AReportPrintDialog* dialog = printer->screen ? nullptr : new AReportPrintDialog(module, report);
-  IThread thread([report] { ReportPrintThread(report); });
+  int rc = 0;
+  IThread thread([report, &rc] { rc = ReportPrintThread(report); });
   if (dialog) dialog->showModally();
   // The dialog stays until the thread has ended: it may still be told.
   while (thread.isRunning()) {
@@ -104,5 +111,6 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
   report->progressWindow = nullptr;
   delete dialog;
   ReportWaitPointer(false);
+  if (asked == 1) printer->outputFileDone(rc == 0 && !report->aborted, owner);
   return 0;
 }

@@ -17,10 +17,12 @@ const IResourceLibrary& ReportResources(KLVModule* module);
 // saved by the outermost on.
 void ReportWaitPointer(bool on);
 
-// Returns when printing has ended. Always 0.
+// Returns when printing has ended. Always 0. A job on the PDF queue without
+// a file first asks the user for one (a cancel prints nothing), and says at the
+// end where it wrote.
 int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* printer, const char* jobTitle);
-// The body of the printing thread.
-void ReportPrintThread(AItemReport* report);
+// The body of the printing thread: what the report's print gave.
+int ReportPrintThread(AItemReport* report);
 
 class AReportPrintDialog : public KLVEntryWindow {
 public:

@@ -13,7 +13,10 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QLocale>
+#include <langinfo.h>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "ipagerecord.h"
@@ -42,12 +45,39 @@ IPrintQueue pdfQueue() {
   return q;
 }
 
+// The system's paper: the default printer's (the CUPS default), else the
+// locale's (LC_PAPER), else the one of its measurement system. Test queues
+// stand for the system's printers: then the locale decides.
+QPageSize systemPaper() {
+  bool testing;
+  {
+    QMutexLocker lock(&testQueuesMutex);
+    testing = testQueues.has_value();
+  }
+  if (!testing) {
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
+  }
+#ifdef _NL_PAPER_WIDTH
+  // The locale's paper in millimetres, which the C library gives as numbers.
+  const auto millimetres = [](nl_item item) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(nl_langinfo(item)));
+  };
+  const unsigned width = millimetres(_NL_PAPER_WIDTH), height = millimetres(_NL_PAPER_HEIGHT);
+  if (width > 0 && height > 0 && width < 10000 && height < 10000) {
+    QPageSize paper(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (paper.isValid()) return paper;
+  }
+#endif
+  return QPageSize(QLocale::system().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter);
+}
+
 QPageSize pageSizeFor(const IPrintQueue& queue, const IString& form) {
-  if (!form.length()) return queue.isPdf ? QPageSize(QPageSize::Letter) : QPrinterInfo::printerInfo(qs(queue.name)).defaultPageSize();
+  if (!form.length()) return queue.isPdf ? systemPaper() : QPrinterInfo::printerInfo(qs(queue.name)).defaultPageSize();
   if (queue.isPdf) {
     for (auto id : pdfForms)
       if (is(QPageSize::key(id)) == form) return QPageSize(id);
-    return QPageSize(QPageSize::Letter);
+    return systemPaper();
   }
   for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes())
     if (is(s.key()) == form) return s;

@@ -200,6 +200,8 @@ void mouseClick(IWindow& window, const IPoint& point, int button, unsigned long 
 
 void setFontDialogResponder(FontDialogResponder responder) { IPrivate::fontDialogResponder = std::move(responder); }
 
+void setFileDialogResponder(FileDialogResponder responder) { IPrivate::fileDialogResponder = std::move(responder); }
+
 void hover(IWindow& window) {
   QWidget* w = window.widget();
   if (!w) return;

@@ -77,6 +77,11 @@ void mouseClick(IWindow& window, const IPoint& point, int button = 1, unsigned l
 // for OK. Null: the real dialog.
 using FontDialogResponder = std::function<bool(IString& faceName, unsigned long& pointSize)>;
 void setFontDialogResponder(FontDialogResponder responder);
+// While a responder is set, the file dialog is not shown: the responder gets
+// the dialog's title and the path it starts at, may change the path, and
+// answers true for Save. Null: the real dialog.
+using FileDialogResponder = std::function<bool(const IString& title, IString& path)>;
+void setFileDialogResponder(FileDialogResponder responder);
 // The pointer comes to rest on a window, and leaves it.
 void hover(IWindow& window);
 void leave(IWindow& window);

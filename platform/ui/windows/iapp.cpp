@@ -49,12 +49,14 @@ bool onMainThread() {
   return !app || QThread::currentThread() == app->thread();
 }
 
-// Key presses meet the accelerator tables before the window with the focus,
-// mouse events the mouse handlers before the widget under the pointer.
+// Input to a window that a modal run blocks goes nowhere. Key presses meet the
+// accelerator tables before the window with the focus, mouse events the mouse
+// handlers before the widget under the pointer.
 class Application : public QApplication {
 public:
   Application(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* e) override {
+    if (IPrivate::inputBlocked(receiver, e)) return true;
     if (e->type() == QEvent::KeyPress && IPrivate::preprocessKey(receiver, static_cast<QKeyEvent*>(e))) return true;
     switch (e->type()) {
       case QEvent::MouseButtonPress:

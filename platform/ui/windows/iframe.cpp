@@ -424,7 +424,11 @@ unsigned long IFrameWindow::showModally() {
   d_->modal = &st;
   d_->result = 0;
   unsigned long h = handle();
-  widget()->setWindowModality(Qt::ApplicationModal);
+  // Only the owner's window is disabled while the loop runs, as the window
+  // system's modal dialogs do: what this window opens, and windows it does not
+  // own, keep working.
+  IWindow* ownerWindow = owner();
+  const unsigned long block = ownerBlocked(widget(), ownerWindow ? ownerWindow->widget() : nullptr);
   show();
   IApplication::postToMainThread([h] {
     WindowRecord* r = recordOf(h);
@@ -432,12 +436,10 @@ unsigned long IFrameWindow::showModally() {
     if (f && f->isModal()) modalStarted(f);
   });
   st.loop.exec();
+  ownerUnblocked(block);
   if (st.objectGone) return st.result;
   d_->modal = nullptr;
-  if (widget()) {
-    widget()->hide();
-    widget()->setWindowModality(Qt::NonModal);
-  }
+  if (widget()) widget()->hide();
   d_->result = st.result;
   modalEnded(this, st.result);
   return st.result;

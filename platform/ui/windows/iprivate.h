@@ -154,6 +154,8 @@ bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
 bool preprocessKey(QObject* receiver, QKeyEvent* event);
 // The test interface's answer to the standard font dialog (null: show it).
 extern std::function<bool(IString&, unsigned long&)> fontDialogResponder;
+// The test interface's answer to the file dialog (null: show it).
+extern std::function<bool(const IString&, IString&)> fileDialogResponder;
 // Mouse events before the widget Qt gives them to (mouse handlers, capture).
 bool preprocessMouse(QObject* receiver, QEvent* event);
 // Children of a container keep their distance to its bottom edge.
@@ -161,6 +163,15 @@ void syncChildren(WindowRecord* r);
 // Called by a modal loop once it runs (the test interface's hook).
 void modalStarted(IFrameWindow* frame);
 void modalEnded(IFrameWindow* frame, unsigned long result);
+// A modal run takes input from its owner's window only (the modal window and
+// what lies inside it keep it): user input to the owner is dropped until the
+// block ends. ownerBlocked gives the block's number for ownerUnblocked.
+unsigned long ownerBlocked(QWidget* modal, QWidget* owner);
+void ownerUnblocked(unsigned long block);
+// True when the application drops the event: user input to a window that a
+// modal run blocks, or that a modal toolkit dialog blocks (as the window
+// system would, also when a test sends it).
+bool inputBlocked(QObject* receiver, QEvent* event);
 
 // Dialog templates: the style bits of a control's words, and the controls of
 // a template made in the client (the frame owns them; the DEFAULT button's
