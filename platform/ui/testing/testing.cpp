@@ -56,7 +56,7 @@ void sendKey(IWindow& w, int qtKey, const QString& text, unsigned long modifiers
 }  // namespace
 
 namespace IPrivate {
-void modalStarted(IFrameWindow* frame) {
+std::function<void(IFrameWindow&)> modalStarted(IFrameWindow* frame) {
   ITesting::ModalHook hook;
   {
     std::lock_guard<std::mutex> g(modalMutex);
@@ -72,7 +72,7 @@ void modalStarted(IFrameWindow* frame) {
       hook = modalHook;
     }
   }
-  if (hook) hook(*frame);
+  return hook;
 }
 
 void modalEnded(IFrameWindow* frame, unsigned long result) {

@@ -430,11 +430,13 @@ unsigned long IFrameWindow::showModally() {
   IWindow* ownerWindow = owner();
   const unsigned long block = ownerBlocked(widget(), ownerWindow ? ownerWindow->widget() : nullptr);
   show();
-  IApplication::postToMainThread([h] {
-    WindowRecord* r = recordOf(h);
-    IFrameWindow* f = r ? frameOf(r->widget) : nullptr;
-    if (f && f->isModal()) modalStarted(f);
-  });
+  auto hook = modalStarted(this);
+  if (hook)
+    IApplication::postToMainThread([h, hook] {
+      WindowRecord* r = recordOf(h);
+      IFrameWindow* f = r ? frameOf(r->widget) : nullptr;
+      if (f && f->isModal()) hook(*f);
+    });
   st.loop.exec();
   ownerUnblocked(block);
   if (st.objectGone) return st.result;

@@ -161,7 +161,10 @@ bool preprocessMouse(QObject* receiver, QEvent* event);
 // Children of a container keep their distance to its bottom edge.
 void syncChildren(WindowRecord* r);
 // Called by a modal loop once it runs (the test interface's hook).
-void modalStarted(IFrameWindow* frame);
+// A modal run starts: it is recorded at once (a run that the program ends
+// before its loop has turned is still seen) and the test's action meant for it
+// is returned, to be run once the loop runs.
+std::function<void(IFrameWindow&)> modalStarted(IFrameWindow* frame);
 void modalEnded(IFrameWindow* frame, unsigned long result);
 // A modal run takes input from its owner's window only (the modal window and
 // what lies inside it keep it): user input to the owner is dropped until the
