@@ -68,7 +68,8 @@ void forEachEvent(Take take) {
 }
 
 void addRow(KLVEventGroup& group, KLVItem* event) {
-  group.rows.push_back({event->recNum, event->dataString(nullptr, 0)});
+  auto* date = static_cast<KLVDate*>(event->fieldData(EVENT_DATE_FIELD));
+  group.rows.push_back({event->recNum, event->dataString(nullptr, 0), date ? date->code : KLVDate::emptyCode});
 }
 
 void startGroups(KLVEventGroups& groups, const char* first, const char* second) {

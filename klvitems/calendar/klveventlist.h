@@ -25,6 +25,7 @@ KLVItem* GetEventDetailsItem(ItemCmd cmd, KLVItem* previous);
 struct KLVEventRow {
   unsigned long recNum = 0;
   KLVString text;
+  unsigned short date = 1;   // the occurrence (a date code), as the Date field held it
 };
 struct KLVEventGroup {
   KLVString heading;

@@ -354,51 +354,27 @@ void KLVItemSelectList::fillLinks() {
 
 void KLVItemSelectList::fillDayEvents() {
   auto* v = dynamic_cast<AGeneralItemView*>(view());
-  KLVEventGroups groups;
   // The display name already ends in " View".
   if (v && v->viewItem && KLVFunctionOptions::getRecName(v->viewItem, 0) == KLVString("Reminder View")) {
     KLVDate today(static_cast<unsigned short>(KLVDate::emptyCode));
     today.initToSystemDate();
-    LoadReminderList(today, groups);
-  } else {
-    auto* dateField = v ? dynamic_cast<KLVEntryField*>(v->findSpecialControl(calendarDateControlId)) : nullptr;
-    if (!dateField) {
-      KLVMsg::userMsg(
-          "This view does not have a date control with the special control id 'calendarDateControlId'.  The list "
-          "can not be loaded.",
-          KLVStyle::failure, nullptr);
-      return;
-    }
-    KLVDate date(static_cast<unsigned short>(KLVDate::emptyCode));
-    onWindow([&] { dateField->getValue(date); });
-    unsigned long person = 0;
-    if (auto* combo = dynamic_cast<KLVComboBox*>(v->findSpecialControl(calendarPersonControlId)))
-      onWindow([&] { combo->getValue(person); });
-    LoadDailyEventList(date, person, groups);
+    LoadReminderSelectList(this, today);
+    return;
   }
-  const int eventType = static_cast<int>(KLVCalendarEvent::findRecType(0));
-  KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
-  for (const KLVEventGroup& group : groups) {
-    if (shouldStop()) return;
-    if (group.rows.empty()) continue;
-    auto* heading = new KLVSelectListObject(group.heading, 0, this);
-    addRow(heading, nullptr);
-    for (const KLVEventRow& event : group.rows) {
-      if (shouldStop()) return;
-      // A record row, as a saved or refreshed row is made: the event's text
-      // together with the record it is linked to.
-      KLVItem* rec = general && event.recNum ? general->getItem(event.recNum, nullptr, 0, 0) : nullptr;
-      KLVSelectListObject* row;
-      if (rec) {
-        row = new KLVSelectListObject(rec, this);
-        release(rec);
-      } else {
-        row = new KLVSelectListObject(event.text, eventType, this);
-        row->recNum = static_cast<uint32_t>(event.recNum);
-      }
-      addRow(row, heading);
-    }
+  auto* dateField = v ? dynamic_cast<KLVEntryField*>(v->findSpecialControl(calendarDateControlId)) : nullptr;
+  if (!dateField) {
+    KLVMsg::userMsg(
+        "This view does not have a date control with the special control id 'calendarDateControlId'.  The list "
+        "can not be loaded.",
+        KLVStyle::failure, nullptr);
+    return;
   }
+  KLVDate date(static_cast<unsigned short>(KLVDate::emptyCode));
+  onWindow([&] { dateField->getValue(date); });
+  unsigned long person = 0;
+  if (auto* combo = dynamic_cast<KLVComboBox*>(v->findSpecialControl(calendarPersonControlId)))
+    onWindow([&] { combo->getValue(person); });
+  LoadDailyEventSelectList(this, date, static_cast<int>(person));
 }
 
 void KLVItemSelectList::fillItemsWithSubRecords() {

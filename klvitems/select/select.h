@@ -70,6 +70,17 @@ public:
   IWindow** pointer = nullptr;
 };
 
+class KLVItemSelectList;
+class KLVDate;
+
+// The day view's list: the headings "Events" and "Reminders", then a row for
+// each event on the date, else for each one that warns on it (person not 0:
+// that person's events and those of no person). Does not clear the list. 0.
+int LoadDailyEventSelectList(KLVItemSelectList* list, KLVDate& date, int person);
+// The reminder view's list: "Current Reminders" and "Other Active Reminders";
+// the date becomes the reminders-last-shown date. Does not clear the list. 0.
+int LoadReminderSelectList(KLVItemSelectList* list, KLVDate& date);
+
 class KLVItemSelectList : public KLVRecContainer, public ICommandHandler {
 public:
   KLVItemSelectList(KLVRecDef* recDef, unsigned long id, IWindow* parent, IRectangle rect, unsigned int options,

@@ -14,6 +14,7 @@
 #include "klvspecialfields.h"
 #include "calendar_journey.h"
 #include "recedit.h"
+#include "select.h"
 
 using namespace maintest;
 
@@ -119,6 +120,56 @@ TEST(CalendarRoads, ChoosingAPersonInADayShowsThatPersonsEvents) {
     EXPECT_TRUE(found);
     EXPECT_EQ(everyone, 2u);
     EXPECT_EQ(alicesOnly, 1u);
+  });
+  EXPECT_TRUE(r.started);
+}
+
+// A day's window lists its two headings even when one group is empty, and the
+// row of a weekly action shows this week's date with the action it schedules.
+TEST(CalendarRoads, ADaysListShowsBothHeadingsAndARecurringEventOnItsOccurrence) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    FixedClock clock(2026, 3, 10, 10, 0);
+    ScheduledEvent weekly;
+    weekly.date = KLVDate::codeOf(3, 3, 2026);
+    weekly.frequency = FREQUENCY_WEEKLY;
+    ASSERT_NE(SaveScheduledAction(weekly), 0u);
+    const std::string today = KLVDate(KLVDate::codeOf(10, 3, 2026)).asString().std();
+    const std::string firstDate = KLVDate(weekly.date).asString().std();
+
+    OpenCalendarIcon(w);
+    IWindow* month = nullptr;
+    for (IWindow* window : IWindow::topLevelWindows())
+      if (window->isVisible() && window->text().std().rfind("Show Calendar", 0) == 0) month = window;
+    ASSERT_NE(month, nullptr);
+
+    std::vector<std::string> headings;
+    std::string row;
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& f) {
+      auto* browse = dynamic_cast<KLVRecBrowse*>(&f);
+      auto* view = dynamic_cast<AGeneralItemView*>(browse ? browse->currentView() : nullptr);
+      auto* list = dynamic_cast<IContainer*>(view ? view->findSpecialControl(dayEventListControlId) : nullptr);
+      if (list) {
+        ITesting::waitUntil([&] { return EventRows(*list) == 1; }, 5000);
+        for (unsigned long i = 0; i < list->childCount(nullptr); ++i)
+          if (auto* heading = dynamic_cast<KLVSelectListObject*>(list->childAt(nullptr, i)))
+            headings.push_back(heading->text.std());
+        if (EventRows(*list) == 1)
+          if (auto* event = dynamic_cast<KLVSelectListObject*>(list->childAt(list->childAt(nullptr, 0), 0)))
+            row = event->text.std();
+        if (list->childCount(nullptr)) list->expand(list->childAt(nullptr, 0));
+      }
+      EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "calendar-day-weekly.png").c_str()));
+      f.dismiss(2);
+    }});
+    ITesting::pressKey(*month, IKeyboardEvent::enter);
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 10000);
+    EXPECT_EQ(headings, (std::vector<std::string>{"Events", "Reminders"}));
+    EXPECT_NE(row.find("Action"), std::string::npos) << row;
+    EXPECT_NE(row.find(today), std::string::npos) << row;
+    EXPECT_EQ(row.find(firstDate), std::string::npos) << row;
   });
   EXPECT_TRUE(r.started);
 }
