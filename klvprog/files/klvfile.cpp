@@ -223,6 +223,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   // Lock descriptors left from a handle the caller did not close belong to that
   // other file: they must not serve this one; nor do blocks kept of it.
   if (isOpen) KLVFileAccess::dropAllLocks(this);
+  KLVLockOrderState::forget(this);
   handle = fd;
   shareHandle_ = shareFd != fd ? shareFd : -1;
   isOpen = 1;
@@ -241,6 +242,7 @@ int KLVFile::close() {
   if (handle != 0) {
     // The platform drops the locks of a closed handle; so do we, for every thread.
     KLVFileAccess::dropAllLocks(this);
+    KLVLockOrderState::forget(this);
     ::close(handle);
   }
   if (shareHandle_ >= 0) ::close(shareHandle_);
@@ -434,7 +436,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
   }
 
   unsigned long offset = position;
-  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this) && !KLVFileAccess::writesCovered(this);
   if (rangeLock) {
     // Resolves KLVFILE_END, so that the lock and the write use the same offset.
     int rc = lockBlock(position, size, exclusiveLock, &offset, lockCommand, 1);
