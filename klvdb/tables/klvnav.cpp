@@ -311,11 +311,22 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     if (rec != reuse) delete rec;
   };
 
+  bool rebuilt = false;
   for (;;) {
     if (!step.next()) return indexed ? none() : giveUp();
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
-      if (dbSearch->moveInIndex(state, db, recNum) != RC_FOUND) return none();
+      const int moved = dbSearch->moveInIndex(state, db, recNum);
+      if (moved != RC_FOUND) {
+        // Damage met in the index: it is rebuilt from the records, and the
+        // search goes on in the rebuilt index rather than stop short unseen.
+        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && !rebuilt) {
+          rebuilt = true;
+          step.end();
+          if (RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK) continue;
+        }
+        return none();
+      }
     } else if (listed) {
       recNum = ListStep(dbSearch, state, recNum, listPosition);
     } else if (state == DBCMD_FIRST) {

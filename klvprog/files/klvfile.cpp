@@ -26,6 +26,8 @@ std::atomic<long> crashAt{0};
 std::atomic<unsigned long> crashPartial{0};
 std::atomic<long long> diskRoom{-1};
 
+thread_local bool lastReadFromFile = true;
+
 struct Admission {
   size_t bytes;   // how many of the bytes may reach the file
   bool crash;     // end the process once they have
@@ -378,8 +380,10 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     return readThroughBatch(position, size, buffer);
   if (KLVFileBlocks* kept = trustedBlocks(); kept && kept->find(position, size, buffer)) {
     position_ = position + size;
+    lastReadFromFile = false;
     return RC_OK;
   }
+  lastReadFromFile = true;
   readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
@@ -400,6 +404,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
   return result;
 }
+
+int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 
 int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* buffer) {
   KLVWriteBatch* batch = KLVWriteBatch::capturing();

@@ -166,6 +166,9 @@ public:
   int holdsWholeFileLock();
   // Forgets the calling thread's whole-file locks (a thread starting afresh).
   static void clearThreadFileLockList();
+  // 1 when the calling thread's last block read came from the file, 0 when it
+  // came from the blocks kept in memory (what was checked once need not be again).
+  static int lastReadWasFromFile();
   // How often the calling thread's lock requests have had to wait for another
   // user so far: what it read before such a wait may have changed meanwhile.
   static unsigned long threadLockWaits();
