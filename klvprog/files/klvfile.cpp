@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <mutex>
+#include <set>
 #include <string>
 #include "klvfile.h"
 #include "klvfilecache.h"
@@ -146,6 +149,27 @@ off_t readChunks(int fd, char* buffer, size_t size, Take take) {
   }
 }
 
+// A file that cannot be opened for writing because its directory cannot be
+// written (a read-only medium or folder): the user hears it once for each
+// directory, with its name, since nothing of what is changed there is saved.
+void tellUnwritableDirectory(const std::string& path, int err) {
+  if (err != EROFS && err != EACCES) return;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::access(dir.c_str(), W_OK) == 0) return;   // only the file itself is read-only
+  char resolved[PATH_MAX];
+  if (::realpath(dir.c_str(), resolved)) dir = resolved;
+  static std::mutex guard;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> g(guard);
+    if (!told.insert(dir).second) return;
+  }
+  KLVMsg::userMsg(IString("The data directory '") + IString(dir.c_str()) +
+                      "' cannot be written.  Changes will not be saved.",
+                  KLVStyle::failure, nullptr);
+}
+
 bool isSharingMode(KLVFile::openModes mode) { return mode >= KLVFile::openSharedRead && mode <= KLVFile::openSharedCreate; }
 
 // Asks while a whole-file lock for load or copy is refused; true to try again.
@@ -189,6 +213,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   }
   if (fd < 0) {
     openErrno_ = errno;
+    if (writable) tellUnwritableDirectory(path, openErrno_);
+    errno = openErrno_;
     return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
   }
   openErrno_ = 0;
