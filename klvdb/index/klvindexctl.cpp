@@ -219,6 +219,15 @@ int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
   return RC_OK;
 }
 
+int RebuildDamagedIndex(KLVDb* db, unsigned int i, KLVRec* proto) {
+  if (!db || i >= db->numIndexes || !proto) return RC_FAILED;
+  INDEX_TAG& tag = db->indexTags[i];
+  tag.flags |= INDEX_FLAG_REBUILD;
+  int rc = RebuildFlagged(db, proto);
+  if (rc == RC_OK) ShowDbFailure(DBSTR_INDEX_REBUILT, {tag.name ? tag.name : tag.fileName ? tag.fileName : ""});
+  return rc;
+}
+
 int WriteEmptyIndexHeader(INDEX_TAG* tag) {
   int rc;
   if (tag->flags & INDEX_FLAG_QUICKLIST) {

@@ -45,6 +45,11 @@ int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto);
 // user rebuilds it when opening it, and until then finds nothing in it rather
 // than wrong entries.
 void MarkIndexForRebuild(INDEX_TAG& tag);
+// A search met damage in index i (0-based) of the table: the index is flagged
+// and rebuilt at once (proto: a record of the table), then the user is told
+// (12110). The caller holds no lock of the table. 0, or the rebuild's failure
+// (the index then stays flagged, and the next save rebuilds it).
+int RebuildDamagedIndex(KLVDb* db, unsigned int i, KLVRec* proto);
 // The header of an empty index file at its start: 1, 0, 0, 0 for a B-tree,
 // "QuickList" and a line feed for a quick list. 0 or 110011.
 int WriteEmptyIndexHeader(INDEX_TAG* tag);

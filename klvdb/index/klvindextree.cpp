@@ -32,8 +32,8 @@ struct Pending {
 
 class Tree {
 public:
-  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search)
-      : db_(db), tag_(tag), search_(search), len_(tag->entryLen) {}
+  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, bool walking)
+      : db_(db), tag_(tag), search_(search), len_(tag->entryLen), walking_(walking) {}
 
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -60,6 +60,8 @@ private:
   }
   unsigned int lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool& equal);
   unsigned int descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe);
+  bool plausible(const INDEX_BLOCK_E& b);
+  bool inOrder(const INDEX_BLOCK_E& b);
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
   int readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen);
   int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, std::unordered_set<uint32_t>& seen);
@@ -76,6 +78,8 @@ private:
   INDEX_TAG* tag_;
   KLVDbSearch* search_;
   unsigned int len_;
+  bool walking_ = false;    // a walk (first, next, previous, last), not a find or change
+  bool fromFile_ = false;   // the block read last came from the file
 };
 
 // The key function's answer for the block entry at pos against the probe:
@@ -114,11 +118,44 @@ unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
   return equal ? k : k - 1;
 }
 
-// A block that belongs to the tree: not free.
+// Whether a block just read from the file can be part of a valid tree: its
+// links and children name blocks inside the file. Blocks kept in memory were
+// checked when they were read.
+bool Tree::plausible(const INDEX_BLOCK_E& b) {
+  fromFile_ = KLVFile::lastReadWasFromFile() != 0;
+  if (b.isFree() || !fromFile_) return true;
+  unsigned long size = 0;
+  {
+    IResourceLock guard(tag_->file.positionLock);
+    if (tag_->file.setFilePos(KLVFILE_END, &size) != RC_OK) return false;
+  }
+  auto inside = [&](uint32_t at) {
+    return IndexIsBlockOffset(at) && static_cast<unsigned long long>(at) + INDEX_BLOCK_SIZE <= size;
+  };
+  if (b.isLeaf()) return (!b.prevLeaf || inside(b.prevLeaf)) && (!b.nextLeaf || inside(b.nextLeaf));
+  for (unsigned int pos = 0; pos <= b.count(); ++pos)
+    if (!inside(child(b, pos, len_))) return false;
+  return true;
+}
+
+// Whether the keys of a leaf that a walk reads from the file are in order. Only
+// walks check: they go through every entry anyway, where a find looks at a few.
+bool Tree::inOrder(const INDEX_BLOCK_E& b) {
+  if (!walking_ || !fromFile_) return true;
+  for (unsigned int pos = 2; pos <= b.count(); ++pos) {
+    INDEX_ENTRY_E before, after;
+    toEntry(b, pos - 1, &before);
+    toEntry(b, pos, &after);
+    if (tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0) != RC_AFTER) return false;
+  }
+  return true;
+}
+
+// A block that belongs to the tree: not free, and plausible.
 int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
   int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
   if (rc != RC_OK) return rc;
-  return b.isFree() ? RC_READ_FAILED : RC_OK;
+  return b.isFree() || !plausible(b) ? RC_READ_FAILED : RC_OK;
 }
 
 // Replaces the leaf in b by its next (forward) or previous neighbour. The
@@ -133,6 +170,7 @@ int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint3
   if (rc != RC_OK) return rc;
   if (!b.isLeaf() || b.count() == 0 || (forward ? b.prevLeaf : b.nextLeaf) != from)
     return RC_QUICKLIST_ENTRY;   // inconsistent leaf chain
+  if (!plausible(b) || !inOrder(b)) return RC_READ_FAILED;
   return RC_OK;
 }
 
@@ -189,6 +227,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     if (b.isLeaf()) break;
     offset = child(b, descendPos(b, probe), len_);
   }
+  if (!inOrder(b)) return RC_READ_FAILED;
   const unsigned int n = b.count();
   bool equal = false;
   const unsigned int k = lowerBound(b, probe, equal);
@@ -245,7 +284,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   if (header.firstLeaf == 0) return RC_NOT_FOUND;
   int rc = readTreeBlock(b, header.firstLeaf);
   if (rc != RC_OK) return rc;
-  if (!b.isLeaf()) return RC_READ_FAILED;
+  if (!b.isLeaf() || !inOrder(b)) return RC_READ_FAILED;
   if (b.count() == 0) return RC_NOT_FOUND;
   std::unordered_set<uint32_t> seen{b.offset};
   return walk(b, 1, true, out, seen);
@@ -296,6 +335,7 @@ int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       }
     }
     if (b.isLeaf()) {
+      if (!inOrder(b)) return RC_READ_FAILED;
       if (i == 1) return RC_NOT_FOUND;
       pos = i - 1;
       break;
@@ -616,7 +656,8 @@ int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX
     scratch = own.get();
   }
   if (!out) out = entry;
-  Tree tree(db, tag, search);
+  Tree tree(db, tag, search, command == DBCMD_FIRST || command == DBCMD_NEXT || command == DBCMD_PREV ||
+                                 command == DBCMD_LAST);
   switch (command) {
     case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
     case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;

@@ -62,6 +62,10 @@ KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : ope
   size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
   std::memcpy(fileName, text.data(), n);
   fileName[n] = '\0';
+  // Every user locks a table's files in this order (klvfile.h).
+  file.lockOrder = KLVLockOrder::recordSlots;
+  for (unsigned int i = 0; i < MAX_INDEXES; ++i) indexTags[i].file.lockOrder = KLVLockOrder::firstIndex + int(i);
+  journal.lockOrder = KLVLockOrder::journal;
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
   openChangeCounter();
 }

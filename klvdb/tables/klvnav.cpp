@@ -33,13 +33,17 @@ public:
 // every save and rebuild holds exclusively while it writes. Under it the index
 // steps, slots and bodies of up to kRecords records are read without locks of
 // their own; then it is given up for a moment, so that other users' saves never
-// wait long. Files open for one user need no step.
-class LockStep {
+// wait long. Files open for one user need no step. The thread gives the step
+// up also before it waits for a lock that comes before it in the lock order (a
+// record's slot, an earlier index): a save holding that lock may be waiting
+// for this index.
+class LockStep : public KLVYieldingLock {
 public:
   static constexpr int kRecords = 64;
 
   LockStep(KLVDb* db, INDEX_TAG* tag) : db_(db), tag_(tag) {}
   ~LockStep() { end(); }
+  void giveUp() override { end(); }
   LockStep(const LockStep&) = delete;
   LockStep& operator=(const LockStep&) = delete;
 
@@ -54,11 +58,13 @@ public:
     held_ = true;
     records_ = 1;
     cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
+    heldOn(&tag_->file);
     return true;
   }
   // Gives the lock up (before anything that may wait for a user).
   void end() {
     if (!held_) return;
+    notHeld();
     cover_.reset();
     tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
     held_ = false;
@@ -305,11 +311,22 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     if (rec != reuse) delete rec;
   };
 
+  bool rebuilt = false;
   for (;;) {
     if (!step.next()) return indexed ? none() : giveUp();
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
-      if (dbSearch->moveInIndex(state, db, recNum) != RC_FOUND) return none();
+      const int moved = dbSearch->moveInIndex(state, db, recNum);
+      if (moved != RC_FOUND) {
+        // Damage met in the index: it is rebuilt from the records, and the
+        // search goes on in the rebuilt index rather than stop short unseen.
+        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && !rebuilt) {
+          rebuilt = true;
+          step.end();
+          if (RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK) continue;
+        }
+        return none();
+      }
     } else if (listed) {
       recNum = ListStep(dbSearch, state, recNum, listPosition);
     } else if (state == DBCMD_FIRST) {
@@ -353,10 +370,25 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
         // The caller's record holds the slot already: its lock passes to the new object.
         passed->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
         rec->ramFlags |= RECFLAG_INUSE;
-      } else if (rec->use() != RC_OK) {
-        if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
-        delete rec;
-        return giveUp();
+      } else {
+        const unsigned long waitsBefore = KLVFile::threadLockWaits();
+        if (rec->use() != RC_OK) {
+          if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
+          delete rec;
+          return giveUp();
+        }
+        // The record was read before its slot was locked; a save that held the
+        // slot while this user waited has changed it: it is read again under the
+        // lock, so that the user never goes on from what that save replaced.
+        KLVRec* fresh = nullptr;
+        if (KLVFile::threadLockWaits() != waitsBefore && (rec->ramFlags & RECFLAG_INUSE) &&
+            source.read(rec->recNum, flags | DBFLAG_ALLOW_DELETED, AcceptDeleted, nullptr, fresh) == Read::ok) {
+          rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);   // its lock passes to the new object
+          fresh->ramFlags |= RECFLAG_INUSE;
+          if (rec == passed) passed = nullptr;
+          delete rec;
+          rec = fresh;
+        }
       }
     }
     return handOut(rec);

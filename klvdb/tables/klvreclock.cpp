@@ -1,4 +1,6 @@
 // The locks of the save road: a record's slot and every index file of its table.
+#include <map>
+#include <memory>
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
 #include "klvprog.h"
@@ -67,7 +69,21 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec) {
   return RC_OK;
 }
 
+namespace {
+
+// While a thread holds every index of a table exclusively no other user writes
+// its data file: the thread's own transfers of it need no slot locks, and so
+// never wait for a slot behind its index locks (klvfile.h, the lock order).
+struct AllIndexesHeld {
+  unsigned int depth = 0;
+  std::unique_ptr<KLVFileReadCover> cover;
+};
+thread_local std::map<const KLVDb*, AllIndexesHeld> allIndexesHeld;
+
+}  // namespace
+
 int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
+  // In table order, as every user takes them.
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     if (db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand,
                                         ask) == RC_OK)
@@ -76,10 +92,14 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
       db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     return RC_LOCK_REFUSED;
   }
+  AllIndexesHeld& held = allIndexesHeld[db];
+  if (held.depth++ == 0 && db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
   return RC_OK;
 }
 
 int UnlockAllIndexes(unsigned int, KLVDb* db) {
+  auto held = allIndexesHeld.find(db);
+  if (held != allIndexesHeld.end() && --held->second.depth == 0) allIndexesHeld.erase(held);
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   return RC_OK;

@@ -3,6 +3,8 @@
 // index, and a search of a given order.
 #pragma once
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "klvindexctl.h"
 #include "rectest.h"
 #include "testing.h"
+
+extern char** environ;
 
 namespace Db2Test {
 
@@ -130,6 +134,26 @@ inline std::vector<std::string> shownTexts() {
   std::vector<std::string> out;
   for (const auto& m : ITesting::shownMessages()) out.push_back(m.text.std());
   return out;
+}
+
+// Starts this test program again in a process of its own that runs only the
+// disabled test named (a worker), with the extra environment; 0 when it cannot.
+inline pid_t StartWorker(const std::string& test, const std::vector<std::string>& extraEnvironment) {
+  char self[4096];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) return 0;
+  self[len] = 0;
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) envs.push_back(*e);
+  envs.insert(envs.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=" + test;
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self, filter.data(), disabled.data(), nullptr};
+  pid_t pid = 0;
+  return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
 }
 
 }  // namespace Db2Test

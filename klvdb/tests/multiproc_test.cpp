@@ -4,7 +4,6 @@
 // records that all workers share. Afterwards no record is lost, every body is
 // whole, and every index holds exactly the entries of the stored records.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -15,8 +14,6 @@
 #include <sstream>
 #include "db2test.h"
 #include "klvprog.h"
-
-extern char** environ;
 
 using namespace Db2Test;
 using IndexTest::ScratchDir;
@@ -152,24 +149,11 @@ TEST(MultiProcessSave, ThreeProcessesSaveIntoOneTable) {
     }
   }
 
-  char self[4096];
-  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(len, 0);
-  self[len] = 0;
   std::vector<pid_t> pids;
   for (int w = 1; w <= kWorkers; ++w) {
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.push_back(*e);
-    envs.push_back("KLV_DB2_DIR=" + directory);
-    envs.push_back("KLV_DB2_WORKER=" + std::to_string(w));
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=MultiProcessSave.DISABLED_Worker";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self, filter.data(), disabled.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+    pid_t pid = StartWorker("MultiProcessSave.DISABLED_Worker",
+                            {"KLV_DB2_DIR=" + directory, "KLV_DB2_WORKER=" + std::to_string(w)});
+    ASSERT_NE(pid, 0);
     pids.push_back(pid);
   }
   for (pid_t pid : pids) {

@@ -2,9 +2,11 @@
 // rebuilding, the key functions of user indexes and of the "Item Type" index,
 // and quick lists.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include "klvbuiltinviews.h"
 #include "calendar.h"
 #include "item.h"
@@ -508,12 +510,49 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
+namespace {
+
+// Whether every line of a quick list names a record of the list's type within
+// the table (the slots are read in one go). The readers stop at an empty line.
+bool QuickListLinesFit(KLVDb* db, unsigned long type, const std::string& text) {
+  auto* table = dynamic_cast<KLVVDb*>(db);
+  if (!table) return true;
+  const unsigned long n = table->numRecs();
+  std::vector<unsigned char> slots(n * KLVVDB_SLOT_SIZE);
+  const bool typed = n > 0 && table->readSlots(1, n, slots.data()) == RC_OK;
+  size_t at = text.find('\n');
+  at = at == std::string::npos ? text.size() : at + 1;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end == at) break;
+    const unsigned long number = std::strtoul(text.substr(at, std::min<size_t>(end - at, 10)).c_str(), nullptr, 10);
+    if (number == 0 || number > n) return false;
+    if (typed && KLVSlot::type(slots.data() + (number - 1) * KLVVDB_SLOT_SIZE) != type) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 int AIndexKeyBuilder::loadQuickListText(std::string& text) {
-  std::lock_guard<std::mutex> guard(fileGuard_);
-  int rc = file.load("", 1);
-  if (rc > 0) return rc;
-  text.assign(file.content.c_str(), file.content.length());
-  return RC_OK;
+  for (int pass = 0;; ++pass) {
+    {
+      std::lock_guard<std::mutex> guard(fileGuard_);
+      int rc = file.load("", 1);
+      if (rc > 0) return rc;
+      text.assign(file.content.c_str(), file.content.length());
+    }
+    // A line that names no record of the list's type is damage: the list is
+    // rebuilt from the records (and the user told), then read again.
+    auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+    KLVDb* db = general ? general->db : nullptr;
+    if (pass > 0 || !db || tag < db->indexTags || tag >= db->indexTags + db->numIndexes ||
+        QuickListLinesFit(db, indexedRecType, text))
+      return RC_OK;
+    if (RebuildDamagedIndex(db, unsigned(tag - db->indexTags), general->prototypeRec) != RC_OK) return RC_OK;
+  }
 }
 
 // ---- Index records ----

@@ -72,9 +72,15 @@ TEST_F(EventList, QuickListLinesAsTheyStand) {
   auto write = [&](const std::string& text) {
     std::ofstream(std::filesystem::path(cal.dir.path) / list->fileName, std::ios::binary | std::ios::trunc) << text;
   };
-  const std::string first = "61        " + std::to_string(cal.actionRecNum) + " " + std::to_string(Day(1, 3, 2024)) +
+  // The lines name two stored events (a line naming no event is damage).
+  const unsigned long one = cal.saveEvent(on(Day(9, 9, 2024))), two = cal.saveEvent(on(Day(9, 9, 2024)));
+  auto number = [](unsigned long n) {
+    std::string text = std::to_string(n);
+    return text + std::string(10 - text.size(), ' ');
+  };
+  const std::string first = number(one) + std::to_string(cal.actionRecNum) + " " + std::to_string(Day(1, 3, 2024)) +
                             " 1 7 2 1 1 9 2D";
-  const std::string second = "62        0 " + std::to_string(Day(2, 3, 2024)) + " 550 0 1 1 1 1 ";
+  const std::string second = number(two) + "0 " + std::to_string(Day(2, 3, 2024)) + " 550 0 1 1 1 1 ";
   struct Case {
     const char* what;
     std::string text;
@@ -82,8 +88,8 @@ TEST_F(EventList, QuickListLinesAsTheyStand) {
   } cases[] = {
       {"header only", "QuickList\n", {}},
       {"empty", "", {}},
-      {"last line without a line feed", "QuickList\n" + first + "\n" + second, {61, 62}},
-      {"an empty line ends it", "QuickList\n" + first + "\n\n" + second + "\n", {61}},
+      {"last line without a line feed", "QuickList\n" + first + "\n" + second, {one, two}},
+      {"an empty line ends it", "QuickList\n" + first + "\n\n" + second + "\n", {one}},
   };
   for (const Case& c : cases) {
     write(c.text);
@@ -110,7 +116,7 @@ TEST_F(EventList, QuickListLinesAsTheyStand) {
   EXPECT_EQ(GetEventDetailsItem(nextItem, rec), nullptr);
 
   // A short or broken line reads its missing words as 0.
-  write("QuickList\n63        x 5\n");
+  write("QuickList\n" + number(one) + "x 5\n");
   rec = GetEventDetailsItem(firstItem, nullptr);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(MakeEventIndexText(rec).std(), "0 5 0 0 0 0 0 0 ");

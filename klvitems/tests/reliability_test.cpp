@@ -4,6 +4,7 @@
 // database holds.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include "datadir_fixture.h"
 #include "klvint.h"
@@ -90,6 +91,42 @@ TEST(QuickListFaults, AListThatCouldNotBeWrittenIsRebuiltWhenOpened) {
     EXPECT_TRUE(told);
   }
   std::filesystem::remove_all(path);
+}
+
+// A quick-list line that names a record beyond the table, or a record of
+// another type, is damage the reader sees: the list is rebuilt from the
+// records, the user is told once, and the reader gets the rebuilt list.
+TEST(QuickListFaults, ALineNamingNoRecordOfItsTypeHasTheListRebuilt) {
+  DataDir dir;
+  Notes notes(dir);
+  for (const char* title : {"alpha", "beta", "gamma"}) ASSERT_EQ(notes.save(dir, title), RC_OK);
+  AIndexKeyBuilder* list = AIndexKeyBuilder::quickListOf(dir.db, notes.type);
+  ASSERT_NE(list, nullptr);
+  const std::string path = dir.path + "/NOTES.dbi", sound = ReadFile(path);
+  ASSERT_EQ(Lines(sound), 4u);
+  const size_t second = sound.find('\n') + 1;
+  struct Case {
+    const char* what;
+    std::string number;   // the first line's record number, 10 characters
+  } cases[] = {
+      {"a record beyond the table", std::to_string(dir.db->numRecs() + 50)},
+      {"a record of another type", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    damaged.replace(second, 10, c.number + std::string(10 - c.number.size(), ' '));
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged; }
+    ITesting::clearShownMessages();
+    std::string text;
+    ASSERT_EQ(list->loadQuickListText(text), RC_OK);
+    EXPECT_EQ(text, sound);
+    ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+    EXPECT_NE(ITesting::shownMessages()[0].text.std().find("has been rebuilt"), std::string::npos);
+    ITesting::clearShownMessages();
+    ASSERT_EQ(list->loadQuickListText(text), RC_OK);
+    EXPECT_TRUE(ITesting::shownMessages().empty());
+  }
 }
 
 // Saves of a type with a quick list in a database without the calendar's

@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <mutex>
+#include <set>
 #include <string>
 #include "klvfile.h"
 #include "klvfilecache.h"
@@ -25,6 +28,8 @@ std::atomic<long> readCount{0};
 std::atomic<long> crashAt{0};
 std::atomic<unsigned long> crashPartial{0};
 std::atomic<long long> diskRoom{-1};
+
+thread_local bool lastReadFromFile = true;
 
 struct Admission {
   size_t bytes;   // how many of the bytes may reach the file
@@ -144,6 +149,27 @@ off_t readChunks(int fd, char* buffer, size_t size, Take take) {
   }
 }
 
+// A file that cannot be opened for writing because its directory cannot be
+// written (a read-only medium or folder): the user hears it once for each
+// directory, with its name, since nothing of what is changed there is saved.
+void tellUnwritableDirectory(const std::string& path, int err) {
+  if (err != EROFS && err != EACCES) return;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::access(dir.c_str(), W_OK) == 0) return;   // only the file itself is read-only
+  char resolved[PATH_MAX];
+  if (::realpath(dir.c_str(), resolved)) dir = resolved;
+  static std::mutex guard;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> g(guard);
+    if (!told.insert(dir).second) return;
+  }
+  KLVMsg::userMsg(IString("The data directory '") + IString(dir.c_str()) +
+                      "' cannot be written.  Changes will not be saved.",
+                  KLVStyle::failure, nullptr);
+}
+
 bool isSharingMode(KLVFile::openModes mode) { return mode >= KLVFile::openSharedRead && mode <= KLVFile::openSharedCreate; }
 
 // Asks while a whole-file lock for load or copy is refused; true to try again.
@@ -187,6 +213,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   }
   if (fd < 0) {
     openErrno_ = errno;
+    if (writable) tellUnwritableDirectory(path, openErrno_);
+    errno = openErrno_;
     return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
   }
   openErrno_ = 0;
@@ -223,6 +251,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   // Lock descriptors left from a handle the caller did not close belong to that
   // other file: they must not serve this one; nor do blocks kept of it.
   if (isOpen) KLVFileAccess::dropAllLocks(this);
+  KLVLockOrderState::forget(this);
   handle = fd;
   shareHandle_ = shareFd != fd ? shareFd : -1;
   isOpen = 1;
@@ -241,6 +270,7 @@ int KLVFile::close() {
   if (handle != 0) {
     // The platform drops the locks of a closed handle; so do we, for every thread.
     KLVFileAccess::dropAllLocks(this);
+    KLVLockOrderState::forget(this);
     ::close(handle);
   }
   if (shareHandle_ >= 0) ::close(shareHandle_);
@@ -378,8 +408,10 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     // Loaders on other threads read the same file: the position moves under its lock.
     IResourceLock guard(positionLock);
     position_ = position + size;
+    lastReadFromFile = false;
     return RC_OK;
   }
+  lastReadFromFile = true;
   readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
@@ -400,6 +432,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
   return result;
 }
+
+int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 
 int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* buffer) {
   KLVWriteBatch* batch = KLVWriteBatch::capturing();
@@ -436,7 +470,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
   }
 
   unsigned long offset = position;
-  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this);
+  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this) && !KLVFileAccess::writesCovered(this);
   if (rangeLock) {
     // Resolves KLVFILE_END, so that the lock and the write use the same offset.
     int rc = lockBlock(position, size, exclusiveLock, &offset, lockCommand, 1);

@@ -56,6 +56,24 @@ public:
                      const std::function<bool(const KLVString& namePart)>& taken = nullptr);
 };
 
+// The lock order. Every user takes the locks of a table in one order: record
+// slots of the data file, then the index files in table order, then the
+// journal; files of order none are locked alone (nothing else is waited for
+// while they are held). A thread waits for a lock only while every whole-file
+// lock it holds on another ordered file comes before it; else it first gives
+// up the locks it may give up for a moment (KLVYieldingLock, the lock steps of
+// walks), and when that is not enough it only tries the lock, without waiting:
+// refused, the caller gives up what it holds and starts again. So no circle of
+// users waiting for each other can arise. Shared slot locks of records in use
+// are the users' own and stand outside the order: a conflict over them is a
+// real one, and asks.
+namespace KLVLockOrder {
+constexpr int none = 0;
+constexpr int recordSlots = 1;
+constexpr int firstIndex = 100;   // index file i of a table: firstIndex + i
+constexpr int journal = 1000;
+}
+
 struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)
 struct KLVFileBlocks;  // blocks of one file kept in memory (internal)
 class KLVChangeCounter;
@@ -148,6 +166,12 @@ public:
   int holdsWholeFileLock();
   // Forgets the calling thread's whole-file locks (a thread starting afresh).
   static void clearThreadFileLockList();
+  // 1 when the calling thread's last block read came from the file, 0 when it
+  // came from the blocks kept in memory (what was checked once need not be again).
+  static int lastReadWasFromFile();
+  // How often the calling thread's lock requests have had to wait for another
+  // user so far: what it read before such a wait may have changed meanwhile.
+  static unsigned long threadLockWaits();
 
   // The process's lock file lockfile.dbt of the current directory, open (created
   // when missing).
@@ -174,6 +198,8 @@ public:
   // Each write is flushed before it returns (files whose writes are made safe
   // another way, such as notes that only matter while their writer runs, clear it).
   int writeThrough = 1;
+  // Where the file's locks stand in the lock order (KLVLockOrder).
+  int lockOrder = KLVLockOrder::none;
 
 private:
   friend struct KLVFileAccess;
@@ -204,16 +230,40 @@ private:
 // While it lives, the calling thread's block reads of file take no range locks of
 // their own. For a caller that holds a lock which keeps every writer of the file
 // out (a shared lock on an index of its table, which every save holds
-// exclusively while it writes). Writes are not covered. Null covers nothing.
+// exclusively while it writes). Writes are covered only with writesToo: for a
+// caller that holds every index of the table exclusively, as a save does.
+// Null covers nothing.
 class KLVFileReadCover {
 public:
-  explicit KLVFileReadCover(KLVFile* file);
+  explicit KLVFileReadCover(KLVFile* file, bool writesToo = false);
   ~KLVFileReadCover();
   KLVFileReadCover(const KLVFileReadCover&) = delete;
   KLVFileReadCover& operator=(const KLVFileReadCover&) = delete;
 
 private:
   KLVFile* file_;
+  bool writesToo_;
+};
+
+// A whole-file lock that its thread may give up for a moment and take again
+// later (the lock step of a walk). While it is registered as held, the thread
+// gives it up (giveUp, which must call notHeld) before it waits for a lock that
+// does not come after it in the lock order.
+class KLVYieldingLock {
+public:
+  KLVYieldingLock() = default;
+  KLVYieldingLock(const KLVYieldingLock&) = delete;
+  KLVYieldingLock& operator=(const KLVYieldingLock&) = delete;
+  // The calling thread holds the lock on file, which carries its order.
+  void heldOn(const KLVFile* file);
+  void notHeld();
+  virtual void giveUp() = 0;
+
+protected:
+  ~KLVYieldingLock() { notHeld(); }
+
+private:
+  bool registered_ = false;
 };
 
 // Lock waits are the platform's (5000 ms per attempt, 1000 ms per user-slot try).

@@ -17,6 +17,8 @@ struct KLVFileAccess {
   // 1 when the calling thread's reads of the file need no range lock: it holds a
   // whole-file lock on it, or covers it with a KLVFileReadCover.
   static int readsCovered(KLVFile* file);
+  // 1 when a KLVFileReadCover of the calling thread covers the file's writes too.
+  static int writesCovered(KLVFile* file);
   static void updateFileLockList(KLVFile* file, int add);
   // Drops the descriptors (and so the locks) of every thread on this file.
   static void dropAllLocks(KLVFile* file);
@@ -36,3 +38,16 @@ bool platformCopy(const char* source, const char* destination);
 // Runs the fatal path of a refused unlock: message, then the end of the process.
 [[noreturn]] void unlockRefused();
 }
+
+// The calling thread's place in the lock order (klvfile.h, KLVLockOrder).
+struct KLVLockOrderState {
+  // Whether the thread holds a whole-file lock on another file whose order is
+  // not before this file's.
+  static bool holdsAtOrAfter(const KLVFile* file);
+  // Gives up the thread's yielding locks whose order is not before this file's.
+  static void yieldAtOrAfter(const KLVFile* file);
+  // After a whole-file lock, unlock or change of an ordered file.
+  static void noteWholeFile(const KLVFile* file, int command);
+  // The platform dropped the thread's locks of the file (closed, opened again).
+  static void forget(const KLVFile* file);
+};

@@ -44,6 +44,16 @@ struct ThreadLocks {
 std::atomic<unsigned long> attemptWaitMs{5000};
 std::atomic<unsigned long> slotTryWaitMs{1000};
 
+// Set while the calling thread may only try its locks, without waiting (the lock
+// order forbids the wait).
+thread_local bool onlyTry = false;
+
+struct OnlyTry {
+  explicit OnlyTry(bool set) : before(onlyTry) { onlyTry = set; }
+  ~OnlyTry() { onlyTry = before; }
+  bool before;
+};
+
 // Live file objects, so that a thread that ends can give up its descriptors. Never
 // destroyed: threads may end during the process's exit.
 std::mutex& registryMutex() {
@@ -101,11 +111,14 @@ int waitSignal() {
 // its holder lets go) or the deadline passes. A timer of the calling thread
 // interrupts the wait; it repeats until it is stopped, so a signal that arrives
 // just before the wait begins cannot leave the thread blocked.
+thread_local unsigned long waitsSoFar = 0;
+
 bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
                  std::chrono::steady_clock::time_point deadline) {
   using namespace std::chrono;
   auto left = deadline - steady_clock::now();
   if (left <= steady_clock::duration::zero()) return false;
+  ++waitsSoFar;
   const int sig = waitSignal();
   struct sigevent ev{};
   ev.sigev_notify = SIGEV_THREAD_ID;
@@ -292,6 +305,7 @@ KLVFile::~KLVFile() {
 KLVFileLocks* KLVFileAccess::locksOf(KLVFile* file) { return file->locks_; }
 
 void KLVFileAccess::forgetFile(KLVFile* file) {
+  KLVLockOrderState::forget(file);
   {
     std::lock_guard<std::mutex> g(registryMutex());
     registry().erase(file);
@@ -325,7 +339,7 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
   }
 
   unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;
-  unsigned long waitMs = tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
+  unsigned long waitMs = onlyTry ? 0 : tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(attempts * waitMs);
 
   bool ok = false;
@@ -371,11 +385,28 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     if (actualOffset) *actualOffset = 0;
   }
 
-  auto carryOut = [&](lockBlockCommands cmd) {
+  auto platform = [&](lockBlockCommands cmd) {
     return KLVFileInternal::useLockFile()
                ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
                : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
   };
+  // The lock order: a thread that holds a lock at or after this one's place
+  // first only tries; refused, it gives up what it may give up, and waits only
+  // when nothing at or after this place is left.
+  auto carryOut = [&](lockBlockCommands cmd) {
+    if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
+      return platform(cmd);
+    int rc;
+    {
+      OnlyTry quick(true);
+      rc = platform(cmd);
+    }
+    if (rc != RC_LOCK_REFUSED) return rc;
+    KLVLockOrderState::yieldAtOrAfter(this);
+    return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
+  };
+  // Files outside the order wait as ever, also inside a request that may only try.
+  OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
 
   for (;;) {
     int rc = carryOut(command);
@@ -404,9 +435,80 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     if (rc > 0) return rc;
     break;
   }
-  if (whole) KLVFileAccess::updateFileLockList(this, command != unlockCommand);
+  if (whole) {
+    KLVFileAccess::updateFileLockList(this, command != unlockCommand);
+    if (lockOrder != KLVLockOrder::none) KLVLockOrderState::noteWholeFile(this, command);
+  }
   if (checkKept) blocks_->check();
   return RC_OK;
+}
+
+// ---- the lock order -------------------------------------------------------
+
+namespace {
+// The calling thread's whole-file locks on ordered files (one entry a lock: they
+// are counted), and the locks it may give up for a moment. The order is kept in
+// the entry: a file is never looked at through it.
+struct OrderedHold {
+  const KLVFile* file;
+  int order;
+};
+struct Yieldable {
+  KLVYieldingLock* lock;
+  const KLVFile* file;
+  int order;
+};
+struct OrderState {
+  std::vector<OrderedHold> held;
+  std::vector<Yieldable> yields;
+};
+OrderState& orderState() {
+  thread_local OrderState s;
+  return s;
+}
+}  // namespace
+
+bool KLVLockOrderState::holdsAtOrAfter(const KLVFile* file) {
+  for (const OrderedHold& h : orderState().held)
+    if (h.file != file && h.order >= file->lockOrder) return true;
+  return false;
+}
+
+void KLVLockOrderState::yieldAtOrAfter(const KLVFile* file) {
+  std::vector<Yieldable> now = orderState().yields;
+  for (const Yieldable& y : now)
+    if (y.file != file && y.order >= file->lockOrder) y.lock->giveUp();
+}
+
+void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
+  std::vector<OrderedHold>& held = orderState().held;
+  auto mine = [&](const OrderedHold& h) { return h.file == file; };
+  if (command == KLVFile::unlockCommand) {
+    auto it = std::find_if(held.begin(), held.end(), mine);
+    if (it != held.end()) held.erase(it);
+  } else if (command == KLVFile::lockCommand || std::none_of(held.begin(), held.end(), mine)) {
+    held.push_back({file, file->lockOrder});
+  }
+}
+
+void KLVLockOrderState::forget(const KLVFile* file) {
+  std::vector<OrderedHold>& held = orderState().held;
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const OrderedHold& h) { return h.file == file; }),
+             held.end());
+}
+
+void KLVYieldingLock::heldOn(const KLVFile* file) {
+  if (registered_) notHeld();
+  orderState().yields.push_back({this, file, file->lockOrder});
+  registered_ = true;
+}
+
+void KLVYieldingLock::notHeld() {
+  if (!registered_) return;
+  std::vector<Yieldable>& yields = orderState().yields;
+  yields.erase(std::remove_if(yields.begin(), yields.end(), [&](const Yieldable& y) { return y.lock == this; }),
+               yields.end());
+  registered_ = false;
 }
 
 // ---- the calling thread's whole-file locks --------------------------------
@@ -418,6 +520,7 @@ namespace {
 struct ThreadHolds {
   std::vector<int> handles;
   std::vector<const KLVFile*> covered;
+  std::vector<const KLVFile*> writesCovered;
 };
 ThreadHolds& holds() {
   thread_local ThreadHolds h;
@@ -436,6 +539,8 @@ int KLVFileAccess::readsCovered(KLVFile* file) {
          std::find(h.handles.begin(), h.handles.end(), file->handle) != h.handles.end();
 }
 
+unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
+
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
 
 void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
@@ -450,15 +555,25 @@ void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
-KLVFileReadCover::KLVFileReadCover(KLVFile* file) : file_(file) {
-  if (file_) holds().covered.push_back(file_);
+int KLVFileAccess::writesCovered(KLVFile* file) {
+  const std::vector<const KLVFile*>& list = holds().writesCovered;
+  return std::find(list.begin(), list.end(), file) != list.end();
+}
+
+KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
+  if (!file_) return;
+  holds().covered.push_back(file_);
+  if (writesToo_) holds().writesCovered.push_back(file_);
 }
 
 KLVFileReadCover::~KLVFileReadCover() {
   if (!file_) return;
-  std::vector<const KLVFile*>& list = holds().covered;
-  auto it = std::find(list.rbegin(), list.rend(), file_);
-  if (it != list.rend()) list.erase(std::next(it).base());
+  auto drop = [&](std::vector<const KLVFile*>& list) {
+    auto it = std::find(list.rbegin(), list.rend(), file_);
+    if (it != list.rend()) list.erase(std::next(it).base());
+  };
+  drop(holds().covered);
+  if (writesToo_) drop(holds().writesCovered);
 }
 
 void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {

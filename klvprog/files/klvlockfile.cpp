@@ -199,6 +199,13 @@ int KLVFileAccess::lockBlockWithLockFile(KLVFile* file, unsigned long offset, un
     return RC_LOCK_REFUSED;
   }
   if (mode == F::sharedLock && command == F::lockCommand) {
+    // A record the thread holds shared already (one it has in use) is only
+    // counted: nobody can hold it exclusively, and another user who waits for
+    // it with the range locked must not keep this user from reading it.
+    if (recordLock && adjustSharedLockCount(file, mark, 0) > 0) {
+      adjustSharedLockCount(file, mark, +1);
+      return RC_OK;
+    }
     // Held for a moment, so that a thread holding the range exclusively refuses it.
     int rc = setFileLocks(file, offset, length, F::exclusiveLock, F::lockCommand, 0);
     if (rc != RC_OK) return rc;

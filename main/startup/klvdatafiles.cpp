@@ -1,5 +1,6 @@
 // Opening the data files and initialising the data.
 #include "klvdatafiles.h"
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include "calendar.h"
@@ -133,6 +134,9 @@ int OpenDataFiles(KLVProgram* base, int useProfile) {
     KLVFile test;
     const bool multi = program->isMultiUser() != 0;
     int rc = test.open("item.db", multi ? KLVFile::openSharedReadWrite : KLVFile::openCreate);
+    // A file that cannot be written at all is no other user's: the open has
+    // said that the directory cannot be written.
+    if (rc > 0 && ::access("item.db", W_OK) != 0) return rc;
     if (rc > 0) {
       KLVMsg::userMsg(multi ? "Another user is using the program and has requested exclusive access.  Try again later."
                             : "Another user is using the program and networking is not enabled.  Try again later.",

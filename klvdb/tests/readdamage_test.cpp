@@ -1,0 +1,103 @@
+// Damage that a search meets in a tree index: keys out of order in a block, a
+// child or a leaf link that points outside the file, an entry count that does
+// not fit. The search has the index rebuilt and says so (12110) instead of
+// giving fewer records, or records out of order, without a word.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+#include "db2test.h"
+
+using namespace Db2Test;
+using IndexTest::FastDir;
+using IndexTest::readAll;
+using IndexTest::writeAll;
+
+namespace {
+
+constexpr int kRecords = 800;   // three leaves of 12-byte entries under one root
+constexpr uint32_t kFar = 16 + 4096 * 1000;
+
+uint32_t get32(const std::vector<unsigned char>& f, size_t at) { return IndexGet32(f.data() + at); }
+void put32(std::vector<unsigned char>& f, size_t at, uint32_t v) { IndexPut32(f.data() + at, v); }
+
+// The numbers of a walk in index order, forward or backward (then reversed).
+std::vector<int> walk(Table& t, bool backward) {
+  OrderSearch search(1);
+  std::vector<int> numbers;
+  for (KLVRec* rec = t.prototype->newRec(backward ? DBCMD_LAST : DBCMD_FIRST, 0, nullptr, 0, &search, 0); rec;
+       rec = t.prototype->newRec(backward ? DBCMD_PREV : DBCMD_NEXT, 0, rec, DBFLAG_DELETE_PASSED, &search, 0))
+    numbers.push_back(static_cast<RecTest::VarRec*>(rec)->number().value);
+  if (backward) std::reverse(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+}  // namespace
+
+TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    bool backward;   // a walk from the last record descends from the root
+  };
+  // Offsets from the header: root (4) and first leaf (8); a block's entries
+  // from byte 3 (an interior entry begins with its child), a leaf's next link at 4092.
+  const Case cases[] = {
+      {"two keys of a leaf swapped",
+       [](auto& f) {
+         const size_t e = get32(f, 8) + 3 + 9 * 12;
+         for (size_t i = 0; i < 12; ++i) std::swap(f[e + i], f[e + 12 + i]);
+       },
+       false},
+      {"the root's last child beyond the end",
+       [](auto& f) {
+         const size_t root = get32(f, 4);
+         const unsigned count = f[root + 1] | f[root + 2] << 8;
+         put32(f, root + 3 + (count - 1) * 12, kFar);
+       },
+       true},
+      {"a leaf's next link beyond the end", [](auto& f) { put32(f, get32(f, 8) + 4092, kFar); }, false},
+      {"a leaf's count above what a block holds",
+       [](auto& f) {
+         const size_t leaf = get32(f, 8);
+         f[leaf + 1] = 0xFF;
+         f[leaf + 2] = 0x01;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FastDir dir;
+    std::vector<int> all;
+    {
+      Table t(dir.path, 1, KLVFile::openCreate);
+      ASSERT_EQ(t.open(), RC_OK);
+      for (int i = 1; i <= kRecords; ++i) {
+        // Stored out of number order, so that the walk's order is the index's.
+        const int number = (i * 337) % 1009;
+        ASSERT_EQ(t.make(number, "r")->save(), RC_OK);
+        all.push_back(number);
+      }
+    }
+    std::sort(all.begin(), all.end());
+    auto bytes = readAll(dir.path + "n1.dbi");
+    ASSERT_NE(get32(bytes, 4), get32(bytes, 8)) << "the tree has more than one level";
+    c.damage(bytes);
+    writeAll(dir.path + "n1.dbi", bytes);
+
+    Table t(dir.path, 1, KLVFile::openCreate);
+    ASSERT_EQ(t.open(), RC_OK);
+    ITesting::clearShownMessages();
+    EXPECT_EQ(walk(t, c.backward), all);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"The index 'Number 1' was damaged or incomplete and has been rebuilt."});
+    std::set<IndexTest::Key> want;
+    for (unsigned long n = 1; n <= t.db->numRecs(); ++n) want.insert({uint32_t(t.get(n)->number().value), Table::slot(n)});
+    EXPECT_EQ(IndexTest::checkTree(readAll(dir.path + "n1.dbi"), 12, want), "");
+    // Once rebuilt, the next search goes through without a word.
+    ITesting::clearShownMessages();
+    EXPECT_EQ(walk(t, c.backward), all);
+    EXPECT_TRUE(shownTexts().empty());
+  }
+}
