@@ -1,5 +1,7 @@
 // Fixed-slot record tables and their records: the data file, slot arithmetic,
 // loading a slot, and taking a record into use for several users.
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include "istring.h"
 #include "klvprog.h"
@@ -62,8 +64,10 @@ KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : ope
   size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
   std::memcpy(fileName, text.data(), n);
   fileName[n] = '\0';
-  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
+  // The counter before the file: the header written to a new file raises it.
   openChangeCounter();
+  file.keepPages(&changes, KLVDB_DATA_COUNTER_SLOT);
+  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
 }
 
 void KLVDb::openChangeCounter() {
@@ -90,15 +94,17 @@ int KLVDb::closeFiles() {
   file.close();
   changes.close();
   recsSeen_ = 0;
+  absoluteName_.clear();
   return RC_OK;
 }
 
 int KLVDb::openFiles(KLVRec* proto) {
   // A data file that is found missing and created again gets its header, so that
   // slots keep their places.
+  openChangeCounter();
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
   recsSeen_ = 0;
-  openChangeCounter();
+  absoluteName_.clear();
   IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
   return RC_OK;
 }
@@ -127,6 +133,14 @@ int KLVDb::eraseFiles() {
     }
   }
   return RC_OK;
+}
+
+const std::string& KLVDb::absoluteFileName() {
+  if (absoluteName_.empty()) {
+    char resolved[PATH_MAX];
+    absoluteName_ = ::realpath(fileName, resolved) ? resolved : fileName;
+  }
+  return absoluteName_;
 }
 
 KLVFile* KLVDb::fileNamed(const std::string& namePart) {
