@@ -12,9 +12,11 @@
 // leaves unchanged keys alone. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
-// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--saves] [--table] [--syscalls N] [records ...]
+// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
+// [--syscalls N] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
-// memory, for the figures without them from the same build). The data lives in PATH (default /dev/shm when present, else the
+// memory, for the figures without them from the same build; --no-kept-pages: record and
+// body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the
@@ -646,6 +648,7 @@ int main(int argc, char** argv) {
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
+    else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
     else sizes.push_back(std::atoi(argv[i]));
   }
   if (startUpOnly) {

@@ -283,7 +283,8 @@ void KLVFile::startKeeping() {
   pages_ = nullptr;
   const bool sharedFile = isSharingMode(openMode);
   if (isOpen && wantsPages_) {
-    pages_ = new KLVFilePages(sharedFile ? counter_ : nullptr, counterSlot_, !KLVFileBlocks::disabled());
+    pages_ = new KLVFilePages(sharedFile ? counter_ : nullptr, counterSlot_,
+                              !KLVFileBlocks::disabled() && !KLVFileTesting::keepsNoPages());
     return;
   }
   if (!isOpen || maxBlock_ == 0 || KLVFileBlocks::disabled()) return;

@@ -115,6 +115,14 @@ bool KLVFileBlocks::disabled() { return noBlocks.load(std::memory_order_relaxed)
 
 void KLVFileTesting::keepNoBlocks(bool off) { noBlocks = off; }
 
+namespace {
+std::atomic<bool> noPages{false};
+}
+
+void KLVFileTesting::keepNoPages(bool off) { noPages = off; }
+
+bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_relaxed); }
+
 // ---- pages of record and body files ----------------------------------------
 
 void KLVFilePages::clearLocked() {

@@ -67,6 +67,9 @@ private:
 // (the figures before and after the kept blocks, from one build).
 namespace KLVFileTesting {
 void keepNoBlocks(bool off);
+// The same for the pages of record and body files alone.
+void keepNoPages(bool off);
+bool keepsNoPages();
 }
 
 // The pages of a record or body file kept in memory (KLVFile::keepPages): runs
