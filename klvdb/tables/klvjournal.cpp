@@ -67,6 +67,9 @@ std::string Directory(const KLVDb* db) {
 bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
   if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
+  // Its header is read by every save: kept in pages, checked against the
+  // change counter of a table open for several users like its data files.
+  if (db->changes.isOpen()) db->journal.keepPages(&db->changes, KLVDB_JOURNAL_COUNTER_SLOT);
   if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
     return false;
   // Flushed where it must be, not at every write.

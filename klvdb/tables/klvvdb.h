@@ -14,7 +14,7 @@
 // The journal (.dbj beside the data file) makes each save safe with one flush
 //   (klvjournal.h).
 // The change counters of a table open for several users (.dbc beside the data
-//   file, slot n for the index at position n - 1, then the data and body files):
+//   file, slot n for the index at position n - 1, then the data, body and journal files):
 //   the files' blocks are kept in memory by each user and used while nobody
 //   changed the file.
 // KLVDbRec, KLVVDbRec: the records of the two kinds of table.
@@ -53,6 +53,7 @@ constexpr unsigned int KLVDB_NAME_SIZE = 512;
 // of the indexes, slot n for the index at position n - 1).
 constexpr unsigned int KLVDB_DATA_COUNTER_SLOT = MAX_INDEXES + 1;
 constexpr unsigned int KLVDB_BODY_COUNTER_SLOT = MAX_INDEXES + 2;
+constexpr unsigned int KLVDB_JOURNAL_COUNTER_SLOT = MAX_INDEXES + 3;
 
 // The header check of a data or body file just opened (openResult: the open's
 // result): an empty file gets its header when it may be written; a file shorter
