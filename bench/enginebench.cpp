@@ -12,12 +12,16 @@
 // leaves unchanged keys alone. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
-// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--saves] [records ...]
+// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
+// [--syscalls N] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
-// memory, for the figures without them from the same build). The data lives in PATH (default /dev/shm when present, else the
+// memory, for the figures without them from the same build; --no-kept-pages: record and
+// body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
 // a real disk. The medium of each figure is named. --saves: only the new saves
-// on the temporary folder, single user, multi-user and two processes.
+// on the temporary folder, single user, multi-user and two processes. After the
+// table, the system calls of each operation on both sides (strace -c, on N
+// records, default 10000; 0 none); --table stops there.
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/statfs.h>
@@ -35,6 +39,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "benchsyscalls.h"
 #include "benchtable.h"
 #include "iapp.h"
 #include "klvfilecache.h"
@@ -175,7 +180,12 @@ Person person(int i, int version) {
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-const int kResaves = 5000, kLookups = 20000;
+const int kResaveCount = 5000, kLookupCount = 20000;
+
+// The last names that start with the prefix walked through the name index.
+const char kPrefixText[] = "smith12";
+constexpr int kPrefixRounds = 20;
+bool hasPrefix(const std::string& name) { return strncasecmp(name.c_str(), kPrefixText, sizeof kPrefixText - 1) == 0; }
 
 // The work of one run, made before anything is timed: the records, the changes of
 // the saves again (record, version) and the look-up targets.
@@ -184,23 +194,76 @@ struct Work {
   std::vector<Person> people;
   std::vector<std::pair<int, int>> resaves;
   std::vector<int> lookups;
-  long cityMatches;   // records whose city holds a "7"
+  long cityMatches;     // records whose city holds a "7"
+  long prefixMatches;   // records whose last name starts with kPrefixText
 };
 Work makeWork(int n) {
   Work w;
   w.n = n;
   for (int i = 0; i < n; ++i) w.people.push_back(person(i, 0));
   std::mt19937 rng(7);
-  for (int k = 0; k < kResaves; ++k) w.resaves.emplace_back(int(rng() % unsigned(n)), k % 7 + 1);
-  for (int k = 0; k < kLookups; ++k) w.lookups.push_back(int(rng() % unsigned(n)));
-  w.cityMatches = 0;
-  for (const Person& p : w.people) w.cityMatches += p.f[8].find('7') != std::string::npos;
+  for (int k = 0; k < kResaveCount; ++k) w.resaves.emplace_back(int(rng() % unsigned(n)), k % 7 + 1);
+  for (int k = 0; k < kLookupCount; ++k) w.lookups.push_back(int(rng() % unsigned(n)));
+  w.cityMatches = w.prefixMatches = 0;
+  for (const Person& p : w.people) {
+    w.cityMatches += p.f[8].find('7') != std::string::npos;
+    w.prefixMatches += hasPrefix(p.f[2]);
+  }
   return w;
 }
 
+// The operations timed (a rate per second) or counted (system calls per
+// operation) on both sides.
+enum Op { kNewSaves, kResaves, kLookups, kWalk, kScan, kPrefix, kOps };
+const char* const kOpNames[kOps] = {"new saves", "saves again", "look-ups by key", "walk in index order",
+                                    "scan testing every record", "\"starts with\" through the name index"};
+// Carries out one operation: op, how many of it the work does, the work.
+using Measure = std::function<void(Op op, double operations, const std::function<void()>& work)>;
+
 struct Figures {
-  double newSaves = 0, resaves = 0, lookups = 0, walk = 0, scan = 0;   // per second
+  double rate[kOps] = {};   // per second
 };
+Measure Timing(Figures& out) {
+  return [&out](Op op, double operations, const std::function<void()>& work) {
+    auto t0 = Clock::now();
+    work();
+    out.rate[op] = operations / seconds(t0);
+  };
+}
+struct Counts {
+  std::string per[kOps];   // system calls per operation
+};
+Measure Counting(Counts& out) {
+  return [&out](Op op, double operations, const std::function<void()>& work) {
+    out.per[op] = SyscallsPer(CountSyscalls(work), operations);
+  };
+}
+
+// The name index from the first last name with the prefix to the last one.
+class PrefixWalk : public Walk {
+public:
+  PrefixWalk() : Walk(1) {}
+  int hasStopKey() override { return 1; }
+};
+int prefixKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
+              KLVDbSearch* search, int keyNum) {
+  if (dynamic_cast<PrefixWalk*>(search)) {
+    const char* last = reinterpret_cast<const char*>(a->entryBytes + 8);
+    switch (command) {
+      case INDEXCMD_STARTKEY:
+        std::memset(a->entryBytes, 0, sizeof a->entryBytes);
+        std::memcpy(a->entryBytes + 8, kPrefixText, sizeof kPrefixText - 1);
+        return RC_OK;
+      case INDEXCMD_INRANGE:
+        return hasPrefix(last) ? RC_OK : RC_NOT_FOUND;
+      case INDEXCMD_STOPKEY:
+        return strncasecmp(last, kPrefixText, sizeof kPrefixText - 1) > 0 ? RC_BEFORE : RC_OK;
+      default:
+        break;
+    }
+  }
+  return contactKey<0>(role, command, db, tag, rec, a, b, search, keyNum);
+}
 
 // One table of contacts with its three indexes.
 struct Table {
@@ -217,7 +280,7 @@ struct Table {
     db = std::make_unique<KLVVDb>((dir + "/item.db").c_str(), mode);
     prototype->db = db.get();
     static const char* display[3] = {"Name", "Zip", "Type"};
-    KLVIndexKeyFn fns[3] = {contactKey<0>, contactKey<1>, contactKey<2>};
+    KLVIndexKeyFn fns[3] = {prefixKey, contactKey<1>, contactKey<2>};
     for (int i = 0; i < 3; ++i) {
       db->indexTags[i].fileName = names[i].c_str();
       db->indexTags[i].name = display[i];
@@ -239,25 +302,24 @@ struct Table {
   }
 };
 
-Figures runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode) {
-  Figures out;
+void runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode, const Measure& measure) {
   Table t(dir, mode);
   const int n = w.n;
-  auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) t.saveNew(w.people[size_t(i)]);
-  out.newSaves = n / seconds(t0);
+  measure(kNewSaves, n, [&] {
+    for (int i = 0; i < n; ++i) t.saveNew(w.people[size_t(i)]);
+  });
 
   std::vector<Person> changed;
   for (auto [i, version] : w.resaves) changed.push_back(person(i, version));
-  t0 = Clock::now();
-  for (size_t k = 0; k < w.resaves.size(); ++k) {
-    int i = w.resaves[k].first;
-    std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, i + 1, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
-    auto* c = static_cast<Contact*>(r.get());
-    Table::fill(*c, changed[k]);   // the address changes, the keys stay
-    if (c->save() != RC_OK) std::abort();
-  }
-  out.resaves = kResaves / seconds(t0);
+  measure(kResaves, double(w.resaves.size()), [&] {
+    for (size_t k = 0; k < w.resaves.size(); ++k) {
+      int i = w.resaves[k].first;
+      std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, i + 1, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+      auto* c = static_cast<Contact*>(r.get());
+      Table::fill(*c, changed[k]);   // the address changes, the keys stay
+      if (c->save() != RC_OK) std::abort();
+    }
+  });
 
   std::vector<INDEX_ENTRY_E> probes(w.lookups.size());
   for (size_t k = 0; k < w.lookups.size(); ++k) {
@@ -266,17 +328,18 @@ Figures runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode
     std::memset(&probes[k], 0, sizeof probes[k]);
     buildKey(0, &probe, probes[k].entryBytes + 8);
   }
-  t0 = Clock::now();
-  for (size_t k = 0; k < probes.size(); ++k) {
-    INDEX_ENTRY_E found{};
-    int rc = IndexEntryControl(1, INDEXCMD_FIND, t.db.get(), &t.db->indexTags[0], nullptr, &probes[k], &found, nullptr);
-    // The probe's tie-breaker 0 sorts first: the find lands on the entry.
-    if (rc != RC_BEFORE && rc != RC_FOUND) std::abort();
-    std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, t.db->recNumAt(found.pointer()), nullptr,
-                                                  DBFLAG_KEEP_POSITION, nullptr, 0));
-    if (!r || static_cast<Contact*>(r.get())->text(2).std() != w.people[size_t(w.lookups[k])].f[2]) std::abort();
-  }
-  out.lookups = kLookups / seconds(t0);
+  measure(kLookups, double(probes.size()), [&] {
+    for (size_t k = 0; k < probes.size(); ++k) {
+      INDEX_ENTRY_E found{};
+      int rc =
+          IndexEntryControl(1, INDEXCMD_FIND, t.db.get(), &t.db->indexTags[0], nullptr, &probes[k], &found, nullptr);
+      // The probe's tie-breaker 0 sorts first: the find lands on the entry.
+      if (rc != RC_BEFORE && rc != RC_FOUND) std::abort();
+      std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, t.db->recNumAt(found.pointer()), nullptr,
+                                                    DBFLAG_KEEP_POSITION, nullptr, 0));
+      if (!r || static_cast<Contact*>(r.get())->text(2).std() != w.people[size_t(w.lookups[k])].f[2]) std::abort();
+    }
+  });
 
   auto walk = [&](KLVDbSearch& s) {
     long count = 0;
@@ -285,15 +348,25 @@ Figures runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode
       ++count;
     return count;
   };
-  Walk byName(1);
-  t0 = Clock::now();
-  if (walk(byName) != n) std::abort();
-  out.walk = n / seconds(t0);
-  CityScan scan;
-  t0 = Clock::now();
-  if (walk(scan) != w.cityMatches) std::abort();
-  out.scan = n / seconds(t0);
-  return out;
+  measure(kWalk, n, [&] {
+    Walk byName(1);
+    if (walk(byName) != n) std::abort();
+  });
+  measure(kScan, n, [&] {
+    CityScan scan;
+    if (walk(scan) != w.cityMatches) std::abort();
+  });
+  measure(kPrefix, double(kPrefixRounds) * double(w.prefixMatches), [&] {
+    for (int k = 0; k < kPrefixRounds; ++k) {
+      PrefixWalk prefix;
+      if (walk(prefix) != w.prefixMatches) std::abort();
+    }
+  });
+}
+
+std::string scratch(const std::string& base) {
+  std::string t = (std::filesystem::path(base) / "klvbench-XXXXXX").string();
+  return mkdtemp(t.data()) ? t : std::string();
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -348,55 +421,80 @@ size_t readRow(sqlite3_stmt* s) {
   return bytes;
 }
 
-Figures runSqlite(const std::string& dir, const Work& w, bool exclusive) {
-  Figures out;
+void runSqlite(const std::string& dir, const Work& w, bool exclusive, const Measure& measure) {
   sqlite3* db = openSqlite(dir + "/bench.sqlite", exclusive);
   const int n = w.n;
-  sqlite3_stmt *update, *lookup, *walk, *scan;
+  sqlite3_stmt *update, *lookup, *walk, *scan, *prefix;
   sqlite3_prepare_v2(db, "UPDATE c SET f6=? WHERE id=?", -1, &update, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE f2=? COLLATE NOCASE AND f3=? COLLATE NOCASE", -1, &lookup, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c ORDER BY f2 COLLATE NOCASE, f3 COLLATE NOCASE", -1, &walk, nullptr);
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE instr(f8, '7') > 0", -1, &scan, nullptr);
-  {
+  // The range of the prefix in the name index: from the prefix to the prefix
+  // with its last letter raised.
+  std::string stop = kPrefixText;
+  stop.back() = char(stop.back() + 1);
+  const std::string range = std::string("SELECT * FROM c WHERE f2 >= '") + kPrefixText + "' COLLATE NOCASE AND f2 < '" +
+                            stop + "' COLLATE NOCASE ORDER BY f2 COLLATE NOCASE, f3 COLLATE NOCASE";
+  sqlite3_prepare_v2(db, range.c_str(), -1, &prefix, nullptr);
+  measure(kNewSaves, n, [&] {
     SqliteInsert insert(db);
-    auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) insert.run(w.people[size_t(i)], i + 1);
-    out.newSaves = n / seconds(t0);
-  }
+  });
   std::vector<std::string> suites;
   for (auto [i, version] : w.resaves) suites.push_back(person(i, version).f[6]);
-  auto t0 = Clock::now();
-  for (size_t k = 0; k < w.resaves.size(); ++k) {
-    sqlite3_bind_text(update, 1, suites[k].c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_int(update, 2, w.resaves[k].first + 1);
-    if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
-    sqlite3_reset(update);
-  }
-  out.resaves = kResaves / seconds(t0);
-  t0 = Clock::now();
-  for (int i : w.lookups) {
-    const Person& p = w.people[size_t(i)];
-    sqlite3_bind_text(lookup, 1, p.f[2].c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(lookup, 2, p.f[3].c_str(), -1, SQLITE_STATIC);
-    if (sqlite3_step(lookup) != SQLITE_ROW) std::abort();
-    readRow(lookup);
-    if (sqlite3_step(lookup) != SQLITE_DONE) std::abort();   // exactly one
-    sqlite3_reset(lookup);
-  }
-  out.lookups = kLookups / seconds(t0);
-  t0 = Clock::now();
-  long rows = 0;
-  while (sqlite3_step(walk) == SQLITE_ROW) readRow(walk), ++rows;
-  if (rows != n) std::abort();
-  out.walk = n / seconds(t0);
-  t0 = Clock::now();
-  rows = 0;
-  while (sqlite3_step(scan) == SQLITE_ROW) readRow(scan), ++rows;
-  if (rows != w.cityMatches) std::abort();
-  out.scan = n / seconds(t0);
-  for (auto* s : {update, lookup, walk, scan}) sqlite3_finalize(s);
+  measure(kResaves, double(w.resaves.size()), [&] {
+    for (size_t k = 0; k < w.resaves.size(); ++k) {
+      sqlite3_bind_text(update, 1, suites[k].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(update, 2, w.resaves[k].first + 1);
+      if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
+      sqlite3_reset(update);
+    }
+  });
+  measure(kLookups, double(w.lookups.size()), [&] {
+    for (int i : w.lookups) {
+      const Person& p = w.people[size_t(i)];
+      sqlite3_bind_text(lookup, 1, p.f[2].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(lookup, 2, p.f[3].c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(lookup) != SQLITE_ROW) std::abort();
+      readRow(lookup);
+      if (sqlite3_step(lookup) != SQLITE_DONE) std::abort();   // exactly one
+      sqlite3_reset(lookup);
+    }
+  });
+  auto rowsOf = [](sqlite3_stmt* s) {
+    long rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) readRow(s), ++rows;
+    sqlite3_reset(s);
+    return rows;
+  };
+  measure(kWalk, n, [&] {
+    if (rowsOf(walk) != n) std::abort();
+  });
+  measure(kScan, n, [&] {
+    if (rowsOf(scan) != w.cityMatches) std::abort();
+  });
+  measure(kPrefix, double(kPrefixRounds) * double(w.prefixMatches), [&] {
+    for (int k = 0; k < kPrefixRounds; ++k)
+      if (rowsOf(prefix) != w.prefixMatches) std::abort();
+  });
+  for (auto* s : {update, lookup, walk, scan, prefix}) sqlite3_finalize(s);
   sqlite3_close(db);
-  return out;
+}
+
+// The system calls of each operation in multi-user mode, ours beside SQLite's
+// with normal locking, on a table of n records (strace is slow: a small one).
+void RunSyscallCounts(const std::string& base, int n) {
+  const Work w = makeWork(n);
+  Counts ours, theirs;
+  std::string d[2] = {scratch(base), scratch(base)};
+  runEngine(d[0], w, KLVFile::openSharedCreate, Counting(ours));
+  runSqlite(d[1], w, false, Counting(theirs));
+  for (auto& dir : d) std::filesystem::remove_all(dir);
+  std::printf("\nsystem calls per operation, multi-user, %d records (strace -c while the operation runs; walks and "
+              "scans per row)\n%-40s %-48s %s\n",
+              n, "operation", "ours", "SQLite");
+  for (int op = 0; op < kOps; ++op)
+    std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per[op].c_str(), theirs.per[op].c_str());
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -464,11 +562,6 @@ double twoProcesses(const std::string& dir, const Work& w, int each, bool sqlite
   return rate;
 }
 
-std::string scratch(const std::string& base) {
-  std::string t = (std::filesystem::path(base) / "klvbench-XXXXXX").string();
-  return mkdtemp(t.data()) ? t : std::string();
-}
-
 // New saves alone in a folder (a real disk: every save waits for the disk), in
 // both modes and from two processes at once; medians of runs.
 void RunNewSavesBench(const std::string& dir, int runs, int count) {
@@ -516,12 +609,12 @@ void BenchTable::print() const {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
-  std::printf("\n%-46s %7s %-6s %12s %12s %7s\n", "operation (per second, median)", "size", "medium", "ours",
+  std::printf("\n%-50s %7s %-6s %12s %12s %7s\n", "operation (per second, median)", "size", "medium", "ours",
               "SQLite", "ratio");
   for (const Entry& e : entries_) {
     double o = median(e.ours), t = median(e.theirs);
     const int digits = o < 100 && t < 100 ? 2 : 0;   // the rows of ratios
-    std::printf("%-46s %7d %-6s %12.*f %12.*f %7.2f\n", e.op.c_str(), e.size, e.medium.c_str(), digits, o, digits, t,
+    std::printf("%-50s %7d %-6s %12.*f %12.*f %7.2f\n", e.op.c_str(), e.size, e.medium.c_str(), digits, o, digits, t,
                 o / t);
   }
 }
@@ -542,6 +635,8 @@ int main(int argc, char** argv) {
   int runs = 3;
   bool startUpOnly = false;   // --startup: only the program's start-up
   bool savesOnly = false;     // --saves: only the new saves on the temporary folder
+  bool tableOnly = false;     // --table: the table and the system calls, no start-up, report or calendar
+  int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -549,8 +644,11 @@ int main(int argc, char** argv) {
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--startup") startUpOnly = true;
     else if (a == "--saves") savesOnly = true;
+    else if (a == "--table") tableOnly = true;
+    else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
+    else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
     else sizes.push_back(std::atoi(argv[i]));
   }
   if (startUpOnly) {
@@ -575,25 +673,21 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       std::fprintf(stderr, "%d records, run %d of %d\n", n, run + 1, runs);
       std::string d[4] = {scratch(base), scratch(base), scratch(base), scratch(base)};
-      Figures single = runEngine(d[0], w, KLVFile::openCreate);
-      Figures multi = runEngine(d[1], w, KLVFile::openSharedCreate);
-      Figures liteX = runSqlite(d[2], w, true);
-      Figures liteN = runSqlite(d[3], w, false);
+      Figures single, multi, liteX, liteN;
+      runEngine(d[0], w, KLVFile::openCreate, Timing(single));
+      runEngine(d[1], w, KLVFile::openSharedCreate, Timing(multi));
+      runSqlite(d[2], w, true, Timing(liteX));
+      runSqlite(d[3], w, false, Timing(liteN));
       for (auto& dir : d) std::filesystem::remove_all(dir);
       const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
           {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
-      for (const auto& [mode, f] : modes) {
-        const std::string m = mode;
-        table.add(m + ": new saves", n, medium, f.first->newSaves, f.second->newSaves);
-        table.add(m + ": saves again", n, medium, f.first->resaves, f.second->resaves);
-        table.add(m + ": look-ups by key", n, medium, f.first->lookups, f.second->lookups);
-        table.add(m + ": walk in index order", n, medium, f.first->walk, f.second->walk);
-        table.add(m + ": scan testing every record", n, medium, f.first->scan, f.second->scan);
-      }
-      table.add("multi / single user: look-ups (ours, SQLite)", n, medium, multi.lookups / single.lookups,
-                liteN.lookups / liteX.lookups);
-      table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.walk / single.walk,
-                liteN.walk / liteX.walk);
+      for (const auto& [mode, f] : modes)
+        for (int op = 0; op < kOps; ++op)
+          table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
+      table.add("multi / single user: look-ups (ours, SQLite)", n, medium, multi.rate[kLookups] / single.rate[kLookups],
+                liteN.rate[kLookups] / liteX.rate[kLookups]);
+      table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.rate[kWalk] / single.rate[kWalk],
+                liteN.rate[kWalk] / liteX.rate[kWalk]);
 
       const int each = std::min(n / 2, 2000);
       std::string p1 = scratch(base), p2 = scratch(base);
@@ -614,6 +708,8 @@ int main(int argc, char** argv) {
     }
   }
   table.print();
+  if (countOn) RunSyscallCounts(base, countOn);
+  if (tableOnly) return 0;
   for (int n : sizes) RunStartUpBench(n);
   RunReportBench(10000);
   RunCalendarBench(10000);

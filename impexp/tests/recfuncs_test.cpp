@@ -95,6 +95,9 @@ TEST_F(Records, ADeletedRecordGetsABlankStandInAndADamagedOneDoesNot) {
     const char far[4] = {'\x00', '\x00', '\x00', '\x70'};
     f.write(far, 4);
   }
+  // Written behind the engine's back: it goes by the file once it forgets the
+  // slots it kept.
+  dir->db->file.dropKeptBlocks();
   messages();
   EXPECT_EQ(GetRecByNum(damaged, 0, 0), 0u);
   EXPECT_EQ(globals->curRec, nullptr);

@@ -1,5 +1,7 @@
 // Fixed-slot record tables and their records: the data file, slot arithmetic,
 // loading a slot, and taking a record into use for several users.
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include "istring.h"
 #include "klvprog.h"
@@ -66,8 +68,10 @@ KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : ope
   file.lockOrder = KLVLockOrder::recordSlots;
   for (unsigned int i = 0; i < MAX_INDEXES; ++i) indexTags[i].file.lockOrder = KLVLockOrder::firstIndex + int(i);
   journal.lockOrder = KLVLockOrder::journal;
-  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
+  // The counter before the file: the header written to a new file raises it.
   openChangeCounter();
+  file.keepPages(&changes, KLVDB_DATA_COUNTER_SLOT);
+  KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
 }
 
 void KLVDb::openChangeCounter() {
@@ -94,15 +98,17 @@ int KLVDb::closeFiles() {
   file.close();
   changes.close();
   recsSeen_ = 0;
+  absoluteName_.clear();
   return RC_OK;
 }
 
 int KLVDb::openFiles(KLVRec* proto) {
   // A data file that is found missing and created again gets its header, so that
   // slots keep their places.
+  openChangeCounter();
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
   recsSeen_ = 0;
-  openChangeCounter();
+  absoluteName_.clear();
   IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
   return RC_OK;
 }
@@ -131,6 +137,14 @@ int KLVDb::eraseFiles() {
     }
   }
   return RC_OK;
+}
+
+const std::string& KLVDb::absoluteFileName() {
+  if (absoluteName_.empty()) {
+    char resolved[PATH_MAX];
+    absoluteName_ = ::realpath(fileName, resolved) ? resolved : fileName;
+  }
+  return absoluteName_;
 }
 
 KLVFile* KLVDb::fileNamed(const std::string& namePart) {

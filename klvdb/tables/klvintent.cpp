@@ -25,11 +25,7 @@ constexpr const char* kPrefix = "save.";
 constexpr const char* kSuffix = ".dbt";
 
 // The absolute name of a table's data file, and its directory.
-std::string AbsoluteName(const KLVDb* db) {
-  char resolved[PATH_MAX];
-  if (::realpath(db->fileName, resolved)) return resolved;
-  return db->fileName;
-}
+const std::string& AbsoluteName(KLVDb* db) { return db->absoluteFileName(); }
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -1,6 +1,5 @@
 // The table's journal: a block per save, flushed once; the repair from it.
 #include "klvjournal.h"
-#include <sys/vfs.h>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -64,38 +63,20 @@ std::string Directory(const KLVDb* db) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-// Users on other machines do not share this system's cache of the files: there
-// each save flushes its files before it lets go of its locks.
-bool OnNetworkFileSystem(int handle) {
-  struct statfs st;
-  if (::fstatfs(handle, &st) != 0) return true;
-  switch (static_cast<unsigned long>(st.f_type)) {
-    case 0x6969UL:       // NFS
-    case 0x517BUL:       // SMB
-    case 0xFF534D42UL:   // CIFS
-    case 0xFE534D42UL:   // SMB2
-    case 0x65735546UL:   // FUSE (sshfs and the like)
-    case 0x01021997UL:   // 9P
-    case 0x00C36400UL:   // Ceph
-    case 0x5346414FUL:   // AFS
-    case 0x73757245UL:   // Coda
-    case 0x01161970UL:   // GFS2
-    case 0x7461636FUL:   // OCFS2
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The journal open for this table's users; false when it cannot be.
 bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
   if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
+  // Its header is read by every save: kept in pages, checked against the
+  // change counter of a table open for several users like its data files.
+  if (db->changes.isOpen()) db->journal.keepPages(&db->changes, KLVDB_JOURNAL_COUNTER_SLOT);
   if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
     return false;
   // Flushed where it must be, not at every write.
   db->journal.writeThrough = 0;
-  db->journalFlushesEachSave = OnNetworkFileSystem(db->journal.handle);
+  // Users on other machines do not share this system's cache of the files: there
+  // each save flushes its files before it lets go of its locks.
+  db->journalFlushesEachSave = IsOnNetworkFileSystem(db->journal.handle);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // last record in the order of a search (an index, a list of record numbers or
 // record-number order), a new empty record, or the record with a number.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include "klvdbsearch.h"
@@ -31,15 +32,16 @@ public:
 
 // One lock step of a walk: a shared lock on one index file of the table, which
 // every save and rebuild holds exclusively while it writes. Under it the index
-// steps, slots and bodies of up to kRecords records are read without locks of
-// their own; then it is given up for a moment, so that other users' saves never
-// wait long. Files open for one user need no step. The thread gives the step
-// up also before it waits for a lock that comes before it in the lock order (a
-// record's slot, an earlier index): a save holding that lock may be waiting
-// for this index.
+// steps, slots and bodies of up to kRecords records (or as many as kStepTime
+// allows) are read without locks of their own; then it is given up for a
+// moment, so that other users' saves never wait long. Files open for one user
+// need no step. The thread gives the step up also before it waits for a lock
+// that comes before it in the lock order (a record's slot, an earlier index): a
+// save holding that lock may be waiting for this index.
 class LockStep : public KLVYieldingLock {
 public:
-  static constexpr int kRecords = 64;
+  static constexpr int kRecords = 256;
+  static constexpr std::chrono::microseconds kStepTime{200};
 
   LockStep(KLVDb* db, INDEX_TAG* tag) : db_(db), tag_(tag) {}
   ~LockStep() { end(); }
@@ -51,12 +53,14 @@ public:
   // kRecords records. false when it is refused.
   bool next() {
     if (!tag_) return true;
-    if (held_ && ++records_ <= kRecords) return true;
+    // The clock is looked at every few records: it costs no system call, but time.
+    if (held_ && ++records_ <= kRecords && (records_ % 16 || std::chrono::steady_clock::now() < until_)) return true;
     end();
     if (tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
       return false;
     held_ = true;
     records_ = 1;
+    until_ = std::chrono::steady_clock::now() + kStepTime;
     cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
     heldOn(&tag_->file);
     return true;
@@ -98,6 +102,7 @@ private:
   INDEX_TAG* tag_;
   bool held_ = false;
   int records_ = 0;
+  std::chrono::steady_clock::time_point until_;
   unsigned int generation_ = 0;
   std::unique_ptr<KLVFileReadCover> cover_;
 };

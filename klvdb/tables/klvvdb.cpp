@@ -17,6 +17,7 @@ unsigned long fileSize(KLVFile& file) {
 
 KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_SLOT_SIZE, mode) {
   flags |= KLVDB_FLAG_VARIABLE;
+  bodyFile.keepPages(&changes, KLVDB_BODY_COUNTER_SLOT);
   int rc = bodyFile.open(KLVDbSideFileName(fileName, "dbv").c_str(), openMode);
   if (IsError(rc)) return;
   bodyFile.shared = 0;

@@ -14,8 +14,9 @@
 // The journal (.dbj beside the data file) makes each save safe with one flush
 //   (klvjournal.h).
 // The change counters of a table open for several users (.dbc beside the data
-//   file, slot n for the index at position n - 1): the index files' blocks are
-//   kept in memory by each user and used while nobody changed the file.
+//   file, slot n for the index at position n - 1, then the data, body and journal files):
+//   the files' blocks are kept in memory by each user and used while nobody
+//   changed the file.
 // KLVDbRec, KLVVDbRec: the records of the two kinds of table.
 //
 // Navigation (newRec) and saving (save) of both record kinds, the index control
@@ -48,6 +49,11 @@ constexpr unsigned int KLVDB_HEADER_SIZE = 4;
 constexpr unsigned int KLVVDB_SLOT_SIZE = 13;
 constexpr unsigned int KLVVDB_OLD_SLOT_SIZE = 10;   // 8-bit types, read only
 constexpr unsigned int KLVDB_NAME_SIZE = 512;
+// The change counter's slots of the data file and the body file (after those
+// of the indexes, slot n for the index at position n - 1).
+constexpr unsigned int KLVDB_DATA_COUNTER_SLOT = MAX_INDEXES + 1;
+constexpr unsigned int KLVDB_BODY_COUNTER_SLOT = MAX_INDEXES + 2;
+constexpr unsigned int KLVDB_JOURNAL_COUNTER_SLOT = MAX_INDEXES + 3;
 
 // The header check of a data or body file just opened (openResult: the open's
 // result): an empty file gets its header when it may be written; a file shorter
@@ -105,12 +111,15 @@ public:
 
   // The table's own open file of that name (without its directory), or null.
   virtual KLVFile* fileNamed(const std::string& namePart);
+  // The data file's absolute name, resolved once while the files stay open.
+  const std::string& absoluteFileName();
 
 protected:
   void openChangeCounter();
 
 private:
   std::atomic<unsigned long> recsSeen_{0};
+  std::string absoluteName_;   // empty: not resolved since the files were opened
 };
 
 class KLVDbRec : public KLVRec {

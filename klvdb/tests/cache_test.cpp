@@ -94,14 +94,7 @@ void inThisProcess(const ScratchDir& dir, void (*change)(Table&)) {
 }
 
 void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    inThisProcess(dir, change);
-    _exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  inChildProcess([&] { inThisProcess(dir, change); });
 }
 
 }  // namespace

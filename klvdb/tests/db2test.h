@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,19 @@ public:
   std::unique_ptr<KLVVDb> db;
   std::vector<std::string> names, displayNames;
 };
+
+// Runs work in a child process made by fork and expects it to end without a
+// failure of its own.
+inline void inChildProcess(const std::function<void()>& work) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    work();
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 // The texts of the message boxes shown since the last clear.
 inline std::vector<std::string> shownTexts() {

@@ -1,30 +1,71 @@
 // The change counters' side file: 8-byte little-endian slots.
 #include "klvchange.h"
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include "klvfile.h"
 #include "klvfileint.h"
 
 namespace {
 
 // A value no user has written before: a random base of this process and a
 // sequence number of its own, spread over all 64 bits (an odd factor keeps the
-// products apart), never 0.
+// products apart), never 0. A process made by fork takes a base of its own:
+// else it would write the values its parent and its siblings write.
+std::atomic<std::uint64_t> base{0};
+std::atomic<std::uint64_t> sequence{0};
+
+std::uint64_t randomBase() {
+  std::uint64_t v = 0;
+  if (::getrandom(&v, sizeof v, 0) != ssize_t(sizeof v))
+    v = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 40);
+  return v | 1;
+}
+
+void newBaseInChild() {
+  base = randomBase();
+  sequence = 0;
+}
+
 std::uint64_t freshValue() {
-  static const std::uint64_t base = [] {
-    std::uint64_t v = 0;
-    if (::getrandom(&v, sizeof v, 0) != ssize_t(sizeof v))
-      v = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (std::uint64_t(::getpid()) << 40);
-    return v;
+  static const bool started = [] {
+    base = randomBase();
+    ::pthread_atfork(nullptr, nullptr, newBaseInChild);
+    return true;
   }();
-  static std::atomic<std::uint64_t> sequence{0};
+  (void)started;
   for (;;) {
-    std::uint64_t v = base ^ (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
+    std::uint64_t v = base.load(std::memory_order_relaxed) ^
+                      (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
     if (v != 0) return v;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kMapBytes = KLVChangeCounter::kMappedSlots * 8;
+
+// The slots in memory, shared with every process that maps the file; null when
+// the file lies on a network file system, is too short and may not be grown,
+// or cannot be mapped. The slots are stored little-endian, as in the file.
+std::uint64_t* mapSlots(int fd, bool writable) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  if (IsOnNetworkFileSystem(fd)) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return nullptr;
+  // Grown, never cut: a user growing it at the same time grows it alike.
+  if (st.st_size < off_t(kMapBytes) && (!writable || ::ftruncate(fd, off_t(kMapBytes)) != 0)) return nullptr;
+  void* p = ::mmap(nullptr, kMapBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(p);
 }
 
 }  // namespace
@@ -46,10 +87,13 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
   }
   fd_ = fd;
   writable_ = writable && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  map_ = mapSlots(fd, writable_);
   return true;
 }
 
 void KLVChangeCounter::close() {
+  if (map_) ::munmap(map_, kMapBytes);
+  map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;
@@ -58,6 +102,10 @@ void KLVChangeCounter::close() {
 bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
   value = 0;
   if (fd_ < 0) return false;
+  if (map_ && slot < kMappedSlots) {
+    value = std::atomic_ref<std::uint64_t>(map_[slot]).load(std::memory_order_acquire);
+    return true;
+  }
   unsigned char raw[8] = {};
   ssize_t n;
   do n = ::pread(fd_, raw, sizeof raw, off_t(slot) * 8);
@@ -71,10 +119,22 @@ bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
 std::uint64_t KLVChangeCounter::raise(unsigned int slot) {
   if (fd_ < 0 || !writable_) return 0;
   const std::uint64_t value = freshValue();
+  if (map_ && slot < kMappedSlots) {
+    std::atomic_ref<std::uint64_t>(map_[slot]).store(value, std::memory_order_seq_cst);
+    return value;
+  }
   unsigned char raw[8];
   for (int i = 0; i < 8; ++i) raw[i] = static_cast<unsigned char>(value >> (8 * i));
   ssize_t n;
   do n = ::pwrite(fd_, raw, sizeof raw, off_t(slot) * 8);
   while (n < 0 && errno == EINTR);
   return n == ssize_t(sizeof raw) ? value : 0;
+}
+
+std::uint64_t KLVChangeCounter::replace(unsigned int slot, std::uint64_t expected) {
+  if (!map_ || !writable_ || slot >= kMappedSlots) return 0;
+  const std::uint64_t value = freshValue();
+  return std::atomic_ref<std::uint64_t>(map_[slot]).compare_exchange_strong(expected, value, std::memory_order_seq_cst)
+             ? value
+             : 0;
 }

@@ -2,19 +2,28 @@
 // 8-byte slots, one slot per watched file. A user about to write a watched file
 // first puts a new value into its slot (while it holds the lock that keeps the
 // other users out); a user that keeps blocks of the file in memory reads the
-// slot once it has taken its lock and drops what it kept when the value is not
-// the one it last saw. Values are never written twice, so a slot that is
-// changed and changed again is never taken for one left alone.
+// slot and drops what it kept when the value is not the one it last saw. Values
+// are never written twice, so a slot that is changed and changed again is
+// never taken for one left alone.
+//
+// On a local file system the side file is mapped into memory: reading and
+// raising a slot then cost no system call, and a slot can be changed from one
+// value to another in one step (replace) that fails when any other user raised
+// it meanwhile. On a network file system other machines would not see the
+// mapped values: there the file is read and written.
 //
 // The side file is not locked: its readers and writers hold the watched file's
-// lock while they use it. Its writes need no flush: the values only matter to
-// users that are running.
+// lock while they use it, or (mapped slots) check the value around what they
+// read. Its writes need no flush: the values only matter to users that are running.
 #pragma once
 #include <cstdint>
 #include <string>
 
 class KLVChangeCounter {
 public:
+  // The slots a mapped side file holds.
+  static constexpr unsigned int kMappedSlots = 512;
+
   KLVChangeCounter() = default;
   ~KLVChangeCounter();
   KLVChangeCounter(const KLVChangeCounter&) = delete;
@@ -26,14 +35,21 @@ public:
   void close();
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // Whether the slots are read and raised in memory (and replace is possible).
+  bool isMapped() const { return map_ != nullptr; }
 
   // The value in slot (0 for a slot never raised). false when it cannot be read.
   bool read(unsigned int slot, std::uint64_t& value);
   // Puts a new value into slot: the value, or 0 when it could not be written.
   std::uint64_t raise(unsigned int slot);
+  // Mapped slots only: a new value in place of expected, in one step. The new
+  // value, or 0 when the slot held another value (nothing is changed then) or
+  // the counter is not mapped for writing.
+  std::uint64_t replace(unsigned int slot, std::uint64_t expected);
 
 private:
   int fd_ = -1;
   bool writable_ = false;
+  std::uint64_t* map_ = nullptr;
   std::string path_;
 };

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <climits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include "klvfile.h"
@@ -280,6 +283,8 @@ int KLVFile::close() {
   position_ = 0;
   delete blocks_;
   blocks_ = nullptr;
+  delete pages_;
+  pages_ = nullptr;
   return RC_OK;
 }
 
@@ -287,6 +292,15 @@ void KLVFile::keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned 
   counter_ = counter;
   counterSlot_ = slot;
   maxBlock_ = maxBlock;
+  wantsPages_ = false;
+  startKeeping();
+}
+
+void KLVFile::keepPages(KLVChangeCounter* counter, unsigned int slot) {
+  counter_ = counter;
+  counterSlot_ = slot;
+  maxBlock_ = 0;
+  wantsPages_ = true;
   startKeeping();
 }
 
@@ -295,8 +309,15 @@ void KLVFile::dropKeptBlocks() { startKeeping(); }
 void KLVFile::startKeeping() {
   delete blocks_;
   blocks_ = nullptr;
-  if (!isOpen || maxBlock_ == 0 || KLVFileBlocks::disabled()) return;
+  delete pages_;
+  pages_ = nullptr;
   const bool sharedFile = isSharingMode(openMode);
+  if (isOpen && wantsPages_) {
+    pages_ = new KLVFilePages(sharedFile ? counter_ : nullptr, counterSlot_,
+                              !KLVFileBlocks::disabled() && !KLVFileTesting::keepsNoPages());
+    return;
+  }
+  if (!isOpen || maxBlock_ == 0 || KLVFileBlocks::disabled()) return;
   if (sharedFile && !counter_) return;
   blocks_ = new KLVFileBlocks(counter_, counterSlot_, maxBlock_, sharedFile);
 }
@@ -308,6 +329,11 @@ KLVFileBlocks* KLVFile::trustedBlocks() {
 }
 
 bool KLVFile::beforeChange() {
+  if (pages_) {
+    if (pages_->beforeWrite()) return true;
+    errno = EACCES;   // the change counter beside the file cannot be written
+    return false;
+  }
   if (!blocks_) return true;
   if (blocks_->raiseBeforeWrite(KLVFileAccess::isInFileLockList(this))) return true;
   errno = EACCES;   // the change counter beside the file cannot be written
@@ -315,6 +341,7 @@ bool KLVFile::beforeChange() {
 }
 
 void KLVFile::afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok) {
+  if (pages_) pages_->afterWrite(position, size, bytes, ok);
   if (!blocks_) return;
   KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
   if (!kept) {
@@ -350,6 +377,14 @@ int KLVFile::flushFile(const char* path) {
 }
 
 long long KLVFile::sizeOnDisk() {
+  if (pages_) {
+    long long end = pages_->knownSize();
+    if (end >= 0) return end;
+    const std::uint64_t stamp = pages_->stampBeforeRead();
+    end = ::lseek(handle, 0, SEEK_END);
+    if (end >= 0) pages_->keepSize(end, stamp);
+    return end;
+  }
   KLVFileBlocks* kept = trustedBlocks();
   long long end = kept ? kept->knownSize() : -1;
   if (end < 0) {
@@ -385,6 +420,7 @@ int KLVFile::setFileSize(unsigned long size) {
   }
   if (!isOpen || !beforeChange()) return RC_FAILED;
   const bool ok = truncateFile(handle, off_t(size)) == 0;
+  if (pages_) pages_->afterResize(size, ok);
   if (blocks_) {
     KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
     if (kept) {
@@ -411,6 +447,12 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     lastReadFromFile = false;
     return RC_OK;
   }
+  if (pages_ && pages_->find(position, size, buffer)) {
+    IResourceLock guard(positionLock);
+    position_ = position + size;
+    lastReadFromFile = false;
+    return RC_OK;
+  }
   lastReadFromFile = true;
   readCount.fetch_add(1, std::memory_order_relaxed);
   bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
@@ -421,7 +463,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   int result = RC_OK;
   {
     IResourceLock guard(positionLock);
-    ssize_t n = isOpen ? preadAll(handle, buffer, size, off_t(position)) : -1;
+    ssize_t n = !isOpen ? -1 : pages_ ? readIntoPages(position, size, buffer) : preadAll(handle, buffer, size, off_t(position));
     if (n < 0 || static_cast<unsigned long>(n) != size) {
       result = RC_READ_FAILED;
     } else {
@@ -434,6 +476,27 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
 }
 
 int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
+
+// Whole pages around the range, so that the reads after it find them kept; the
+// bytes beyond the range are kept only, never handed out, so they need no lock:
+// a write among them changes the counter after it. size, or -1.
+long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
+  const std::uint64_t stamp = pages_->stampBeforeRead();
+  unsigned long start = 0, length = 0;
+  pages_->readRange(position, size, start, length);
+  const unsigned long needed = position + size - start;
+  const long long known = pages_->knownSize();
+  // Not beyond the end as last seen (the bytes asked for always).
+  if (known >= 0 && (long long)(start + length) > known)
+    length = std::max<unsigned long>(needed, known > (long long)start ? (unsigned long)(known - start) : 0);
+  std::unique_ptr<unsigned char[]> run(new (std::nothrow) unsigned char[length]);
+  if (!run) return long(preadAll(handle, buffer, size, off_t(position)));
+  ssize_t n = preadAll(handle, run.get(), length, off_t(start));
+  if (n < 0 || static_cast<unsigned long>(n) < needed) return -1;
+  std::memcpy(buffer, run.get() + (position - start), size);
+  pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp);
+  return long(size);
+}
 
 int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* buffer) {
   KLVWriteBatch* batch = KLVWriteBatch::capturing();
@@ -730,6 +793,27 @@ int KLVFile::copyFile(const KLVString& destination, int) {
   if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
   out.close();
   return complete ? 1 : 0;
+}
+
+bool IsOnNetworkFileSystem(int handle) {
+  struct statfs st;
+  if (::fstatfs(handle, &st) != 0) return true;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x6969UL:       // NFS
+    case 0x517BUL:       // SMB
+    case 0xFF534D42UL:   // CIFS
+    case 0xFE534D42UL:   // SMB2
+    case 0x65735546UL:   // FUSE (sshfs and the like)
+    case 0x01021997UL:   // 9P
+    case 0x00C36400UL:   // Ceph
+    case 0x5346414FUL:   // AFS
+    case 0x73757245UL:   // Coda
+    case 0x01161970UL:   // GFS2
+    case 0x7461636FUL:   // OCFS2
+      return true;
+    default:
+      return false;
+  }
 }
 
 void KLVFileTesting::failWritesAfter(long long bytes) { diskRoom = bytes < 0 ? -1 : bytes; }

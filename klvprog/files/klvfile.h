@@ -76,6 +76,7 @@ constexpr int journal = 1000;
 
 struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)
 struct KLVFileBlocks;  // blocks of one file kept in memory (internal)
+struct KLVFilePages;   // pages of a record or body file kept in memory (internal)
 class KLVChangeCounter;
 
 class KLVFile {
@@ -160,6 +161,13 @@ public:
   void keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock);
   // Forgets the blocks kept so far (a check of what the file itself holds).
   void dropKeptBlocks();
+  // Keeps what is read of a record or body file in pages (klvfilecache.h),
+  // used by every thread without a lock while slot of counter holds the value
+  // seen when they were read; on a file open for one user always. Every write
+  // puts a new value into the slot before and after it (and fails when it
+  // cannot). A counter that is not mapped into memory keeps nothing, but is
+  // still raised. Set before the file is opened, so that its first write raises.
+  void keepPages(KLVChangeCounter* counter, unsigned int slot);
 
   // 1 when the calling thread holds a whole-file lock on this file (its transfers
   // then take no range locks of their own).
@@ -220,7 +228,11 @@ private:
   unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
   KLVFileLocks* locks_ = nullptr;
   KLVFileBlocks* blocks_ = nullptr;
-  // What keepBlocks asked for; maxBlock 0: nothing.
+  KLVFilePages* pages_ = nullptr;
+  bool wantsPages_ = false;
+  // A read through the kept pages: whole pages from the file, kept.
+  long readIntoPages(unsigned long position, unsigned long size, void* buffer);
+  // What keepBlocks (or keepPages) asked for; maxBlock 0: nothing.
   KLVChangeCounter* counter_ = nullptr;
   unsigned int counterSlot_ = 0;
   unsigned long maxBlock_ = 0;
@@ -304,6 +316,10 @@ int CopyOneFile(const char* source, const char* destination, int copyMode);
 // Copies every file matching the pattern of the source's name part; "*.A" to "*.B"
 // renames by extension. 1 done (also nothing matched, unless failWhenNone), 0 failed.
 int CopyFiles(const char* sourcePattern, const char* destination, int failWhenNone, int copyMode);
+
+// Whether the open file lies on a network file system (or its kind cannot be
+// told): users on other machines do not share this system's cache of it.
+bool IsOnNetworkFileSystem(int handle);
 
 int MakeDirectory(const char* path);        // 0 or RC_FAILED
 int DoesDirectoryExist(const char* path);   // 1 or 0

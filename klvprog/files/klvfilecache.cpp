@@ -114,3 +114,164 @@ std::atomic<bool> noBlocks{false};
 bool KLVFileBlocks::disabled() { return noBlocks.load(std::memory_order_relaxed); }
 
 void KLVFileTesting::keepNoBlocks(bool off) { noBlocks = off; }
+
+namespace {
+std::atomic<bool> noPages{false};
+}
+
+void KLVFileTesting::keepNoPages(bool off) { noPages = off; }
+
+bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_relaxed); }
+
+// ---- pages of record and body files ----------------------------------------
+
+void KLVFilePages::clearLocked() {
+  pages.clear();
+  size = -1;
+}
+
+bool KLVFilePages::currentLocked() {
+  if (!counter) return true;
+  std::uint64_t value = 0;
+  if (!counter->isMapped() || !counter->read(slot, value)) {
+    clearLocked();
+    known = false;
+    return false;
+  }
+  if (!known || value != seen) {
+    clearLocked();
+    seen = value;
+    known = true;
+  }
+  return true;
+}
+
+bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!keeping || !currentLocked() || size == 0) return false;
+  auto* out = static_cast<unsigned char*>(buffer);
+  const unsigned long end = position + size;
+  for (unsigned long at = position; at < end;) {
+    const unsigned long start = at - at % kPageSize;
+    auto it = pages.find(start);
+    if (it == pages.end()) return false;
+    const unsigned long have = start + it->second.size;
+    if (have <= at) return false;
+    const unsigned long upTo = std::min(end, have);
+    std::memcpy(out + (at - position), it->second.bytes.get() + (at - start), upTo - at);
+    if (upTo < end && it->second.size < kPageSize) return false;   // the end of the file as it was read
+    at = upTo;
+  }
+  return true;
+}
+
+std::uint64_t KLVFilePages::stampBeforeRead() {
+  std::lock_guard<std::mutex> g(mutex);
+  return currentLocked() ? seen : 0;
+}
+
+void KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
+                             unsigned long& length) {
+  std::lock_guard<std::mutex> g(mutex);
+  start = position - position % kPageSize;
+  unsigned long end = position + size;
+  end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
+  if (start == nextInOrder) end = std::max(end, start + kReadAhead * kPageSize);
+  nextInOrder = end;
+  length = end - start;
+}
+
+void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
+  std::lock_guard<std::mutex> g(mutex);
+  // A write of this process under way, or a change since the read began: what
+  // was read may be older than the file.
+  if (!keeping || writing || (counter && (!known || stamp != seen))) return;
+  for (unsigned long at = 0; at < length; at += kPageSize) {
+    const unsigned long n = std::min(kPageSize, length - at);
+    if (pages.size() >= kMaxPages && !pages.count(start + at)) {
+      auto victim = pages.upper_bound(start + at);
+      pages.erase(victim == pages.end() ? pages.begin() : victim);
+    }
+    Page page{n, std::make_unique<unsigned char[]>(n)};
+    std::memcpy(page.bytes.get(), bytes + at, n);
+    pages[start + at] = std::move(page);
+  }
+}
+
+long long KLVFilePages::knownSize() {
+  std::lock_guard<std::mutex> g(mutex);
+  return currentLocked() ? size : -1;
+}
+
+void KLVFilePages::keepSize(long long value, std::uint64_t stamp) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (keeping && !writing && (!counter || (known && stamp == seen))) size = value;
+}
+
+bool KLVFilePages::beforeWrite() {
+  std::lock_guard<std::mutex> g(mutex);
+  ++writing;
+  if (!counter) return true;
+  // The pages stay only when they were right up to this write: the value seen
+  // is still in the slot and is replaced by this one in the same step.
+  std::uint64_t value = 0;
+  const bool current = currentLocked();
+  if (current && counter->isMapped()) value = counter->replace(slot, seen);
+  if (value == 0) {
+    clearLocked();
+    value = counter->raise(slot);
+  }
+  if (value == 0) {
+    --writing;
+    known = false;
+    return false;
+  }
+  seen = raisedAt = value;
+  known = true;
+  return true;
+}
+
+void KLVFilePages::afterChangeLocked() {
+  if (writing > 0) --writing;
+  if (!counter) return;
+  // Readers that read while the write was under way took the first value: the
+  // second one tells them. When another user raised the slot meanwhile, this
+  // user's pages may hold what that user changed.
+  std::uint64_t value = counter->isMapped() && known ? counter->replace(slot, raisedAt) : 0;
+  if (value == 0) {
+    clearLocked();
+    value = counter->raise(slot);
+    known = false;
+  } else {
+    seen = value;
+  }
+  raisedAt = 0;
+}
+
+void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok) {
+  std::lock_guard<std::mutex> g(mutex);
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  const unsigned long end = position + length;
+  for (unsigned long start = position - position % kPageSize; start < end; start += kPageSize) {
+    auto it = pages.find(start);
+    if (it == pages.end()) continue;
+    Page& page = it->second;
+    const unsigned long from = std::max(position, start), to = std::min(end, start + kPageSize);
+    // Patched where the page holds every byte written to it; else forgotten.
+    if (ok && to <= start + page.size) std::memcpy(page.bytes.get() + (from - start), in + (from - position), to - from);
+    else pages.erase(it);
+  }
+  if (!ok) size = -1;
+  else if (size >= 0 && (long long)end > size) size = (long long)end;
+  afterChangeLocked();
+}
+
+void KLVFilePages::afterResize(unsigned long end, bool ok) {
+  std::lock_guard<std::mutex> g(mutex);
+  for (auto it = pages.lower_bound(end - end % kPageSize); it != pages.end();) {
+    if (it->first + it->second.size > end) it = pages.erase(it);
+    else ++it;
+  }
+  size = ok ? (long long)end : -1;
+  afterChangeLocked();
+}

@@ -67,4 +67,73 @@ private:
 // (the figures before and after the kept blocks, from one build).
 namespace KLVFileTesting {
 void keepNoBlocks(bool off);
+// The same for the pages of record and body files alone.
+void keepNoPages(bool off);
+bool keepsNoPages();
 }
+
+// The pages of a record or body file kept in memory (KLVFile::keepPages): runs
+// of the file read kPageSize bytes at a time, used by every thread without a
+// lock of its own, each use checked against the file's slot of a change counter
+// mapped into memory. Every writer puts a new value into the slot before it
+// writes and another one after: what a reader read while a write was under
+// way carries a value that is gone by its next use.
+struct KLVFilePages {
+  static constexpr unsigned long kPageSize = 16384;
+  // The most pages kept per file (32 MB); past it one page gives way.
+  static constexpr size_t kMaxPages = 2048;
+  // Pages read at once by a reader that goes through the file in order.
+  static constexpr unsigned long kReadAhead = 8;
+
+  // counter null: a file open for one user, whose pages stay right.
+  // keeping false: nothing is kept (the benchmark's figures without), but the
+  // writes still raise the slot for the users that keep pages.
+  KLVFilePages(KLVChangeCounter* counter, unsigned int slot, bool keeping)
+      : counter(counter), slot(slot), keeping(keeping) {}
+
+  // A copy of size bytes at position into buffer, when kept pages hold them all
+  // and nobody changed the file since they were read.
+  bool find(unsigned long position, unsigned long size, void* buffer);
+  // The value a read from the file is kept under: taken before the read.
+  std::uint64_t stampBeforeRead();
+  // Keeps the pages of bytes read at a page's start (the last may be short: the
+  // end of the file) when stamp is still the value seen.
+  void keep(unsigned long start, const unsigned char* bytes, unsigned long size, std::uint64_t stamp);
+  // The range a read of size bytes at position should fetch: whole pages, more
+  // of them when the reads go through the file in order.
+  void readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);
+  // The file's size as kept (-1 unknown), and keeping one read under stamp.
+  long long knownSize();
+  void keepSize(long long size, std::uint64_t stamp);
+
+  // A write of the calling process: beforeWrite puts the new value into the
+  // slot (false when none could be written: the write must not be done), then
+  // afterWrite puts the bytes written into the pages it overlaps, or forgets
+  // them, and the second new value into the slot. resized: a change of the
+  // file's size to end (else a write of size bytes at position).
+  bool beforeWrite();
+  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+  void afterResize(unsigned long end, bool ok);
+
+  // Whether a value in the slot other than the one seen shows a change: the
+  // pages are dropped then. Called with mutex held.
+  bool currentLocked();
+  void clearLocked();
+  void afterChangeLocked();
+
+  std::mutex mutex;
+  KLVChangeCounter* counter;
+  unsigned int slot;
+  bool keeping;
+  std::uint64_t seen = 0;
+  bool known = false;          // seen is a value read from the slot
+  std::uint64_t raisedAt = 0;  // the value this process put in before its write under way
+  int writing = 0;             // writes under way in this process
+  long long size = -1;
+  unsigned long nextInOrder = ~0UL;   // the page after the last one read from the file
+  struct Page {
+    unsigned long size;
+    std::unique_ptr<unsigned char[]> bytes;
+  };
+  std::map<unsigned long, Page> pages;   // by the page's position
+};

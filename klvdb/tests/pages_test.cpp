@@ -1,0 +1,154 @@
+// Slots and bodies kept in memory by one user of a shared table while another
+// user (another open file description, or another process) changes them: a body
+// rewritten in place, a body moved to the end, a slot marked deleted, records
+// appended and the data file cut short are each seen at the reader's next
+// operation, whether it reads by number or walks the table.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
+#include <map>
+#include "db2test.h"
+#include "klvchange.h"
+
+using namespace Db2Test;
+
+namespace {
+
+using ScratchDir = IndexTest::FastDir;
+
+std::unique_ptr<Table> openShared(const ScratchDir& dir) {
+  auto t = std::make_unique<Table>(dir.path, 1, KLVFile::openSharedCreate);
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+
+struct Stored {
+  int32_t number;
+  std::string text;
+  bool deleted;
+  bool operator==(const Stored&) const = default;
+  friend void PrintTo(const Stored& s, std::ostream* os) {
+    *os << s.number << " \"" << s.text.substr(0, 12) << "\"/" << s.text.size() << (s.deleted ? " deleted" : "");
+  }
+};
+using View = std::map<unsigned long, Stored>;
+
+// Every record read by number, and the walk in record-number order (which
+// skips deleted records), checked against each other.
+View readByNumber(Table& t) {
+  View out;
+  for (unsigned long r = 1; r <= t.db->numRecs(); ++r) {
+    auto rec = t.get(r);
+    EXPECT_TRUE(rec) << r;
+    if (rec) out[r] = {rec->number().value, rec->text().std(), (rec->flags & RECFLAG_DELETED) != 0};
+  }
+  return out;
+}
+View walked(Table& t) {
+  View out;
+  OrderSearch order(0);
+  for (KLVRec* r = t.prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &order, 0); r;
+       r = t.prototype->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &order, 0)) {
+    auto* v = static_cast<RecTest::VarRec*>(r);
+    out[r->recNum] = {v->number().value, v->text().std(), false};
+  }
+  return out;
+}
+View notDeleted(View all) {
+  std::erase_if(all, [](const auto& e) { return e.second.deleted; });
+  return all;
+}
+
+// The changes, each made by a writer given as a fresh table, and what it
+// leaves in the view.
+struct Change {
+  const char* what;
+  void (*run)(Table&);
+  void (*expect)(View&);
+};
+void rewrite(Table& w, unsigned long r, const std::string& text, bool deleted = false) {
+  auto rec = w.get(r);
+  ASSERT_TRUE(rec);
+  rec->text() = text.c_str();
+  if (deleted) rec->flags |= RECFLAG_DELETED;
+  ASSERT_EQ(rec->save(), RC_OK);
+}
+const char kGone[] = "gone";   // record 9's text as it is marked deleted
+const std::vector<Change> kChanges = {
+    {"a body rewritten in place", [](Table& w) { rewrite(w, 7, "short"); },
+     [](View& v) { v[7].text = "short"; }},
+    {"a body moved to the end", [](Table& w) { rewrite(w, 8, std::string(3000, 'g')); },
+     [](View& v) { v[8].text = std::string(3000, 'g'); }},
+    {"a slot marked deleted", [](Table& w) { rewrite(w, 9, kGone, true); },
+     [](View& v) { v[9] = {v[9].number, kGone, true}; }},
+    {"300 records appended",
+     [](Table& w) {
+       for (int32_t i = 0; i < 300; ++i) ASSERT_EQ(w.make(5000 + i, "new " + std::to_string(i))->save(), RC_OK);
+     },
+     [](View& v) {
+       const unsigned long first = v.size() + 1;
+       for (int32_t i = 0; i < 300; ++i) v[first + i] = {5000 + i, "new " + std::to_string(i), false};
+     }},
+};
+
+using Run = std::function<void(const ScratchDir&, void (*)(Table&))>;
+
+void readerSeesEachChange(const Run& run) {
+  ScratchDir dir;
+  auto reader = openShared(dir);
+  run(dir, [](Table& w) {
+    for (int32_t n = 1; n <= 40; ++n) ASSERT_EQ(w.make(n, "first " + std::string(n * 10, 'x'))->save(), RC_OK);
+  });
+  View want = readByNumber(*reader);
+  ASSERT_EQ(want.size(), 40u);
+  EXPECT_EQ(walked(*reader), notDeleted(want));
+  const long before = KLVFileTesting::readsSoFar();
+  EXPECT_EQ(readByNumber(*reader), want);
+  EXPECT_EQ(walked(*reader), notDeleted(want));
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), before) << "the slots and bodies were read from the kept pages";
+
+  for (const Change& c : kChanges) {
+    SCOPED_TRACE(c.what);
+    run(dir, c.run);
+    c.expect(want);
+    EXPECT_EQ(readByNumber(*reader), want);
+    EXPECT_EQ(walked(*reader), notDeleted(want));
+  }
+}
+
+void inThisProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  auto w = openShared(dir);
+  change(*w);
+}
+
+void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  inChildProcess([&] { inThisProcess(dir, change); });
+}
+
+}  // namespace
+
+TEST(RecordPages, ChangesThroughAnotherOpenFileAreSeenAtOnce) { readerSeesEachChange(inThisProcess); }
+
+TEST(RecordPages, ChangesOfAnotherProcessAreSeenAtOnce) { readerSeesEachChange(inAnotherProcess); }
+
+// The counter's slot changes in one step only from the value expected, so a
+// writer that finds another user's value there knows its kept pages are old.
+TEST(RecordPages, ReplaceFailsWhenAnotherUserRaisedTheSlot) {
+  ScratchDir dir;
+  KLVChangeCounter mine, theirs;
+  ASSERT_TRUE(mine.open(dir.path + "t.dbc", true));
+  ASSERT_TRUE(theirs.open(dir.path + "t.dbc", true));
+  ASSERT_TRUE(mine.isMapped()) << "tmpfs is a local file system";
+  std::uint64_t seen = mine.raise(3), now = 0;
+  ASSERT_NE(seen, 0u);
+  ASSERT_TRUE(theirs.read(3, now));
+  EXPECT_EQ(now, seen) << "both users map the same slots";
+  const std::uint64_t next = mine.replace(3, seen);
+  EXPECT_NE(next, 0u);
+  EXPECT_NE(next, seen);
+  ASSERT_NE(theirs.raise(3), 0u);
+  EXPECT_EQ(mine.replace(3, next), 0u) << "the slot holds the other user's value";
+  ASSERT_TRUE(mine.read(3, now));
+  EXPECT_NE(now, next);
+}
