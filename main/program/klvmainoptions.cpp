@@ -1,7 +1,13 @@
 // The main options: settings of the data directory in options.dbo, personal
 // ones in the user profile, and the colours of the main and folder windows.
 #include "klvmainoptions.h"
+#include <filesystem>
+#include <mutex>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include "iapp.h"
 #include "iexcept.h"
 #include "iframe.h"
@@ -41,6 +47,39 @@ IColor DefaultColorOf(const AWindowSettings& s) {
 
 bool IsBlack(IColor c) { return c.asRGBLong() == 0; }
 
+// The whole text is a decimal number (as the options are written).
+bool WholeNumber(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+// The data versions a data directory can hold: those the upgrade converts, the
+// current one, and a later program's.
+bool DataVersionInRange(long v) { return v == 103 || v == 105 || v == 106 || v >= 110; }
+
+// Said once for the same damage of the same data directory, whichever load
+// meets it first: the settings are read again whenever the options are opened.
+void TellDamagedSettings(const std::vector<std::string>& keys) {
+  if (keys.empty()) return;
+  std::string names;
+  for (const std::string& k : keys) names += (names.empty() ? "" : ", ") + k;
+  static std::mutex mutex;
+  static std::string told;
+  std::error_code ec;
+  const std::string what = std::filesystem::current_path(ec).string() + "\n" + names;
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (told == what) return;
+    told = what;
+  }
+  KLVMsg::userMsg(KLVString("The settings file '" + std::string(kOptionsFile) + "' holds damaged values (" + names +
+                            ").  Their defaults are used."),
+                  KLVStyle::notice, nullptr);
+}
+
 }  // namespace
 
 AMainOptions::AMainOptions(int* cancelled, int loadNow) {
@@ -64,25 +103,35 @@ int AMainOptions::loadProfile() {
     KLVSharedProfile shared(kOptionsFile);
     if (shared.load() == RC_OK) {
       // Each key on its own: one missing key must not throw the others away.
-      auto number = [&](const char* key, long& into) {
-        for (int i = 0; i < MAX_PROFILE_KEYS; ++i)
-          if (shared.keys[i] == key) into = shared.values[i].asInt();
+      // A stored number the program never writes (not a whole number, or
+      // outside the setting's range) is damage: the setting keeps its default.
+      std::vector<std::string> damaged;
+      auto number = [&](const char* key, long& into, bool (*inRange)(long)) {
+        for (int i = 0; i < MAX_PROFILE_KEYS; ++i) {
+          if (shared.keys[i] != key) continue;
+          long value = 0;
+          if (WholeNumber(shared.values[i].std(), value) && inRange(value))
+            into = value;
+          else
+            damaged.push_back(key);
+        }
       };
       auto text = [&](const char* key, KLVString& into) {
         for (int i = 0; i < MAX_PROFILE_KEYS; ++i)
           if (shared.keys[i] == key) into = shared.values[i];
       };
-      number("Version", Version);
-      number("CountSinceLastBackup", CountSinceLastBackup);
+      number("Version", Version, DataVersionInRange);
+      number("CountSinceLastBackup", CountSinceLastBackup, [](long n) { return n >= 0 && n <= INT32_MAX; });
       text("BackupDirectory", BackupDirectory);
       long frequency = BackupReminderFrequency.value;
-      number("BackupReminderFrequency", frequency);
+      number("BackupReminderFrequency", frequency, [](long n) { return n >= 1 && n <= 4; });
       BackupReminderFrequency.value = static_cast<int32_t>(frequency);
       for (AWindowSettings* s : {&defaultSettings, &folderSettings}) {
         long rgb = static_cast<long>(s->color.asRGBLong());
-        number(ColorKey(*s).c_str(), rgb);
+        number(ColorKey(*s).c_str(), rgb, [](long n) { return n >= 0 && n <= 0xFFFFFF; });
         s->color = IColor::fromRGB(static_cast<unsigned long>(rgb));
       }
+      TellDamagedSettings(damaged);
     }
     IProfile user = IProfile::userProfile();
     auto userText = [&](const char* key, KLVString& into) {

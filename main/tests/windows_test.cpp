@@ -92,3 +92,50 @@ TEST(MainOptions, AFirstRunAsksAndMayBeCancelled) {
   ASSERT_EQ(ITesting::shownMessages().size(), 1u);
   EXPECT_NE(ITesting::shownMessages()[0].text.std().find("setup file was not found"), std::string::npos);
 }
+
+// Damaged numbers in the settings file keep their defaults, and the user is
+// told once which ones; the next load of the same damage says nothing.
+TEST(MainOptions, ANumberOutOfItsRangeTakesItsDefaultAndIsToldOnce) {
+  DataDirectory dir;
+  KLVSharedProfile shared("options.dbo");
+  shared.addOrReplaceElementWithKey("Version", "11");                  // no data version
+  shared.addOrReplaceElementWithKey("CountSinceLastBackup", "-3");
+  shared.addOrReplaceElementWithKey("BackupDirectory", "SAVED");
+  shared.addOrReplaceElementWithKey("BackupReminderFrequency", "9");
+  shared.addOrReplaceElementWithKey("DefaultColor.background", "1x0");  // not a number
+  shared.addOrReplaceElementWithKey("FolderColor.background", "65280");
+  ASSERT_EQ(shared.save(), RC_OK);
+  ITesting::clearShownMessages();
+  int cancelled = 0;
+  AMainOptions options(&cancelled, 1);
+  EXPECT_EQ(options.Version, 110);
+  EXPECT_EQ(options.CountSinceLastBackup, 0);
+  EXPECT_EQ(options.BackupReminderFrequency.value, 2);
+  EXPECT_EQ(options.defaultSettings.color.asRGBLong(), 0ul);
+  // What is in range is read as it stands.
+  EXPECT_EQ(options.BackupDirectory, "SAVED");
+  EXPECT_EQ(options.folderSettings.color.asRGBLong(), 0x00FF00ul);
+  auto shown = ITesting::shownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text.std(),
+            "The settings file 'options.dbo' holds damaged values (Version, CountSinceLastBackup, "
+            "BackupReminderFrequency, DefaultColor.background).  Their defaults are used.");
+  AMainOptions again(&cancelled, 1);
+  EXPECT_EQ(again.BackupReminderFrequency.value, 2);
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+
+  // Every value the program writes itself is in range: a later version's data too.
+  for (const char* version : {"103", "105", "106", "110", "120"}) {
+    shared.addOrReplaceElementWithKey("Version", version);
+    shared.addOrReplaceElementWithKey("CountSinceLastBackup", "0");
+    shared.addOrReplaceElementWithKey("BackupReminderFrequency", "4");
+    shared.addOrReplaceElementWithKey("DefaultColor.background", "16777215");
+    ASSERT_EQ(shared.save(), RC_OK);
+    ITesting::clearShownMessages();
+    AMainOptions fine(&cancelled, 1);
+    EXPECT_EQ(fine.Version, std::stol(version));
+    EXPECT_EQ(fine.BackupReminderFrequency.value, 4);
+    EXPECT_EQ(fine.defaultSettings.color.asRGBLong(), 0xFFFFFFul);
+    EXPECT_TRUE(ITesting::shownMessages().empty()) << version;
+  }
+}
