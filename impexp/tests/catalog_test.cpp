@@ -243,7 +243,8 @@ TEST_F(Catalog, InventorySpotValues) {
   for (int f : {8, 9}) EXPECT_EQ(field(item.get(), f)->fieldType.value, FIELD_TYPE_MONEY) << f;
   for (int f : {6, 14}) EXPECT_EQ(field(item.get(), f)->fieldType.value, FIELD_TYPE_DATE) << f;
 
-  auto active = control(read<AItemViewItem>(n + 2).get(), 3);
+  auto editView = read<AItemViewItem>(n + 2);
+  auto active = control(editView.get(), 3);
   EXPECT_EQ(active->fieldNum.value, static_cast<int32_t>(RECFLAGS_FIELDNUM));
   EXPECT_EQ(active->options.value, static_cast<int32_t>(CONTROL_OPTIONS_NEGATE));
   EXPECT_EQ(active->additionalInfo1.value, RECFLAG_INACTIVE);

@@ -190,7 +190,7 @@ TEST_F(ToDoCalendar, ToDoWithAndWithoutEventDetails) {
         {46, "To Do Print Window"}, {47, "To Do Listing Report"}, {48, "Actions"}, {50, "To Do"}};
     if (!e) expected.erase(expected.begin() + 6);
     EXPECT_EQ(gained, expected);
-    const Icon& reports = icons(reportsFolderNum).back();
+    const Icon reports = icons(reportsFolderNum).back();
     EXPECT_EQ(reports.fn, (std::vector<int32_t>{15, N(10 + e), 0, 0, 0, 0, N(12 + e), N(4)}));
     EXPECT_EQ(icons(mainFolderNum).back().iconNum, 13);
     EXPECT_EQ(icons(dataFolderNum).back().fn, (std::vector<int32_t>{1, 5, 0, N(8 + e), 0, 0, 0, 0}));

@@ -16,8 +16,10 @@ class IFont;
 class KLVItem;
 class KLVItemDef;
 
-// Whether unpacking an item reads its link list (1 at start).
-extern int32_t GlobalUnpackLinkList;
+// Whether unpacking an item reads its link list (1 at start). Each thread has
+// its own: loading a definition sets it around its read while loaders on other
+// threads unpack.
+extern thread_local int32_t GlobalUnpackLinkList;
 
 // System record types of the item database.
 enum : unsigned long {

@@ -8,7 +8,7 @@
 #include "klvitemwindows.h"
 #include "select.h"
 
-int32_t GlobalUnpackLinkList = 1;
+thread_local int32_t GlobalUnpackLinkList = 1;
 
 namespace {
 KLVProgram* gProgram = nullptr;
