@@ -2,6 +2,7 @@
 #include "klvrexxcall.h"
 
 #include <cstring>
+#include <unistd.h>
 #include "iexcept.h"
 #include "klvprog.h"
 #include "klvrexxglobals.h"
@@ -11,6 +12,10 @@ KLVStatusWindow* RexxRun::statusWindow = nullptr;
 KLVModule* RexxRun::module = nullptr;
 RexxGlobals* RexxRun::globals = nullptr;
 bool RexxRun::failed = false;
+bool RexxRun::stopped = false;
+
+// Regina halts the interpreter of the calling thread; the ids are not read.
+void HaltRexxRun() { RexxSetHalt(static_cast<LONG>(getpid()), 0); }
 
 bool RexxCall::has(ULONG k) const { return k >= 1 && k <= argc && argv && argv[k - 1].strptr != nullptr; }
 
@@ -65,6 +70,10 @@ void RexxCall::set(unsigned long value) { set(KLVString(std::to_string(value)));
 APIRET RunRexxFunction(const char* name, const RexxRule& rule, ULONG argc, PRXSTRING argv, PRXSTRING result,
                        APIRET (*body)(RexxCall&, RexxGlobals&)) {
   RexxCall call(name, argc, argv, result);
+  if (RexxRun::stopped) {
+    HaltRexxRun();
+    return REXX_REFUSED;
+  }
   RexxGlobals* globals = RexxRun::globals;
   if (!globals || argc < rule.fewest || (rule.exact && argc != rule.fewest)) return REXX_REFUSED;
   if (rule.limited)
@@ -78,6 +87,9 @@ APIRET RunRexxFunction(const char* name, const RexxRule& rule, ULONG argc, PRXST
   }
   // Nothing may unwind through the interpreter's frames.
   RexxRun::failed = true;
+  // The refusal alone ends a file without traps; the halt also ends one whose
+  // SYNTAX trap would take the refusal.
+  if (RexxRun::stopped) HaltRexxRun();
   return REXX_REFUSED;
 }
 
@@ -98,7 +110,10 @@ KLVString GetRexxVariable(const char* name) {
   if (rc == RXSHV_OK && block.shvret == RXSHV_OK) return value;
   int answer = KLVMsg::userMsg(KLVString("The Rexx Variable ") + name + " is not known.  Continue?",
                                KLVStyle::question, nullptr);
-  if (answer != IMessageBox::yes) throw IInvalidRequest(KLVString("The Rexx Variable ") + name + " is not known.");
+  if (answer != IMessageBox::yes) {
+    RexxRun::stopped = true;
+    throw IInvalidRequest(KLVString("The Rexx Variable ") + name + " is not known.");
+  }
   return KLVString();
 }
 

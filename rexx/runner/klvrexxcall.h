@@ -2,9 +2,11 @@
 // progress, the reading of its arguments, the writing of its result, and the
 // variables of the running command file.
 #pragma once
+#define INCL_RXARI
 #define INCL_RXFUNC
 #define INCL_RXSHV
 #define INCL_RXSUBCOM
+#define INCL_RXSYSEXIT
 #include <rexxsaa.h>
 #include "klvstring.h"
 
@@ -22,7 +24,17 @@ struct RexxRun {
   // Set when a function met an exception or the user stopped at a variable
   // question: the run fails even when the script traps the error.
   static bool failed;
+  // Set when the user stopped at a variable question: the file ends there.
+  // Regina has no end that a script cannot trap, so the interpreter is halted
+  // and, until the run is over, every call of our functions, every SAY and
+  // every command is refused and halts it again: a SYNTAX, ERROR or FAILURE
+  // trap is halted before its first clause, and a HALT trap (taken once) can
+  // neither change records nor show or print anything.
+  static bool stopped;
 };
+
+// Raises HALT in the calling thread's interpreter at its next clause.
+void HaltRexxRun();
 
 // A refused call: REXX error 40 ("Incorrect call to routine") ends the script.
 constexpr APIRET REXX_REFUSED = 40;
@@ -75,7 +87,7 @@ APIRET RunRexxFunction(const char* name, const RexxRule& rule, ULONG argc, PRXST
 
 // The value of the running script's variable (symbolic name: a compound's tail
 // is resolved). One that is not set asks whether to go on: Yes gives the empty
-// text, No throws and so ends the run.
+// text, No stops the run (RexxRun::stopped) and throws.
 KLVString GetRexxVariable(const char* name);
 // Sets the variable; a name the interpreter refuses is reported and passed over.
 int SetRexxVariable(const char* name, const char* value);

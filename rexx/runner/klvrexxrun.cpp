@@ -91,6 +91,7 @@ const RexxFunctionEntry RexxFunctionTable[68] = {
 
 namespace {
 const char* const defaultEnvironment = "Quorvale";
+const char* const outputExit = "QuorvaleOutput";
 std::atomic<bool> running{false};
 
 // Registrations live with the calling thread's interpreter in Regina, so they
@@ -129,19 +130,44 @@ APIRET APIENTRY QuorvaleCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) 
   const bool empty = command->strlength == 0 ||
                      std::string_view(command->strptr, command->strlength).find_first_not_of(' ') ==
                          std::string_view::npos;
+  if (RexxRun::stopped) HaltRexxRun();
   *flags = empty ? RXSUBCOM_OK : RXSUBCOM_ERROR;
   rc->strptr[0] = empty ? '0' : '1';
   rc->strlength = 1;
   return 0;
 }
 
+// The SAY output of a stopped run is dropped (see RexxRun::stopped); any other
+// output and every run that goes on are left to the interpreter.
+LONG APIENTRY QuorvaleOutput(LONG function, LONG subfunction, PEXIT) {
+  if (function != RXSIO || subfunction != RXSIOSAY || !RexxRun::stopped) return RXEXIT_NOT_HANDLED;
+  HaltRexxRun();
+  return RXEXIT_HANDLED;
+}
+
+// Regina's RexxStart refuses the whole list (RX_START_BADP, nothing runs) if it
+// names an exit it does not serve: only RXSIO, RXINI, RXTER, RXCMD, RXFNC and
+// RXENV; there is no RXHLT or RXTRC.
+bool RegisterOutputExit() {
+  RexxDeregisterExit(outputExit, nullptr);
+  return RexxRegisterExitExe(outputExit, QuorvaleOutput, nullptr) == RXEXIT_OK;
+}
+
+// The state of a run is gone; the exit and the functions are removed. true when
+// every function was.
+bool DeregisterRun() {
+  RexxRun::globals = nullptr;
+  RexxRun::stopped = false;
+  RexxDeregisterExit(outputExit, nullptr);
+  return DeregisterAll();
+}
+
 void Fail(const char* text, IWindow* owner) { KLVMsg::userMsg(text, KLVStyle::failure, owner); }
 
 // Ends the run's state; true when every registration was removed.
 bool EndRun(const char* environment) {
-  RexxRun::globals = nullptr;
   RexxDeregisterSubcom(environment, nullptr);
-  bool removed = DeregisterAll();
+  bool removed = DeregisterRun();
   // The thread's interpreter goes with the run, so nothing of it outlives the
   // library, which KLVOOX01 unloads after each file.
   ReginaCleanup();
@@ -180,6 +206,8 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     return RC_FAILED;
   }
   RexxRegisterSubcomExe(environment.c_str(), reinterpret_cast<RexxSubcomHandler*>(QuorvaleCommand), nullptr);
+  RXSYSEXIT exits[] = {{const_cast<char*>(outputExit), RXSIO}, {nullptr, RXENDLST}};
+  const bool withExit = RegisterOutputExit();
 
   RXSTRING argv[10] = {};
   std::vector<KLVString> texts{firstArg};
@@ -194,11 +222,12 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     auto globals = std::make_unique<RexxGlobals>(owner, search);
     RexxRun::globals = globals.get();
     RexxRun::failed = false;
+    RexxRun::stopped = false;
     const KLVString path = RexxCommandPath(fileName);
     short fileResult = 0;
     RXSTRING returned{0, nullptr};
     long rc = RexxStart(static_cast<long>(texts.size()), argv, path.c_str(), nullptr, environment.c_str(),
-                        RXSUBROUTINE, nullptr, &fileResult, &returned);
+                        RXSUBROUTINE, withExit ? exits : nullptr, &fileResult, &returned);
     if (returned.strptr) RexxFreeMemory(returned.strptr);
     RexxRun::globals = nullptr;
     globals.reset();
@@ -235,8 +264,7 @@ int CallRexxFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owne
   try {
     result = RunFile(module, statusWindow, owner, fileName, firstArg, NumArgs, args, search);
   } catch (const IException&) {
-    RexxRun::globals = nullptr;
-    DeregisterAll();
+    DeregisterRun();
     ReginaCleanup();
     KLVMsg::userMsg("A program exception occurred.  This function will be canceled.", KLVStyle::failure, nullptr);
     result = RC_FAILED;

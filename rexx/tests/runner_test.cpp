@@ -1,5 +1,6 @@
 // The command-file runner: arguments, failures, registration, Regina's own
 // behaviour where it matters, and one run at a time.
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include "rexx_fixture.h"
@@ -55,24 +56,80 @@ TEST_F(RexxRunTest, FailedFilesGiveTheMessageAndNoNameStaysRegistered) {
   EXPECT_FALSE(IsRegistered("SetHeaderLine"));
 }
 
-TEST_F(RexxRunTest, NoVariableQuestionEndsTheRunEvenWhenTrapped) {
-  definePerson();
-  const std::string body = "signal on syntax name out\n"
-                           "call SetDefaultType " + std::to_string(person) + "\n"
-                           "call SetHeaderLine 'Last Name'\n"
-                           "drop LastName\n"
-                           "line = MakeOutputLine()\n"
-                           "call DisplayMessage 'went on'\n"
-                           "exit 0\nout: exit 0\n";
-  ITesting::queueResponses({IMessageBox::no});
-  EXPECT_EQ(runScript(body), RC_FAILED);
-  EXPECT_EQ(messages(), (std::vector<std::string>{"The Rexx Variable LastName is not known.  Continue?", failedText}));
+// What the file printed with SAY while it ran.
+template <typename Run> std::string SaidWhile(Run run) {
+  testing::internal::CaptureStdout();
+  run();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
 
-  // Yes goes on with the empty text, not the variable's name.
+TEST_F(RexxRunTest, NoVariableQuestionEndsTheRunAndNoTrapActs) {
+  definePerson();
+  const std::string type = std::to_string(person);
+  // The traps a file may set before the question; each label "out" runs the
+  // trap's code, and "sub" calls the question from inside a procedure.
+  struct Trap {
+    const char* what;
+    const char* set;
+  } traps[] = {
+      {"no trap", ""},
+      {"SIGNAL ON SYNTAX", "signal on syntax name out\n"},
+      {"SIGNAL ON ERROR", "signal on error name out\n"},
+      {"SIGNAL ON FAILURE", "signal on failure name out\n"},
+      {"SIGNAL ON HALT", "signal on halt name out\n"},
+      {"CALL ON HALT", "call on halt name out\n"},
+      {"CALL ON ERROR", "call on error name out\n"},
+      {"SYNTAX and HALT", "signal on syntax name out\nsignal on halt name out\n"},
+      {"HALT in a procedure", "signal on syntax name out\ncall sub\n"},
+  };
+  // What the trap's code would do first: print, show, or save a record.
+  const std::string actions[] = {
+      "say 'trap said'\n",
+      "call DisplayMessage 'trap ran'\n",
+      "call GetRec 0, " + type + "\ncall SetField 1, 'Trapped'\ncall SaveRec\n",
+  };
+  const std::string stopping = "call SetDefaultType " + type + "\n"
+                               "call SetHeaderLine 'Last Name'\n"
+                               "drop LastName\n"
+                               "line = MakeOutputLine()\n";
+  // Whatever follows the question would show that the file went on; the
+  // command would raise ERROR and FAILURE is no command's.
+  const std::string wentOn = "'no such command'\n"
+                             "say 'went on'\n"
+                             "call DisplayMessage 'went on'\n"
+                             "exit 0\n";
+  for (const Trap& trap : traps) {
+    for (const std::string& action : actions) {
+      std::string body = trap.set;
+      if (std::string(trap.what) == "HALT in a procedure")
+        body += wentOn + "sub: procedure\nsignal on halt name out\n" + stopping + "return\n";
+      else
+        body += stopping + wentOn;
+      body += "out:\n" + action + "say 'trap said'\ncall DisplayMessage 'trap ran'\nreturn\n";
+      const unsigned long records = dir->db->numRecs();
+      ITesting::queueResponses({IMessageBox::no});
+      int rc = 0;
+      const std::string said = SaidWhile([&] { rc = runScript(body); });
+      const std::string where = std::string(trap.what) + ", trap first does: " + action;
+      EXPECT_EQ(rc, RC_FAILED) << where;
+      EXPECT_EQ(said, "") << where;
+      EXPECT_EQ(messages(), (std::vector<std::string>{"The Rexx Variable LastName is not known.  Continue?", failedText}))
+          << where;
+      EXPECT_EQ(dir->db->numRecs(), records) << where;
+    }
+  }
+
+  // Yes goes on with the empty text, not the variable's name, and prints again.
   ITesting::queueResponses({IMessageBox::yes});
-  EXPECT_EQ(runScript("call SetDefaultType " + std::to_string(person) +
-                      "\ncall SetHeaderLine 'Last Name'\ncall DisplayMessage '[' || MakeOutputLine() || ']'\n"),
-            0);
+  int rc = 0;
+  const std::string said = SaidWhile([&] {
+    rc = runScript("call SetDefaultType " + type +
+                   "\ncall SetHeaderLine 'Last Name'\ncall DisplayMessage '[' || MakeOutputLine() || ']'\n"
+                   "say 'went on'\n");
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(said, "went on\n");
   EXPECT_EQ(messages(), (std::vector<std::string>{"The Rexx Variable LastName is not known.  Continue?", "[]"}));
 }
 
