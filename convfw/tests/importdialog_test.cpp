@@ -3,6 +3,7 @@
 // database without the target types; the date format from the profile only.
 #include <fstream>
 #include <iterator>
+#include <set>
 #include "idll.h"
 #include "import_fixture.h"
 #include "iprofile.h"
@@ -130,6 +131,44 @@ TEST_F(ImportDialog, TheDateFormatComesFromTheProfileOnly) {
     KLVDate::setDefaultFormat(KLVDate::Formats(c.start));
     ASSERT_EQ(ConvertFwData(module.get(), fw.c_str()), 0);
     EXPECT_EQ(KLVDate::defaultFormat(), KLVDate::Formats(c.want)) << c.profile;
+  }
+}
+
+// The menu's road into the loaded library, as the program takes it: the format
+// the import sets from the profile is the one the core then shows dates in.
+TEST_F(ImportDialog, TheLoadedImportSetsTheFormatTheCoreShowsDatesIn) {
+  writeStandardSet(fw);
+  IProfile::userProfile().addOrReplaceElementWithKey("Date Format", 2L, "Fernwick");
+  KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
+  const unsigned long before = count();
+  CurProgram = &dir->program;
+  std::vector<std::string> shown;
+  ITesting::queueModalActions({[](IFrameWindow& f) {
+                                 auto& d = dynamic_cast<AImportExportDialog&>(f);
+                                 d.list->select(d.list->locateText("Import Fernwick V1.x Data", true));
+                                 ITesting::sendCommand(d, 1);
+                               },
+                               [&](IFrameWindow& f) {
+                                 // The library's own dialog, whose classes are its own.
+                                 IWindow* path = f.windowWithId(FW_IMPORT_PATH);
+                                 ASSERT_NE(path, nullptr);
+                                 path->setText((fw + "/").c_str());
+                                 ITesting::sendCommand(f, 1);
+                                 shown = messages();
+                               }});
+  EXPECT_EQ(ImportExportData(module.get()), 0);
+  CurProgram = nullptr;
+  EXPECT_EQ(shown, std::vector<std::string>{"Done importing from Fernwick."});
+  EXPECT_EQ(KLVDate::defaultFormat(), KLVDate::Formats(2));
+  // The imported actions' dates as the core's records give them: dd/mm/yy.
+  std::set<std::string> dayMonthYear;
+  for (unsigned code : {kDay1, kDay2, kDay3})
+    dayMonthYear.insert(KLVDate(static_cast<unsigned short>(code)).asString(KLVDate::Formats(2), KLVDate::defaultYearFormat()).std());
+  const std::vector<unsigned long> actions = itemsOfType(type("Action"), before + 1);
+  ASSERT_EQ(actions.size(), 4u);
+  for (unsigned long n : actions) {
+    const std::string date = item(n)->getField(3, 0, 0).std();
+    EXPECT_EQ(dayMonthYear.count(date), 1u) << date;
   }
 }
 

@@ -4,6 +4,7 @@
 // fall and what they add up to.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "klvmodules.h"
 #include "timemodules_fixture.h"
 #include "print.h"
+#include "report_fixture.h"
 
 namespace {
 
@@ -199,6 +201,47 @@ TEST_F(ModuleReports, ReportsAndScriptsShowDatesInTheFormatTheUserChose) {
   messages();
   EXPECT_EQ(ProcessKLVRexxFile(dir->module, nullptr, nullptr, "date.cmd", "", 0, nullptr, nullptr), 0);
   EXPECT_EQ(messages(), (std::vector<std::string>{"date " + chosen}));
+  KLVDate::setDefaultFormat(oldFormat);
+  KLVDate::setDefaultYearFormat(oldYears);
+}
+
+// Today's date as year-month-day with four digits, read from the clock and not
+// through the date class, whose format is what is being tested.
+static std::string TodayYearMonthDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// A current-date control is drawn by the reports library itself (a date field
+// is formatted in the core), so only it shows whether the library reads the
+// format the user chose or a copy of its own.
+TEST_F(ModuleReports, TheCurrentDateAndADateFieldPrintInTheFormatTheUserChose) {
+  const KLVDate::Formats oldFormat = KLVDate::defaultFormat();
+  const KLVDate::YearFormats oldYears = KLVDate::defaultYearFormat();
+  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
+  const unsigned long type = mp + 1;
+  KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
+  KLVDate::setDefaultYearFormat(KLVDate::fourDigits);
+  add(type, {{1, "Int", std::to_string(named(person, "Ann Ames"))}, {2, "Date", "2026-03-02"}});
+
+  reportstest::ReportBuilder b(*dir, type);
+  b.section("Report Header", 0, 1000, 738, 74);
+  b.text(37, 1030, "Printed:");
+  b.field(200, 1030, 0)->specialControlId.value = curDateControlId;
+  b.section("Report Body", 0, 900, 738, 37);
+  b.text(37, 910, "Date:");
+  b.field(200, 910, 2);
+  const unsigned long report = b.save();
+  const std::string before = TodayYearMonthDay();
+  const std::vector<std::string> texts = printed(report, type, "current-date-chosen-format");
+  std::string today = TodayYearMonthDay();
+  if (texts.size() > 1 && texts[1] == before) today = before;
+  EXPECT_EQ(texts, (std::vector<std::string>{"Printed:", today, "Date:", "2026-03-02"}));
+  EXPECT_EQ(messages(), std::vector<std::string>{});
   KLVDate::setDefaultFormat(oldFormat);
   KLVDate::setDefaultYearFormat(oldYears);
 }
