@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -162,6 +163,26 @@ bool DeregisterRun() {
   return DeregisterAll();
 }
 
+// Regina sets handlers of its own for SIGINT, SIGTERM and SIGHUP when a thread's
+// interpreter starts and leaves them set: the program would then no longer end
+// when asked to, and would jump into unmapped code once the interpreter's
+// library is unloaded. Between runs they are the program's.
+class ProgramSignals {
+public:
+  ProgramSignals() {
+    for (size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], nullptr, &saved[i]);
+  }
+  ~ProgramSignals() {
+    for (size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], &saved[i], nullptr);
+  }
+  ProgramSignals(const ProgramSignals&) = delete;
+  ProgramSignals& operator=(const ProgramSignals&) = delete;
+
+private:
+  static constexpr int kept[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[std::size(kept)]{};
+};
+
 void Fail(const char* text, IWindow* owner) { KLVMsg::userMsg(text, KLVStyle::failure, owner); }
 
 // Ends the run's state; true when every registration was removed.
@@ -261,6 +282,7 @@ int CallRexxFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owne
     return RC_FAILED;
   }
   int result = RC_FAILED;
+  ProgramSignals signals;
   try {
     result = RunFile(module, statusWindow, owner, fileName, firstArg, NumArgs, args, search);
   } catch (const IException&) {

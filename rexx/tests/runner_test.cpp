@@ -1,5 +1,6 @@
 // The command-file runner: arguments, failures, registration, Regina's own
 // behaviour where it matters, and one run at a time.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -131,6 +132,33 @@ TEST_F(RexxRunTest, NoVariableQuestionEndsTheRunAndNoTrapActs) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(said, "went on\n");
   EXPECT_EQ(messages(), (std::vector<std::string>{"The Rexx Variable LastName is not known.  Continue?", "[]"}));
+}
+
+void ProgramHandler(int) {}
+
+// The interpreter's own handlers of these signals would stay set after a run.
+TEST_F(RexxRunTest, TheProgramsSignalHandlersAreItsOwnAfterEveryRun) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction mine{};
+  mine.sa_handler = ProgramHandler;
+  sigemptyset(&mine.sa_mask);
+  struct sigaction before[3]{};
+  for (size_t i = 0; i < 3; ++i) sigaction(signals[i], &mine, &before[i]);
+  struct Case {
+    const char* what;
+    std::string body;
+    int rc;
+  } cases[] = {{"a run", "call DisplayMessage 'ran'\n", 0}, {"a failed run", "x = (1\n", RC_FAILED}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(runScript(c.body), c.rc) << c.what;
+    for (int sig : signals) {
+      struct sigaction now{};
+      sigaction(sig, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, &ProgramHandler) << c.what << ", signal " << sig;
+    }
+  }
+  for (size_t i = 0; i < 3; ++i) sigaction(signals[i], &before[i], nullptr);
+  messages();
 }
 
 TEST_F(RexxRunTest, UnknownNamesAndCommandsRunNothingInTheShell) {
