@@ -6,6 +6,7 @@
 #include <fstream>
 #include <cstdio>
 #include "klvvdb.h"
+#include "itemdump.h"
 #include "program_fixture.h"
 
 using namespace maintest;
@@ -17,22 +18,6 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kQuiet{"/NOMULTIUSER", "/NOLOGO"};
 
 void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
-
-// The records of the data directory as the dump tool writes them, but for the
-// user's layout of the main folder (record 33), which each shut-down stores.
-std::string Dump() {
-  std::string out;
-  FILE* p = popen(("'" + ProgramFolder() + "klvdump' . 2>&1").c_str(), "r");
-  if (!p) return out;
-  char line[4096];
-  while (fgets(line, sizeof line, p)) {
-    const std::string l = line;
-    if (l.rfind("#33 ", 0) == 0 || l.rfind("#33.", 0) == 0) continue;
-    out += l;
-  }
-  pclose(p);
-  return out;
-}
 
 // The "Please wait" window, when one is shown.
 IWindow* StatusWindow() {
@@ -82,7 +67,7 @@ TEST(StartUpScripts, ACopyIntoASecondDatabaseLeavesTheItemDatabaseAsItWas) {
     if (m.text.std().rfind("types ", 0) == 0) types = m.text.std().substr(6);
   ASSERT_FALSE(types.empty());
   const std::string first = types.substr(0, types.find(' ')), second = types.substr(types.find(' ') + 1);
-  const auto before = Dump();
+  const auto before = DumpItems();
 
   WriteFile("copy.cmd",
             "/* copy */\n"
@@ -105,7 +90,7 @@ TEST(StartUpScripts, ACopyIntoASecondDatabaseLeavesTheItemDatabaseAsItWas) {
     return all;
   }();
   EXPECT_TRUE(watch.pictured);
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(DumpItems(), before);
   KLVVDb out("second.db", KLVFile::openSharedRead);
   unsigned long type = 0;
   ASSERT_EQ(out.getTypeWithoutLoading(1, type), 0);
@@ -124,7 +109,7 @@ TEST(StartUpScripts, ACopyIntoASecondDatabaseLeavesTheItemDatabaseAsItWas) {
   ASSERT_TRUE(own.started);
   EXPECT_TRUE(Shown(own, "is the program's own item database"));
   EXPECT_TRUE(Shown(own, "saved 0"));
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(DumpItems(), before);
 }
 
 TEST(StartUpScripts, AStatusWindowScriptRunsTwentyTimesWithoutAFault) {
