@@ -57,6 +57,8 @@ Admission admitWrite(size_t size) {
 std::atomic<bool> writeFailureShown{false};
 
 void reportWriteFailure(const KLVFile& file, int err) {
+  // The user has heard that nothing of that directory is saved.
+  if (file.isReadOnly()) return;
   if (writeFailureShown.exchange(true)) return;
   std::string text = IResourceLibrary::user().loadString(kMsgWriteFailed).std();
   std::string name = file.name.std(), cause = err ? std::strerror(err) : "the file is not open";
@@ -155,11 +157,20 @@ off_t readChunks(int fd, char* buffer, size_t size, Take take) {
 // A file that cannot be opened for writing because its directory cannot be
 // written (a read-only medium or folder): the user hears it once for each
 // directory, with its name, since nothing of what is changed there is saved.
-void tellUnwritableDirectory(const std::string& path, int err) {
-  if (err != EROFS && err != EACCES) return;
+std::string directoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (::access(dir.c_str(), W_OK) == 0) return;   // only the file itself is read-only
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A writable open refused because neither the file nor its directory may be
+// written (not just the file: that is a fault of that file alone).
+bool inUnwritableDirectory(const std::string& path, int err) {
+  return (err == EROFS || err == EACCES) && ::access(directoryOf(path).c_str(), W_OK) != 0;
+}
+
+void tellUnwritableDirectory(const std::string& path, int err) {
+  if (!inUnwritableDirectory(path, err)) return;
+  std::string dir = directoryOf(path);
   char resolved[PATH_MAX];
   if (::realpath(dir.c_str(), resolved)) dir = resolved;
   static std::mutex guard;
@@ -214,13 +225,32 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     }
     if (errno != EEXIST) break;   // else someone made it just now: open it
   }
+  // A file of a directory that cannot be written is still read: the user
+  // looks at the data, and every change of it fails without a word more than
+  // the one said of the directory. Nobody can change it, so it is read as a
+  // file of one user, without locks.
+  bool readOnly = false;
+  if (fd < 0 && writable && inUnwritableDirectory(path, errno)) {
+    const int refused = errno;
+    fd = ::open(path.c_str(), O_CLOEXEC | O_RDONLY);
+    if (fd >= 0) {
+      readOnly = true;
+      mode = openRead;
+      openMode = mode;
+      shared = 0;
+      writable = false;
+    }
+    errno = refused;
+  }
   if (fd < 0) {
     openErrno_ = errno;
     if (writable) tellUnwritableDirectory(path, openErrno_);
     errno = openErrno_;
     return errno == ENOENT && parentExists(path) ? RC_OPEN_FAILED : RC_OPEN_FAILED2;
   }
-  openErrno_ = 0;
+  openErrno_ = readOnly ? EROFS : 0;
+  if (readOnly) tellUnwritableDirectory(path, EROFS);
+  readOnly_ = readOnly;
 
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -265,6 +295,11 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   return created ? RC_FILE_CREATED : RC_OK;
 }
 
+int KLVFile::inReadOnlyDirectory(const char* path) {
+  const std::string dir = directoryOf(KLVFileInternal::nativePath(path ? path : ""));
+  return ::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES) ? 1 : 0;
+}
+
 int KLVFile::close() {
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && isOpen && batch->touches(this)) {
     batch->closeLater(this);
@@ -280,6 +315,7 @@ int KLVFile::close() {
   shareHandle_ = -1;
   handle = 0;
   isOpen = 0;
+  readOnly_ = false;
   position_ = 0;
   delete blocks_;
   blocks_ = nullptr;

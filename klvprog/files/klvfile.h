@@ -110,6 +110,13 @@ public:
   // An empty name reopens the name the object holds.
   int open(const KLVString& fileName, openModes mode);
   int close();   // always 0
+  // Opened for reading only although a writable mode was asked for: the file's
+  // directory cannot be written (the user was told once). Its open mode is then
+  // openRead, and its writes fail.
+  bool isReadOnly() const { return readOnly_; }
+  // 1 when the directory of the file of that name cannot be written (a
+  // read-only medium or folder): nothing there can be saved.
+  static int inReadOnlyDirectory(const char* path);
 
   int setFilePos(unsigned long position, unsigned long* newPosition = nullptr);   // 0 or RC_POSITION_FAILED
   unsigned long filePos();                                                        // KLVFILE_END on failure
@@ -225,6 +232,7 @@ private:
 
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   int openErrno_ = 0;            // why the last open failed, for the write failure's message
+  bool readOnly_ = false;        // opened for reading only: its directory cannot be written
   unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
   KLVFileLocks* locks_ = nullptr;
   KLVFileBlocks* blocks_ = nullptr;

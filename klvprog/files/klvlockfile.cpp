@@ -265,6 +265,9 @@ KLVFile* KLVFile::sharedLockFile() {
 }
 
 int KLVFile::shouldUseLockFile() {
+  // Files of a directory that cannot be written are only read (klvfile.cpp):
+  // they take no locks, and the lock file could hold none.
+  if (inReadOnlyDirectory("lockfile.dbt")) return 0;
   if (KLVFileInternal::osType() != 1) return 1;
   return KLVFileName("lockfile.dbt").doesFileExist();
 }

@@ -167,7 +167,10 @@ int AMainOptions::saveProfile() {
                   StoreKey(shared, ColorKey(defaultSettings),
                            Number(static_cast<long>(defaultSettings.color.asRGBLong()))) &&
                   StoreKey(shared, ColorKey(folderSettings), Number(static_cast<long>(folderSettings.color.asRGBLong())));
-    if (!stored || shared.save() != RC_OK) throw IAccessError("options.dbo");
+    // A data directory that cannot be written has been told of once; the
+    // user's own preferences are still kept.
+    if (!stored || (shared.save() != RC_OK && !KLVFile::inReadOnlyDirectory(kOptionsFile)))
+      throw IAccessError("options.dbo");
     IProfile user = IProfile::userProfile();
     user.addOrReplaceElementWithKey("DefaultPrinter", DefaultPrinter, kProfileApp);
     user.addOrReplaceElementWithKey("ExperienceLevel", ExperienceLevel.value, kProfileApp);

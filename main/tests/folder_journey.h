@@ -55,4 +55,14 @@ inline KLVRec* ShownRecord(IFrameWindow& window) {
   return browse ? browse->curRec : nullptr;
 }
 
+// Types the text into the record window's field bound to the field number.
+inline bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
+  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
+  KLVRecView* view = browse ? browse->currentView() : nullptr;
+  KLVControlInfo* info = view ? view->descriptor(view->findControlNumForField(static_cast<int>(fieldNum))) : nullptr;
+  if (!info || !info->control) return false;
+  info->control->controlWindow()->setText(text);
+  return true;
+}
+
 }  // namespace maintest

@@ -23,16 +23,6 @@ namespace {
 
 const std::vector<std::string> kModules{"/NOMULTIUSER", "/NOLOGO"};
 
-// Types the text into the record window's field bound to the field number.
-bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
-  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
-  KLVRecView* view = browse ? browse->currentView() : nullptr;
-  KLVControlInfo* info = view ? view->descriptor(view->findControlNumForField(static_cast<int>(fieldNum))) : nullptr;
-  if (!info || !info->control) return false;
-  info->control->controlWindow()->setText(text);
-  return true;
-}
-
 constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
 
 }  // namespace

@@ -2,11 +2,15 @@
 // icon by its text and opening it as the user does, with a double click.
 #pragma once
 #include <string>
+#include <vector>
 #include "folder.h"
 #include "icontainer.h"
+#include "ientryfd.h"
 #include "calendar.h"
 #include "iprinter.h"
+#include "klvfindwindow.h"
 #include "klvmainwindow.h"
+#include "klvselectrows.h"
 #include "klvviewcontrols.h"
 #include "program_fixture.h"
 #include "testing.h"
@@ -117,5 +121,58 @@ public:
 private:
   std::vector<IPrintQueue> queues_;
 };
+
+// The rows of Find Free Text's list for the text, as the user asks for them:
+// the text typed into the Find window, its List button clicked; both windows
+// are written as pictures and closed.
+inline std::vector<std::string> FreeTextList(AMainWindow& w, const std::string& wanted, const std::string& findPicture,
+                                             const std::string& listPicture) {
+  std::vector<std::string> rows;
+  AFolderWindow* folder = OpenMainFolderIcon(w, "Find Items");
+  if (!folder) {
+    ADD_FAILURE() << "no Find Items folder";
+    return rows;
+  }
+  AFolderIcon* freeText = IconNamed(*folder->container, "Find Free Text");
+  if (!freeText) {
+    ADD_FAILURE() << "no Find Free Text icon";
+    return rows;
+  }
+  bool listed = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions(
+      {[&](IFrameWindow& find) {
+         auto* window = dynamic_cast<KLVFindWindow*>(&find);
+         ASSERT_TRUE(window && window->buttonBar && window->buttonBar->list);
+         auto* text = dynamic_cast<IEntryField*>(FindDescendant(find, [](IWindow* c) {
+           auto* e = dynamic_cast<IEntryField*>(c);
+           return e && e->text().isEmpty();
+         }));
+         ASSERT_NE(text, nullptr);
+         text->setFocus();
+         for (char c : wanted) ITesting::pressCharacter(*text, c);
+         EXPECT_EQ(text->text().std(), wanted);
+         EXPECT_TRUE(ITesting::writePicture(find, (PictureDir() + findPicture).c_str()));
+         ClickMiddle(*window->buttonBar->list);
+         EXPECT_TRUE(ITesting::waitUntil([&] { return listed; }, 5000));
+         ITesting::sendCommand(find, 2);
+       },
+       [&](IFrameWindow& results) {
+         listed = true;
+         auto* list = dynamic_cast<IContainer*>(
+             FindDescendant(results, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
+         ASSERT_NE(list, nullptr);
+         ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
+         ITesting::processEventsFor(200);
+         for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+           if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+         EXPECT_TRUE(ITesting::writePicture(results, (PictureDir() + listPicture).c_str()));
+         ITesting::sendCommand(results, 2);
+       }});
+  EXPECT_TRUE(OpenIcon(*folder->container, freeText));
+  ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 10000);
+  ITesting::chooseSystemClose(*folder);
+  return rows;
+}
 
 }  // namespace maintest
