@@ -621,6 +621,8 @@ void BenchTable::print() const {
 
 // The item searches of one run (itembench.cpp), with their SQLite counterparts.
 void RunItemSearchBench(int n, const std::string& dir, BenchTable& table);
+// The system calls of its searches over many records (itembench.cpp).
+void RunItemSyscallCounts(const std::string& base, int n);
 // The calendar over its events (calendarbench.cpp).
 void RunCalendarBench(int n);
 
@@ -678,6 +680,7 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(items);
       }
     table.print();
+    if (countOn) RunItemSyscallCounts(base, countOn);
     return 0;
   }
   for (int n : sizes) {
@@ -720,7 +723,10 @@ int main(int argc, char** argv) {
     }
   }
   table.print();
-  if (countOn) RunSyscallCounts(base, countOn);
+  if (countOn) {
+    RunSyscallCounts(base, countOn);
+    RunItemSyscallCounts(base, countOn);
+  }
   if (tableOnly) return 0;
   for (int n : sizes) RunStartUpBench(n);
   RunReportBench(10000);
