@@ -621,6 +621,8 @@ void BenchTable::print() const {
 
 // The item searches of one run (itembench.cpp), with their SQLite counterparts.
 void RunItemSearchBench(int n, const std::string& dir, BenchTable& table);
+// The system calls of its searches over many records (itembench.cpp).
+void RunItemSyscallCounts(const std::string& base, int n);
 // The calendar over its events (calendarbench.cpp).
 void RunCalendarBench(int n);
 
@@ -636,6 +638,7 @@ int main(int argc, char** argv) {
   bool startUpOnly = false;   // --startup: only the program's start-up
   bool savesOnly = false;     // --saves: only the new saves on the temporary folder
   bool tableOnly = false;     // --table: the table and the system calls, no start-up, report or calendar
+  bool itemsOnly = false;     // --items: only the item searches' rows
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
@@ -645,6 +648,7 @@ int main(int argc, char** argv) {
     else if (a == "--startup") startUpOnly = true;
     else if (a == "--saves") savesOnly = true;
     else if (a == "--table") tableOnly = true;
+    else if (a == "--items") itemsOnly = true;
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
@@ -668,6 +672,17 @@ int main(int argc, char** argv) {
               "may be shared with other work\n",
               base.c_str(), medium.c_str(), runs);
   BenchTable table;
+  if (itemsOnly) {
+    for (int n : sizes)
+      for (int run = 0; run < runs; ++run) {
+        std::string items = scratch(base);
+        RunItemSearchBench(n, items, table);
+        std::filesystem::remove_all(items);
+      }
+    table.print();
+    if (countOn) RunItemSyscallCounts(base, countOn);
+    return 0;
+  }
   for (int n : sizes) {
     const Work w = makeWork(n);
     for (int run = 0; run < runs; ++run) {
@@ -708,7 +723,10 @@ int main(int argc, char** argv) {
     }
   }
   table.print();
-  if (countOn) RunSyscallCounts(base, countOn);
+  if (countOn) {
+    RunSyscallCounts(base, countOn);
+    RunItemSyscallCounts(base, countOn);
+  }
   if (tableOnly) return 0;
   for (int n : sizes) RunStartUpBench(n);
   RunReportBench(10000);

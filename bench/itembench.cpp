@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+#include "benchsyscalls.h"
 #include "benchtable.h"
 #include "counting_search.h"
 #include "datadir_fixture.h"
@@ -95,9 +97,13 @@ void RunQuickListSaveBench(int n) {
   std::printf("  %-46s %12.0f /s\n", "all saves", n / Seconds(all));
 }
 
-}  // namespace
+// System calls of the two searches that read many records, ours and SQLite's:
+// per search.
+struct ItemSyscalls {
+  std::string startsWith[2], freeText[2];
+};
 
-void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
+void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemSyscalls* counts) {
   const std::string medium = BenchMedium(dirPath);
   std::vector<std::string> titles;
   for (int i = 0; i < n; ++i) titles.push_back(Title(i));
@@ -149,18 +155,27 @@ void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
     }
     ours[2] = lookups / Seconds(t0);
 
+    auto startsWith = [&] {
+      CountingSearch range(0, type, "", nullptr, 0);
+      range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, "river 1", 0);
+      range.setBestIndex(nullptr);
+      if (Walk(books, range) != riverOnes) std::abort();
+    };
+    auto freeText = [&] {
+      CountingSearch text(0, type, "NEEDLE", nullptr, 0);
+      text.setBestIndex(nullptr);
+      if (Walk(books, text) != needles) std::abort();
+    };
     t0 = Clock::now();
-    CountingSearch range(0, type, "", nullptr, 0);
-    range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, "river 1", 0);
-    range.setBestIndex(nullptr);
-    if (Walk(books, range) != riverOnes) std::abort();
+    startsWith();
     ours[3] = 1 / Seconds(t0);
-
     t0 = Clock::now();
-    CountingSearch text(0, type, "NEEDLE", nullptr, 0);
-    text.setBestIndex(nullptr);
-    if (Walk(books, text) != needles) std::abort();
+    freeText();
     ours[4] = 1 / Seconds(t0);
+    if (counts) {
+      counts->startsWith[0] = SyscallsPer(CountSyscalls(startsWith), 1);
+      counts->freeText[0] = SyscallsPer(CountSyscalls(freeText), 1);
+    }
   }
 
   sqlite3* db = nullptr;
@@ -199,6 +214,10 @@ void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
   t0 = Clock::now();
   if (Rows(text) != needles) std::abort();
   theirs[4] = 1 / Seconds(t0);
+  if (counts) {
+    counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { Rows(starts); }), 1);
+    counts->freeText[1] = SyscallsPer(CountSyscalls([&] { Rows(text); }), 1);
+  }
   for (auto* s : {insert, list, equal, starts, text}) sqlite3_finalize(s);
   sqlite3_close(db);
 
@@ -207,7 +226,30 @@ void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
                                  "items: free text over all items"};
   for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours[k], theirs[k]);
 
+}
+
+}  // namespace
+
+void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
+  RunItemSearches(n, dirPath, table, nullptr);
   static bool quickListsRun = false;
   if (!quickListsRun) RunQuickListSaveBench(20000);
   quickListsRun = true;
+}
+
+void RunItemSyscallCounts(const std::string& base, int n) {
+  BenchTable unused;
+  ItemSyscalls counts;
+  const std::string dir = base + "/klvbench-items-syscalls";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  RunItemSearches(n, dir, unused, &counts);
+  std::filesystem::remove_all(dir);
+  std::printf("\nsystem calls of the item searches, %d items (strace -c while the search runs; per search)\n%-40s "
+              "%-48s %s\n",
+              n, "operation", "ours", "SQLite");
+  std::printf("%-40s %-48s %s\n", "items: title starts with \"river 1\"", counts.startsWith[0].c_str(),
+              counts.startsWith[1].c_str());
+  std::printf("%-40s %-48s %s\n", "items: free text over all items", counts.freeText[0].c_str(),
+              counts.freeText[1].c_str());
 }

@@ -46,7 +46,7 @@ int ClearIndexFile(KLVDb* db, INDEX_TAG& tag) {
   if (!tag.file.isOpen) {
     KLVFile::openModes mode =
         db->openMode >= KLVFile::openSharedRead ? KLVFile::openSharedCreate : KLVFile::openCreate;
-    if (IsError(tag.file.open(tag.fileName, mode))) {
+    if (IsError(OpenIndexFile(db, unsigned(&tag - db->indexTags), mode))) {
       ShowRebuildFailure(DBSTR_REBUILD_OPEN_FAILED, tag);
       return RC_OPEN_FAILED2;
     }
@@ -240,6 +240,13 @@ int WriteEmptyIndexHeader(INDEX_TAG* tag) {
   return rc == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
+int OpenIndexFile(KLVDb* db, unsigned int i, int mode) {
+  INDEX_TAG& tag = db->indexTags[i];
+  const int rc = tag.file.open(tag.fileName, KLVFile::openModes(mode));
+  if (!IsError(rc) && !(tag.flags & INDEX_FLAG_QUICKLIST)) tag.file.keepBlocks(&db->changes, i + 1, INDEX_BLOCK_SIZE);
+  return rc;
+}
+
 int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned int indexNum) {
   switch (command) {
     case INDEXCMD_OPEN: {
@@ -251,11 +258,8 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
       for (unsigned int i = first; i < last; ++i) {
         INDEX_TAG& tag = db->indexTags[i];
         if (tag.file.isOpen) continue;
-        int rc = tag.file.open(tag.fileName, KLVFile::openModes(db->openMode));
+        int rc = OpenIndexFile(db, i, db->openMode);
         if (IsError(rc)) return RC_OPEN_FAILED2;
-        // The tree's blocks are kept between operations, checked against the
-        // table's change counter; quick lists are read whole and keep nothing.
-        if (!(tag.flags & INDEX_FLAG_QUICKLIST)) tag.file.keepBlocks(&db->changes, i + 1, INDEX_BLOCK_SIZE);
         if (rc == RC_FILE_CREATED) tag.flags |= INDEX_FLAG_REBUILD;
         else opened.push_back(i);
       }

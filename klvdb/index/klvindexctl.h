@@ -50,6 +50,10 @@ void MarkIndexForRebuild(INDEX_TAG& tag);
 // (12110). The caller holds no lock of the table. 0, or the rebuild's failure
 // (the index then stays flagged, and the next save rebuilds it).
 int RebuildDamagedIndex(KLVDb* db, unsigned int i, KLVRec* proto);
+// Opens the file of index i (0-based) of the table in mode; a B-tree keeps its
+// blocks between operations, checked against the table's change counter (quick
+// lists are read whole and keep nothing). The open's result.
+int OpenIndexFile(KLVDb* db, unsigned int i, int mode);
 // The header of an empty index file at its start: 1, 0, 0, 0 for a B-tree,
 // "QuickList" and a line feed for a quick list. 0 or 110011.
 int WriteEmptyIndexHeader(INDEX_TAG* tag);

@@ -48,6 +48,16 @@ public:
   // anything but -11010 and returns the record (or none). The base declines.
   virtual KLVRec* newRecHook(int& result, KLVRec* navigating, int command, unsigned long recNum,
                              KLVRec* passed, unsigned int flags, unsigned long extra);
+  // Walks of variable-slot tables ask prepareStoredTest once per navigation;
+  // when it is true, mayMatchStored is asked before each record is decoded for
+  // compareToRec, with the navigating record, the stored type, flag byte and
+  // body bytes. false only when the record cannot match: it is passed over
+  // undecoded.
+  virtual bool prepareStoredTest() { return false; }
+  virtual bool mayMatchStored(KLVRec* /*navigating*/, unsigned long /*type*/, unsigned int /*status*/,
+                              const unsigned char* /*body*/, unsigned long /*length*/) {
+    return true;
+  }
   virtual int usesIndex() { return indexNum > 0; }
   virtual void restorePosition() { curEntry = savedEntry; }
   virtual void savePosition() { savedEntry = curEntry; }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvprog.h"
@@ -183,6 +184,8 @@ class VariableSource : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
   void useSlots(SlotRun* run) { slots_ = run; }
+  // A search that tests the stored bytes before a record is decoded.
+  void testStored(KLVDbSearch* search) { tester_ = search; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
             KLVRec*& rec) override {
@@ -191,6 +194,11 @@ public:
     if ((slots_ ? slots_->get(recNum, image) : db->readSlot(recNum, image)) != RC_OK) return Read::giveUp;
     // The slot tells whether the record is deleted before any object is made.
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
+    if (tester_) {
+      if (db->readBodyBytes(image, body_, &bodySize_) != RC_OK) return Read::giveUp;
+      if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), body_.data(), body_.size()))
+        return Read::skipped;
+    }
     auto* again = dynamic_cast<KLVVDbRec*>(reuse);
     KLVRec* made = again && again->db == db && !again->saveHooks && !(again->ramFlags & RECFLAG_INUSE) &&
                            again->reusableFor(KLVSlot::type(image))
@@ -213,6 +221,8 @@ public:
 private:
   KLVVDbRec* self_;
   SlotRun* slots_ = nullptr;
+  KLVDbSearch* tester_ = nullptr;
+  std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
 
@@ -306,6 +316,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     run = std::make_unique<SlotRun>(static_cast<KLVVDb*>(db), step, n, true);
     variable->useSlots(run.get());
   }
+  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
   // The record passed in may take the next record when it is deleted whatever
   // comes.
   KLVRec* reuse = passed && passed != self && (flags & DBFLAG_DELETE_PASSED) && !(flags & DBFLAG_KEEP_PASSED) &&
@@ -386,6 +397,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
         // slot while this user waited has changed it: it is read again under the
         // lock, so that the user never goes on from what that save replaced.
         KLVRec* fresh = nullptr;
+        if (variable) variable->testStored(nullptr);   // taken whatever it holds now
         if (KLVFile::threadLockWaits() != waitsBefore && (rec->ramFlags & RECFLAG_INUSE) &&
             source.read(rec->recNum, flags | DBFLAG_ALLOW_DELETED, AcceptDeleted, nullptr, fresh) == Read::ok) {
           rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);   // its lock passes to the new object

@@ -81,22 +81,25 @@ int KLVVDb::readSlots(unsigned long first, unsigned long count, unsigned char* i
   return RC_OK;
 }
 
+bool KLVVDb::bodyWithinFile(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long* knownSize) {
+  const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
+  // The slot comes from the file: its body must lie within the body file before
+  // anything is allocated or read for it.
+  if (length == 0) return true;
+  const uint64_t end = uint64_t(offset) + length;
+  if (end <= bodySizeSeen_.load(std::memory_order_relaxed) || (knownSize && end <= *knownSize)) return true;
+  const unsigned long size = fileSize(bodyFile);
+  if (knownSize) *knownSize = size;
+  unsigned long seen = bodySizeSeen_.load(std::memory_order_relaxed);
+  while (size > seen && !bodySizeSeen_.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+  return end <= size;
+}
+
 int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer, unsigned long* knownSize) {
   const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
   buffer = nullptr;
-  // The slot comes from the file: its body must lie within the body file before
-  // anything is allocated or read for it.
-  if (length != 0) {
-    const uint64_t end = uint64_t(offset) + length;
-    if (end > bodySizeSeen_.load(std::memory_order_relaxed) && (!knownSize || end > *knownSize)) {
-      const unsigned long size = fileSize(bodyFile);
-      if (knownSize) *knownSize = size;
-      unsigned long seen = bodySizeSeen_.load(std::memory_order_relaxed);
-      while (size > seen && !bodySizeSeen_.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-      }
-      if (end > size) return RC_READ_FAILED;
-    }
-  }
+  if (!bodyWithinFile(image, knownSize)) return RC_READ_FAILED;
   auto body = std::make_unique<KLVPackBuffer>(length, 1024);
   if (length != 0) {
     if (!body->buffer) return RC_NO_MEMORY;
@@ -105,6 +108,16 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
   }
   buffer = body.release();
   return RC_OK;
+}
+
+int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& bytes,
+                          unsigned long* knownSize) {
+  const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
+  bytes.clear();
+  if (!bodyWithinFile(image, knownSize)) return RC_READ_FAILED;
+  if (length == 0) return RC_OK;
+  bytes.resize(length);
+  return bodyFile.readBlock(offset, length, bytes.data());
 }
 
 int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {

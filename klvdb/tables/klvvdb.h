@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "index.h"
 #include "klvchange.h"
 #include "klvdbsearch.h"
@@ -191,11 +192,17 @@ public:
   // only for a body beyond it, and the answer is kept there.
   int readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
                unsigned long* knownSize = nullptr);
+  // The same body into bytes, which the caller keeps from record to record (it
+  // grows to the longest body): the checks and results of readBody, no buffer made.
+  int readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& bytes,
+                    unsigned long* knownSize = nullptr);
 
   KLVFile bodyFile;
   int uses8BitTypes = 0;
 
 private:
+  // Whether the body a slot names lies within the body file (see readBody).
+  bool bodyWithinFile(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long* knownSize);
   // A size the body file had; it only grows.
   std::atomic<unsigned long> bodySizeSeen_{0};
 };

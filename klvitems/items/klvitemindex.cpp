@@ -74,8 +74,8 @@ int Sign(int d) { return d > 0 ? RC_BEFORE : d < 0 ? RC_AFTER : RC_EQUAL; }
 
 // Case-insensitive compare of at most n bytes of two zero-terminated texts
 // (n 0: no limit); prefix: only over the length of b.
-int CompareText(const char* a, const char* b, size_t limit, bool prefix) {
-  std::string_view va(a), vb(b);
+int CompareText(const char* a, std::string_view vb, size_t limit, bool prefix) {
+  std::string_view va(a);
   if (limit) {
     va = va.substr(0, IText::cutLength(va, limit));
     vb = vb.substr(0, IText::cutLength(vb, limit));
@@ -114,15 +114,33 @@ struct PackedValue {
   KLVPackBuffer buffer{0, 64};
   bool set = false;
   unsigned long type = 0;
-  explicit PackedValue(const KLVFieldInfo* info) {
+  // upTo22: only compared over at most 22 characters.
+  explicit PackedValue(const KLVFieldInfo* info, bool upTo22 = false) {
     if (!info || !info->data) return;
     auto* mutableInfo = const_cast<KLVFieldInfo*>(info);
     if (!mutableInfo->isDataSet()) return;
     type = static_cast<unsigned long>(info->type);
+    if (upTo22 && type == FIELD_TYPE_STRING && info->stored) {
+      // A text is its own key form: over 22 characters it compares the same
+      // cut or not, and no buffer is made for every entry of a walk.
+      text_ = reinterpret_cast<const unsigned char*>(static_cast<KLVString*>(info->data)->c_str());
+      set = true;
+      return;
+    }
     set = mutableInfo->packField(buffer, ITEM_INDEX_STRING_LIMIT) == RC_OK;
     buffer.packByte(0);   // a terminator for a text cut short
   }
+  const unsigned char* bytes() const { return text_ ? text_ : buffer.buffer; }
+
+private:
+  const unsigned char* text_ = nullptr;
 };
+
+// The text before the first wildcard ("*", "?" or "\").
+std::string_view LiteralPrefixOf(const char* text) {
+  std::string_view t(text);
+  return t.substr(0, std::min(t.find_first_of("*?\\"), t.size()));
+}
 
 }  // namespace
 
@@ -248,8 +266,8 @@ KLVFieldInfo* ConditionValue(KLVItemSearch* search, unsigned long fieldNum, unsi
 // the cent as the conditions compare them.
 bool AgreesWithCondition(unsigned long type, const unsigned char* a, KLVFieldInfo* value) {
   if (type == FIELD_TYPE_STRING) {
-    KLVString prefix = LiteralPrefix(*static_cast<KLVString*>(value->data));
-    return CompareText(reinterpret_cast<const char*>(a), prefix.c_str(), 22, true) == 0;
+    return CompareText(reinterpret_cast<const char*>(a), LiteralPrefixOf(static_cast<KLVString*>(value->data)->c_str()),
+                       22, true) == 0;
   }
   if (type == FIELD_TYPE_MONEY) {
     double amount;
@@ -288,10 +306,7 @@ int CompareWithStopValues(const INDEX_ENTRY_E* entry, const AIndexedFieldList& f
 
 }  // namespace
 
-KLVString LiteralPrefix(const KLVString& text) {
-  std::string_view t(text.c_str());
-  return KLVString(std::string(t.substr(0, std::min(t.find_first_of("*?\\"), t.size()))).c_str());
-}
+KLVString LiteralPrefix(const KLVString& text) { return KLVString(std::string(LiteralPrefixOf(text.c_str())).c_str()); }
 
 int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
   return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);
@@ -314,11 +329,11 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
     unsigned int sa = ValueSize(type, a, aEnd);
     if (sa == 0 || a + sa > aEnd) break;
     if (startOpen) {
-      PackedValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr);
+      PackedValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr, true);
       if (!start.set) {
         startOpen = false;
       } else if (TypesAgree(start.type, type, "StartKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareValue(type, a, start.buffer.buffer, false, 22);
+        int rc = CompareValue(type, a, start.bytes(), false, 22);
         if (rc == RC_AFTER) return startPinned ? RC_AFTER : RC_OUT_OF_RANGE;
         if (rc != RC_EQUAL) startPinned = false;
       } else {
@@ -326,15 +341,15 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
       }
     }
     if (stopOpen) {
-      PackedValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr);
+      PackedValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr, true);
       if (!stop.set) {
         stopOpen = false;
       } else if (TypesAgree(stop.type, type, "StopKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareValue(type, a, stop.buffer.buffer, true, 22);
+        int rc = CompareValue(type, a, stop.bytes(), true, 22);
         if (rc == RC_BEFORE) return stopPinned ? RC_BEFORE : RC_OUT_OF_RANGE;
         // A stop text keeps every longer text that begins with it in range, so
         // it pins the field only when it fills the whole key text.
-        const char* text = reinterpret_cast<const char*>(stop.buffer.buffer);
+        const char* text = reinterpret_cast<const char*>(stop.bytes());
         if (rc != RC_EQUAL || (type == FIELD_TYPE_STRING && IText::cutLength(text, 22) < 22)) stopPinned = false;
       } else {
         stopPinned = false;
@@ -363,7 +378,8 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
 int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
-  auto* itemSearch = dynamic_cast<KLVItemTypeSearch*>(search);
+  // Compares, the most frequent calls of a walk, need no search.
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : dynamic_cast<KLVItemTypeSearch*>(search);
   switch (command) {
     case INDEXCMD_BUILDKEY:
       if (!rec || rec->recType() != builder->indexedRecType) return RC_NOTHING_TO_DO;
@@ -401,7 +417,8 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
 
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
-  auto* itemSearch = dynamic_cast<KLVItemTypeSearch*>(search);
+  // Compares, the most frequent calls of a walk, need no search.
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : dynamic_cast<KLVItemTypeSearch*>(search);
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {
@@ -682,7 +699,7 @@ int ReindexItemIndex(AIndexItem* indexItem, KLVDb* db, unsigned int slotNum) {
   };
   if (!tag.file.isOpen) {
     KLVFile::openModes mode = db->openMode >= KLVFile::openSharedRead ? KLVFile::openSharedCreate : KLVFile::openCreate;
-    if (IsError(tag.file.open(tag.fileName, mode))) return fail(DBSTR_REBUILD_OPEN_FAILED, RC_OPEN_FAILED2);
+    if (IsError(OpenIndexFile(db, slotNum, mode))) return fail(DBSTR_REBUILD_OPEN_FAILED, RC_OPEN_FAILED2);
   }
   if (!tag.file.holdsWholeFileLock() &&
       tag.file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)

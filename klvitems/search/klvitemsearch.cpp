@@ -38,6 +38,35 @@ int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   return MATCH_OK;
 }
 
+bool KLVItemSearch::prepareStoredTest() {
+  // Texts that every match holds: the free text, and each all-of condition that
+  // applies to every record (any text field), or to every record of the
+  // search's type (a text field that equals, starts with or contains a value).
+  std::vector<KLVStoredText>& texts = storedTexts_;   // kept: each navigation asks again
+  texts.clear();
+  if (!anyText.isEmpty()) texts.push_back({anyText.std(), 0});
+  for (int i = 0; i < allConditions.numItems; ++i) {
+    KLVFieldMatch* k = allConditions.match(i);
+    if (k->type != FIELD_TYPE_STRING || !k->data || k->fieldNum == RECNUM_FIELDNUM) continue;
+    const KLVString& value = *static_cast<KLVString*>(k->data);
+    if (value.isEmpty()) continue;
+    if (k->recType == 0 && k->fieldNum == 0) {
+      texts.push_back({value.std(), 0});
+    } else if (recType != 0 && k->recType == recType && k->fieldNum != 0 &&
+               (k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH ||
+                k->searchCmd == SEARCH_CONTAINS)) {
+      texts.push_back({value.std(), k->fieldNum});
+    }
+  }
+  storedText_.setTexts(texts);
+  return !storedText_.empty();
+}
+
+bool KLVItemSearch::mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int, const unsigned char* body,
+                                   unsigned long length) {
+  return storedText_.mayHold(navigating, type, body, length);
+}
+
 int KLVItemSearch::isSameSearch(KLVItemSearch* other) {
   if (!other) return 0;
   if (pinnedRecNum != other->pinnedRecNum || indexNum != other->indexNum || recType != other->recType ||

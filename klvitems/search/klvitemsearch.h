@@ -7,6 +7,7 @@
 #include <vector>
 #include "item.h"
 #include "klvfieldmatch.h"
+#include "klvstoredtext.h"
 
 constexpr int MAX_MERGED_INDEXES = 10;
 
@@ -34,6 +35,12 @@ public:
 
   // 0 when rec matches, 10001 when not.
   int compareToRec(KLVRec* rec, void* entry) override;
+  // The free text and the all-of text conditions tested on the stored bytes
+  // before a record is decoded (a class that changes compareToRec's rules must
+  // answer false).
+  bool prepareStoredTest() override;
+  bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
+                      unsigned long length) override;
   // 1 when both searches ask for the same records.
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or
@@ -90,6 +97,8 @@ private:
   int mergedDuplicate(KLVRec* rec);
 
   std::vector<std::unique_ptr<KLVIndirectFieldInfo>> keptValues_;
+  KLVStoredTextTest storedText_;
+  std::vector<KLVStoredText> storedTexts_;
 };
 
 // The number of the first record of type recType whose field fieldNum equals

@@ -1,4 +1,5 @@
-// An item search that counts the records the engine reads and hands it to compare.
+// An item search that counts the records the engine reads (decoded and handed
+// to compare, or passed over on their stored bytes) and those it decodes.
 #pragma once
 #include "klvitemsearch.h"
 
@@ -9,9 +10,17 @@ public:
   using KLVItemSearch::KLVItemSearch;
   int compareToRec(KLVRec* rec, void* entry) override {
     ++reads;
+    ++decoded;
     return KLVItemSearch::compareToRec(rec, entry);
   }
+  bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
+                      unsigned long length) override {
+    const bool may = KLVItemSearch::mayMatchStored(navigating, type, status, body, length);
+    if (!may) ++reads;
+    return may;
+  }
   long reads = 0;
+  long decoded = 0;
 };
 
 }  // namespace itemstest

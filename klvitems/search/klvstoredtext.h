@@ -1,0 +1,50 @@
+// Texts a search needs tested on a record's stored bytes before the record is
+// decoded. A text field's characters lie in the body as they are stored, so a
+// body that does not hold the text (letters compared without case, as the
+// decoded test does) belongs to no record whose text fields hold it, provided
+// every text field of the record's type comes from the body: such types are
+// told apart once per search on an empty record of the type.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class KLVRec;
+
+// 1 when text occurs in bytes, letters a to z without regard to case (the rule
+// of TextContainsNoCase); an empty text always occurs.
+bool BytesContainNoCase(const unsigned char* bytes, size_t length, std::string_view text);
+
+struct KLVStoredText {
+  std::string text;
+  unsigned long fieldNum = 0;   // 0: any text field; else the text field it must lie in
+  bool operator==(const KLVStoredText&) const = default;
+};
+
+class KLVStoredTextTest {
+public:
+  KLVStoredTextTest();
+  ~KLVStoredTextTest();
+  KLVStoredTextTest(const KLVStoredTextTest&) = delete;
+  KLVStoredTextTest& operator=(const KLVStoredTextTest&) = delete;
+
+  // The texts that every matching record holds in a text field (of its own or
+  // of a sub-record); none: no test. What was learnt stays while they are the same.
+  void setTexts(const std::vector<KLVStoredText>& texts);
+  bool empty() const { return texts_.empty(); }
+  // false only when no record of type, made by navigating's record-of-type
+  // rule, with this body can hold every text.
+  bool mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length);
+
+private:
+  struct Kind;
+  const Kind& kindOf(KLVRec* navigating, unsigned long type);
+
+  std::vector<KLVStoredText> texts_;
+  std::vector<std::string> folded_;   // the texts in upper case
+  KLVRec* navigating_ = nullptr;
+  unsigned long definitionSaves_ = 0;
+  std::map<unsigned long, std::unique_ptr<Kind>> kinds_;
+};
