@@ -31,3 +31,17 @@ klv_test_environment() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# Sanitizer runs (build-time test discovery and bundling included): undefined
+# behaviour halts with where it happened; leaks inside system libraries are not
+# ours to mend; races inside uninstrumented system libraries are listed apart.
+klv_sanitizer_environment() {
+  local root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  if [ "${1:-}" = "--asan" ]; then
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/lsan.supp:print_suppressions=0}"
+  elif [ "${1:-}" = "--tsan" ]; then
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tsan.supp}"
+  fi
+}

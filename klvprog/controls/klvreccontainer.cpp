@@ -264,6 +264,9 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
       lastLoaded = static_cast<KLVCnrObj*>(objectAt(n - 1))->recNum;
     }
   });
+  // A loader whose window went while it started read nothing above: there is
+  // nothing to load into, and no block to go on from.
+  if (windowGone_) return 0;
   if (!onLoader) onWindow([&] { setRefreshOn(false); });
   struct RedrawOn {
     KLVRecContainer* c;

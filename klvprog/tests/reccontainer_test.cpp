@@ -181,6 +181,24 @@ TEST_F(RecContainerTest, ClosingTheWindowStopsAndJoinsTheLoader) {
   EXPECT_EQ(source.fetches, after);   // the loader has ended
 }
 
+// The loader has taken a request for the next block and waits for the main
+// thread to say where the rows end when the window closes: it ends quietly,
+// with no assertion (which would end the whole program from the loader).
+TEST_F(RecContainerTest, ClosingTheWindowAsTheLoaderStartsEndsItQuietly) {
+  source.count = 1000;
+  ASSERT_EQ(cnr->loadItems(LOAD_FIRST, 0, 0), 0);
+  ASSERT_EQ(cnr->objectCount(), 100u);
+  cnr->titleWindow = nullptr;
+  int before = source.fetches;
+  cnr->backgroundLoadItems(LOAD_NEXT, 0, 0, nullptr);
+  // Not dispatching: the loader blocks in its first question to the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  delete cnr;
+  cnr = nullptr;
+  EXPECT_EQ(source.fetches, before);
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
 TEST_F(RecContainerTest, EmptySearchAndRefusedRecords) {
   source.count = 0;
   EXPECT_EQ(cnr->loadItems(LOAD_FIRST, 0, 0), 1);

@@ -120,7 +120,7 @@ protected:
     lastPdf = p.pdf;
     std::vector<Cell> out;
     long pitchX = r->width(246), pitchY = r->height(92);
-    long topY = r->printer->pageHeight - r->topMargin - r->height(92 - 60);
+    long topY = r->pageTop - r->topMargin - r->height(92 - 60);
     for (auto& e : p.texts)
       out.push_back({e.page, static_cast<int>(std::lround(static_cast<double>(e.x - r->width(10)) / pitchX)) + 1,
                      static_cast<int>(std::lround(static_cast<double>(topY - e.y) / pitchY)) + 1});
