@@ -462,11 +462,12 @@ TEST_F(WindowTest, WaitForStopsTheBodyAndReturnsAtOnceWhenNeverStarted) {
   EXPECT_EQ(&idle.waitFor(1), &idle);
   EXPECT_EQ(idle.stopRequested, 0);
   KLVBackgroundThread worker;
-  std::atomic<int> rounds{0};
+  // Whether the loop turned before the stop depends on the machine's load; that the body ran does not.
+  std::atomic<bool> entered{false};
   worker.start([&] {
     initLockThreadVariables(&worker);
+    entered = true;
     while (!worker.stopRequested) {
-      ++rounds;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -476,7 +477,7 @@ TEST_F(WindowTest, WaitForStopsTheBodyAndReturnsAtOnceWhenNeverStarted) {
   worker.waitFor(1);
   EXPECT_FALSE(worker.isStarted());
   EXPECT_EQ(worker.stopRequested, 0);
-  EXPECT_GT(rounds, 0);
+  EXPECT_TRUE(entered);
 }
 
 TEST_F(WindowTest, AWindowClosedWhileItWaitsForItsLoaderGoesQuietly) {
