@@ -342,7 +342,7 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   KLVItemDef*& member = output ? g->outputItemDef : g->inputItemDef;
   int& refused = output ? g->outputDbRefused : g->inputDbRefused;
-  if (member) member->conditionallyDelete();
+  DeleteFolderItemDef(member);
   member = nullptr;
   refused = 0;
   if (!name.isEmpty() && name.std().find('.') == std::string::npos) name = name + ".db";
@@ -364,7 +364,7 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
                              : output && (CopyRequiredDatabase(name) || !KLVFileName("system/required.db").doesFileExist());
   KLVItemDef* def = usable ? ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, nullptr, "folder.ico", name) : nullptr;
   if (!def || !def->db || !def->db->file.isOpen) {
-    if (def) def->conditionallyDelete();
+    DeleteFolderItemDef(def);
     refused = 1;
     g->refusedSaveShown = 0;
     KLVMsg::userMsg(prefix + "The item database '" + name + "' can not be opened.", KLVStyle::failure, nullptr);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include "folder.h"
 #include "item.h"
 #include "klvprog.h"
 #include "klvrecmap.h"
@@ -72,8 +73,8 @@ RexxGlobals::~RexxGlobals() {
   delete curRec;
   delete prevRec;
   delete tempRec;
-  if (outputItemDef) outputItemDef->conditionallyDelete();
-  if (inputItemDef) inputItemDef->conditionallyDelete();
+  DeleteFolderItemDef(outputItemDef);
+  DeleteFolderItemDef(inputItemDef);
   if (recMap) recMap->release();
   if (recTypeMap) recTypeMap->release();
   delete recMap;

@@ -213,7 +213,7 @@ TEST_F(RecMaps, TypesAreConvertedInEverySlotWithTheRecordNumberInTheStatusWindow
     EXPECT_EQ(t, 9u) << n;   // the deleted record too
   }
   types.release();
-  other->conditionallyDelete();
+  DeleteFolderItemDef(other);
 }
 
 // Refuses every save of the record it is hooked to.
@@ -238,7 +238,7 @@ TEST_F(RecMaps, SaveRecToDbAppendsToTheOtherDatabaseAndARefusedSaveGivesNoNumber
   rec->saveHooks = new Refuse;
   EXPECT_EQ(SaveRecToDb(other, rec.get(), 1), 0u);
   EXPECT_EQ(other->numRecs(), 2u);
-  other->conditionallyDelete();
+  DeleteFolderItemDef(other);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
     EXPECT_EQ(TypeIn(out, 57), ITEMDEF_ITEM_TYPE);
     EXPECT_EQ(TypeIn(out, 58), 57u);
     EXPECT_EQ(TypeIn(out, 59), 57u);
-    out->conditionallyDelete();
+    DeleteFolderItemDef(out);
   }
 
   ASSERT_EQ(ImportFromDbFile("out.db", 0, 1, 1, 1, 1), 0);
@@ -110,7 +110,7 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
     EXPECT_EQ(out->numRecs(), 56u + dir->db->numRecs());
     // The copies of the system records keep their system types.
     EXPECT_EQ(TypeIn(out, 57), RESERVED_ITEM_TYPE);
-    out->conditionallyDelete();
+    DeleteFolderItemDef(out);
   }
   const unsigned long before = dir->db->numRecs();
   ASSERT_EQ(ImportFromDbFile("all.db", 0, 1, 1, 1, 0), 0);
@@ -132,7 +132,7 @@ TEST_F(Transfer, AnExportToAnotherExtensionWritesWhereTheRequiredFilesWent) {
   auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "people.db");
   // Every record of this database after the 56 required ones.
   EXPECT_EQ(out->numRecs(), 56u + dir->db->numRecs());
-  out->conditionallyDelete();
+  DeleteFolderItemDef(out);
 }
 
 TEST_F(Transfer, MissingRequiredFilesAndFilesThatAreNoDatabase) {

@@ -52,7 +52,7 @@ struct OtherDb {
   KLVVDb* table = nullptr;
   KLVItemDef* def = nullptr;
   ~OtherDb() {
-    if (def) def->conditionallyDelete();
+    DeleteFolderItemDef(def);
     delete table;
   }
 };

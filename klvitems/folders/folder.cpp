@@ -203,6 +203,12 @@ KLVItemDef* ConstructFolderItemDef(KLVModule* module, unsigned long type, KLVDb*
   return def;
 }
 
+void DeleteFolderItemDef(KLVItemDef* def) {
+  if (!def) return;
+  def->deleteAnySubRecDefs();
+  def->conditionallyDelete();
+}
+
 unsigned long CreateEmptyFolder() {
   KLVItemDef* def = FolderDef();
   if (pmassert(def != nullptr)) return 0;

@@ -109,6 +109,9 @@ public:
 KLVItemDef* ConstructFolderItemDef(KLVModule* module, unsigned long type, KLVDb* db, KLVString iconFileName,
                                    KLVString dataFileName);
 KLVSubItemDef* ConstructFolderSubItemDef(KLVModule* module, unsigned long type);
+// Lets go of a definition made by ConstructFolderItemDef for a database of its
+// own (one the definition list does not hold), with its icons' definition.
+void DeleteFolderItemDef(KLVItemDef* def);
 
 // The image of a folder icon: the icon file, else the item type's icon file for
 // icon number 0, else the built-in image of numbers 1 to 21, else "default.ico".

@@ -29,7 +29,8 @@ struct RexxRun {
   // and, until the run is over, every call of our functions, every SAY and
   // every command is refused and halts it again: a SYNTAX, ERROR or FAILURE
   // trap is halted before its first clause, and a HALT trap (taken once) can
-  // neither change records nor show or print anything.
+  // neither change records nor show a message nor SAY anything; only plain
+  // REXX of its own (assignments, stream output) runs up to its first such call.
   static bool stopped;
 };
 

@@ -105,7 +105,7 @@ TEST_F(SecondDb, ACopyOfTwoTypesGoesIntoANewOutputDatabaseAndTheItemDatabaseStay
   EXPECT_EQ(second->getField(1, 0, 0), "Town 0");
   first.reset();
   second.reset();
-  out->conditionallyDelete();
+  DeleteFolderItemDef(out);
 
   // A second run appends to the database it finds, through the name with its extension.
   ASSERT_EQ(runScript(copyScript("second.db")), 0);
@@ -135,7 +135,7 @@ TEST_F(SecondDb, InReadsAndConvertsTheInputDatabaseOnly) {
   unsigned long type = 0;
   dynamic_cast<KLVVDb*>(in->db)->getTypeWithoutLoading(2, type);
   EXPECT_EQ(type, person);
-  in->conditionallyDelete();
+  DeleteFolderItemDef(in);
   std::unique_ptr<KLVItem> mine(load(place + 2));
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->recType(), place);
