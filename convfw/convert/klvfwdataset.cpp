@@ -105,11 +105,9 @@ int OpenFwDataSet(KLVProgram* program, KLVString path) {
     CloseFwDataSet();
     return rc;
   }
-  // The options file holds no date format: only the profile's changes the program's.
-  if (AContactOptions::profileHoldsDateFormat()) {
-    const int format = d.options->dateFormat.value;
-    KLVDate::setDefaultFormat(format == 1 ? KLVDate::Formats(1) : format == 2 ? KLVDate::Formats(2) : KLVDate::Formats(0));
-  }
+  // Fernwick's date format becomes the program's and stays after the import.
+  const int format = d.options->dateFormat.value;
+  KLVDate::setDefaultFormat(format == 1 ? KLVDate::Formats(1) : format == 2 ? KLVDate::Formats(2) : KLVDate::Formats(0));
   return RC_OK;
 }
 

@@ -142,14 +142,6 @@ void AContactOptions::readProfile() {
   }
 }
 
-int AContactOptions::profileHoldsDateFormat() {
-  try {
-    return IProfile::userProfile().containsKeyName("Date Format", kApplication) ? 1 : 0;
-  } catch (const IException&) {
-    return 0;
-  }
-}
-
 int AContactOptions::save(unsigned int how) {
   // A cut options file would lose its last texts: refuse what does not fit.
   KLVPackBuffer packed(size, 256);

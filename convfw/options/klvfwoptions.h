@@ -54,8 +54,6 @@ public:
   int load() override;
   // The default options and then the profile, without a question or a file; 0.
   int useDefaults();
-  // Whether the user profile holds "Date Format" under "Fernwick".
-  static int profileHoldsDateFormat();
   // Bit 0 of flags reads fLabel.dbo first. Options that do not fit the file are
   // refused with message 12124 and 10012, and nothing is written; else 0.
   int save(unsigned int flags) override;

@@ -118,13 +118,13 @@ TEST_F(ImportDialog, ADatabaseWithoutTheTargetTypesImportsNothing) {
 
 // The options file holds no date format: the program's changes only with one
 // in the profile.
-TEST_F(ImportDialog, TheDateFormatComesFromTheProfileOnly) {
+TEST_F(ImportDialog, TheDateFormatComesFromTheFernwickOptions) {
   writeContacts(fw, {});
   // Without an options file the options' own format is 1.
   struct Case {
     long profile;   // 0: no entry
     int start, want;
-  } cases[] = {{0, 2, 2}, {1, 0, 1}, {2, 1, 2}, {3, 1, 0}};
+  } cases[] = {{0, 2, 1}, {1, 0, 1}, {2, 1, 2}, {3, 1, 0}};
   for (const Case& c : cases) {
     fs::remove_all(scratch.file("config"));
     if (c.profile) IProfile::userProfile().addOrReplaceElementWithKey("Date Format", c.profile, "Fernwick");
