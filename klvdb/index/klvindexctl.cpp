@@ -42,11 +42,12 @@ void ShowRebuildFailure(unsigned long stringId, const INDEX_TAG& tag) {
 // Empties one flagged index file and writes its empty header. The file is
 // emptied in place, not erased and made anew: other users that hold it open
 // then see the rebuilt file instead of writing on into an erased one.
-int ClearIndexFile(KLVDb* db, INDEX_TAG& tag) {
+int ClearIndexFile(KLVDb* db, unsigned int i) {
+  INDEX_TAG& tag = db->indexTags[i];
   if (!tag.file.isOpen) {
     KLVFile::openModes mode =
         db->openMode >= KLVFile::openSharedRead ? KLVFile::openSharedCreate : KLVFile::openCreate;
-    if (IsError(OpenIndexFile(db, unsigned(&tag - db->indexTags), mode))) {
+    if (IsError(OpenIndexFile(db, i, mode))) {
       ShowRebuildFailure(DBSTR_REBUILD_OPEN_FAILED, tag);
       return RC_OPEN_FAILED2;
     }
@@ -183,7 +184,7 @@ int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
     INDEX_TAG& tag = db->indexTags[i];
     if (!(tag.flags & INDEX_FLAG_REBUILD)) continue;
     anyFlagged = true;
-    if (int rc = ClearIndexFile(db, tag)) return rc;
+    if (int rc = ClearIndexFile(db, i)) return rc;
   }
   if (!anyFlagged) return RC_OK;
 

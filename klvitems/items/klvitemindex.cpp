@@ -473,6 +473,9 @@ AIndexKeyBuilder* AIndexKeyBuilder::quickListOf(KLVDb* db, unsigned long type) {
 }
 
 int AIndexKeyBuilder::quickListBatch(int begin) {
+  // A tree index is no list of lines: read as text and written back at the end,
+  // it would lose every entry its rebuild had added.
+  if (!(tag->flags & INDEX_FLAG_QUICKLIST)) return RC_OK;
   if (begin) {
     batching_ = file.load("", 1) == RC_OK;   // CR LF read as LF
     batchText_ = batching_ ? file.content.std() : std::string();
