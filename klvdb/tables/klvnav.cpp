@@ -320,7 +320,9 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
   for (;;) {
     if (!step.next()) return indexed ? none() : giveUp();
     if (dbSearch) dbSearch->setPositioned(0);
+    INDEX_ENTRY_E from;   // where the walk stood, for going on after a rebuild
     if (indexed) {
+      if (!rebuilt) from = dbSearch->curEntry;
       const int moved = dbSearch->moveInIndex(state, db, recNum);
       if (moved != RC_FOUND) {
         // Damage met in the index: it is rebuilt from the records, and the
@@ -342,6 +344,17 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
       ++recNum;
     } else if (state == DBCMD_PREV) {
       recNum = recNum ? recNum - 1 : 0;
+    }
+    // An index entry names a slot of the table: one off the slots' grid or
+    // beyond the last slot (looked at afresh: another user may have added it)
+    // is damage, met as the walk meets a damaged block.
+    if (indexed && !rebuilt &&
+        (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
+      rebuilt = true;
+      step.end();
+      dbSearch->curEntry = from;
+      if (RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK) continue;
+      return none();
     }
     if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return none();
 

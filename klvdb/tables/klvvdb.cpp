@@ -87,6 +87,8 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
   // The slot comes from the file: its body must lie within the body file before
   // anything is allocated or read for it.
   if (length != 0) {
+    // Bodies lie behind the file's header: one over it is damage.
+    if (offset < KLVDB_HEADER_SIZE) return RC_READ_FAILED;
     const uint64_t end = uint64_t(offset) + length;
     if (end > bodySizeSeen_.load(std::memory_order_relaxed) && (!knownSize || end > *knownSize)) {
       const unsigned long size = fileSize(bodyFile);

@@ -1,6 +1,6 @@
 // Damage that a search meets in a tree index: keys out of order in a block, a
 // child or a leaf link that points outside the file, an entry count that does
-// not fit. The search has the index rebuilt and says so (12110) instead of
+// not fit, an entry that names no slot of the table. The search has the index rebuilt and says so (12110) instead of
 // giving fewer records, or records out of order, without a word.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -73,6 +73,10 @@ TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
        },
        true},
       {"a leaf's next link beyond the end", [](auto& f) { put32(f, get32(f, 8) + 4092, kFar); }, false},
+      {"a leaf entry naming a slot beyond the table",
+       [](auto& f) { put32(f, get32(f, 8) + 3 + 4 * 12, Table::slot(kRecords + 50)); }, false},
+      {"a leaf entry naming no slot's start",
+       [](auto& f) { put32(f, get32(f, 8) + 3 + 4 * 12, Table::slot(kRecords / 2) + 5); }, false},
       {"a leaf's count above what a block holds",
        [](auto& f) {
          const size_t leaf = get32(f, 8);
