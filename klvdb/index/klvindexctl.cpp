@@ -223,6 +223,8 @@ int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
 int RebuildDamagedIndex(KLVDb* db, unsigned int i, KLVRec* proto) {
   if (!db || i >= db->numIndexes || !proto) return RC_FAILED;
   INDEX_TAG& tag = db->indexTags[i];
+  // A directory that cannot be written was told of once; nothing is rebuilt there.
+  if (tag.file.isReadOnly()) return RC_WRITE_FAILED;
   tag.flags |= INDEX_FLAG_REBUILD;
   int rc = RebuildFlagged(db, proto);
   if (rc == RC_OK) ShowDbFailure(DBSTR_INDEX_REBUILT, {tag.name ? tag.name : tag.fileName ? tag.fileName : ""});
@@ -329,6 +331,26 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
   int result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
   if (locked) tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::unlockCommand, 1);
   return result;
+}
+
+int IndexFindRebuilding(unsigned int lock, KLVDb* db, unsigned int i, INDEX_ENTRY_E* key, INDEX_ENTRY_E* found,
+                        KLVDbSearch* search, KLVRec* proto) {
+  if (!db || i >= db->numIndexes) return RC_FAILED;
+  INDEX_TAG* tag = &db->indexTags[i];
+  const INDEX_ENTRY_E probe = *key;
+  int rc = IndexEntryControl(lock, INDEXCMD_FIND, db, tag, nullptr, key, found, search);
+  if (rc != RC_READ_FAILED && rc != RC_QUICKLIST_ENTRY) return rc;
+  // A thread inside a save or a walk's lock step holds index locks: the
+  // rebuild, which takes them all, is left to the search that meets the damage
+  // next.
+  for (unsigned int j = 0; j < db->numIndexes; ++j)
+    if (db->indexTags[j].file.holdsWholeFileLock()) return rc;
+  if (RebuildDamagedIndex(db, i, proto) != RC_OK) return rc;
+  // The remembered place pointed into the old tree.
+  *key = probe;
+  key->blockOffset = 0;
+  key->position = 0;
+  return IndexEntryControl(lock, INDEXCMD_FIND, db, tag, nullptr, key, found, search);
 }
 
 int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec) {

@@ -36,6 +36,13 @@ enum : int {
 int IndexControl(unsigned int unused, int command, KLVDb* db, KLVRec* proto, unsigned int indexNum);
 int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* block,
                       INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search);
+// The look-up of key in index i (0-based) by IndexEntryControl (306). Damage
+// met on the way (110012, an inconsistent leaf chain) has the index rebuilt at
+// once as a walk does (RebuildDamagedIndex, proto: a record of the table) and
+// the key looked up again in the rebuilt index; not while the calling thread
+// holds a lock of the table's indexes (the damage is then given back).
+int IndexFindRebuilding(unsigned int lock, KLVDb* db, unsigned int i, INDEX_ENTRY_E* key, INDEX_ENTRY_E* found,
+                        KLVDbSearch* search, KLVRec* proto);
 int UpdateIndexes(unsigned int flags, KLVDb* db, KLVRec* newRec, KLVRec* oldRec);
 // Empties and rebuilds the indexes flagged INDEX_FLAG_REBUILD from the records
 // of the table (proto: one of its records); the caller holds every index lock.

@@ -32,8 +32,8 @@ struct Pending {
 
 class Tree {
 public:
-  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, bool walking)
-      : db_(db), tag_(tag), search_(search), len_(tag->entryLen), walking_(walking) {}
+  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search)
+      : db_(db), tag_(tag), search_(search), len_(tag->entryLen) {}
 
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -78,7 +78,6 @@ private:
   INDEX_TAG* tag_;
   KLVDbSearch* search_;
   unsigned int len_;
-  bool walking_ = false;    // a walk (first, next, previous, last), not a find or change
   bool fromFile_ = false;   // the block read last came from the file
 };
 
@@ -138,24 +137,29 @@ bool Tree::plausible(const INDEX_BLOCK_E& b) {
   return true;
 }
 
-// Whether the keys of a leaf that a walk reads from the file are in order. Only
-// walks check: they go through every entry anyway, where a find looks at a few.
+// Whether the keys of a block just read from the file are in order: halving
+// over keys out of order finds the wrong place, and says nothing. A leaf's
+// entries are all different (the tie-breaker tells equal keys apart); an
+// interior block's separators only must not fall. Blocks kept in memory were
+// checked when they were read, so a look-up pays this only once per block.
 bool Tree::inOrder(const INDEX_BLOCK_E& b) {
-  if (!walking_ || !fromFile_) return true;
+  if (!fromFile_ || b.isFree()) return true;
+  const bool leaf = b.isLeaf();
   for (unsigned int pos = 2; pos <= b.count(); ++pos) {
     INDEX_ENTRY_E before, after;
     toEntry(b, pos - 1, &before);
     toEntry(b, pos, &after);
-    if (tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0) != RC_AFTER) return false;
+    const int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0);
+    if (r != RC_AFTER && (leaf || r != RC_EQUAL)) return false;
   }
   return true;
 }
 
-// A block that belongs to the tree: not free, and plausible.
+// A block that belongs to the tree: not free, plausible, its keys in order.
 int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
   int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
   if (rc != RC_OK) return rc;
-  return b.isFree() || !plausible(b) ? RC_READ_FAILED : RC_OK;
+  return b.isFree() || !plausible(b) || !inOrder(b) ? RC_READ_FAILED : RC_OK;
 }
 
 // Replaces the leaf in b by its next (forward) or previous neighbour. The
@@ -227,7 +231,6 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     if (b.isLeaf()) break;
     offset = child(b, descendPos(b, probe), len_);
   }
-  if (!inOrder(b)) return RC_READ_FAILED;
   const unsigned int n = b.count();
   bool equal = false;
   const unsigned int k = lowerBound(b, probe, equal);
@@ -284,7 +287,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   if (header.firstLeaf == 0) return RC_NOT_FOUND;
   int rc = readTreeBlock(b, header.firstLeaf);
   if (rc != RC_OK) return rc;
-  if (!b.isLeaf() || !inOrder(b)) return RC_READ_FAILED;
+  if (!b.isLeaf()) return RC_READ_FAILED;
   if (b.count() == 0) return RC_NOT_FOUND;
   std::unordered_set<uint32_t> seen{b.offset};
   return walk(b, 1, true, out, seen);
@@ -335,7 +338,6 @@ int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       }
     }
     if (b.isLeaf()) {
-      if (!inOrder(b)) return RC_READ_FAILED;
       if (i == 1) return RC_NOT_FOUND;
       pos = i - 1;
       break;
@@ -656,8 +658,7 @@ int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX
     scratch = own.get();
   }
   if (!out) out = entry;
-  Tree tree(db, tag, search, command == DBCMD_FIRST || command == DBCMD_NEXT || command == DBCMD_PREV ||
-                                 command == DBCMD_LAST);
+  Tree tree(db, tag, search);
   switch (command) {
     case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
     case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;

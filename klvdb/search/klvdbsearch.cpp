@@ -17,7 +17,7 @@ int KLVDbSearch::setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) {
   if (tag->keyFn(0, INDEXCMD_BUILDKEY, db, tag, rec, &key, nullptr, nullptr, keyNum ? keyNum : 1) != RC_OK)
     return RC_FAILED;
   INDEX_ENTRY_E found{};
-  int rc = IndexEntryControl(lock, INDEXCMD_FIND, db, tag, nullptr, &key, &found, this);
+  int rc = IndexFindRebuilding(lock, db, static_cast<unsigned int>(indexNum - 1), &key, &found, this, rec);
   if (rc != RC_FOUND) return rc;
   savedEntry = found;
   return RC_OK;

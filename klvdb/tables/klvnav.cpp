@@ -327,20 +327,26 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     if (rec != reuse) delete rec;
   };
 
+  // Damage met in the index: it is rebuilt from the records (once), and the
+  // search goes on from where it stood in the rebuilt index rather than stop
+  // short or pass records over unseen. false when it cannot go on.
   bool rebuilt = false;
+  INDEX_ENTRY_E from;   // where the walk stood before its last move
+  auto rebuildAndGoOn = [&] {
+    if (rebuilt) return false;
+    rebuilt = true;
+    step.end();
+    dbSearch->curEntry = from;
+    return RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK;
+  };
   for (;;) {
     if (!step.next()) return indexed ? none() : giveUp();
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
+      if (!rebuilt) from = dbSearch->curEntry;
       const int moved = dbSearch->moveInIndex(state, db, recNum);
       if (moved != RC_FOUND) {
-        // Damage met in the index: it is rebuilt from the records, and the
-        // search goes on in the rebuilt index rather than stop short unseen.
-        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && !rebuilt) {
-          rebuilt = true;
-          step.end();
-          if (RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK) continue;
-        }
+        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && rebuildAndGoOn()) continue;
         return none();
       }
     } else if (listed) {
@@ -354,16 +360,32 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
     } else if (state == DBCMD_PREV) {
       recNum = recNum ? recNum - 1 : 0;
     }
+    // An index entry names a slot of the table: one off the slots' grid or
+    // beyond the last slot (looked at afresh: another user may have added it)
+    // is damage, met as the walk meets a damaged block.
+    if (indexed && !rebuilt &&
+        (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
+      if (rebuildAndGoOn()) continue;
+      return none();
+    }
     if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return none();
 
     KLVRec* rec = nullptr;
     Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
     if (got == Read::giveUp) return giveUp();
     if (got == Read::none) return none();
-    if (got == Read::ok && !byNumber && search &&
-        search->compareToRec(rec, dbSearch ? dbSearch->currentEntry() : nullptr) == RC_NO_MATCH) {
-      drop(rec);
-      got = Read::skipped;
+    if (got == Read::ok && !byNumber && search) {
+      // RC_READ_FAILED: the entry does not fit the record read through it.
+      const int match = search->compareToRec(rec, dbSearch ? dbSearch->currentEntry() : nullptr);
+      if (match == RC_READ_FAILED && indexed && !rebuilt) {
+        drop(rec);
+        if (rebuildAndGoOn()) continue;
+        return none();
+      }
+      if (match == RC_NO_MATCH || match == RC_READ_FAILED) {
+        drop(rec);
+        got = Read::skipped;
+      }
     }
     if (got == Read::skipped) {
       if (byNumber) return none();

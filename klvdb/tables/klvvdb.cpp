@@ -86,6 +86,8 @@ bool KLVVDb::bodyWithinFile(const unsigned char image[KLVVDB_SLOT_SIZE], unsigne
   // The slot comes from the file: its body must lie within the body file before
   // anything is allocated or read for it.
   if (length == 0) return true;
+  // Bodies lie behind the file's header: one over it is damage.
+  if (offset < KLVDB_HEADER_SIZE) return false;
   const uint64_t end = uint64_t(offset) + length;
   if (end <= bodySizeSeen_.load(std::memory_order_relaxed) || (knownSize && end <= *knownSize)) return true;
   const unsigned long size = fileSize(bodyFile);

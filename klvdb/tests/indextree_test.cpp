@@ -356,7 +356,17 @@ TEST(IndexTree, FindSearchesABlockByHalving) {
   Index ix(dir, 39);
   ix.create();
   for (uint32_t i = 1; i <= 104; ++i) ASSERT_EQ(ix.add({10 * i, slot(i)}), RC_OK);
+  // As the program's indexes do, the file's blocks are kept: a block read from
+  // the file has its keys' order checked once, a kept one is only halved.
+  ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
   ix.tag.keyFn = countingKeyFunction;
+  {
+    INDEX_ENTRY_E probe = makeEntry(39, {10, slot(1)}), out{};
+    compareCalls = 0;
+    EXPECT_EQ(ix.control(INDEXCMD_FIND, &probe, &out), RC_FOUND);
+    EXPECT_LE(compareCalls, 7 + 103) << "read from the file: the order of its 104 keys checked";
+    EXPECT_GE(compareCalls, 103);
+  }
   for (uint32_t probeKey = 5; probeKey <= 1045; probeKey += 5) {
     SCOPED_TRACE(probeKey);
     uint32_t i = (probeKey + 9) / 10;

@@ -176,14 +176,24 @@ TEST_F(Navigation, IndexOrderWithFilterAndPositions) {
 
 TEST_F(Navigation, AnUnreadableBodyGivesNoRecordEvenWithNewWhenNone) {
   fill({1, 2});
-  // Point record 2's body past the end of the body file.
-  unsigned char image[KLVVDB_SLOT_SIZE];
-  ASSERT_EQ(t.db->readSlot(2, image), RC_OK);
-  KLVSlot::setOffset(image, 1u << 20);
-  KLVSlot::setLength(image, 8);
-  ASSERT_EQ(t.db->file.writeBlock(t.db->slotOffset(2), KLVVDB_SLOT_SIZE, image), RC_OK);
-  EXPECT_EQ(t.prototype->newRec(DBCMD_RECNUM, 2, nullptr, DBFLAG_NEW_WHEN_NONE, nullptr, 0), nullptr);
-  EXPECT_EQ(go(DBCMD_NEXT, 1), 0u);
+  unsigned char good[KLVVDB_SLOT_SIZE];
+  ASSERT_EQ(t.db->readSlot(2, good), RC_OK);
+  // Record 2's body placed past the end of the body file, or over its header
+  // (which would read the header's bytes as the record's).
+  const struct {
+    const char* name;
+    uint32_t offset, length;
+  } cases[] = {{"past the end", 1u << 20, 8}, {"at the header", 0, 6}, {"inside the header", 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char image[KLVVDB_SLOT_SIZE];
+    std::memcpy(image, good, sizeof image);
+    KLVSlot::setOffset(image, c.offset);
+    KLVSlot::setLength(image, c.length);
+    ASSERT_EQ(t.db->file.writeBlock(t.db->slotOffset(2), KLVVDB_SLOT_SIZE, image), RC_OK);
+    EXPECT_EQ(t.prototype->newRec(DBCMD_RECNUM, 2, nullptr, DBFLAG_NEW_WHEN_NONE, nullptr, 0), nullptr);
+    EXPECT_EQ(go(DBCMD_NEXT, 1), 0u);
+  }
 }
 
 TEST_F(Navigation, UseHandsTheLockOfThePassedRecordOver) {

@@ -1,6 +1,6 @@
 // Damage that a search meets in a tree index: keys out of order in a block, a
 // child or a leaf link that points outside the file, an entry count that does
-// not fit. The search has the index rebuilt and says so (12110) instead of
+// not fit, an entry that names no slot of the table. The search has the index rebuilt and says so (12110) instead of
 // giving fewer records, or records out of order, without a word.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -34,6 +34,20 @@ std::vector<int> walk(Table& t, bool backward) {
   return numbers;
 }
 
+// A table of kRecords records whose number index n1.dbi has more than one level.
+void MakeTable(const std::string& dir, std::vector<int>* numbers = nullptr) {
+  Table t(dir, 1, KLVFile::openCreate);
+  ASSERT_EQ(t.open(), RC_OK);
+  for (int i = 1; i <= kRecords; ++i) {
+    // Stored out of number order, so that the walk's order is the index's.
+    const int number = (i * 337) % 1009;
+    ASSERT_EQ(t.make(number, "r")->save(), RC_OK);
+    if (numbers) numbers->push_back(number);
+  }
+}
+
+const char* const kRebuilt = "The index 'Number 1' was damaged or incomplete and has been rebuilt.";
+
 }  // namespace
 
 TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
@@ -59,6 +73,10 @@ TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
        },
        true},
       {"a leaf's next link beyond the end", [](auto& f) { put32(f, get32(f, 8) + 4092, kFar); }, false},
+      {"a leaf entry naming a slot beyond the table",
+       [](auto& f) { put32(f, get32(f, 8) + 3 + 4 * 12, Table::slot(kRecords + 50)); }, false},
+      {"a leaf entry naming no slot's start",
+       [](auto& f) { put32(f, get32(f, 8) + 3 + 4 * 12, Table::slot(kRecords / 2) + 5); }, false},
       {"a leaf's count above what a block holds",
        [](auto& f) {
          const size_t leaf = get32(f, 8);
@@ -71,16 +89,7 @@ TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
     SCOPED_TRACE(c.name);
     FastDir dir;
     std::vector<int> all;
-    {
-      Table t(dir.path, 1, KLVFile::openCreate);
-      ASSERT_EQ(t.open(), RC_OK);
-      for (int i = 1; i <= kRecords; ++i) {
-        // Stored out of number order, so that the walk's order is the index's.
-        const int number = (i * 337) % 1009;
-        ASSERT_EQ(t.make(number, "r")->save(), RC_OK);
-        all.push_back(number);
-      }
-    }
+    MakeTable(dir.path, &all);
     std::sort(all.begin(), all.end());
     auto bytes = readAll(dir.path + "n1.dbi");
     ASSERT_NE(get32(bytes, 4), get32(bytes, 8)) << "the tree has more than one level";
@@ -91,13 +100,73 @@ TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
     ASSERT_EQ(t.open(), RC_OK);
     ITesting::clearShownMessages();
     EXPECT_EQ(walk(t, c.backward), all);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{"The index 'Number 1' was damaged or incomplete and has been rebuilt."});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
     std::set<IndexTest::Key> want;
     for (unsigned long n = 1; n <= t.db->numRecs(); ++n) want.insert({uint32_t(t.get(n)->number().value), Table::slot(n)});
     EXPECT_EQ(IndexTest::checkTree(readAll(dir.path + "n1.dbi"), 12, want), "");
     // Once rebuilt, the next search goes through without a word.
     ITesting::clearShownMessages();
     EXPECT_EQ(walk(t, c.backward), all);
+    EXPECT_TRUE(shownTexts().empty());
+  }
+}
+
+// A look-up by key (placing a search on the record a window shows) meets the
+// damage on its way down as a walk does: the index is rebuilt, the user told
+// once, and the look-up answers from the rebuilt index.
+TEST(ReadDamage, ALookUpThatMeetsADamagedTreeHasItRebuiltAndFindsTheKey) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+  };
+  // The key looked up is the fifth of the first leaf: the descent takes the
+  // root's leftmost child (its link at 4092) to that leaf.
+  const Case cases[] = {
+      {"two keys of the leaf swapped",
+       [](auto& f) {
+         const size_t e = get32(f, 8) + 3 + 1 * 12;
+         for (size_t i = 0; i < 12; ++i) std::swap(f[e + i], f[e + 12 + i]);
+       }},
+      {"the leaf's count above what a block holds",
+       [](auto& f) {
+         const size_t leaf = get32(f, 8);
+         f[leaf + 1] = 0xFF;
+         f[leaf + 2] = 0x01;
+       }},
+      {"the root's leftmost child beyond the end", [](auto& f) { put32(f, get32(f, 4) + 4092, kFar); }},
+      {"the root's separators swapped",
+       [](auto& f) {
+         const size_t e = get32(f, 4) + 3;
+         for (size_t i = 0; i < 12; ++i) std::swap(f[e + i], f[e + 12 + i]);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FastDir dir;
+    MakeTable(dir.path);
+    auto bytes = readAll(dir.path + "n1.dbi");
+    const size_t root = get32(bytes, 4);
+    ASSERT_GE(bytes[root + 1] | bytes[root + 2] << 8, 2) << "the root has two separators";
+    const uint32_t slot = get32(bytes, get32(bytes, 8) + 3 + 4 * 12);
+    c.damage(bytes);
+    writeAll(dir.path + "n1.dbi", bytes);
+
+    Table t(dir.path, 1, KLVFile::openCreate);
+    ASSERT_EQ(t.open(), RC_OK);
+    auto rec = t.get(t.db->recNumAt(slot));
+    ASSERT_TRUE(rec);
+    OrderSearch search(1);
+    ITesting::clearShownMessages();
+    ASSERT_EQ(search.setCurIndexEntryFromRec(rec.get(), 1), RC_OK);
+    EXPECT_EQ(search.savedEntry.pointer(), slot);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
+    // The search goes on from there in the rebuilt index.
+    search.restorePosition();
+    std::unique_ptr<KLVRec> next(t.prototype->newRec(DBCMD_NEXT, 0, rec.get(), DBFLAG_KEEP_PASSED, &search, 0));
+    ASSERT_TRUE(next);
+    EXPECT_GT(static_cast<RecTest::VarRec*>(next.get())->number().value, rec->number().value);
+    ITesting::clearShownMessages();
+    ASSERT_EQ(search.setCurIndexEntryFromRec(rec.get(), 1), RC_OK);
     EXPECT_TRUE(shownTexts().empty());
   }
 }

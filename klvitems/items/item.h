@@ -205,8 +205,12 @@ public:
 class KLVItemTypeSearch : public KLVDbSearch {
 public:
   KLVItemTypeSearch(int indexNumber, unsigned long type) : KLVDbSearch(indexNumber), recType(type) {}
+  // RC_NO_MATCH for a record outside the search, RC_READ_FAILED when the
+  // index entry the walk took does not fit the record (a damaged index).
   int compareToRec(KLVRec* rec, void* entry) override;
   int hasStopKey() override { return indexNum == 1 ? recType != 0 : !stopValues.empty(); }
+  // Whether the entry of the walk's index fits the record read through it.
+  bool entryFitsRecord(KLVRec* rec, void* entry) const;
 
   unsigned long recType;
   std::vector<KLVFieldInfo> startValues;

@@ -142,8 +142,18 @@ KLVSubItemDef::KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* p
   dataStringFunction = MakeDataStringFromFirstFiveFields;
 }
 
+bool KLVItemTypeSearch::entryFitsRecord(KLVRec* rec, void* entry) const {
+  // Every entry of the type index names a record of the entry's type: one
+  // that leads to a record of another type is damage of the index.
+  auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+  return !entry || indexNum != 1 || !dbRec || !dbRec->db || dbRec->db->numIndexes == 0 ||
+         dbRec->db->indexTags[0].keyFn != ItemTypeIndexKeyCallback ||
+         IndexGet32(static_cast<INDEX_ENTRY_E*>(entry)->entryBytes + 4) == rec->recType();
+}
+
 int KLVItemTypeSearch::compareToRec(KLVRec* rec, void* entry) {
   if (int rc = KLVDbSearch::compareToRec(rec, entry)) return rc;
+  if (!entryFitsRecord(rec, entry)) return RC_READ_FAILED;
   if (recType && (!rec || rec->recType() != recType)) return RC_NO_MATCH;
   return RC_OK;
 }

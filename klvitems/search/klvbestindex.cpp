@@ -333,7 +333,8 @@ int KLVItemSearch::setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) {
       continue;
     }
     INDEX_ENTRY_E found{};
-    if (IndexEntryControl(lock, INDEXCMD_FIND, db, tag, nullptr, &key, &found, this) != RC_FOUND) {
+    if (IndexFindRebuilding(lock, db, static_cast<unsigned int>(block.indexNum - 1), &key, &found, this, rec) !=
+        RC_FOUND) {
       error = true;
       continue;
     }

@@ -31,6 +31,8 @@ KLVItemSearch::~KLVItemSearch() { delete advancedSearchItem; }
 
 int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;
+  // The entry of a merged walk comes from one of the merged indexes.
+  if (numMergedIndexes == 0 && !entryFitsRecord(rec, entry)) return RC_READ_FAILED;
   int rc = MatchItemRecord(rec, (options & SEARCH_SKIP_INACTIVE) != 0, recType, anyText, criteriaRec, allConditions,
                            anyConditions);
   if (rc != MATCH_OK) return rc;
