@@ -320,8 +320,10 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
 int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* block,
                       INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search) {
   if (tag->flags & INDEX_FLAG_QUICKLIST) return RC_QUICKLIST_ENTRY;
-  // Files open for one user take no locks; a thread inside a save holds them already.
-  bool locked = (lock & 1) && tag->file.isOpen && IsSharedMode(tag->file) && !tag->file.holdsWholeFileLock();
+  // Files open for one user take no locks; a thread inside a save holds them
+  // already; a walk's step that reads without locks checks afterwards.
+  bool locked = (lock & 1) && tag->file.isOpen && IsSharedMode(tag->file) && !tag->file.holdsWholeFileLock() &&
+                !(command != INDEXCMD_ADD && command != INDEXCMD_DELETE && tag->file.readsWithoutLocks());
   KLVFile::lockModes mode = command == INDEXCMD_ADD || command == INDEXCMD_DELETE ? KLVFile::exclusiveLock
                                                                                    : KLVFile::sharedLock;
   if (locked) {

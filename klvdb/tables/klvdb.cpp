@@ -99,6 +99,7 @@ int KLVDb::closeFiles() {
   changes.close();
   recsSeen_ = 0;
   absoluteName_.clear();
+  goneUsersLookedFor = false;
   return RC_OK;
 }
 
@@ -109,6 +110,7 @@ int KLVDb::openFiles(KLVRec* proto) {
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
   recsSeen_ = 0;
   absoluteName_.clear();
+  goneUsersLookedFor = false;
   IndexControl(0, INDEXCMD_OPEN, this, proto, 0);
   return RC_OK;
 }

@@ -114,13 +114,43 @@ KLVSaveIntent::KLVSaveIntent(KLVDb* db, KLVRec* proto, unsigned long recNum) : d
   if (ok_) batch_ = std::make_unique<KLVWriteBatch>();
 }
 
+namespace {
+
+// This thread's saves under way per table (a save hook may save into the
+// table again); the table's count of saves (KLVDB_SAVES_SLOT) holds them with
+// those of everybody else, who cannot be in a save of the table while this
+// thread holds its locks: more in it are saves whose user went away in their
+// middle (or right before or after its note), so their notes are looked for.
+thread_local std::map<const KLVDb*, std::uint64_t> ownSaves;
+
+bool MayHoldGoneUsersIntents(KLVDb* db) {
+  // Files open for one user: only notes from before the open can be there.
+  if (!db->changes.isOpen()) return !db->goneUsersLookedFor;
+  std::uint64_t count = 0;
+  if (!db->changes.isMapped() || !db->changes.read(KLVDB_SAVES_SLOT, count)) return true;
+  auto own = ownSaves.find(db);
+  return count != (own == ownSaves.end() ? 0 : own->second);
+}
+
+}  // namespace
+
 bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   bool repaired = false;
   if (JournalBegin(db_, repaired) != RC_OK) return false;
   journal_ = true;
   if (repaired)
     for (unsigned int i = 0; i < db_->numIndexes; ++i) db_->indexTags[i].flags |= INDEX_FLAG_REBUILD;
-  RepairTableIndexes(db_, proto);
+  const bool look = MayHoldGoneUsersIntents(db_);
+  if (RepairTableIndexes(db_, proto, look) == RC_OK && look) {
+    db_->goneUsersLookedFor = true;
+    db_->changes.store(KLVDB_SAVES_SLOT, ownSaves[db_]);
+  }
+  // Counted before the note is written and after it is taken back: a user gone
+  // in between leaves the count up.
+  if (db_->changes.add(KLVDB_SAVES_SLOT, 1)) {
+    counted_ = true;
+    ++ownSaves[db_];
+  }
 
   const std::string table = AbsoluteName(db_);
   IntentFile* intents = IntentFileFor(DirectoryOf(table));
@@ -145,11 +175,15 @@ KLVSaveIntent::~KLVSaveIntent() {
   // Writes never committed are dropped with the batch.
   batch_.reset();
   KLVWriteBatch::Pause direct;
+  if (auto* intents = static_cast<IntentFile*>(file_)) {
+    intents->depth = depth_;
+    intents->file.setFileSize(depth_ * kRecordSize);
+  }
+  if (counted_) {
+    db_->changes.add(KLVDB_SAVES_SLOT, -1);
+    if (--ownSaves[db_] == 0) ownSaves.erase(db_);
+  }
   if (journal_) JournalEnd(db_);
-  auto* intents = static_cast<IntentFile*>(file_);
-  if (!intents) return;
-  intents->depth = depth_;
-  intents->file.setFileSize(depth_ * kRecordSize);
 }
 
 namespace {
@@ -187,9 +221,9 @@ bool GoneUserIntentsNameTable(KLVDb* db) {
   return named;
 }
 
-int RepairTableIndexes(KLVDb* db, KLVRec* proto) {
+int RepairTableIndexes(KLVDb* db, KLVRec* proto, bool lookForGoneUsers) {
   std::vector<Taken> taken;
-  bool repair = TakeGoneUsersFiles(AbsoluteName(db), taken);
+  bool repair = lookForGoneUsers && TakeGoneUsersFiles(AbsoluteName(db), taken);
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     if (repair) db->indexTags[i].flags |= INDEX_FLAG_REBUILD;
     if (db->indexTags[i].flags & INDEX_FLAG_REBUILD) repair = true;

@@ -40,6 +40,7 @@ private:
   void* file_ = nullptr;
   unsigned int depth_ = 0;
   bool journal_ = false;
+  bool counted_ = false;   // in the table's count of saves under way
   bool ok_ = false;
   std::unique_ptr<KLVWriteBatch> batch_;
 };
@@ -52,6 +53,8 @@ bool GoneUserIntentsNameTable(KLVDb* db);
 // The save road's repair: when a gone user's intent names the table, every
 // index of the table is flagged; the flagged indexes (also those of a failed
 // update) are rebuilt, and then those intents dropped. The caller holds every
-// index lock of the table; proto is a record of the table. 0, or the rebuild's
-// failure (the intents then stay).
-int RepairTableIndexes(KLVDb* db, KLVRec* proto);
+// index lock of the table; proto is a record of the table. Without
+// lookForGoneUsers (the table's count of saves shows none left by a gone
+// user) only the flagged indexes are rebuilt. 0, or the rebuild's failure (the
+// intents then stay).
+int RepairTableIndexes(KLVDb* db, KLVRec* proto, bool lookForGoneUsers = true);

@@ -39,35 +39,72 @@ public:
 // need no step. The thread gives the step up also before it waits for a lock
 // that comes before it in the lock order (a record's slot, an earlier index): a
 // save holding that lock may be waiting for this index.
+//
+// A step may also go without the lock while nobody writes the table
+// (KLVDb::writesQuiet): the kept index blocks, slots and bodies are read as
+// they are, and confirm tells before a record is handed out whether a run of
+// writes began meanwhile, when the walk must start again under the lock. A
+// read that finds nothing kept goes on under the lock, which keeps it.
 class LockStep : public KLVYieldingLock {
 public:
   static constexpr int kRecords = 256;
   static constexpr std::chrono::microseconds kStepTime{200};
+  enum class Next { go, refused, stale };
 
-  LockStep(KLVDb* db, INDEX_TAG* tag) : db_(db), tag_(tag) {}
+  LockStep(KLVDb* db, INDEX_TAG* tag, bool mayGoUnlocked)
+      : db_(db), tag_(tag), mayGoUnlocked_(mayGoUnlocked && tag) {}
   ~LockStep() { end(); }
   void giveUp() override { end(); }
   LockStep(const LockStep&) = delete;
   LockStep& operator=(const LockStep&) = delete;
 
   // Before each record: takes the lock when it is not held, or again after
-  // kRecords records. false when it is refused.
-  bool next() {
-    if (!tag_) return true;
+  // kRecords records. refused when the lock is refused, stale when what was
+  // read without the lock may not belong to one state of the table.
+  Next next() {
+    if (!tag_) return Next::go;
+    if (unlocked_) {
+      const bool readFromFile = KLVFile::threadFileReads() != fileReads_;
+      if (!readFromFile && ++records_ <= kRecords) return Next::go;
+      if (!db_->quietSince(stamp_)) return Next::stale;
+      end();
+      if (!readFromFile && db_->writesQuiet(stamp_)) {
+        goUnlocked();
+        return Next::go;
+      }
+      mayGoUnlocked_ = false;
+    }
+    if (mayGoUnlocked_ && !held_) {
+      mayGoUnlocked_ = false;
+      if (db_->writesQuiet(stamp_)) {
+        goUnlocked();
+        return Next::go;
+      }
+    }
     // The clock is looked at every few records: it costs no system call, but time.
-    if (held_ && ++records_ <= kRecords && (records_ % 16 || std::chrono::steady_clock::now() < until_)) return true;
+    if (held_ && ++records_ <= kRecords && (records_ % 16 || std::chrono::steady_clock::now() < until_)) return Next::go;
     end();
     if (tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
-      return false;
+      return Next::refused;
     held_ = true;
     records_ = 1;
     until_ = std::chrono::steady_clock::now() + kStepTime;
     cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
     heldOn(&tag_->file);
-    return true;
+    return Next::go;
   }
+  // Whether what the step read holds: always under the lock; without it, when
+  // no run of writes began since the step started.
+  bool confirm() const { return !unlocked_ || db_->quietSince(stamp_); }
   // Gives the lock up (before anything that may wait for a user).
   void end() {
+    if (unlocked_) {
+      unlocked_ = false;
+      unlockedReads_.reset();
+      cover_.reset();
+      ++generation_;
+      return;
+    }
     if (!held_) return;
     notHeld();
     cover_.reset();
@@ -76,6 +113,7 @@ public:
     ++generation_;
   }
   bool covers() const { return tag_ != nullptr; }
+  bool unlocked() const { return unlocked_; }
   // Changes with every lock given up: what was read under one step is not
   // trusted under the next. Without a step (one user) it never changes.
   unsigned int generation() const { return generation_; }
@@ -99,13 +137,26 @@ public:
   }
 
 private:
+  void goUnlocked() {
+    unlocked_ = true;
+    records_ = 1;
+    fileReads_ = KLVFile::threadFileReads();
+    cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
+    unlockedReads_ = std::make_unique<KLVFileUnlockedReads>(&tag_->file);
+  }
+
   KLVDb* db_;
   INDEX_TAG* tag_;
+  bool mayGoUnlocked_;
   bool held_ = false;
+  bool unlocked_ = false;
+  std::uint64_t stamp_ = 0;
+  unsigned long fileReads_ = 0;
   int records_ = 0;
   std::chrono::steady_clock::time_point until_;
   unsigned int generation_ = 0;
   std::unique_ptr<KLVFileReadCover> cover_;
+  std::unique_ptr<KLVFileUnlockedReads> unlockedReads_;
 };
 
 bool AcceptDeleted(unsigned int flags) {
@@ -191,14 +242,43 @@ public:
             KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
-    if ((slots_ ? slots_->get(recNum, image) : db->readSlot(recNum, image)) != RC_OK) return Read::giveUp;
-    // The slot tells whether the record is deleted before any object is made.
-    if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    if (tester_) {
-      if (db->readBodyBytes(image, body_, &bodySize_) != RC_OK) return Read::giveUp;
-      if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), body_.data(), body_.size()))
-        return Read::skipped;
+    if (slots_) {
+      if (slots_->get(recNum, image) != RC_OK) return Read::giveUp;
+      // The slot tells whether the record is deleted before any object is made.
+      if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
+      if (tester_) {
+        if (db->readBodyBytes(image, body_, &bodySize_) != RC_OK) return Read::giveUp;
+        if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), body_.data(),
+                                     body_.size()))
+          return Read::skipped;
+      }
+      KLVVDbRec* made = make(image, flags, reuse);
+      if (!made) return Read::giveUp;
+      if (made->loadFromSlot(recNum, image, &bodySize_) != RC_OK) return dropMade(made, reuse);
+      rec = made;
+      return Read::ok;
     }
+    // Read alone, the slot and its body are read together; the question about
+    // a deleted record comes after, when no lock is held.
+    KLVPackBuffer* bytes = nullptr;
+    if (db->readSlotAndBody(recNum, image, bytes, &bodySize_) != RC_OK) return Read::giveUp;
+    std::unique_ptr<KLVPackBuffer> body(bytes);
+    if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
+    if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image),
+                                            body->buffer, KLVSlot::length(image)))
+      return Read::skipped;
+    KLVVDbRec* made = make(image, flags, reuse);
+    if (!made) return Read::giveUp;
+    if (made->loadFromBody(recNum, image, *body) != RC_OK) return dropMade(made, reuse);
+    rec = made;
+    return Read::ok;
+  }
+
+private:
+  // The object that takes a record of the slot's type: reuse when it may, else
+  // a new one; null when none can be had.
+  KLVVDbRec* make(const unsigned char* image, unsigned int flags, KLVRec* reuse) {
+    auto* db = static_cast<KLVVDb*>(self_->db);
     auto* again = dynamic_cast<KLVVDbRec*>(reuse);
     KLVRec* made = again && again->db == db && !again->saveHooks && !(again->ramFlags & RECFLAG_INUSE) &&
                            again->reusableFor(KLVSlot::type(image))
@@ -206,19 +286,16 @@ public:
                        : self_->makeRecordOfType(KLVSlot::type(image), flags);
     if (Unusable(made)) {
       if (made != reuse) delete made;
-      return Read::giveUp;
+      return nullptr;
     }
-    auto* vrec = static_cast<KLVVDbRec*>(made);
-    if (made == reuse) vrec->ramFlags = 0;
-    if (vrec->loadFromSlot(recNum, image, &bodySize_) != RC_OK) {
-      if (made != reuse) delete made;
-      return Read::giveUp;
-    }
-    rec = made;
-    return Read::ok;
+    if (made == reuse) made->ramFlags = 0;
+    return static_cast<KLVVDbRec*>(made);
+  }
+  static Read dropMade(KLVVDbRec* made, KLVRec* reuse) {
+    if (made != reuse) delete made;
+    return Read::giveUp;
   }
 
-private:
   KLVVDbRec* self_;
   SlotRun* slots_ = nullptr;
   KLVDbSearch* tester_ = nullptr;
@@ -249,6 +326,179 @@ unsigned long ListStep(KLVDbSearch* search, int state, unsigned long recNum, int
     if (position < 1 || position > count) return 0;
   }
   return static_cast<uint32_t>(list[position - 1]);
+}
+
+// One try of a navigation (Navigate); unlocked: its steps may go without the
+// lock. stale: what it read without the lock is void, nothing was handed out
+// and the caller tries again under the lock.
+template <class None, class GiveUp, class HandOut>
+KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked, unsigned long walkedFrom,
+             KLVRec*& passed, unsigned int flags, KLVSearch* search, KLVDbSearch* dbSearch,
+             VariableSource* variable, bool unlocked, bool& stale, None& none, GiveUp& giveUp, HandOut& handOut) {
+  KLVDb* db = self->db;
+  int state = cmd;
+  unsigned long recNum = asked;
+  if (search && state != DBCMD_RECNUM && search->pinnedRecNum) {
+    if (state == DBCMD_NEXT || state == DBCMD_PREV) return none();
+    state = DBCMD_RECNUM;
+    recNum = search->pinnedRecNum;
+  }
+  const bool byNumber = state == DBCMD_RECNUM;
+  // A record read by number needs only to exist; walks need the last number.
+  const unsigned long n = byNumber ? 0 : db->numRecs();
+  const bool indexed = dbSearch && dbSearch->usesIndex() && !byNumber;
+  const bool listed = !indexed && !byNumber && dbSearch && (search->options & SEARCH_USE_RECNUM_LIST);
+  if (indexed) dbSearch->restorePosition();
+  else if (!byNumber) recNum = walkedFrom;
+  int listPosition = listed ? dbSearch->listPosition : 0;
+
+  // Walks read under lock steps; a record read by number, or a walk that may ask
+  // the user about a deleted record, keeps the locks of each transfer.
+  const bool stepped = !byNumber && !(flags & DBFLAG_ASK_DELETED);
+  // The record passed in may take the next record when it is deleted whatever
+  // comes.
+  KLVRec* reuse = passed && passed != self && (flags & DBFLAG_DELETE_PASSED) && !(flags & DBFLAG_KEEP_PASSED) &&
+                          !byNumber
+                      ? passed
+                      : nullptr;
+  auto drop = [&](KLVRec* rec) {
+    if (rec != reuse) delete rec;
+  };
+  LockStep step(db, stepped ? LockStep::coverFor(db, dbSearch, indexed) : nullptr, unlocked);
+  // What was read without the lock is void: the caller starts again.
+  auto restart = [&](KLVRec* rec) -> KLVRec* {
+    if (rec) drop(rec);
+    stale = true;
+    return nullptr;
+  };
+  std::unique_ptr<SlotRun> run;
+  // A try starts clean: what an earlier try set up went with it.
+  if (variable) {
+    variable->useSlots(nullptr);
+    variable->testStored(nullptr);
+  }
+  // Slots are read in runs where nobody else writes, or under the lock steps.
+  if (variable && stepped && !indexed && !listed && (step.covers() || !SharedMode(db->file))) {
+    run = std::make_unique<SlotRun>(static_cast<KLVVDb*>(db), step, n, true);
+    variable->useSlots(run.get());
+  }
+  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
+
+  // Damage met in the index: it is rebuilt from the records (once), and the
+  // search goes on from where it stood in the rebuilt index rather than stop
+  // short or pass records over unseen. false when it cannot go on.
+  bool rebuilt = false;
+  INDEX_ENTRY_E from;   // where the walk stood before its last move
+  auto rebuildAndGoOn = [&] {
+    if (rebuilt) return false;
+    rebuilt = true;
+    step.end();
+    dbSearch->curEntry = from;
+    return RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK;
+  };
+  for (;;) {
+    switch (step.next()) {
+      case LockStep::Next::go: break;
+      case LockStep::Next::refused: return indexed ? none() : giveUp();
+      case LockStep::Next::stale: return restart(nullptr);
+    }
+    if (dbSearch) dbSearch->setPositioned(0);
+    if (indexed) {
+      if (!rebuilt) from = dbSearch->curEntry;
+      const int moved = dbSearch->moveInIndex(state, db, recNum);
+      if (moved != RC_FOUND) {
+        // Only what was read under the lock ends a walk or counts as damage.
+        if (step.unlocked()) return restart(nullptr);
+        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && rebuildAndGoOn()) continue;
+        return none();
+      }
+    } else if (listed) {
+      recNum = ListStep(dbSearch, state, recNum, listPosition);
+    } else if (state == DBCMD_FIRST) {
+      recNum = 1;
+    } else if (state == DBCMD_LAST) {
+      recNum = n;
+    } else if (state == DBCMD_NEXT) {
+      ++recNum;
+    } else if (state == DBCMD_PREV) {
+      recNum = recNum ? recNum - 1 : 0;
+    }
+    // An index entry names a slot of the table: one off the slots' grid or
+    // beyond the last slot (looked at afresh: another user may have added it)
+    // is damage, met as the walk meets a damaged block.
+    if (indexed && !rebuilt &&
+        (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
+      if (step.unlocked()) return restart(nullptr);
+      if (rebuildAndGoOn()) continue;
+      return none();
+    }
+    if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return step.confirm() ? none() : restart(nullptr);
+
+    KLVRec* rec = nullptr;
+    Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
+    if ((got == Read::giveUp || got == Read::none) && !step.confirm()) return restart(nullptr);
+    if (got == Read::giveUp) return giveUp();
+    if (got == Read::none) return none();
+    if (got == Read::ok && !byNumber && search) {
+      // RC_READ_FAILED: the entry does not fit the record read through it.
+      const int match = search->compareToRec(rec, dbSearch ? dbSearch->currentEntry() : nullptr);
+      if (match == RC_READ_FAILED && indexed && !rebuilt) {
+        if (step.unlocked()) return restart(rec);
+        drop(rec);
+        if (rebuildAndGoOn()) continue;
+        return none();
+      }
+      if (match == RC_NO_MATCH || match == RC_READ_FAILED) {
+        drop(rec);
+        got = Read::skipped;
+      }
+    }
+    if (got == Read::skipped) {
+      if (byNumber) return none();
+      if (state == DBCMD_FIRST) state = DBCMD_NEXT;
+      else if (state == DBCMD_LAST) state = DBCMD_PREV;
+      continue;
+    }
+    if (!step.confirm()) return restart(rec);
+    step.end();
+
+    if (dbSearch && !(flags & DBFLAG_KEEP_POSITION)) {
+      if (dbSearch->usesIndex()) {
+        if (byNumber) dbSearch->setCurIndexEntryFromRec(static_cast<KLVDbRec*>(rec), 1);
+        else dbSearch->savePosition();
+      }
+      if (listed) dbSearch->listPosition = listPosition;
+      else if (byNumber) dbSearch->listPosition = 0;
+    }
+    if (flags & DBFLAG_USE) {
+      if (passed && passed->recNum == rec->recNum && passed->isInUse()) {
+        // The caller's record holds the slot already: its lock passes to the new object.
+        passed->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
+        rec->ramFlags |= RECFLAG_INUSE;
+      } else {
+        const unsigned long waitsBefore = KLVFile::threadLockWaits();
+        if (rec->use() != RC_OK) {
+          if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
+          delete rec;
+          return giveUp();
+        }
+        // The record was read before its slot was locked; a save that held the
+        // slot while this user waited has changed it: it is read again under the
+        // lock, so that the user never goes on from what that save replaced.
+        KLVRec* fresh = nullptr;
+        if (variable) variable->testStored(nullptr);   // taken whatever it holds now
+        if (KLVFile::threadLockWaits() != waitsBefore && (rec->ramFlags & RECFLAG_INUSE) &&
+            source.read(rec->recNum, flags | DBFLAG_ALLOW_DELETED, AcceptDeleted, nullptr, fresh) == Read::ok) {
+          rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);   // its lock passes to the new object
+          fresh->ramFlags |= RECFLAG_INUSE;
+          if (rec == passed) passed = nullptr;
+          delete rec;
+          rec = fresh;
+        }
+      }
+    }
+    return handOut(rec);
+  }
 }
 
 KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long recNum, KLVRec* passed,
@@ -290,147 +540,17 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
   if (cmd == DBCMD_NEW || (cmd == DBCMD_RECNUM && recNum == 0)) return newEmpty();
   if (!db || cmd < DBCMD_FIRST || cmd > DBCMD_RECNUM) return none();
 
-  int state = cmd;
-  if (search && state != DBCMD_RECNUM && search->pinnedRecNum) {
-    if (state == DBCMD_NEXT || state == DBCMD_PREV) return none();
-    state = DBCMD_RECNUM;
-    recNum = search->pinnedRecNum;
+  if (search && cmd != DBCMD_RECNUM && search->pinnedRecNum && cmd != DBCMD_NEXT && cmd != DBCMD_PREV)
     flags |= DBFLAG_ASK_DELETED;
-  }
-  const bool byNumber = state == DBCMD_RECNUM;
-  // A record read by number needs only to exist; walks need the last number.
-  const unsigned long n = byNumber ? 0 : db->numRecs();
-  const bool indexed = dbSearch && dbSearch->usesIndex() && !byNumber;
-  const bool listed = !indexed && !byNumber && dbSearch && (search->options & SEARCH_USE_RECNUM_LIST);
-  if (indexed) dbSearch->restorePosition();
-  else if (!byNumber) recNum = passed ? passed->recNum : self->recNum;
-  int listPosition = listed ? dbSearch->listPosition : 0;
-
-  // Walks read under lock steps; a record read by number, or a walk that may ask
-  // the user about a deleted record, keeps the locks of each transfer.
-  const bool stepped = !byNumber && !(flags & DBFLAG_ASK_DELETED);
-  LockStep step(db, stepped ? LockStep::coverFor(db, dbSearch, indexed) : nullptr);
-  std::unique_ptr<SlotRun> run;
-  // Slots are read in runs where nobody else writes, or under the lock steps.
-  if (variable && stepped && !indexed && !listed && (step.covers() || !SharedMode(db->file))) {
-    run = std::make_unique<SlotRun>(static_cast<KLVVDb*>(db), step, n, true);
-    variable->useSlots(run.get());
-  }
-  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
-  // The record passed in may take the next record when it is deleted whatever
-  // comes.
-  KLVRec* reuse = passed && passed != self && (flags & DBFLAG_DELETE_PASSED) && !(flags & DBFLAG_KEEP_PASSED) &&
-                          !byNumber
-                      ? passed
-                      : nullptr;
-  auto drop = [&](KLVRec* rec) {
-    if (rec != reuse) delete rec;
-  };
-
-  // Damage met in the index: it is rebuilt from the records (once), and the
-  // search goes on from where it stood in the rebuilt index rather than stop
-  // short or pass records over unseen. false when it cannot go on.
-  bool rebuilt = false;
-  INDEX_ENTRY_E from;   // where the walk stood before its last move
-  auto rebuildAndGoOn = [&] {
-    if (rebuilt) return false;
-    rebuilt = true;
-    step.end();
-    dbSearch->curEntry = from;
-    return RebuildDamagedIndex(db, unsigned(dbSearch->indexNum) - 1, self) == RC_OK;
-  };
-  for (;;) {
-    if (!step.next()) return indexed ? none() : giveUp();
-    if (dbSearch) dbSearch->setPositioned(0);
-    if (indexed) {
-      if (!rebuilt) from = dbSearch->curEntry;
-      const int moved = dbSearch->moveInIndex(state, db, recNum);
-      if (moved != RC_FOUND) {
-        if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && rebuildAndGoOn()) continue;
-        return none();
-      }
-    } else if (listed) {
-      recNum = ListStep(dbSearch, state, recNum, listPosition);
-    } else if (state == DBCMD_FIRST) {
-      recNum = 1;
-    } else if (state == DBCMD_LAST) {
-      recNum = n;
-    } else if (state == DBCMD_NEXT) {
-      ++recNum;
-    } else if (state == DBCMD_PREV) {
-      recNum = recNum ? recNum - 1 : 0;
-    }
-    // An index entry names a slot of the table: one off the slots' grid or
-    // beyond the last slot (looked at afresh: another user may have added it)
-    // is damage, met as the walk meets a damaged block.
-    if (indexed && !rebuilt &&
-        (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
-      if (rebuildAndGoOn()) continue;
-      return none();
-    }
-    if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return none();
-
-    KLVRec* rec = nullptr;
-    Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
-    if (got == Read::giveUp) return giveUp();
-    if (got == Read::none) return none();
-    if (got == Read::ok && !byNumber && search) {
-      // RC_READ_FAILED: the entry does not fit the record read through it.
-      const int match = search->compareToRec(rec, dbSearch ? dbSearch->currentEntry() : nullptr);
-      if (match == RC_READ_FAILED && indexed && !rebuilt) {
-        drop(rec);
-        if (rebuildAndGoOn()) continue;
-        return none();
-      }
-      if (match == RC_NO_MATCH || match == RC_READ_FAILED) {
-        drop(rec);
-        got = Read::skipped;
-      }
-    }
-    if (got == Read::skipped) {
-      if (byNumber) return none();
-      if (state == DBCMD_FIRST) state = DBCMD_NEXT;
-      else if (state == DBCMD_LAST) state = DBCMD_PREV;
-      continue;
-    }
-    step.end();
-
-    if (dbSearch && !(flags & DBFLAG_KEEP_POSITION)) {
-      if (dbSearch->usesIndex()) {
-        if (byNumber) dbSearch->setCurIndexEntryFromRec(static_cast<KLVDbRec*>(rec), 1);
-        else dbSearch->savePosition();
-      }
-      if (listed) dbSearch->listPosition = listPosition;
-      else if (byNumber) dbSearch->listPosition = 0;
-    }
-    if (flags & DBFLAG_USE) {
-      if (passed && passed->recNum == rec->recNum && passed->isInUse()) {
-        // The caller's record holds the slot already: its lock passes to the new object.
-        passed->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
-        rec->ramFlags |= RECFLAG_INUSE;
-      } else {
-        const unsigned long waitsBefore = KLVFile::threadLockWaits();
-        if (rec->use() != RC_OK) {
-          if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
-          delete rec;
-          return giveUp();
-        }
-        // The record was read before its slot was locked; a save that held the
-        // slot while this user waited has changed it: it is read again under the
-        // lock, so that the user never goes on from what that save replaced.
-        KLVRec* fresh = nullptr;
-        if (variable) variable->testStored(nullptr);   // taken whatever it holds now
-        if (KLVFile::threadLockWaits() != waitsBefore && (rec->ramFlags & RECFLAG_INUSE) &&
-            source.read(rec->recNum, flags | DBFLAG_ALLOW_DELETED, AcceptDeleted, nullptr, fresh) == Read::ok) {
-          rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);   // its lock passes to the new object
-          fresh->ramFlags |= RECFLAG_INUSE;
-          if (rec == passed) passed = nullptr;
-          delete rec;
-          rec = fresh;
-        }
-      }
-    }
-    return handOut(rec);
+  const unsigned long walkedFrom = passed ? passed->recNum : self->recNum;
+  const unsigned long asked = recNum;
+  // A walk first goes without locks while nobody writes the table; when a run
+  // of writes began meanwhile it starts again under them.
+  for (bool unlocked = true;; unlocked = false) {
+    bool stale = false;
+    KLVRec* got = Walk(self, source, cmd, asked, walkedFrom, passed, flags, search, dbSearch, variable, unlocked, stale,
+                       none, giveUp, handOut);
+    if (!stale) return got;
   }
 }
 

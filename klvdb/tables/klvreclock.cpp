@@ -74,9 +74,12 @@ namespace {
 // While a thread holds every index of a table exclusively no other user writes
 // its data file: the thread's own transfers of it need no slot locks, and so
 // never wait for a slot behind its index locks (klvfile.h, the lock order).
+// The run is also marked in the table's change counter (KLVDb::writesQuiet),
+// for the readers that take no locks.
 struct AllIndexesHeld {
   unsigned int depth = 0;
   std::unique_ptr<KLVFileReadCover> cover;
+  std::uint64_t writes = 0;
 };
 thread_local std::map<const KLVDb*, AllIndexesHeld> allIndexesHeld;
 
@@ -93,13 +96,19 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
     return RC_LOCK_REFUSED;
   }
   AllIndexesHeld& held = allIndexesHeld[db];
-  if (held.depth++ == 0 && db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
+  if (held.depth++ == 0) {
+    if (db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
+    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT);
+  }
   return RC_OK;
 }
 
 int UnlockAllIndexes(unsigned int, KLVDb* db) {
   auto held = allIndexesHeld.find(db);
-  if (held != allIndexesHeld.end() && --held->second.depth == 0) allIndexesHeld.erase(held);
+  if (held != allIndexesHeld.end() && --held->second.depth == 0) {
+    db->changes.endWrites(KLVDB_WRITES_ENDED_SLOT, held->second.writes);
+    allIndexesHeld.erase(held);
+  }
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   return RC_OK;

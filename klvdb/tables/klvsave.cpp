@@ -53,8 +53,10 @@ int CommitWrites(KLVDbRec* rec, std::optional<KLVSaveIntent>& intent, unsigned l
   return rc;
 }
 
-// Releases the locks of a failed save and gives its result.
-int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result) {
+// Releases the locks of a failed save and gives its result. Its note is taken
+// back first, while the locks keep every other save out.
+int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<KLVSaveIntent>* intent = nullptr) {
+  if (intent) intent->reset();
   UnlockRec(db, rec);
   delete previous;
   return result;
@@ -73,9 +75,9 @@ int KLVDbRec::save() {
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
-  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
+  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
   KLVRec* previous = StoredCopy(this);
-  if (int rc = db->writeSlot(this, buffer.buffer)) return Fail(db, this, previous, rc);
+  if (int rc = db->writeSlot(this, buffer.buffer)) return Fail(db, this, previous, rc, &intent);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
@@ -100,10 +102,10 @@ int KLVVDbRec::save() {
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
-  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED);
+  if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
   KLVRec* previous = StoredCopy(this);
-  if (int rc = placeBody(buffer, dynamic_cast<KLVVDbRec*>(previous))) return Fail(db, this, previous, rc);
-  if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc);
+  if (int rc = placeBody(buffer, dynamic_cast<KLVVDbRec*>(previous))) return Fail(db, this, previous, rc, &intent);
+  if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc, &intent);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);

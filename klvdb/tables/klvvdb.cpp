@@ -1,6 +1,7 @@
 // Variable-length record tables: 13-byte slots (or the read-only 10-byte layout)
 // pointing at record bodies in the body file.
 #include <cstring>
+#include <utility>
 #include <memory>
 #include "klvprog.h"
 #include "klvvdb.h"
@@ -122,6 +123,41 @@ int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vect
   return bodyFile.readBlock(offset, length, bytes.data());
 }
 
+namespace {
+thread_local std::function<void()> betweenSlotAndBody;
+}
+
+void KLVDbTesting::betweenSlotAndBody(std::function<void()> run) { ::betweenSlotAndBody = std::move(run); }
+
+int KLVVDb::readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
+                            unsigned long* knownSize) {
+  buffer = nullptr;
+  // Files open for one user, and a thread whose locks keep the writers out
+  // (a walk's step, a save), need neither.
+  const bool guarded = changes.isOpen() && file.readsLockRanges();
+  bool locked = false;
+  int rc = RC_OK;
+  for (int attempt = 0;; ++attempt) {
+    std::uint64_t stamp = 0;
+    if (guarded && !locked && (attempt >= 2 || !writesQuiet(stamp))) {
+      rc = file.lockBlock(slotOffset(recNum), recSize, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1);
+      if (rc != RC_OK) return rc;
+      locked = true;
+    }
+    {
+      KLVFileReadCover cover(locked ? &file : nullptr);
+      rc = readSlot(recNum, image);
+      if (rc == RC_OK && ::betweenSlotAndBody) std::exchange(::betweenSlotAndBody, nullptr)();
+      if (rc == RC_OK) rc = readBody(image, buffer, knownSize);
+    }
+    if (!guarded || locked || quietSince(stamp)) break;
+    delete buffer;
+    buffer = nullptr;
+  }
+  if (locked) file.lockBlock(slotOffset(recNum), recSize, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
+  return rc;
+}
+
 int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
   if (!holdsRecord(recNum)) return RC_BAD_RECNUM;
   const unsigned long offset = slotOffset(recNum);
@@ -161,9 +197,10 @@ int KLVVDbRec::load(unsigned long number) {
   int rc = beginLoad(number, empty);
   if (rc != RC_OK || empty) return rc;
   unsigned char image[KLVVDB_SLOT_SIZE];
-  rc = static_cast<KLVVDb*>(db)->readSlot(number, image);
-  if (rc != RC_OK) return rc;
-  return loadFromSlot(number, image);
+  KLVPackBuffer* body = nullptr;
+  rc = static_cast<KLVVDb*>(db)->readSlotAndBody(number, image, body);
+  std::unique_ptr<KLVPackBuffer> owned(body);
+  return rc != RC_OK ? rc : loadFromBody(number, image, *body);
 }
 
 int KLVVDbRec::loadFromSlot(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE],
@@ -176,6 +213,13 @@ int KLVVDbRec::loadFromSlot(unsigned long number, const unsigned char image[KLVV
   if (rc != RC_OK) return rc;
   std::unique_ptr<KLVPackBuffer> owned(body);
   return unpack(*body, 1) == RC_OK ? RC_OK : RC_READ_FAILED;
+}
+
+int KLVVDbRec::loadFromBody(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer& body) {
+  if (!db) return RC_FAILED;
+  recNum = number;
+  std::memcpy(slotImage, image, KLVVDB_SLOT_SIZE);
+  return unpack(body, 1) == RC_OK ? RC_OK : RC_READ_FAILED;
 }
 
 int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {

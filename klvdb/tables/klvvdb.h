@@ -24,6 +24,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "index.h"
@@ -55,6 +56,13 @@ constexpr unsigned int KLVDB_NAME_SIZE = 512;
 constexpr unsigned int KLVDB_DATA_COUNTER_SLOT = MAX_INDEXES + 1;
 constexpr unsigned int KLVDB_BODY_COUNTER_SLOT = MAX_INDEXES + 2;
 constexpr unsigned int KLVDB_JOURNAL_COUNTER_SLOT = MAX_INDEXES + 3;
+// The two slots that mark a run of writes to the table's files (every index
+// held exclusively: saves, rebuilds, repairs), KLVDb::writesQuiet.
+constexpr unsigned int KLVDB_WRITES_BEGUN_SLOT = MAX_INDEXES + 4;
+constexpr unsigned int KLVDB_WRITES_ENDED_SLOT = MAX_INDEXES + 5;
+// The count of saves under way with a note naming the table (klvintent.h):
+// one left standing belongs to a user gone in the middle of a save.
+constexpr unsigned int KLVDB_SAVES_SLOT = MAX_INDEXES + 6;
 
 // The header check of a data or body file just opened (openResult: the open's
 // result): an empty file gets its header when it may be written; a file shorter
@@ -110,10 +118,23 @@ public:
   // The journal lies on a network file system: each save flushes its files.
   bool journalFlushesEachSave = false;
 
+  // Reads without locks of slots, bodies and index blocks that must belong to
+  // one state of the table: writesQuiet before them (false: a run of writes is
+  // under way, or the counter is not mapped: read under locks), quietSince
+  // after them (false: read again). A run of writes is every time a user
+  // holds all the table's indexes exclusively.
+  bool writesQuiet(std::uint64_t& stamp) const {
+    return changes.quiet(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, stamp);
+  }
+  bool quietSince(std::uint64_t stamp) const { return changes.quietSince(KLVDB_WRITES_BEGUN_SLOT, stamp); }
+
   // The table's own open file of that name (without its directory), or null.
   virtual KLVFile* fileNamed(const std::string& namePart);
   // The data file's absolute name, resolved once while the files stay open.
   const std::string& absoluteFileName();
+  // Files open for one user: a save has looked for gone users' notes since
+  // they were opened (nobody else can leave new ones meanwhile).
+  bool goneUsersLookedFor = false;
 
 protected:
   void openChangeCounter();
@@ -196,6 +217,14 @@ public:
   // grows to the longest body): the checks and results of readBody, no buffer made.
   int readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& bytes,
                     unsigned long* knownSize = nullptr);
+  // The slot of recNum and the body it names (into buffer, as readBody), read
+  // as one state of the table: a save rewrites a body in place before its
+  // slot, and a slot read before it must not meet the new body. Without locks
+  // while no run of writes is under way (read again when one began meanwhile),
+  // else under the slot's shared lock, which every save of the record holds
+  // exclusively. 0, or the result of the slot's or the body's read.
+  int readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
+                      unsigned long* knownSize = nullptr);
 
   KLVFile bodyFile;
   int uses8BitTypes = 0;
@@ -246,6 +275,9 @@ public:
   // body and decodes it. Results as load.
   int loadFromSlot(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE],
                    unsigned long* knownBodySize = nullptr);
+  // The same with the body already read: takes the number and the slot image
+  // and decodes body. 0, or 110012 for bytes that do not decode.
+  int loadFromBody(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer& body);
   // Whether a walk that would delete this object may read the next record, of that
   // type, into it instead of making a new one. Only a class whose load sets every
   // part of the object answers yes; this one does not.
@@ -259,3 +291,9 @@ public:
   KLVInt recordType;                        // 8-bit width; the slot stores 32 bits
   unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};
 };
+
+// For tests: run once, on the calling thread's next readSlotAndBody, between
+// the read of the slot and the read of its body (null: nothing).
+namespace KLVDbTesting {
+void betweenSlotAndBody(std::function<void()> run);
+}

@@ -131,6 +131,13 @@ public:
   std::vector<std::string> names, displayNames;
 };
 
+// A table of one index opened for several users in dir.
+inline std::unique_ptr<Table> openShared(const IndexTest::FastDir& dir) {
+  auto t = std::make_unique<Table>(dir.path, 1, KLVFile::openSharedCreate);
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+
 // Runs work in a child process made by fork and expects it to end without a
 // failure of its own.
 inline void inChildProcess(const std::function<void()>& work) {

@@ -17,12 +17,6 @@ namespace {
 
 using ScratchDir = IndexTest::FastDir;
 
-std::unique_ptr<Table> openShared(const ScratchDir& dir) {
-  auto t = std::make_unique<Table>(dir.path, 1, KLVFile::openSharedCreate);
-  EXPECT_EQ(t->open(), RC_OK);
-  return t;
-}
-
 struct Stored {
   int32_t number;
   std::string text;

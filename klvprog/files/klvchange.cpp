@@ -138,3 +138,44 @@ std::uint64_t KLVChangeCounter::replace(unsigned int slot, std::uint64_t expecte
              ? value
              : 0;
 }
+
+std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun) {
+  if (!map_ || !writable_ || begun >= kMappedSlots) return 0;
+  const std::uint64_t value = freshValue();
+  std::atomic_ref<std::uint64_t>(map_[begun]).store(value, std::memory_order_seq_cst);
+  // The writes that follow must not be seen before the value.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return value;
+}
+
+void KLVChangeCounter::endWrites(unsigned int ended, std::uint64_t value) {
+  if (!map_ || !writable_ || ended >= kMappedSlots || value == 0) return;
+  std::atomic_ref<std::uint64_t>(map_[ended]).store(value, std::memory_order_release);
+}
+
+bool KLVChangeCounter::quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const {
+  value = 0;
+  if (!map_ || begun >= kMappedSlots || ended >= kMappedSlots) return false;
+  value = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
+  return std::atomic_ref<std::uint64_t>(map_[ended]).load(std::memory_order_acquire) == value;
+}
+
+bool KLVChangeCounter::quietSince(unsigned int begun, std::uint64_t value) const {
+  if (!map_ || begun >= kMappedSlots) return false;
+  // The reads before must be done before the slot is looked at again.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire) == value;
+}
+
+bool KLVChangeCounter::add(unsigned int slot, std::int64_t delta, std::uint64_t* after) {
+  if (!map_ || !writable_ || slot >= kMappedSlots) return false;
+  const std::uint64_t before = std::atomic_ref<std::uint64_t>(map_[slot]).fetch_add(std::uint64_t(delta));
+  if (after) *after = before + std::uint64_t(delta);
+  return true;
+}
+
+bool KLVChangeCounter::store(unsigned int slot, std::uint64_t value) {
+  if (!map_ || !writable_ || slot >= kMappedSlots) return false;
+  std::atomic_ref<std::uint64_t>(map_[slot]).store(value);
+  return true;
+}

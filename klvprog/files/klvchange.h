@@ -47,6 +47,23 @@ public:
   // the counter is not mapped for writing.
   std::uint64_t replace(unsigned int slot, std::uint64_t expected);
 
+  // Mapped slots only: a sequence lock over two slots that fences a run of
+  // writes to several files, for readers that take no locks. beginWrites puts
+  // a new value into begun (0 when it cannot), endWrites the same value into
+  // ended once the writes are done. quiet gives true and the value when no run
+  // is under way (a writer that ended in the middle leaves the slots apart
+  // until the next run); quietSince tells, after the reads, that no run began
+  // meanwhile: what was read then belongs to one state of the files.
+  // Mapped slots only: slot used as a count (raise is not used on it). add
+  // gives the count after adding delta, store sets it; both false when the
+  // counter is not mapped for writing.
+  bool add(unsigned int slot, std::int64_t delta, std::uint64_t* after = nullptr);
+  bool store(unsigned int slot, std::uint64_t value);
+  std::uint64_t beginWrites(unsigned int begun);
+  void endWrites(unsigned int ended, std::uint64_t value);
+  bool quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const;
+  bool quietSince(unsigned int begun, std::uint64_t value) const;
+
 private:
   int fd_ = -1;
   bool writable_ = false;

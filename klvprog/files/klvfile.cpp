@@ -33,6 +33,7 @@ std::atomic<unsigned long> crashPartial{0};
 std::atomic<long long> diskRoom{-1};
 
 thread_local bool lastReadFromFile = true;
+thread_local unsigned long threadFileReadCount = 0;
 
 struct Admission {
   size_t bytes;   // how many of the bytes may reach the file
@@ -483,15 +484,18 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     lastReadFromFile = false;
     return RC_OK;
   }
-  if (pages_ && pages_->find(position, size, buffer)) {
+  const bool unlocked = KLVFileAccess::readsUnlocked(this);
+  if ((pages_ && pages_->find(position, size, buffer)) ||
+      (unlocked && blocks_ && blocks_->findUnlocked(position, size, buffer))) {
     IResourceLock guard(positionLock);
     position_ = position + size;
     lastReadFromFile = false;
     return RC_OK;
   }
   lastReadFromFile = true;
+  ++threadFileReadCount;
   readCount.fetch_add(1, std::memory_order_relaxed);
-  bool rangeLock = shared && !KLVFileAccess::readsCovered(this);
+  bool rangeLock = shared && !unlocked && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
     int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
     if (rc > 0) return rc;
@@ -510,6 +514,11 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
   return result;
 }
+
+bool KLVFile::readsLockRanges() { return shared && !KLVFileAccess::readsCovered(this); }
+bool KLVFile::readsWithoutLocks() const { return KLVFileAccess::readsUnlocked(this) != 0; }
+
+unsigned long KLVFile::threadFileReads() { return threadFileReadCount; }
 
 int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 

@@ -176,6 +176,12 @@ public:
   // still raised. Set before the file is opened, so that its first write raises.
   void keepPages(KLVChangeCounter* counter, unsigned int slot);
 
+  // Whether the calling thread's block reads of this file take range locks of
+  // their own (a shared file, no whole-file lock or read cover of the thread).
+  bool readsLockRanges();
+  // Whether a KLVFileUnlockedReads of the calling thread names this file (its
+  // reads then need, and take, no lock).
+  bool readsWithoutLocks() const;
   // 1 when the calling thread holds a whole-file lock on this file (its transfers
   // then take no range locks of their own).
   int holdsWholeFileLock();
@@ -184,6 +190,9 @@ public:
   // 1 when the calling thread's last block read came from the file, 0 when it
   // came from the blocks kept in memory (what was checked once need not be again).
   static int lastReadWasFromFile();
+  // How many block reads the calling thread has made from files (not from the
+  // blocks and pages kept in memory) so far.
+  static unsigned long threadFileReads();
   // How often the calling thread's lock requests have had to wait for another
   // user so far: what it read before such a wait may have changed meanwhile.
   static unsigned long threadLockWaits();
@@ -263,6 +272,23 @@ public:
 private:
   KLVFile* file_;
   bool writesToo_;
+};
+
+// While it lives, the calling thread's block reads of file use the blocks kept
+// of it without a lock, as long as the file's change counter holds the value
+// they were checked under, and read anything else from the file without range
+// locks (keeping none of it). For a caller that makes sure afterwards that
+// nobody wrote the file meanwhile (KLVDb::quietSince) and reads again under a
+// lock when somebody did. Null covers nothing.
+class KLVFileUnlockedReads {
+public:
+  explicit KLVFileUnlockedReads(KLVFile* file);
+  ~KLVFileUnlockedReads();
+  KLVFileUnlockedReads(const KLVFileUnlockedReads&) = delete;
+  KLVFileUnlockedReads& operator=(const KLVFileUnlockedReads&) = delete;
+
+private:
+  KLVFile* file_;
 };
 
 // A whole-file lock that its thread may give up for a moment and take again

@@ -13,6 +13,18 @@ bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffe
   return true;
 }
 
+bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, void* buffer) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (sharedFile) {
+    std::uint64_t value = 0;
+    if (!checked || raised || !counter || !counter->read(slot, value) || value != seen) return false;
+  }
+  auto it = blocks.find(position);
+  if (it == blocks.end() || it->second.size != size) return false;
+  std::memcpy(buffer, it->second.bytes.get(), size);
+  return true;
+}
+
 void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {
   if (size == 0 || size > maxBlock) return;
   std::lock_guard<std::mutex> g(mutex);

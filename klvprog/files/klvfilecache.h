@@ -18,6 +18,10 @@ struct KLVFileBlocks {
 
   // A copy of the kept block at position of exactly size bytes into buffer.
   bool find(unsigned long position, unsigned long size, void* buffer);
+  // The same for a caller without the file's lock (KLVFileUnlockedReads): only
+  // while the counter holds the value the blocks were checked under and no
+  // write of this process is under way.
+  bool findUnlocked(unsigned long position, unsigned long size, void* buffer);
   // Keeps size bytes read or written at position (only blocks up to maxBlock).
   void keep(unsigned long position, unsigned long size, const void* bytes);
   // Forgets the kept blocks that overlap the range.

@@ -17,6 +17,8 @@ struct KLVFileAccess {
   // 1 when the calling thread's reads of the file need no range lock: it holds a
   // whole-file lock on it, or covers it with a KLVFileReadCover.
   static int readsCovered(KLVFile* file);
+  // 1 when a KLVFileUnlockedReads of the calling thread names the file.
+  static int readsUnlocked(const KLVFile* file);
   // 1 when a KLVFileReadCover of the calling thread covers the file's writes too.
   static int writesCovered(KLVFile* file);
   static void updateFileLockList(KLVFile* file, int add);

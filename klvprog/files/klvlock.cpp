@@ -521,6 +521,7 @@ struct ThreadHolds {
   std::vector<int> handles;
   std::vector<const KLVFile*> covered;
   std::vector<const KLVFile*> writesCovered;
+  std::vector<const KLVFile*> unlocked;
 };
 ThreadHolds& holds() {
   thread_local ThreadHolds h;
@@ -540,6 +541,22 @@ int KLVFileAccess::readsCovered(KLVFile* file) {
 }
 
 unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
+
+int KLVFileAccess::readsUnlocked(const KLVFile* file) {
+  const std::vector<const KLVFile*>& list = holds().unlocked;
+  return !list.empty() && std::find(list.begin(), list.end(), file) != list.end();
+}
+
+KLVFileUnlockedReads::KLVFileUnlockedReads(KLVFile* file) : file_(file) {
+  if (file_) holds().unlocked.push_back(file_);
+}
+
+KLVFileUnlockedReads::~KLVFileUnlockedReads() {
+  if (!file_) return;
+  std::vector<const KLVFile*>& list = holds().unlocked;
+  auto it = std::find(list.rbegin(), list.rend(), file_);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
 

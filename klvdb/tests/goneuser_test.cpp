@@ -1,0 +1,80 @@
+// A user that ends in the middle of a save (killed at any of its writes) while
+// another user has the table open: the other user's next save finds the gone
+// user's note, repairs the table from it and takes the note away; its indexes
+// then hold exactly the stored records.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include "db2test.h"
+
+using namespace Db2Test;
+
+namespace {
+
+// The size of every note file of process pid in the directory.
+std::vector<uintmax_t> notesOf(const IndexTest::FastDir& dir, pid_t pid) {
+  std::vector<uintmax_t> sizes;
+  const std::string prefix = "save." + std::to_string(pid) + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) sizes.push_back(entry.file_size());
+  return sizes;
+}
+
+std::multiset<uint32_t> indexedNumbers(Table& t) {
+  std::multiset<uint32_t> out;
+  for (const IndexTest::Key& k : t.keys(0)) out.insert(k.key);
+  return out;
+}
+std::multiset<uint32_t> storedNumbers(Table& t) {
+  std::multiset<uint32_t> out;
+  for (unsigned long n = 1; n <= t.db->numRecs(); ++n)
+    if (auto rec = t.get(n, 0)) out.insert(static_cast<uint32_t>(rec->number().value));
+  return out;
+}
+
+TEST(GoneUsers, ASaveCutShortIsRepairedByTheNextSaveOfAUserWhoHadTheTableOpen) {
+  IndexTest::FastDir dir;
+  auto stays = openShared(dir);
+  // The staying user saves on threads of their own: a note file belongs to a
+  // thread, and a child made by fork must not take the main thread's for its own.
+  auto save = [&](int32_t number, const char* text) {
+    int rc = RC_FAILED;
+    std::thread([&] { rc = stays->make(number, text)->save(); }).join();
+    return rc;
+  };
+  for (int32_t n = 1; n <= 30; ++n) ASSERT_EQ(save(n * 10, "first"), RC_OK);
+
+  int kills = 0, notesLeft = 0;
+  for (long at = 1; at < 60; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    pid_t pid = fork();
+    if (pid == 0) {
+      auto gone = openShared(dir);
+      KLVFileTesting::crashAtWrite(at);
+      auto rec = gone->get(unsigned(1 + at % 30));
+      if (rec) {
+        rec->number().value += 1000;
+        rec->save();
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;   // the save got through: every write was tried
+    ASSERT_EQ(WEXITSTATUS(status), KLVFileTesting::kCrashExitCode);
+    ++kills;
+    for (uintmax_t size : notesOf(dir, pid)) notesLeft += size > 0;
+
+    ASSERT_EQ(save(int32_t(5000 + at), "after"), RC_OK);
+    EXPECT_EQ(indexedNumbers(*stays), storedNumbers(*stays));
+    for (uintmax_t size : notesOf(dir, pid)) EXPECT_EQ(size, 0u) << "the gone user's note was taken care of";
+  }
+  EXPECT_GT(kills, 5) << kills;
+  EXPECT_GT(notesLeft, 0) << "some users ended with their note written";
+}
+
+}  // namespace
