@@ -209,7 +209,8 @@ public:
   // index entry the walk took does not fit the record (a damaged index).
   int compareToRec(KLVRec* rec, void* entry) override;
   int hasStopKey() override { return indexNum == 1 ? recType != 0 : !stopValues.empty(); }
-  // Whether the entry of the walk's index fits the record read through it.
+  // Whether the entry of the walk's index (an item index) fits the record
+  // read through it.
   bool entryFitsRecord(KLVRec* rec, void* entry) const;
 
   unsigned long recType;

@@ -143,12 +143,21 @@ KLVSubItemDef::KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* p
 }
 
 bool KLVItemTypeSearch::entryFitsRecord(KLVRec* rec, void* entry) const {
-  // Every entry of the type index names a record of the entry's type: one
-  // that leads to a record of another type is damage of the index.
   auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
-  return !entry || indexNum != 1 || !dbRec || !dbRec->db || dbRec->db->numIndexes == 0 ||
-         dbRec->db->indexTags[0].keyFn != ItemTypeIndexKeyCallback ||
-         IndexGet32(static_cast<INDEX_ENTRY_E*>(entry)->entryBytes + 4) == rec->recType();
+  if (!entry || !dbRec || !dbRec->db || indexNum <= 0 || unsigned(indexNum) > dbRec->db->numIndexes) return true;
+  const INDEX_TAG& tag = dbRec->db->indexTags[indexNum - 1];
+  if (tag.flags & INDEX_FLAG_QUICKLIST) return true;
+  const unsigned char* bytes = static_cast<INDEX_ENTRY_E*>(entry)->entryBytes;
+  // An item index's entry holds its record's slot twice, as its pointer and
+  // as the tie-breaker of equal keys, and names a record of the index's type
+  // (the type index: of the entry's type). An entry that does not is damage.
+  if (tag.keyFn == ItemTypeIndexKeyCallback)
+    return IndexGet32(bytes) == IndexGet32(bytes + 8) && IndexGet32(bytes + 4) == rec->recType();
+  if (tag.keyFn == ItemIndexKeyCallback) {
+    auto* builder = static_cast<AIndexKeyBuilder*>(tag.indexObject);
+    return IndexGet32(bytes) == IndexGet32(bytes + 4) && (!builder || builder->indexedRecType == rec->recType());
+  }
+  return true;
 }
 
 int KLVItemTypeSearch::compareToRec(KLVRec* rec, void* entry) {

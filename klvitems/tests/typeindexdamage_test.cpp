@@ -1,6 +1,7 @@
 // The type index (item.dbi) read by a walk: an entry that leads to a record of
-// another type is damage. The walk has the index rebuilt, says so once, and
-// gives every record of the type, none of another.
+// another type, or whose pointer is not the slot its key names, is damage. The
+// walk has the index rebuilt, says so once, and gives every record of the type
+// once, none of another.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -34,10 +35,13 @@ std::vector<unsigned long> Walk(KLVItemDef* def, Search& search) {
 
 }  // namespace
 
-TEST(TypeIndexDamage, AnEntryLeadingToARecordOfAnotherTypeHasTheIndexRebuilt) {
-  // The default search of the type's definition and a list's item search both walk the type index.
-  for (bool itemSearch : {false, true}) {
-    SCOPED_TRACE(itemSearch ? "item search" : "type search");
+TEST(TypeIndexDamage, AnEntryThatDoesNotFitItsRecordHasTheIndexRebuilt) {
+  // The default search of the type's definition and a list's item search both
+  // walk the type index; the entry points at a record of another type, or at
+  // another record of the type (which would then be given twice).
+  for (bool itemSearch : {false, true})
+  for (bool sameType : {false, true}) {
+    SCOPED_TRACE(std::string(itemSearch ? "item search" : "type search") + (sameType ? ", same type" : ", other type"));
     std::vector<unsigned char> damaged;
     std::string dir;
     {
@@ -46,7 +50,7 @@ TEST(TypeIndexDamage, AnEntryLeadingToARecordOfAnotherTypeHasTheIndexRebuilt) {
       // A record of another type, saved after the 50 reserved ones.
       std::unique_ptr<KLVItem> other(data.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
       ASSERT_EQ(other->save(), RC_OK);
-      const uint32_t otherSlot = static_cast<uint32_t>(data.db->slotOffset(other->recNum));
+      const uint32_t otherSlot = static_cast<uint32_t>(data.db->slotOffset(sameType ? 20 : other->recNum));
       data.db->closeFiles();
       // The tenth reserved entry of the leaf now points at the other record;
       // its key and tie-breaker, and so the order, stay as they were.
