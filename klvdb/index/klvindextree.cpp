@@ -6,6 +6,7 @@
 // checked before a block is read there, descents are bounded in depth, and walks
 // along the leaf chain check the back links and never visit a leaf twice.
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 #include "index.h"
@@ -28,6 +29,29 @@ struct Pending {
   bool has = false;
   unsigned int pos = 0;
   unsigned char bytes[INDEX_MAX_ENTRY_LEN];
+};
+
+// The leaves one walk has visited: a walk along the leaf chain never visits a
+// leaf twice. Almost every step stays within one or two leaves, so the first few
+// are kept in place and only a long run of leaves takes a hash set.
+class Visited {
+public:
+  explicit Visited(uint32_t first) : small_{first}, count_(1) {}
+  // Whether offset is new to the walk; it is visited from now on.
+  bool insert(uint32_t offset) {
+    for (unsigned int i = 0; i < count_; ++i)
+      if (small_[i] == offset) return false;
+    if (!more_.empty() && more_.count(offset)) return false;
+    if (count_ < kSmall) small_[count_++] = offset;
+    else more_.insert(offset);
+    return true;
+  }
+
+private:
+  static constexpr unsigned int kSmall = 8;
+  uint32_t small_[kSmall];
+  unsigned int count_;
+  std::unordered_set<uint32_t> more_;
 };
 
 class Tree {
@@ -63,11 +87,11 @@ private:
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
-  int readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen);
-  int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, std::unordered_set<uint32_t>& seen);
+  int readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen);
+  int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, Visited& seen);
   int descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path);
   int walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* out,
-           std::unordered_set<uint32_t>& seen);
+           Visited& seen);
   int setRoot(bool changeFirstLeaf, uint32_t root);
   int split(INDEX_BLOCK_E& b, unsigned int a, const unsigned char* e, INDEX_BLOCK_E& n,
             unsigned char* separator);
@@ -165,11 +189,11 @@ int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
 // Replaces the leaf in b by its next (forward) or previous neighbour. The
 // neighbour must be a leaf with entries whose link back names b, and must not
 // have been visited in this walk.
-int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint32_t>& seen) {
+int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen) {
   const uint32_t from = b.offset;
   const uint32_t to = forward ? b.nextLeaf : b.prevLeaf;
   if (to == 0) return RC_NOT_FOUND;
-  if (!seen.insert(to).second) return RC_QUICKLIST_ENTRY;
+  if (!seen.insert(to)) return RC_QUICKLIST_ENTRY;
   int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, to);
   if (rc != RC_OK) return rc;
   if (!b.isLeaf() || b.count() == 0 || (forward ? b.prevLeaf : b.nextLeaf) != from)
@@ -180,7 +204,7 @@ int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, std::unordered_set<uint3
 
 // One entry on from pos in the given direction, into the neighbouring leaf past
 // the end of this one.
-int Tree::advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, std::unordered_set<uint32_t>& seen) {
+int Tree::advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, Visited& seen) {
   if (forward && pos < b.count()) {
     ++pos;
     return RC_OK;
@@ -213,10 +237,13 @@ int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path)
 
 int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   // The remembered position is only a hint: it is trusted when that block is still
-  // a leaf and the entry there, within the block's count, is the probe.
+  // a leaf and the entry there, within the block's count, is the probe. The same
+  // bytes are the same entry (they hold its pointer) without asking the key function.
   if (probe->blockOffset != 0 && probe->position >= 1 &&
       IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, probe->blockOffset) == RC_OK && b.isLeaf() &&
-      unsigned(probe->position) <= b.count() && compare(b, unsigned(probe->position), probe) == RC_EQUAL) {
+      unsigned(probe->position) <= b.count() &&
+      (std::memcmp(b.entry(unsigned(probe->position), len_), probe->entryBytes, len_) == 0 ||
+       compare(b, unsigned(probe->position), probe) == RC_EQUAL)) {
     toEntry(b, unsigned(probe->position), out);
     return RC_FOUND;
   }
@@ -239,7 +266,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     return equal ? RC_FOUND : RC_BEFORE;
   }
   if (b.nextLeaf != 0) {
-    std::unordered_set<uint32_t> seen{b.offset};
+    Visited seen(b.offset);
     int rc = readNeighbour(b, true, seen);
     if (rc != RC_OK) return rc;
     toEntry(b, 1, out);
@@ -253,7 +280,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
 // From the candidate at pos of b: the range test, stepping on in the given
 // direction while it answers "outside, keep walking".
 int Tree::walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* out,
-               std::unordered_set<uint32_t>& seen) {
+               Visited& seen) {
   for (;;) {
     if (pos < 1 || pos > b.count()) return RC_NO_FIELD;
     INDEX_ENTRY_E candidate;
@@ -278,7 +305,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       // lands on the first entry at or after it.
       int rc = find(out, out, b);
       if (rc != RC_BEFORE) return IsError(rc) && rc != RC_NOT_FOUND ? rc : RC_NOT_FOUND;
-      std::unordered_set<uint32_t> seen{b.offset};
+      Visited seen(b.offset);
       return walk(b, unsigned(out->position), true, out, seen);
     }
   }
@@ -289,7 +316,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   if (rc != RC_OK) return rc;
   if (!b.isLeaf()) return RC_READ_FAILED;
   if (b.count() == 0) return RC_NOT_FOUND;
-  std::unordered_set<uint32_t> seen{b.offset};
+  Visited seen(b.offset);
   return walk(b, 1, true, out, seen);
 }
 
@@ -304,7 +331,7 @@ int Tree::step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
   if (IsError(found)) return RC_RELOCATE_FAILED;
   unsigned int pos = unsigned(located.position);
   if (pos < 1 || pos > b.count()) return RC_NO_FIELD;
-  std::unordered_set<uint32_t> seen{b.offset};
+  Visited seen(b.offset);
   const bool onLocated = found == RC_BEFORE ? forward : found == RC_AFTER ? !forward : false;
   if (!onLocated) {
     if (found == RC_AFTER) return RC_NOT_FOUND;   // forward from beyond the last entry
@@ -344,7 +371,7 @@ int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     }
     offset = child(b, i - 1, len_);
   }
-  std::unordered_set<uint32_t> seen{b.offset};
+  Visited seen(b.offset);
   return walk(b, pos, false, out, seen);
 }
 
@@ -646,16 +673,38 @@ int Tree::remove(INDEX_ENTRY_E* entry) {
   }
 }
 
+struct Scratch {
+  INDEX_BLOCK_E block;
+  bool busy = false;
+};
+constinit thread_local Scratch tScratch{};
+
+struct ScratchUse {
+  ScratchUse() { tScratch.busy = true; }
+  ~ScratchUse() { tScratch.busy = false; }
+  ScratchUse(const ScratchUse&) = delete;
+  ScratchUse& operator=(const ScratchUse&) = delete;
+};
+
 }  // namespace
 
 int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* scratch,
                      INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search) {
   pmassert(tag != nullptr && tag->keyFn != nullptr);
   pmassert(tag->entryLen >= 4 && tag->entryLen <= INDEX_MAX_ENTRY_LEN);
+  // Without a block of the caller's the thread's scratch block serves: a walk
+  // steps through here once per row. A key function that comes back in while
+  // it is in use gets a block of its own.
   std::unique_ptr<INDEX_BLOCK_E> own;
+  std::optional<ScratchUse> use;
   if (!scratch) {
-    own = std::make_unique<INDEX_BLOCK_E>();
-    scratch = own.get();
+    if (!tScratch.busy) {
+      use.emplace();
+      scratch = &tScratch.block;
+    } else {
+      own = std::make_unique<INDEX_BLOCK_E>();
+      scratch = own.get();
+    }
   }
   if (!out) out = entry;
   Tree tree(db, tag, search);

@@ -111,6 +111,22 @@ TEST(IndexDamage, HostileFilesGiveReadFailures) {
          return f;
        },
        {{Op::SkipForward, 0, C}, {Op::SkipBackward, 0, C}, {Op::Find, 55, RC_BEFORE}}},
+      {"twelve leaves in a circle whose links back agree",
+       // Every link checks out: only the walk's record of the leaves it has
+       // visited ends it, back at the leaf it started from.
+       [] {
+         constexpr unsigned int n = 12;
+         auto at = [](unsigned int i) { return B0 + i % n * 4096; };
+         auto f = file(B0 + n * 4096, B0, 0);
+         std::vector<Separator> separators;
+         for (unsigned int i = 0; i < n; ++i) {
+           putLeaf(f, at(i), kLen, keys(10 + 50 * i, 5), at(i + n - 1), at(i + 1));
+           if (i > 0) separators.push_back({{10 + 50 * i, slot(10 + 50 * i)}, at(i)});
+         }
+         putInterior(f, B0 + n * 4096, kLen, B0, separators);
+         return f;
+       },
+       {{Op::SkipForward, 0, C}, {Op::SkipBackward, 0, C}, {Op::Find, 60, RC_FOUND}}},
       {"next leaf does not link back",
        [] {
          auto f = file(B2, B0, 0);
