@@ -357,6 +357,11 @@ int ConvertFwContacts(KLVString path) {
   pending = PendingLinks{};
   unsigned long converted = 0;
   KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
+  // The contact in hand goes also when a message or a save throws.
+  struct Held {
+    KLVRec*& rec;
+    ~Held() { delete rec; }
+  } held{rec};
   while (rec) {
     auto* contact = dynamic_cast<AContact*>(rec);
     const long kind = contact ? contact->kind.value : 0;

@@ -2,6 +2,8 @@
 // the designer and the showing of a view record through a design view.
 #include "klvdesignbrowse.h"
 
+#include <utility>
+
 #include <algorithm>
 #include "icanvas.h"
 #include "iflytext.h"
@@ -89,6 +91,9 @@ ADesignBrowse::~ADesignBrowse() {
   scrollPart.stopHandlingEventsFor(clientViewPort);
   flyOverHandler->stopHandlingEventsFor(paletteToolBar);
   for (auto it = paletteButtons.rbegin(); it != paletteButtons.rend(); ++it) delete *it;
+  // Views that go after this may still show a position: the lines are gone by then.
+  delete std::exchange(statusUpper, nullptr);
+  delete std::exchange(statusLower, nullptr);
   delete statusArea;
   delete statusToolBar;
   delete toolBar13133;

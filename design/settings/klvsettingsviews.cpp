@@ -382,9 +382,9 @@ int AGraphicPushButtonSettingsView::initControls(KLVViewWindow*) {
 
 // ---- Search views ----
 
-ASearchSettingsView::~ASearchSettingsView() {
-  if (itemType && editsSearch()) stopHandlingEventsFor(itemType);
-}
+// The handler lets go of the type box by itself as it goes: the box may be
+// gone already, with the view window that held it.
+ASearchSettingsView::~ASearchSettingsView() = default;
 
 int ASearchSettingsView::initControls(KLVViewWindow*) {
   bindShared({S::type, S::name, S::xPos, S::yPos, S::width, S::height, S::fieldType, S::specialControl,

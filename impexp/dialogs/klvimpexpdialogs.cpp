@@ -119,10 +119,13 @@ AImportExportDialog::AImportExportDialog(IWindow* owner, KLVString* choice)
   const std::vector<KLVString> choices = ImportExportChoices();
   for (size_t i = 0; i < choices.size(); ++i) list->addAsLastWithHandle(choices[i].c_str(), i + 1);
   list->select(0);
-  (new ChoiceEnter(this))->handleEventsFor(list);
+  enterHandler_ = std::make_unique<ChoiceEnter>(this);
+  enterHandler_->handleEventsFor(list);
   *choice = KLVString();
   initialFocusWindow = list;
 }
+
+AImportExportDialog::~AImportExportDialog() = default;
 
 int AImportExportDialog::command(ICommandEvent& event) {
   auto* choice = static_cast<KLVString*>(data);
@@ -288,9 +291,12 @@ AAsciiExportDialog::AAsciiExportDialog(IWindow* owner)
   KLVFunctionOptions::loadSearchCommandList(searchCommand, 0, 0);
   if (searchCommand->count()) searchCommand->select(0);
   loadFieldNames();
-  (new TypeChanged(this))->handleEventsFor(itemType);
+  typeHandler_ = std::make_unique<TypeChanged>(this);
+  typeHandler_->handleEventsFor(itemType);
   initialFocusWindow = itemType;
 }
+
+AAsciiExportDialog::~AAsciiExportDialog() = default;
 
 void AAsciiExportDialog::loadFieldNames() {
   const unsigned long type = static_cast<unsigned long>(Number(itemType));

@@ -2,11 +2,13 @@
 // dialog of each job. Every dialog comes from this library's own resources.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 #include "klvframe.h"
 #include "klvstring.h"
 
 class IResourceLibrary;
+class ISelectHandler;
 class KLVCheckBox;
 class KLVComboBox;
 class KLVEntryField;
@@ -37,10 +39,14 @@ class AImportExportDialog : public KLVEntryWindow {
 public:
   // The taken entry's text goes to *choice (empty for none).
   AImportExportDialog(IWindow* owner, KLVString* choice);
+  ~AImportExportDialog() override;
   KLVListBox* list;
 
 protected:
   int command(ICommandEvent& event) override;
+
+private:
+  std::unique_ptr<ISelectHandler> enterHandler_;
 };
 
 // A job dialog: OK runs its checks and job under the wait pointer, Cancel
@@ -82,6 +88,7 @@ public:
   KLVComboBox *itemType, *fieldName, *searchCommand;
   KLVEntryField *value, *delimiter, *outputFile, *headerFile, *commandFile;
   KLVCheckBox *quotes, *headerLine;
+  ~AAsciiExportDialog() override;
   void loadFieldNames();
 
 protected:
@@ -90,6 +97,7 @@ protected:
 
 private:
   unsigned long shownType_ = ~0UL;
+  std::unique_ptr<ISelectHandler> typeHandler_;
 };
 
 class ARexxFileDialog : public AImpExpJobDialog {

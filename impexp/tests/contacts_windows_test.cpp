@@ -27,13 +27,14 @@ TEST_F(Contacts, TheWindowsOpenFromTheStoredViews) {
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.picture);
-    KLVItemDef* def = dir->def(static_cast<unsigned long>(n + w.def));
+    // Addresses and phones are sub-record types: their definitions are no item definitions.
+    KLVRecDef* def = dir->anyDef(static_cast<unsigned long>(n + w.def));
     // An address or phone is shown as a new sub-record of an individual.
     std::unique_ptr<KLVItem> owner(dir->def(static_cast<unsigned long>(n + 16))->getItem(newItem, nullptr, nullptr, 0, 0));
     std::unique_ptr<KLVRec> rec(w.def == 4 || w.def == 10
                                     ? owner->findRecArray(static_cast<unsigned long>(n + w.def))
                                           ->getItem(newItem, static_cast<KLVSearch*>(nullptr))
-                                    : def->getItem(newItem, nullptr, nullptr, 0, 0));
+                                    : dir->def(static_cast<unsigned long>(n + w.def))->getItem(newItem, nullptr, nullptr, 0, 0));
     ASSERT_TRUE(rec);
     ShowStoredView(static_cast<unsigned long>(n + w.view), def, rec.get(), w.specials, w.picture);
   }

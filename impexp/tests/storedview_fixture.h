@@ -7,7 +7,7 @@
 
 namespace impexptest {
 
-inline void ShowStoredView(unsigned long viewNum, KLVItemDef* def, KLVRec* rec, const std::vector<int>& specials,
+inline void ShowStoredView(unsigned long viewNum, KLVRecDef* def, KLVRec* rec, const std::vector<int>& specials,
                            const char* picture) {
   KLVRecView* view = LoadItemView(viewNum, def);
   ASSERT_NE(view, nullptr);

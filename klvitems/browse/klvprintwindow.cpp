@@ -195,8 +195,9 @@ int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long r
   } else {
     search = new KLVItemSearch(0, recType, "", nullptr, 0);
   }
-  // The report takes the search over.
+  // The report reads the search while it runs; it stays this call's.
   entry(&module, reportNum, printer, search, printOptions, optionsView, parentView);
+  delete search;
   module.unload();
   return 0;
 }

@@ -435,9 +435,10 @@ KLVControl* AGeneralItemView::findFirstControlGivenType(int controlType, int fie
 KLVRecView* LoadItemView(unsigned long viewNumber, KLVRecDef* recDef) {
   auto* viewDef = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
   if (!viewDef || viewNumber == 0) return nullptr;
-  auto* viewItem = dynamic_cast<AItemViewItem*>(viewDef->getItem(viewNumber, nullptr, 0, 0));
+  KLVItem* rec = viewDef->getItem(viewNumber, nullptr, 0, 0);
+  auto* viewItem = dynamic_cast<AItemViewItem*>(rec);
   if (!viewItem || viewItem->recType() != VIEW_ITEM_TYPE) {
-    delete viewItem;
+    delete rec;   // another type's record under that number, or none
     return nullptr;
   }
   auto* view = new AGeneralItemView(viewDef->module, ITEMVIEW_WINDOW_ID, recDef);

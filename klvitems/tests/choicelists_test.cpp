@@ -228,7 +228,7 @@ TEST_F(ChoiceLists, TypesViewsReportsAndIndexes) {
   EXPECT_EQ(got.front(), (std::pair<std::string, unsigned long>{"<Any Type>", 0}));
   EXPECT_NE(std::find(got.begin(), got.end(), std::pair<std::string, unsigned long>{"Book", book}), got.end());
   EXPECT_NE(std::find(got.begin(), got.end(),
-                      std::pair<std::string, unsigned long>{dir.def(LINK_ITEM_TYPE)->typeName.std(), LINK_ITEM_TYPE}),
+                      std::pair<std::string, unsigned long>{dir.anyDef(LINK_ITEM_TYPE)->typeName.std(), LINK_ITEM_TYPE}),
             got.end());
   EXPECT_TRUE(sorted(texts()));
   F::loadTypeList(combo, 1, "<All>");

@@ -87,7 +87,9 @@ public:
   ~DataDir() {
     KLVUserItem::getUserInfo(nullptr, 1);  // log off, as the program's shut-down does
     // As the program's shut-down: the sub-record definitions of the array fields first.
-    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, RESERVED_ITEM_TYPE, REPORT_ITEM_TYPE, INDEX_ITEM_TYPE, USER_ITEM_TYPE})
+    // Every system type a test may have added too (folders, searches, modules).
+    for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, FOLDER_ITEM_TYPE, RESERVED_ITEM_TYPE,
+                               REPORT_ITEM_TYPE, SEARCH_ITEM_TYPE, INDEX_ITEM_TYPE, MODULE_ITEM_TYPE, USER_ITEM_TYPE})
       if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
     KLVRecDef::finishDefList();
     delete module;
@@ -95,7 +97,9 @@ public:
     std::error_code ec;
     if (owned && !keep) std::filesystem::remove_all(path, ec);
   }
-  KLVItemDef* def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+  // An item type's definition; a sub-record type's (links, addresses) is no item definition.
+  KLVItemDef* def(unsigned long type) { return static_cast<KLVItemDef*>(anyDef(type)); }
+  KLVRecDef* anyDef(unsigned long type) { return KLVRecDef::getItemDef(type, 0); }
 
   TestProgram program;
   KLVModule* module = nullptr;

@@ -241,7 +241,7 @@ TEST_F(RecordNames, TypeAndFieldNames) {
       {phone, 1, 0, "phoneMessageType"},   {phone, 0, 0, "Phone Message"},
       {GENERAL_ITEM_TYPE, 1, 0, "0"},      {GENERAL_ITEM_TYPE, 0, 0, "0"},
       {GENERAL_ITEM_TYPE, 0, 1, general},  {GENERAL_ITEM_TYPE, 1, 1, generalId + "Type"},
-      {LINK_ITEM_TYPE, 0, 0, dir.def(LINK_ITEM_TYPE)->typeName.std()},
+      {LINK_ITEM_TYPE, 0, 0, dir.anyDef(LINK_ITEM_TYPE)->typeName.std()},
   };
   for (const Case& c : cases)
     EXPECT_EQ(KLVFunctionOptions::getTypeName(c.type, c.symbolic, c.allowZero).std(), c.want) << c.type;

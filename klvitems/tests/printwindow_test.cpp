@@ -25,7 +25,6 @@ std::vector<PrintCall> gCalls;
 int FakePrintItemReport(KLVModule*, unsigned long reportNum, KLVPrinter*, KLVItemSearch* search, unsigned int options,
                         KLVRecView* optionsView, KLVRecView* parentView) {
   gCalls.push_back({reportNum, search ? search->recType : 0, options, optionsView, parentView});
-  delete search;
   return 0;
 }
 

@@ -95,7 +95,8 @@ public:
   virtual int updateRecInContainer(KLVRec* rec);
   int customCommand(unsigned long command, unsigned long kind);
   int deltaReachedAt(DeltaPlace place);
-  // The window goes: stop the loader and wait for it.
+  // The window goes: stop the loader and wait for it. A subclass whose overrides
+  // the loader uses calls this first in its own destructor.
   void destroy();
 
   // The owned search (replaced searches are deleted).

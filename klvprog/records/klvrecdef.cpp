@@ -159,6 +159,8 @@ int KLVRecDef::conditionallyDelete() {
       return 1;
     }
   }
+  // The sub-record definitions its arrays made for themselves go with it.
+  deleteAnySubRecDefs();
   delete this;
   return 1;
 }

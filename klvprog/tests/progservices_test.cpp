@@ -1,5 +1,7 @@
 // The program object, library start-up, user messages and their owners, the
 // assertion report and the memory service.
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -423,13 +425,19 @@ void failAllocationsAndReport() {
 }  // namespace
 
 TEST(RamControlDeathTest, FailedAllocationShows1105AndFailedResizeKeepsTheBlock) {
-  // Under AddressSanitizer the child must get null back rather than a report.
-  const char* old = std::getenv("ASAN_OPTIONS");
-  std::string saved = old ? old : "";
-  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("allocator_may_return_null=1").c_str(), 1);
+  // Under Address- or ThreadSanitizer the child must get null back rather than a report.
+  const char* names[] = {"ASAN_OPTIONS", "TSAN_OPTIONS"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* old = std::getenv(name);
+    saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, (old ? std::string(old) + ":" : std::string()).append("allocator_may_return_null=1").c_str(), 1);
+  }
   EXPECT_EXIT(failAllocationsAndReport(), ::testing::ExitedWithCode(0), "faults: \\[\\]");
-  if (old)
-    setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else
-    unsetenv("ASAN_OPTIONS");
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }

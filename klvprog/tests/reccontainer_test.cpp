@@ -59,6 +59,8 @@ private:
 class TestContainer : public KLVRecContainer {
 public:
   using KLVRecContainer::KLVRecContainer;
+  // The loader calls this class's insertions: it ends before this part goes.
+  ~TestContainer() override { destroy(); }
   KLVCnrObj* addRecord(KLVRec* rec, int atFront) override {
     if (!IThread::isMainThread()) ++offMainInsertions;
     if (refuseAll) return nullptr;

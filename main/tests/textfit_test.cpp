@@ -159,12 +159,14 @@ void SurveyViews(Survey& survey, unsigned long& views) {
     auto* v = dynamic_cast<AItemViewItem*>(r.get());
     if (!v || !r->recDef || r->recDef->recType != VIEW_ITEM_TYPE) continue;
     const std::string name = v->name.std();
-    auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(static_cast<unsigned long>(v->recDefNum.value), 0));
-    if (!def) {
+    KLVRecDef* anyDef = KLVRecDef::getItemDef(static_cast<unsigned long>(v->recDefNum.value), 0);
+    if (!anyDef) {
       std::printf("view %lu \"%s\": no definition %d\n", n, name.c_str(), static_cast<int>(v->recDefNum.value));
       continue;
     }
-    KLVRec* rec = def->getItem(::newItem, nullptr, nullptr, 0, 0);
+    // A sub-record type (links) has no records of its own.
+    auto* def = dynamic_cast<KLVItemDef*>(anyDef);
+    KLVRec* rec = def ? def->getItem(::newItem, nullptr, nullptr, 0, 0) : nullptr;
     if (!rec) {   // a type without records of its own (links)
       std::printf("view %lu \"%s\": no new record of type %d\n", n, name.c_str(), static_cast<int>(v->recDefNum.value));
       continue;

@@ -25,7 +25,13 @@ IDynamicLinkLibrary::IDynamicLinkLibrary(const IString& name) : path_(fileNameFo
     error_ = "invalid library name";
     return;
   }
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  int mode = RTLD_NOW | RTLD_LOCAL;
+#if defined(__SANITIZE_ADDRESS__)
+  // Kept mapped after the last close, so that a leak report made at the end
+  // can still name the library (and its dependencies) that allocated.
+  mode |= RTLD_NODELETE;
+#endif
+  handle_ = dlopen(path_.c_str(), mode);
   if (!handle_) {
     const char* e = dlerror();
     error_ = e ? e : "cannot load";

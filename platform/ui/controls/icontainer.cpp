@@ -1,5 +1,8 @@
 #include "icontainer.h"
 
+#include <type_traits>
+#include <utility>
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -53,12 +56,30 @@ const QBrush& inUseBrush() {
   return brush;
 }
 
+// The view's way back to its container object, which forgets it when it goes first.
+struct ContainerView {
+  IContainer* container = nullptr;
+};
+
 // The container's own drag data travels through its provider, also within it.
 template <class View>
-class DragView : public View {
+class DragView : public View, public ContainerView {
 public:
   using View::View;
-  IContainer* container = nullptr;
+  // Gone with its parent window while the container object lives on (already
+  // parted from this view): the objects go with the rows that hold them.
+  ~DragView() override {
+    if (!std::exchange(container, nullptr)) return;
+    if constexpr (std::is_base_of_v<QListWidget, View>) {
+      for (int i = 0; i < this->count(); ++i) delete objOf(this->item(i));
+    } else {
+      std::function<void(QTreeWidgetItem*)> drop = [&](QTreeWidgetItem* item) {
+        for (int i = 0; i < item->childCount(); ++i) drop(item->child(i));
+        delete objOf(item);
+      };
+      for (int i = 0; i < this->topLevelItemCount(); ++i) drop(this->topLevelItem(i));
+    }
+  }
 
 protected:
   void startDrag(Qt::DropActions actions) override {
@@ -335,6 +356,7 @@ ICnrObj* IContainer::objectUnder(const IPoint& point) const {
 IContainer::~IContainer() {
   IDragPrivate::containerGone(this);
   if (widget()) deleteAllObjects();
+  if (auto* view = dynamic_cast<ContainerView*>(widget())) view->container = nullptr;
   delete rows_;
 }
 

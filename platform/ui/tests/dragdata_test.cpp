@@ -41,4 +41,5 @@ TEST(DragData, ItemsTravelWithTheirSourceAndForeignDataIsRefused) {
   EXPECT_EQ(back[0].sourceObject, nullptr);
   EXPECT_EQ(back[0].sourceContainer, nullptr);
   delete icon;
+  delete container;
 }

@@ -80,6 +80,11 @@ protected:
   }
   void TearDown() override {
     IMouseCapture::release(IWindow::windowWithHandle(IMouseCapture::holder()));
+    // The child objects are the test's: they go before the frame their windows lie in.
+    delete combo;
+    delete check;
+    delete label;
+    delete surface;
     frame.reset();
   }
   std::unique_ptr<IFrameWindow> frame;
