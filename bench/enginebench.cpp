@@ -366,7 +366,10 @@ void runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode, c
 
 std::string scratch(const std::string& base) {
   std::string t = (std::filesystem::path(base) / "klvbench-XXXXXX").string();
-  return mkdtemp(t.data()) ? t : std::string();
+  if (mkdtemp(t.data())) return t;
+  // An empty name would put the files into the working directory.
+  std::fprintf(stderr, "klvbench: cannot make a folder in %s\n", base.c_str());
+  std::exit(2);
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -653,8 +656,14 @@ int main(int argc, char** argv) {
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
     else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
-    else sizes.push_back(std::atoi(argv[i]));
+    else if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
+    else {
+      std::fprintf(stderr, "klvbench: '%s' is no number of records\n", argv[i]);
+      return 2;
+    }
   }
+  std::error_code made;
+  std::filesystem::create_directories(base, made);
   if (startUpOnly) {
     for (int n : sizes) RunStartUpBench(n);
     return 0;

@@ -204,9 +204,8 @@ KLVItemDef* ConstructFolderItemDef(KLVModule* module, unsigned long type, KLVDb*
 }
 
 void DeleteFolderItemDef(KLVItemDef* def) {
-  if (!def) return;
-  def->deleteAnySubRecDefs();
-  def->conditionallyDelete();
+  // Its icons' sub-definition goes with it, and only once no record uses it.
+  if (def) def->conditionallyDelete();
 }
 
 unsigned long CreateEmptyFolder() {
