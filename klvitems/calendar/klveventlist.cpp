@@ -154,10 +154,12 @@ int LoadDailyEventListAsLinks(KLVItem* item, KLVDate& date, unsigned long person
   return 0;
 }
 
-int IsAnyReminderCurrent() {
-  KLVDate today(KLVDate::emptyCode);
-  if (today.initToSystemDate() != 0) return 0;
-  const KLVTime now = systemTime();
+int IsAnyReminderCurrent() { return IsAnyReminderCurrent(KLVClock::now()); }
+
+int IsAnyReminderCurrent(const KLVClock::LocalTime& at) {
+  if (at.year < KLVDate::firstYear || at.year > KLVDate::lastYear) return 0;
+  KLVDate today(KLVDate::codeOf(at.day, at.month, at.year));
+  const KLVTime now(static_cast<unsigned short>(10 + at.hours * 60 + at.minutes));
   int due = 0;
   forEachEvent([&](KLVItem* rec) {
     due = KLVCalendarEvent(rec).isCurrentReminder(today, now, 0);

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <vector>
+#include "klvclock.h"
 #include "klvrec.h"
 #include "klvstring.h"
 
@@ -47,6 +48,9 @@ int LoadDailyEventListAsLinks(KLVItem* item, KLVDate& date, unsigned long person
 // 1 when a reminder is due today at the present time (the enumeration stops at
 // the first), else 0.
 int IsAnyReminderCurrent();
+// The same at the given local time: a checker that sleeps from the time it read
+// asks at that time, or a check that crosses a minute would see that minute twice.
+int IsAnyReminderCurrent(const KLVClock::LocalTime& at);
 // The day view's date stepping: 1601 a day later, 1602 a day earlier, 1605 a
 // month later, 1606 a month earlier (other commands leave it). 0.
 int StepCalendarDate(KLVDate& date, unsigned int command);

@@ -105,7 +105,7 @@ void KLVReminderThread::backgroundShowReminders() {
   initLockThreadVariables(this);
   while (!stopRequested) {
     const KLVClock::LocalTime checkedAt = KLVClock::now();
-    if (IsAnyReminderCurrent() && !stopRequested) {
+    if (IsAnyReminderCurrent(checkedAt) && !stopRequested) {
       if (IWindow* window = mainWindow())
         IWindow::postEvent(window->handle(), IEvent::command, IEventData(REMINDER_DUE_COMMAND), IEventData(0));
     }

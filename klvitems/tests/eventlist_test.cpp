@@ -204,8 +204,12 @@ TEST_F(EventList, ReminderListAndTheReminderDue) {
   EXPECT_EQ(groups[1].rows.size(), 2u);
   clock.set(2024, 3, 10, 8, 45);
   EXPECT_EQ(IsAnyReminderCurrent(), 1);
+  // A check asks at the time its checker read, whatever the clock says by then.
+  const KLVClock::LocalTime readAt{2024, 3, 10, 8, 50, 59};
+  EXPECT_EQ(IsAnyReminderCurrent(readAt), 0);
   clock.set(2024, 3, 11, 8, 50);   // a new day shows the daily one again
   EXPECT_EQ(IsAnyReminderCurrent(), 1);
+  EXPECT_EQ(IsAnyReminderCurrent(readAt), 0);
 }
 
 TEST(CalendarDateStep, DayViewCommands) {

@@ -334,8 +334,15 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
       [[fallthrough]];
     case LOAD_AROUND_RECNUM: {
       rec = fetch(LOAD_AROUND_RECNUM, recNum, nullptr, 0);
-      pmassert(rec != nullptr);
-      if (!rec) return 1;
+      if (!rec) {
+        // The record is gone (another user deleted it, or it no longer fits):
+        // the list starts at its first record instead.
+        rec = fetch(LOAD_FIRST, 0, nullptr, 0);
+        clearAll();
+        if (!rec) return 1;
+        load(rec, initialBlock, LOAD_NEXT, false);
+        break;
+      }
       clearAll();
       unsigned long added = load(rec, initialBlock / 2, LOAD_PREVIOUS, true);
       if (!shouldStop() && added < initialBlock) {

@@ -201,6 +201,20 @@ TEST_F(RecContainerTest, ClosingTheWindowAsTheLoaderStartsEndsItQuietly) {
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
 
+TEST_F(RecContainerTest, AroundARecordThatIsGoneStartsAtTheFirst) {
+  source.count = 300;
+  cnr->loadItems(LOAD_AROUND_RECNUM, 150, 0);
+  source.count = 120;   // another user deleted the rest, 150 among them
+  cnr->loadItems(LOAD_AROUND_RECNUM, 150, 0);
+  ASSERT_EQ(cnr->objectCount(), 100u);
+  EXPECT_EQ(recAt(0), 1u);
+  EXPECT_EQ(last(), 100u);
+  source.count = 0;
+  cnr->loadItems(LOAD_AROUND_RECNUM, 150, 0);
+  EXPECT_EQ(cnr->objectCount(), 0u);
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
 TEST_F(RecContainerTest, EmptySearchAndRefusedRecords) {
   source.count = 0;
   EXPECT_EQ(cnr->loadItems(LOAD_FIRST, 0, 0), 1);
