@@ -65,4 +65,20 @@ inline bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* t
   return true;
 }
 
+// The shipped Note type and its summary field.
+constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
+
+// Create Another on the template icon: the new Note's window gets the summary
+// typed and saved, then closes. The caller waits for the window as it needs.
+inline void CreateNoteFromTemplate(AFolderWindow& templates, AFolderIcon* note, const char* summary) {
+  std::string text = summary;
+  ITesting::queueModalActions({[text](IFrameWindow& f) {
+    EXPECT_TRUE(TypeInto(f, kNoteSummaryField, text.c_str()));
+    ITesting::sendCommand(f, KLVCMD_SAVE);
+    if (f.isModal()) f.dismiss(2);
+  }});
+  templates.container->setSelected(note);
+  ITesting::sendCommand(templates, 5302);
+}
+
 }  // namespace maintest

@@ -23,8 +23,6 @@ namespace {
 
 const std::vector<std::string> kModules{"/NOMULTIUSER", "/NOLOGO"};
 
-constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
-
 }  // namespace
 
 TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
@@ -55,13 +53,7 @@ TEST(FolderRoads, TemplatesOpenNewItemsAndCreateAnotherNamesTheSavedItem) {
     // Create Another: an ordinary icon that opens a new Note; once saved it
     // names the Note and shows its title, in the window and in the folder record.
     const unsigned long before = templates->container->objectCount();
-    ITesting::queueModalActions({[&](IFrameWindow& f) {
-      EXPECT_TRUE(TypeInto(f, kNoteSummaryField, "Shopping list"));
-      ITesting::sendCommand(f, KLVCMD_SAVE);
-      if (f.isModal()) f.dismiss(2);
-    }});
-    templates->container->setSelected(note);
-    ITesting::sendCommand(*templates, 5302);
+    CreateNoteFromTemplate(*templates, note, "Shopping list");
     ITesting::waitUntil([] { return ITesting::shownModals().size() >= 2; }, 5000);
     ITesting::processEventsFor(50);
     ASSERT_EQ(templates->container->objectCount(), before + 1);

@@ -94,8 +94,6 @@ private:
   std::string old_, path_;
 };
 
-constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
-
 bool Holds(const std::vector<std::string>& rows, const std::string& text) {
   return std::find(rows.begin(), rows.end(), text) != rows.end();
 }
@@ -118,13 +116,7 @@ TEST(ReadOnlyData, TheProgramShowsTheDataAndAChangedItemChangesNoFile) {
     AFolderIcon* note = IconNamed(*templates, "Note");
     ASSERT_NE(note, nullptr);
     ITesting::clearShownModals();
-    ITesting::queueModalActions({[&](IFrameWindow& f) {
-      EXPECT_TRUE(TypeInto(f, kNoteSummaryField, "Shopping list"));
-      ITesting::sendCommand(f, KLVCMD_SAVE);
-      if (f.isModal()) f.dismiss(2);
-    }});
-    templates->container->setSelected(note);
-    ITesting::sendCommand(*templates, 5302);
+    CreateNoteFromTemplate(*templates, note, "Shopping list");
     ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 5000);
     ITesting::processEventsFor(50);
     AFolderIcon* made = IconNamed(*templates, "Shopping list");
