@@ -8,6 +8,7 @@
 // Every thread counts as a user of its own: a lock held by one thread conflicts
 // with the locks of every other thread and process.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include "iresource.h"
@@ -211,7 +212,10 @@ public:
   KLVFileName name;
   KLVString content;
   openModes openMode = openCreate;
-  int shared = 0;              // set by open for the sharing modes; transfers lock only while 1
+  // Set by open for the sharing modes; transfers lock only while 1. A save
+  // clears it while it holds its record's slot, and other threads read it
+  // meanwhile: atomic.
+  std::atomic<int> shared{0};
   int loadTextMode = 1;
   int saveTextMode = 1;
   unsigned char version = 0;   // version byte of files with a 4-byte header
