@@ -1,6 +1,7 @@
 // The locks of the save road: a record's slot and every index file of its table.
 #include <map>
 #include <memory>
+#include <vector>
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
 #include "klvprog.h"
@@ -21,6 +22,13 @@ unsigned long SlotPosition(KLVDb* db, KLVDbRec* rec) {
 }
 
 bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum != 0; }
+
+// While a save holds its record's slot, its own transfers of the data file need
+// no per-block locks (and so never wait for a slot behind its index locks, the
+// lock order of klvfile.h). Only the saving thread's: every other thread and
+// user still locks what it reads and writes. One cover per save (a save hook
+// may save into the table again), given up by its UnlockRec.
+thread_local std::map<const KLVDb*, std::vector<std::unique_ptr<KLVFileReadCover>>> slotCovers;
 
 }  // namespace
 
@@ -46,8 +54,7 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
       }
     }
     if (rc == RC_OK) {
-      // The slot is held: the save's own transfers need no per-block locks.
-      db->file.shared = 0;
+      slotCovers[db].push_back(std::make_unique<KLVFileReadCover>(&db->file, true));
       return RC_OK;
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
@@ -64,8 +71,10 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec) {
     db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
   else
     db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (db->file.openMode >= KLVFile::openSharedRead && db->file.openMode <= KLVFile::openSharedCreate)
-    db->file.shared = 1;
+  if (auto covers = slotCovers.find(db); covers != slotCovers.end()) {
+    covers->second.pop_back();
+    if (covers->second.empty()) slotCovers.erase(covers);
+  }
   return RC_OK;
 }
 
@@ -75,13 +84,25 @@ namespace {
 // its data file: the thread's own transfers of it need no slot locks, and so
 // never wait for a slot behind its index locks (klvfile.h, the lock order).
 // The run is also marked in the table's change counter (KLVDb::writesQuiet),
-// for the readers that take no locks.
+// for the readers that take no locks. A table without an index keeps no other
+// writer out: its runs may overlap, and are counted.
 struct AllIndexesHeld {
   unsigned int depth = 0;
   std::unique_ptr<KLVFileReadCover> cover;
   std::uint64_t writes = 0;
 };
 thread_local std::map<const KLVDb*, AllIndexesHeld> allIndexesHeld;
+
+// Whether the index locks just taken keep every other writer of the table out:
+// one index file shared with the other users is enough, as each of them holds
+// it too while it writes.
+bool KeepsWritersOut(KLVDb* db) {
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    const KLVFile& f = db->indexTags[i].file;
+    if (f.isOpen && f.openMode >= KLVFile::openSharedRead && f.openMode <= KLVFile::openSharedCreate) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -98,7 +119,7 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
   AllIndexesHeld& held = allIndexesHeld[db];
   if (held.depth++ == 0) {
     if (db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
-    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT);
+    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, KeepsWritersOut(db));
   }
   return RC_OK;
 }
@@ -106,7 +127,7 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
 int UnlockAllIndexes(unsigned int, KLVDb* db) {
   auto held = allIndexesHeld.find(db);
   if (held != allIndexesHeld.end() && --held->second.depth == 0) {
-    db->changes.endWrites(KLVDB_WRITES_ENDED_SLOT, held->second.writes);
+    db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->second.writes);
     allIndexesHeld.erase(held);
   }
   for (unsigned int i = db->numIndexes; i-- > 0;)

@@ -56,10 +56,13 @@ constexpr unsigned int KLVDB_NAME_SIZE = 512;
 constexpr unsigned int KLVDB_DATA_COUNTER_SLOT = MAX_INDEXES + 1;
 constexpr unsigned int KLVDB_BODY_COUNTER_SLOT = MAX_INDEXES + 2;
 constexpr unsigned int KLVDB_JOURNAL_COUNTER_SLOT = MAX_INDEXES + 3;
-// The two slots that mark a run of writes to the table's files (every index
-// held exclusively: saves, rebuilds, repairs), KLVDb::writesQuiet.
+// The slots that mark runs of writes to the table's files (every index held
+// exclusively: saves, rebuilds, repairs), KLVDb::writesQuiet: a new value at
+// each run's start, that value once no run is under way, the count of runs
+// under way (KLVChangeCounter::beginWrites).
 constexpr unsigned int KLVDB_WRITES_BEGUN_SLOT = MAX_INDEXES + 4;
 constexpr unsigned int KLVDB_WRITES_ENDED_SLOT = MAX_INDEXES + 5;
+constexpr unsigned int KLVDB_WRITERS_SLOT = MAX_INDEXES + 7;
 // The count of saves under way with a note naming the table (klvintent.h):
 // one left standing belongs to a user gone in the middle of a save.
 constexpr unsigned int KLVDB_SAVES_SLOT = MAX_INDEXES + 6;

@@ -94,7 +94,7 @@ TEST(WholeRead, AWriterGoneInTheMiddleOfItsWritesLeavesReadsLockedUntilTheNextSa
   KLVChangeCounter gone;
   ASSERT_TRUE(gone.open(users.dir.path + "item.dbc", true));
   ASSERT_TRUE(gone.isMapped());
-  ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT), 0u);
+  ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, false), 0u);
   std::uint64_t stamp = 0;
   EXPECT_FALSE(users.reader->db->writesQuiet(stamp));
 

@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -139,8 +140,12 @@ std::uint64_t KLVChangeCounter::replace(unsigned int slot, std::uint64_t expecte
              : 0;
 }
 
-std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun) {
-  if (!map_ || !writable_ || begun >= kMappedSlots) return 0;
+std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun, unsigned int writers, bool alone) {
+  if (!map_ || !writable_ || begun >= kMappedSlots || writers >= kMappedSlots) return 0;
+  std::atomic_ref<std::uint64_t> count(map_[writers]);
+  // Counted before begun changes: whoever sees the new value sees the count.
+  if (alone) count.store(1, std::memory_order_seq_cst);
+  else count.fetch_add(1, std::memory_order_seq_cst);
   const std::uint64_t value = freshValue();
   std::atomic_ref<std::uint64_t>(map_[begun]).store(value, std::memory_order_seq_cst);
   // The writes that follow must not be seen before the value.
@@ -148,9 +153,35 @@ std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun) {
   return value;
 }
 
-void KLVChangeCounter::endWrites(unsigned int ended, std::uint64_t value) {
-  if (!map_ || !writable_ || ended >= kMappedSlots || value == 0) return;
-  std::atomic_ref<std::uint64_t>(map_[ended]).store(value, std::memory_order_release);
+namespace {
+
+// With no run counted, ended takes the value begun holds. A run counted after
+// begun was read puts a new value into begun, so the slots stay apart until it
+// ends; one counted before keeps the count above 0.
+void settle(std::uint64_t* map, unsigned int begun, unsigned int ended, unsigned int writers) {
+  const std::uint64_t value = std::atomic_ref<std::uint64_t>(map[begun]).load(std::memory_order_seq_cst);
+  if (std::atomic_ref<std::uint64_t>(map[writers]).load(std::memory_order_seq_cst) != 0) return;
+  std::atomic_ref<std::uint64_t>(map[ended]).store(value, std::memory_order_seq_cst);
+}
+
+}  // namespace
+
+void KLVChangeCounter::endWrites(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t value) {
+  if (!map_ || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || value == 0)
+    return;
+  // After the writes: a reader that sees the slots together sees them done.
+  std::atomic_ref<std::uint64_t>(map_[writers]).fetch_sub(1, std::memory_order_seq_cst);
+  settle(map_, begun, ended, writers);
+}
+
+void KLVChangeCounter::writersGone(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t n) {
+  if (!map_ || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || n == 0)
+    return;
+  std::atomic_ref<std::uint64_t> count(map_[writers]);
+  std::uint64_t now = count.load(std::memory_order_seq_cst);
+  while (now != 0 && !count.compare_exchange_weak(now, now - std::min(now, n), std::memory_order_seq_cst)) {
+  }
+  settle(map_, begun, ended, writers);
 }
 
 bool KLVChangeCounter::quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const {

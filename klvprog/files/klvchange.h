@@ -47,20 +47,30 @@ public:
   // the counter is not mapped for writing.
   std::uint64_t replace(unsigned int slot, std::uint64_t expected);
 
-  // Mapped slots only: a sequence lock over two slots that fences a run of
-  // writes to several files, for readers that take no locks. beginWrites puts
-  // a new value into begun (0 when it cannot), endWrites the same value into
-  // ended once the writes are done. quiet gives true and the value when no run
-  // is under way (a writer that ended in the middle leaves the slots apart
-  // until the next run); quietSince tells, after the reads, that no run began
-  // meanwhile: what was read then belongs to one state of the files.
   // Mapped slots only: slot used as a count (raise is not used on it). add
   // gives the count after adding delta, store sets it; both false when the
   // counter is not mapped for writing.
   bool add(unsigned int slot, std::int64_t delta, std::uint64_t* after = nullptr);
   bool store(unsigned int slot, std::uint64_t value);
-  std::uint64_t beginWrites(unsigned int begun);
-  void endWrites(unsigned int ended, std::uint64_t value);
+
+  // Mapped slots only: a sequence lock over three slots that fences runs of
+  // writes to several files, for readers that take no locks; several writers
+  // may run at once. beginWrites counts the run in writers and then puts a new
+  // value into begun; it gives that value, or 0 when it cannot. alone: the
+  // caller holds a lock that keeps every other writer out, so the count is set
+  // to this run, which also drops what writers gone in the middle of a run left
+  // in it. endWrites (with what beginWrites gave) takes the run out of the count,
+  // and the last writer out puts the value begun holds into ended. So quiet
+  // gives true and the value only when no run is under way (a writer that ended
+  // in the middle leaves the slots apart, until a run alone ends or
+  // writersGone takes it out); quietSince tells, after the reads, that no run
+  // began meanwhile: what was read then belongs to one state of the files.
+  // A writer that counts nothing (an older one) puts its own value into ended.
+  std::uint64_t beginWrites(unsigned int begun, unsigned int writers, bool alone);
+  void endWrites(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t value);
+  // Takes n runs of writers known to be gone out of the count (never below 0),
+  // and puts the mark right when no run is left.
+  void writersGone(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t n);
   bool quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const;
   bool quietSince(unsigned int begun, std::uint64_t value) const;
 

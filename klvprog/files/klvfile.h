@@ -212,9 +212,8 @@ public:
   KLVFileName name;
   KLVString content;
   openModes openMode = openCreate;
-  // Set by open for the sharing modes; transfers lock only while 1. A save
-  // clears it while it holds its record's slot, and other threads read it
-  // meanwhile: atomic.
+  // Set by open for the sharing modes; transfers lock only while 1. The same
+  // for every thread: what one thread may skip is its own (KLVFileReadCover).
   std::atomic<int> shared{0};
   int loadTextMode = 1;
   int saveTextMode = 1;
@@ -264,7 +263,8 @@ private:
 // their own. For a caller that holds a lock which keeps every writer of the file
 // out (a shared lock on an index of its table, which every save holds
 // exclusively while it writes). Writes are covered only with writesToo: for a
-// caller that holds every index of the table exclusively, as a save does.
+// caller that holds every index of the table exclusively, or the slot it
+// writes, as a save does.
 // Null covers nothing.
 class KLVFileReadCover {
 public:

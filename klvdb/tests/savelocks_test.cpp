@@ -1,0 +1,278 @@
+// What a save's locks spare belongs to the saving thread alone: while one
+// thread is in the middle of a save, every other thread of the process still
+// locks what it reads and writes of the table, and overlapping or nested saves
+// each keep their own transfers free of slot locks until they end. And the
+// table's write mark shows a run of writes under way as long as any writer of
+// any thread or process is in one, also when the runs of a table without an
+// index overlap.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <future>
+#include <thread>
+#include "db2test.h"
+#include "klvchange.h"
+#include "klvfilecache.h"
+
+using namespace Db2Test;
+
+namespace {
+
+using ScratchDir = IndexTest::FastDir;
+
+// A save hook that runs `during` once, in the middle of the save: the record's
+// slot and every index are still held, and the run of writes is still marked.
+class DuringSave : public KLVSaveHook {
+public:
+  explicit DuringSave(std::function<void()> during) : during_(std::move(during)) {}
+  int beforeSave(KLVRec*, int) override { return RC_OK; }
+  int afterSave(KLVRec*, KLVRec*, int) override {
+    if (during_) std::exchange(during_, nullptr)();
+    return RC_OK;
+  }
+
+private:
+  std::function<void()> during_;
+};
+
+// A save of a stored record on a thread of its own, held in its middle until
+// letGo; `then` runs there after it was let go, still inside the save.
+class HeldSave {
+public:
+  HeldSave(Table& table, unsigned long recNum, std::function<void()> then = nullptr) {
+    thread_ = std::thread([this, &table, recNum, then = std::move(then)] {
+      auto rec = table.get(recNum);
+      ASSERT_TRUE(rec);
+      rec->text() = "saved by the held save";
+      std::shared_future<void> released = letGo_.get_future().share();
+      rec->saveHooks = new DuringSave([&] {
+        inside_.set_value();
+        released.wait();
+        if (then) then();
+      });
+      result_ = rec->save();
+    });
+    inside_.get_future().wait();
+  }
+  // Lets the save go on and waits for its end; its result.
+  int finish() {
+    if (thread_.joinable()) {
+      letGo_.set_value();
+      thread_.join();
+    }
+    return result_;
+  }
+  ~HeldSave() { finish(); }
+
+private:
+  std::promise<void> inside_, letGo_;
+  std::thread thread_;
+  int result_ = -1;
+};
+
+// Slots and bodies read from the file each time, so that every read of a slot
+// is a transfer that locks (the kept pages are read without locks by design).
+struct NoKeptPages {
+  NoKeptPages() { KLVFileTesting::keepNoPages(true); }
+  ~NoKeptPages() { KLVFileTesting::keepNoPages(false); }
+};
+
+// A refused lock is told at once.
+struct ShortLockWaits {
+  ShortLockWaits() { KLVFileTesting::setLockWaits(20, 20); }
+  ~ShortLockWaits() { KLVFileTesting::setLockWaits(0, 0); }
+};
+
+std::unique_ptr<Table> openSharedWithIndexes(const ScratchDir& dir, int indexes) {
+  auto t = std::make_unique<Table>(dir.path, indexes, KLVFile::openSharedCreate);
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+
+// Records 1 to n stored by a thread of their own (no thread here is left with
+// a note file of its saves, which a child made by fork would share).
+void storeRecords(Table& t, int n) {
+  std::thread([&] {
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(t.make(i, "record " + std::to_string(i))->save(), RC_OK);
+  }).join();
+}
+
+TEST(SaveLocks, AnotherThreadStillLocksWhatItTransfersWhileASaveHoldsItsSlot) {
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "a write" : "a read");
+    NoKeptPages noPages;
+    ScratchDir dir;
+    auto table = openShared(dir), other = openShared(dir);
+    storeRecords(*table, 2);
+    KLVFile& file = table->db->file;
+    const unsigned long slot2 = table->db->slotOffset(2);
+    unsigned char image[KLVVDB_SLOT_SIZE];
+    ASSERT_EQ(file.readBlock(slot2, KLVVDB_SLOT_SIZE, image), RC_OK);
+
+    // Another user holds record 2's slot; a save of record 1 is in its middle.
+    KLVFile& otherFile = other->db->file;
+    ASSERT_EQ(otherFile.lockBlock(slot2, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0),
+              RC_OK);
+    HeldSave save(*table, 1);
+
+    std::atomic<bool> done{false};
+    int rc = -1;
+    unsigned long waits = 0;
+    std::thread transfer([&] {
+      const unsigned long before = KLVFile::threadLockWaits();
+      rc = writes ? file.writeBlock(slot2, KLVVDB_SLOT_SIZE, image) : file.readBlock(slot2, KLVVDB_SLOT_SIZE, image);
+      waits = KLVFile::threadLockWaits() - before;
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Before the mend the save's locks spared every thread: the transfer went
+    // through the other user's lock at once.
+    EXPECT_FALSE(done) << "the transfer waits for the other user's slot lock";
+    otherFile.lockBlock(slot2, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+    transfer.join();
+    EXPECT_EQ(rc, RC_OK);
+    EXPECT_GE(waits, 1u);
+    EXPECT_EQ(save.finish(), RC_OK);
+    EXPECT_EQ(table->get(1)->text().std(), "saved by the held save");
+    EXPECT_EQ(table->get(2)->text().std(), "record 2");
+  }
+}
+
+TEST(SaveLocks, EachSaveKeepsItsOwnTransfersFreeOfSlotLocksUntilItEnds) {
+  // A table without an index: nothing else keeps its saves apart.
+  ScratchDir dir;
+  auto table = openSharedWithIndexes(dir, 0);
+  storeRecords(*table, 3);
+  KLVFile& file = table->db->file;
+
+  {
+    SCOPED_TRACE("a save inside a save, on one thread");
+    bool outerFreeAfterInner = false, innerSaved = false;
+    std::thread([&] {
+      auto outer = table->get(1);
+      outer->saveHooks = new DuringSave([&] {
+        auto inner = table->get(2);
+        inner->text() = "inner";
+        innerSaved = inner->save() == RC_OK;
+        outerFreeAfterInner = !file.readsLockRanges();
+      });
+      EXPECT_EQ(outer->save(), RC_OK);
+      EXPECT_TRUE(file.readsLockRanges()) << "once the outer save ended";
+    }).join();
+    EXPECT_TRUE(innerSaved);
+    EXPECT_TRUE(outerFreeAfterInner) << "the inner save's end gave up the outer one's cover";
+  }
+  {
+    SCOPED_TRACE("two saves on two threads, the second in the middle of the first");
+    bool firstFreeAfterSecond = false;
+    HeldSave first(*table, 1, [&] { firstFreeAfterSecond = !file.readsLockRanges(); });
+    EXPECT_TRUE(file.readsLockRanges()) << "another thread's save spares this one nothing";
+    std::thread([&] {
+      auto rec = table->get(3);
+      rec->text() = "second";
+      EXPECT_EQ(rec->save(), RC_OK);
+    }).join();
+    EXPECT_TRUE(file.readsLockRanges());
+    EXPECT_EQ(first.finish(), RC_OK);
+    EXPECT_TRUE(firstFreeAfterSecond) << "the second save's end gave up the first one's cover";
+    EXPECT_TRUE(file.readsLockRanges());
+  }
+  EXPECT_EQ(table->get(2)->text().std(), "inner");
+  EXPECT_EQ(table->get(3)->text().std(), "second");
+}
+
+// The write mark of two users of one side file, their runs begun and ended in
+// the orders given; the mark is quiet only once no run is under way.
+TEST(WriteMark, IsQuietOnlyWhenNoRunOfAnyWriterIsUnderWay) {
+  struct Step {
+    int writer;   // 0 or 1, or 2 for a writer alone (every other one kept out)
+    bool begins;
+    bool quietAfter;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"one run", {{0, true, false}, {0, false, true}}},
+      {"the second run ends first", {{0, true, false}, {1, true, false}, {1, false, false}, {0, false, true}}},
+      {"the first run ends first", {{0, true, false}, {1, true, false}, {0, false, false}, {1, false, true}}},
+      {"runs one after the other", {{0, true, false}, {0, false, true}, {1, true, false}, {1, false, true}}},
+      // A writer gone in the middle of its run (it never ends) leaves the mark
+      // up for the others, until a run alone puts the count right.
+      {"a gone writer, then others", {{0, true, false}, {1, true, false}, {1, false, false}, {2, true, false},
+                                      {2, false, true}, {1, true, false}, {1, false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    KLVChangeCounter users[3];
+    for (KLVChangeCounter& u : users) {
+      ASSERT_TRUE(u.open(dir.path + "item.dbc", true));
+      ASSERT_TRUE(u.isMapped());
+    }
+    std::uint64_t values[3] = {};
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      KLVChangeCounter& u = users[s.writer];
+      if (s.begins) {
+        values[s.writer] = u.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, s.writer == 2);
+        ASSERT_NE(values[s.writer], 0u);
+      } else {
+        u.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, values[s.writer]);
+      }
+      std::uint64_t stamp = 0;
+      EXPECT_EQ(users[0].quiet(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, stamp), s.quietAfter) << "step " << i;
+    }
+  }
+}
+
+TEST(WriteMark, AReaderTakesTheLockedRoadUntilOverlappingSavesOfATableWithoutIndexBothEnded) {
+  for (bool secondInChild : {false, true}) {
+    SCOPED_TRACE(secondInChild ? "the second writer in another process" : "the second writer on another thread");
+    ScratchDir dir;
+    auto table = openSharedWithIndexes(dir, 0), reader = openSharedWithIndexes(dir, 0),
+         probe = openSharedWithIndexes(dir, 0);
+    storeRecords(*table, 2);
+    ASSERT_TRUE(reader->get(2));
+    // Whether the reader held record 2's slot between its reads of slot and body.
+    auto readerHeldTheSlot = [&] {
+      bool held = false;
+      KLVDbTesting::betweenSlotAndBody([&] {
+        KLVFile& f = probe->db->file;
+        const unsigned long at = probe->db->slotOffset(2);
+        held = f.lockBlock(at, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) != RC_OK;
+        if (!held) f.lockBlock(at, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+      });
+      EXPECT_TRUE(reader->get(2));
+      KLVDbTesting::betweenSlotAndBody(nullptr);
+      return held;
+    };
+    ShortLockWaits shortWaits;
+
+    // The first run begins; a second one begins after it and ends before it.
+    HeldSave first(*table, 1);
+    auto second = [&] {
+      std::thread([&] {
+        auto other = openSharedWithIndexes(dir, 0);
+        auto rec = other->get(2);
+        ASSERT_TRUE(rec);
+        rec->text() = "second";
+        EXPECT_EQ(rec->save(), RC_OK);
+      }).join();
+    };
+    if (secondInChild) inChildProcess(second);
+    else second();
+    std::uint64_t stamp = 0;
+    // Before the mend the second run's end made the table look quiet.
+    EXPECT_FALSE(reader->db->writesQuiet(stamp)) << "the first run is still under way";
+    EXPECT_TRUE(readerHeldTheSlot());
+    EXPECT_EQ(reader->get(2)->text().std(), "second");
+
+    EXPECT_EQ(first.finish(), RC_OK);
+    EXPECT_TRUE(reader->db->writesQuiet(stamp));
+    EXPECT_FALSE(readerHeldTheSlot()) << "both runs ended: the read takes no lock";
+    EXPECT_EQ(reader->get(1)->text().std(), "saved by the held save");
+  }
+}
+
+}  // namespace
