@@ -75,3 +75,7 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec);
 // released again and the result is 110019.
 int LockAllIndexes(unsigned int unused, KLVDb* db, int ask);
 int UnlockAllIndexes(unsigned int unused, KLVDb* db);
+// Takes the runs of writes of users gone in the middle of a save (their notes
+// found and dealt with) out of the table's write mark. Nothing for a table
+// whose index locks keep every other writer out: its runs put the count right.
+void ForgetGoneWriters(KLVDb* db, unsigned int gone);

@@ -191,6 +191,7 @@ namespace {
 struct Taken {
   std::unique_ptr<KLVFile> file;
   std::vector<Intent> others;
+  bool namesTable = false;
 };
 
 // Takes every intent file of a gone user in the table's directory; true when
@@ -205,7 +206,8 @@ bool TakeGoneUsersFiles(const std::string& table, std::vector<Taken>& taken) {
     Taken t{std::make_unique<KLVFile>(), {}};
     std::vector<Intent> mine = TakeGoneIntents(directory + "/" + entry->d_name, table, *t.file, t.others);
     if (!t.file->isOpen) continue;
-    if (!mine.empty()) named = true;
+    t.namesTable = !mine.empty();
+    named = named || t.namesTable;
     taken.push_back(std::move(t));
   }
   ::closedir(dir);
@@ -229,9 +231,12 @@ int RepairTableIndexes(KLVDb* db, KLVRec* proto, bool lookForGoneUsers) {
     if (db->indexTags[i].flags & INDEX_FLAG_REBUILD) repair = true;
   }
   int rc = repair ? RebuildFlaggedIndexes(db, proto) : RC_OK;
+  unsigned int goneWriters = 0;
   for (Taken& t : taken) {
     // Intents of other tables stay for the users of those tables.
     if (rc == RC_OK) {
+      // Each was in a run of writes of the table (one per thread) when it went.
+      if (t.namesTable) ++goneWriters;
       std::string rest;
       for (const Intent& intent : t.others) rest += RecordOf(intent);
       if (rest.empty()) {
@@ -243,5 +248,6 @@ int RepairTableIndexes(KLVDb* db, KLVRec* proto, bool lookForGoneUsers) {
     }
     t.file->close();
   }
+  ForgetGoneWriters(db, goneWriters);
   return rc;
 }

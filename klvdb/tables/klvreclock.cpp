@@ -134,3 +134,8 @@ int UnlockAllIndexes(unsigned int, KLVDb* db) {
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   return RC_OK;
 }
+
+void ForgetGoneWriters(KLVDb* db, unsigned int gone) {
+  if (gone == 0 || KeepsWritersOut(db)) return;
+  db->changes.writersGone(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, gone);
+}

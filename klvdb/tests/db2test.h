@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,15 @@ inline void inChildProcess(const std::function<void()>& work) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The size of every save note file of process pid in the directory.
+inline std::vector<uintmax_t> notesOf(const IndexTest::FastDir& dir, pid_t pid) {
+  std::vector<uintmax_t> sizes;
+  const std::string prefix = "save." + std::to_string(pid) + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) sizes.push_back(entry.file_size());
+  return sizes;
 }
 
 // The texts of the message boxes shown since the last clear.

@@ -14,15 +14,6 @@ using namespace Db2Test;
 
 namespace {
 
-// The size of every note file of process pid in the directory.
-std::vector<uintmax_t> notesOf(const IndexTest::FastDir& dir, pid_t pid) {
-  std::vector<uintmax_t> sizes;
-  const std::string prefix = "save." + std::to_string(pid) + ".";
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) sizes.push_back(entry.file_size());
-  return sizes;
-}
-
 std::multiset<uint32_t> indexedNumbers(Table& t) {
   std::multiset<uint32_t> out;
   for (const IndexTest::Key& k : t.keys(0)) out.insert(k.key);

@@ -6,6 +6,8 @@
 // any thread or process is in one, also when the runs of a table without an
 // index overlap.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -273,6 +275,42 @@ TEST(WriteMark, AReaderTakesTheLockedRoadUntilOverlappingSavesOfATableWithoutInd
     EXPECT_FALSE(readerHeldTheSlot()) << "both runs ended: the read takes no lock";
     EXPECT_EQ(reader->get(1)->text().std(), "saved by the held save");
   }
+}
+
+TEST(WriteMark, AWriterGoneInTheMiddleOfASaveOfATableWithoutIndexIsTakenOutByTheRepairOfItsNote) {
+  // A user killed at each write of its save in turn, until one is killed with
+  // its note written: its run of writes never ends.
+  for (long at = 1; at < 20; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    ScratchDir dir;
+    auto stays = openSharedWithIndexes(dir, 0);
+    storeRecords(*stays, 2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      auto gone = openSharedWithIndexes(dir, 0);
+      KLVFileTesting::crashAtWrite(at);
+      if (auto rec = gone->get(1)) {
+        rec->text() = "gone";
+        rec->save();
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KLVFileTesting::kCrashExitCode) << status;
+    bool noteLeft = false;
+    for (uintmax_t size : notesOf(dir, pid)) noteLeft = noteLeft || size > 0;
+    if (!noteLeft) continue;
+
+    std::uint64_t stamp = 0;
+    EXPECT_FALSE(stays->db->writesQuiet(stamp)) << "the gone user's run is still counted";
+    // The next save deals with the note, and with it the gone run.
+    storeRecords(*stays, 1);
+    for (uintmax_t size : notesOf(dir, pid)) EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(stays->db->writesQuiet(stamp)) << "reads go without locks again";
+    return;
+  }
+  FAIL() << "no user was killed with its note written";
 }
 
 }  // namespace
