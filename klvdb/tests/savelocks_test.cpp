@@ -253,17 +253,16 @@ TEST(WriteMark, AReaderTakesTheLockedRoadUntilOverlappingSavesOfATableWithoutInd
 
     // The first run begins; a second one begins after it and ends before it.
     HeldSave first(*table, 1);
+    // This thread has saved nothing (it holds no note file for a child to share).
     auto second = [&] {
-      std::thread([&] {
-        auto other = openSharedWithIndexes(dir, 0);
-        auto rec = other->get(2);
-        ASSERT_TRUE(rec);
-        rec->text() = "second";
-        EXPECT_EQ(rec->save(), RC_OK);
-      }).join();
+      auto other = openSharedWithIndexes(dir, 0);
+      auto rec = other->get(2);
+      ASSERT_TRUE(rec);
+      rec->text() = "second";
+      EXPECT_EQ(rec->save(), RC_OK);
     };
     if (secondInChild) inChildProcess(second);
-    else second();
+    else std::thread(second).join();
     std::uint64_t stamp = 0;
     // Before the mend the second run's end made the table look quiet.
     EXPECT_FALSE(reader->db->writesQuiet(stamp)) << "the first run is still under way";
