@@ -228,6 +228,32 @@ TEST(WriteMark, IsQuietOnlyWhenNoRunOfAnyWriterIsUnderWay) {
   }
 }
 
+// What lets a save of a table with an index count its run alone: while it
+// holds the indexes, no other thread or process can take them to write.
+TEST(WriteMark, TheIndexLocksOfASaveKeepEveryOtherThreadAndProcessOut) {
+  ScratchDir dir;
+  auto table = openShared(dir);
+  storeRecords(*table, 1);
+  ShortLockWaits shortWaits;
+  HeldSave save(*table, 1);
+  std::uint64_t stamp = 0;
+  EXPECT_FALSE(table->db->writesQuiet(stamp));
+  auto refused = [&](KLVDb* db) {
+    const int rc = LockAllIndexes(0, db, 0);
+    if (rc == RC_OK) UnlockAllIndexes(0, db);
+    return rc == RC_LOCK_REFUSED;
+  };
+  bool otherThread = false;
+  std::thread([&] { otherThread = refused(table->db.get()); }).join();
+  EXPECT_TRUE(otherThread) << "another thread of this process";
+  inChildProcess([&] {
+    auto other = openShared(dir);
+    EXPECT_TRUE(refused(other->db.get())) << "another process";
+  });
+  EXPECT_EQ(save.finish(), RC_OK);
+  EXPECT_TRUE(table->db->writesQuiet(stamp));
+}
+
 TEST(WriteMark, AReaderTakesTheLockedRoadUntilOverlappingSavesOfATableWithoutIndexBothEnded) {
   for (bool secondInChild : {false, true}) {
     SCOPED_TRACE(secondInChild ? "the second writer in another process" : "the second writer on another thread");

@@ -65,7 +65,8 @@ public:
   // in the middle leaves the slots apart, until a run alone ends or
   // writersGone takes it out); quietSince tells, after the reads, that no run
   // began meanwhile: what was read then belongs to one state of the files.
-  // A writer that counts nothing (an older one) puts its own value into ended.
+  // Older copies of the program count nothing and put their own value into
+  // ended: with them alone the slots work as they did.
   std::uint64_t beginWrites(unsigned int begun, unsigned int writers, bool alone);
   void endWrites(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t value);
   // Takes n runs of writers known to be gone out of the count (never below 0),
