@@ -292,9 +292,18 @@ public:
       return RC_OK;
     }
     if (length == 0) return RC_OK;   // lies nowhere
+    // A body far from the run (saved again at the end of the file, say) is read
+    // alone: the run goes on serving the bodies around it.
+    const unsigned long end = start_ + bodies_.size();
+    const bool backward = held && offset < start_;
+    if (held && (backward ? start_ - offset > runBytes_ : offset >= end && offset - end > runBytes_)) {
+      const int rc = db->readBodyBytes(image, alone_, knownSize);
+      bytes = alone_.data();
+      return rc;
+    }
     runBytes_ = held ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
     bodyStamp_.take(db, step);
-    const int rc = db->readBodyRun(image, runBytes_, held && offset < start_, bodies_, start_, knownSize);
+    const int rc = db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize);
     if (rc != RC_OK) {
       bodyStamp_.clear();
       return rc;
@@ -311,6 +320,7 @@ private:
   std::vector<unsigned char> images_;
   unsigned long start_ = 0, runBytes_ = kFirstBytes;
   std::vector<unsigned char> bodies_;
+  std::vector<unsigned char> alone_;
 };
 
 // The thread's runs for one walk; a walk started while another one is under

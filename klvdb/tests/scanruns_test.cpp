@@ -259,3 +259,31 @@ TEST(ScanRuns, ATestOfTheStoredBytesPassesOverOnlyRecordsThatCannotMatch) {
     }
   }
 }
+
+// Bodies saved again at the end of the body file lie far from the run of the
+// others: each is read alone, and the run goes on serving the rest.
+TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {
+  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
+    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
+    ScratchDir dir;
+    Table t(dir.path, 1, mode);
+    ASSERT_EQ(t.open(), RC_OK);
+    for (int32_t n = 1; n <= 200; ++n) ASSERT_EQ(t.make(n, "body " + std::to_string(n) + std::string(90, '.'))->save(), RC_OK);
+    for (unsigned long r = 200; r >= 5; r -= 5) rewrite(t, r, "moved " + std::to_string(r) + std::string(2000 + r, 'm'));
+    std::vector<Got> byNumber;
+    for (unsigned long r = 1; r <= 200; ++r) {
+      auto rec = t.get(r);
+      ASSERT_TRUE(rec);
+      byNumber.push_back(gotOf(rec.get()));
+    }
+    ASSERT_EQ(byNumber[4].text.substr(0, 8), "moved 5m");
+    for (const bool forward : {true, false}) {
+      OrderSearch order(0);
+      Walker w(t, order);
+      if (w.step(forward ? DBCMD_FIRST : DBCMD_LAST)) w.toEnd(forward ? DBCMD_NEXT : DBCMD_PREV);
+      std::vector<Got> want = byNumber;
+      if (!forward) std::reverse(want.begin(), want.end());
+      EXPECT_EQ(w.got, want);
+    }
+  }
+}
