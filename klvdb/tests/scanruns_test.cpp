@@ -144,6 +144,18 @@ void walkGoesOnAfterEachChange(Writer writer) {
   }
 }
 
+// test, given a new table of one index, in each open mode.
+template <class Test>
+void inEachMode(Test test) {
+  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
+    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
+    ScratchDir dir;
+    Table t(dir.path, 1, mode);
+    ASSERT_EQ(t.open(), RC_OK);
+    test(t);
+  }
+}
+
 }  // namespace
 
 TEST(ScanRuns, AWalkGoingOnAfterAChangeThroughAnotherOpenFileSeesIt) { walkGoesOnAfterEachChange(inThisProcess); }
@@ -202,7 +214,8 @@ TEST(ScanRuns, AWalkStartedWhileAnotherMakesItsRecordLeavesTheOthersBytesAlone) 
   ScratchDir a, b;
   auto ta = openShared(a), tb = openShared(b);
   fill(*ta, 30);
-  for (int32_t n = 1; n <= 30; ++n) ASSERT_EQ(tb->make(n, std::string(size_t(n) * 300, char('a' + n % 26)))->save(), RC_OK);
+  for (int32_t n = 1; n <= 30; ++n)
+    ASSERT_EQ(tb->make(n, std::string(size_t(n) * 300, char('a' + n % 26)))->save(), RC_OK);
   LookingUpRec looking(ta->def, ta->db.get(), tb.get());
   OrderSearch order(0);
   std::vector<Got> got;
@@ -240,11 +253,7 @@ private:
 }  // namespace
 
 TEST(ScanRuns, ATestOfTheStoredBytesPassesOverOnlyRecordsThatCannotMatch) {
-  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
-    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
-    ScratchDir dir;
-    Table t(dir.path, 1, mode);
-    ASSERT_EQ(t.open(), RC_OK);
+  inEachMode([](Table& t) {
     fill(t, 120);
     rewrite(t, 17, "7 but deleted", true);
     for (const auto& [first, next] : {std::pair{DBCMD_FIRST, DBCMD_NEXT}, std::pair{DBCMD_LAST, DBCMD_PREV}}) {
@@ -257,19 +266,17 @@ TEST(ScanRuns, ATestOfTheStoredBytesPassesOverOnlyRecordsThatCannotMatch) {
       EXPECT_EQ(plain.decoded, 119);
       EXPECT_EQ(onBytes.decoded, 20) << "only the records that hold a 7 are decoded";
     }
-  }
+  });
 }
 
 // Bodies saved again at the end of the body file lie far from the run of the
 // others: each is read alone, and the run goes on serving the rest.
 TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {
-  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
-    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
-    ScratchDir dir;
-    Table t(dir.path, 1, mode);
-    ASSERT_EQ(t.open(), RC_OK);
-    for (int32_t n = 1; n <= 200; ++n) ASSERT_EQ(t.make(n, "body " + std::to_string(n) + std::string(90, '.'))->save(), RC_OK);
-    for (unsigned long r = 200; r >= 5; r -= 5) rewrite(t, r, "moved " + std::to_string(r) + std::string(2000 + r, 'm'));
+  inEachMode([](Table& t) {
+    for (int32_t n = 1; n <= 200; ++n)
+      ASSERT_EQ(t.make(n, "body " + std::to_string(n) + std::string(90, '.'))->save(), RC_OK);
+    for (unsigned long r = 200; r >= 5; r -= 5)
+      rewrite(t, r, "moved " + std::to_string(r) + std::string(2000 + r, 'm'));
     std::vector<Got> byNumber;
     for (unsigned long r = 1; r <= 200; ++r) {
       auto rec = t.get(r);
@@ -285,5 +292,5 @@ TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {
       if (!forward) std::reverse(want.begin(), want.end());
       EXPECT_EQ(w.got, want);
     }
-  }
+  });
 }
