@@ -125,20 +125,23 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
 int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& bytes,
                           unsigned long* knownSize) {
   const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
-  bytes.clear();
-  if (!bodyWithinFile(image, knownSize)) return RC_READ_FAILED;
-  if (length == 0) return RC_OK;
+  if (!bodyWithinFile(image, knownSize)) {
+    bytes.clear();
+    return RC_READ_FAILED;
+  }
+  // Not cleared first: only bytes beyond the last body's are zeroed before the read.
   bytes.resize(length);
-  return bodyFile.readBlock(offset, length, bytes.data());
+  return length == 0 ? RC_OK : bodyFile.readBlock(offset, length, bytes.data());
 }
 
 int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
                         std::vector<unsigned char>& run, unsigned long& start, unsigned long* knownSize) {
   const unsigned long length = KLVSlot::length(image), offset = KLVSlot::offset(image);
-  run.clear();
   start = 0;
-  if (!bodyWithinFile(image, knownSize)) return RC_READ_FAILED;
-  if (length == 0) return RC_OK;
+  if (!bodyWithinFile(image, knownSize) || length == 0) {
+    run.clear();
+    return length == 0 ? RC_OK : RC_READ_FAILED;
+  }
   // The body lies within a size the file had: the run goes no further.
   const unsigned long size = std::max(bodySizeSeen_.load(std::memory_order_relaxed), knownSize ? *knownSize : 0UL);
   const unsigned long span = std::max(runLength, length);
@@ -147,7 +150,7 @@ int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned lo
     to = offset + length;
     from = to - KLVDB_HEADER_SIZE > span ? to - span : KLVDB_HEADER_SIZE;
   }
-  run.resize(to - from);
+  run.resize(to - from);   // as readBodyBytes: only the room beyond the last run is zeroed
   const int rc = bodyFile.readBlock(from, to - from, run.data());
   if (rc != RC_OK) {
     run.clear();
