@@ -303,9 +303,13 @@ public:
     }
     runBytes_ = held ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
     bodyStamp_.take(db, step);
-    const int rc = db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize);
-    if (rc != RC_OK) {
+    if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize) != RC_OK) {
+      // The file may be shorter than a size it had (a save taken back cut it):
+      // the body alone decides.
       bodyStamp_.clear();
+      bodies_.clear();
+      const int rc = db->readBodyBytes(image, alone_, knownSize);
+      bytes = alone_.data();
       return rc;
     }
     bytes = bodies_.data() + (offset - start_);

@@ -294,3 +294,28 @@ TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {
     }
   });
 }
+
+// A save taken back cuts the files to what they were, below a size the reader
+// saw: a run that would reach beyond the end gives way to the body alone.
+TEST(ScanRuns, FilesCutBelowASizeSeenAreStillWalkedToTheEnd) {
+  ScratchDir dir;
+  auto reader = openShared(dir), writer = openShared(dir);
+  fill(*writer, 40);
+  const std::vector<Got> before = freshWalk(dir, DBCMD_FIRST, DBCMD_NEXT);
+  ASSERT_EQ(before.size(), 40u);
+  unsigned long bodyEnd = 0, dataEnd = 0;
+  ASSERT_EQ(writer->db->bodyFile.setFilePos(KLVFILE_END, &bodyEnd), RC_OK);
+  ASSERT_EQ(writer->db->file.setFilePos(KLVFILE_END, &dataEnd), RC_OK);
+  ASSERT_EQ(writer->make(41, std::string(60000, 'z'))->save(), RC_OK);
+  ASSERT_TRUE(reader->get(41)) << "the reader has seen the longer files";
+  ASSERT_EQ(writer->db->bodyFile.setFileSize(bodyEnd), RC_OK);
+  ASSERT_EQ(writer->db->file.setFileSize(dataEnd), RC_OK);
+  for (const auto& [first, next] : {std::pair{DBCMD_FIRST, DBCMD_NEXT}, std::pair{DBCMD_LAST, DBCMD_PREV}}) {
+    OrderSearch order(0);
+    Walker w(*reader, order);
+    if (w.step(first)) w.toEnd(next);
+    std::vector<Got> want = before;
+    if (first == DBCMD_LAST) std::reverse(want.begin(), want.end());
+    EXPECT_EQ(w.got, want);
+  }
+}
