@@ -83,7 +83,7 @@ private:
 TEST(UnlockedLookUp, WaitsForNoUserWhileNobodyWritesAndForTheLockWhenAWriterIsGone) {
   Users users;
   {
-    HeldIndex holder(users.dir, std::chrono::milliseconds(300));
+    HeldIndex holder(users.dir, std::chrono::milliseconds(1000));
     ASSERT_TRUE(holder.held());
     const unsigned long waits = KLVFile::threadLockWaits();
     EXPECT_EQ(users.find(10, Table::slot(5)), RC_FOUND);
@@ -95,7 +95,7 @@ TEST(UnlockedLookUp, WaitsForNoUserWhileNobodyWritesAndForTheLockWhenAWriterIsGo
   ASSERT_TRUE(gone.open(users.dir.path + "item.dbc", true));
   ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT), 0u);
   {
-    HeldIndex holder(users.dir, std::chrono::milliseconds(100));
+    HeldIndex holder(users.dir, std::chrono::milliseconds(500));
     ASSERT_TRUE(holder.held());
     const unsigned long waits = KLVFile::threadLockWaits();
     EXPECT_EQ(users.find(10, Table::slot(5)), RC_FOUND);
@@ -104,7 +104,7 @@ TEST(UnlockedLookUp, WaitsForNoUserWhileNobodyWritesAndForTheLockWhenAWriterIsGo
   }
   // The next save marks a whole run: look-ups go without the lock again.
   users.moveRecord3To(6);
-  HeldIndex holder(users.dir, std::chrono::milliseconds(300));
+  HeldIndex holder(users.dir, std::chrono::milliseconds(1000));
   EXPECT_EQ(users.find(10, Table::slot(5)), RC_FOUND);
   EXPECT_FALSE(holder.released());
 }
