@@ -145,11 +145,19 @@ public:
   int hasStopKey() override { return 0; }
 };
 // Scans in record-number order, testing every record: its city holds a "7".
+// The city is looked at in the stored bytes first, as SQLite's instr looks at
+// the stored column: only records that hold it there are decoded.
 class CityScan : public Walk {
 public:
   CityScan() : Walk(0) {}
   int compareToRec(KLVRec* rec, void*) override {
     return std::strchr(static_cast<Contact*>(rec)->text(8).c_str(), '7') ? RC_OK : RC_NO_MATCH;
+  }
+  bool prepareStoredTest() override { return true; }
+  bool mayMatchStored(KLVRec* navigating, unsigned long, unsigned int, const unsigned char* body,
+                      unsigned long length) override {
+    unsigned long at = 0, size = 0;
+    return !navigating->storedField(body, length, 8, at, size) || std::memchr(body + at, '7', size);
   }
 };
 

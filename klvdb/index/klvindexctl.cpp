@@ -326,6 +326,25 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
                 !(command != INDEXCMD_ADD && command != INDEXCMD_DELETE && tag->file.readsWithoutLocks());
   KLVFile::lockModes mode = command == INDEXCMD_ADD || command == INDEXCMD_DELETE ? KLVFile::exclusiveLock
                                                                                    : KLVFile::sharedLock;
+  // A look-up by key first reads the kept blocks without the lock while
+  // nobody writes the table. A save that began meanwhile, a block that had to
+  // come from the file (the locked road keeps it) or a result that may be
+  // damage sends it the locked road from the start.
+  if (locked && command == INDEXCMD_FIND && db && entry && out) {
+    std::uint64_t stamp = 0;
+    if (db->writesQuiet(stamp)) {
+      const INDEX_ENTRY_E asked = *entry, given = *out;
+      const unsigned long fileReads = KLVFile::threadFileReads();
+      int result;
+      {
+        KLVFileUnlockedReads unlocked(&tag->file);
+        result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
+      }
+      if (!IsError(result) && KLVFile::threadFileReads() == fileReads && db->quietSince(stamp)) return result;
+      *entry = asked;
+      *out = given;
+    }
+  }
   if (locked) {
     int rc = tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::lockCommand, 1);
     if (rc != RC_OK) return rc;

@@ -6,7 +6,9 @@
 // IndexEntryControl: one entry operation (302 add, 303 delete, 306 find, 67-70
 // walk) of one B-tree index under the index file's whole-file lock (bit 0 of the
 // lock word; shared for reading, exclusive for adding and deleting), unless the
-// calling thread holds that file's lock already.
+// calling thread holds that file's lock already. A find reads the kept blocks
+// without the lock while nobody writes the table (KLVDb::writesQuiet), and
+// takes the locked road when a save began meanwhile or a block was not kept.
 // UpdateIndexes: brings every index from the old record's keys to the new
 // record's (either may be null); bit 0 of the flags limits it to indexes
 // flagged INDEX_FLAG_REBUILD and gives their first failure. Otherwise an index

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
@@ -52,7 +53,7 @@ public:
   enum class Next { go, refused, stale };
 
   LockStep(KLVDb* db, INDEX_TAG* tag, bool mayGoUnlocked)
-      : db_(db), tag_(tag), mayGoUnlocked_(mayGoUnlocked && tag) {}
+      : db_(db), tag_(tag), mayGoUnlocked_(mayGoUnlocked && tag), id_(newId()) {}
   ~LockStep() { end(); }
   void giveUp() override { end(); }
   LockStep(const LockStep&) = delete;
@@ -91,6 +92,9 @@ public:
     until_ = std::chrono::steady_clock::now() + kStepTime;
     cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
     heldOn(&tag_->file);
+    // Writers wait for the lock: the table stays in the state of this mark.
+    id_ = newId();
+    if (!db_->writesQuiet(mark_)) mark_ = 0;
     return Next::go;
   }
   // Whether what the step read holds: always under the lock; without it, when
@@ -102,7 +106,7 @@ public:
       unlocked_ = false;
       unlockedReads_.reset();
       cover_.reset();
-      ++generation_;
+      ended();
       return;
     }
     if (!held_) return;
@@ -110,13 +114,18 @@ public:
     cover_.reset();
     tag_->file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
     held_ = false;
-    ++generation_;
+    ended();
   }
   bool covers() const { return tag_ != nullptr; }
   bool unlocked() const { return unlocked_; }
-  // Changes with every lock given up: what was read under one step is not
-  // trusted under the next. Without a step (one user) it never changes.
-  unsigned int generation() const { return generation_; }
+  // Names the step under way, unique on the thread: what was read under one
+  // step is not trusted under the next as such. Without a step (one user) it
+  // stays for the whole navigation.
+  std::uint64_t id() const { return id_; }
+  // The table's write mark that the step's reads belong to (every later step
+  // that sees it reads the same state of the index, record and body files, as
+  // far as saves go), 0 when there is none.
+  std::uint64_t mark() const { return unlocked_ || held_ ? mark_ : 0; }
 
   // The index file whose lock covers a walk: the walked index, or for other walks
   // the first index of the table; none when the files are open for one user, or
@@ -137,8 +146,18 @@ public:
   }
 
 private:
+  static std::uint64_t newId() {
+    static thread_local std::uint64_t last = 0;
+    return ++last;
+  }
+  void ended() {
+    id_ = newId();
+    mark_ = 0;
+  }
   void goUnlocked() {
     unlocked_ = true;
+    id_ = newId();
+    mark_ = stamp_;
     records_ = 1;
     fileReads_ = KLVFile::threadFileReads();
     cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
@@ -154,7 +173,8 @@ private:
   unsigned long fileReads_ = 0;
   int records_ = 0;
   std::chrono::steady_clock::time_point until_;
-  unsigned int generation_ = 0;
+  std::uint64_t id_;
+  std::uint64_t mark_ = 0;
   std::unique_ptr<KLVFileReadCover> cover_;
   std::unique_ptr<KLVFileUnlockedReads> unlockedReads_;
 };
@@ -196,45 +216,150 @@ private:
   unsigned long extra_;
 };
 
-// Slots of a walk in record-number order, read in runs of kRun: valid for the
-// lock step they were read under.
-class SlotRun {
+// What a walk in record order reads of the record and body files, in runs: a
+// scan asks newRec once for each record it hands out, so the runs stay on the
+// thread from one call to the next. A run serves the lock step it was read
+// under; a later step trusts it only when the table was not written since: the
+// step sees the same write mark, and the counters of the record and body files
+// (raised around every write, a save's or not) hold the values they had before
+// the run was read.
+class RunStamp {
 public:
-  static constexpr unsigned long kRun = 64;
+  // Before a run is read.
+  void take(KLVVDb* db, const LockStep& step) {
+    table_ = db->filesIdentity();
+    step_ = step.id();
+    mark_ = step.mark();
+    if (mark_ && !counts(db, data_, body_)) mark_ = 0;
+  }
+  // Whether the run read since take still holds under step.
+  bool holds(KLVVDb* db, const LockStep& step) {
+    if (table_ != db->filesIdentity()) return false;
+    if (step_ == step.id()) return true;
+    std::uint64_t data = 0, body = 0;
+    if (!mark_ || mark_ != step.mark() || !counts(db, data, body) || data != data_ || body != body_) return false;
+    step_ = step.id();
+    return true;
+  }
+  void clear() { table_ = 0; }
 
-  SlotRun(KLVVDb* db, const LockStep& step, unsigned long numRecs, bool bulk)
-      : db_(db), step_(step), n_(numRecs), bulk_(bulk && !db->uses8BitTypes) {}
+private:
+  static bool counts(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
+    return db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, data) &&
+           db->changes.read(KLVDB_BODY_COUNTER_SLOT, body);
+  }
+  std::uint64_t table_ = 0, step_ = 0, mark_ = 0, data_ = 0, body_ = 0;
+};
 
-  int get(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE]) {
-    if (!bulk_) return db_->readSlot(recNum, image);
-    if (count_ == 0 || generation_ != step_.generation() || recNum < first_ || recNum >= first_ + count_) {
+class RecordRuns {
+public:
+  // Runs start short (a walk may stop soon) and double while they hold.
+  static constexpr unsigned long kFirstSlots = 32, kMostSlots = 512;
+  static constexpr unsigned long kFirstBytes = 4096, kMostBytes = 65536;
+
+  // The slot of recNum (at most n, the last record).
+  int slot(KLVVDb* db, const LockStep& step, unsigned long recNum, unsigned long n,
+           unsigned char image[KLVVDB_SLOT_SIZE]) {
+    if (db->uses8BitTypes) return db->readSlot(recNum, image);
+    const bool held = count_ && slotStamp_.holds(db, step);
+    if (!held || recNum < first_ || recNum >= first_ + count_) {
+      slots_ = held ? std::min(2 * slots_, kMostSlots) : kFirstSlots;
       // Forward runs start at the record asked for, backward runs end there.
-      unsigned long from = recNum >= first_ || count_ == 0 ? recNum : (recNum > kRun ? recNum - kRun + 1 : 1);
-      unsigned long count = std::min(kRun, n_ - from + 1);
+      const bool backward = held && recNum < first_;
       count_ = 0;
-      if (recNum > n_ || db_->readSlots(from, count, images_) != RC_OK) return db_->readSlot(recNum, image);
+      if (recNum > n) return db->readSlot(recNum, image);
+      const unsigned long from = !backward ? recNum : recNum > slots_ ? recNum - slots_ + 1 : 1;
+      const unsigned long count = std::min(slots_, n - from + 1);
+      images_.resize(count * KLVVDB_SLOT_SIZE);
+      slotStamp_.take(db, step);
+      if (db->readSlots(from, count, images_.data()) != RC_OK) return db->readSlot(recNum, image);
       first_ = from;
       count_ = count;
-      generation_ = step_.generation();
     }
-    std::memcpy(image, images_ + (recNum - first_) * KLVVDB_SLOT_SIZE, KLVVDB_SLOT_SIZE);
+    std::memcpy(image, images_.data() + (recNum - first_) * KLVVDB_SLOT_SIZE, KLVVDB_SLOT_SIZE);
     return RC_OK;
   }
 
+  // The body a slot names: bytes and length, valid until the next call.
+  int body(KLVVDb* db, const LockStep& step, const unsigned char* image, unsigned long* knownSize,
+           const unsigned char*& bytes, unsigned long& length) {
+    const unsigned long offset = KLVSlot::offset(image);
+    length = KLVSlot::length(image);
+    bytes = nullptr;
+    const bool held = !bodies_.empty() && bodyStamp_.holds(db, step);
+    if (length && held && offset >= start_ && offset + length <= start_ + bodies_.size()) {
+      bytes = bodies_.data() + (offset - start_);
+      return RC_OK;
+    }
+    if (length == 0) return RC_OK;   // lies nowhere
+    // A body far from the run (saved again at the end of the file, say) is read
+    // alone: the run goes on serving the bodies around it.
+    const unsigned long end = start_ + bodies_.size();
+    const bool backward = held && offset < start_;
+    if (held && (backward ? start_ - offset > runBytes_ : offset >= end && offset - end > runBytes_)) {
+      const int rc = db->readBodyBytes(image, alone_, knownSize);
+      bytes = alone_.data();
+      return rc;
+    }
+    runBytes_ = held ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
+    bodyStamp_.take(db, step);
+    if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize) != RC_OK) {
+      // The file may be shorter than a size it had (a save taken back cut it):
+      // the body alone decides.
+      bodyStamp_.clear();
+      bodies_.clear();
+      const int rc = db->readBodyBytes(image, alone_, knownSize);
+      bytes = alone_.data();
+      return rc;
+    }
+    bytes = bodies_.data() + (offset - start_);
+    return RC_OK;
+  }
+
+  bool busy = false;
+
 private:
-  KLVVDb* db_;
-  const LockStep& step_;
-  unsigned long n_;
-  bool bulk_;
-  unsigned long first_ = 0, count_ = 0;
-  unsigned int generation_ = 0;
-  unsigned char images_[kRun * KLVVDB_SLOT_SIZE];
+  RunStamp slotStamp_, bodyStamp_;
+  unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
+  std::vector<unsigned char> images_;
+  unsigned long start_ = 0, runBytes_ = kFirstBytes;
+  std::vector<unsigned char> bodies_;
+  std::vector<unsigned char> alone_;
 };
+
+// The thread's runs for one walk; a walk started while another one is under
+// way on the thread (from a record's constructor, say) has runs of its own,
+// so that the bytes the other one is decoding stay where they are.
+class RunsLease {
+public:
+  RunsLease() {
+    if (shared_.busy) {
+      own_ = std::make_unique<RecordRuns>();
+      runs_ = own_.get();
+    }
+    runs_->busy = true;
+  }
+  ~RunsLease() { runs_->busy = false; }
+  RunsLease(const RunsLease&) = delete;
+  RunsLease& operator=(const RunsLease&) = delete;
+  RecordRuns* get() { return runs_; }
+
+private:
+  static thread_local RecordRuns shared_;
+  std::unique_ptr<RecordRuns> own_;
+  RecordRuns* runs_ = &shared_;
+};
+thread_local RecordRuns RunsLease::shared_;
 
 class VariableSource : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
-  void useSlots(SlotRun* run) { slots_ = run; }
+  // Slots and bodies from the runs of a walk in record order (n: the last record).
+  void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n) {
+    runs_ = runs;
+    step_ = step;
+    n_ = n;
+  }
   // A search that tests the stored bytes before a record is decoded.
   void testStored(KLVDbSearch* search) { tester_ = search; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
@@ -242,39 +367,35 @@ public:
             KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
-    if (slots_) {
-      if (slots_->get(recNum, image) != RC_OK) return Read::giveUp;
+    if (runs_) {
+      if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-      if (tester_) {
-        if (db->readBodyBytes(image, body_, &bodySize_) != RC_OK) return Read::giveUp;
-        if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), body_.data(),
-                                     body_.size()))
-          return Read::skipped;
-      }
-      KLVVDbRec* made = make(image, flags, reuse);
-      if (!made) return Read::giveUp;
-      if (made->loadFromSlot(recNum, image, &bodySize_) != RC_OK) return dropMade(made, reuse);
-      rec = made;
-      return Read::ok;
+      const unsigned char* bytes = nullptr;
+      unsigned long length = 0;
+      if (runs_->body(db, *step_, image, &bodySize_, bytes, length) != RC_OK) return Read::giveUp;
+      return decode(recNum, image, bytes, length, flags, reuse, rec);
     }
     // Read alone, the slot and its body are read together; the question about
     // a deleted record comes after, when no lock is held.
-    KLVPackBuffer* bytes = nullptr;
-    if (db->readSlotAndBody(recNum, image, bytes, &bodySize_) != RC_OK) return Read::giveUp;
-    std::unique_ptr<KLVPackBuffer> body(bytes);
+    if (db->readSlotAndBodyBytes(recNum, image, body_, &bodySize_) != RC_OK) return Read::giveUp;
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image),
-                                            body->buffer, KLVSlot::length(image)))
-      return Read::skipped;
-    KLVVDbRec* made = make(image, flags, reuse);
-    if (!made) return Read::giveUp;
-    if (made->loadFromBody(recNum, image, *body) != RC_OK) return dropMade(made, reuse);
-    rec = made;
-    return Read::ok;
+    return decode(recNum, image, body_.data(), body_.size(), flags, reuse, rec);
   }
 
 private:
+  // The record of a slot and its body: passed over when the search's test of
+  // the stored bytes rules it out, else decoded.
+  Read decode(unsigned long recNum, const unsigned char* image, const unsigned char* bytes, unsigned long length,
+              unsigned int flags, KLVRec* reuse, KLVRec*& rec) {
+    if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length))
+      return Read::skipped;
+    KLVVDbRec* made = make(image, flags, reuse);
+    if (!made) return Read::giveUp;
+    if (made->loadFromBytes(recNum, image, bytes, length) != RC_OK) return dropMade(made, reuse);
+    rec = made;
+    return Read::ok;
+  }
   // The object that takes a record of the slot's type: reuse when it may, else
   // a new one; null when none can be had.
   KLVVDbRec* make(const unsigned char* image, unsigned int flags, KLVRec* reuse) {
@@ -297,7 +418,9 @@ private:
   }
 
   KLVVDbRec* self_;
-  SlotRun* slots_ = nullptr;
+  RecordRuns* runs_ = nullptr;
+  const LockStep* step_ = nullptr;
+  unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
@@ -371,16 +494,17 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     stale = true;
     return nullptr;
   };
-  std::unique_ptr<SlotRun> run;
+  std::optional<RunsLease> runs;
   // A try starts clean: what an earlier try set up went with it.
   if (variable) {
-    variable->useSlots(nullptr);
+    variable->useRuns(nullptr, nullptr, 0);
     variable->testStored(nullptr);
   }
-  // Slots are read in runs where nobody else writes, or under the lock steps.
+  // Slots and bodies are read in runs where nobody else writes, or under the
+  // lock steps.
   if (variable && stepped && !indexed && !listed && (step.covers() || !SharedMode(db->file))) {
-    run = std::make_unique<SlotRun>(static_cast<KLVVDb*>(db), step, n, true);
-    variable->useSlots(run.get());
+    runs.emplace();
+    variable->useRuns(runs->get(), &step, n);
   }
   if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
 

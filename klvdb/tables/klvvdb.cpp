@@ -1,5 +1,6 @@
 // Variable-length record tables: 13-byte slots (or the read-only 10-byte layout)
 // pointing at record bodies in the body file.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <memory>
@@ -16,8 +17,14 @@ unsigned long fileSize(KLVFile& file) {
 
 }  // namespace
 
+void KLVVDb::newIdentity() {
+  static std::atomic<std::uint64_t> last{0};
+  identity_.store(last.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_SLOT_SIZE, mode) {
   flags |= KLVDB_FLAG_VARIABLE;
+  newIdentity();
   bodyFile.keepPages(&changes, KLVDB_BODY_COUNTER_SLOT);
   int rc = bodyFile.open(KLVDbSideFileName(fileName, "dbv").c_str(), openMode);
   if (IsError(rc)) return;
@@ -29,6 +36,7 @@ KLVVDb::~KLVVDb() { bodyFile.close(); }
 
 int KLVVDb::openFiles(KLVRec* proto) {
   bodySizeSeen_ = 0;
+  newIdentity();
   KLVDb::openFiles(proto);
   int rc = bodyFile.open(KLVString(), openMode);
   if (!IsError(rc)) {
@@ -41,6 +49,7 @@ int KLVVDb::openFiles(KLVRec* proto) {
 int KLVVDb::closeFiles() {
   bodyFile.close();
   bodySizeSeen_ = 0;
+  newIdentity();
   return KLVDb::closeFiles();
 }
 
@@ -116,11 +125,39 @@ int KLVVDb::readBody(const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*
 int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& bytes,
                           unsigned long* knownSize) {
   const uint32_t length = KLVSlot::length(image), offset = KLVSlot::offset(image);
-  bytes.clear();
-  if (!bodyWithinFile(image, knownSize)) return RC_READ_FAILED;
-  if (length == 0) return RC_OK;
+  if (!bodyWithinFile(image, knownSize)) {
+    bytes.clear();
+    return RC_READ_FAILED;
+  }
+  // Not cleared first: only bytes beyond the last body's are zeroed before the read.
   bytes.resize(length);
-  return bodyFile.readBlock(offset, length, bytes.data());
+  return length == 0 ? RC_OK : bodyFile.readBlock(offset, length, bytes.data());
+}
+
+int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
+                        std::vector<unsigned char>& run, unsigned long& start, unsigned long* knownSize) {
+  const unsigned long length = KLVSlot::length(image), offset = KLVSlot::offset(image);
+  start = 0;
+  if (!bodyWithinFile(image, knownSize) || length == 0) {
+    run.clear();
+    return length == 0 ? RC_OK : RC_READ_FAILED;
+  }
+  // The body lies within a size the file had: the run goes no further.
+  const unsigned long size = std::max(bodySizeSeen_.load(std::memory_order_relaxed), knownSize ? *knownSize : 0UL);
+  const unsigned long span = std::max(runLength, length);
+  unsigned long from = offset, to = std::min(size, offset + span);
+  if (backward) {
+    to = offset + length;
+    from = to - KLVDB_HEADER_SIZE > span ? to - span : KLVDB_HEADER_SIZE;
+  }
+  run.resize(to - from);   // as readBodyBytes: only the room beyond the last run is zeroed
+  const int rc = bodyFile.readBlock(from, to - from, run.data());
+  if (rc != RC_OK) {
+    run.clear();
+    return rc;
+  }
+  start = from;
+  return RC_OK;
 }
 
 namespace {
@@ -129,9 +166,9 @@ thread_local std::function<void()> betweenSlotAndBody;
 
 void KLVDbTesting::betweenSlotAndBody(std::function<void()> run) { ::betweenSlotAndBody = std::move(run); }
 
-int KLVVDb::readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
-                            unsigned long* knownSize) {
-  buffer = nullptr;
+template <class ReadBody, class Discard>
+int KLVVDb::readSlotThenBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], ReadBody readBody,
+                             Discard discard) {
   // Files open for one user, and a thread whose locks keep the writers out
   // (a walk's step, a save), need neither.
   const bool guarded = changes.isOpen() && file.readsLockRanges();
@@ -148,14 +185,30 @@ int KLVVDb::readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLO
       KLVFileReadCover cover(locked ? &file : nullptr);
       rc = readSlot(recNum, image);
       if (rc == RC_OK && ::betweenSlotAndBody) std::exchange(::betweenSlotAndBody, nullptr)();
-      if (rc == RC_OK) rc = readBody(image, buffer, knownSize);
+      if (rc == RC_OK) rc = readBody();
     }
     if (!guarded || locked || quietSince(stamp)) break;
-    delete buffer;
-    buffer = nullptr;
+    discard();
   }
   if (locked) file.lockBlock(slotOffset(recNum), recSize, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
   return rc;
+}
+
+int KLVVDb::readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
+                            unsigned long* knownSize) {
+  buffer = nullptr;
+  return readSlotThenBody(
+      recNum, image, [&] { return readBody(image, buffer, knownSize); },
+      [&] {
+        delete buffer;
+        buffer = nullptr;
+      });
+}
+
+int KLVVDb::readSlotAndBodyBytes(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE],
+                                 std::vector<unsigned char>& bytes, unsigned long* knownSize) {
+  return readSlotThenBody(
+      recNum, image, [&] { return readBodyBytes(image, bytes, knownSize); }, [] {});
 }
 
 int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
@@ -220,6 +273,23 @@ int KLVVDbRec::loadFromBody(unsigned long number, const unsigned char image[KLVV
   recNum = number;
   std::memcpy(slotImage, image, KLVVDB_SLOT_SIZE);
   return unpack(body, 1) == RC_OK ? RC_OK : RC_READ_FAILED;
+}
+
+namespace {
+// A pack buffer over bytes it does not own: read only, never freed by it.
+struct BorrowedBytes : KLVPackBuffer {
+  BorrowedBytes(const unsigned char* bytes, unsigned long length) : KLVPackBuffer(0, 0) {
+    buffer = length ? const_cast<unsigned char*>(bytes) : nullptr;
+    bufferSize = static_cast<uint32_t>(length);
+  }
+  ~BorrowedBytes() { buffer = nullptr; }
+};
+}  // namespace
+
+int KLVVDbRec::loadFromBytes(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE],
+                             const unsigned char* bytes, unsigned long length) {
+  BorrowedBytes body(bytes, length);
+  return loadFromBody(number, image, body);
 }
 
 int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {

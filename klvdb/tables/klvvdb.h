@@ -228,15 +228,36 @@ public:
   // exclusively. 0, or the result of the slot's or the body's read.
   int readSlotAndBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer*& buffer,
                       unsigned long* knownSize = nullptr);
+  // The same with the body into bytes, which the caller keeps from record to
+  // record (readBodyBytes).
+  int readSlotAndBodyBytes(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE],
+                           std::vector<unsigned char>& bytes, unsigned long* knownSize = nullptr);
+
+  // The body a slot names as part of a run of the body file: from position
+  // start, run holds up to runLength bytes around it (from the body on, or
+  // ending with it when backward), not beyond the file. Checks and results as
+  // readBody.
+  int readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
+                  std::vector<unsigned char>& run, unsigned long& start, unsigned long* knownSize = nullptr);
+  // Changes whenever the files are opened or closed, unique in the process:
+  // what was read of one open is not taken for another's.
+  std::uint64_t filesIdentity() const { return identity_.load(std::memory_order_relaxed); }
 
   KLVFile bodyFile;
   int uses8BitTypes = 0;
 
 private:
+  // readSlotAndBody with the body's read (0 or its code) and the undoing of a
+  // read that must be made again.
+  template <class ReadBody, class Discard>
+  int readSlotThenBody(unsigned long recNum, unsigned char image[KLVVDB_SLOT_SIZE], ReadBody readBody,
+                       Discard discard);
   // Whether the body a slot names lies within the body file (see readBody).
   bool bodyWithinFile(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long* knownSize);
   // A size the body file had; it only grows.
   std::atomic<unsigned long> bodySizeSeen_{0};
+  std::atomic<std::uint64_t> identity_{0};
+  void newIdentity();
 };
 
 // Fields of a 13-byte slot image.
@@ -281,6 +302,9 @@ public:
   // The same with the body already read: takes the number and the slot image
   // and decodes body. 0, or 110012 for bytes that do not decode.
   int loadFromBody(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE], KLVPackBuffer& body);
+  // The same from length body bytes that stay the caller's (nothing is copied).
+  int loadFromBytes(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE], const unsigned char* bytes,
+                    unsigned long length);
   // Whether a walk that would delete this object may read the next record, of that
   // type, into it instead of making a new one. Only a class whose load sets every
   // part of the object answers yes; this one does not.

@@ -139,6 +139,15 @@ inline std::unique_ptr<Table> openShared(const IndexTest::FastDir& dir) {
   return t;
 }
 
+// Saves record r of w again with that text (and marked deleted).
+inline void rewrite(Table& w, unsigned long r, const std::string& text, bool deleted = false) {
+  auto rec = w.get(r);
+  ASSERT_TRUE(rec);
+  rec->text() = text.c_str();
+  if (deleted) rec->flags |= RECFLAG_DELETED;
+  ASSERT_EQ(rec->save(), RC_OK);
+}
+
 // Runs work in a child process made by fork and expects it to end without a
 // failure of its own.
 inline void inChildProcess(const std::function<void()>& work) {

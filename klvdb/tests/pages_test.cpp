@@ -61,13 +61,6 @@ struct Change {
   void (*run)(Table&);
   void (*expect)(View&);
 };
-void rewrite(Table& w, unsigned long r, const std::string& text, bool deleted = false) {
-  auto rec = w.get(r);
-  ASSERT_TRUE(rec);
-  rec->text() = text.c_str();
-  if (deleted) rec->flags |= RECFLAG_DELETED;
-  ASSERT_EQ(rec->save(), RC_OK);
-}
 const char kGone[] = "gone";   // record 9's text as it is marked deleted
 const std::vector<Change> kChanges = {
     {"a body rewritten in place", [](Table& w) { rewrite(w, 7, "short"); },

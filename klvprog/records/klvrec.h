@@ -111,6 +111,13 @@ public:
   // 110012 when the bytes end inside a field (the buffer reports it).
   virtual int pack(KLVPackBuffer& buffer, int withFlagByte);
   virtual int unpack(KLVPackBuffer& buffer, int withFlagByte);
+  // Where field fieldNum lies in bytes that KLVRec::pack wrote without the flag
+  // byte, for a test of the stored bytes before they are decoded: at and size
+  // (a text without its zero byte). false when the bytes do not tell: they end
+  // before the field or inside it, or a field before it has no width known
+  // without decoding (arrays, pack objects).
+  bool storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
+                   unsigned long& size);
   virtual KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,
                          unsigned long extra) = 0;
   virtual int load(unsigned long recNum) = 0;

@@ -89,6 +89,55 @@ int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   return rc;
 }
 
+bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
+                         unsigned long& size) {
+  if (fieldNum < 1 || fieldNum > numFields()) return false;
+  unsigned long offset = 0;
+  for (int f = 1; f <= fieldNum; ++f) {
+    const KLVFieldDescriptor& d = fieldInfo[f];
+    if (!d.stored) continue;
+    void* data = fieldValue(fieldInfo, this, f);
+    if (!data) continue;
+    if (offset >= length) return false;   // ended before: the field keeps what the object held
+    unsigned long width = 0;
+    switch (d.type) {
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: {
+        const int n = static_cast<KLVInt*>(data)->numBits / 8;   // as unpackInt reads it
+        width = n == 1 || n == 2 ? static_cast<unsigned long>(n) : 4;
+        break;
+      }
+      case FIELD_TYPE_STRING: {
+        // Texts are short: a loop beats a call of memchr.
+        unsigned long end = offset;
+        while (end < length && bytes[end]) ++end;
+        if (end == length) return false;
+        width = end - offset + 1;
+        break;
+      }
+      case FIELD_TYPE_DATE:
+      case FIELD_TYPE_TIME: width = 2; break;
+      case FIELD_TYPE_MONEY:
+      case FIELD_TYPE_NUMBER: width = 8; break;
+      case FIELD_TYPE_ARRAY:
+      case FIELD_TYPE_PACK_OBJECT:
+      case FIELD_TYPE_CUSTOM:
+      case FIELD_TYPE_DURATION: return false;
+      default: break;   // nothing stored
+    }
+    if (width > length - offset) return false;
+    if (f == fieldNum) {
+      if (width == 0) return false;   // stores nothing
+      at = offset;
+      size = d.type == FIELD_TYPE_STRING ? width - 1 : width;
+      return true;
+    }
+    offset += width;
+  }
+  return false;
+}
+
 int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);

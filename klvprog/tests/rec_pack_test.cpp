@@ -134,6 +134,58 @@ TEST_F(RecordEncoding, GoldenRecordReadsBackZeroExtended) {
   EXPECT_EQ(packed(r, 1), kGoldenBytes);
 }
 
+// Where each field lies in the stored bytes, found without decoding them:
+// the golden record's fields up to the first one without a width of its own.
+struct StoredFieldCase {
+  int field;
+  size_t cutAt;   // the bytes (without the flag byte) end there; 0: all of them
+  bool found;
+  unsigned long at, size;
+};
+
+class StoredFields : public RecordTest, public ::testing::WithParamInterface<StoredFieldCase> {};
+
+TEST_P(StoredFields, LieWhereUnpackReadsThem) {
+  const StoredFieldCase& c = GetParam();
+  KLVRecDef* def = goldenDef();
+  TestRec r(def);
+  Bytes body(kGoldenBytes.begin() + 1, kGoldenBytes.end());
+  if (c.cutAt) body.resize(c.cutAt);
+  unsigned long at = 99, size = 99;
+  ASSERT_EQ(r.storedField(body.data(), body.size(), c.field, at, size), c.found);
+  if (!c.found) return;
+  EXPECT_EQ(at, c.at);
+  EXPECT_EQ(size, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoldenRecord, StoredFields,
+    ::testing::Values(StoredFieldCase{1, 0, true, 0, 1}, StoredFieldCase{2, 0, true, 1, 2},
+                      StoredFieldCase{3, 0, true, 3, 4}, StoredFieldCase{4, 0, true, 7, 1},
+                      StoredFieldCase{5, 0, true, 8, 2}, StoredFieldCase{6, 0, true, 10, 4},
+                      StoredFieldCase{7, 0, true, 14, 2},   // "Ab" without its zero byte
+                      StoredFieldCase{8, 0, true, 17, 2}, StoredFieldCase{9, 0, true, 19, 2},
+                      StoredFieldCase{10, 0, true, 21, 2}, StoredFieldCase{11, 0, true, 23, 8},
+                      StoredFieldCase{12, 0, true, 31, 8},
+                      // A duration, an array and pack objects are not skipped undecoded.
+                      StoredFieldCase{13, 0, false}, StoredFieldCase{14, 0, false}, StoredFieldCase{17, 0, false},
+                      StoredFieldCase{0, 0, false}, StoredFieldCase{22, 0, false},
+                      // Bytes that end before a field, inside its text, or inside a number.
+                      StoredFieldCase{7, 14, false}, StoredFieldCase{7, 16, false},
+                      StoredFieldCase{7, 17, true, 14, 2}, StoredFieldCase{6, 12, false},
+                      StoredFieldCase{12, 38, false}));
+
+TEST_F(RecordEncoding, AFieldThatIsNotStoredTakesNoBytesAndIsNotFound) {
+  KLVRecDef* def = makeDef(7, {{FIELD_TYPE_INT, 4}, {FIELD_TYPE_STRING, 0, 0, 0}, {FIELD_TYPE_STRING}});
+  TestRec r(def);
+  const Bytes body = {0x01, 0x02, 'h', 'i', 0x00};
+  unsigned long at = 0, size = 0;
+  EXPECT_FALSE(r.storedField(body.data(), body.size(), 2, at, size));
+  ASSERT_TRUE(r.storedField(body.data(), body.size(), 3, at, size));
+  EXPECT_EQ(at, 2u);
+  EXPECT_EQ(size, 2u);
+}
+
 struct WidthCase {
   unsigned int options;
   int32_t value;

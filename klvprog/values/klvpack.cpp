@@ -161,7 +161,8 @@ int KLVPackBuffer::unpackString(KLVString& target) {
     return report(__LINE__, "curOffset < bufferSize");
   }
   size_t length = static_cast<const char*>(zero) - start;
-  target = KLVString(start, length);
+  // In place: a record read again into the same object keeps its texts' room.
+  target.std().assign(start, length);
   curOffset += static_cast<uint32_t>(length + 1);
   return 0;
 }

@@ -1,0 +1,321 @@
+// Walks in record order read slots and bodies in runs that stay on the thread
+// from one newRec to the next. A walk that goes on after another user changed
+// the table (a body rewritten in place or moved, a slot marked deleted, a type
+// changed without a save, records appended), in either direction, hands out
+// what the files hold now; walks of two tables on one thread, and a walk
+// started while another one makes its record, keep to their own bytes; a
+// search's test of the stored bytes passes over only records that cannot
+// match.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+#include "db2test.h"
+
+using namespace Db2Test;
+
+namespace {
+
+using ScratchDir = IndexTest::FastDir;
+
+struct Got {
+  unsigned long recNum;
+  std::string text;
+  long type;
+  bool operator==(const Got&) const = default;
+  friend void PrintTo(const Got& g, std::ostream* os) {
+    *os << g.recNum << " \"" << g.text.substr(0, 12) << "\"/" << g.text.size() << " type " << g.type;
+  }
+};
+Got gotOf(KLVRec* r) {
+  auto* v = static_cast<RecTest::VarRec*>(r);
+  return {r->recNum, v->text().std(), long(v->recordType.value)};
+}
+
+// A walk in record order, one newRec at a time.
+class Walker {
+public:
+  Walker(Table& t, KLVDbSearch& search) : t_(t), search_(search) {}
+  ~Walker() { delete rec_; }
+  // The next record in that direction (DBCMD_FIRST / DBCMD_LAST start); false at the end.
+  bool step(int cmd) {
+    const bool start = cmd == DBCMD_FIRST || cmd == DBCMD_LAST;
+    rec_ = t_.prototype->newRec(cmd, 0, start ? nullptr : rec_, start ? 0 : DBFLAG_DELETE_PASSED, &search_, 0);
+    if (rec_) got.push_back(gotOf(rec_));
+    return rec_ != nullptr;
+  }
+  void toEnd(int cmd) {
+    while (step(cmd)) {
+    }
+  }
+  std::vector<Got> got;
+
+private:
+  Table& t_;
+  KLVDbSearch& search_;
+  KLVRec* rec_ = nullptr;
+};
+
+std::string textOf(int n) { return "first " + std::to_string(n) + " " + std::string(size_t(n) * 10, 'x'); }
+
+void fill(Table& w, int count) {
+  for (int32_t n = 1; n <= count; ++n) ASSERT_EQ(w.make(n, textOf(n))->save(), RC_OK);
+}
+
+// What a fresh user (nothing kept) walks in that direction.
+std::vector<Got> freshWalk(const ScratchDir& dir, int first, int next) {
+  auto fresh = openShared(dir);
+  OrderSearch order(0);
+  Walker w(*fresh, order);
+  if (w.step(first)) w.toEnd(next);
+  return w.got;
+}
+
+struct Change {
+  const char* what;
+  void (*run)(Table&);
+};
+// Each change is to records the walk has not reached yet, from either end.
+const Change kChanges[] = {
+    {"a body rewritten in place",
+     [](Table& w) {
+       rewrite(w, 20, "short");
+       rewrite(w, 6, "also short");
+     }},
+    {"a body moved to the end",
+     [](Table& w) {
+       rewrite(w, 21, std::string(3000, 'g'));
+       rewrite(w, 5, std::string(3000, 'h'));
+     }},
+    {"a slot marked deleted",
+     [](Table& w) {
+       rewrite(w, 22, "gone", true);
+       rewrite(w, 4, "gone too", true);
+     }},
+    {"a type changed without a save",
+     [](Table& w) {
+       ASSERT_EQ(w.db->saveTypeOnly(23, 77), RC_OK);
+       ASSERT_EQ(w.db->saveTypeOnly(3, 78), RC_OK);
+     }},
+    {"300 records appended",
+     [](Table& w) {
+       for (int32_t i = 0; i < 300; ++i) ASSERT_EQ(w.make(5000 + i, "new " + std::to_string(i))->save(), RC_OK);
+     }},
+};
+
+using Writer = void (*)(const ScratchDir&, void (*)(Table&));
+void inThisProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  auto w = openShared(dir);
+  change(*w);
+}
+void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
+  inChildProcess([&] { inThisProcess(dir, change); });
+}
+
+// The reader walks part of the way (its runs then hold what is ahead), the
+// change comes, and the walk goes on to the end.
+void walkGoesOnAfterEachChange(Writer writer) {
+  for (const Change& c : kChanges) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (forward ? ", forward" : ", backward"));
+      ScratchDir dir;
+      {
+        auto w = openShared(dir);
+        fill(*w, 40);
+      }
+      const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
+      auto reader = openShared(dir);
+      OrderSearch order(0);
+      Walker walk(*reader, order);
+      ASSERT_TRUE(walk.step(first));
+      for (int i = 1; i < 10; ++i) ASSERT_TRUE(walk.step(next));
+      const std::vector<Got> before = walk.got;
+      writer(dir, c.run);
+      walk.toEnd(next);
+      std::vector<Got> want = freshWalk(dir, first, next);
+      // The fresh walk from the same start: what the reader has not yet handed out.
+      auto at = std::find_if(want.begin(), want.end(), [&](const Got& g) { return g.recNum == before.back().recNum; });
+      ASSERT_NE(at, want.end());
+      want.erase(want.begin(), at + 1);
+      EXPECT_EQ(std::vector<Got>(walk.got.begin() + long(before.size()), walk.got.end()), want);
+    }
+  }
+}
+
+// test, given a new table of one index, in each open mode.
+template <class Test>
+void inEachMode(Test test) {
+  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
+    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
+    ScratchDir dir;
+    Table t(dir.path, 1, mode);
+    ASSERT_EQ(t.open(), RC_OK);
+    test(t);
+  }
+}
+
+}  // namespace
+
+TEST(ScanRuns, AWalkGoingOnAfterAChangeThroughAnotherOpenFileSeesIt) { walkGoesOnAfterEachChange(inThisProcess); }
+
+TEST(ScanRuns, AWalkGoingOnAfterAChangeOfAnotherProcessSeesIt) { walkGoesOnAfterEachChange(inAnotherProcess); }
+
+// Two tables with the same record numbers, walked by turns on one thread, in
+// both modes.
+TEST(ScanRuns, WalksOfTwoTablesByTurnsHandOutTheirOwnRecords) {
+  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
+    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
+    ScratchDir a, b;
+    Table ta(a.path, 1, mode), tb(b.path, 1, mode);
+    ASSERT_EQ(ta.open(), RC_OK);
+    ASSERT_EQ(tb.open(), RC_OK);
+    fill(ta, 60);
+    for (int32_t n = 1; n <= 60; ++n) ASSERT_EQ(tb.make(n, "other " + std::to_string(n))->save(), RC_OK);
+    OrderSearch oa(0), ob(0);
+    Walker wa(ta, oa), wb(tb, ob);
+    ASSERT_TRUE(wa.step(DBCMD_FIRST));
+    ASSERT_TRUE(wb.step(DBCMD_FIRST));
+    while (wa.step(DBCMD_NEXT) && wb.step(DBCMD_NEXT)) {
+    }
+    ASSERT_EQ(wa.got.size(), 60u);
+    ASSERT_EQ(wb.got.size(), 60u);
+    for (int n = 1; n <= 60; ++n) {
+      EXPECT_EQ(wa.got[size_t(n - 1)].text, textOf(n));
+      EXPECT_EQ(wb.got[size_t(n - 1)].text, "other " + std::to_string(n));
+    }
+  }
+}
+
+namespace {
+
+// A record class whose making walks another table to its end, as a class
+// that looks something up in another table while it is made might.
+class LookingUpRec : public RecTest::VarRec {
+public:
+  LookingUpRec(KLVRecDef* def, KLVDb* table, Table* other) : VarRec(def, table), other_(other) {}
+  KLVRec* makeRecordOfType(unsigned long, unsigned int) override {
+    OrderSearch order(0);
+    Walker inner(*other_, order);
+    if (inner.step(DBCMD_FIRST)) inner.toEnd(DBCMD_NEXT);
+    walked += inner.got.size();
+    return new VarRec(recDef, db);
+  }
+  size_t walked = 0;
+
+private:
+  Table* other_;
+};
+
+}  // namespace
+
+TEST(ScanRuns, AWalkStartedWhileAnotherMakesItsRecordLeavesTheOthersBytesAlone) {
+  ScratchDir a, b;
+  auto ta = openShared(a), tb = openShared(b);
+  fill(*ta, 30);
+  for (int32_t n = 1; n <= 30; ++n)
+    ASSERT_EQ(tb->make(n, std::string(size_t(n) * 300, char('a' + n % 26)))->save(), RC_OK);
+  LookingUpRec looking(ta->def, ta->db.get(), tb.get());
+  OrderSearch order(0);
+  std::vector<Got> got;
+  for (KLVRec* r = looking.newRec(DBCMD_FIRST, 0, nullptr, 0, &order, 0); r;
+       r = looking.newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &order, 0))
+    got.push_back(gotOf(r));
+  ASSERT_EQ(got.size(), 30u);
+  EXPECT_EQ(looking.walked, 30u * 30u);
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(got[size_t(n - 1)].text, textOf(n)) << n;
+}
+
+namespace {
+
+// Records whose text holds a digit: tested on the stored bytes first.
+class DigitSearch : public OrderSearch {
+public:
+  explicit DigitSearch(char digit, bool onBytes) : OrderSearch(0), digit_(digit), onBytes_(onBytes) {}
+  int compareToRec(KLVRec* rec, void*) override {
+    ++decoded;
+    return static_cast<RecTest::VarRec*>(rec)->text().std().find(digit_) != std::string::npos ? RC_OK : RC_NO_MATCH;
+  }
+  bool prepareStoredTest() override { return onBytes_; }
+  bool mayMatchStored(KLVRec* navigating, unsigned long, unsigned int, const unsigned char* body,
+                      unsigned long length) override {
+    unsigned long at = 0, size = 0;
+    return !navigating->storedField(body, length, 2, at, size) || std::memchr(body + at, digit_, size);
+  }
+  int decoded = 0;
+
+private:
+  char digit_;
+  bool onBytes_;
+};
+
+}  // namespace
+
+TEST(ScanRuns, ATestOfTheStoredBytesPassesOverOnlyRecordsThatCannotMatch) {
+  inEachMode([](Table& t) {
+    fill(t, 120);
+    rewrite(t, 17, "7 but deleted", true);
+    for (const auto& [first, next] : {std::pair{DBCMD_FIRST, DBCMD_NEXT}, std::pair{DBCMD_LAST, DBCMD_PREV}}) {
+      DigitSearch plain('7', false), onBytes('7', true);
+      Walker wp(t, plain), wb(t, onBytes);
+      if (wp.step(first)) wp.toEnd(next);
+      if (wb.step(first)) wb.toEnd(next);
+      ASSERT_EQ(wp.got.size(), 20u);   // 7, 27 ... 67, 70-79, 87, 97, 107, 117: 17 is deleted
+      EXPECT_EQ(wb.got, wp.got);
+      EXPECT_EQ(plain.decoded, 119);
+      EXPECT_EQ(onBytes.decoded, 20) << "only the records that hold a 7 are decoded";
+    }
+  });
+}
+
+// Bodies saved again at the end of the body file lie far from the run of the
+// others: each is read alone, and the run goes on serving the rest.
+TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {
+  inEachMode([](Table& t) {
+    for (int32_t n = 1; n <= 200; ++n)
+      ASSERT_EQ(t.make(n, "body " + std::to_string(n) + std::string(90, '.'))->save(), RC_OK);
+    for (unsigned long r = 200; r >= 5; r -= 5)
+      rewrite(t, r, "moved " + std::to_string(r) + std::string(2000 + r, 'm'));
+    std::vector<Got> byNumber;
+    for (unsigned long r = 1; r <= 200; ++r) {
+      auto rec = t.get(r);
+      ASSERT_TRUE(rec);
+      byNumber.push_back(gotOf(rec.get()));
+    }
+    ASSERT_EQ(byNumber[4].text.substr(0, 8), "moved 5m");
+    for (const bool forward : {true, false}) {
+      OrderSearch order(0);
+      Walker w(t, order);
+      if (w.step(forward ? DBCMD_FIRST : DBCMD_LAST)) w.toEnd(forward ? DBCMD_NEXT : DBCMD_PREV);
+      std::vector<Got> want = byNumber;
+      if (!forward) std::reverse(want.begin(), want.end());
+      EXPECT_EQ(w.got, want);
+    }
+  });
+}
+
+// A save taken back cuts the files to what they were, below a size the reader
+// saw: a run that would reach beyond the end gives way to the body alone.
+TEST(ScanRuns, FilesCutBelowASizeSeenAreStillWalkedToTheEnd) {
+  ScratchDir dir;
+  auto reader = openShared(dir), writer = openShared(dir);
+  fill(*writer, 40);
+  const std::vector<Got> before = freshWalk(dir, DBCMD_FIRST, DBCMD_NEXT);
+  ASSERT_EQ(before.size(), 40u);
+  unsigned long bodyEnd = 0, dataEnd = 0;
+  ASSERT_EQ(writer->db->bodyFile.setFilePos(KLVFILE_END, &bodyEnd), RC_OK);
+  ASSERT_EQ(writer->db->file.setFilePos(KLVFILE_END, &dataEnd), RC_OK);
+  ASSERT_EQ(writer->make(41, std::string(60000, 'z'))->save(), RC_OK);
+  ASSERT_TRUE(reader->get(41)) << "the reader has seen the longer files";
+  ASSERT_EQ(writer->db->bodyFile.setFileSize(bodyEnd), RC_OK);
+  ASSERT_EQ(writer->db->file.setFileSize(dataEnd), RC_OK);
+  for (const auto& [first, next] : {std::pair{DBCMD_FIRST, DBCMD_NEXT}, std::pair{DBCMD_LAST, DBCMD_PREV}}) {
+    OrderSearch order(0);
+    Walker w(*reader, order);
+    if (w.step(first)) w.toEnd(next);
+    std::vector<Got> want = before;
+    if (first == DBCMD_LAST) std::reverse(want.begin(), want.end());
+    EXPECT_EQ(w.got, want);
+  }
+}
