@@ -93,7 +93,7 @@ TEST(UnlockedLookUp, WaitsForNoUserWhileNobodyWritesAndForTheLockWhenAWriterIsGo
   // A writer that marked its run of writes and ended before it was done.
   KLVChangeCounter gone;
   ASSERT_TRUE(gone.open(users.dir.path + "item.dbc", true));
-  ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT), 0u);
+  ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, false), 0u);
   {
     HeldIndex holder(users.dir, std::chrono::milliseconds(500));
     ASSERT_TRUE(holder.held());
