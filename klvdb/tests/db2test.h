@@ -3,10 +3,10 @@
 // index, and a search of a given order.
 #pragma once
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
