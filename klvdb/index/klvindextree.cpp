@@ -41,23 +41,39 @@ public:
   bool insert(uint32_t offset) {
     for (unsigned int i = 0; i < count_; ++i)
       if (small_[i] == offset) return false;
-    if (!more_.empty() && more_.count(offset)) return false;
-    if (count_ < kSmall) small_[count_++] = offset;
-    else more_.insert(offset);
-    return true;
+    if (count_ < kSmall) {
+      small_[count_++] = offset;
+      return true;
+    }
+    if (!more_) more_ = std::make_unique<std::unordered_set<uint32_t>>();
+    return more_->insert(offset).second;
   }
 
 private:
   static constexpr unsigned int kSmall = 8;
   uint32_t small_[kSmall];
   unsigned int count_;
-  std::unordered_set<uint32_t> more_;
+  std::unique_ptr<std::unordered_set<uint32_t>> more_;   // made only past kSmall leaves
 };
+
+// The thread's block for calls that bring none. It also tells which block it
+// holds as the kept blocks of the file gave it, under which of their versions:
+// a walk's next step finds its leaf there while they are unchanged, without
+// reading it again.
+struct Scratch {
+  INDEX_BLOCK_E block;
+  bool busy = false;
+  const KLVFile* file = nullptr;
+  uint32_t offset = 0;
+  unsigned int entryLen = 0;
+  std::uint64_t version = 0;   // 0: the block holds nothing to use again
+};
+constinit thread_local Scratch tScratch{};
 
 class Tree {
 public:
-  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search)
-      : db_(db), tag_(tag), search_(search), len_(tag->entryLen) {}
+  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch)
+      : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen) {}
 
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -86,6 +102,7 @@ private:
   unsigned int descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe);
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
+  int read(INDEX_BLOCK_E& b, uint32_t offset);
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
   int readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen);
   int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, Visited& seen);
@@ -101,6 +118,7 @@ private:
   KLVDb* db_;
   INDEX_TAG* tag_;
   KLVDbSearch* search_;
+  Scratch* scratch_;        // the thread's block when this call uses it, else null
   unsigned int len_;
   bool fromFile_ = false;   // the block read last came from the file
 };
@@ -145,7 +163,6 @@ unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
 // links and children name blocks inside the file. Blocks kept in memory were
 // checked when they were read.
 bool Tree::plausible(const INDEX_BLOCK_E& b) {
-  fromFile_ = KLVFile::lastReadWasFromFile() != 0;
   if (b.isFree() || !fromFile_) return true;
   unsigned long size = 0;
   {
@@ -179,9 +196,33 @@ bool Tree::inOrder(const INDEX_BLOCK_E& b) {
   return true;
 }
 
+// The block at offset into b. The thread's block already holds it when the
+// kept blocks gave it there and have not changed since: the same read would
+// give the same bytes.
+int Tree::read(INDEX_BLOCK_E& b, uint32_t offset) {
+  Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
+  const std::uint64_t version = kept ? tag_->file.keptBlocksVersion() : 0;
+  if (version != 0 && kept->version == version && kept->offset == offset && kept->file == &tag_->file &&
+      kept->entryLen == len_) {
+    fromFile_ = false;
+    return RC_OK;
+  }
+  if (kept) kept->version = 0;
+  int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
+  fromFile_ = KLVFile::lastReadWasFromFile() != 0;
+  // Only a copy of a kept block, and only when nothing changed them meanwhile.
+  if (rc == RC_OK && version != 0 && !fromFile_ && tag_->file.keptBlocksVersion() == version) {
+    kept->file = &tag_->file;
+    kept->offset = offset;
+    kept->entryLen = len_;
+    kept->version = version;
+  }
+  return rc;
+}
+
 // A block that belongs to the tree: not free, plausible, its keys in order.
 int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
-  int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
+  int rc = read(b, offset);
   if (rc != RC_OK) return rc;
   return b.isFree() || !plausible(b) || !inOrder(b) ? RC_READ_FAILED : RC_OK;
 }
@@ -194,7 +235,7 @@ int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen) {
   const uint32_t to = forward ? b.nextLeaf : b.prevLeaf;
   if (to == 0) return RC_NOT_FOUND;
   if (!seen.insert(to)) return RC_QUICKLIST_ENTRY;
-  int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, to);
+  int rc = read(b, to);
   if (rc != RC_OK) return rc;
   if (!b.isLeaf() || b.count() == 0 || (forward ? b.prevLeaf : b.nextLeaf) != from)
     return RC_QUICKLIST_ENTRY;   // inconsistent leaf chain
@@ -239,8 +280,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   // The remembered position is only a hint: it is trusted when that block is still
   // a leaf and the entry there, within the block's count, is the probe. The same
   // bytes are the same entry (they hold its pointer) without asking the key function.
-  if (probe->blockOffset != 0 && probe->position >= 1 &&
-      IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, probe->blockOffset) == RC_OK && b.isLeaf() &&
+  if (probe->blockOffset != 0 && probe->position >= 1 && read(b, probe->blockOffset) == RC_OK && b.isLeaf() &&
       unsigned(probe->position) <= b.count() &&
       (std::memcmp(b.entry(unsigned(probe->position), len_), probe->entryBytes, len_) == 0 ||
        compare(b, unsigned(probe->position), probe) == RC_EQUAL)) {
@@ -673,12 +713,6 @@ int Tree::remove(INDEX_ENTRY_E* entry) {
   }
 }
 
-struct Scratch {
-  INDEX_BLOCK_E block;
-  bool busy = false;
-};
-constinit thread_local Scratch tScratch{};
-
 struct ScratchUse {
   ScratchUse() { tScratch.busy = true; }
   ~ScratchUse() { tScratch.busy = false; }
@@ -707,7 +741,7 @@ int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX
     }
   }
   if (!out) out = entry;
-  Tree tree(db, tag, search);
+  Tree tree(db, tag, search, use ? &tScratch : nullptr);
   switch (command) {
     case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
     case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;

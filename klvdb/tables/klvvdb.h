@@ -307,7 +307,8 @@ public:
                     unsigned long length);
   // Whether a walk that would delete this object may read the next record, of that
   // type, into it instead of making a new one. Only a class whose load sets every
-  // part of the object answers yes; this one does not.
+  // part of the object, or that has put itself back as new when it answers yes,
+  // answers yes; this one does not.
   virtual bool reusableFor(unsigned long /*type*/) { return false; }
   // Places the packed body (packed.curOffset bytes) for a save: nothing for an empty
   // body (offset 0), over the previous body when that is not shorter, else at the

@@ -39,14 +39,6 @@ void expectView(Table& reader, const std::vector<Key>& want) {
   }
 }
 
-// The keys the table should hold: number field and slot of each record.
-std::vector<Key> storedKeys(Table& t) {
-  std::vector<Key> out;
-  for (unsigned long r = 1; r <= t.db->numRecs(); ++r) out.push_back({uint32_t(t.get(r)->number().value), Table::slot(r)});
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // The changes, each made by a writer given as a fresh table: a key moved to
 // the other end of its leaf, inserts that split every level, a rebuild.
 void moveAKey(Table& w) {

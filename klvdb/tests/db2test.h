@@ -3,6 +3,7 @@
 // index, and a search of a given order.
 #pragma once
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,15 @@ public:
   std::unique_ptr<KLVVDb> db;
   std::vector<std::string> names, displayNames;
 };
+
+// The keys the table's number index should hold, found without it: number
+// field and slot of each record, in index order.
+inline std::vector<Key> storedKeys(Table& t) {
+  std::vector<Key> out;
+  for (unsigned long r = 1; r <= t.db->numRecs(); ++r) out.push_back({uint32_t(t.get(r)->number().value), Table::slot(r)});
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // A table of one index opened for several users in dir.
 inline std::unique_ptr<Table> openShared(const IndexTest::FastDir& dir) {

@@ -1,5 +1,7 @@
 // Items and sub-items: the item body with its link list first.
 #include "item.h"
+#include <cstring>
+#include <typeinfo>
 #include "klvfieldvalue.h"
 #include "klvlink.h"
 #include "klvprog.h"
@@ -80,6 +82,20 @@ KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
   if (auto* v = dynamic_cast<KLVVDbRec*>(rec)) v->recordType.value = static_cast<int32_t>(type);
   rec->setItemDefAndInitItem(def);
   return rec;
+}
+
+bool KLVItem::reusableFor(unsigned long type) {
+  // A derived class has members of its own, which a reset here would not reach.
+  if (typeid(*this) != typeid(KLVItem) || !recDef || recDef->recType != type) return false;
+  auto* itemDef = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
+  if (itemDef != recDef || itemDef->db != db || !resetToNew()) return false;
+  // The links are not read from every body: none are left from the last record.
+  linkList.destroyAll();
+  linkList.defaultPos = 1;
+  linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
+  recordType.value = static_cast<int32_t>(type);
+  std::memset(slotImage, 0, sizeof slotImage);
+  return true;
 }
 
 KLVRec* KLVItem::addLinkEntry(unsigned long number, const char* relationship) {

@@ -137,6 +137,9 @@ public:
   // The text a user reads of a field (computed fields included).
   KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
   KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
+  // An item of exactly this class, bound to the current definition of that
+  // type, is put back as a new item of the type and answers yes.
+  bool reusableFor(unsigned long type) override;
 
   // linkList.addLink.
   int addLink(unsigned long linkedRecNum, int makeBackLink, KLVString relationship, int refuseDuplicate) {

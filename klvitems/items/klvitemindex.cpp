@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "klvbuiltinviews.h"
 #include "calendar.h"
@@ -17,6 +18,31 @@
 #include "klvprogram.h"
 
 namespace {
+
+// dynamic_cast<To*>(from) for the key functions, which ask it of the same search
+// once per entry a walk passes: the cast compares class names at each step of
+// the class tree. Its result lies at the same distance from the object for every
+// object of one class reached through the same base (the same class and the same
+// distance from the whole object's start), so the thread keeps the last answer.
+template <class To, class From>
+To* SearchCast(From* from) {
+  if (!from) return nullptr;
+  struct Last {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t top = 0;
+    std::ptrdiff_t delta = 0;
+    bool is = false;
+  };
+  thread_local Last last;
+  char* at = reinterpret_cast<char*>(from);
+  const std::type_info* type = &typeid(*from);
+  const std::ptrdiff_t top = at - static_cast<char*>(dynamic_cast<void*>(from));
+  if (type != last.type || top != last.top) {
+    To* to = dynamic_cast<To*>(from);
+    last = {type, top, to ? reinterpret_cast<char*>(to) - at : 0, to != nullptr};
+  }
+  return last.is ? reinterpret_cast<To*>(at + last.delta) : nullptr;
+}
 
 KLVItemDef* IndexDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(INDEX_ITEM_TYPE, 0)); }
 
@@ -358,7 +384,7 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
     a += sa;
   }
 
-  auto* itemSearch = dynamic_cast<KLVItemSearch*>(search);
+  auto* itemSearch = SearchCast<KLVItemSearch>(search);
   if (!itemSearch) return RC_OK;
   a = key;
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -379,7 +405,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
   // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : dynamic_cast<KLVItemTypeSearch*>(search);
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : SearchCast<KLVItemTypeSearch>(search);
   switch (command) {
     case INDEXCMD_BUILDKEY:
       if (!rec || rec->recType() != builder->indexedRecType) return RC_NOTHING_TO_DO;
@@ -418,7 +444,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : dynamic_cast<KLVItemTypeSearch*>(search);
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : SearchCast<KLVItemTypeSearch>(search);
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {

@@ -343,6 +343,13 @@ void KLVFile::keepPages(KLVChangeCounter* counter, unsigned int slot) {
 
 void KLVFile::dropKeptBlocks() { startKeeping(); }
 
+std::uint64_t KLVFile::keptBlocksVersion() {
+  if (!blocks_) return 0;
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;
+  if (trustedBlocks()) return blocks_->currentVersion();
+  return KLVFileAccess::readsUnlocked(this) ? blocks_->unlockedVersion() : 0;
+}
+
 void KLVFile::startKeeping() {
   delete blocks_;
   blocks_ = nullptr;

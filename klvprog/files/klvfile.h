@@ -169,6 +169,13 @@ public:
   void keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock);
   // Forgets the blocks kept so far (a check of what the file itself holds).
   void dropKeptBlocks();
+  // A value that stays the same while the calling thread's block reads of this
+  // file come from the kept blocks and those blocks do not change (keeps,
+  // forgets, the counter check, this process's writes on any thread): a block
+  // such a read gave (lastReadWasFromFile 0) may be used again in place of the
+  // same read while the value is the same. 0 when the thread's reads would not
+  // come from the kept blocks now.
+  std::uint64_t keptBlocksVersion();
   // Keeps what is read of a record or body file in pages (klvfilecache.h),
   // used by every thread without a lock while slot of counter holds the value
   // seen when they were read; on a file open for one user always. Every write

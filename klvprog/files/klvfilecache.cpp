@@ -13,12 +13,26 @@ bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffe
   return true;
 }
 
+namespace {
+std::atomic<std::uint64_t> lastVersion{0};
+}
+
+void KLVFileBlocks::changed() { version.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release); }
+
+bool KLVFileBlocks::usableUnlockedLocked() {
+  if (!sharedFile) return true;
+  std::uint64_t value = 0;
+  return checked && !raised && counter && counter->read(slot, value) && value == seen;
+}
+
+std::uint64_t KLVFileBlocks::unlockedVersion() {
+  std::lock_guard<std::mutex> g(mutex);
+  return usableUnlockedLocked() ? currentVersion() : 0;
+}
+
 bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
-  if (sharedFile) {
-    std::uint64_t value = 0;
-    if (!checked || raised || !counter || !counter->read(slot, value) || value != seen) return false;
-  }
+  if (!usableUnlockedLocked()) return false;
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return false;
   std::memcpy(buffer, it->second.bytes.get(), size);
@@ -37,6 +51,7 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
   Block block{size, std::make_unique<unsigned char[]>(size)};
   std::memcpy(block.bytes.get(), bytes, size);
   blocks.emplace(position, std::move(block));
+  changed();
 }
 
 // Kept blocks are at most maxBlock long: only those starting less than that
@@ -52,6 +67,7 @@ void KLVFileBlocks::forgetLocked(unsigned long position, unsigned long size) {
 void KLVFileBlocks::forget(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
   forgetLocked(position, size);
+  changed();
 }
 
 void KLVFileBlocks::cut(unsigned long end) {
@@ -60,12 +76,14 @@ void KLVFileBlocks::cut(unsigned long end) {
     if (it->first + it->second.size > end) it = blocks.erase(it);
     else ++it;
   }
+  changed();
 }
 
 void KLVFileBlocks::clear() {
   std::lock_guard<std::mutex> g(mutex);
   blocks.clear();
   size = -1;
+  changed();
 }
 
 long long KLVFileBlocks::knownSize() {
@@ -93,6 +111,7 @@ void KLVFileBlocks::check() {
     blocks.clear();
     size = -1;
     checked = false;
+    changed();
     return;
   }
   if (!checked || value != seen) {
@@ -100,6 +119,7 @@ void KLVFileBlocks::check() {
     size = -1;
     seen = value;
     checked = true;
+    changed();
   }
 }
 
@@ -111,11 +131,13 @@ bool KLVFileBlocks::raiseBeforeWrite(bool held) {
     blocks.clear();
     size = -1;
     checked = false;
+    changed();
     return false;
   }
   // The writer's own blocks stay right: its writes pass through them.
   seen = value;
   raised = held;
+  changed();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Internals of file access: the blocks and the size of one open file kept in
 // memory (KLVFile::keepBlocks), and whether they still belong to the file.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,9 @@ struct KLVFileBlocks {
   static constexpr size_t kMaxBlocks = 2048;
 
   KLVFileBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock, bool sharedFile)
-      : counter(counter), slot(slot), maxBlock(maxBlock), sharedFile(sharedFile) {}
+      : counter(counter), slot(slot), maxBlock(maxBlock), sharedFile(sharedFile) {
+    changed();
+  }
 
   // A copy of the kept block at position of exactly size bytes into buffer.
   bool find(unsigned long position, unsigned long size, void* buffer);
@@ -47,6 +50,13 @@ struct KLVFileBlocks {
   bool trusted() const { return !sharedFile || checked; }
   // Whether the benchmark turned keeping blocks off.
   static bool disabled();
+  // Changes with every change of what is kept, or of whether a caller without
+  // the lock may use it, to a value that no blocks of any file had before: a
+  // block copied out of them is still what they hold while the value stays.
+  std::uint64_t currentVersion() const { return version.load(std::memory_order_acquire); }
+  // The same for a caller without the file's lock (findUnlocked's conditions);
+  // 0 when such a caller's reads would not come from the kept blocks now.
+  std::uint64_t unlockedVersion();
 
   std::mutex mutex;
   KLVChangeCounter* counter;
@@ -65,6 +75,10 @@ struct KLVFileBlocks {
 
 private:
   void forgetLocked(unsigned long position, unsigned long size);
+  bool usableUnlockedLocked();
+  // With mutex held (or in the constructor), after each change.
+  void changed();
+  std::atomic<std::uint64_t> version{0};
 };
 
 // For the benchmark: with off set, no file keeps blocks from its next open on

@@ -1,6 +1,7 @@
 // Records: binding to a definition, the field objects of fields without a member,
 // initialisation of new records, the in-use and deleted marks, destruction.
 #include "klvrec.h"
+#include <type_traits>
 #include "klvrecint.h"
 
 using namespace KLVRecLayer;
@@ -64,6 +65,37 @@ int KLVRec::setItemDefAndInitItem(KLVRecDef* definition) {
   return RC_OK;
 }
 
+namespace {
+// Calls use with the value a field of a new record starts with (every field
+// type but arrays); false for a type that has none.
+template <class Use>
+bool WithFirstValue(const KLVFieldDescriptor& d, Use use) {
+  switch (d.type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      int numBits, isSigned;
+      intShape(d.options, numBits, isSigned);
+      use(KLVInt(0, numBits, isSigned, static_cast<long>(d.value)));
+      return true;
+    }
+    case FIELD_TYPE_STRING: use(KLVString()); return true;
+    case FIELD_TYPE_DATE: use(KLVDate(static_cast<unsigned short>(KLVDate::emptyCode))); return true;
+    case FIELD_TYPE_TIME: use(KLVTime(static_cast<unsigned short>(KLVTime::emptyCode))); return true;
+    case FIELD_TYPE_MONEY: use(KLVMoney(0.0)); return true;
+    case FIELD_TYPE_NUMBER: use(KLVNumber(0.0)); return true;
+    case FIELD_TYPE_DURATION: use(KLVDuration(0L)); return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d) {
+  auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
+  array->recDef = dynamic_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(d.value, 1));
+  return array;
+}
+
 int KLVRec::createRamFieldData() {
   int count = recDef ? recDef->numRamFields : 0;
   if (count <= 0) return RC_OK;
@@ -79,33 +111,38 @@ int KLVRec::createRamFieldData() {
       continue;
     }
     void* object = nullptr;
-    switch (d.type) {
-      case FIELD_TYPE_INT:
-      case FIELD_TYPE_RECNUM:
-      case FIELD_TYPE_SUBRECNUM: {
-        int numBits, isSigned;
-        intShape(d.options, numBits, isSigned);
-        object = new KLVInt(0, numBits, isSigned, static_cast<long>(d.value));
-        break;
-      }
-      case FIELD_TYPE_STRING: object = new KLVString; break;
-      case FIELD_TYPE_DATE: object = new KLVDate(static_cast<unsigned short>(KLVDate::emptyCode)); break;
-      case FIELD_TYPE_TIME: object = new KLVTime(static_cast<unsigned short>(KLVTime::emptyCode)); break;
-      case FIELD_TYPE_MONEY: object = new KLVMoney(0.0); break;
-      case FIELD_TYPE_NUMBER: object = new KLVNumber(0.0); break;
-      case FIELD_TYPE_DURATION: object = new KLVDuration(0L); break;
-      case FIELD_TYPE_ARRAY: {
-        auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
-        array->recDef = dynamic_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(d.value, 1));
-        object = array;
-        break;
-      }
-      default: KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData"); break;
-    }
+    if (d.type == FIELD_TYPE_ARRAY) object = newRecArray(d);
+    else if (!WithFirstValue(d, [&](auto&& first) { object = new std::decay_t<decltype(first)>(first); }))
+      KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData");
     ramFieldData[d.idc] = object;
     ++ramFieldNum;
   }
   return RC_OK;
+}
+
+bool KLVRec::resetToNew() {
+  if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
+    return false;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    if (d.member || d.idc < 0 || d.idc >= recDef->numRamFields || !ramFieldData[d.idc]) return false;
+  }
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    void*& object = ramFieldData[d.idc];
+    if (d.type == FIELD_TYPE_ARRAY) {
+      delete static_cast<KLVRecArray*>(object);
+      object = newRecArray(d);
+    } else {
+      WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
+    }
+  }
+  flags = 0;
+  ramFlags = 0;
+  recNum = 0;
+  controlTable = nullptr;
+  scratchFieldInfo_ = KLVFieldInfo();
+  return true;
 }
 
 int KLVRec::deleteRamFieldData() {

@@ -169,6 +169,13 @@ public:
 
   int createRamFieldData();
   int deleteRamFieldData();
+  // Puts the record back, in place, as a new record of its definition starts:
+  // each field object at its first value, each array made anew, no marks, no
+  // number (a walk that reads the next record into this object). false, with
+  // nothing changed, when a field is a member of a derived class (whose first
+  // value only that class knows) or the record is not bound as its definition
+  // binds it. A derived class with state of its own resets that too.
+  bool resetToNew();
 
   // Field access by number. The setters give 10006 when the number names no field
   // of the setter's kind.
@@ -186,6 +193,7 @@ public:
 
 private:
   void releaseDefinition();
+  KLVRecArray* newRecArray(const KLVFieldDescriptor& d);
   KLVFieldInfo scratchFieldInfo_;
 };
 

@@ -1,0 +1,113 @@
+// A walk's steps in one leaf of an index take the leaf from the thread's own
+// block while the kept blocks of the file stay as they were. Each change between
+// two steps must still be seen at the next step: a key put into that leaf, a key
+// moved back before the walk's place and one moved further on, whoever makes the change (this thread, another
+// thread, another open file, another process) and whether the walk reads under
+// the index lock or without it.
+#include <gtest/gtest.h>
+#include <functional>
+#include <optional>
+#include <thread>
+#include "db2test.h"
+#include "klvwritebatch.h"
+
+using namespace Db2Test;
+
+namespace {
+
+using ScratchDir = IndexTest::FastDir;
+
+// Between the walk's third and fourth step: 7 goes in right after the entry the
+// walk stands on (6), record 5 (10) moves to the front and record 6 (12) to
+// the end. All of them lie in the one leaf the walk is in.
+void changeTheLeaf(Table& w) {
+  ASSERT_EQ(w.make(7, "new")->save(), RC_OK);
+  for (auto [recNum, number] : {std::pair{5UL, 1}, std::pair{6UL, 41}}) {
+    auto rec = w.get(recNum);
+    rec->number().value = number;
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
+}
+
+struct Case {
+  const char* name;
+  bool shared;      // files open for several users
+  bool unlocked;    // the walk's steps read without the index lock (a walk's quiet step)
+  bool inBatch;     // the change is held in a write batch of the walk's thread until the walk ends
+  // Carries changeTheLeaf out on the walker's table t (or on a table of its own).
+  std::function<void(const ScratchDir&, Table& t)> change;
+};
+
+void onThisThread(const ScratchDir&, Table& t) { changeTheLeaf(t); }
+void onAnotherThread(const ScratchDir&, Table& t) {
+  std::thread other([&] { changeTheLeaf(t); });
+  other.join();
+}
+void throughAnotherOpenFile(const ScratchDir& dir, Table&) {
+  auto w = openShared(dir);
+  changeTheLeaf(*w);
+}
+void inAnotherProcess(const ScratchDir& dir, Table&) {
+  inChildProcess([&] {
+    auto w = openShared(dir);
+    changeTheLeaf(*w);
+  });
+}
+
+}  // namespace
+
+TEST(KeptLeaf, AChangeBetweenTwoStepsOfAWalkIsSeenAtTheNextStep) {
+  const std::vector<Case> cases = {
+      {"one user, this thread", false, false, false, onThisThread},
+      {"one user, this thread, held in a write batch", false, false, true, onThisThread},
+      {"one user, another thread", false, false, false, onAnotherThread},
+      {"shared, this thread", true, false, false, onThisThread},
+      {"shared, another thread", true, false, false, onAnotherThread},
+      {"shared, another open file", true, false, false, throughAnotherOpenFile},
+      {"shared, another process", true, false, false, inAnotherProcess},
+      {"shared without the lock, another open file", true, true, false, throughAnotherOpenFile},
+      {"shared without the lock, another process", true, true, false, inAnotherProcess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    Table t(dir.path, 1, c.shared ? KLVFile::openSharedCreate : KLVFile::openCreate);
+    ASSERT_EQ(t.open(), RC_OK);
+    for (int32_t n = 1; n <= 20; ++n) ASSERT_EQ(t.make(n * 2, "first")->save(), RC_OK);
+    INDEX_TAG* tag = &t.db->indexTags[0];
+    // A walk under the lock first: the blocks are kept and checked.
+    ASSERT_EQ(t.keys(0), storedKeys(t));
+
+    std::unique_ptr<KLVFileUnlockedReads> unlocked;
+    if (c.unlocked) unlocked = std::make_unique<KLVFileUnlockedReads>(&tag->file);
+    std::optional<KLVWriteBatch> batch;
+    std::vector<Key> seen;
+    INDEX_ENTRY_E cur{};
+    int rc = IndexEntryControl(1, DBCMD_FIRST, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
+    for (int step = 0; rc == RC_FOUND && step < 100; ++step) {
+      seen.push_back(IndexTest::getKey(cur.entryBytes));
+      if (seen.size() == 3) {
+        EXPECT_EQ(seen.back().key, 6u);
+        if (c.inBatch) batch.emplace();
+        c.change(dir, t);
+      }
+      rc = IndexEntryControl(1, DBCMD_NEXT, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
+    }
+    EXPECT_EQ(rc, RC_NOT_FOUND);
+    unlocked.reset();
+    if (batch) {
+      batch->stop();
+      EXPECT_FALSE(batch->changes().empty());
+      for (size_t i = 0; i < batch->changes().size(); ++i) ASSERT_EQ(batch->apply(i), RC_OK);
+      batch.reset();
+    }
+
+    // The first three as they were, then what now follows 6.
+    std::vector<Key> want(seen.begin(), seen.begin() + std::min<size_t>(3, seen.size()));
+    for (const Key& k : storedKeys(t))
+      if (k.key > 6) want.push_back(k);
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(want.size(), 3u + 17u) << "7 added, 10 moved before the walk's place, 12 after it";
+    EXPECT_EQ(t.keys(0), storedKeys(t));
+  }
+}

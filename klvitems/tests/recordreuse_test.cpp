@@ -1,0 +1,150 @@
+// A walk that hands each record back (replace) reads the next one into the same
+// item object. What it hands out must be exactly what a walk that makes a new
+// object for each record hands out: no text, number, sub-item or link of the
+// record before may be left, also when the next body ends early (a record saved
+// before its type had its later fields), a deleted record lies between, the
+// links are not read, or the record handed back was changed and not saved.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "counting_search.h"
+#include "datadir_fixture.h"
+#include "klvitemsearch.h"
+
+namespace {
+
+using itemstest::DataDir;
+
+// Everything a user of a walk can see of one record.
+struct Seen {
+  unsigned long recNum = 0;
+  long recordType = 0;
+  unsigned int flags = 0;
+  std::vector<std::string> fields;   // each field's text, sub-items' fields after their array
+  std::vector<std::string> links;    // linked record and relationship
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << "#" << s.recNum << " type " << s.recordType << " flags " << s.flags << " [";
+  for (const auto& f : s.fields) *os << "'" << f << "' ";
+  *os << "] links [";
+  for (const auto& l : s.links) *os << l << " ";
+  *os << "]";
+}
+
+Seen SeenOf(KLVItem* rec) {
+  Seen s{rec->recNum, rec->recordType.value, rec->flags, {}, {}};
+  for (int f = 1; f <= rec->numFields(); ++f) {
+    s.fields.push_back(rec->getField(f, 0, 0).std());
+    if (rec->fieldInfo[f].type != FIELD_TYPE_ARRAY) continue;
+    auto* array = static_cast<KLVRecArray*>(rec->fieldData(f));
+    for (int i = 1; i <= array->numItems; ++i)
+      for (int g = 1; g <= array->item(i)->numFields(); ++g) s.fields.push_back("  " + array->item(i)->getField(g, 0, 0).std());
+  }
+  for (int i = 1; i <= rec->linkList.numItems; ++i) {
+    KLVRec* link = rec->linkList.item(i);
+    s.links.push_back(link->getField(LINK_RECNUM_FIELD, 0, 0).std() + " " + link->getField(LINK_RELATIONSHIP_FIELD, 0, 0).std());
+  }
+  return s;
+}
+
+class RecordReuse : public ::testing::Test {
+protected:
+  void SetUp() override {
+    address = itemstest::DefineType(dir, "Address", {{FIELD_TYPE_STRING, "Street"}});
+    person = itemstest::DefineType(dir, "Person", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+    // Saved while the type has two fields: its body ends before the later ones.
+    first = save("Early", nullptr, 0, {}, 0);
+    auto* def = static_cast<AItemDefItem*>(dir.general->getItem(person, nullptr, 0, 0));
+    ASSERT_NE(def, nullptr);
+    def->setFieldDef(::newItem, FIELD_TYPE_STRING, 0, 0, 0, "Notes");
+    def->setFieldDef(::newItem, FIELD_TYPE_INT, 0, 0, 0, "Pages");
+    def->setFieldDef(::newItem, FIELD_TYPE_ARRAY, 0, static_cast<int32_t>(address), 0, "Addresses");
+    ASSERT_EQ(def->save(), RC_OK);
+    delete def;
+    const unsigned long full = save("Ann Long-Name", "a long note about many things", 42, {"1 Elm", "2 Oak"}, first);
+    const unsigned long gone = save("Gone", "deleted between", 7, {"3 Ash"}, full);
+    std::unique_ptr<KLVItem> deleted(dir.def(person)->getItem(gone, nullptr, 0, 0));
+    ASSERT_EQ(deleted->deleteAndSave(), RC_OK);
+    save("Bob", nullptr, 0, {}, 0);
+    save("Cy", "short", 3, {}, full);
+  }
+
+  // A person with its notes, pages and streets, and a link to linkTo (0: none).
+  unsigned long save(const char* name, const char* notes, int pages, const std::vector<const char*>& streets,
+                     unsigned long linkTo) {
+    KLVItem* rec = dir.def(person)->getItem(::newItem, nullptr, nullptr, 0, 0);
+    *static_cast<KLVString*>(rec->fieldData(2)) = name;
+    if (notes) *static_cast<KLVString*>(rec->fieldData(3)) = notes;
+    if (pages) static_cast<KLVInt*>(rec->fieldData(4))->value = pages;
+    for (const char* street : streets) {
+      KLVRec* sub = static_cast<KLVRecArray*>(rec->fieldData(5))->getItem(::newItem, nullptr);
+      *static_cast<KLVString*>(sub->fieldData(1)) = street;
+      EXPECT_EQ(sub->save(), RC_OK);
+    }
+    if (linkTo) EXPECT_EQ(rec->addLink(linkTo, 0, "knows", 1), RC_OK);
+    EXPECT_EQ(rec->save(), RC_OK);
+    const unsigned long n = rec->recNum;
+    delete rec;
+    return n;
+  }
+
+  // The walk over the persons, forwards or backwards; with replace each record
+  // is handed back for the next one. reused counts the records read into the
+  // object handed back.
+  std::vector<Seen> walk(bool replace, bool backwards, int& reused) {
+    std::vector<Seen> out;
+    reused = 0;
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    KLVItemDef* def = dir.def(person);
+    std::vector<KLVItem*> kept;
+    KLVItem* rec = def->getItem(backwards ? lastItem : firstItem, nullptr, &search, replace, 0);
+    while (rec) {
+      out.push_back(SeenOf(rec));
+      // Changes in memory that were never saved go with the record handed back.
+      rec->addLinkEntry(999, "unsaved");
+      *static_cast<KLVString*>(rec->fieldData(2)) = "unsaved";
+      if (!replace) kept.push_back(rec);
+      KLVItem* next = def->getItem(backwards ? prevItem : nextItem, rec, &search, replace, 0);
+      reused += next && next == rec;
+      rec = next;
+    }
+    for (KLVItem* k : kept) delete k;
+    return out;
+  }
+
+  DataDir dir;
+  unsigned long address = 0, person = 0, first = 0;
+};
+
+TEST_F(RecordReuse, AWalkThatHandsRecordsBackSeesWhatAWalkOfNewObjectsSees) {
+  const int savedLinks = GlobalUnpackLinkList;
+  for (int links : {1, 0}) {
+    GlobalUnpackLinkList = links;
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(links ? "links read, " : "links not read, ") + (backwards ? "backwards" : "forwards"));
+      int reused = 0, none = 0;
+      const std::vector<Seen> fresh = walk(false, backwards, none);
+      const std::vector<Seen> again = walk(true, backwards, reused);
+      EXPECT_EQ(none, 0);
+      EXPECT_GE(reused, 3) << "the walk read the records into the one it handed back";
+      ASSERT_EQ(fresh.size(), 4u) << "the deleted one is passed over";
+      EXPECT_EQ(again, fresh);
+      // The early record's body ends before its notes: they are empty, as on a new item.
+      const Seen& early = backwards ? fresh.back() : fresh.front();
+      EXPECT_EQ(early.recNum, first);
+      ASSERT_EQ(early.fields.size(), 5u);
+      EXPECT_EQ(early.fields[2], "");
+      EXPECT_EQ(early.links.size(), 0u);
+      // The first full record has its sub-items and its link when links are read.
+      const Seen& full = fresh[backwards ? 2 : 1];
+      EXPECT_EQ(full.fields[1], "Ann Long-Name");
+      EXPECT_EQ(full.fields.size(), 7u);
+      EXPECT_EQ(full.links.size(), links ? 1u : 0u);
+    }
+  }
+  GlobalUnpackLinkList = savedLinks;
+}
+
+}  // namespace
