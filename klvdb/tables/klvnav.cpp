@@ -316,9 +316,28 @@ public:
     return RC_OK;
   }
 
+  // Whether a walk through an index reads recNum from the runs: while it goes
+  // through neighbouring records (a type's records, in number order), not while
+  // it jumps about the table (names in alphabetical order), where a run would
+  // be read for every record.
+  bool near(KLVVDb* db, unsigned long recNum) {
+    const std::uint64_t table = db->filesIdentity();
+    const unsigned long gap = recNum > lastRecNum_ ? recNum - lastRecNum_ : lastRecNum_ - recNum;
+    const bool close = table == lastTable_ && lastRecNum_ != 0 && gap <= kNearSlots;
+    lastTable_ = table;
+    lastRecNum_ = recNum;
+    return close;
+  }
+  // Room for a record read alone, kept from one record to the next.
+  std::vector<unsigned char>& aloneRoom() { return single_; }
+
   bool busy = false;
 
 private:
+  static constexpr unsigned long kNearSlots = 8;
+  std::uint64_t lastTable_ = 0;
+  unsigned long lastRecNum_ = 0;
+  std::vector<unsigned char> single_;
   RunStamp slotStamp_, bodyStamp_;
   unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
   std::vector<unsigned char> images_;
@@ -355,10 +374,13 @@ class VariableSource : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
   // Slots and bodies from the runs of a walk in record order (n: the last record).
-  void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n) {
+  // ordered: the walk is in record order; else it follows an index, and uses
+  // the runs only while it goes through neighbouring records.
+  void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n, bool ordered) {
     runs_ = runs;
     step_ = step;
     n_ = n;
+    ordered_ = ordered;
   }
   // A search that tests the stored bytes before a record is decoded.
   void testStored(KLVDbSearch* search) { tester_ = search; }
@@ -367,7 +389,7 @@ public:
             KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
-    if (runs_) {
+    if (runs_ && (ordered_ || runs_->near(db, recNum))) {
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
@@ -378,9 +400,10 @@ public:
     }
     // Read alone, the slot and its body are read together; the question about
     // a deleted record comes after, when no lock is held.
-    if (db->readSlotAndBodyBytes(recNum, image, body_, &bodySize_) != RC_OK) return Read::giveUp;
+    std::vector<unsigned char>& body = runs_ ? runs_->aloneRoom() : body_;
+    if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    return decode(recNum, image, body_.data(), body_.size(), flags, reuse, rec);
+    return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
   }
 
 private:
@@ -419,6 +442,7 @@ private:
 
   KLVVDbRec* self_;
   RecordRuns* runs_ = nullptr;
+  bool ordered_ = true;
   const LockStep* step_ = nullptr;
   unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
@@ -497,14 +521,14 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   std::optional<RunsLease> runs;
   // A try starts clean: what an earlier try set up went with it.
   if (variable) {
-    variable->useRuns(nullptr, nullptr, 0);
+    variable->useRuns(nullptr, nullptr, 0, true);
     variable->testStored(nullptr);
   }
   // Slots and bodies are read in runs where nobody else writes, or under the
   // lock steps.
-  if (variable && stepped && !indexed && !listed && (step.covers() || !SharedMode(db->file))) {
+  if (variable && stepped && !listed && (step.covers() || !SharedMode(db->file))) {
     runs.emplace();
-    variable->useRuns(runs->get(), &step, n);
+    variable->useRuns(runs->get(), &step, n, !indexed);
   }
   if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
 

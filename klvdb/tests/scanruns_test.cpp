@@ -1,5 +1,6 @@
-// Walks in record order read slots and bodies in runs that stay on the thread
-// from one newRec to the next. A walk that goes on after another user changed
+// Walks in record order, and walks of an index through neighbouring records,
+// read slots and bodies in runs that stay on the thread from one newRec to the
+// next. A walk that goes on after another user changed
 // the table (a body rewritten in place or moved, a slot marked deleted, a type
 // changed without a save, records appended), in either direction, hands out
 // what the files hold now; walks of two tables on one thread, and a walk
@@ -42,7 +43,7 @@ public:
   // The next record in that direction (DBCMD_FIRST / DBCMD_LAST start); false at the end.
   bool step(int cmd) {
     const bool start = cmd == DBCMD_FIRST || cmd == DBCMD_LAST;
-    rec_ = t_.prototype->newRec(cmd, 0, start ? nullptr : rec_, start ? 0 : DBFLAG_DELETE_PASSED, &search_, 0);
+    rec_ = t_.prototype->newRec(cmd, 0, start ? nullptr : rec_, start ? 0u : unsigned(DBFLAG_DELETE_PASSED), &search_, 0);
     if (rec_) got.push_back(gotOf(rec_));
     return rec_ != nullptr;
   }
@@ -60,14 +61,16 @@ private:
 
 std::string textOf(int n) { return "first " + std::to_string(n) + " " + std::string(size_t(n) * 10, 'x'); }
 
-void fill(Table& w, int count) {
-  for (int32_t n = 1; n <= count; ++n) ASSERT_EQ(w.make(n, textOf(n))->save(), RC_OK);
+// Record n gets the number key(n): the number index's order.
+int sameNumber(int n) { return n; }
+void fill(Table& w, int count, int (*key)(int) = sameNumber) {
+  for (int32_t n = 1; n <= count; ++n) ASSERT_EQ(w.make(key(n), textOf(n))->save(), RC_OK);
 }
 
 // What a fresh user (nothing kept) walks in that direction.
-std::vector<Got> freshWalk(const ScratchDir& dir, int first, int next) {
+std::vector<Got> freshWalk(const ScratchDir& dir, int first, int next, int index) {
   auto fresh = openShared(dir);
-  OrderSearch order(0);
+  OrderSearch order(index);
   Walker w(*fresh, order);
   if (w.step(first)) w.toEnd(next);
   return w.got;
@@ -114,27 +117,45 @@ void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
   inChildProcess([&] { inThisProcess(dir, change); });
 }
 
+// Numbers whose order in the index takes a walk 12 or 29 records on at each
+// step (41 is prime: each number once).
+int keysApart(int n) { return (n * 17) % 41; }
+
+// The walks: in record order, and through the number index, once in record
+// order and once jumping about the table.
+struct WalkOrder {
+  const char* what;
+  int index;
+  int (*key)(int);
+};
+const WalkOrder kOrders[] = {
+    {"in record order", 0, sameNumber},
+    {"through an index in record order", 1, sameNumber},
+    {"through an index that jumps", 1, keysApart},
+};
+
 // The reader walks part of the way (its runs then hold what is ahead), the
 // change comes, and the walk goes on to the end.
 void walkGoesOnAfterEachChange(Writer writer) {
+  for (const WalkOrder& o : kOrders)
   for (const Change& c : kChanges) {
     for (const bool forward : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (forward ? ", forward" : ", backward"));
+      SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward"));
       ScratchDir dir;
       {
         auto w = openShared(dir);
-        fill(*w, 40);
+        fill(*w, 40, o.key);
       }
       const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
       auto reader = openShared(dir);
-      OrderSearch order(0);
+      OrderSearch order(o.index);
       Walker walk(*reader, order);
       ASSERT_TRUE(walk.step(first));
       for (int i = 1; i < 10; ++i) ASSERT_TRUE(walk.step(next));
       const std::vector<Got> before = walk.got;
       writer(dir, c.run);
       walk.toEnd(next);
-      std::vector<Got> want = freshWalk(dir, first, next);
+      std::vector<Got> want = freshWalk(dir, first, next, o.index);
       // The fresh walk from the same start: what the reader has not yet handed out.
       auto at = std::find_if(want.begin(), want.end(), [&](const Got& g) { return g.recNum == before.back().recNum; });
       ASSERT_NE(at, want.end());
@@ -301,7 +322,7 @@ TEST(ScanRuns, FilesCutBelowASizeSeenAreStillWalkedToTheEnd) {
   ScratchDir dir;
   auto reader = openShared(dir), writer = openShared(dir);
   fill(*writer, 40);
-  const std::vector<Got> before = freshWalk(dir, DBCMD_FIRST, DBCMD_NEXT);
+  const std::vector<Got> before = freshWalk(dir, DBCMD_FIRST, DBCMD_NEXT, 0);
   ASSERT_EQ(before.size(), 40u);
   unsigned long bodyEnd = 0, dataEnd = 0;
   ASSERT_EQ(writer->db->bodyFile.setFilePos(KLVFILE_END, &bodyEnd), RC_OK);
