@@ -259,7 +259,26 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   return flush ? db->journal.flush() : RC_OK;
 }
 
-thread_local std::map<const KLVDb*, unsigned int> heldJournals;
+// A thread's use of a table's journal: how deep, and whether it took the
+// journal's own lock.
+struct HeldJournal {
+  unsigned int depth = 0;
+  bool locked = false;
+  // Without the journal's lock: its transfers take no range locks either.
+  std::unique_ptr<KLVFileReadCover> cover;
+};
+thread_local std::map<const KLVDb*, HeldJournal> heldJournals;
+
+// Every writer of the journal holds each index of its table exclusively (a
+// save, a repair from the journal, a table closing): with one index or more
+// that keeps every other writer out, and the journal's own lock would only
+// cost two calls a save. Without indexes the journal's lock does it.
+bool IndexesHeld(KLVDb* db) {
+  if (db->numIndexes == 0) return false;
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (!db->indexTags[i].file.isOpen || !db->indexTags[i].file.holdsWholeFileLock()) return false;
+  return true;
+}
 
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
@@ -301,15 +320,17 @@ void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.sub
 
 int JournalBegin(KLVDb* db, bool& replayed) {
   replayed = false;
-  unsigned int& depth = heldJournals[db];
-  if (depth > 0) {
-    ++depth;
+  HeldJournal& held = heldJournals[db];
+  if (held.depth > 0) {
+    ++held.depth;
     return RC_OK;
   }
   if (!OpenJournal(db)) return RC_WRITE_FAILED;
-  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+  held.locked = !IndexesHeld(db);
+  if (!held.locked) held.cover = std::make_unique<KLVFileReadCover>(&db->journal, true);
+  else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
-  depth = 1;
+  held.depth = 1;
   if (!MarkLeftVoid(db)) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -326,10 +347,11 @@ int JournalBegin(KLVDb* db, bool& replayed) {
 
 void JournalEnd(KLVDb* db) {
   auto held = heldJournals.find(db);
-  if (held == heldJournals.end() || held->second == 0) return;
-  if (--held->second > 0) return;
+  if (held == heldJournals.end() || held->second.depth == 0) return;
+  if (--held->second.depth > 0) return;
+  const bool locked = held->second.locked;
   heldJournals.erase(held);
-  db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  if (locked) db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
 }
 
 int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
@@ -390,13 +412,27 @@ bool JournalNeedsRepair(KLVDb* db) {
 
 void JournalClose(KLVDb* db) {
   if (!db->journal.isOpen) return;
-  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
+  // The indexes first, in table order, as every save takes them: a save that
+  // holds them takes no journal lock (IndexesHeld). One this thread holds
+  // already keeps the savers out as it is.
+  std::vector<KLVFile*> indexesLocked;
+  bool ready = true;
+  for (unsigned int i = 0; ready && i < db->numIndexes; ++i) {
+    KLVFile& index = db->indexTags[i].file;
+    if (!index.isOpen || index.holdsWholeFileLock()) continue;
+    ready = index.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK;
+    if (ready) indexesLocked.push_back(&index);
+  }
+  if (ready &&
+      db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
     Header header;
     if (MarkLeftVoid(db) && ReadHeader(db->journal, header) && header.end > kHeaderSize &&
         !NeedsRepair(db->journal, header))
       Restart(db, header);
     db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   }
+  for (auto it = indexesLocked.rbegin(); it != indexesLocked.rend(); ++it)
+    (*it)->lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   {
     std::lock_guard<std::mutex> guard(voidGuard);
     unmarkedVoid.erase(db);

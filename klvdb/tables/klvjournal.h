@@ -31,8 +31,9 @@ class KLVDb;
 class KLVWriteBatch;
 
 // Under the save's locks, before its writes: takes the journal's lock (held
-// until JournalEnd) and repairs the table's data files from the journal when a
-// crash may have cut a save short. replayed: files were repaired, so every
+// until JournalEnd) unless the thread holds every index of the table, which
+// keeps the other writers out already, and repairs the table's data files from
+// the journal when a crash may have cut a save short. replayed: files were repaired, so every
 // index of the table must be rebuilt. 0, or RC_WRITE_FAILED when the journal
 // cannot be opened, locked or repaired from (the save must not go on).
 int JournalBegin(KLVDb* db, bool& replayed);

@@ -14,13 +14,19 @@ using namespace Db2Test;
 
 namespace {
 
-// The size of every note file of process pid in the directory.
+// For every note file of process pid in the directory, how many notes it holds
+// (records of 516 bytes that name a table; a note taken back names none).
 std::vector<uintmax_t> notesOf(const IndexTest::FastDir& dir, pid_t pid) {
-  std::vector<uintmax_t> sizes;
+  std::vector<uintmax_t> counts;
   const std::string prefix = "save." + std::to_string(pid) + ".";
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) sizes.push_back(entry.file_size());
-  return sizes;
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      const std::vector<unsigned char> bytes = IndexTest::readAll(entry.path().string());
+      uintmax_t named = 0;
+      for (size_t at = 0; at + 516 <= bytes.size(); at += 516) named += bytes[at + 4] != 0;
+      counts.push_back(named);
+    }
+  return counts;
 }
 
 std::multiset<uint32_t> indexedNumbers(Table& t) {
@@ -67,11 +73,11 @@ TEST(GoneUsers, ASaveCutShortIsRepairedByTheNextSaveOfAUserWhoHadTheTableOpen) {
     if (WEXITSTATUS(status) == 0) break;   // the save got through: every write was tried
     ASSERT_EQ(WEXITSTATUS(status), KLVFileTesting::kCrashExitCode);
     ++kills;
-    for (uintmax_t size : notesOf(dir, pid)) notesLeft += size > 0;
+    for (uintmax_t notes : notesOf(dir, pid)) notesLeft += notes > 0;
 
     ASSERT_EQ(save(int32_t(5000 + at), "after"), RC_OK);
     EXPECT_EQ(indexedNumbers(*stays), storedNumbers(*stays));
-    for (uintmax_t size : notesOf(dir, pid)) EXPECT_EQ(size, 0u) << "the gone user's note was taken care of";
+    for (uintmax_t notes : notesOf(dir, pid)) EXPECT_EQ(notes, 0u) << "the gone user's note was taken care of";
   }
   EXPECT_GT(kills, 5) << kills;
   EXPECT_GT(notesLeft, 0) << "some users ended with their note written";

@@ -146,3 +146,29 @@ TEST(RecordPages, ReplaceFailsWhenAnotherUserRaisedTheSlot) {
   ASSERT_TRUE(mine.read(3, now));
   EXPECT_NE(now, next);
 }
+
+// A user who appends records keeps the ends of the files its saves wrote, also
+// across the pages' edges: what it saved reads back from memory, byte for
+// byte, and another user's changes there are seen at its next read.
+TEST(RecordPages, AWriterKeepsWhatItAppendedAndSeesWhatOthersChangeThere) {
+  ScratchDir dir;
+  auto writer = openShared(dir);
+  View want;
+  for (int32_t n = 1; n <= 200; ++n) {
+    const std::string text = "appended " + std::string(size_t(n * 37 % 400), char('a' + n % 26));
+    ASSERT_EQ(writer->make(n, text)->save(), RC_OK);
+    want[unsigned(n)] = {n, text, false};
+  }
+  const long before = KLVFileTesting::readsSoFar();
+  EXPECT_EQ(readByNumber(*writer), want);
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), before) << "read from the pages its own writes left";
+
+  inChildProcess([&] {
+    auto other = openShared(dir);
+    rewrite(*other, 200, "changed");
+    ASSERT_EQ(other->make(201, "theirs")->save(), RC_OK);
+  });
+  want[200].text = "changed";
+  want[201] = {201, "theirs", false};
+  EXPECT_EQ(readByNumber(*writer), want);
+}

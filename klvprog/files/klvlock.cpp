@@ -366,7 +366,8 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
   const unsigned long requested = offset;
   auto resolveEnd = [&] {
     IResourceLock guard(positionLock);
-    off_t end = isOpen ? ::lseek(handle, 0, SEEK_END) : -1;
+    // The size kept under the file's change counter where it is known.
+    long long end = isOpen ? sizeOnDisk() : -1;
     offset = end < 0 ? 0 : static_cast<unsigned long>(end);
     if (actualOffset) *actualOffset = offset;
   };
