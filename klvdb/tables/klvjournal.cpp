@@ -105,15 +105,40 @@ int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
   return journal.writeBlock(block + 8, 1, &state) == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
-bool LastBlockToBeMade(KLVFile& journal, const Header& header) {
-  unsigned char state = kMade;
-  return header.last != 0 && journal.readBlock(header.last + 8, 1, &state) == RC_OK && state == kToBeMade;
+// A block made is marked in the journal (its state), or, where the table's
+// change counter is mapped into memory, in the counter's slot: that costs the
+// save no write of the journal. The slot holds the mark of the last block made,
+// taken from its place and check sum; it is believed only while the system
+// runs that wrote the journal's header (NeedsRepair), as the counter is not
+// flushed. 0 is never a mark.
+uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
+  unsigned char place[4];
+  IndexPut32(place, block);
+  const uint64_t mark = Fnv(Fnv(0xCBF29CE484222325ULL, place, 4), sum, 8);
+  return mark ? mark : 1;
+}
+
+// After the save's changes reached their files: the block is made.
+void MarkMade(KLVDb* db, uint32_t block, const std::string& bytes) {
+  const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
+  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) return;
+  SetState(db->journal, block, kMade);
+}
+
+bool LastBlockToBeMade(KLVDb* db, const Header& header) {
+  // The state (byte 8) and the check sum (bytes 16-23) of the last block.
+  unsigned char head[16];
+  if (header.last == 0 || db->journal.readBlock(header.last + 8, sizeof head, head) != RC_OK || head[0] != kToBeMade)
+    return false;
+  std::uint64_t mark = 0;
+  return !(db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark) &&
+           mark == MadeMark(header.last, head + 8));
 }
 
 // Whether the journal holds saves that may be missing from the files.
-bool NeedsRepair(KLVFile& journal, const Header& header) {
+bool NeedsRepair(KLVDb* db, const Header& header) {
   if (header.boot != BootId()) return header.end > kHeaderSize || header.last != 0;
-  return LastBlockToBeMade(journal, header);
+  return LastBlockToBeMade(db, header);
 }
 
 // One change as the journal holds it.
@@ -280,6 +305,10 @@ bool IndexesHeld(KLVDb* db) {
   return true;
 }
 
+// A table open for one user: its data file denies every other opener, so
+// nobody else reaches its journal.
+bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
+
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
 std::mutex voidGuard;
@@ -326,7 +355,7 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_OK;
   }
   if (!OpenJournal(db)) return RC_WRITE_FAILED;
-  held.locked = !IndexesHeld(db);
+  held.locked = !OpenForOneUser(db) && !IndexesHeld(db);
   if (!held.locked) held.cover = std::make_unique<KLVFileReadCover>(&db->journal, true);
   else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
@@ -336,7 +365,7 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db->journal, header) || !NeedsRepair(db->journal, header)) return RC_OK;
+  if (!ReadHeader(db->journal, header) || !NeedsRepair(db, header)) return RC_OK;
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -396,7 +425,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       return RC_WRITE_FAILED;
     }
   }
-  SetState(journal, at, kMade);
+  MarkMade(db, at, block);
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
@@ -407,7 +436,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 bool JournalNeedsRepair(KLVDb* db) {
   if (!OpenJournal(db)) return false;
   Header header;
-  return ReadHeader(db->journal, header) && NeedsRepair(db->journal, header);
+  return ReadHeader(db->journal, header) && NeedsRepair(db, header);
 }
 
 void JournalClose(KLVDb* db) {
@@ -427,7 +456,7 @@ void JournalClose(KLVDb* db) {
       db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
     Header header;
     if (MarkLeftVoid(db) && ReadHeader(db->journal, header) && header.end > kHeaderSize &&
-        !NeedsRepair(db->journal, header))
+        !NeedsRepair(db, header))
       Restart(db, header);
     db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   }

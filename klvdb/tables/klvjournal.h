@@ -22,6 +22,8 @@
 // A block is replayed when its save may not have reached the files: the last
 // block is not marked made (its writer ended in the middle), or the system
 // started anew since the header was written (writes not yet flushed are lost).
+// Where the table's change counter is mapped into memory a block is marked
+// made there instead of by its state (which stays 0): one write less a save.
 // Every block of the generation is then made again in order, which leaves the
 // files as after the last save.
 #pragma once

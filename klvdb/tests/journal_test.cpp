@@ -1,13 +1,17 @@
-// Who keeps whom out of a table's journal. A save holds every index of its
-// table exclusively and takes no lock of the journal's own, so a table that
-// closes (and empties the journal) must wait for those index locks; a table
-// without indexes still serialises its saves through the journal's lock.
+// The journal's locks and marks. Who keeps whom out: a save holds every index
+// of its table exclusively and takes no lock of the journal's own, so a table
+// that closes (and empties the journal) must wait for those index locks; a
+// table without indexes still serialises its saves through the journal's lock.
+// Which block is made: on a local file system a save marks it in the table's
+// change counter, believed only while the system that wrote it runs.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include "db2test.h"
+#include "klvchange.h"
+#include "klvjournal.h"
 
 using namespace Db2Test;
 
@@ -16,7 +20,10 @@ namespace {
 class JournalLock : public ::testing::Test {
 protected:
   void SetUp() override { KLVFileTesting::setLockWaits(100, 10); }
-  void TearDown() override { KLVFileTesting::setLockWaits(0, 0); }
+  void TearDown() override {
+    KLVFileTesting::setLockWaits(0, 0);
+    KLVJournalTesting::setBootId("");
+  }
 };
 
 // The journal's header: the end of its last block (bytes 12-15).
@@ -131,6 +138,40 @@ TEST_F(JournalLock, SavesIntoATableWithoutIndexesTakeTurnsInTheJournal) {
   EXPECT_EQ(at, end);
   EXPECT_EQ(lastSeen, last);
   EXPECT_EQ(blocks, 2 * kEach);
+}
+
+// A save's block is marked made in the counter, not in the journal, so the next
+// user repairs nothing; the mark is believed only for that block, and only
+// until the system starts again (the counter is not flushed, the files' last
+// writes may be lost).
+TEST_F(JournalLock, ASaveMadeIsMarkedInTheCounterAndBelievedUntilTheSystemStartsAgain) {
+  IndexTest::FastDir dir;
+  auto saver = openShared(dir);
+  ASSERT_TRUE(saver->db->changes.isMapped()) << "tmpfs is a local file system";
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_EQ(saver->make(n, "saved")->save(), RC_OK);
+  const std::vector<unsigned char> journal = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_GE(journal.size(), 64u);
+  const uint32_t last = IndexGet32(journal.data() + 16);
+  ASSERT_GT(last, 0u);
+  ASSERT_LT(last + 8, journal.size());
+  EXPECT_EQ(journal[last + 8], 0) << "the journal was not written for the mark";
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get()));
+
+  KLVJournalTesting::setBootId("a later start of the system");
+  EXPECT_TRUE(JournalNeedsRepair(saver->db.get())) << "after a restart every block is made again";
+  KLVJournalTesting::setBootId("");
+  std::uint64_t mark = 0;
+  ASSERT_TRUE(saver->db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark));
+  ASSERT_TRUE(saver->db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark + 1));
+  EXPECT_TRUE(JournalNeedsRepair(saver->db.get())) << "a mark of another block";
+  ASSERT_TRUE(saver->db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark));
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get()));
+
+  // Another user who opens the table rebuilds nothing.
+  ITesting::clearShownMessages();
+  auto other = openShared(dir);
+  EXPECT_EQ(other->keys(0).size(), 3u);
+  EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
 }
 
 }  // namespace
