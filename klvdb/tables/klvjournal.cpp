@@ -63,13 +63,19 @@ std::string Directory(const KLVDb* db) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// A table open for one user: its data file denies every other opener, so
+// nobody else reaches its journal.
+bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
+
 // The journal open for this table's users; false when it cannot be.
 bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
   if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
   // Its header is read by every save: kept in pages, checked against the
-  // change counter of a table open for several users like its data files.
+  // change counter of a table open for several users like its data files;
+  // for one user they stay right without.
   if (db->changes.isOpen()) db->journal.keepPages(&db->changes, KLVDB_JOURNAL_COUNTER_SLOT);
+  else if (OpenForOneUser(db)) db->journal.keepPages(nullptr, KLVDB_JOURNAL_COUNTER_SLOT);
   if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
     return false;
   // Flushed where it must be, not at every write.
@@ -304,10 +310,6 @@ bool IndexesHeld(KLVDb* db) {
     if (!db->indexTags[i].file.isOpen || !db->indexTags[i].file.holdsWholeFileLock()) return false;
   return true;
 }
-
-// A table open for one user: its data file denies every other opener, so
-// nobody else reaches its journal.
-bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
 
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
