@@ -282,16 +282,7 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
   for (unsigned long start = position - position % kPageSize; start < end; start += kPageSize) {
     const unsigned long from = std::max(position, start), to = std::min(end, start + kPageSize);
     auto it = pages.find(start);
-    if (it == pages.end()) {
-      // A write that covers a page from its start (an append running into a
-      // new page) gives its bytes: the page holds them, and no more.
-      if (ok && keeping && from == start && pages.size() < kMaxPages) {
-        Page page{to - start, NewPageBytes()};
-        std::memcpy(page.bytes.get(), in + (from - position), to - from);
-        pages.emplace(start, std::move(page));
-      }
-      continue;
-    }
+    if (it == pages.end()) continue;
     Page& page = it->second;
     // Patched where the page holds the bytes before the write, and grown by what
     // the write adds after its last byte (an append at the end of the file, so
