@@ -72,7 +72,8 @@ std::vector<Intent> ParseIntents(const std::string& bytes) {
   for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     const char* name = bytes.data() + at + 4;
-    out.push_back({IndexGet32(p), std::string(name, strnlen(name, kNameSize))});
+    // A record with no name was taken back.
+    if (*name) out.push_back({IndexGet32(p), std::string(name, strnlen(name, kNameSize))});
   }
   return out;
 }
@@ -177,7 +178,11 @@ KLVSaveIntent::~KLVSaveIntent() {
   KLVWriteBatch::Pause direct;
   if (auto* intents = static_cast<IntentFile*>(file_)) {
     intents->depth = depth_;
-    intents->file.setFileSize(depth_ * kRecordSize);
+    // Taken back by a record of zeros (no name): a write in place, where
+    // cutting the file would give its page back and the next note take a new
+    // one. The file then holds the same bytes whatever was noted.
+    static const char none[kRecordSize] = {};
+    intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, none);
   }
   if (counted_) {
     db_->changes.add(KLVDB_SAVES_SLOT, -1);

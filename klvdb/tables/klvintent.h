@@ -7,7 +7,8 @@
 //
 // Intent file "save.<process>.<thread>.<start>.dbt": records of 516 bytes, the
 // innermost save last: 0-3 record number (little-endian), 4-515 the absolute
-// name of the table's data file, zero-filled.
+// name of the table's data file, zero-filled; a record of zeros (no name) was
+// taken back.
 #pragma once
 #include <memory>
 #include "klvwritebatch.h"

@@ -63,13 +63,19 @@ std::string Directory(const KLVDb* db) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// A table open for one user: its data file denies every other opener, so
+// nobody else reaches its journal.
+bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
+
 // The journal open for this table's users; false when it cannot be.
 bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
   if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
   // Its header is read by every save: kept in pages, checked against the
-  // change counter of a table open for several users like its data files.
+  // change counter of a table open for several users like its data files;
+  // for one user they stay right without.
   if (db->changes.isOpen()) db->journal.keepPages(&db->changes, KLVDB_JOURNAL_COUNTER_SLOT);
+  else if (OpenForOneUser(db)) db->journal.keepPages(nullptr, KLVDB_JOURNAL_COUNTER_SLOT);
   if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
     return false;
   // Flushed where it must be, not at every write.
@@ -105,15 +111,40 @@ int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
   return journal.writeBlock(block + 8, 1, &state) == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
-bool LastBlockToBeMade(KLVFile& journal, const Header& header) {
-  unsigned char state = kMade;
-  return header.last != 0 && journal.readBlock(header.last + 8, 1, &state) == RC_OK && state == kToBeMade;
+// A block made is marked in the journal (its state), or, where the table's
+// change counter is mapped into memory, in the counter's slot: that costs the
+// save no write of the journal. The slot holds the mark of the last block made,
+// taken from its place and check sum; it is believed only while the system
+// runs that wrote the journal's header (NeedsRepair), as the counter is not
+// flushed. 0 is never a mark.
+uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
+  unsigned char place[4];
+  IndexPut32(place, block);
+  const uint64_t mark = Fnv(Fnv(0xCBF29CE484222325ULL, place, 4), sum, 8);
+  return mark ? mark : 1;
+}
+
+// After the save's changes reached their files: the block is made.
+void MarkMade(KLVDb* db, uint32_t block, const std::string& bytes) {
+  const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
+  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) return;
+  SetState(db->journal, block, kMade);
+}
+
+bool LastBlockToBeMade(KLVDb* db, const Header& header) {
+  // The state (byte 8) and the check sum (bytes 16-23) of the last block.
+  unsigned char head[16];
+  if (header.last == 0 || db->journal.readBlock(header.last + 8, sizeof head, head) != RC_OK || head[0] != kToBeMade)
+    return false;
+  std::uint64_t mark = 0;
+  return !(db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark) &&
+           mark == MadeMark(header.last, head + 8));
 }
 
 // Whether the journal holds saves that may be missing from the files.
-bool NeedsRepair(KLVFile& journal, const Header& header) {
+bool NeedsRepair(KLVDb* db, const Header& header) {
   if (header.boot != BootId()) return header.end > kHeaderSize || header.last != 0;
-  return LastBlockToBeMade(journal, header);
+  return LastBlockToBeMade(db, header);
 }
 
 // One change as the journal holds it.
@@ -259,7 +290,26 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   return flush ? db->journal.flush() : RC_OK;
 }
 
-thread_local std::map<const KLVDb*, unsigned int> heldJournals;
+// A thread's use of a table's journal: how deep, and whether it took the
+// journal's own lock.
+struct HeldJournal {
+  unsigned int depth = 0;
+  bool locked = false;
+  // Without the journal's lock: its transfers take no range locks either.
+  std::unique_ptr<KLVFileReadCover> cover;
+};
+thread_local std::map<const KLVDb*, HeldJournal> heldJournals;
+
+// Every writer of the journal holds each index of its table exclusively (a
+// save, a repair from the journal, a table closing): with one index or more
+// that keeps every other writer out, and the journal's own lock would only
+// cost two calls a save. Without indexes the journal's lock does it.
+bool IndexesHeld(KLVDb* db) {
+  if (db->numIndexes == 0) return false;
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (!db->indexTags[i].file.isOpen || !db->indexTags[i].file.holdsWholeFileLock()) return false;
+  return true;
+}
 
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
@@ -301,21 +351,23 @@ void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.sub
 
 int JournalBegin(KLVDb* db, bool& replayed) {
   replayed = false;
-  unsigned int& depth = heldJournals[db];
-  if (depth > 0) {
-    ++depth;
+  HeldJournal& held = heldJournals[db];
+  if (held.depth > 0) {
+    ++held.depth;
     return RC_OK;
   }
   if (!OpenJournal(db)) return RC_WRITE_FAILED;
-  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+  held.locked = !OpenForOneUser(db) && !IndexesHeld(db);
+  if (!held.locked) held.cover = std::make_unique<KLVFileReadCover>(&db->journal, true);
+  else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
-  depth = 1;
+  held.depth = 1;
   if (!MarkLeftVoid(db)) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db->journal, header) || !NeedsRepair(db->journal, header)) return RC_OK;
+  if (!ReadHeader(db->journal, header) || !NeedsRepair(db, header)) return RC_OK;
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -326,10 +378,11 @@ int JournalBegin(KLVDb* db, bool& replayed) {
 
 void JournalEnd(KLVDb* db) {
   auto held = heldJournals.find(db);
-  if (held == heldJournals.end() || held->second == 0) return;
-  if (--held->second > 0) return;
+  if (held == heldJournals.end() || held->second.depth == 0) return;
+  if (--held->second.depth > 0) return;
+  const bool locked = held->second.locked;
   heldJournals.erase(held);
-  db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  if (locked) db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
 }
 
 int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
@@ -374,7 +427,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       return RC_WRITE_FAILED;
     }
   }
-  SetState(journal, at, kMade);
+  MarkMade(db, at, block);
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
@@ -385,18 +438,32 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 bool JournalNeedsRepair(KLVDb* db) {
   if (!OpenJournal(db)) return false;
   Header header;
-  return ReadHeader(db->journal, header) && NeedsRepair(db->journal, header);
+  return ReadHeader(db->journal, header) && NeedsRepair(db, header);
 }
 
 void JournalClose(KLVDb* db) {
   if (!db->journal.isOpen) return;
-  if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
+  // The indexes first, in table order, as every save takes them: a save that
+  // holds them takes no journal lock (IndexesHeld). One this thread holds
+  // already keeps the savers out as it is.
+  std::vector<KLVFile*> indexesLocked;
+  bool ready = true;
+  for (unsigned int i = 0; ready && i < db->numIndexes; ++i) {
+    KLVFile& index = db->indexTags[i].file;
+    if (!index.isOpen || index.holdsWholeFileLock()) continue;
+    ready = index.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK;
+    if (ready) indexesLocked.push_back(&index);
+  }
+  if (ready &&
+      db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
     Header header;
     if (MarkLeftVoid(db) && ReadHeader(db->journal, header) && header.end > kHeaderSize &&
-        !NeedsRepair(db->journal, header))
+        !NeedsRepair(db, header))
       Restart(db, header);
     db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   }
+  for (auto it = indexesLocked.rbegin(); it != indexesLocked.rend(); ++it)
+    (*it)->lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   {
     std::lock_guard<std::mutex> guard(voidGuard);
     unmarkedVoid.erase(db);

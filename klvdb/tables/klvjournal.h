@@ -22,6 +22,8 @@
 // A block is replayed when its save may not have reached the files: the last
 // block is not marked made (its writer ended in the middle), or the system
 // started anew since the header was written (writes not yet flushed are lost).
+// Where the table's change counter is mapped into memory a block is marked
+// made there instead of by its state (which stays 0): one write less a save.
 // Every block of the generation is then made again in order, which leaves the
 // files as after the last save.
 #pragma once
@@ -31,8 +33,9 @@ class KLVDb;
 class KLVWriteBatch;
 
 // Under the save's locks, before its writes: takes the journal's lock (held
-// until JournalEnd) and repairs the table's data files from the journal when a
-// crash may have cut a save short. replayed: files were repaired, so every
+// until JournalEnd) unless the thread holds every index of the table, which
+// keeps the other writers out already, and repairs the table's data files from
+// the journal when a crash may have cut a save short. replayed: files were repaired, so every
 // index of the table must be rebuilt. 0, or RC_WRITE_FAILED when the journal
 // cannot be opened, locked or repaired from (the save must not go on).
 int JournalBegin(KLVDb* db, bool& replayed);

@@ -66,6 +66,9 @@ constexpr unsigned int KLVDB_WRITERS_SLOT = MAX_INDEXES + 7;
 // The count of saves under way with a note naming the table (klvintent.h):
 // one left standing belongs to a user gone in the middle of a save.
 constexpr unsigned int KLVDB_SAVES_SLOT = MAX_INDEXES + 6;
+// The mark of the journal's last block whose changes reached their files
+// (klvjournal.cpp).
+constexpr unsigned int KLVDB_JOURNAL_MADE_SLOT = MAX_INDEXES + 8;
 
 // The header check of a data or body file just opened (openResult: the open's
 // result): an empty file gets its header when it may be written; a file shorter

@@ -171,13 +171,19 @@ inline void inChildProcess(const std::function<void()>& work) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// The size of every save note file of process pid in the directory.
+// For every save note file of process pid in the directory, how many notes it
+// holds (records of 516 bytes that name a table; a note taken back names none).
 inline std::vector<uintmax_t> notesOf(const IndexTest::FastDir& dir, pid_t pid) {
-  std::vector<uintmax_t> sizes;
+  std::vector<uintmax_t> counts;
   const std::string prefix = "save." + std::to_string(pid) + ".";
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) sizes.push_back(entry.file_size());
-  return sizes;
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      const std::vector<unsigned char> bytes = IndexTest::readAll(entry.path().string());
+      uintmax_t named = 0;
+      for (size_t at = 0; at + 516 <= bytes.size(); at += 516) named += bytes[at + 4] != 0;
+      counts.push_back(named);
+    }
+  return counts;
 }
 
 // The texts of the message boxes shown since the last clear.

@@ -364,12 +364,15 @@ TEST_F(Faults, SavesEndedAtAnyWriteLeaveNothingWrongForTheNextUser) {
               saveNew(*t, 1, 1, "last");
             }).first,
             0);
-  // (The last child's own file stays: it ended without its thread's clean-up.)
+  // (The last child's own file stays: it ended without its thread's clean-up.
+  // Its note was taken back: every record of 516 bytes has an empty name.)
   int intentFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
     if (entry.path().filename().string().rfind("save.", 0) == 0) {
       ++intentFiles;
-      EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u);
+      const std::vector<unsigned char> notes = readAll(entry.path().string());
+      EXPECT_EQ(notes.size() % 516, 0u);
+      for (size_t at = 0; at + 516 <= notes.size(); at += 516) EXPECT_EQ(notes[at + 4], 0u) << "note " << at / 516;
     }
   EXPECT_EQ(intentFiles, 1);
 }

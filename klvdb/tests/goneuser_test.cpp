@@ -58,11 +58,11 @@ TEST(GoneUsers, ASaveCutShortIsRepairedByTheNextSaveOfAUserWhoHadTheTableOpen) {
     if (WEXITSTATUS(status) == 0) break;   // the save got through: every write was tried
     ASSERT_EQ(WEXITSTATUS(status), KLVFileTesting::kCrashExitCode);
     ++kills;
-    for (uintmax_t size : notesOf(dir, pid)) notesLeft += size > 0;
+    for (uintmax_t notes : notesOf(dir, pid)) notesLeft += notes > 0;
 
     ASSERT_EQ(save(int32_t(5000 + at), "after"), RC_OK);
     EXPECT_EQ(indexedNumbers(*stays), storedNumbers(*stays));
-    for (uintmax_t size : notesOf(dir, pid)) EXPECT_EQ(size, 0u) << "the gone user's note was taken care of";
+    for (uintmax_t notes : notesOf(dir, pid)) EXPECT_EQ(notes, 0u) << "the gone user's note was taken care of";
   }
   EXPECT_GT(kills, 5) << kills;
   EXPECT_GT(notesLeft, 0) << "some users ended with their note written";

@@ -139,3 +139,40 @@ TEST(RecordPages, ReplaceFailsWhenAnotherUserRaisedTheSlot) {
   ASSERT_TRUE(mine.read(3, now));
   EXPECT_NE(now, next);
 }
+
+// A user who appends records keeps the ends of the files its saves wrote:
+// what it saved reads back from memory, byte for byte, and another user's
+// changes there are seen at its next read.
+TEST(RecordPages, AWriterKeepsWhatItAppendedAndSeesWhatOthersChangeThere) {
+  ScratchDir dir;
+  auto writer = openShared(dir);
+  View want;
+  auto save = [&](int32_t n) {
+    const std::string text = "appended " + std::string(size_t(n % 7), char('a' + n % 26));
+    ASSERT_EQ(writer->make(n, text)->save(), RC_OK);
+    want[unsigned(n)] = {n, text, false};
+  };
+  // The first pages of the files (the journal's too) are kept from here on.
+  save(1);
+  save(2);
+  EXPECT_EQ(readByNumber(*writer), want);
+  // 60 small records: every slot and body lies in those pages.
+  const long before = KLVFileTesting::readsSoFar();
+  for (int32_t n = 3; n <= 60; ++n) {
+    save(n);
+    auto rec = writer->get(unsigned(n));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->text().std(), want[unsigned(n)].text);
+  }
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), before) << "read from the pages its own writes grew";
+  EXPECT_EQ(readByNumber(*writer), want);
+
+  inChildProcess([&] {
+    auto other = openShared(dir);
+    rewrite(*other, 60, "changed");
+    ASSERT_EQ(other->make(61, "theirs")->save(), RC_OK);
+  });
+  want[60].text = "changed";
+  want[61] = {61, "theirs", false};
+  EXPECT_EQ(readByNumber(*writer), want);
+}

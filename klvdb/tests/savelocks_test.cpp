@@ -324,14 +324,14 @@ TEST(WriteMark, AWriterGoneInTheMiddleOfASaveOfATableWithoutIndexIsTakenOutByThe
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KLVFileTesting::kCrashExitCode) << status;
     bool noteLeft = false;
-    for (uintmax_t size : notesOf(dir, pid)) noteLeft = noteLeft || size > 0;
+    for (uintmax_t notes : notesOf(dir, pid)) noteLeft = noteLeft || notes > 0;
     if (!noteLeft) continue;
 
     std::uint64_t stamp = 0;
     EXPECT_FALSE(stays->db->writesQuiet(stamp)) << "the gone user's run is still counted";
     // The next save deals with the note, and with it the gone run.
     storeRecords(*stays, 1);
-    for (uintmax_t size : notesOf(dir, pid)) EXPECT_EQ(size, 0u);
+    for (uintmax_t notes : notesOf(dir, pid)) EXPECT_EQ(notes, 0u);
     EXPECT_TRUE(stays->db->writesQuiet(stamp)) << "reads go without locks again";
     return;
   }

@@ -545,6 +545,9 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   if (!run) return long(preadAll(handle, buffer, size, off_t(position)));
   ssize_t n = preadAll(handle, run.get(), length, off_t(start));
   if (n < 0 || static_cast<unsigned long>(n) < needed) return -1;
+  // Short only at the end of the file: its size, so that the next read there
+  // asks for no more than the file holds.
+  if (static_cast<unsigned long>(n) < length) pages_->keepSize(start + static_cast<unsigned long>(n), stamp);
   std::memcpy(buffer, run.get() + (position - start), size);
   pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp);
   return long(size);

@@ -42,13 +42,20 @@ bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, voi
 void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {
   if (size == 0 || size > maxBlock) return;
   std::lock_guard<std::mutex> g(mutex);
+  // A block written again where it is kept (an index block after an update)
+  // changes in place: kept blocks never overlap, so no other one covers it.
+  if (auto it = blocks.find(position); it != blocks.end() && it->second.size == size) {
+    std::memcpy(it->second.bytes.get(), bytes, size);
+    changed();
+    return;
+  }
   forgetLocked(position, size);
   if (blocks.size() >= kMaxBlocks) {
     // Full: the block after this one in the file goes, which is as good as any.
     auto victim = blocks.upper_bound(position);
     blocks.erase(victim == blocks.end() ? blocks.begin() : victim);
   }
-  Block block{size, std::make_unique<unsigned char[]>(size)};
+  Block block{size, std::unique_ptr<unsigned char[]>(new unsigned char[size])};
   std::memcpy(block.bytes.get(), bytes, size);
   blocks.emplace(position, std::move(block));
   changed();
@@ -159,6 +166,15 @@ bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_rela
 
 // ---- pages of record and body files ----------------------------------------
 
+namespace {
+// Room for a whole page, also where fewer bytes are kept (the end of the file),
+// so that an append grows the page in place. Not zeroed: only the bytes kept
+// are ever read.
+std::unique_ptr<unsigned char[]> NewPageBytes() {
+  return std::unique_ptr<unsigned char[]>(new unsigned char[KLVFilePages::kPageSize]);
+}
+}  // namespace
+
 void KLVFilePages::clearLocked() {
   pages.clear();
   size = -1;
@@ -226,7 +242,7 @@ void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigne
       auto victim = pages.upper_bound(start + at);
       pages.erase(victim == pages.end() ? pages.begin() : victim);
     }
-    Page page{n, std::make_unique<unsigned char[]>(n)};
+    Page page{n, NewPageBytes()};
     std::memcpy(page.bytes.get(), bytes + at, n);
     pages[start + at] = std::move(page);
   }
@@ -287,13 +303,19 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
   const auto* in = static_cast<const unsigned char*>(bytes);
   const unsigned long end = position + length;
   for (unsigned long start = position - position % kPageSize; start < end; start += kPageSize) {
+    const unsigned long from = std::max(position, start), to = std::min(end, start + kPageSize);
     auto it = pages.find(start);
     if (it == pages.end()) continue;
     Page& page = it->second;
-    const unsigned long from = std::max(position, start), to = std::min(end, start + kPageSize);
-    // Patched where the page holds every byte written to it; else forgotten.
-    if (ok && to <= start + page.size) std::memcpy(page.bytes.get() + (from - start), in + (from - position), to - from);
-    else pages.erase(it);
+    // Patched where the page holds the bytes before the write, and grown by what
+    // the write adds after its last byte (an append at the end of the file, so
+    // that the next save finds the end kept); else forgotten.
+    if (ok && from <= start + page.size) {
+      std::memcpy(page.bytes.get() + (from - start), in + (from - position), to - from);
+      page.size = std::max(page.size, to - start);
+    } else {
+      pages.erase(it);
+    }
   }
   if (!ok) size = -1;
   else if (size >= 0 && (long long)end > size) size = (long long)end;

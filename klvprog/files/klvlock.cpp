@@ -155,13 +155,31 @@ bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
   return granted;
 }
 
+// The end of a lock request's wait, set by its first refusal: a request
+// granted at once does not read the clock.
+class Deadline {
+public:
+  explicit Deadline(std::chrono::milliseconds wait) : wait_(wait) {}
+  std::chrono::steady_clock::time_point at() {
+    if (!set_) {
+      at_ = std::chrono::steady_clock::now() + wait_;
+      set_ = true;
+    }
+    return at_;
+  }
+
+private:
+  std::chrono::milliseconds wait_;
+  std::chrono::steady_clock::time_point at_{};
+  bool set_ = false;
+};
+
 // Takes the range at once, or waits for it until the deadline while another
 // descriptor holds a conflicting lock.
-bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length,
-                    std::chrono::steady_clock::time_point deadline) {
+bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
   if (setLock(fd, type, start, length)) return true;
   if (errno != EAGAIN && errno != EACCES) return false;
-  return waitForLock(fd, type, start, length, deadline);
+  return waitForLock(fd, type, start, length, deadline.at());
 }
 
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:
@@ -209,7 +227,7 @@ HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, in
 }
 
 bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
-             std::chrono::steady_clock::time_point deadline) {
+             Deadline& deadline) {
   std::uint64_t end = start + length;
   if (mode == KLVFile::exclusiveLock) {
     // One call: the platform grants the whole range or changes nothing.
@@ -249,7 +267,7 @@ bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
 }
 
 bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
-            std::chrono::steady_clock::time_point deadline) {
+            Deadline& deadline) {
   int other = mode == KLVFile::exclusiveLock ? KLVFile::sharedLock : KLVFile::exclusiveLock;
   HeldLock* h = findHeld(t, start, length, other);
   if (!h) return acquire(t, start, length, mode, deadline);   // nothing to change: take it
@@ -340,7 +358,7 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
 
   unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;
   unsigned long waitMs = onlyTry ? 0 : tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(attempts * waitMs);
+  Deadline deadline(std::chrono::milliseconds(attempts * waitMs));
 
   bool ok = false;
   switch (command) {
@@ -366,7 +384,8 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
   const unsigned long requested = offset;
   auto resolveEnd = [&] {
     IResourceLock guard(positionLock);
-    off_t end = isOpen ? ::lseek(handle, 0, SEEK_END) : -1;
+    // The size kept under the file's change counter where it is known.
+    long long end = isOpen ? sizeOnDisk() : -1;
     offset = end < 0 ? 0 : static_cast<unsigned long>(end);
     if (actualOffset) *actualOffset = offset;
   };

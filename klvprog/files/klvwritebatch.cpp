@@ -13,6 +13,8 @@ thread_local bool flushDeferred = false;
 
 KLVWriteBatch::KLVWriteBatch() {
   if (capturingBatch) return;
+  // A save's slot, body and a block of each index, as a rule.
+  changes_.reserve(8);
   capturingBatch = this;
   owner_ = true;
 }

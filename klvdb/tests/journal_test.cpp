@@ -1,0 +1,177 @@
+// The journal's locks and marks. Who keeps whom out: a save holds every index
+// of its table exclusively and takes no lock of the journal's own, so a table
+// that closes (and empties the journal) must wait for those index locks; a
+// table without indexes still serialises its saves through the journal's lock.
+// Which block is made: on a local file system a save marks it in the table's
+// change counter, believed only while the system that wrote it runs.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include "db2test.h"
+#include "klvchange.h"
+#include "klvjournal.h"
+
+using namespace Db2Test;
+
+namespace {
+
+class JournalLock : public ::testing::Test {
+protected:
+  void SetUp() override { KLVFileTesting::setLockWaits(100, 10); }
+  void TearDown() override {
+    KLVFileTesting::setLockWaits(0, 0);
+    KLVJournalTesting::setBootId("");
+  }
+};
+
+// The journal's header: the end of its last block (bytes 12-15).
+uint32_t JournalEnd(const IndexTest::FastDir& dir) {
+  const std::vector<unsigned char> bytes = IndexTest::readAll(dir.path + "item.dbj");
+  return bytes.size() < 16 ? 0 : IndexGet32(bytes.data() + 12);
+}
+
+// Another thread holds every index of the table as a save does between its
+// note and its commit, until released.
+class SaveInTheMiddle {
+public:
+  explicit SaveInTheMiddle(KLVDb* db) : thread_([this, db] {
+    const int rc = LockAllIndexes(0, db, 0);
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      locked_ = rc == RC_OK ? 1 : -1;
+    }
+    changed_.notify_all();
+    std::unique_lock<std::mutex> g(mutex_);
+    changed_.wait(g, [this] { return released_; });
+    if (rc == RC_OK) UnlockAllIndexes(0, db);
+  }) {}
+  ~SaveInTheMiddle() { release(); }
+  bool locked() {
+    std::unique_lock<std::mutex> g(mutex_);
+    changed_.wait(g, [this] { return locked_ != 0; });
+    return locked_ == 1;
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int locked_ = 0;
+  bool released_ = false;
+  std::thread thread_;
+};
+
+TEST_F(JournalLock, ATableClosingWhileAnotherUserSavesLeavesTheJournalAlone) {
+  IndexTest::FastDir dir;
+  auto saver = openShared(dir);
+  for (int32_t n = 1; n <= 5; ++n) ASSERT_EQ(saver->make(n, "saved")->save(), RC_OK);
+  const uint32_t end = JournalEnd(dir);
+  ASSERT_GT(end, 64u) << "the saves are in the journal";
+
+  {
+    auto closer = openShared(dir);
+    SaveInTheMiddle save(saver->db.get());
+    ASSERT_TRUE(save.locked());
+    closer.reset();
+    EXPECT_EQ(JournalEnd(dir), end) << "emptied under a save";
+  }
+  // With nobody saving the last user to close empties it.
+  auto closer = openShared(dir);
+  closer.reset();
+  EXPECT_EQ(JournalEnd(dir), 64u);
+  // The saves are all there for the user who stayed.
+  for (unsigned long n = 1; n <= 5; ++n) {
+    auto rec = saver->get(n, 0);
+    ASSERT_TRUE(rec) << n;
+    EXPECT_EQ(rec->number().value, int32_t(n));
+  }
+}
+
+// Two users saving records of a table without indexes at the same time (other
+// records each, so that no slot lock keeps them apart): each save's block is
+// whole in the journal, one after the other, and the journal's end is the end
+// of the last one.
+TEST_F(JournalLock, SavesIntoATableWithoutIndexesTakeTurnsInTheJournal) {
+  IndexTest::FastDir dir;
+  Table a(dir.path, 0, KLVFile::openSharedCreate), b(dir.path, 0, KLVFile::openSharedCreate);
+  constexpr unsigned long kEach = 150;
+  for (unsigned long n = 1; n <= 2 * kEach; ++n) ASSERT_EQ(a.make(int32_t(n), "first")->save(), RC_OK);
+  const uint32_t before = IndexGet32(IndexTest::readAll(dir.path + "item.dbj").data() + 12);
+  std::atomic<int> failed{0};
+  auto run = [&](Table& t, unsigned long from) {
+    for (unsigned long n = from; n < from + kEach; ++n) {
+      auto rec = t.get(n, 0);
+      if (!rec) {
+        ++failed;
+        continue;
+      }
+      rec->text() = "again";
+      if (rec->save() != RC_OK) ++failed;
+    }
+  };
+  std::thread first(run, std::ref(a), 1), second(run, std::ref(b), kEach + 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(failed.load(), 0);
+  for (unsigned long n = 1; n <= 2 * kEach; ++n) EXPECT_EQ(a.get(n, 0)->text().std(), "again") << n;
+
+  const std::vector<unsigned char> journal = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_GE(journal.size(), 64u);
+  const uint32_t end = IndexGet32(journal.data() + 12), last = IndexGet32(journal.data() + 16);
+  int blocks = 0;
+  uint32_t at = before, lastSeen = 0;
+  while (at < end && at + 24 <= journal.size()) {
+    ASSERT_EQ(std::string(journal.begin() + at, journal.begin() + at + 4), "KLVJ") << "block " << blocks;
+    lastSeen = at;
+    at += 24 + IndexGet32(journal.data() + at + 12);
+    ++blocks;
+  }
+  EXPECT_EQ(at, end);
+  EXPECT_EQ(lastSeen, last);
+  EXPECT_EQ(blocks, 2 * kEach);
+}
+
+// A save's block is marked made in the counter, not in the journal, so the next
+// user repairs nothing; the mark is believed only for that block, and only
+// until the system starts again (the counter is not flushed, the files' last
+// writes may be lost).
+TEST_F(JournalLock, ASaveMadeIsMarkedInTheCounterAndBelievedUntilTheSystemStartsAgain) {
+  IndexTest::FastDir dir;
+  auto saver = openShared(dir);
+  ASSERT_TRUE(saver->db->changes.isMapped()) << "tmpfs is a local file system";
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_EQ(saver->make(n, "saved")->save(), RC_OK);
+  const std::vector<unsigned char> journal = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_GE(journal.size(), 64u);
+  const uint32_t last = IndexGet32(journal.data() + 16);
+  ASSERT_GT(last, 0u);
+  ASSERT_LT(last + 8, journal.size());
+  EXPECT_EQ(journal[last + 8], 0) << "the journal was not written for the mark";
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get()));
+
+  KLVJournalTesting::setBootId("a later start of the system");
+  EXPECT_TRUE(JournalNeedsRepair(saver->db.get())) << "after a restart every block is made again";
+  KLVJournalTesting::setBootId("");
+  std::uint64_t mark = 0;
+  ASSERT_TRUE(saver->db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark));
+  ASSERT_TRUE(saver->db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark + 1));
+  EXPECT_TRUE(JournalNeedsRepair(saver->db.get())) << "a mark of another block";
+  ASSERT_TRUE(saver->db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark));
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get()));
+
+  // Another user who opens the table rebuilds nothing.
+  ITesting::clearShownMessages();
+  auto other = openShared(dir);
+  EXPECT_EQ(other->keys(0).size(), 3u);
+  EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
+}
+
+}  // namespace
