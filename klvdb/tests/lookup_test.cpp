@@ -63,8 +63,9 @@ public:
       held_ = f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK;
       taken_ = true;
       std::this_thread::sleep_for(howLong);
-      if (held_) f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+      // Told before the lock goes: a user waiting for it may run on at once.
       released_ = true;
+      if (held_) f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     });
     while (!taken_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
