@@ -108,6 +108,9 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
   std::vector<std::string> titles;
   for (int i = 0; i < n; ++i) titles.push_back(Title(i));
   const int lookups = 2000;
+  // Each search that reads many items runs this many times: one alone lasts a
+  // few milliseconds, too short to time on a busy machine.
+  const int searches = 20;
   std::vector<std::string> probes;
   for (int k = 0; k < lookups; ++k) probes.push_back(titles[size_t((k * 7919L) % n)]);
   long riverOnes = 0, needles = 0;
@@ -167,11 +170,11 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
       if (Walk(books, text) != needles) std::abort();
     };
     t0 = Clock::now();
-    startsWith();
-    ours[3] = 1 / Seconds(t0);
+    for (int k = 0; k < searches; ++k) startsWith();
+    ours[3] = searches / Seconds(t0);
     t0 = Clock::now();
-    freeText();
-    ours[4] = 1 / Seconds(t0);
+    for (int k = 0; k < searches; ++k) freeText();
+    ours[4] = searches / Seconds(t0);
     if (counts) {
       counts->startsWith[0] = SyscallsPer(CountSyscalls(startsWith), 1);
       counts->freeText[0] = SyscallsPer(CountSyscalls(freeText), 1);
@@ -209,11 +212,13 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
   }
   theirs[2] = lookups / Seconds(t0);
   t0 = Clock::now();
-  if (Rows(starts) != riverOnes) std::abort();
-  theirs[3] = 1 / Seconds(t0);
+  for (int k = 0; k < searches; ++k)
+    if (Rows(starts) != riverOnes) std::abort();
+  theirs[3] = searches / Seconds(t0);
   t0 = Clock::now();
-  if (Rows(text) != needles) std::abort();
-  theirs[4] = 1 / Seconds(t0);
+  for (int k = 0; k < searches; ++k)
+    if (Rows(text) != needles) std::abort();
+  theirs[4] = searches / Seconds(t0);
   if (counts) {
     counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { Rows(starts); }), 1);
     counts->freeText[1] = SyscallsPer(CountSyscalls([&] { Rows(text); }), 1);
