@@ -1,13 +1,19 @@
-# klv_library(NAME LINK <libs...> [TEST_LINK <libs...>])
+# klv_library(NAME [CORE] LINK <libs...> [TEST_LINK <libs...>])
 # A deliverable: the .cpp files of the calling folder's sub-folders (one per
 # subsystem or concern; tests/ and fuzz/ aside) make the shared library NAME;
 # every .cpp of its tests/ folder makes one test program NAME_tests under CTest.
 # Every sub-folder is on the include path, so headers are included by bare name.
 function(klv_library name)
-  cmake_parse_arguments(A "" "" "LINK;TEST_LINK" ${ARGN})
+  cmake_parse_arguments(A "CORE" "" "LINK;TEST_LINK" ${ARGN})
   klv_source_folders(dirs)
   klv_folder_sources(srcs ${dirs})
   add_library(${name} SHARED ${srcs})
+  # CORE: a library every program links at start-up (none is loaded by name), so
+  # its thread-local data can sit in the static block: a walk reaches it once per
+  # row, and the dynamic model costs a call each time.
+  if(A_CORE)
+    target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
+  endif()
   target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${A_LINK})
   klv_tests(${name} ${name} ${A_TEST_LINK})

@@ -153,6 +153,14 @@ struct INDEX_ENTRY_E {
   void setPointer(uint32_t v) { IndexPut32(entryBytes, v); }
 };
 
+// A copy of the position and the first len bytes of an entry (its index's entry
+// length): walks copy entries once a row, and the whole room is 268 bytes.
+inline void IndexCopyEntry(INDEX_ENTRY_E& to, const INDEX_ENTRY_E& from, unsigned int len) {
+  to.blockOffset = from.blockOffset;
+  to.position = from.position;
+  std::memcpy(to.entryBytes, from.entryBytes, len < INDEX_MAX_ENTRY_LEN ? len : INDEX_MAX_ENTRY_LEN);
+}
+
 // Whether an offset can name a block: at 16 + k x 4096. Offsets read from a file
 // are checked with this before a block is read there.
 inline bool IndexIsBlockOffset(uint32_t offset) {

@@ -327,7 +327,7 @@ int Tree::walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* 
     toEntry(b, pos, &candidate);
     int r = keyCall(INDEXCMD_INRANGE, &candidate);
     if (r == RC_OK) {
-      *out = candidate;
+      IndexCopyEntry(*out, candidate, len_);
       return RC_FOUND;
     }
     if (r != RC_OUT_OF_RANGE) return RC_NOT_FOUND;

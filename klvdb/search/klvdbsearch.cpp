@@ -20,6 +20,7 @@ int KLVDbSearch::setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) {
   int rc = IndexFindRebuilding(lock, db, static_cast<unsigned int>(indexNum - 1), &key, &found, this, rec);
   if (rc != RC_FOUND) return rc;
   savedEntry = found;
+  entryLen = INDEX_MAX_ENTRY_LEN;   // found holds every byte
   return RC_OK;
 }
 
@@ -30,8 +31,10 @@ KLVRec* KLVDbSearch::newRecHook(int& result, KLVRec*, int, unsigned long, KLVRec
 
 int KLVDbSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   if (!db || indexNum <= 0 || static_cast<unsigned int>(indexNum) > db->numIndexes) return RC_NOT_FOUND;
-  int rc = IndexEntryControl(1, command, db, &db->indexTags[indexNum - 1], nullptr, &curEntry, nullptr, this);
+  INDEX_TAG* tag = &db->indexTags[indexNum - 1];
+  int rc = IndexEntryControl(1, command, db, tag, nullptr, &curEntry, nullptr, this);
   if (rc == RC_FOUND) {
+    entryLen = tag->entryLen;
     recNum = db->recNumAt(curEntry.pointer());
     positioned = 1;
   }

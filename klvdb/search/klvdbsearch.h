@@ -59,8 +59,8 @@ public:
     return true;
   }
   virtual int usesIndex() { return indexNum > 0; }
-  virtual void restorePosition() { curEntry = savedEntry; }
-  virtual void savePosition() { savedEntry = curEntry; }
+  virtual void restorePosition() { IndexCopyEntry(curEntry, savedEntry, entryLen); }
+  virtual void savePosition() { IndexCopyEntry(savedEntry, curEntry, entryLen); }
   // One step in index indexNum from curEntry: -10003 and the record's number, or
   // the index's result (no record).
   virtual int moveInIndex(int command, KLVDb* db, unsigned long& recNum);
@@ -73,6 +73,9 @@ public:
   KLVIntArray recNumList{0, 0};
   INDEX_ENTRY_E curEntry;
   int32_t positioned = 0;
+  // The entry length of the index the entries last came from: positions are
+  // saved and put back once a row, and only so many of their bytes count.
+  unsigned int entryLen = INDEX_MAX_ENTRY_LEN;
   // 1-based position in recNumList of the record last handed out (0 = none), so
   // that a list naming a record twice is walked by position and always ends.
   int32_t listPosition = 0;

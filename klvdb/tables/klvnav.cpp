@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "klvcachedcast.h"
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvprog.h"
@@ -90,7 +91,7 @@ public:
     held_ = true;
     records_ = 1;
     until_ = std::chrono::steady_clock::now() + kStepTime;
-    cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
+    cover_.emplace(&db_->file);
     heldOn(&tag_->file);
     // Writers wait for the lock: the table stays in the state of this mark.
     id_ = newId();
@@ -160,8 +161,8 @@ private:
     mark_ = stamp_;
     records_ = 1;
     fileReads_ = KLVFile::threadFileReads();
-    cover_ = std::make_unique<KLVFileReadCover>(&db_->file);
-    unlockedReads_ = std::make_unique<KLVFileUnlockedReads>(&tag_->file);
+    cover_.emplace(&db_->file);
+    unlockedReads_.emplace(&tag_->file);
   }
 
   KLVDb* db_;
@@ -175,8 +176,9 @@ private:
   std::chrono::steady_clock::time_point until_;
   std::uint64_t id_;
   std::uint64_t mark_ = 0;
-  std::unique_ptr<KLVFileReadCover> cover_;
-  std::unique_ptr<KLVFileUnlockedReads> unlockedReads_;
+  // In place: a walk takes a step for every record it hands out.
+  std::optional<KLVFileReadCover> cover_;
+  std::optional<KLVFileUnlockedReads> unlockedReads_;
 };
 
 bool AcceptDeleted(unsigned int flags) {
@@ -423,7 +425,7 @@ private:
   // a new one; null when none can be had.
   KLVVDbRec* make(const unsigned char* image, unsigned int flags, KLVRec* reuse) {
     auto* db = static_cast<KLVVDb*>(self_->db);
-    auto* again = dynamic_cast<KLVVDbRec*>(reuse);
+    auto* again = KLVCachedCast<KLVVDbRec>(reuse);
     KLVRec* made = again && again->db == db && !again->saveHooks && !(again->ramFlags & RECFLAG_INUSE) &&
                            again->reusableFor(KLVSlot::type(image))
                        ? again
@@ -537,6 +539,9 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   // short or pass records over unseen. false when it cannot go on.
   bool rebuilt = false;
   INDEX_ENTRY_E from;   // where the walk stood before its last move
+  const unsigned int entryLen = indexed && unsigned(dbSearch->indexNum) <= db->numIndexes
+                                    ? db->indexTags[dbSearch->indexNum - 1].entryLen
+                                    : INDEX_MAX_ENTRY_LEN;
   auto rebuildAndGoOn = [&] {
     if (rebuilt) return false;
     rebuilt = true;
@@ -552,7 +557,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     }
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
-      if (!rebuilt) from = dbSearch->curEntry;
+      if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, entryLen);
       const int moved = dbSearch->moveInIndex(state, db, recNum);
       if (moved != RC_FOUND) {
         // Only what was read under the lock ends a walk or counts as damage.
@@ -653,7 +658,7 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
                  unsigned int flags, KLVSearch* search, unsigned long extra, VariableSource* variable = nullptr) {
   KLVDb* db = self->db;
   if (!search && db) search = db->defaultSearch;
-  auto* dbSearch = dynamic_cast<KLVDbSearch*>(search);
+  auto* dbSearch = KLVCachedCast<KLVDbSearch>(search);
 
   if (dbSearch) {
     int result = RC_NOT_HANDLED;

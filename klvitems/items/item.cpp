@@ -2,6 +2,7 @@
 #include "item.h"
 #include <cstring>
 #include <typeinfo>
+#include "klvcachedcast.h"
 #include "klvfieldvalue.h"
 #include "klvlink.h"
 #include "klvprog.h"
@@ -87,7 +88,7 @@ KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
 bool KLVItem::reusableFor(unsigned long type) {
   // A derived class has members of its own, which a reset here would not reach.
   if (typeid(*this) != typeid(KLVItem) || !recDef || recDef->recType != type) return false;
-  auto* itemDef = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
+  auto* itemDef = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(type, 0));
   if (itemDef != recDef || itemDef->db != db || !resetToNew()) return false;
   // The links are not read from every body: none are left from the last record.
   linkList.destroyAll();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include "item.h"
+#include "klvcachedcast.h"
 #include "klvdatastring.h"
 #include "klvprog.h"
 #include "klvprogram.h"
@@ -143,7 +144,7 @@ KLVSubItemDef::KLVSubItemDef(KLVModule* module, unsigned long type, KLVSubRec* p
 }
 
 bool KLVItemTypeSearch::entryFitsRecord(KLVRec* rec, void* entry) const {
-  auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+  auto* dbRec = KLVCachedCast<KLVDbRec>(rec);
   if (!entry || !dbRec || !dbRec->db || indexNum <= 0 || unsigned(indexNum) > dbRec->db->numIndexes) return true;
   const INDEX_TAG& tag = dbRec->db->indexTags[indexNum - 1];
   if (tag.flags & INDEX_FLAG_QUICKLIST) return true;

@@ -12,37 +12,13 @@
 #include "calendar.h"
 #include "item.h"
 #include "klvdbstrings.h"
+#include "klvcachedcast.h"
 #include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
 namespace {
-
-// dynamic_cast<To*>(from) for the key functions, which ask it of the same search
-// once per entry a walk passes: the cast compares class names at each step of
-// the class tree. Its result lies at the same distance from the object for every
-// object of one class reached through the same base (the same class and the same
-// distance from the whole object's start), so the thread keeps the last answer.
-template <class To, class From>
-To* SearchCast(From* from) {
-  if (!from) return nullptr;
-  struct Last {
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t top = 0;
-    std::ptrdiff_t delta = 0;
-    bool is = false;
-  };
-  thread_local Last last;
-  char* at = reinterpret_cast<char*>(from);
-  const std::type_info* type = &typeid(*from);
-  const std::ptrdiff_t top = at - static_cast<char*>(dynamic_cast<void*>(from));
-  if (type != last.type || top != last.top) {
-    To* to = dynamic_cast<To*>(from);
-    last = {type, top, to ? reinterpret_cast<char*>(to) - at : 0, to != nullptr};
-  }
-  return last.is ? reinterpret_cast<To*>(at + last.delta) : nullptr;
-}
 
 KLVItemDef* IndexDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(INDEX_ITEM_TYPE, 0)); }
 
@@ -101,7 +77,9 @@ int Sign(int d) { return d > 0 ? RC_BEFORE : d < 0 ? RC_AFTER : RC_EQUAL; }
 // Case-insensitive compare of at most n bytes of two zero-terminated texts
 // (n 0: no limit); prefix: only over the length of b.
 int CompareText(const char* a, std::string_view vb, size_t limit, bool prefix) {
-  std::string_view va(a);
+  // Only the first limit bytes (and the one after, which tells where the cut
+  // falls) matter: a key's text is not measured to its end once per entry.
+  std::string_view va(a, limit ? strnlen(a, limit + 1) : std::strlen(a));
   if (limit) {
     va = va.substr(0, IText::cutLength(va, limit));
     vb = vb.substr(0, IText::cutLength(vb, limit));
@@ -164,8 +142,10 @@ private:
 
 // The text before the first wildcard ("*", "?" or "\").
 std::string_view LiteralPrefixOf(const char* text) {
-  std::string_view t(text);
-  return t.substr(0, std::min(t.find_first_of("*?\\"), t.size()));
+  // One pass: the range test asks it for every entry a walk passes.
+  const char* p = text;
+  while (*p && *p != '*' && *p != '?' && *p != '\\') ++p;
+  return std::string_view(text, static_cast<size_t>(p - text));
 }
 
 }  // namespace
@@ -384,7 +364,7 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
     a += sa;
   }
 
-  auto* itemSearch = SearchCast<KLVItemSearch>(search);
+  auto* itemSearch = KLVCachedCast<KLVItemSearch>(search);
   if (!itemSearch) return RC_OK;
   a = key;
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -405,7 +385,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
   // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : SearchCast<KLVItemTypeSearch>(search);
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : KLVCachedCast<KLVItemTypeSearch>(search);
   switch (command) {
     case INDEXCMD_BUILDKEY:
       if (!rec || rec->recType() != builder->indexedRecType) return RC_NOTHING_TO_DO;
@@ -444,7 +424,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : SearchCast<KLVItemTypeSearch>(search);
+  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : KLVCachedCast<KLVItemTypeSearch>(search);
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {

@@ -288,7 +288,7 @@ int KLVItemSearch::chooseMergedIndexes(KLVDb* db, int fallback) {
 // ---- positions of a merged walk ----
 
 void KLVItemSearch::savePosition() {
-  savedEntry = curEntry;
+  IndexCopyEntry(savedEntry, curEntry, entryLen);
   for (int b = 0; b < numMergedIndexes; ++b) {
     mergedIndexes[b].savedValid = mergedIndexes[b].curValid;
     mergedIndexes[b].savedEntry = mergedIndexes[b].curEntry;
@@ -298,7 +298,7 @@ void KLVItemSearch::savePosition() {
 }
 
 void KLVItemSearch::restorePosition() {
-  curEntry = savedEntry;
+  IndexCopyEntry(curEntry, savedEntry, entryLen);
   for (int b = 0; b < numMergedIndexes; ++b) {
     mergedIndexes[b].curValid = mergedIndexes[b].savedValid;
     mergedIndexes[b].curEntry = mergedIndexes[b].savedEntry;
@@ -343,6 +343,7 @@ int KLVItemSearch::setCurIndexEntryFromRec(KLVDbRec* rec, unsigned int lock) {
     savedMergedIndex = b + 1;
   }
   if (savedMergedIndex) savedEntry = mergedIndexes[savedMergedIndex - 1].savedEntry;
+  entryLen = INDEX_MAX_ENTRY_LEN;   // placed whole
   return error ? RC_FAILED : RC_OK;
 }
 
@@ -433,6 +434,7 @@ int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   }
   workingMergedIndex = chosen + 1;
   curEntry = mergedIndexes[chosen].curEntry;
+  entryLen = INDEX_MAX_ENTRY_LEN;   // the merged blocks' entries are kept whole
   recNum = db->recNumAt(curEntry.pointer());
   positioned = 1;
   useBlockValues(chosen);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 #include "item.h"
+#include "klvcachedcast.h"
 #include "klvfieldmatch.h"
 #include "klvprog.h"
 #include "klvvdb.h"
@@ -22,11 +23,13 @@ bool ContainsFolded(const unsigned char* bytes, size_t length, const std::string
   const size_t n = text.size();
   if (n == 0) return true;
   if (length < n) return false;
+  // A letter's two cases differ in bit 0x20 alone: one compare finds both.
   const unsigned char first = static_cast<unsigned char>(text[0]);
-  const unsigned char other = first >= 'A' && first <= 'Z' ? static_cast<unsigned char>(first - 'A' + 'a') : first;
+  const bool letter = first >= 'A' && first <= 'Z';
+  const unsigned char mask = letter ? 0x20 : 0, want = static_cast<unsigned char>(first | mask);
   const unsigned char* end = bytes + (length - n + 1);
   for (const unsigned char* p = bytes; p < end; ++p) {
-    if (*p != first && *p != other) continue;
+    if ((*p | mask) != want) continue;
     size_t i = 1;
     while (i < n && Upper(p[i]) == static_cast<unsigned char>(text[i])) ++i;
     if (i == n) return true;
@@ -75,6 +78,7 @@ void KLVStoredTextTest::setTexts(const std::vector<KLVStoredText>& texts) {
   folded_.clear();
   for (const KLVStoredText& t : texts_) folded_.push_back(Folded(t.text));
   kinds_.clear();
+  last_ = nullptr;
 }
 
 const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, unsigned long type) {
@@ -82,14 +86,20 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
   const unsigned long saves = KLVItemDef::definitionSaves();
   if (navigating != navigating_ || saves != definitionSaves_) {
     kinds_.clear();
+    last_ = nullptr;
     navigating_ = navigating;
     definitionSaves_ = saves;
   }
+  if (last_ && lastType_ == type) return *last_;
   auto known = kinds_.find(type);
-  if (known != kinds_.end()) return *known->second;
+  if (known != kinds_.end()) {
+    lastType_ = type;
+    last_ = known->second.get();
+    return *last_;
+  }
   auto kind = std::make_unique<Kind>();
   // The record that decoding would fill: the navigating record's class for the type.
-  auto* maker = dynamic_cast<KLVVDbRec*>(navigating);
+  auto* maker = KLVCachedCast<KLVVDbRec>(navigating);
   std::unique_ptr<KLVRec> empty(maker ? maker->makeRecordOfType(type, 0) : nullptr);
   if (empty && !(empty->ramFlags & RECFLAG_DISCARD) && typeid(*empty) == typeid(KLVItem) &&
       TextComesFromBody(empty.get(), 0)) {
@@ -101,7 +111,10 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
       kind->heldEmpty.push_back(!textField || RecContainsText(empty.get(), KLVString(t.text.c_str()), 1) != 0);
     }
   }
-  return *kinds_.emplace(type, std::move(kind)).first->second;
+  lastType_ = type;
+  last_ = kind.get();
+  kinds_.emplace(type, std::move(kind));
+  return *last_;
 }
 
 bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length) {

@@ -47,4 +47,7 @@ private:
   KLVRec* navigating_ = nullptr;
   unsigned long definitionSaves_ = 0;
   std::map<unsigned long, std::unique_ptr<Kind>> kinds_;
+  // The kind asked for last: a walk meets one type record after record.
+  unsigned long lastType_ = 0;
+  const Kind* last_ = nullptr;
 };

@@ -40,6 +40,8 @@ TEST(StoredText, BytesContainNoCase) {
       {"\xC3\x89t\xC3\xA9", 5, "\xC3\xA9t", false},   // only a to z ignore case: É is not é
       {"\xC3\xA9t\xC3\xA9", 5, "\xC3\xA9T", true},
       {"[needle]", 8, "{NEEDLE}", false},       // [ and { are no letters
+      {"`home", 5, "@HOME", false},             // ` and @ differ as a and A do, but are no letters
+      {"x@Home", 6, "@home", true},
       {"abc", 3, "", true},
       {"", 0, "a", false},
       {"aaab", 4, "aab", true},                 // a false start before the match

@@ -1,6 +1,7 @@
 #include "idll.h"
 
 #include <dlfcn.h>
+#include <atomic>
 #include <string>
 
 IString IDynamicLinkLibrary::libraryDirectory() {
@@ -38,9 +39,17 @@ IDynamicLinkLibrary::IDynamicLinkLibrary(const IString& name) : path_(fileNameFo
   }
 }
 
-IDynamicLinkLibrary::~IDynamicLinkLibrary() {
-  if (handle_) dlclose(handle_);
+namespace {
+std::atomic<unsigned long> unloadCount{0};
 }
+
+IDynamicLinkLibrary::~IDynamicLinkLibrary() {
+  if (!handle_) return;
+  dlclose(handle_);
+  unloadCount.fetch_add(1, std::memory_order_release);
+}
+
+unsigned long IDynamicLinkLibrary::unloads() { return unloadCount.load(std::memory_order_acquire); }
 
 void* IDynamicLinkLibrary::procAddress(const IString& entryName) const {
   if (!handle_) return nullptr;

@@ -19,6 +19,9 @@ public:
   // The directory that holds the program's libraries (where this platform library lives).
   static IString libraryDirectory();
   static IString fileNameFor(const IString& name);
+  // How many libraries were let go so far: what was kept of a class's type
+  // information (its address) may name another class after one.
+  static unsigned long unloads();
 
 private:
   void* handle_ = nullptr;
