@@ -547,6 +547,45 @@ TEST_F(Faults, APowerCutLosesNoSaveThatReturned) {
   EXPECT_EQ(indexProblems(*t), "");
 }
 
+// Two users of one table saving in turn, each with the journal's header in a
+// mapping of its own and pages of the journal kept, then a power cut: each
+// save's block was put after the other user's last one, so the repair from the
+// journal brings every save back.
+TEST_F(Faults, APowerCutLosesNoSaveOfTwoUsersTakingTurns) {
+  FastDir dir;
+  Reported report;
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              auto t = openTable(dir.path, KLVFile::openSharedCreate);
+              for (int k = 0; k < 20; ++k) reportedSave(out, *t->make(k, "base-" + std::to_string(k)));
+            }),
+            0);
+  const auto disk = snapshot(dir.path);
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              std::unique_ptr<Table> users[2] = {openTable(dir.path, KLVFile::openSharedCreate),
+                                                 openTable(dir.path, KLVFile::openSharedCreate)};
+              for (int k = 0; k < 30; ++k) {
+                Table& t = *users[k % 2];
+                auto rec = k % 3 == 2 ? t.make(100 + k, "new-" + std::to_string(k)) : t.get(unsigned(1 + k % 20));
+                rec->number().value += 40;
+                rec->text() = ("user" + std::to_string(k % 2) + "-" + std::to_string(k)).c_str();
+                reportedSave(out, *rec);
+              }
+              for (auto& t : users) t.release();   // ended as by the power cut: nothing flushed at the close
+            }),
+            0);
+  ASSERT_FALSE(report.inFlight);
+
+  powerCut(dir.path, disk);
+  auto t = openTable(dir.path, KLVFile::openSharedCreate);
+  EXPECT_EQ(t->db->numRecs(), report.committed.size());
+  for (const auto& [n, version] : report.committed) {
+    auto stored = t->get(n);
+    ASSERT_TRUE(stored) << "record " << n;
+    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
+  }
+  EXPECT_EQ(indexProblems(*t), "");
+}
+
 // A disk that fills up at many points of a run of saves, then a power cut: the
 // saves that reported a failure do not come back from the journal, those that
 // returned 0 do.
