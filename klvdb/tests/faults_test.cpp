@@ -256,10 +256,11 @@ TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
   {
     auto t = openTable(dir.path, KLVFile::openSharedCreate);
     for (int k = 0; k < 30; ++k) ASSERT_EQ(saveNew(*t, k, k % 3, "r"), RC_OK);
-    // Room for the intent, the journal's block (body and slot with their file
-    // names) and header, the body and the slot, not for the index blocks.
-    const long long journal = 24 + (11 + 8 + 40) + (11 + 7 + 13) + 64;
-    KLVFileTesting::failWritesAfter(516 + journal + 40 + 13);
+    // Room for the journal's block (body and slot with their file names), the
+    // body and the slot, not for the index blocks. The save's note and the
+    // journal's header are stored in memory mapped onto their files: no writes.
+    const long long journal = 24 + (11 + 8 + 40) + (11 + 7 + 13);
+    KLVFileTesting::failWritesAfter(journal + 40 + 13);
     EXPECT_EQ(saveNew(*t, 77, 1, "r"), RC_OK);
     KLVFileTesting::failWritesAfter(-1);
     EXPECT_EQ(t->db->numRecs(), 31u);
