@@ -199,6 +199,18 @@ protected:
   }
 };
 
+// The table holds exactly the records of the saves that returned 0, each as its
+// last such save left it, and every index verifies clean.
+void expectEverySaveThatReturned(Table& t, const Reported& report) {
+  EXPECT_EQ(t.db->numRecs(), report.committed.size());
+  for (const auto& [n, version] : report.committed) {
+    auto stored = t.get(n);
+    ASSERT_TRUE(stored) << "record " << n;
+    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
+  }
+  EXPECT_EQ(indexProblems(t), "");
+}
+
 }  // namespace
 
 // A disk that fills up in the middle of saves, at many points (inside headers,
@@ -539,13 +551,7 @@ TEST_F(Faults, APowerCutLosesNoSaveThatReturned) {
 
   powerCut(dir.path, disk);
   auto t = openTable(dir.path);
-  EXPECT_EQ(t->db->numRecs(), report.committed.size());
-  for (const auto& [n, version] : report.committed) {
-    auto stored = t->get(n);
-    ASSERT_TRUE(stored) << "record " << n;
-    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
-  }
-  EXPECT_EQ(indexProblems(*t), "");
+  expectEverySaveThatReturned(*t, report);
 }
 
 // Two users of one table saving in turn, each with the journal's header in a
@@ -578,13 +584,7 @@ TEST_F(Faults, APowerCutLosesNoSaveOfTwoUsersTakingTurns) {
 
   powerCut(dir.path, disk);
   auto t = openTable(dir.path, KLVFile::openSharedCreate);
-  EXPECT_EQ(t->db->numRecs(), report.committed.size());
-  for (const auto& [n, version] : report.committed) {
-    auto stored = t->get(n);
-    ASSERT_TRUE(stored) << "record " << n;
-    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
-  }
-  EXPECT_EQ(indexProblems(*t), "");
+  expectEverySaveThatReturned(*t, report);
 }
 
 // A disk that fills up at many points of a run of saves, then a power cut: the
