@@ -2,8 +2,10 @@
 // left half-written.
 #include "klvintent.h"
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -35,10 +37,38 @@ std::string DirectoryOf(const std::string& path) {
 
 // One thread's intent file in one directory. Made on the thread's first save
 // there and erased when the thread ends; a file left behind is a gone user's.
+//
+// On a local file system the file's first page is also mapped into memory: a
+// record written once through the file (which gives it its room on disk) is
+// from then on noted and taken back by a store into the mapping, not a write.
+// Other users read those bytes from the system's cache like written ones, and
+// they stay when the process ends; the disk sees the same bytes either way.
 struct IntentFile {
   KLVFile file;
   unsigned int depth = 0;
+  unsigned char* map = nullptr;
+  size_t mapped = 0;    // bytes of the mapping
+  size_t written = 0;   // bytes of records written through the file
+
+  void mapFirstPage() {
+    if (IsOnNetworkFileSystem(file.handle)) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, file.handle, 0);
+    if (p == MAP_FAILED) return;
+    map = static_cast<unsigned char*>(p);
+    mapped = page;
+  }
+  int put(size_t at, const char* record) {
+    if (map && at + kRecordSize <= std::min(written, mapped)) {
+      std::memcpy(map + at, record, kRecordSize);
+      return RC_OK;
+    }
+    const int rc = file.writeBlock(at, kRecordSize, record);
+    if (rc == RC_OK) written = std::max(written, at + kRecordSize);
+    return rc;
+  }
   ~IntentFile() {
+    if (map) ::munmap(map, mapped);
     if (!file.isOpen) return;
     file.close();
     file.name.eraseFile();
@@ -59,6 +89,7 @@ IntentFile* IntentFileFor(const std::string& directory) {
   // keeps it); what must outlive the system is in the table's journal.
   slot->file.writeThrough = 0;
   slot->file.setFileSize(0);
+  slot->mapFirstPage();
   return slot.get();
 }
 
@@ -158,7 +189,7 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   if (!intents) return false;
   const std::string record = RecordOf({recNum ? recNum : db_->numRecs() + 1, table});
   depth_ = intents->depth;
-  if (intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, record.data()) != RC_OK) return false;
+  if (intents->put(depth_ * kRecordSize, record.data()) != RC_OK) return false;
   ++intents->depth;
   file_ = intents;
   return true;
@@ -182,7 +213,7 @@ KLVSaveIntent::~KLVSaveIntent() {
     // cutting the file would give its page back and the next note take a new
     // one. The file then holds the same bytes whatever was noted.
     static const char none[kRecordSize] = {};
-    intents->file.writeBlock(depth_ * kRecordSize, kRecordSize, none);
+    intents->put(depth_ * kRecordSize, none);
   }
   if (counted_) {
     db_->changes.add(KLVDB_SAVES_SLOT, -1);

@@ -1,5 +1,8 @@
 // The table's journal: a block per save, flushed once; the repair from it.
 #include "klvjournal.h"
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -67,6 +70,107 @@ std::string Directory(const KLVDb* db) {
 // nobody else reaches its journal.
 bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
 
+// The header is read and written by every save. On a local file system the
+// journal's first page is mapped into memory, and once the file holds a header
+// it is read and stored there, without a system call; the flush of the journal
+// takes it to the disk with the save's block. Users that keep pages of the
+// journal learn of each store from its counter, raised after it (this
+// process's own pages go too). So that the next save need not read its block
+// back from the file, the last block this process made is remembered
+// (generation, place, check sum).
+struct MappedHeader {
+  unsigned char* map = nullptr;
+  size_t size = 0;
+  bool holdsHeader = false;   // the file has its header: the mapped bytes are on disk
+  bool raise = false;         // other users keep pages of the journal
+  bool madeKnown = false;
+  uint32_t madeGeneration = 0, madeBlock = 0;
+  unsigned char madeSum[8] = {};
+};
+// Each table's; one guard for all, as the mapped bytes are shared by the threads.
+std::mutex mappedGuard;
+std::map<const KLVDb*, MappedHeader> mappedHeaders;
+
+void MapHeader(KLVDb* db) {
+  KLVFile& journal = db->journal;
+  const bool alone = OpenForOneUser(db);
+  if (!(alone || db->changes.isMapped()) || IsOnNetworkFileSystem(journal.handle)) return;
+  struct stat st {};
+  if (::fstat(journal.handle, &st) != 0) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, journal.handle, 0);
+  if (p == MAP_FAILED) return;
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  MappedHeader& m = mappedHeaders[db];
+  // The mapping of a journal closed without the table (its files erased).
+  if (m.map) ::munmap(m.map, m.size);
+  m = MappedHeader{};
+  m.map = static_cast<unsigned char*>(p);
+  m.size = page;
+  m.holdsHeader = st.st_size >= off_t(kHeaderSize);
+  m.raise = !alone;
+}
+
+void UnmapHeader(KLVDb* db) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  auto m = mappedHeaders.find(db);
+  if (m == mappedHeaders.end()) return;
+  ::munmap(m->second.map, m->second.size);
+  mappedHeaders.erase(m);
+}
+
+// The mapped header, with mappedGuard held; null when there is none yet.
+MappedHeader* MappedHeaderLocked(const KLVDb* db) {
+  auto m = mappedHeaders.find(db);
+  return m == mappedHeaders.end() || !m->second.holdsHeader ? nullptr : &m->second;
+}
+
+bool LoadMappedHeader(KLVDb* db, unsigned char* raw) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  MappedHeader* m = MappedHeaderLocked(db);
+  if (!m) return false;
+  std::memcpy(raw, m->map, kHeaderSize);
+  return true;
+}
+
+bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  MappedHeader* m = MappedHeaderLocked(db);
+  if (!m) return false;
+  std::memcpy(m->map, raw, kHeaderSize);
+  if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+  return true;
+}
+
+// A header written through the file: from now on the mapped bytes are on disk.
+void HeaderWritten(KLVDb* db) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  auto m = mappedHeaders.find(db);
+  if (m != mappedHeaders.end()) m->second.holdsHeader = true;
+}
+
+void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, const unsigned char* sum) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  auto m = mappedHeaders.find(db);
+  if (m == mappedHeaders.end()) return;
+  m->second.madeKnown = true;
+  m->second.madeGeneration = generation;
+  m->second.madeBlock = block;
+  std::memcpy(m->second.madeSum, sum, 8);
+}
+
+// The check sum of the header's last block when it is the one this process
+// made last.
+bool MadeHere(KLVDb* db, const Header& header, unsigned char* sum) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  auto m = mappedHeaders.find(db);
+  if (m == mappedHeaders.end() || !m->second.madeKnown || m->second.madeGeneration != header.generation ||
+      m->second.madeBlock != header.last)
+    return false;
+  std::memcpy(sum, m->second.madeSum, 8);
+  return true;
+}
+
 // The journal open for this table's users; false when it cannot be.
 bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
@@ -80,15 +184,17 @@ bool OpenJournal(KLVDb* db) {
     return false;
   // Flushed where it must be, not at every write.
   db->journal.writeThrough = 0;
+  MapHeader(db);
   // Users on other machines do not share this system's cache of the files: there
   // each save flushes its files before it lets go of its locks.
   db->journalFlushesEachSave = IsOnNetworkFileSystem(db->journal.handle);
   return true;
 }
 
-bool ReadHeader(KLVFile& journal, Header& header) {
+bool ReadHeader(KLVDb* db, Header& header) {
   unsigned char raw[kHeaderSize];
-  if (journal.readBlock(0, kHeaderSize, raw) != RC_OK || std::memcmp(raw, kMagic, 8) != 0) return false;
+  if (!LoadMappedHeader(db, raw) && db->journal.readBlock(0, kHeaderSize, raw) != RC_OK) return false;
+  if (std::memcmp(raw, kMagic, 8) != 0) return false;
   header.generation = IndexGet32(raw + 8);
   header.end = IndexGet32(raw + 12);
   header.last = IndexGet32(raw + 16);
@@ -97,14 +203,17 @@ bool ReadHeader(KLVFile& journal, Header& header) {
   return header.end >= kHeaderSize;
 }
 
-int WriteHeader(KLVFile& journal, const Header& header) {
+int WriteHeader(KLVDb* db, const Header& header) {
   unsigned char raw[kHeaderSize] = {};
   std::memcpy(raw, kMagic, 8);
   IndexPut32(raw + 8, header.generation);
   IndexPut32(raw + 12, header.end);
   IndexPut32(raw + 16, header.last);
   std::memcpy(raw + 20, header.boot.data(), std::min<size_t>(header.boot.size(), kBootIdSize));
-  return journal.writeBlock(0, kHeaderSize, raw) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+  if (StoreMappedHeader(db, raw)) return RC_OK;
+  if (db->journal.writeBlock(0, kHeaderSize, raw) != RC_OK) return RC_WRITE_FAILED;
+  HeaderWritten(db);
+  return RC_OK;
 }
 
 int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
@@ -125,20 +234,24 @@ uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
 }
 
 // After the save's changes reached their files: the block is made.
-void MarkMade(KLVDb* db, uint32_t block, const std::string& bytes) {
+void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
   const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
-  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) return;
+  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) {
+    RememberMade(db, generation, block, sum);
+    return;
+  }
   SetState(db->journal, block, kMade);
 }
 
 bool LastBlockToBeMade(KLVDb* db, const Header& header) {
+  if (header.last == 0) return false;
+  std::uint64_t mark = 0;
+  const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
-  if (header.last == 0 || db->journal.readBlock(header.last + 8, sizeof head, head) != RC_OK || head[0] != kToBeMade)
-    return false;
-  std::uint64_t mark = 0;
-  return !(db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark) &&
-           mark == MadeMark(header.last, head + 8));
+  if (marked && MadeHere(db, header, head + 8) && mark == MadeMark(header.last, head + 8)) return false;
+  if (db->journal.readBlock(header.last + 8, sizeof head, head) != RC_OK || head[0] != kToBeMade) return false;
+  return !(marked && mark == MadeMark(header.last, head + 8));
 }
 
 // Whether the journal holds saves that may be missing from the files.
@@ -273,7 +386,7 @@ int Replay(KLVDb* db, Header& header) {
   if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
   if (header.last != 0 && SetState(db->journal, header.last, kMade) != RC_OK) return RC_WRITE_FAILED;
   header.boot = BootId();
-  if (WriteHeader(db->journal, header) != RC_OK) return RC_WRITE_FAILED;
+  if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return db->journal.flush();
 }
 
@@ -286,7 +399,7 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   header.end = kHeaderSize;
   header.last = 0;
   header.boot = BootId();
-  if (WriteHeader(db->journal, header) != RC_OK) return RC_WRITE_FAILED;
+  if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return flush ? db->journal.flush() : RC_OK;
 }
 
@@ -367,7 +480,7 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db->journal, header) || !NeedsRepair(db, header)) return RC_OK;
+  if (!ReadHeader(db, header) || !NeedsRepair(db, header)) return RC_OK;
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -394,7 +507,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 
   KLVFile& journal = db->journal;
   Header header;
-  if (!ReadHeader(journal, header)) header = Header{1, static_cast<uint32_t>(kHeaderSize), 0, BootId()};
+  if (!ReadHeader(db, header)) header = Header{1, static_cast<uint32_t>(kHeaderSize), 0, BootId()};
   const std::string block = BlockOf(header.generation, body);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
@@ -402,7 +515,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
   header.boot = BootId();
-  if (journal.writeBlock(at, block.size(), block.data()) != RC_OK || WriteHeader(journal, header) != RC_OK ||
+  if (journal.writeBlock(at, block.size(), block.data()) != RC_OK || WriteHeader(db, header) != RC_OK ||
       journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
@@ -427,7 +540,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       return RC_WRITE_FAILED;
     }
   }
-  MarkMade(db, at, block);
+  MarkMade(db, header.generation, at, block);
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
@@ -438,11 +551,14 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 bool JournalNeedsRepair(KLVDb* db) {
   if (!OpenJournal(db)) return false;
   Header header;
-  return ReadHeader(db->journal, header) && NeedsRepair(db, header);
+  return ReadHeader(db, header) && NeedsRepair(db, header);
 }
 
 void JournalClose(KLVDb* db) {
-  if (!db->journal.isOpen) return;
+  if (!db->journal.isOpen) {
+    UnmapHeader(db);
+    return;
+  }
   // The indexes first, in table order, as every save takes them: a save that
   // holds them takes no journal lock (IndexesHeld). One this thread holds
   // already keeps the savers out as it is.
@@ -457,7 +573,7 @@ void JournalClose(KLVDb* db) {
   if (ready &&
       db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
     Header header;
-    if (MarkLeftVoid(db) && ReadHeader(db->journal, header) && header.end > kHeaderSize &&
+    if (MarkLeftVoid(db) && ReadHeader(db, header) && header.end > kHeaderSize &&
         !NeedsRepair(db, header))
       Restart(db, header);
     db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
@@ -468,5 +584,6 @@ void JournalClose(KLVDb* db) {
     std::lock_guard<std::mutex> guard(voidGuard);
     unmarkedVoid.erase(db);
   }
+  UnmapHeader(db);
   db->journal.close();
 }

@@ -25,7 +25,9 @@
 // Where the table's change counter is mapped into memory a block is marked
 // made there instead of by its state (which stays 0): one write less a save.
 // Every block of the generation is then made again in order, which leaves the
-// files as after the last save.
+// files as after the last save. Users that keep pages of the journal watch the
+// table's change counter: it is raised after every change of the header, also
+// when the header is stored through a mapping of the file's first page.
 #pragma once
 #include <string>
 

@@ -199,6 +199,18 @@ protected:
   }
 };
 
+// The table holds exactly the records of the saves that returned 0, each as its
+// last such save left it, and every index verifies clean.
+void expectEverySaveThatReturned(Table& t, const Reported& report) {
+  EXPECT_EQ(t.db->numRecs(), report.committed.size());
+  for (const auto& [n, version] : report.committed) {
+    auto stored = t.get(n);
+    ASSERT_TRUE(stored) << "record " << n;
+    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
+  }
+  EXPECT_EQ(indexProblems(t), "");
+}
+
 }  // namespace
 
 // A disk that fills up in the middle of saves, at many points (inside headers,
@@ -256,10 +268,11 @@ TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
   {
     auto t = openTable(dir.path, KLVFile::openSharedCreate);
     for (int k = 0; k < 30; ++k) ASSERT_EQ(saveNew(*t, k, k % 3, "r"), RC_OK);
-    // Room for the intent, the journal's block (body and slot with their file
-    // names) and header, the body and the slot, not for the index blocks.
-    const long long journal = 24 + (11 + 8 + 40) + (11 + 7 + 13) + 64;
-    KLVFileTesting::failWritesAfter(516 + journal + 40 + 13);
+    // Room for the journal's block (body and slot with their file names), the
+    // body and the slot, not for the index blocks. The save's note and the
+    // journal's header are stored in memory mapped onto their files: no writes.
+    const long long journal = 24 + (11 + 8 + 40) + (11 + 7 + 13);
+    KLVFileTesting::failWritesAfter(journal + 40 + 13);
     EXPECT_EQ(saveNew(*t, 77, 1, "r"), RC_OK);
     KLVFileTesting::failWritesAfter(-1);
     EXPECT_EQ(t->db->numRecs(), 31u);
@@ -538,13 +551,40 @@ TEST_F(Faults, APowerCutLosesNoSaveThatReturned) {
 
   powerCut(dir.path, disk);
   auto t = openTable(dir.path);
-  EXPECT_EQ(t->db->numRecs(), report.committed.size());
-  for (const auto& [n, version] : report.committed) {
-    auto stored = t->get(n);
-    ASSERT_TRUE(stored) << "record " << n;
-    EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
-  }
-  EXPECT_EQ(indexProblems(*t), "");
+  expectEverySaveThatReturned(*t, report);
+}
+
+// Two users of one table saving in turn, each with the journal's header in a
+// mapping of its own and pages of the journal kept, then a power cut: each
+// save's block was put after the other user's last one, so the repair from the
+// journal brings every save back.
+TEST_F(Faults, APowerCutLosesNoSaveOfTwoUsersTakingTurns) {
+  FastDir dir;
+  Reported report;
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              auto t = openTable(dir.path, KLVFile::openSharedCreate);
+              for (int k = 0; k < 20; ++k) reportedSave(out, *t->make(k, "base-" + std::to_string(k)));
+            }),
+            0);
+  const auto disk = snapshot(dir.path);
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              std::unique_ptr<Table> users[2] = {openTable(dir.path, KLVFile::openSharedCreate),
+                                                 openTable(dir.path, KLVFile::openSharedCreate)};
+              for (int k = 0; k < 30; ++k) {
+                Table& t = *users[k % 2];
+                auto rec = k % 3 == 2 ? t.make(100 + k, "new-" + std::to_string(k)) : t.get(unsigned(1 + k % 20));
+                rec->number().value += 40;
+                rec->text() = ("user" + std::to_string(k % 2) + "-" + std::to_string(k)).c_str();
+                reportedSave(out, *rec);
+              }
+              for (auto& t : users) t.release();   // ended as by the power cut: nothing flushed at the close
+            }),
+            0);
+  ASSERT_FALSE(report.inFlight);
+
+  powerCut(dir.path, disk);
+  auto t = openTable(dir.path, KLVFile::openSharedCreate);
+  expectEverySaveThatReturned(*t, report);
 }
 
 // A disk that fills up at many points of a run of saves, then a power cut: the

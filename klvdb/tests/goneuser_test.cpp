@@ -68,4 +68,48 @@ TEST(GoneUsers, ASaveCutShortIsRepairedByTheNextSaveOfAUserWhoHadTheTableOpen) {
   EXPECT_GT(notesLeft, 0) << "some users ended with their note written";
 }
 
+// A user's saves after its first note and take back their notes in place: the
+// file that the other users read names the save under way when its user is
+// killed in the middle of the save's writes, and nothing once a save has
+// returned.
+TEST(GoneUsers, ANoteOfALaterSaveIsInTheFileWhenItsUserIsKilled) {
+  IndexTest::FastDir dir;
+  for (int earlier : {1, 3}) {
+    SCOPED_TRACE(std::to_string(earlier) + " saves before");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      auto gone = openShared(dir);
+      bool ok = true;
+      for (int k = 0; k < earlier; ++k) ok = ok && gone->make(k, "before")->save() == RC_OK;
+      // Every save so far took its note back.
+      for (uintmax_t notes : notesOf(dir, ::getpid())) ok = ok && notes == 0;
+      char answer = ok ? 'y' : 'n';
+      if (::write(fds[1], &answer, 1) != 1) _exit(1);
+      KLVFileTesting::crashAtWrite(2);
+      gone->make(99, "cut short")->save();
+      _exit(0);
+    }
+    ::close(fds[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(fds[0], &answer, 1), 1);
+    ::close(fds[0]);
+    EXPECT_EQ(answer, 'y') << "a save that returned left its note";
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), KLVFileTesting::kCrashExitCode);
+    const std::vector<uintmax_t> notes = notesOf(dir, pid);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], 1u) << "the note of the save cut short";
+
+    auto stays = openShared(dir);
+    std::thread([&] { EXPECT_EQ(stays->make(500 + earlier, "after")->save(), RC_OK); }).join();
+    EXPECT_EQ(indexedNumbers(*stays), storedNumbers(*stays));
+    for (uintmax_t left : notesOf(dir, pid)) EXPECT_EQ(left, 0u) << "the gone user's note was taken care of";
+  }
+}
+
 }  // namespace

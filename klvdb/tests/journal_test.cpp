@@ -174,4 +174,30 @@ TEST_F(JournalLock, ASaveMadeIsMarkedInTheCounterAndBelievedUntilTheSystemStarts
   EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
 }
 
+// A user that reads the journal's header through pages kept of the file (as
+// copies of the program without the header in memory do) sees each save's
+// header: the counter tells it that what it kept was changed.
+TEST_F(JournalLock, AUserThatKeepsPagesOfTheJournalReadsTheHeaderOfEachSave) {
+  IndexTest::FastDir dir;
+  auto saver = openShared(dir);
+  ASSERT_EQ(saver->make(1, "first")->save(), RC_OK);
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(dir.path + "item.dbc", true));
+  KLVFile journal;
+  journal.keepPages(&counter, KLVDB_JOURNAL_COUNTER_SLOT);
+  ASSERT_FALSE(IsError(journal.open((dir.path + "item.dbj").c_str(), KLVFile::openSharedReadWrite)));
+  auto end = [&] {
+    unsigned char header[64];
+    return journal.readBlock(0, sizeof header, header) == RC_OK ? IndexGet32(header + 12) : 0;
+  };
+  for (int32_t n = 2; n <= 4; ++n) {
+    const uint32_t before = end();
+    ASSERT_EQ(before, JournalEnd(dir));
+    ASSERT_EQ(saver->make(n, "next")->save(), RC_OK);
+    EXPECT_GT(JournalEnd(dir), before);
+    EXPECT_EQ(end(), JournalEnd(dir)) << "save " << n;
+  }
+  journal.close();
+}
+
 }  // namespace
