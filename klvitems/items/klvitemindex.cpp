@@ -78,8 +78,10 @@ int Sign(int d) { return d > 0 ? RC_BEFORE : d < 0 ? RC_AFTER : RC_EQUAL; }
 // (n 0: no limit); prefix: only over the length of b.
 int CompareText(const char* a, std::string_view vb, size_t limit, bool prefix) {
   // Only the first limit bytes (and the one after, which tells where the cut
-  // falls) matter: a key's text is not measured to its end once per entry.
-  std::string_view va(a, limit ? strnlen(a, limit + 1) : std::strlen(a));
+  // falls) matter: a key's text is not measured to its end once per entry. A
+  // key from a file whose text fills its room has no terminator: no side is
+  // read past the room a key's text can have.
+  std::string_view va(a, strnlen(a, limit ? limit + 1 : GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE));
   if (limit) {
     va = va.substr(0, IText::cutLength(va, limit));
     vb = vb.substr(0, IText::cutLength(vb, limit));
@@ -107,7 +109,11 @@ int CompareValue(unsigned long type, const unsigned char* pa, const unsigned cha
       return a < b ? RC_AFTER : a > b ? RC_BEFORE : RC_EQUAL;
     }
     case FIELD_TYPE_STRING:
-      return Sign(CompareText(reinterpret_cast<const char*>(pa), reinterpret_cast<const char*>(pb), limit, prefix));
+    {
+      const char* b = reinterpret_cast<const char*>(pb);
+      return Sign(CompareText(reinterpret_cast<const char*>(pa),
+                              std::string_view(b, strnlen(b, GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE)), limit, prefix));
+    }
     default:
       return RC_EQUAL;
   }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +118,28 @@ TEST(ItemsIndexKey, OverlongKeyIsCutWithItsLastTextEnded) {
   ASSERT_EQ(BuildIndexKey(&entry, fields, nullptr, &values), RC_OK);
   EXPECT_EQ(Hex(entry.entryBytes + 8 + 27, 4), "61626300");
   EXPECT_EQ(entry.entryBytes[8 + 31], 0xEE) << "nothing written past the 39-byte entry";
+}
+
+// A key read from a damaged file whose text fills the entry to its end, with
+// no terminator anywhere: the compare stays inside the entry (the address
+// sanitizer sees a read past it) and takes the text as cut at the key's room.
+TEST(ItemsIndexKey, ATextWithoutItsEndIsReadNoFurtherThanTheKey) {
+  const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}};
+  auto damaged = [] {
+    auto e = std::make_unique<INDEX_ENTRY_E>();
+    std::memset(e.get(), 'A', sizeof(INDEX_ENTRY_E));
+    return e;
+  };
+  auto valid = [](const char* text) {
+    auto e = std::make_unique<INDEX_ENTRY_E>();
+    std::memset(e.get(), 0, sizeof(INDEX_ENTRY_E));
+    std::memcpy(e->entryBytes + 8, text, std::strlen(text));
+    return e;
+  };
+  auto a = damaged(), b = damaged(), justA = valid("A"), justB = valid("B");
+  EXPECT_EQ(CompareIndexKey(a.get(), b.get(), fields, nullptr), RC_EQUAL);
+  EXPECT_EQ(CompareIndexKey(a.get(), justB.get(), fields, nullptr), CompareIndexKey(justA.get(), justB.get(), fields, nullptr));
+  EXPECT_NE(CompareIndexKey(a.get(), justA.get(), fields, nullptr), RC_EQUAL) << "the longer text sorts apart";
 }
 
 TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
