@@ -1,6 +1,7 @@
 // Save intents and the repair of the indexes that a gone user's save may have
 // left half-written.
 #include "klvintent.h"
+#include "klvfirstpage.h"
 #include <dirent.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -50,14 +51,7 @@ struct IntentFile {
   size_t mapped = 0;    // bytes of the mapping
   size_t written = 0;   // bytes of records written through the file
 
-  void mapFirstPage() {
-    if (IsOnNetworkFileSystem(file.handle)) return;
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, file.handle, 0);
-    if (p == MAP_FAILED) return;
-    map = static_cast<unsigned char*>(p);
-    mapped = page;
-  }
+  void mapFirstPage() { map = MapFirstPage(file.handle, mapped); }
   int put(size_t at, const char* record) {
     if (map && at + kRecordSize <= std::min(written, mapped)) {
       std::memcpy(map + at, record, kRecordSize);

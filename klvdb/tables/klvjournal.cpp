@@ -1,5 +1,6 @@
 // The table's journal: a block per save, flushed once; the repair from it.
 #include "klvjournal.h"
+#include "klvfirstpage.h"
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,18 +95,18 @@ std::map<const KLVDb*, MappedHeader> mappedHeaders;
 void MapHeader(KLVDb* db) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
-  if (!(alone || db->changes.isMapped()) || IsOnNetworkFileSystem(journal.handle)) return;
+  if (!(alone || db->changes.isMapped())) return;
   struct stat st {};
   if (::fstat(journal.handle, &st) != 0) return;
-  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, journal.handle, 0);
-  if (p == MAP_FAILED) return;
+  size_t page = 0;
+  unsigned char* p = MapFirstPage(journal.handle, page);
+  if (!p) return;
   std::lock_guard<std::mutex> guard(mappedGuard);
   MappedHeader& m = mappedHeaders[db];
   // The mapping of a journal closed without the table (its files erased).
   if (m.map) ::munmap(m.map, m.size);
   m = MappedHeader{};
-  m.map = static_cast<unsigned char*>(p);
+  m.map = p;
   m.size = page;
   m.holdsHeader = st.st_size >= off_t(kHeaderSize);
   m.raise = !alone;

@@ -539,9 +539,6 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   // short or pass records over unseen. false when it cannot go on.
   bool rebuilt = false;
   INDEX_ENTRY_E from;   // where the walk stood before its last move
-  const unsigned int entryLen = indexed && unsigned(dbSearch->indexNum) <= db->numIndexes
-                                    ? db->indexTags[dbSearch->indexNum - 1].entryLen
-                                    : INDEX_MAX_ENTRY_LEN;
   auto rebuildAndGoOn = [&] {
     if (rebuilt) return false;
     rebuilt = true;
@@ -557,7 +554,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     }
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
-      if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, entryLen);
+      if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, dbSearch->entryLen);
       const int moved = dbSearch->moveInIndex(state, db, recNum);
       if (moved != RC_FOUND) {
         // Only what was read under the lock ends a walk or counts as damage.

@@ -1,0 +1,19 @@
+// The first page of a file mapped into memory, shared with every other user of
+// the file: stores into it reach the file as writes would. Only on a local file
+// system, where every user sees the same pages.
+#pragma once
+#include <sys/mman.h>
+#include <unistd.h>
+#include <cstddef>
+#include "klvfile.h"
+
+// The mapping and its size, or null when there is none.
+inline unsigned char* MapFirstPage(int handle, size_t& size) {
+  size = 0;
+  if (IsOnNetworkFileSystem(handle)) return nullptr;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0);
+  if (p == MAP_FAILED) return nullptr;
+  size = page;
+  return static_cast<unsigned char*>(p);
+}
