@@ -153,12 +153,58 @@ struct INDEX_ENTRY_E {
   void setPointer(uint32_t v) { IndexPut32(entryBytes, v); }
 };
 
+// Entry bytes copied and compared in place: a walk does both a few times a row
+// on entries of a dozen to a few dozen bytes, where a library call or a string
+// instruction costs more than the work.
+[[gnu::always_inline]] inline void IndexCopyBytes(unsigned char* to, const unsigned char* from, unsigned int len) {
+  if (len >= 64) {
+    std::memcpy(to, from, len);
+    return;
+  }
+  // The length taken apart by its bits: fixed-size moves and no loop, which the
+  // compiler would turn back into a call.
+  unsigned int at = 0;
+  if (len & 32) std::memcpy(to + at, from + at, 32), at += 32;
+  if (len & 16) std::memcpy(to + at, from + at, 16), at += 16;
+  if (len & 8) std::memcpy(to + at, from + at, 8), at += 8;
+  if (len & 4) std::memcpy(to + at, from + at, 4), at += 4;
+  if (len & 2) std::memcpy(to + at, from + at, 2), at += 2;
+  if (len & 1) to[at] = from[at];
+}
+[[gnu::always_inline]] inline bool IndexSameBytes(const unsigned char* a, const unsigned char* b, unsigned int len) {
+  if (len >= 64) return std::memcmp(a, b, len) == 0;
+  uint64_t differ = 0;
+  unsigned int at = 0;
+  for (; at + 8 <= len; at += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    differ |= x ^ y;
+  }
+  if (len & 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + at, 4);
+    std::memcpy(&y, b + at, 4);
+    differ |= x ^ y;
+    at += 4;
+  }
+  if (len & 2) {
+    uint16_t x, y;
+    std::memcpy(&x, a + at, 2);
+    std::memcpy(&y, b + at, 2);
+    differ |= uint16_t(x ^ y);
+    at += 2;
+  }
+  if (len & 1) differ |= uint8_t(a[at] ^ b[at]);
+  return differ == 0;
+}
+
 // A copy of the position and the first len bytes of an entry (its index's entry
 // length): walks copy entries once a row, and the whole room is 268 bytes.
-inline void IndexCopyEntry(INDEX_ENTRY_E& to, const INDEX_ENTRY_E& from, unsigned int len) {
+[[gnu::always_inline]] inline void IndexCopyEntry(INDEX_ENTRY_E& to, const INDEX_ENTRY_E& from, unsigned int len) {
   to.blockOffset = from.blockOffset;
   to.position = from.position;
-  std::memcpy(to.entryBytes, from.entryBytes, len < INDEX_MAX_ENTRY_LEN ? len : INDEX_MAX_ENTRY_LEN);
+  IndexCopyBytes(to.entryBytes, from.entryBytes, len < INDEX_MAX_ENTRY_LEN ? len : INDEX_MAX_ENTRY_LEN);
 }
 
 // Whether an offset can name a block: at 16 + k x 4096. Offsets read from a file
@@ -189,3 +235,10 @@ int IndexBlockControl(unsigned int unused, int command, INDEX_TAG* tag, INDEX_BL
 int IndexTreeControl(unsigned int unused, int command, KLVDb* db, INDEX_TAG* tag,
                      INDEX_BLOCK_E* scratch, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
                      KLVDbSearch* search);
+// A walk's step (68 next, 69 previous) within the leaf the thread's block holds
+// as the kept blocks gave it and under their current version: true with *rc the
+// step's result when it ends in that leaf, false when the whole step must run
+// (another leaf, another version, the entry not where its position says). The
+// caller needs no lock for the index file, or holds it.
+bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
+                         KLVDbSearch* search, int* rc);

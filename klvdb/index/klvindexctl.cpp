@@ -349,7 +349,9 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
     int rc = tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::lockCommand, 1);
     if (rc != RC_OK) return rc;
   }
-  int result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
+  int result;
+  if (block || !IndexStepInKeptLeaf(command, db, tag, entry, out, search, &result))
+    result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
   if (locked) tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::unlockCommand, 1);
   return result;
 }

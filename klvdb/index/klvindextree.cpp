@@ -36,7 +36,8 @@ struct Pending {
 // are kept in place and only a long run of leaves takes a hash set.
 class Visited {
 public:
-  explicit Visited(uint32_t first) : small_{first}, count_(1) {}
+  // The room is left as it is: only the first count_ places are read.
+  explicit Visited(uint32_t first) : count_(1) { small_[0] = first; }
   // Whether offset is new to the walk; it is visited from now on.
   bool insert(uint32_t offset) {
     for (unsigned int i = 0; i < count_; ++i)
@@ -87,10 +88,10 @@ private:
   int keyCall(int command, INDEX_ENTRY_E* a) {
     return tag_->keyFn(0, command, db_, tag_, nullptr, a, nullptr, search_, 0);
   }
-  void toEntry(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* out) const {
+  [[gnu::always_inline]] void toEntry(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* out) const {
     out->blockOffset = b.offset;
     out->position = int32_t(pos);
-    std::memcpy(out->entryBytes, b.entry(pos, len_), len_);
+    IndexCopyBytes(out->entryBytes, b.entry(pos, len_), len_);
   }
   unsigned int capacity(const INDEX_BLOCK_E& b) const {
     return b.isInterior() ? IndexInteriorCapacity(len_) : IndexLeafCapacity(len_);
@@ -282,7 +283,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   // bytes are the same entry (they hold its pointer) without asking the key function.
   if (probe->blockOffset != 0 && probe->position >= 1 && read(b, probe->blockOffset) == RC_OK && b.isLeaf() &&
       unsigned(probe->position) <= b.count() &&
-      (std::memcmp(b.entry(unsigned(probe->position), len_), probe->entryBytes, len_) == 0 ||
+      (IndexSameBytes(b.entry(unsigned(probe->position), len_), probe->entryBytes, len_) ||
        compare(b, unsigned(probe->position), probe) == RC_EQUAL)) {
     toEntry(b, unsigned(probe->position), out);
     return RC_FOUND;
@@ -721,6 +722,44 @@ struct ScratchUse {
 };
 
 }  // namespace
+
+bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
+                         KLVDbSearch* search, int* rc) {
+  // The same trust as the whole step's: its look-up of the entry takes the
+  // thread's block when these hold, and its walk tests the same entries in the
+  // same order. Only a leaf's end and the first sight of a leaf go the long way.
+  if ((command != DBCMD_NEXT && command != DBCMD_PREV) || !entry || tScratch.busy) return false;
+  const Scratch& kept = tScratch;
+  const unsigned int len = tag->entryLen;
+  if (kept.version == 0 || kept.file != &tag->file || kept.offset != entry->blockOffset || kept.entryLen != len ||
+      len < 4 || len > INDEX_MAX_ENTRY_LEN)
+    return false;
+  const INDEX_BLOCK_E& b = kept.block;
+  const unsigned int count = b.count();
+  if (!b.isLeaf() || entry->position < 1 || unsigned(entry->position) > count ||
+      !IndexSameBytes(b.entry(unsigned(entry->position), len), entry->entryBytes, len) ||
+      tag->file.keptBlocksVersion() != kept.version)
+    return false;
+  ScratchUse use;   // a key function that comes back in takes a block of its own
+  const bool forward = command == DBCMD_NEXT;
+  INDEX_ENTRY_E candidate;
+  candidate.blockOffset = b.offset;
+  for (unsigned int pos = unsigned(entry->position);;) {
+    if (forward ? pos >= count : pos <= 1) return false;
+    pos = forward ? pos + 1 : pos - 1;
+    candidate.position = int32_t(pos);
+    IndexCopyBytes(candidate.entryBytes, b.entry(pos, len), len);
+    const int r = tag->keyFn(0, INDEXCMD_INRANGE, db, tag, nullptr, &candidate, nullptr, search, 0);
+    if (r == RC_OUT_OF_RANGE) continue;
+    if (r != RC_OK) {
+      *rc = RC_NOT_FOUND;
+      return true;
+    }
+    IndexCopyEntry(out ? *out : *entry, candidate, len);
+    *rc = RC_FOUND;
+    return true;
+  }
+}
 
 int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* scratch,
                      INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search) {
