@@ -92,8 +92,8 @@ size_t CutToCharacters(const unsigned char* p, size_t length, size_t limit) {
 // the limit and the one after it, which tells where the cut falls, are read.
 size_t TextLength(const unsigned char* p, size_t room, size_t limit) {
   const size_t scan = limit && limit < room ? limit + 1 : room;
-  size_t n = 0;
-  while (n < scan && p[n]) ++n;
+  const void* end = std::memchr(p, 0, scan);
+  const size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - p) : scan;
   return limit ? CutToCharacters(p, n, limit) : n;
 }
 
