@@ -72,27 +72,50 @@ unsigned int ValueSize(unsigned long type, const unsigned char* p, const unsigne
   }
 }
 
-int Sign(int d) { return d > 0 ? RC_BEFORE : d < 0 ? RC_AFTER : RC_EQUAL; }
+// The bytes a key keeps of a text, whole characters, before its zero byte.
+constexpr size_t kKeyTextBytes = ITEM_INDEX_STRING_LIMIT - 1;
 
-// Case-insensitive compare of at most n bytes of two zero-terminated texts
-// (n 0: no limit); prefix: only over the length of b.
-int CompareText(const char* a, std::string_view vb, size_t limit, bool prefix) {
-  // Only the first limit bytes (and the one after, which tells where the cut
-  // falls) matter: a key's text is not measured to its end once per entry. A
-  // key from a file whose text fills its room has no terminator: no side is
-  // read past the room a key's text can have.
-  std::string_view va(a, strnlen(a, limit ? limit + 1 : GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE));
-  if (limit) {
-    va = va.substr(0, IText::cutLength(va, limit));
-    vb = vb.substr(0, IText::cutLength(vb, limit));
-  }
-  if (prefix && va.size() > vb.size()) va = va.substr(0, vb.size());
-  return IText::compareNoCase(va, vb);
+unsigned int Upper(unsigned int c) { return c - 'a' < 26u ? c - ('a' - 'A') : c; }
+
+// A text's length cut to whole UTF-8 characters of at most limit bytes, as
+// IText::cutLength cuts: past the limit only the byte at it is read.
+size_t CutToCharacters(const unsigned char* p, size_t length, size_t limit) {
+  if (length <= limit) return length;
+  size_t n = limit;
+  while (n > 0 && (p[n] & 0xC0) == 0x80) --n;
+  return n;
 }
 
-// One value of type `type` at pa against one at pb: RC_EQUAL, RC_AFTER (a
-// smaller) or RC_BEFORE (a greater).
-int CompareValue(unsigned long type, const unsigned char* pa, const unsigned char* pb, bool prefix, size_t limit) {
+// The length of the text at p, to its zero byte and never past room (a key
+// from a file whose text fills its room has none); with a limit, cut to it. A
+// key's text is not measured to its end once per entry: only the bytes up to
+// the limit and the one after it, which tells where the cut falls, are read.
+size_t TextLength(const unsigned char* p, size_t room, size_t limit) {
+  const size_t scan = limit && limit < room ? limit + 1 : room;
+  const void* end = std::memchr(p, 0, scan);
+  const size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - p) : scan;
+  return limit ? CutToCharacters(p, n, limit) : n;
+}
+
+// The length of a key's text from its size in the key (its zero byte last,
+// when it has one).
+size_t KeyTextLength(const unsigned char* p, unsigned int size) { return size && !p[size - 1] ? size - 1 : size; }
+
+// Two texts of known lengths, ASCII letters of either case alike, as
+// IText::compareNoCase orders them: RC_EQUAL, RC_AFTER (a smaller) or RC_BEFORE.
+int CompareTexts(const unsigned char* a, size_t la, const unsigned char* b, size_t lb) {
+  const size_t n = la < lb ? la : lb;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const unsigned int x = Upper(a[i]), y = Upper(b[i]);
+    if (x != y) return x < y ? RC_AFTER : RC_BEFORE;
+  }
+  return la == lb ? RC_EQUAL : la < lb ? RC_AFTER : RC_BEFORE;
+}
+
+// One value of a type other than text at pa against one at pb: RC_EQUAL,
+// RC_AFTER (a smaller) or RC_BEFORE (a greater).
+int CompareNumbers(unsigned long type, const unsigned char* pa, const unsigned char* pb) {
   switch (type) {
     case FIELD_TYPE_INT: case FIELD_TYPE_RECNUM: case FIELD_TYPE_SUBRECNUM: case FIELD_TYPE_DURATION: {
       int32_t a = static_cast<int32_t>(IndexGet32(pa)), b = static_cast<int32_t>(IndexGet32(pb));
@@ -108,50 +131,63 @@ int CompareValue(unsigned long type, const unsigned char* pa, const unsigned cha
       std::memcpy(&b, pb, 8);
       return a < b ? RC_AFTER : a > b ? RC_BEFORE : RC_EQUAL;
     }
-    case FIELD_TYPE_STRING:
-    {
-      const char* b = reinterpret_cast<const char*>(pb);
-      return Sign(CompareText(reinterpret_cast<const char*>(pa),
-                              std::string_view(b, strnlen(b, GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE)), limit, prefix));
-    }
     default:
       return RC_EQUAL;
   }
 }
 
-// A value in its key form (zero-terminated strings included).
-struct PackedValue {
-  KLVPackBuffer buffer{0, 64};
-  bool set = false;
-  unsigned long type = 0;
-  // upTo22: only compared over at most 22 characters.
-  explicit PackedValue(const KLVFieldInfo* info, bool upTo22 = false) {
-    if (!info || !info->data) return;
+// Whether a field description holds a value (a text without a call: the range
+// test asks it of three values for every entry a walk passes).
+bool HoldsValue(KLVFieldInfo* info) {
+  if (!info || !info->data) return false;
+  if (info->type == FIELD_TYPE_STRING) return !static_cast<KLVString*>(info->data)->isEmpty();
+  return info->isDataSet() != 0;
+}
+
+// A start, stop or key value in its key form: a text is its own bytes (an
+// empty text when the field is not stored), with its length cut to 22
+// characters as a key's text is; other values are packed as the keys hold them.
+class KeyValue {
+public:
+  explicit KeyValue(const KLVFieldInfo* info) {
     auto* mutableInfo = const_cast<KLVFieldInfo*>(info);
-    if (!mutableInfo->isDataSet()) return;
+    if (!HoldsValue(mutableInfo)) return;
     type = static_cast<unsigned long>(info->type);
-    if (upTo22 && type == FIELD_TYPE_STRING && info->stored) {
-      // A text is its own key form: over 22 characters it compares the same
-      // cut or not, and no buffer is made for every entry of a walk.
-      text_ = reinterpret_cast<const unsigned char*>(static_cast<KLVString*>(info->data)->c_str());
+    if (type == FIELD_TYPE_STRING) {
+      // No buffer is made for a text, the usual key, for every entry of a walk.
+      if (info->stored) text_ = reinterpret_cast<const unsigned char*>(static_cast<KLVString*>(info->data)->c_str());
+      length = TextLength(bytes(), GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE, kKeyTextBytes);
       set = true;
       return;
     }
+    KLVPackBuffer buffer(0, 64);
     set = mutableInfo->packField(buffer, ITEM_INDEX_STRING_LIMIT) == RC_OK;
-    buffer.packByte(0);   // a terminator for a text cut short
+    if (buffer.curOffset) std::memcpy(packed_, buffer.buffer, std::min<size_t>(buffer.curOffset, sizeof packed_));
   }
-  const unsigned char* bytes() const { return text_ ? text_ : buffer.buffer; }
+  const unsigned char* bytes() const { return text_ ? text_ : packed_; }
+
+  bool set = false;
+  unsigned long type = 0;
+  size_t length = 0;   // a text's, to the cut
 
 private:
   const unsigned char* text_ = nullptr;
+  unsigned char packed_[8] = {};   // the widest value a key holds besides texts
 };
 
-// The text before the first wildcard ("*", "?" or "\").
-std::string_view LiteralPrefixOf(const char* text) {
-  // One pass: the range test asks it for every entry a walk passes.
-  const char* p = text;
-  while (*p && *p != '*' && *p != '?' && *p != '\\') ++p;
-  return std::string_view(text, static_cast<size_t>(p - text));
+// The entry's value at a (a text of aLength bytes) against a key value; prefix:
+// a text only over the value's length.
+int CompareWithValue(unsigned long type, const unsigned char* a, size_t aLength, const KeyValue& value, bool prefix) {
+  if (type != FIELD_TYPE_STRING) return CompareNumbers(type, a, value.bytes());
+  return CompareTexts(a, prefix && aLength > value.length ? value.length : aLength, value.bytes(), value.length);
+}
+
+// The length of the text before its first wildcard ("*", "?" or "\"), looked
+// for in at most room bytes.
+size_t LiteralLength(const char* text, size_t room) {
+  size_t n = 0;
+  while (n < room && text[n] && text[n] != '*' && text[n] != '?' && text[n] != '\\') ++n;
+  return n;
 }
 
 }  // namespace
@@ -225,17 +261,18 @@ int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, con
       unsigned long type = fields[i].fieldType;
       unsigned int sa = ValueSize(type, a, aEnd), sb = ValueSize(type, b, bEnd);
       if (sa == 0 || a + sa > aEnd || b + sb > bEnd) return RC_EQUAL;   // past the key's end
-      int rc = CompareValue(type, a, b, false, 0);
+      int rc = type == FIELD_TYPE_STRING ? CompareTexts(a, KeyTextLength(a, sa), b, KeyTextLength(b, sb))
+                                         : CompareNumbers(type, a, b);
       if (rc != RC_EQUAL) return rc;
       a += sa;
       b += sb;
     } else {
       if (!values || i >= values->size()) return RC_EQUAL;
-      PackedValue value(&(*values)[i]);
+      KeyValue value(&(*values)[i]);
       if (!value.set) return RC_EQUAL;
       unsigned int sa = ValueSize(value.type, a, aEnd);
       if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
-      int rc = CompareValue(value.type, a, value.buffer.buffer, true, 0);
+      int rc = CompareWithValue(value.type, a, KeyTextLength(a, sa), value, true);
       if (rc != RC_EQUAL) return rc;
       a += sa;
     }
@@ -273,26 +310,25 @@ KLVFieldInfo* ConditionValue(KLVItemSearch* search, unsigned long fieldNum, unsi
   return nullptr;
 }
 
-// Whether the entry's value at a agrees with a condition value: exactly, texts
-// over their part before the first wildcard (at most 22 characters), amounts to
-// the cent as the conditions compare them.
-bool AgreesWithCondition(unsigned long type, const unsigned char* a, KLVFieldInfo* value) {
+// Whether the entry's value at a (a text of aLength bytes to the cut) agrees
+// with a condition value: exactly, texts over their part before the first
+// wildcard (at most 22 characters), amounts to the cent as the conditions
+// compare them.
+bool AgreesWithCondition(unsigned long type, const unsigned char* a, size_t aLength, KLVFieldInfo* value) {
   if (type == FIELD_TYPE_STRING) {
-    return CompareText(reinterpret_cast<const char*>(a), LiteralPrefixOf(static_cast<KLVString*>(value->data)->c_str()),
-                       22, true) == 0;
+    const char* text = static_cast<KLVString*>(value->data)->c_str();
+    const auto* literal = reinterpret_cast<const unsigned char*>(text);
+    const size_t length = CutToCharacters(literal, LiteralLength(text, kKeyTextBytes + 1), kKeyTextBytes);
+    return aLength >= length && CompareTexts(a, length, literal, length) == RC_EQUAL;
   }
   if (type == FIELD_TYPE_MONEY) {
     double amount;
     std::memcpy(&amount, a, 8);
     return CompareMoney(amount, static_cast<KLVMoney*>(value->data)->amount) != 0;
   }
-  PackedValue packed(value);
-  return packed.set && CompareValue(type, a, packed.buffer.buffer, false, 0) == RC_EQUAL;
+  KeyValue packed(value);
+  return packed.set && CompareNumbers(type, a, packed.bytes()) == RC_EQUAL;
 }
-
-}  // namespace
-
-namespace {
 
 // The upper bound of a walk backwards from the end: -10002 when the entry sorts
 // after every entry in range. A later field counts only while the earlier ones
@@ -303,32 +339,31 @@ int CompareWithStopValues(const INDEX_ENTRY_E* entry, const AIndexedFieldList& f
   const unsigned char* a = entry->entryBytes + 8;
   const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
   for (size_t i = 0; i < fields.size() && i < stopValues.size(); ++i) {
-    PackedValue stop(&stopValues[i]);
+    KeyValue stop(&stopValues[i]);
     if (!stop.set) return RC_EQUAL;
     unsigned int sa = ValueSize(stop.type, a, aEnd);
     if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
-    int rc = CompareValue(stop.type, a, stop.buffer.buffer, true, 0);
+    int rc = CompareWithValue(stop.type, a, KeyTextLength(a, sa), stop, true);
     if (rc != RC_EQUAL) return rc;
-    if (stop.type == FIELD_TYPE_STRING && IText::cutLength(reinterpret_cast<const char*>(stop.buffer.buffer), 22) < 22)
-      return RC_EQUAL;
+    if (stop.type == FIELD_TYPE_STRING && stop.length < kKeyTextBytes) return RC_EQUAL;
     a += sa;
   }
   return RC_EQUAL;
 }
 
-}  // namespace
-
-KLVString LiteralPrefix(const KLVString& text) { return KLVString(std::string(LiteralPrefixOf(text.c_str())).c_str()); }
-
-int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
-  return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);
-}
-
-int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
-                              unsigned long indexedRecType) {
-  if (!search) return RC_OK;
+// IsIndexEntryInSearchRange with the search also as an item search (null when
+// it is none), cast once by the caller.
+int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
+                  KLVItemSearch* itemSearch, unsigned long indexedRecType) {
   const unsigned char* key = entry->entryBytes + 8;
   const unsigned char* aEnd = key + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  // The fields the range test reaches, for the test of the conditions: where
+  // each starts, and a text's length to the cut. Each takes a byte at least.
+  struct Reached {
+    const unsigned char* at;
+    size_t length;
+  } reached[GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE];
+  size_t numReached = 0;
   // Each field is tested by itself. A miss on the first field ends the walk; a
   // miss on a later one ends it only while every earlier field holds the one
   // value that side of the range still allows, since entries further on may
@@ -337,15 +372,19 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
   bool startPinned = true, stopPinned = true;
   const unsigned char* a = key;
   for (size_t i = 0; i < fields.size(); ++i) {
-    unsigned long type = fields[i].fieldType;
-    unsigned int sa = ValueSize(type, a, aEnd);
+    const unsigned long type = fields[i].fieldType;
+    const bool isText = type == FIELD_TYPE_STRING;
+    // A text's size is a walk over it: measured only when a field follows.
+    unsigned int sa = isText ? (a < aEnd ? 1u : 0u) : ValueSize(type, a, aEnd);
     if (sa == 0 || a + sa > aEnd) break;
+    const size_t length = isText ? TextLength(a, static_cast<size_t>(aEnd - a), kKeyTextBytes) : 0;
+    reached[numReached++] = {a, length};
     if (startOpen) {
-      PackedValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr, true);
+      KeyValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr);
       if (!start.set) {
         startOpen = false;
       } else if (TypesAgree(start.type, type, "StartKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareValue(type, a, start.bytes(), false, 22);
+        int rc = CompareWithValue(type, a, length, start, false);
         if (rc == RC_AFTER) return startPinned ? RC_AFTER : RC_OUT_OF_RANGE;
         if (rc != RC_EQUAL) startPinned = false;
       } else {
@@ -353,45 +392,57 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
       }
     }
     if (stopOpen) {
-      PackedValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr, true);
+      KeyValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr);
       if (!stop.set) {
         stopOpen = false;
       } else if (TypesAgree(stop.type, type, "StopKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareValue(type, a, stop.bytes(), true, 22);
+        int rc = CompareWithValue(type, a, length, stop, true);
         if (rc == RC_BEFORE) return stopPinned ? RC_BEFORE : RC_OUT_OF_RANGE;
         // A stop text keeps every longer text that begins with it in range, so
         // it pins the field only when it fills the whole key text.
-        const char* text = reinterpret_cast<const char*>(stop.bytes());
-        if (rc != RC_EQUAL || (type == FIELD_TYPE_STRING && IText::cutLength(text, 22) < 22)) stopPinned = false;
+        if (rc != RC_EQUAL || (isText && stop.length < kKeyTextBytes)) stopPinned = false;
       } else {
         stopPinned = false;
       }
     }
+    if (isText && i + 1 < fields.size()) sa = ValueSize(type, a, aEnd);
     a += sa;
   }
 
-  auto* itemSearch = KLVCachedCast<KLVItemSearch>(search);
   if (!itemSearch) return RC_OK;
-  a = key;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    unsigned long type = fields[i].fieldType;
-    unsigned int sa = ValueSize(type, a, aEnd);
-    if (sa == 0 || a + sa > aEnd) break;
+  for (size_t i = 0; i < numReached; ++i) {
+    const unsigned long type = fields[i].fieldType;
     KLVFieldInfo* value = ConditionValue(itemSearch, fields[i].fieldNum, indexedRecType);
-    if (value && value->data && value->isDataSet() &&
+    if (HoldsValue(value) &&
         TypesAgree(static_cast<unsigned long>(value->type), type, "FieldInfo->type == IndexedFieldInfo->fieldType") &&
-        !AgreesWithCondition(type, a, value))
+        !AgreesWithCondition(type, reached[i].at, reached[i].length, value))
       return RC_OUT_OF_RANGE;
-    a += sa;
   }
   return RC_OK;
+}
+
+}  // namespace
+
+KLVString LiteralPrefix(const KLVString& text) { return KLVString(text.c_str(), LiteralLength(text.c_str(), text.length())); }
+
+int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
+  return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);
+}
+
+int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
+                              unsigned long indexedRecType) {
+  if (!search) return RC_OK;
+  return InSearchRange(entry, fields, search, KLVCachedCast<KLVItemSearch>(search), indexedRecType);
 }
 
 int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
-  // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : KLVCachedCast<KLVItemTypeSearch>(search);
+  // Compares, the most frequent calls of a walk, need no search; range tests,
+  // the next most frequent, cast it their own way.
+  auto* itemSearch = command == INDEXCMD_STARTKEY || command == INDEXCMD_STOPKEY
+                         ? KLVCachedCast<KLVItemTypeSearch>(search)
+                         : nullptr;
   switch (command) {
     case INDEXCMD_BUILDKEY:
       if (!rec || rec->recType() != builder->indexedRecType) return RC_NOTHING_TO_DO;
@@ -410,8 +461,12 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       uint32_t a = IndexGet32(entry->entryBytes + 4), b = IndexGet32(second->entryBytes + 4);
       return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
     }
-    case INDEXCMD_INRANGE:
-      return itemSearch ? IsIndexEntryInSearchRange(entry, builder->fields, itemSearch, builder->indexedRecType) : RC_OK;
+    case INDEXCMD_INRANGE: {
+      // One cast for the usual item search, which is a type search too.
+      auto* items = KLVCachedCast<KLVItemSearch>(search);
+      KLVItemTypeSearch* typed = items ? items : KLVCachedCast<KLVItemTypeSearch>(search);
+      return typed ? InSearchRange(entry, builder->fields, typed, items, builder->indexedRecType) : RC_OK;
+    }
     case INDEXCMD_STARTKEY:
       entry->blockOffset = 0;
       entry->position = 0;

@@ -271,6 +271,53 @@ TEST_F(SearchWalkTest, LaterFieldMissesSkipUnlessEarlierFieldsAreAtTheBound) {
   }
 }
 
+// In-range answers for an index on one text, at its 22-byte cut: a start,
+// stop or "starts with" text counts to the cut in whole characters, as a key
+// holds it; letters compare in either case, other bytes as they are.
+TEST_F(SearchWalkTest, TextsCompareToTheKeysCutInWholeCharacters) {
+  const AIndexedFieldList fields = {{fLast, FIELD_TYPE_STRING}};
+  const std::string q20(20, 'q'), q21(21, 'q'), q22(22, 'q');
+  const std::string eAcute = "\xC3\xA9", bigEAcute = "\xC3\x89", euro = "\xE2\x82\xAC";
+  struct Case {
+    const char* what;
+    std::string start, stop, startsWith, entry;   // empty: none
+    int expected;
+  } cases[] = {
+      {"a start past the cut is equal at it", q22 + "b", "", "", q22 + "a", RC_OK},
+      {"a start's character across the cut is left out whole", q21 + eAcute, "", "", q21 + "a", RC_OK},
+      {"a start's three-byte character across the cut", q20 + euro, "", "", q20 + "a", RC_OK},
+      {"a start ignores case", "QQB", "", "", "qqa", RC_AFTER},
+      {"letters compare as capitals", "_", "", "", "a", RC_AFTER},
+      {"other bytes keep their case", bigEAcute, "", "", eAcute, RC_OK},
+      {"... both ways", eAcute, "", "", bigEAcute, RC_AFTER},
+      {"a stop keeps longer texts", "", "RIVER 1", "", "river 12", RC_OK},
+      {"a stop ends at a greater text", "", "river 1", "", "river 2", RC_BEFORE},
+      {"a stop past the cut", "", q22 + "a", "", q22 + "z", RC_OK},
+      {"starts with, cut in whole characters", "", "", q21 + eAcute + "x", q21 + "b", RC_OK},
+      {"starts with a text past the cut", "", "", q22 + "zz", q22 + "a", RC_OK},
+      {"starts with, up to a star", "", "", "QQ*z", "qqa", RC_OK},
+      {"starts with, up to a question mark", "", "", "q?x", "qa", RC_OK},
+      {"starts with, up to a backslash", "", "", "r\\*", "rb", RC_OK},
+      {"starts with a text longer than the entry", "", "", "qqq", "qq", RC_OUT_OF_RANGE},
+      {"starts with another text", "", "", "qb*", "qa", RC_OUT_OF_RANGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    KLVString start(c.start.c_str()), stop(c.stop.c_str());
+    if (!c.start.empty()) search.addStartValue(fLast, FIELD_TYPE_STRING, &start);
+    if (!c.stop.empty()) search.addStopValue(fLast, FIELD_TYPE_STRING, &stop);
+    if (!c.startsWith.empty()) search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, c.startsWith.c_str(), 0);
+    KLVString text(c.entry.c_str());
+    std::vector<KLVFieldInfo> values(1);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    BuildIndexKey(&entry, fields, nullptr, &values);
+    EXPECT_EQ(IsIndexEntryInSearchRange(&entry, fields, &search, person), c.expected);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
 // Conditions of one-of lists over three types, each with its own index on the
 // name, walked as one order: key order, equal keys in record order.
 class MergedWalkTest : public SearchWalkTest {
