@@ -68,6 +68,12 @@ struct Scratch {
   uint32_t offset = 0;
   unsigned int entryLen = 0;
   std::uint64_t version = 0;   // 0: the block holds nothing to use again
+
+  // Whether the block is the one at `at` of file f as its kept blocks gave it,
+  // for entries of len bytes; under `version`, which the caller checks.
+  bool names(const KLVFile* f, uint32_t at, unsigned int len) const {
+    return version != 0 && file == f && offset == at && entryLen == len;
+  }
 };
 constinit thread_local Scratch tScratch{};
 
@@ -203,8 +209,7 @@ bool Tree::inOrder(const INDEX_BLOCK_E& b) {
 int Tree::read(INDEX_BLOCK_E& b, uint32_t offset) {
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   const std::uint64_t version = kept ? tag_->file.keptBlocksVersion() : 0;
-  if (version != 0 && kept->version == version && kept->offset == offset && kept->file == &tag_->file &&
-      kept->entryLen == len_) {
+  if (version != 0 && kept->version == version && kept->names(&tag_->file, offset, len_)) {
     fromFile_ = false;
     return RC_OK;
   }
@@ -731,9 +736,7 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
   if ((command != DBCMD_NEXT && command != DBCMD_PREV) || !entry || tScratch.busy) return false;
   const Scratch& kept = tScratch;
   const unsigned int len = tag->entryLen;
-  if (kept.version == 0 || kept.file != &tag->file || kept.offset != entry->blockOffset || kept.entryLen != len ||
-      len < 4 || len > INDEX_MAX_ENTRY_LEN)
-    return false;
+  if (!kept.names(&tag->file, entry->blockOffset, len)) return false;
   const INDEX_BLOCK_E& b = kept.block;
   const unsigned int count = b.count();
   if (!b.isLeaf() || entry->position < 1 || unsigned(entry->position) > count ||
