@@ -224,7 +224,8 @@ private:
 // under; a later step trusts it only when the table was not written since: the
 // step sees the same write mark, and the counters of the record and body files
 // (raised around every write, a save's or not) hold the values they had before
-// the run was read.
+// the run was read. Files open for one user have no steps: there the run holds
+// while this process, the only one that writes them, has not changed them.
 class RunStamp {
 public:
   // Before a run is read.
@@ -233,13 +234,19 @@ public:
     step_ = step.id();
     mark_ = step.mark();
     if (mark_ && !counts(db, data_, body_)) mark_ = 0;
+    if (!mark_ && !oneUser(db, data_, body_)) data_ = body_ = 0;
   }
   // Whether the run read since take still holds under step.
   bool holds(KLVVDb* db, const LockStep& step) {
     if (table_ != db->filesIdentity()) return false;
     if (step_ == step.id()) return true;
     std::uint64_t data = 0, body = 0;
-    if (!mark_ || mark_ != step.mark() || !counts(db, data, body) || data != data_ || body != body_) return false;
+    if (mark_) {
+      if (mark_ != step.mark() || !counts(db, data, body)) return false;
+    } else if (!data_ || !oneUser(db, data, body)) {
+      return false;
+    }
+    if (data != data_ || body != body_) return false;
     step_ = step.id();
     return true;
   }
@@ -249,6 +256,11 @@ private:
   static bool counts(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
     return db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, data) &&
            db->changes.read(KLVDB_BODY_COUNTER_SLOT, body);
+  }
+  static bool oneUser(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
+    data = db->file.oneUserVersion();
+    body = db->bodyFile.oneUserVersion();
+    return data && body;
   }
   std::uint64_t table_ = 0, step_ = 0, mark_ = 0, data_ = 0, body_ = 0;
 };
@@ -265,9 +277,12 @@ public:
     if (db->uses8BitTypes) return db->readSlot(recNum, image);
     const bool held = count_ && slotStamp_.holds(db, step);
     if (!held || recNum < first_ || recNum >= first_ + count_) {
-      slots_ = held ? std::min(2 * slots_, kMostSlots) : kFirstSlots;
+      // A walk that goes on beside the run doubles it; one that starts
+      // elsewhere (a later walk, say) starts afresh.
+      const bool goesOn = held && (recNum < first_ ? first_ - recNum <= slots_ : recNum - (first_ + count_) < slots_);
+      slots_ = goesOn ? std::min(2 * slots_, kMostSlots) : kFirstSlots;
       // Forward runs start at the record asked for, backward runs end there.
-      const bool backward = held && recNum < first_;
+      const bool backward = goesOn && recNum < first_;
       count_ = 0;
       if (recNum > n) return db->readSlot(recNum, image);
       const unsigned long from = !backward ? recNum : recNum > slots_ ? recNum - slots_ + 1 : 1;
@@ -291,19 +306,26 @@ public:
     const bool held = !bodies_.empty() && bodyStamp_.holds(db, step);
     if (length && held && offset >= start_ && offset + length <= start_ + bodies_.size()) {
       bytes = bodies_.data() + (offset - start_);
+      lastInRun_ = true;
       return RC_OK;
     }
     if (length == 0) return RC_OK;   // lies nowhere
     // A body far from the run (saved again at the end of the file, say) is read
-    // alone: the run goes on serving the bodies around it.
+    // alone: the run goes on serving the bodies around it. When the body
+    // before was far from it too, the walk has left the run (or began
+    // elsewhere): a new run starts at this body.
     const unsigned long end = start_ + bodies_.size();
-    const bool backward = held && offset < start_;
-    if (held && (backward ? start_ - offset > runBytes_ : offset >= end && offset - end > runBytes_)) {
+    const bool far = held && (offset < start_ ? start_ - offset > runBytes_ : offset >= end && offset - end > runBytes_);
+    if (far && lastInRun_) {
+      lastInRun_ = false;
       const int rc = db->readBodyBytes(image, alone_, knownSize);
       bytes = alone_.data();
       return rc;
     }
-    runBytes_ = held ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
+    const bool goesOn = held && !far;
+    const bool backward = goesOn && offset < start_;
+    lastInRun_ = true;
+    runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
     bodyStamp_.take(db, step);
     if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):
@@ -344,6 +366,7 @@ private:
   unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
   std::vector<unsigned char> images_;
   unsigned long start_ = 0, runBytes_ = kFirstBytes;
+  bool lastInRun_ = true;   // the last body handed out came from the run
   std::vector<unsigned char> bodies_;
   std::vector<unsigned char> alone_;
 };

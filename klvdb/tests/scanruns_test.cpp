@@ -6,14 +6,18 @@
 // what the files hold now; walks of two tables on one thread, and a walk
 // started while another one makes its record, keep to their own bytes; a
 // search's test of the stored bytes passes over only records that cannot
-// match.
+// match. On a table open for one user the runs hold from one newRec to the next
+// until this process changes the table, from any thread or in a write batch.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include "db2test.h"
+#include "klvwritebatch.h"
 
 using namespace Db2Test;
 
@@ -134,35 +138,94 @@ const WalkOrder kOrders[] = {
     {"through an index that jumps", 1, keysApart},
 };
 
-// The reader walks part of the way (its runs then hold what is ahead), the
-// change comes, and the walk goes on to the end.
-void walkGoesOnAfterEachChange(Writer writer) {
+// Each walk order, change and direction, in a new directory.
+template <class Case>
+void forEachCase(Case run) {
   for (const WalkOrder& o : kOrders)
   for (const Change& c : kChanges) {
     for (const bool forward : {true, false}) {
       SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward"));
       ScratchDir dir;
-      {
-        auto w = openShared(dir);
-        fill(*w, 40, o.key);
-      }
-      const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
-      auto reader = openShared(dir);
-      OrderSearch order(o.index);
-      Walker walk(*reader, order);
-      ASSERT_TRUE(walk.step(first));
-      for (int i = 1; i < 10; ++i) ASSERT_TRUE(walk.step(next));
-      const std::vector<Got> before = walk.got;
-      writer(dir, c.run);
-      walk.toEnd(next);
-      std::vector<Got> want = freshWalk(dir, first, next, o.index);
-      // The fresh walk from the same start: what the reader has not yet handed out.
-      auto at = std::find_if(want.begin(), want.end(), [&](const Got& g) { return g.recNum == before.back().recNum; });
-      ASSERT_NE(at, want.end());
-      want.erase(want.begin(), at + 1);
-      EXPECT_EQ(std::vector<Got>(walk.got.begin() + long(before.size()), walk.got.end()), want);
+      run(dir, o, c, forward ? DBCMD_FIRST : DBCMD_LAST, forward ? DBCMD_NEXT : DBCMD_PREV);
     }
   }
+}
+
+// Starts walk and takes it ten records on: its runs then hold what is ahead.
+void walkTen(Walker& walk, int first, int next) {
+  ASSERT_TRUE(walk.step(first));
+  for (int i = 1; i < 10; ++i) ASSERT_TRUE(walk.step(next));
+}
+
+// What walk handed out after its first `before` records is what a fresh walk
+// from the same start hands out after the last of them.
+void expectGoesOnAsFresh(const Walker& walk, size_t before, std::vector<Got> fresh) {
+  ASSERT_GE(walk.got.size(), before);
+  const unsigned long last = walk.got[before - 1].recNum;
+  auto at = std::find_if(fresh.begin(), fresh.end(), [&](const Got& g) { return g.recNum == last; });
+  ASSERT_NE(at, fresh.end());
+  fresh.erase(fresh.begin(), at + 1);
+  EXPECT_EQ(std::vector<Got>(walk.got.begin() + long(before), walk.got.end()), fresh);
+}
+
+// The reader walks part of the way, the change comes, and the walk goes on to
+// the end.
+void walkGoesOnAfterEachChange(Writer writer) {
+  forEachCase([&](const ScratchDir& dir, const WalkOrder& o, const Change& c, int first, int next) {
+    {
+      auto w = openShared(dir);
+      fill(*w, 40, o.key);
+    }
+    auto reader = openShared(dir);
+    OrderSearch order(o.index);
+    Walker walk(*reader, order);
+    walkTen(walk, first, next);
+    const size_t before = walk.got.size();
+    writer(dir, c.run);
+    walk.toEnd(next);
+    expectGoesOnAsFresh(walk, before, freshWalk(dir, first, next, o.index));
+  });
+}
+
+// A table open for one user changes only through its own open: from the
+// walking thread, from another thread, or by saves into a write batch of the
+// walking thread, inside which the walk goes on (and sees them).
+enum class OwnWriter { thisThread, anotherThread, batch };
+
+// What a thread that walked nothing yet walks of t in that direction.
+std::vector<Got> freshWalkOnAnotherThread(Table& t, int first, int next, int index) {
+  std::vector<Got> got;
+  std::thread([&] {
+    OrderSearch order(index);
+    Walker w(t, order);
+    if (w.step(first)) w.toEnd(next);
+    got = w.got;
+  }).join();
+  return got;
+}
+
+void oneUserWalkGoesOnAfterEachChange(OwnWriter writer) {
+  forEachCase([&](const ScratchDir& dir, const WalkOrder& o, const Change& c, int first, int next) {
+    Table t(dir.path, 1, KLVFile::openCreate);
+    ASSERT_EQ(t.open(), RC_OK);
+    fill(t, 40, o.key);
+    OrderSearch order(o.index);
+    Walker walk(t, order);
+    walkTen(walk, first, next);
+    const size_t before = walk.got.size();
+    std::optional<KLVWriteBatch> batch;
+    if (writer == OwnWriter::batch) batch.emplace();
+    if (writer == OwnWriter::anotherThread) std::thread([&] { c.run(t); }).join();
+    else c.run(t);
+    walk.toEnd(next);
+    if (batch) {
+      batch->stop();
+      ASSERT_FALSE(batch->changes().empty());
+      for (size_t i = 0; i < batch->changes().size(); ++i) ASSERT_EQ(batch->apply(i), RC_OK);
+      batch.reset();
+    }
+    expectGoesOnAsFresh(walk, before, freshWalkOnAnotherThread(t, first, next, o.index));
+  });
 }
 
 // test, given a new table of one index, in each open mode.
@@ -182,6 +245,18 @@ void inEachMode(Test test) {
 TEST(ScanRuns, AWalkGoingOnAfterAChangeThroughAnotherOpenFileSeesIt) { walkGoesOnAfterEachChange(inThisProcess); }
 
 TEST(ScanRuns, AWalkGoingOnAfterAChangeOfAnotherProcessSeesIt) { walkGoesOnAfterEachChange(inAnotherProcess); }
+
+TEST(ScanRuns, AOneUserWalkGoingOnAfterAChangeOfItsOwnThreadSeesIt) {
+  oneUserWalkGoesOnAfterEachChange(OwnWriter::thisThread);
+}
+
+TEST(ScanRuns, AOneUserWalkGoingOnAfterAChangeOfAnotherThreadSeesIt) {
+  oneUserWalkGoesOnAfterEachChange(OwnWriter::anotherThread);
+}
+
+TEST(ScanRuns, AOneUserWalkGoingOnInsideAWriteBatchSeesTheChangesItHolds) {
+  oneUserWalkGoesOnAfterEachChange(OwnWriter::batch);
+}
 
 // Two tables with the same record numbers, walked by turns on one thread, in
 // both modes.

@@ -350,6 +350,12 @@ std::uint64_t KLVFile::keptBlocksVersion() {
   return KLVFileAccess::readsUnlocked(this) ? blocks_->unlockedVersion() : 0;
 }
 
+std::uint64_t KLVFile::oneUserVersion() {
+  if (!pages_ || pages_->counter || isSharingMode(openMode)) return 0;
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;
+  return pages_->ownVersion();
+}
+
 void KLVFile::startKeeping() {
   delete blocks_;
   blocks_ = nullptr;

@@ -176,6 +176,13 @@ public:
   // same read while the value is the same. 0 when the thread's reads would not
   // come from the kept blocks now.
   std::uint64_t keptBlocksVersion();
+  // For a record or body file open for one user (keepPages), which only this
+  // process can change: a value that stays the same while the file's bytes and
+  // size do, and that no other open file had; what the calling thread read of
+  // the file under it still holds while the value is the same. 0 for shared
+  // files, while a write is under way, and while a write batch of the calling
+  // thread holds changes to the file (its reads see them, and later ones).
+  std::uint64_t oneUserVersion();
   // Keeps what is read of a record or body file in pages (klvfilecache.h),
   // used by every thread without a lock while slot of counter holds the value
   // seen when they were read; on a file open for one user always. Every write

@@ -175,6 +175,10 @@ std::unique_ptr<unsigned char[]> NewPageBytes() {
 }
 }  // namespace
 
+void KLVFilePages::changedOwn() {
+  ownVersion_.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 void KLVFilePages::clearLocked() {
   pages.clear();
   size = -1;
@@ -261,6 +265,7 @@ void KLVFilePages::keepSize(long long value, std::uint64_t stamp) {
 bool KLVFilePages::beforeWrite() {
   std::lock_guard<std::mutex> g(mutex);
   ++writing;
+  ownVersion_.store(0, std::memory_order_release);
   if (!counter) return true;
   // The pages stay only when they were right up to this write: the value seen
   // is still in the slot and is replaced by this one in the same step.
@@ -272,7 +277,7 @@ bool KLVFilePages::beforeWrite() {
     value = counter->raise(slot);
   }
   if (value == 0) {
-    --writing;
+    if (--writing == 0) changedOwn();
     known = false;
     return false;
   }
@@ -283,6 +288,7 @@ bool KLVFilePages::beforeWrite() {
 
 void KLVFilePages::afterChangeLocked() {
   if (writing > 0) --writing;
+  if (writing == 0) changedOwn();
   if (!counter) return;
   // Readers that read while the write was under way took the first value: the
   // second one tells them. When another user raised the slot meanwhile, this

@@ -107,7 +107,9 @@ struct KLVFilePages {
   // keeping false: nothing is kept (the benchmark's figures without), but the
   // writes still raise the slot for the users that keep pages.
   KLVFilePages(KLVChangeCounter* counter, unsigned int slot, bool keeping)
-      : counter(counter), slot(slot), keeping(keeping) {}
+      : counter(counter), slot(slot), keeping(keeping) {
+    changedOwn();
+  }
 
   // A copy of size bytes at position into buffer, when kept pages hold them all
   // and nobody changed the file since they were read.
@@ -133,6 +135,11 @@ struct KLVFilePages {
   void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
   void afterResize(unsigned long end, bool ok);
 
+  // What the file held when this process last changed it, for a file open for
+  // one user (KLVFile::oneUserVersion): a value that no pages of any file had,
+  // renewed after every write and size change; 0 while one is under way.
+  std::uint64_t ownVersion() const { return ownVersion_.load(std::memory_order_acquire); }
+
   // Whether a value in the slot other than the one seen shows a change: the
   // pages are dropped then. Called with mutex held.
   bool currentLocked();
@@ -154,4 +161,8 @@ struct KLVFilePages {
     std::unique_ptr<unsigned char[]> bytes;
   };
   std::map<unsigned long, Page> pages;   // by the page's position
+
+private:
+  void changedOwn();
+  std::atomic<std::uint64_t> ownVersion_{0};
 };
