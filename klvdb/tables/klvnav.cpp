@@ -226,24 +226,45 @@ private:
 // (raised around every write, a save's or not) hold the values they had before
 // the run was read. Files open for one user have no steps: there the run holds
 // while this process, the only one that writes them, has not changed them.
+// What a table's record and body files open for one user hold
+// (KLVFile::oneUserVersion), asked once per step: a value older than the files
+// only makes a run look changed.
+class OwnVersions {
+public:
+  bool get(KLVVDb* db, const LockStep& step, std::uint64_t& data, std::uint64_t& body) {
+    if (step_ != step.id() || table_ != db->filesIdentity()) {
+      step_ = step.id();
+      table_ = db->filesIdentity();
+      data_ = db->file.oneUserVersion();
+      body_ = db->bodyFile.oneUserVersion();
+    }
+    data = data_;
+    body = body_;
+    return data && body;
+  }
+
+private:
+  std::uint64_t step_ = 0, table_ = 0, data_ = 0, body_ = 0;
+};
+
 class RunStamp {
 public:
   // Before a run is read.
-  void take(KLVVDb* db, const LockStep& step) {
+  void take(KLVVDb* db, const LockStep& step, OwnVersions& own) {
     table_ = db->filesIdentity();
     step_ = step.id();
     mark_ = step.mark();
     if (mark_ && !counts(db, data_, body_)) mark_ = 0;
-    if (!mark_ && !oneUser(db, data_, body_)) data_ = body_ = 0;
+    if (!mark_ && !own.get(db, step, data_, body_)) data_ = body_ = 0;
   }
   // Whether the run read since take still holds under step.
-  bool holds(KLVVDb* db, const LockStep& step) {
+  bool holds(KLVVDb* db, const LockStep& step, OwnVersions& own) {
     if (table_ != db->filesIdentity()) return false;
     if (step_ == step.id()) return true;
     std::uint64_t data = 0, body = 0;
     if (mark_) {
       if (mark_ != step.mark() || !counts(db, data, body)) return false;
-    } else if (!data_ || !oneUser(db, data, body)) {
+    } else if (!data_ || !own.get(db, step, data, body)) {
       return false;
     }
     if (data != data_ || body != body_) return false;
@@ -257,11 +278,6 @@ private:
     return db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, data) &&
            db->changes.read(KLVDB_BODY_COUNTER_SLOT, body);
   }
-  static bool oneUser(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
-    data = db->file.oneUserVersion();
-    body = db->bodyFile.oneUserVersion();
-    return data && body;
-  }
   std::uint64_t table_ = 0, step_ = 0, mark_ = 0, data_ = 0, body_ = 0;
 };
 
@@ -271,11 +287,11 @@ public:
   static constexpr unsigned long kFirstSlots = 32, kMostSlots = 512;
   static constexpr unsigned long kFirstBytes = 4096, kMostBytes = 65536;
 
-  // The slot of recNum (at most n, the last record).
+  // The slot of recNum (at most n, the last record; 0: not known yet).
   int slot(KLVVDb* db, const LockStep& step, unsigned long recNum, unsigned long n,
            unsigned char image[KLVVDB_SLOT_SIZE]) {
     if (db->uses8BitTypes) return db->readSlot(recNum, image);
-    const bool held = count_ && slotStamp_.holds(db, step);
+    const bool held = count_ && slotStamp_.holds(db, step, own_);
     if (!held || recNum < first_ || recNum >= first_ + count_) {
       // A walk that goes on beside the run doubles it; one that starts
       // elsewhere (a later walk, say) starts afresh.
@@ -284,11 +300,12 @@ public:
       // Forward runs start at the record asked for, backward runs end there.
       const bool backward = goesOn && recNum < first_;
       count_ = 0;
+      if (n == 0) n = db->numRecs();
       if (recNum > n) return db->readSlot(recNum, image);
       const unsigned long from = !backward ? recNum : recNum > slots_ ? recNum - slots_ + 1 : 1;
       const unsigned long count = std::min(slots_, n - from + 1);
       images_.resize(count * KLVVDB_SLOT_SIZE);
-      slotStamp_.take(db, step);
+      slotStamp_.take(db, step, own_);
       if (db->readSlots(from, count, images_.data()) != RC_OK) return db->readSlot(recNum, image);
       first_ = from;
       count_ = count;
@@ -303,7 +320,7 @@ public:
     const unsigned long offset = KLVSlot::offset(image);
     length = KLVSlot::length(image);
     bytes = nullptr;
-    const bool held = !bodies_.empty() && bodyStamp_.holds(db, step);
+    const bool held = !bodies_.empty() && bodyStamp_.holds(db, step, own_);
     if (length && held && offset >= start_ && offset + length <= start_ + bodies_.size()) {
       bytes = bodies_.data() + (offset - start_);
       lastInRun_ = true;
@@ -326,7 +343,7 @@ public:
     const bool backward = goesOn && offset < start_;
     lastInRun_ = true;
     runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
-    bodyStamp_.take(db, step);
+    bodyStamp_.take(db, step, own_);
     if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):
       // the body alone decides.
@@ -362,6 +379,7 @@ private:
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
+  OwnVersions own_;
   RunStamp slotStamp_, bodyStamp_;
   unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
   std::vector<unsigned char> images_;
@@ -398,7 +416,8 @@ thread_local RecordRuns RunsLease::shared_;
 class VariableSource : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
-  // Slots and bodies from the runs of a walk in record order (n: the last record).
+  // Slots and bodies from the runs of a walk in record order (n: the last
+  // record; 0 when the runs are to ask).
   // ordered: the walk is in record order; else it follows an index, and uses
   // the runs only while it goes through neighbouring records.
   void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n, bool ordered) {
@@ -516,9 +535,10 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     recNum = search->pinnedRecNum;
   }
   const bool byNumber = state == DBCMD_RECNUM;
-  // A record read by number needs only to exist; walks need the last number.
-  const unsigned long n = byNumber ? 0 : db->numRecs();
   const bool indexed = dbSearch && dbSearch->usesIndex() && !byNumber;
+  // A record read by number, or named by an index entry, needs only to exist;
+  // other walks need the last number.
+  const unsigned long n = byNumber || indexed ? 0 : db->numRecs();
   const bool listed = !indexed && !byNumber && dbSearch && (search->options & SEARCH_USE_RECNUM_LIST);
   if (indexed) dbSearch->restorePosition();
   else if (!byNumber) recNum = walkedFrom;
@@ -605,7 +625,8 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
       if (rebuildAndGoOn()) continue;
       return none();
     }
-    if (byNumber ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n) return step.confirm() ? none() : restart(nullptr);
+    if (byNumber || indexed ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n)
+      return step.confirm() ? none() : restart(nullptr);
 
     KLVRec* rec = nullptr;
     Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);

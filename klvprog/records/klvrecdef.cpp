@@ -208,8 +208,9 @@ void KLVRecDef::release(KLVRecDef* def) {
 }
 
 KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
-  const unsigned long me = IThread::currentId();
   std::unique_lock<std::mutex> lock(listMutex);
+  if (KLVRecDef* def = entry(recType)) return def;   // the usual case: loaded long ago
+  const unsigned long me = IThread::currentId();
   for (;;) {
     if (KLVRecDef* def = entry(recType)) return def;
     auto loading = loadingTypes.find(recType);
