@@ -386,6 +386,7 @@ int KLVRecContainer::backgroundLoadItems(int command, unsigned long recNum, int 
     firstRecShown_ = false;
   }
   loader_.waitFor(1);
+  titleAtStart_ = titleWindow != nullptr;
   loader_.start([this] { loaderBody(); });
   if (flags & KLVCNR_WAIT_FIRST)
     while (!firstRecShown_ && loaderRunning_ && !IApplication::isQuitRequested()) IApplication::waitAndProcessMsgs(20);
@@ -395,12 +396,16 @@ int KLVRecContainer::backgroundLoadItems(int command, unsigned long recNum, int 
 void KLVRecContainer::loaderBody() {
   initLockThreadVariables(&loader_);
   raiseWait();
+  // The title window is looked at on the main thread only: it may go (and the
+  // watcher clear titleWindow there) while the load runs.
   IString title;
-  if (titleWindow)
-    onWindow([&] {
-      title = titleWindow->text();
-      titleWindow->setText(title + "  Loading....");
-    });
+  bool titled = false;
+  if (titleAtStart_) onWindow([&] {
+    if (!titleWindow) return;
+    titled = true;
+    title = titleWindow->text();
+    titleWindow->setText(title + "  Loading....");
+  });
   while (true) {
     int command;
     unsigned long recNum;
@@ -425,7 +430,7 @@ void KLVRecContainer::loaderBody() {
     loadItems(command, recNum, force);
   }
   // Asked again on the main thread: the window may have gone while the call waited there.
-  if (titleWindow && !windowGone_) onWindow([&] { if (!windowGone_) titleWindow->setText(title); });
+  if (titled && !windowGone_) onWindow([&] { if (titleWindow) titleWindow->setText(title); });
   if (!windowGone_) onWindow([&] { if (!windowGone_) refresh(); });
   lowerWait();
   loader_.stopRequested = 0;

@@ -156,6 +156,9 @@ private:
   MsgHandler msgHandler_{this};
   GoneHandler goneHandler_{this};
   KLVBackgroundThread loader_;
+  // Whether there was a title window when the loader was started (set before
+  // it starts: the loader itself never reads titleWindow).
+  bool titleAtStart_ = false;
   bool destroyed_ = false;
   // Request state, under the process-wide section.
   std::atomic<bool> loaderRunning_{false};
