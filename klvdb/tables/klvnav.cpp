@@ -257,10 +257,17 @@ public:
     if (mark_ && !counts(db, data_, body_)) mark_ = 0;
     if (!mark_ && !own.get(db, step, data_, body_)) data_ = body_ = 0;
   }
-  // Whether the run read since take still holds under step.
+  // Whether the run read since take still holds under step: asked for every
+  // record, and most often under the step it was read under.
   bool holds(KLVVDb* db, const LockStep& step, OwnVersions& own) {
     if (table_ != db->filesIdentity()) return false;
-    if (step_ == step.id()) return true;
+    return step_ == step.id() || holdsLater(db, step, own);
+  }
+  void clear() { table_ = 0; }
+
+private:
+  // Whether the run holds under a later step than its own.
+  [[gnu::noinline]] bool holdsLater(KLVVDb* db, const LockStep& step, OwnVersions& own) {
     std::uint64_t data = 0, body = 0;
     if (mark_) {
       if (mark_ != step.mark() || !counts(db, data, body)) return false;
@@ -271,9 +278,6 @@ public:
     step_ = step.id();
     return true;
   }
-  void clear() { table_ = 0; }
-
-private:
   static bool counts(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
     return db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, data) &&
            db->changes.read(KLVDB_BODY_COUNTER_SLOT, body);
@@ -625,8 +629,11 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
       if (rebuildAndGoOn()) continue;
       return none();
     }
-    if (byNumber || indexed ? !db->holdsRecord(recNum) : recNum == 0 || recNum > n)
-      return step.confirm() ? none() : restart(nullptr);
+    // (An index entry's record was looked for above, unless the index was rebuilt.)
+    const bool beyond = byNumber  ? !db->holdsRecord(recNum)
+                        : indexed ? rebuilt && !db->holdsRecord(recNum)
+                                  : recNum == 0 || recNum > n;
+    if (beyond) return step.confirm() ? none() : restart(nullptr);
 
     KLVRec* rec = nullptr;
     Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
