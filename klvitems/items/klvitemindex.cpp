@@ -75,15 +75,12 @@ unsigned int ValueSize(unsigned long type, const unsigned char* p, const unsigne
 // The bytes a key keeps of a text, whole characters, before its zero byte.
 constexpr size_t kKeyTextBytes = ITEM_INDEX_STRING_LIMIT - 1;
 
-unsigned int Upper(unsigned int c) { return c - 'a' < 26u ? c - ('a' - 'A') : c; }
+unsigned int Upper(unsigned char c) { return static_cast<unsigned char>(IText::upper(static_cast<char>(c))); }
 
-// A text's length cut to whole UTF-8 characters of at most limit bytes, as
-// IText::cutLength cuts: past the limit only the byte at it is read.
+// A text's length cut to whole UTF-8 characters of at most limit bytes: past
+// the limit only the byte at it is read.
 size_t CutToCharacters(const unsigned char* p, size_t length, size_t limit) {
-  if (length <= limit) return length;
-  size_t n = limit;
-  while (n > 0 && (p[n] & 0xC0) == 0x80) --n;
-  return n;
+  return IText::cutLength(std::string_view(reinterpret_cast<const char*>(p), length), limit);
 }
 
 // The length of the text at p, to its zero byte and never past room (a key

@@ -5,7 +5,6 @@
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 }
 
@@ -67,7 +66,7 @@ IString& IString::stripTrailing() {
 IString& IString::strip() { return stripLeading().stripTrailing(); }
 
 IString& IString::upperCase() {
-  for (char& c : str_) c = upper(c);
+  for (char& c : str_) c = IText::upper(c);
   return *this;
 }
 
@@ -100,14 +99,6 @@ unsigned long IString::asUnsigned() const { return std::strtoul(str_.c_str(), nu
 double IString::asDouble() const { return std::strtod(str_.c_str(), nullptr); }
 
 namespace IText {
-size_t cutLength(std::string_view text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text.size();
-  size_t n = maxBytes;
-  // Step back over continuation bytes (10xxxxxx) to the start of the character at n.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
 int compareNoCase(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {

@@ -70,8 +70,17 @@ protected:
 
 // Byte-length helpers that never split a UTF-8 character.
 namespace IText {
-// The largest length <= maxBytes at which text can be cut without splitting a character.
-size_t cutLength(std::string_view text, size_t maxBytes);
+// The largest length <= maxBytes at which text can be cut without splitting a
+// character (inline: index key tests cut a text for every entry they pass).
+inline size_t cutLength(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  size_t n = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) to the start of the character at n.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+// An ASCII letter in upper case; every other byte as it is.
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 // ASCII-only case-insensitive comparison: <0, 0, >0.
 int compareNoCase(std::string_view a, std::string_view b);
 }
