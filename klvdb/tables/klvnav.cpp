@@ -218,14 +218,6 @@ private:
   unsigned long extra_;
 };
 
-// What a walk in record order reads of the record and body files, in runs: a
-// scan asks newRec once for each record it hands out, so the runs stay on the
-// thread from one call to the next. A run serves the lock step it was read
-// under; a later step trusts it only when the table was not written since: the
-// step sees the same write mark, and the counters of the record and body files
-// (raised around every write, a save's or not) hold the values they had before
-// the run was read. Files open for one user have no steps: there the run holds
-// while this process, the only one that writes them, has not changed them.
 // What a table's record and body files open for one user hold
 // (KLVFile::oneUserVersion), asked once per step: a value older than the files
 // only makes a run look changed.
@@ -247,6 +239,14 @@ private:
   std::uint64_t step_ = 0, table_ = 0, data_ = 0, body_ = 0;
 };
 
+// What a walk in record order reads of the record and body files, in runs: a
+// scan asks newRec once for each record it hands out, so the runs stay on the
+// thread from one call to the next. A run serves the lock step it was read
+// under; a later step trusts it only when the table was not written since: the
+// step sees the same write mark, and the counters of the record and body files
+// (raised around every write, a save's or not) hold the values they had before
+// the run was read. Files open for one user have no steps: there the run holds
+// while this process, the only one that writes them, has not changed them.
 class RunStamp {
 public:
   // Before a run is read.
