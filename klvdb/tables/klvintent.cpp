@@ -17,6 +17,7 @@
 #include <vector>
 #include "klvindexctl.h"
 #include "klvjournal.h"
+#include "klvpertable.h"
 #include "klvprog.h"
 #include "klvvdb.h"
 
@@ -103,10 +104,17 @@ std::vector<Intent> ParseIntents(const std::string& bytes) {
   return out;
 }
 
+// A note's record into out (kRecordSize bytes): the number, then the table's
+// name, zero-ended.
+void PutRecord(char* out, unsigned long recNum, const std::string& table) {
+  std::memset(out, 0, kRecordSize);
+  IndexPut32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(recNum));
+  std::memcpy(out + 4, table.data(), std::min(table.size(), kNameSize - 1));
+}
+
 std::string RecordOf(const Intent& intent) {
   std::string record(kRecordSize, '\0');
-  IndexPut32(reinterpret_cast<unsigned char*>(record.data()), static_cast<uint32_t>(intent.recNum));
-  std::memcpy(record.data() + 4, intent.table.data(), std::min(intent.table.size(), kNameSize - 1));
+  PutRecord(record.data(), intent.recNum, intent.table);
   return record;
 }
 
@@ -147,15 +155,15 @@ namespace {
 // those of everybody else, who cannot be in a save of the table while this
 // thread holds its locks: more in it are saves whose user went away in their
 // middle (or right before or after its note), so their notes are looked for.
-thread_local std::map<const KLVDb*, std::uint64_t> ownSaves;
+thread_local KLVPerTable<std::uint64_t> ownSaves;
 
 bool MayHoldGoneUsersIntents(KLVDb* db) {
   // Files open for one user: only notes from before the open can be there.
   if (!db->changes.isOpen()) return !db->goneUsersLookedFor;
   std::uint64_t count = 0;
   if (!db->changes.isMapped() || !db->changes.read(KLVDB_SAVES_SLOT, count)) return true;
-  auto own = ownSaves.find(db);
-  return count != (own == ownSaves.end() ? 0 : own->second);
+  const std::uint64_t* own = ownSaves.find(db);
+  return count != (own ? *own : 0);
 }
 
 }  // namespace
@@ -178,12 +186,13 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
     ++ownSaves[db_];
   }
 
-  const std::string table = AbsoluteName(db_);
+  const std::string& table = AbsoluteName(db_);
   IntentFile* intents = IntentFileFor(DirectoryOf(table));
   if (!intents) return false;
-  const std::string record = RecordOf({recNum ? recNum : db_->numRecs() + 1, table});
+  char record[kRecordSize];
+  PutRecord(record, recNum ? recNum : db_->numRecs() + 1, table);
   depth_ = intents->depth;
-  if (intents->put(depth_ * kRecordSize, record.data()) != RC_OK) return false;
+  if (intents->put(depth_ * kRecordSize, record) != RC_OK) return false;
   ++intents->depth;
   file_ = intents;
   return true;

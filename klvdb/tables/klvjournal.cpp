@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 #include "klvindexctl.h"
+#include "klvpertable.h"
 #include "klvprog.h"
 #include "klvvdb.h"
 #include "klvwritebatch.h"
@@ -412,7 +413,7 @@ struct HeldJournal {
   // Without the journal's lock: its transfers take no range locks either.
   std::unique_ptr<KLVFileReadCover> cover;
 };
-thread_local std::map<const KLVDb*, HeldJournal> heldJournals;
+thread_local KLVPerTable<HeldJournal> heldJournals;
 
 // Every writer of the journal holds each index of its table exclusively (a
 // save, a repair from the journal, a table closing): with one index or more
@@ -451,7 +452,7 @@ bool MarkLeftVoid(KLVDb* db) {
 bool IsIndexFile(const KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     INDEX_TAG& tag = const_cast<KLVDb*>(db)->indexTags[i];
-    if (&tag.file == file || (tag.fileName && file->name.std() == tag.fileName)) {
+    if (&tag.file == file || (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0)) {
       if (tagOut) *tagOut = &tag;
       return true;
     }
@@ -491,11 +492,11 @@ int JournalBegin(KLVDb* db, bool& replayed) {
 }
 
 void JournalEnd(KLVDb* db) {
-  auto held = heldJournals.find(db);
-  if (held == heldJournals.end() || held->second.depth == 0) return;
-  if (--held->second.depth > 0) return;
-  const bool locked = held->second.locked;
-  heldJournals.erase(held);
+  HeldJournal* held = heldJournals.find(db);
+  if (!held || held->depth == 0) return;
+  if (--held->depth > 0) return;
+  const bool locked = held->locked;
+  heldJournals.erase(db);
   if (locked) db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
 }
 

@@ -1,9 +1,9 @@
 // The locks of the save road: a record's slot and every index file of its table.
-#include <map>
 #include <memory>
 #include <vector>
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
+#include "klvpertable.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
@@ -28,7 +28,7 @@ bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum !
 // lock order of klvfile.h). Only the saving thread's: every other thread and
 // user still locks what it reads and writes. One cover per save (a save hook
 // may save into the table again), given up by its UnlockRec.
-thread_local std::map<const KLVDb*, std::vector<std::unique_ptr<KLVFileReadCover>>> slotCovers;
+thread_local KLVPerTable<std::vector<std::unique_ptr<KLVFileReadCover>>> slotCovers;
 
 }  // namespace
 
@@ -71,9 +71,9 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec) {
     db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
   else
     db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (auto covers = slotCovers.find(db); covers != slotCovers.end()) {
-    covers->second.pop_back();
-    if (covers->second.empty()) slotCovers.erase(covers);
+  if (auto* covers = slotCovers.find(db)) {
+    covers->pop_back();
+    if (covers->empty()) slotCovers.erase(db);
   }
   return RC_OK;
 }
@@ -91,7 +91,7 @@ struct AllIndexesHeld {
   std::unique_ptr<KLVFileReadCover> cover;
   std::uint64_t writes = 0;
 };
-thread_local std::map<const KLVDb*, AllIndexesHeld> allIndexesHeld;
+thread_local KLVPerTable<AllIndexesHeld> allIndexesHeld;
 
 // Whether the index locks just taken keep every other writer of the table out:
 // one index file shared with the other users is enough, as each of them holds
@@ -125,10 +125,10 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
 }
 
 int UnlockAllIndexes(unsigned int, KLVDb* db) {
-  auto held = allIndexesHeld.find(db);
-  if (held != allIndexesHeld.end() && --held->second.depth == 0) {
-    db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->second.writes);
-    allIndexesHeld.erase(held);
+  AllIndexesHeld* held = allIndexesHeld.find(db);
+  if (held && --held->depth == 0) {
+    db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
+    allIndexesHeld.erase(db);
   }
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);

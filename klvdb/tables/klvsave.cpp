@@ -95,7 +95,8 @@ int KLVVDbRec::save() {
   // Tables of the old 10-byte slots are only read.
   if (!table || table->uses8BitTypes) return RC_FAILED;
 
-  KLVPackBuffer buffer(4096, 1024);
+  // Room most bodies fit, taken from the allocator's quick lists; a larger one grows.
+  KLVPackBuffer buffer(1024, 1024);
   if (!buffer.buffer) return RC_NO_MEMORY;
   if (int rc = pack(buffer, 0)) return rc;
 

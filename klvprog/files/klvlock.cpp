@@ -263,7 +263,12 @@ bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
 // is made all the same and only its failure counts as a refusal.
 bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode) {
   if (HeldLock* h = findHeld(t, start, length, mode)) t.held.erase(t.held.begin() + (h - t.held.data()));
-  return applyHeld(t.fd, t.held, start, start + length);
+  // Nothing else held over the range, as after most saves: it is simply let go.
+  const std::uint64_t end = start + length;
+  const bool alone = std::none_of(t.held.begin(), t.held.end(),
+                                  [&](const HeldLock& h) { return h.start < end && h.start + h.length > start; });
+  if (alone) return setLock(t.fd, F_UNLCK, start, length);
+  return applyHeld(t.fd, t.held, start, end);
 }
 
 bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
@@ -287,12 +292,49 @@ bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::
 struct KLVFileLocks {
   std::mutex mutex;
   std::unordered_map<unsigned long, ThreadLocks> threads;
+  // Names this object among all there ever were, and counts the times entries
+  // were dropped: a thread's remembered entry holds while both are as it saw them.
+  const std::uint64_t serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
+  std::atomic<std::uint64_t> drops{0};
+  static std::atomic<std::uint64_t> nextSerial;
 };
+std::atomic<std::uint64_t> KLVFileLocks::nextSerial{1};
+
+namespace {
+
+// The calling thread's entries of the files it locked last, so that a save's
+// locks and unlocks find theirs without the file's mutex. An entry is dropped
+// only by closeAll, which counts it; entries are node-stable, and touched only
+// by their own thread.
+struct RecentEntry {
+  const KLVFileLocks* locks = nullptr;
+  std::uint64_t serial = 0;
+  std::uint64_t drops = 0;
+  ThreadLocks* entry = nullptr;
+};
+constexpr size_t kRecentEntries = 8;
+thread_local RecentEntry recentEntries[kRecentEntries];
+thread_local size_t recentNext = 0;
+
+ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
+  const std::uint64_t drops = locks->drops.load(std::memory_order_acquire);
+  for (const RecentEntry& r : recentEntries)
+    if (r.locks == locks && r.serial == locks->serial && r.drops == drops) return r.entry;
+  return nullptr;
+}
+
+void RememberEntry(const KLVFileLocks* locks, std::uint64_t drops, ThreadLocks* entry) {
+  recentEntries[recentNext] = {locks, locks->serial, drops, entry};
+  recentNext = (recentNext + 1) % kRecentEntries;
+}
+
+}  // namespace
 
 namespace {
 
 void closeAll(KLVFileLocks* locks, unsigned long onlyThread, bool all) {
   std::lock_guard<std::mutex> g(locks->mutex);
+  locks->drops.fetch_add(1, std::memory_order_acq_rel);
   for (auto it = locks->threads.begin(); it != locks->threads.end();) {
     if (all || it->first == onlyThread) {
       if (it->second.fd >= 0) ::close(it->second.fd);
@@ -344,7 +386,7 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
 
   // The calling thread's descriptor, made on its first lock of this file.
   ThreadLocks* t = nullptr;
-  if (file->isOpen) {
+  if (file->isOpen && !(t = RecentEntryOf(file->locks_))) {
     watchThreadExit();
     std::lock_guard<std::mutex> g(file->locks_->mutex);
     ThreadLocks& mine = file->locks_->threads[IThread::currentId()];
@@ -353,7 +395,10 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
       mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
       if (mine.fd < 0) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (mine.fd >= 0) t = &mine;   // entries are node-stable and touched only by their own thread
+    if (mine.fd >= 0) {
+      t = &mine;   // entries are node-stable and touched only by their own thread
+      RememberEntry(file->locks_, file->locks_->drops.load(std::memory_order_relaxed), t);
+    }
   }
 
   unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;

@@ -1,6 +1,9 @@
 // Records: binding to a definition, the field objects of fields without a member,
 // initialisation of new records, the in-use and deleted marks, destruction.
 #include "klvrec.h"
+#include <climits>
+#include <cstddef>
+#include <new>
 #include <type_traits>
 #include "klvrecint.h"
 
@@ -96,23 +99,66 @@ KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d) {
   return array;
 }
 
+namespace {
+// The field objects of a record (all but arrays, which come and go alone) live
+// in one block after the table of pointers to them: a record is made and
+// destroyed with one allocation, not one per field.
+constexpr size_t kObjectAlign = alignof(std::max_align_t);
+constexpr size_t RoundUp(size_t n) { return (n + kObjectAlign - 1) / kObjectAlign * kObjectAlign; }
+
+// The room a field's object takes in the block, by the types WithFirstValue
+// makes (its objects are checked against it); 0 for arrays and unknown types.
+size_t RoomOf(const KLVFieldDescriptor& d) {
+  switch (d.type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: return RoundUp(sizeof(KLVInt));
+    case FIELD_TYPE_STRING: return RoundUp(sizeof(KLVString));
+    case FIELD_TYPE_DATE: return RoundUp(sizeof(KLVDate));
+    case FIELD_TYPE_TIME: return RoundUp(sizeof(KLVTime));
+    case FIELD_TYPE_MONEY: return RoundUp(sizeof(KLVMoney));
+    case FIELD_TYPE_NUMBER: return RoundUp(sizeof(KLVNumber));
+    case FIELD_TYPE_DURATION: return RoundUp(sizeof(KLVDuration));
+    default: return 0;
+  }
+}
+
+template <class T>
+void Destroy(void* object) {
+  static_cast<T*>(object)->~T();
+}
+}  // namespace
+
 int KLVRec::createRamFieldData() {
   int count = recDef ? recDef->numRamFields : 0;
   if (count <= 0) return RC_OK;
+  const size_t table = RoundUp(static_cast<size_t>(count) * sizeof(void*));
+  size_t size = table;
+  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum)
+    if (!fieldInfo[fieldNum].member) size += RoomOf(fieldInfo[fieldNum]);
   void* block = nullptr;
-  if (RamControl(0, RAM_ALLOCATE, &block, static_cast<unsigned int>(count * sizeof(void*))) != RC_OK) return RC_NO_MEMORY;
+  if (size > UINT_MAX || RamControl(0, RAM_ALLOCATE, &block, static_cast<unsigned int>(size)) != RC_OK)
+    return RC_NO_MEMORY;
   ramFieldData = static_cast<void**>(block);
+  unsigned char* room = static_cast<unsigned char*>(block) + table;
   int ramFieldNum = 0;
   for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     if (d.member) continue;
+    const size_t taken = RoomOf(d);
+    unsigned char* at = room;
+    room += taken;
     if (!KLV_CHECK(ramFieldNum == d.idc && d.idc < count, kRecSource, "RamFieldNum == fieldInfo[FieldNum].idc")) {
       ++ramFieldNum;
       continue;
     }
     void* object = nullptr;
     if (d.type == FIELD_TYPE_ARRAY) object = newRecArray(d);
-    else if (!WithFirstValue(d, [&](auto&& first) { object = new std::decay_t<decltype(first)>(first); }))
+    else if (!WithFirstValue(d, [&](auto&& first) {
+               using Value = std::decay_t<decltype(first)>;
+               static_assert(alignof(Value) <= kObjectAlign);
+               if (sizeof(Value) <= taken) object = new (at) Value(first);
+             }) || !object)
       KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData");
     ramFieldData[d.idc] = object;
     ++ramFieldNum;
@@ -152,16 +198,17 @@ int KLVRec::deleteRamFieldData() {
     if (d.member) continue;
     void* object = ramFieldData[d.idc];
     if (!object) continue;
+    // The objects stand in the block: they are ended there, and go with it.
     switch (d.type) {
       case FIELD_TYPE_INT:
       case FIELD_TYPE_RECNUM:
-      case FIELD_TYPE_SUBRECNUM: delete static_cast<KLVInt*>(object); break;
-      case FIELD_TYPE_STRING: delete static_cast<KLVString*>(object); break;
-      case FIELD_TYPE_DATE: delete static_cast<KLVDate*>(object); break;
-      case FIELD_TYPE_TIME: delete static_cast<KLVTime*>(object); break;
-      case FIELD_TYPE_MONEY: delete static_cast<KLVMoney*>(object); break;
-      case FIELD_TYPE_NUMBER: delete static_cast<KLVNumber*>(object); break;
-      case FIELD_TYPE_DURATION: delete static_cast<KLVDuration*>(object); break;
+      case FIELD_TYPE_SUBRECNUM: Destroy<KLVInt>(object); break;
+      case FIELD_TYPE_STRING: Destroy<KLVString>(object); break;
+      case FIELD_TYPE_DATE: Destroy<KLVDate>(object); break;
+      case FIELD_TYPE_TIME: Destroy<KLVTime>(object); break;
+      case FIELD_TYPE_MONEY: Destroy<KLVMoney>(object); break;
+      case FIELD_TYPE_NUMBER: Destroy<KLVNumber>(object); break;
+      case FIELD_TYPE_DURATION: Destroy<KLVDuration>(object); break;
       case FIELD_TYPE_ARRAY: delete static_cast<KLVRecArray*>(object); break;
       default: KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData"); break;
     }

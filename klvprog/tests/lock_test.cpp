@@ -210,6 +210,29 @@ TEST_F(LockTest, AThreadThatEndsGivesUpItsLocks) {
   f.close();
 }
 
+// A thread remembers the descriptor it locks a file through; closing the file
+// closes that descriptor, and its number may go to another file. Locks after
+// the file is opened again must land on it, whichever number is free.
+TEST_F(LockTest, AFileOpenedAgainIsLockedThroughADescriptorOfItsOwn) {
+  filetest::writeBytes(path("other.db"), std::string(200, '.'));
+  F f, g;
+  Worker a;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  ASSERT_EQ(a.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  f.close();
+  ASSERT_EQ(g.open("other.db", F::openSharedReadWrite), RC_OK);
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_TRUE(lockedByOthers(path("data.db"), 0, 10));
+  EXPECT_FALSE(lockedByOthers(path("other.db"), 0, 200));
+  EXPECT_EQ(lock(f, 0, 10, F::sharedLock), RC_LOCK_REFUSED) << "another thread is refused";
+  ASSERT_EQ(a.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 10));
+  f.close();
+  g.close();
+}
+
 // Users appending at the end at once: each block must land after the others,
 // never over a block another user has just written.
 TEST_F(LockTest, ConcurrentAppendsAtTheEndNeverOverwriteEachOther) {
