@@ -88,12 +88,22 @@ KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
 bool KLVItem::reusableFor(unsigned long type) {
   // A derived class has members of its own, which a reset here would not reach.
   if (typeid(*this) != typeid(KLVItem) || !recDef || recDef->recType != type) return false;
-  auto* itemDef = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(type, 0));
-  if (itemDef != recDef || itemDef->db != db || !resetToNew()) return false;
+  // A walk reuses one item row after row: the list is asked again only when
+  // it has changed since it last named these definitions.
+  const unsigned long changes = KLVRecDef::listChanges();
+  if (changes != listCheckedAt_ || recDef != checkedDef_ || linkList.recDef.get() != checkedLinkDef_) {
+    checkedDef_ = nullptr;
+    auto* itemDef = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(type, 0));
+    if (itemDef != recDef) return false;
+    linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
+    checkedDef_ = itemDef;
+    checkedLinkDef_ = linkList.recDef.get();
+    listCheckedAt_ = changes;
+  }
+  if (checkedDef_->db != db || !resetToNew()) return false;
   // The links are not read from every body: none are left from the last record.
   linkList.destroyAll();
   linkList.defaultPos = 1;
-  linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
   recordType.value = static_cast<int32_t>(type);
   std::memset(slotImage, 0, sizeof slotImage);
   return true;

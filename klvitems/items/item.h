@@ -150,6 +150,12 @@ public:
   KLVRec* addLinkEntry(unsigned long recNum, const char* relationship);
 
   KLVLinkList linkList;
+
+private:
+  // The definitions reusableFor last found current, and the list's change count then.
+  const KLVItemDef* checkedDef_ = nullptr;
+  const KLVSubRecDef* checkedLinkDef_ = nullptr;
+  unsigned long listCheckedAt_ = 0;
 };
 
 class KLVSubItem : public KLVSubRec {

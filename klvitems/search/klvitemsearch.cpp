@@ -19,6 +19,28 @@ int sameLists(KLVFieldMatchList& a, KLVFieldMatchList& b) {
   return 1;
 }
 
+// Calls use with each text that every match holds: the free text, and each
+// all-of condition that applies to every record (any text field), or to every
+// record of the search's type (a text field that equals, starts with or
+// contains a value), with the field it must lie in (0: any).
+template <class Use>
+void ForEachStoredText(KLVItemSearch& search, Use use) {
+  if (!search.anyText.isEmpty()) use(search.anyText.std(), 0UL);
+  for (int i = 0; i < search.allConditions.numItems; ++i) {
+    KLVFieldMatch* k = search.allConditions.match(i);
+    if (k->type != FIELD_TYPE_STRING || !k->data || k->fieldNum == RECNUM_FIELDNUM) continue;
+    const KLVString& value = *static_cast<KLVString*>(k->data);
+    if (value.isEmpty()) continue;
+    if (k->recType == 0 && k->fieldNum == 0) {
+      use(value.std(), 0UL);
+    } else if (search.recType != 0 && k->recType == search.recType && k->fieldNum != 0 &&
+               (k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH ||
+                k->searchCmd == SEARCH_CONTAINS)) {
+      use(value.std(), static_cast<unsigned long>(k->fieldNum));
+    }
+  }
+}
+
 }  // namespace
 
 KLVItemSearch::KLVItemSearch(int indexNumber, unsigned long type, KLVString text, KLVRec* criteria,
@@ -41,26 +63,22 @@ int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
 }
 
 bool KLVItemSearch::prepareStoredTest() {
-  // Texts that every match holds: the free text, and each all-of condition that
-  // applies to every record (any text field), or to every record of the
-  // search's type (a text field that equals, starts with or contains a value).
-  std::vector<KLVStoredText>& texts = storedTexts_;   // kept: each navigation asks again
-  texts.clear();
-  if (!anyText.isEmpty()) texts.push_back({anyText.std(), 0});
-  for (int i = 0; i < allConditions.numItems; ++i) {
-    KLVFieldMatch* k = allConditions.match(i);
-    if (k->type != FIELD_TYPE_STRING || !k->data || k->fieldNum == RECNUM_FIELDNUM) continue;
-    const KLVString& value = *static_cast<KLVString*>(k->data);
-    if (value.isEmpty()) continue;
-    if (k->recType == 0 && k->fieldNum == 0) {
-      texts.push_back({value.std(), 0});
-    } else if (recType != 0 && k->recType == recType && k->fieldNum != 0 &&
-               (k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH ||
-                k->searchCmd == SEARCH_CONTAINS)) {
-      texts.push_back({value.std(), k->fieldNum});
-    }
+  // Each navigation asks again, and the conditions seldom change between two:
+  // the texts kept are gathered afresh only when they differ.
+  size_t count = 0;
+  bool same = true;
+  ForEachStoredText(*this, [&](const std::string& text, unsigned long fieldNum) {
+    same = same && count < storedTexts_.size() && storedTexts_[count].fieldNum == fieldNum &&
+           storedTexts_[count].text == text;
+    ++count;
+  });
+  if (!same || count != storedTexts_.size()) {
+    storedTexts_.clear();
+    ForEachStoredText(*this, [&](const std::string& text, unsigned long fieldNum) {
+      storedTexts_.push_back({text, fieldNum});
+    });
+    storedText_.setTexts(storedTexts_);
   }
-  storedText_.setTexts(texts);
   return !storedText_.empty();
 }
 

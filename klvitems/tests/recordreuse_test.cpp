@@ -147,4 +147,28 @@ TEST_F(RecordReuse, AWalkThatHandsRecordsBackSeesWhatAWalkOfNewObjectsSees) {
   GlobalUnpackLinkList = savedLinks;
 }
 
+// A definition saved while a walk goes on takes effect at its next record: the
+// object handed back still has the old definition's fields and is not reused.
+TEST_F(RecordReuse, AWalkGoesOnWithTheDefinitionSavedMeanwhile) {
+  KLVItemSearch search(0, person, "", nullptr, 0);
+  KLVItem* rec = dir.def(person)->getItem(firstItem, nullptr, &search, 1, 0);
+  ASSERT_NE(rec, nullptr);
+  // The second record is read into the first one's object, as the walk goes on.
+  rec = dir.def(person)->getItem(nextItem, rec, &search, 1, 0);
+  ASSERT_NE(rec, nullptr);
+  const int before = rec->numFields();
+  auto* def = static_cast<AItemDefItem*>(dir.general->getItem(person, nullptr, 0, 0));
+  ASSERT_NE(def, nullptr);
+  def->setFieldDef(::newItem, FIELD_TYPE_STRING, 0, 0, 0, "Remarks");
+  ASSERT_EQ(def->save(), RC_OK);
+  delete def;
+  int after = 0;
+  while ((rec = dir.def(person)->getItem(nextItem, rec, &search, 1, 0))) {
+    ++after;
+    EXPECT_EQ(rec->recDef, KLVRecDef::getItemDef(person, 0)) << "record " << rec->recNum;
+    EXPECT_EQ(rec->numFields(), before + 1) << "record " << rec->recNum;
+  }
+  EXPECT_EQ(after, 2);
+}
+
 }  // namespace

@@ -176,11 +176,28 @@ bool KLVRec::resetToNew() {
   for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     void*& object = ramFieldData[d.idc];
-    if (d.type == FIELD_TYPE_ARRAY) {
-      delete static_cast<KLVRecArray*>(object);
-      object = newRecArray(d);
-    } else {
-      WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
+    // A walk resets a record for every row it reads: integers and texts, the
+    // usual fields, are set in place to what a new one starts with.
+    switch (d.type) {
+      case FIELD_TYPE_ARRAY:
+        delete static_cast<KLVRecArray*>(object);
+        object = newRecArray(d);
+        break;
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: {
+        auto* v = static_cast<KLVInt*>(object);
+        intShape(d.options, v->numBits, v->isSigned);
+        v->value = 0;
+        v->defaultValue = static_cast<int32_t>(d.value);
+        v->textValue = 0;
+        if (!(v->text == "0")) v->text = "0";
+        break;
+      }
+      case FIELD_TYPE_STRING: static_cast<KLVString*>(object)->std().clear(); break;
+      default:
+        WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
+        break;
     }
   }
   flags = 0;

@@ -17,6 +17,7 @@ using namespace KLVRecLayer;
 
 std::atomic<unsigned long> KLVRecDef::numItemDefs{0};
 KLVLoadItemDefFunction KLVRecDef::loadItemDefFPtr = nullptr;
+std::atomic<unsigned long> KLVRecDef::listChanges_{0};
 
 namespace {
 // The list is shared by the loader threads and the main thread. Nothing is
@@ -190,6 +191,7 @@ int KLVRecDef::setItemDefList(unsigned long recType, KLVRecDef* definition) {
       std::erase(retiredDefs, definition);
     }
     defList[recType] = definition;
+    listChanges_.fetch_add(1, std::memory_order_release);
   }
   loadFinished.notify_all();
   delete toDelete;
@@ -251,6 +253,7 @@ KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
         loaded = held;
       } else {
         defList[recType] = loaded;
+        listChanges_.fetch_add(1, std::memory_order_release);
       }
     }
     lock.unlock();
@@ -285,6 +288,7 @@ int KLVRecDef::finishDefList() {
     count = numItemDefs;
     defList = nullptr;
     numItemDefs = 0;
+    listChanges_.fetch_add(1, std::memory_order_release);
     retired.swap(retiredDefs);
     for (KLVRecDef* def : retired) def->retired_ = false;
   }

@@ -92,6 +92,10 @@ public:
   // deleted, or, while records still use it, as soon as the last of them goes.
   static int setItemDefList(unsigned long recType, KLVRecDef* definition);
   static KLVRecDef* getItemDef(unsigned long recType, int subRecDef);
+  // Counts the changes of the list's entries. A definition found under a type
+  // is still the one found there while the count stays the same; read it
+  // before the look-up it stands for.
+  static unsigned long listChanges() { return listChanges_.load(std::memory_order_acquire); }
   static int isItemDefSet(unsigned long recType);
   static unsigned long getDefTypeIfSet(KLVString typeName);
   static int finishDefList();
@@ -101,6 +105,7 @@ public:
   static void release(KLVRecDef* def);
 
 private:
+  static std::atomic<unsigned long> listChanges_;
   bool retired_ = false;   // replaced in the list while records still used it
 };
 
