@@ -328,10 +328,6 @@ void RememberEntry(const KLVFileLocks* locks, std::uint64_t drops, ThreadLocks* 
   recentNext = (recentNext + 1) % kRecentEntries;
 }
 
-}  // namespace
-
-namespace {
-
 void closeAll(KLVFileLocks* locks, unsigned long onlyThread, bool all) {
   std::lock_guard<std::mutex> g(locks->mutex);
   locks->drops.fetch_add(1, std::memory_order_acq_rel);
