@@ -106,26 +106,31 @@ namespace {
 constexpr size_t kObjectAlign = alignof(std::max_align_t);
 constexpr size_t RoundUp(size_t n) { return (n + kObjectAlign - 1) / kObjectAlign * kObjectAlign; }
 
-// The room a field's object takes in the block, by the types WithFirstValue
-// makes (its objects are checked against it); 0 for arrays and unknown types.
-size_t RoomOf(const KLVFieldDescriptor& d) {
-  switch (d.type) {
+// Calls use with a null pointer of the class of a field's object (every field
+// type but arrays); false for a type that has none. The classes are those
+// WithFirstValue makes.
+template <class Use>
+bool WithObjectClass(int type, Use use) {
+  switch (type) {
     case FIELD_TYPE_INT:
     case FIELD_TYPE_RECNUM:
-    case FIELD_TYPE_SUBRECNUM: return RoundUp(sizeof(KLVInt));
-    case FIELD_TYPE_STRING: return RoundUp(sizeof(KLVString));
-    case FIELD_TYPE_DATE: return RoundUp(sizeof(KLVDate));
-    case FIELD_TYPE_TIME: return RoundUp(sizeof(KLVTime));
-    case FIELD_TYPE_MONEY: return RoundUp(sizeof(KLVMoney));
-    case FIELD_TYPE_NUMBER: return RoundUp(sizeof(KLVNumber));
-    case FIELD_TYPE_DURATION: return RoundUp(sizeof(KLVDuration));
-    default: return 0;
+    case FIELD_TYPE_SUBRECNUM: use(static_cast<KLVInt*>(nullptr)); return true;
+    case FIELD_TYPE_STRING: use(static_cast<KLVString*>(nullptr)); return true;
+    case FIELD_TYPE_DATE: use(static_cast<KLVDate*>(nullptr)); return true;
+    case FIELD_TYPE_TIME: use(static_cast<KLVTime*>(nullptr)); return true;
+    case FIELD_TYPE_MONEY: use(static_cast<KLVMoney*>(nullptr)); return true;
+    case FIELD_TYPE_NUMBER: use(static_cast<KLVNumber*>(nullptr)); return true;
+    case FIELD_TYPE_DURATION: use(static_cast<KLVDuration*>(nullptr)); return true;
+    default: return false;
   }
 }
 
-template <class T>
-void Destroy(void* object) {
-  static_cast<T*>(object)->~T();
+// The room a field's object takes in the block (its objects are checked
+// against it); 0 for arrays and unknown types.
+size_t RoomOf(const KLVFieldDescriptor& d) {
+  size_t room = 0;
+  WithObjectClass(d.type, [&](auto* none) { room = RoundUp(sizeof(*none)); });
+  return room;
 }
 }  // namespace
 
@@ -216,18 +221,13 @@ int KLVRec::deleteRamFieldData() {
     void* object = ramFieldData[d.idc];
     if (!object) continue;
     // The objects stand in the block: they are ended there, and go with it.
-    switch (d.type) {
-      case FIELD_TYPE_INT:
-      case FIELD_TYPE_RECNUM:
-      case FIELD_TYPE_SUBRECNUM: Destroy<KLVInt>(object); break;
-      case FIELD_TYPE_STRING: Destroy<KLVString>(object); break;
-      case FIELD_TYPE_DATE: Destroy<KLVDate>(object); break;
-      case FIELD_TYPE_TIME: Destroy<KLVTime>(object); break;
-      case FIELD_TYPE_MONEY: Destroy<KLVMoney>(object); break;
-      case FIELD_TYPE_NUMBER: Destroy<KLVNumber>(object); break;
-      case FIELD_TYPE_DURATION: Destroy<KLVDuration>(object); break;
-      case FIELD_TYPE_ARRAY: delete static_cast<KLVRecArray*>(object); break;
-      default: KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData"); break;
+    if (d.type == FIELD_TYPE_ARRAY) {
+      delete static_cast<KLVRecArray*>(object);
+    } else if (!WithObjectClass(d.type, [&](auto* none) {
+                 using Value = std::remove_pointer_t<decltype(none)>;
+                 static_cast<Value*>(object)->~Value();
+               })) {
+      KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData");
     }
     ramFieldData[d.idc] = nullptr;
   }
