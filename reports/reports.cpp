@@ -7,6 +7,9 @@
 #include "klvprog.h"
 #include "recedit.h"
 
+#include <cstdio>
+#include <string>
+
 // The entries under the names callers look up; nothing else is exported.
 #define KLV_EXPORT __attribute__((visibility("default")))
 
@@ -57,6 +60,39 @@ AReportViewItem* ReadReportRecord(unsigned long reportNum) {
   return report;
 }
 
+namespace {
+// For one call the printer prints on the paper the report is made for, when
+// its queue offers that paper; the form it had comes back afterwards.
+class ReportPaperOnPrinter {
+public:
+  ReportPaperOnPrinter(KLVPrinter* printer, AReportViewItem* record) : printer_(printer) {
+    if (!printer_) return;
+    saved_ = printer_->formName;
+    const IString paper = ReportPaper(record);
+    const IPrintQueue* queue = printer_->selectedQueue();
+    if (!paper.length() || !queue) return;
+    for (const IString& form : IPrintQueues::forms(*queue))
+      if (form == paper) {
+        setForm(paper.std());
+        return;
+      }
+  }
+  ~ReportPaperOnPrinter() {
+    if (printer_ && saved_ != printer_->formName) setForm(saved_);
+  }
+  ReportPaperOnPrinter(const ReportPaperOnPrinter&) = delete;
+  ReportPaperOnPrinter& operator=(const ReportPaperOnPrinter&) = delete;
+
+private:
+  void setForm(const std::string& form) {
+    std::snprintf(printer_->formName, sizeof printer_->formName, "%s", form.c_str());
+    printer_->createDeviceContext(KLVPRT_INFO_CONTEXT);
+  }
+  KLVPrinter* printer_;
+  std::string saved_;
+};
+}  // namespace
+
 int PrintItemReport(KLVModule* module, unsigned long reportNum, KLVPrinter* printer, KLVItemSearch* search,
                     unsigned int flags, KLVRecView* optionsView, KLVRecView* dataView) {
   InitReports(module);
@@ -87,9 +123,15 @@ int PrintItemReport(KLVModule* module, unsigned long reportNum, KLVPrinter* prin
   report->setOptionsView(optionsView);
   report->dataView = dataView;
 
+  ReportPaperOnPrinter paper(printer, record);
   if (flags & REPORT_PREVIEW) {
     report->jobTitle = "Item Report";
     auto* preview = new APrintPreviewWindow(module, 19121, report);
+    // The preview shows the pages of the paper the report would print on.
+    if (printer) {
+      preview->screenPrinter->pageWidth = printer->pageWidth;
+      preview->screenPrinter->pageHeight = printer->pageHeight;
+    }
     preview->showModally();
     delete preview;
   } else {

@@ -5,7 +5,7 @@ KLV_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   libregina3-dev regina-rexx
   libsqlite3-dev
-  fonts-liberation poppler-utils
+  fonts-liberation poppler-utils locales
 )
 
 klv_ensure_packages() {

@@ -42,6 +42,9 @@ int AddToDesignReportFolder(AItemViewItem* report) {
 
 int AddToReportFolder(AItemViewItem* report) {
   if (!report) return 0;
+  // The icon prints the records of the report's own type, not every record.
+  auto* printed = dynamic_cast<AReportViewItem*>(report);
+  const int type = printed ? static_cast<int>(printed->recordType.value) : 0;
   return AddIcon(REPORTS_FOLDER_NUM, report->name, "", 0,
-                 KLVFunctionOptions(printReportFunction, 0, 0, static_cast<int>(report->recNum), 0, 0, 0, 0));
+                 KLVFunctionOptions(printReportFunction, type, 0, static_cast<int>(report->recNum), 0, 0, 0, 0));
 }

@@ -1,6 +1,7 @@
 // The print window and printing a report over a view's search.
 #include "klvprintwindow.h"
 
+#include <memory>
 #include <string>
 #include "browse.h"
 #include "function.h"
@@ -17,6 +18,7 @@
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "print.h"
+#include "viewitem.h"
 
 namespace {
 constexpr unsigned int kPrintWindowBits = 0x21271;
@@ -162,6 +164,16 @@ int ShowPrintWindow(KLVModule* module, KLVItemDef* def, unsigned long recNum, KL
   return 0;
 }
 
+namespace {
+// The record type of a stored report (0: any type, or no such report).
+unsigned long ReportRecordType(unsigned long reportNum) {
+  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+  std::unique_ptr<KLVItem> item(def && reportNum ? def->getItem(reportNum, nullptr, 0, 0) : nullptr);
+  auto* report = dynamic_cast<AReportViewItem*>(item.get());
+  return report ? static_cast<unsigned long>(report->recordType.value) : 0;
+}
+}  // namespace
+
 int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long reportNum, unsigned int printOptions,
                         unsigned long recType, KLVRecView* parentView) {
   if (!owner) {
@@ -173,6 +185,9 @@ int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long r
     KLVMsg::userMsg("There is no record shown to print.", KLVStyle::notice, owner);
     return 0;
   }
+  // A caller that names no type (an icon saved before the report had its
+  // type) prints the records of the report's own type, not every record.
+  if (recType == 0) recType = ReportRecordType(reportNum);
   KLVProgram* program = KLVItemsProgram();
   KLVModule module(program, owner, kReportLibrary);
   KLVPrintItemReportEntry entry = nullptr;

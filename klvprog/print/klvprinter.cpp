@@ -225,7 +225,9 @@ int KLVPrinter::setPrinter(const char* printerName, const char* form, unsigned l
 int KLVPrinter::createDeviceContext(long type, const char* jobName) {
   const IPrintQueue* queue = selectedQueue();
   if (type == KLVPRT_INFO_CONTEXT) {
-    if (queue) IPrintQueues::pageSize(*queue, formName, pageWidth, pageHeight);
+    // The form named for the job, else the paper of the job properties.
+    const IString form = formName[0] || !haveDriverData ? IString(formName) : driverData.form;
+    if (queue) IPrintQueues::pageSize(*queue, form, pageWidth, pageHeight);
     if (haveDriverData && driverData.landscape) std::swap(pageWidth, pageHeight);
     return 0;
   }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 #include <string_view>
 
 #include "iwindow.h"
@@ -18,6 +19,14 @@ IWindow* mainWindow() {
 }
 
 bool isBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The system's paper (the default form of the print-to-file queue), 0.1 mm.
+void SystemPaperSize(long& width, long& height) {
+  for (const IPrintQueue& queue : IPrintQueues::queues())
+    if (queue.isPdf) return IPrintQueues::pageSize(queue, IString(), width, height);
+  width = 2159;
+  height = 2794;
+}
 
 }  // namespace
 
@@ -91,77 +100,61 @@ int KLVReport::print(KLVPrinter* target, const char* jobName) {
   }
   printer = target;
 
-  if (!printer->screen) {
-    printer->createDeviceContext(KLVPRT_JOB_CONTEXT, jobName);
-    if (printer->createPS(KLVPRT_JOB_CONTEXT)) return RC_FAILED;
-    x = leftMargin;
-    y = printer->pageHeight - topMargin;
-    lineNumber = 1;
-    pageNumber = 1;
-    pagesPrinted = 0;
-    numFontsInList = 0;
-    curFontNum = 0;
-    int result = 0;
-    IPageSurface* job = printer->hdcPrinter;
-    if (!job->begin()) {
-      KLVMsg::userMsg("The specified printer could not be accessed.  This report has been aborted.",
-                      KLVStyle::notice, mainWindow());
-      job->abort();
-      // The job never started: the caller must not think it printed.
-      result = RC_FAILED;
-    } else {
-      setReportFont(nullptr, 0);
-      int rc = printReport();
-      if (rc == 0) {
-        if (!job->end()) result = RC_FAILED;
-      } else {
-        job->abort();
-      }
-      ++pagesPrinted;
-    }
-    delete printer->hdcPrinter;
-    printer->hdcPrinter = nullptr;
-    numFontsInList = 0;
-    return result;
-  }
-
-  // Screen preview: one recorded picture per page, kept with the printer.
-  {
-    IPageSurface probe(10000, 10000);
-    probe.begin();
-    IFontMetrics m = probe.setFont("Courier", 120, 120);
-    probe.end();
+  // One page engine for both surfaces: a preview lays out the pages of the
+  // paper the report prints on, exactly as the job does, and records them.
+  if (printer->screen) {
+    long width = printer->pageWidth, height = printer->pageHeight;
+    if (width <= 0 || height <= 0) SystemPaperSize(width, height);
+    if ((flags & landscape) && width < height) std::swap(width, height);
     long ppmX = 0, ppmY = 0;
     IPrintQueues::displayPixelsPerMeter(ppmX, ppmY);
-    double width, height;
-    if (flags & landscape) {
-      width = m.averageCharWidth * 131.7;
-      height = width * 8.5 / 14;
-    } else {
-      width = m.averageCharWidth * 80.5;
-      height = width * 11 / 8.5;
+    if (printer->client) {
+      ISize page(width * ppmX / 10000, height * ppmY / 10000);
+      // A portrait page fills the width of the view that shows it, less its scroll bar.
+      const long room = printer->client->size().width() - 24;
+      if (width <= height && room > 0 && page.width() > 0)
+        page = ISize(room, page.height() * room / page.width());
+      printer->client->sizeTo(page);
     }
-    if (printer->client)
-      printer->client->sizeTo(ISize(static_cast<long>(width * ppmX / 10000), static_cast<long>(height * ppmY / 10000)));
     delete printer->hdcPrinter;
-    printer->hdcPrinter = new IPageSurface(static_cast<long>(width), static_cast<long>(height));
-    printer->pageWidth = printer->hdcPrinter->pageWidth();
-    printer->pageHeight = printer->hdcPrinter->pageHeight();
+    printer->hdcPrinter = new IPageSurface(width, height);
+  } else {
+    printer->createDeviceContext(KLVPRT_JOB_CONTEXT, jobName);
   }
+  if (printer->createPS(KLVPRT_JOB_CONTEXT)) return RC_FAILED;
+  x = leftMargin;
+  y = printer->pageHeight - topMargin;
+  lineNumber = 1;
   pageNumber = 1;
   pagesPrinted = 0;
   numFontsInList = 0;
   curFontNum = 0;
-  printer->hdcPrinter->begin();
-  x = leftMargin;
-  previewDrawn = 1;
-  y = printer->pageHeight - topMargin;
-  lineNumber = 1;
-  setReportFont(nullptr, 0);
-  printReport();
-  printer->hdcPrinter->end();
-  ++pagesPrinted;
-  return 0;
+  int result = 0;
+  IPageSurface* job = printer->hdcPrinter;
+  if (!job->begin()) {
+    KLVMsg::userMsg("The specified printer could not be accessed.  This report has been aborted.", KLVStyle::notice,
+                    mainWindow());
+    job->abort();
+    // The job never started: the caller must not think it printed.
+    result = RC_FAILED;
+  } else {
+    if (printer->screen) previewDrawn = 1;
+    setReportFont(nullptr, 0);
+    int rc = printReport();
+    if (rc == 0 || printer->screen) {
+      if (!job->end()) result = RC_FAILED;
+    } else {
+      job->abort();
+    }
+    ++pagesPrinted;
+  }
+  // A preview keeps its recorded pages with the screen printer.
+  if (!printer->screen) {
+    delete printer->hdcPrinter;
+    printer->hdcPrinter = nullptr;
+    numFontsInList = 0;
+  }
+  return printer->screen ? 0 : result;
 }
 
 int KLVReport::printReport() {

@@ -16,6 +16,7 @@
 #include "iframe.h"
 #include "idll.h"
 #include "ijobprops.h"
+#include "ipagerecord.h"
 #include "iprinter.h"
 #include "ireslib.h"
 #include "iresid.h"
@@ -395,22 +396,57 @@ TEST_F(ReportTest, RefusedJobIsAFailure) {
             "The specified printer could not be accessed.  This report has been aborted.");
 }
 
-TEST_F(ReportTest, ScreenPrinterRecordsOnePicturePerPage) {
-  LinesReport r(120);
-  ASSERT_EQ(r.print(&screen, nullptr), 0);
-  ASSERT_NE(screen.hdcPrinter, nullptr);
-  EXPECT_EQ(screen.hdcPrinter->pageCount(), r.pageNumber);
-  EXPECT_GE(r.pageNumber, 2);
-  EXPECT_EQ(r.previewDrawn, 1);
-  // Portrait: 80.5 average widths by 11/8.5 of that.
-  EXPECT_NEAR(static_cast<double>(screen.pageHeight) / screen.pageWidth, 11 / 8.5, 0.01);
-
+// The preview is the same page engine on another surface: given the page of
+// the paper, a screen printer records as many pages as the job prints, with
+// the same texts in the same places.
+TEST_F(ReportTest, ScreenPrinterRecordsThePagesThePaperPrints) {
+  Scratch scratch;
+  for (const char* form : {"Letter", "A4"}) {
+    SCOPED_TRACE(form);
+    KLVPrinter pdf(IPrintQueues::pdfQueueName, form, 0);
+    pdf.outputFileName = (scratch.dir / "paper.pdf").string();
+    LinesReport paper(120);
+    IPageRecorder::start();
+    ASSERT_EQ(paper.print(&pdf, nullptr), 0);
+    const std::vector<IPageRecorder::Entry> printed = IPageRecorder::entries();
+    KLVPrinter preview(nullptr, nullptr, KLVPRT_SCREEN);
+    preview.pageWidth = pdf.pageWidth;
+    preview.pageHeight = pdf.pageHeight;
+    LinesReport shown(120);
+    IPageRecorder::start();
+    ASSERT_EQ(shown.print(&preview, nullptr), 0);
+    const std::vector<IPageRecorder::Entry> recorded = IPageRecorder::entries();
+    IPageRecorder::stop();
+    ASSERT_NE(preview.hdcPrinter, nullptr);
+    EXPECT_GE(paper.pageNumber, 2);
+    EXPECT_EQ(shown.pageNumber, paper.pageNumber);
+    EXPECT_EQ(preview.hdcPrinter->pageCount(), paper.pageNumber);
+    EXPECT_EQ(shown.previewDrawn, 1);
+    EXPECT_EQ(preview.pageWidth, pdf.pageWidth);
+    EXPECT_EQ(preview.pageHeight, pdf.pageHeight);
+    ASSERT_EQ(recorded.size(), printed.size());
+    for (size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_EQ(recorded[i].page, printed[i].page) << i;
+      EXPECT_EQ(recorded[i].x, printed[i].x) << i;
+      EXPECT_EQ(recorded[i].y, printed[i].y) << i;
+      EXPECT_EQ(recorded[i].text, printed[i].text) << i;
+    }
+  }
+  // Without a paper given, the system's; the landscape flag turns it.
+  KLVPrinter system(nullptr, nullptr, KLVPRT_SCREEN);
+  LinesReport one(1);
+  one.print(&system, nullptr);
+  long width = 0, height = 0;
+  for (const IPrintQueue& q : IPrintQueues::queues())
+    if (q.isPdf) IPrintQueues::pageSize(q, IString(), width, height);
+  EXPECT_EQ(system.pageWidth, width);
+  EXPECT_EQ(system.pageHeight, height);
   KLVPrinter wide(nullptr, nullptr, KLVPRT_SCREEN);
   LinesReport landscape(1);
   landscape.flags = KLVReport::landscape;
   landscape.print(&wide, nullptr);
-  EXPECT_NEAR(static_cast<double>(wide.pageHeight) / wide.pageWidth, 8.5 / 14, 0.01);
-  EXPECT_NEAR(static_cast<double>(wide.pageWidth) / screen.pageWidth, 131.7 / 80.5, 0.01);
+  EXPECT_EQ(wide.pageWidth, height);
+  EXPECT_EQ(wide.pageHeight, width);
 }
 
 // Runs one step inside a started screen job.

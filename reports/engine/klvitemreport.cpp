@@ -1,6 +1,7 @@
 #include "klvitemreport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr unsigned long DESIGN_UNITS_PER_METRE = 3691;
+constexpr long LAYOUT_PIXELS_PER_METRE = 47244;   // 1200 dpi
 
 std::vector<std::string> words(const KLVString& text) {
   std::vector<std::string> out;
@@ -58,6 +60,19 @@ int IsCalendarReport(AReportViewItem* reportItem) {
   return KLVFunctionOptions::getTypeName(type, 0, 1).std() == "Day" ? 1 : 0;
 }
 
+IString ReportPaper(AReportViewItem* reportItem) {
+  if (!reportItem) return IString();
+  // Avery's 5000 series are laser sheets of US Letter ("Avery 5160 ...").
+  const std::string& name = reportItem->name.std();
+  for (size_t at = name.find("Avery "); at != std::string::npos; at = name.find("Avery ", at + 1)) {
+    const std::string stock = name.substr(at + 6, 5);
+    if (stock.size() >= 4 && stock[0] == '5' && std::all_of(stock.begin(), stock.begin() + 4, ::isdigit) &&
+        (stock.size() == 4 || !std::isdigit(static_cast<unsigned char>(stock[4]))))
+      return "Letter";
+  }
+  return IString();
+}
+
 AItemReport::AItemReport(AReportViewItem* item) : reportItem(item) {}
 
 AItemReport::~AItemReport() { delete reportItem; }
@@ -79,33 +94,47 @@ long AItemReport::convertDesignUnitsToPixels(long value, unsigned long ppm) {
 }
 
 void AItemReport::ppm(long& horizontal, long& vertical) {
-  horizontal = vertical = 0;
-  if (!printer) return;
-  if (printer->screen)
-    IPrintQueues::displayPixelsPerMeter(horizontal, vertical);
-  else
-    printer->getPixelsPerMeter(horizontal, vertical);
+  // One resolution for the preview and the printed job, so that both lay out
+  // the same pages.
+  horizontal = vertical = printer ? LAYOUT_PIXELS_PER_METRE : 0;
+}
+
+long AItemReport::designDistance(long value, long resolution) {
+  unsigned long s = 3 * static_cast<unsigned long>(resolution) / 2;
+  return convertPixelsToLoMetrics(convertDesignUnitsToPixels(value, s), s);
+}
+
+long AItemReport::scaled(long pageUnits) const {
+  return pageScale == 1.0 ? pageUnits : std::lround(static_cast<double>(pageUnits) * pageScale);
 }
 
 long AItemReport::convertDesignWidth(long value) {
   long h, v;
   ppm(h, v);
-  unsigned long r = static_cast<unsigned long>(h), s = 3 * r / 2;
-  return convertPixelsToLoMetrics(convertDesignUnitsToPixels(value, s), printer && printer->screen ? r : s);
+  return scaled(designDistance(value, h));
 }
 
 long AItemReport::convertDesignHeight(long value) {
   long h, v;
   ppm(h, v);
-  unsigned long r = static_cast<unsigned long>(v), s = 3 * r / 2;
-  return convertPixelsToLoMetrics(convertDesignUnitsToPixels(value, s), printer && printer->screen ? r : s);
+  return scaled(designDistance(value, v));
 }
 
 long AItemReport::convertDesignHeightUnscaled(long value) {
   long h, v;
   ppm(h, v);
-  unsigned long s = 3 * static_cast<unsigned long>(v) / 2;
-  return convertPixelsToLoMetrics(convertDesignUnitsToPixels(value, s), s);
+  return designDistance(value, v);
+}
+
+void AItemReport::fitReportWidthToPage() {
+  pageScale = 1.0;
+  // A label sheet keeps its cells' true size: they must meet the stock's.
+  if (!printer || !reportItem || reportItem->width.value <= 0 || labelGridOn()) return;
+  long h, v;
+  ppm(h, v);
+  const long designed = designDistance(reportItem->width.value, h);
+  const long printable = printer->pageWidth - leftMargin - rightMargin;
+  if (designed > 0 && printable > 0) pageScale = static_cast<double>(printable) / static_cast<double>(designed);
 }
 
 long AItemReport::getTextWidth(const KLVString& text) {
@@ -242,6 +271,7 @@ int AItemReport::prepareReport() {
   }
   selectBodyPassSections(local);
   orderControlList(local, sectionList);
+  fitReportWidthToPage();
 
   pageBreakReserve = pageFooterSection ? convertDesignHeight(pageFooterSection->rect.top - pageFooterSection->rect.bottom) : 0;
   for (AReportSection* s : subTotalSections) initSubTotals(s);
@@ -394,7 +424,7 @@ int AItemReport::printPageFooter() {
     rc = printSection(pageFooterSection, nullptr);
     flags = static_cast<unsigned char>((flags & ~pagingOff) | (saved & pagingOff));
   }
-  if (printer && printer->screen) setReportFont("Courier", 12);
+  setReportFont("Courier", 12);
   return rc;
 }
 

@@ -126,9 +126,14 @@ public:
   static long convertLoMetricsToPixels(long value, unsigned long pixelsPerMetre);
   static long convertPixelsToLoMetrics(long value, unsigned long pixelsPerMetre);
   static long convertDesignUnitsToPixels(long value, unsigned long pixelsPerMetre);
+  // Design distances on the page: their true size at the layout resolution,
+  // times the page scale (not the line-mode threshold, which is unscaled).
   long convertDesignWidth(long value);
   long convertDesignHeight(long value);
   long convertDesignHeightUnscaled(long value);
+  // The report's width (its field 3) is the printable width of the page, a
+  // label sheet apart: the page scale. Called once the sections are known.
+  void fitReportWidthToPage();
   long getTextWidth(const KLVString& text);
 
   int isSwitchedOffByPrintCheckBox(unsigned long recordType, long fieldNum, long specialControlId);
@@ -156,8 +161,9 @@ public:
   AReportOptions* options() const;
   void advanceLabelGrid(AReportSection* body);
   int labelGridOn() const { return numberAcross > 1 || numberDown > 1; }
-  // The output's resolution in pixels per metre.
+  // The layout's resolution in pixels per metre, the same on the preview and on paper.
   void ppm(long& horizontal, long& vertical);
+  double pageScale = 1.0;
 
   KLVRec* currentRecord = nullptr;   // not owned
   int32_t subTotalsPending = 0;
@@ -183,6 +189,8 @@ protected:
   std::vector<std::unique_ptr<AReportSection>> sections_;
 
 private:
+  static long designDistance(long value, long resolution);
+  long scaled(long pageUnits) const;
   void deleteRecord(KLVRec* record);
   int bodySections(KLVRec* record, KLVRec* previous, bool& gridOn, bool& breakDone);
   // A body band for the record (or the record its type links to), first
@@ -205,6 +213,10 @@ public:
   using AItemReport::AItemReport;
   int printReport() override;
 };
+
+// The paper a report is made for, as a form name: a label sheet of a known
+// stock names its sheet's paper; empty where the report names none.
+IString ReportPaper(AReportViewItem* reportItem);
 
 // 1 when the report's record type is the calendar's "Day" type.
 int IsCalendarReport(AReportViewItem* reportItem);

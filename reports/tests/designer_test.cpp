@@ -158,6 +158,7 @@ TEST_F(ReportDesignTest, NoNavigationAndOnlyItsOwnUnitCode) {
 TEST_F(ReportDesignTest, ANewReportGetsItsIconsOnceAndACopyItsOwn) {
   open(0);
   record()->name = "Labels";
+  record()->recordType.value = static_cast<int32_t>(db.clientType);
   ITesting::sendCommand(*window, 19103);
   window->newControlRect = IRectangle(IPoint(40, 50), ISize(40, 15));
   ITesting::sendCommand(*window, DESIGN_CMD_CREATE_CONTROL);
@@ -171,7 +172,8 @@ TEST_F(ReportDesignTest, ANewReportGetsItsIconsOnceAndACopyItsOwn) {
   const unsigned long num = saved->recNum;
   const int n = static_cast<int>(num);
   EXPECT_EQ(icons(45), (std::vector<Icon>{{"Labels", 14, n}}));
-  EXPECT_EQ(icons(47), (std::vector<Icon>{{"Labels", 12, n}}));
+  // The print icon prints the report's own record type.
+  EXPECT_EQ(icons(47), (std::vector<Icon>{{"Labels", 12, n, static_cast<int>(db.clientType)}}));
 
   // Saving the report again adds nothing.
   open(num);

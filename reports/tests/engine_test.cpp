@@ -292,3 +292,48 @@ TEST_F(ReportTest, PrintCheckBoxOffDropsItsFieldOnly) {
   PrintResult p = PrintToPdf(*r, "switch.pdf");
   EXPECT_EQ(Texts(p), (std::vector<std::string>{"Ann"}));
 }
+
+// The report's width is the printable width: a listing made for one paper
+// fills another as it filled its own; a label sheet keeps its cells' true size.
+TEST_F(ReportTest, TheReportsWidthSpansThePrintableWidth) {
+  db.addClient("Ann", "Oslo", "1", 1);
+  struct Case {
+    long reportWidth;
+    long across;       // label columns (1: no grid)
+    double scale;      // of the page units of a design distance; 0: the page's width over the report's
+  } cases[] = {{0, 1, 1.0}, {800, 1, 0}, {600, 1, 0}, {800, 3, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reportWidth) + " x" + std::to_string(c.across));
+    ReportBuilder b(db, db.clientType);
+    b.report->width.value = static_cast<int32_t>(c.reportWidth);
+    AControlDefSubItem* body = b.section("Report Body", 0, 800, 738, 37);
+    body->additionalInfo1.value = static_cast<int32_t>(c.across);
+    b.field(369, 810, F_NAME);
+    auto r = report(b);
+    PrintResult p = PrintToPdf(*r, "width.pdf");
+    ASSERT_EQ(p.rc, 0);
+    const IPageRecorder::Entry* ann = Find(p, "Ann");
+    ASSERT_NE(ann, nullptr);
+    KLVPrinter letter(IPrintQueues::pdfQueueName, "Letter", 0);
+    const double scale = c.scale > 0 ? c.scale
+                                     : static_cast<double>(letter.pageWidth) /
+                                           static_cast<double>(ProbeReport::paper(c.reportWidth, r->ppmH));
+    EXPECT_NEAR(ann->x, r->width(369) * scale, 1.5);
+  }
+}
+
+TEST(ReportPaper, LabelSheetsOfKnownStockNameTheirPaper) {
+  struct Case {
+    const char* name;
+    const char* paper;
+  } cases[] = {{"Avery 5160 Address Laser Label", "Letter"}, {"Avery 5962 Address Laser Label", "Letter"},
+               {"Avery 4144 Address Label", ""},          {"Dennison Label 37-100", ""},
+               {"Shipping Label", ""},                    {"Avery 51600 Label", ""},
+               {"Individual Listing", ""}};
+  for (const Case& c : cases) {
+    AReportViewItem report;
+    report.name = c.name;
+    EXPECT_EQ(ReportPaper(&report).std(), c.paper) << c.name;
+  }
+  EXPECT_EQ(ReportPaper(nullptr).std(), "");
+}

@@ -46,6 +46,7 @@ protected:
   struct Icon {
     std::string text;
     int function, itemNum;
+    int itemType = 0;
     bool operator==(const Icon&) const = default;
   };
   std::vector<Icon> icons(unsigned long folderNum) {
@@ -55,7 +56,8 @@ protected:
     if (!folder) return out;
     for (int i = 1; i <= folder->icons.numItems; ++i)
       if (auto* icon = dynamic_cast<AFolderSubItem*>(folder->icons.item(i)))
-        out.push_back({icon->text.std(), icon->functionOptions.functionId.value, icon->functionOptions.itemNum.value});
+        out.push_back({icon->text.std(), icon->functionOptions.functionId.value, icon->functionOptions.itemNum.value,
+                       icon->functionOptions.itemType.value});
     return out;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include "ibuttons.h"
 #include "icontrol.h"
+#include "ilistctl.h"
 #include "imcanvas.h"
 
 namespace {
@@ -22,7 +23,8 @@ std::map<std::string, IJobProperties>& Held() {
 }
 
 constexpr unsigned long kOk = 1, kCancel = 2;
-constexpr unsigned long kPortrait = 101, kLandscape = 102, kDuplex = 103, kQueueText = 104, kOrientationText = 105;
+constexpr unsigned long kPortrait = 101, kLandscape = 102, kDuplex = 103, kQueueText = 104, kOrientationText = 105,
+                        kPaper = 106, kPaperText = 107;
 
 IStaticText* Text(unsigned long id, IWindow* parent, const IString& text) {
   auto* t = new IStaticText(id, parent, parent);
@@ -59,37 +61,70 @@ IJobPropertiesDialog::IJobPropertiesDialog(IWindow* owner, const IPrintQueue& qu
   auto* canvas = new IMultiCellCanvas(IFrameWindow::clientId, this, this);
   canvas->setAutoDeleteObject(true);
   const IString name = queue.description.length() ? queue.description : queue.name;
+  // Column 1 and row 1 are the canvas's margin, columns and rows 3 the gap between label and control.
   canvas->addToCell(Text(kQueueText, canvas, IString("Printer: ") + name), 2, 2, 3);
-  canvas->addToCell(Text(kOrientationText, canvas, "Orientation:"), 2, 4);
+  canvas->addToCell(Text(kPaperText, canvas, "Paper size:"), 2, 4);
+  paperBox = new IComboBox(kPaper, canvas, canvas, IRectangle(),
+                           IComboBox::visible | IComboBox::tabStop | IComboBox::readOnlyDropDownType);
+  paperBox->setAutoDeleteObject(true);
+  forms_ = IPrintQueues::forms(queue);
+  long paperWidth = 0;
+  for (const IString& form : forms_) {
+    paperBox->addAsLast(form);
+    paperWidth = std::max(paperWidth, paperBox->textExtent(form).width());
+  }
+  paperBox->setMinimumSize(ISize(paperWidth + 48, paperBox->minimumSize().height()));
+  canvas->addToCell(paperBox, 4, 4);
+  canvas->addToCell(Text(kOrientationText, canvas, "Orientation:"), 2, 6);
   portraitButton = Labelled(new IRadioButton(kPortrait, canvas, canvas, IRectangle(),
                                              IRadioButton::defaultStyle() | IWindow::group | IWindow::tabStop),
                             "~Portrait");
   landscapeButton = Labelled(new IRadioButton(kLandscape, canvas, canvas), "~Landscape");
-  canvas->addToCell(portraitButton, 3, 4);
-  canvas->addToCell(landscapeButton, 3, 5);
+  canvas->addToCell(portraitButton, 4, 6);
+  canvas->addToCell(landscapeButton, 4, 7);
   duplexBox = Labelled(new ICheckBox(kDuplex, canvas, canvas), "Print on ~both sides");
-  canvas->addToCell(duplexBox, 3, 7);
+  canvas->addToCell(duplexBox, 4, 9);
   okButton = Labelled(new IPushButton(kOk, canvas, canvas, IRectangle(),
                                       IPushButton::defaultStyle() | IPushButton::defaultButton),
                       "~OK");
   cancelButton = Labelled(new IPushButton(kCancel, canvas, canvas), "~Cancel");
-  canvas->addToCell(okButton, 2, 9);
-  canvas->addToCell(cancelButton, 3, 9);
+  canvas->addToCell(okButton, 2, 11);
+  canvas->addToCell(cancelButton, 4, 11);
+  // The paper shown: the one chosen before, else the queue's default paper,
+  // which stays the default (not a chosen form) while it is left as it is.
+  long defaultWidth = 0, defaultHeight = 0;
+  IPrintQueues::pageSize(queue, IString(), defaultWidth, defaultHeight);
+  unsigned long chosen = 0;
+  for (size_t i = 0; i < forms_.size(); ++i) {
+    long width = 0, height = 0;
+    IPrintQueues::pageSize(queue, forms_[i], width, height);
+    if (start.form.length() ? forms_[i] == start.form : width == defaultWidth && height == defaultHeight) {
+      chosen = static_cast<unsigned long>(i);
+      break;
+    }
+  }
+  if (!forms_.empty()) paperBox->select(chosen);
+  startForm_ = start.form;
+  shownPaper_ = chosen;
   (start.landscape ? landscapeButton : portraitButton)->select();
   duplexBox->select(start.duplex);
   setClient(canvas);
-  // The frame fits the canvas: its size less the client's is its border.
-  // Room for the cells as the controls need them, and the frame fitted to it.
-  constexpr long margin = 8, gap = 4;
+  // Margins around the cells and gaps between them; the frame fits the canvas.
+  constexpr long margin = 12, gap = 8, rowGap = 6;
+  for (unsigned long edge : {1ul, 5ul}) canvas->setColumnWidth(edge, margin);
+  canvas->setColumnWidth(3, gap);
+  for (unsigned long edge : {1ul, 12ul}) canvas->setRowHeight(edge, margin);
+  for (unsigned long row : {3ul, 5ul, 8ul, 10ul}) canvas->setRowHeight(row, rowGap);
   auto w = [](IWindow* c) { return c->minimumSize().width(); };
   auto h = [](IWindow* c) { return c->minimumSize().height(); };
   IWindow* queueText = canvas->windowInCell(2, 2);
-  IWindow* orientationText = canvas->windowInCell(2, 4);
-  const long labels = std::max(w(orientationText), w(okButton));
-  const long choices = std::max({w(portraitButton), w(landscapeButton), w(duplexBox), w(cancelButton)});
-  canvas->setMinimumSize(ISize(std::max(w(queueText), labels + choices) + 3 * margin,
-                               h(queueText) + h(portraitButton) + h(landscapeButton) + h(duplexBox) + h(okButton) +
-                                   6 * gap + 2 * margin));
+  IWindow* paperText = canvas->windowInCell(2, 4);
+  IWindow* orientationText = canvas->windowInCell(2, 6);
+  const long labels = std::max({w(paperText), w(orientationText), w(okButton)});
+  const long choices = std::max({w(paperBox), w(portraitButton), w(landscapeButton), w(duplexBox), w(cancelButton)});
+  canvas->setMinimumSize(ISize(std::max(w(queueText), labels + gap + choices) + 2 * margin,
+                               h(queueText) + h(paperBox) + h(portraitButton) + h(landscapeButton) + h(duplexBox) +
+                                   h(okButton) + 4 * rowGap + 2 * margin));
   canvas->sizeTo(canvas->minimumSize());
   widget()->adjustSize();
   const ISize screen = IWindow::screenSize();
@@ -101,6 +136,9 @@ IJobProperties IJobPropertiesDialog::properties() const {
   IJobProperties p;
   p.landscape = landscapeButton->isSelected();
   p.duplex = duplexBox->isSelected();
+  const unsigned long paper = paperBox->selection();
+  p.form = startForm_;
+  if (paper < forms_.size() && (paper != shownPaper_ || startForm_.length())) p.form = forms_[paper];
   return p;
 }
 

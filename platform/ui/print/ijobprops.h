@@ -1,5 +1,5 @@
 // Job properties of the print queues: how a queue prints the jobs it is given
-// (the page's orientation, both sides of the sheet), and the dialog in which the
+// (the paper, the page's orientation, both sides of the sheet), and the dialog in which the
 // user edits them for one queue. The properties are held for the running
 // program, per queue.
 #pragma once
@@ -8,12 +8,14 @@
 #include "iprinter.h"
 
 class ICheckBox;
+class IComboBox;
 class IPushButton;
 class IRadioButton;
 
 struct IJobProperties {
   bool landscape = false;
   bool duplex = false;
+  IString form;   // the paper by its form name; empty: the queue's default
   bool operator==(const IJobProperties&) const = default;
 };
 
@@ -30,6 +32,7 @@ public:
   // The properties as the controls show them now.
   IJobProperties properties() const;
 
+  IComboBox* paperBox;
   IRadioButton* portraitButton;
   IRadioButton* landscapeButton;
   ICheckBox* duplexBox;
@@ -38,6 +41,11 @@ public:
 
 protected:
   int command(ICommandEvent& event) override;
+
+private:
+  std::vector<IString> forms_;   // the queue's forms, in the paper box's order
+  IString startForm_;            // the form the dialog started with; empty: the default paper
+  unsigned long shownPaper_ = 0; // the row shown at the start
 };
 
 // Runs the dialog for the queue; after OK the queue's properties are the ones

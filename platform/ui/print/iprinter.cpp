@@ -58,7 +58,7 @@ QPageSize systemPaper() {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
   }
-#ifdef _NL_PAPER_WIDTH
+#ifdef __GLIBC__
   // The locale's paper in millimetres, which the C library gives as numbers.
   const auto millimetres = [](nl_item item) {
     return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(nl_langinfo(item)));
@@ -70,6 +70,22 @@ QPageSize systemPaper() {
   }
 #endif
   return QPageSize(QLocale::system().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter);
+}
+
+// Text is measured at one resolution whatever the surface, so that the preview
+// and the printed job lay out their pages alike (hinting, which follows the
+// device, is off for the same reason).
+constexpr int layoutDotsPerMetre = 47244;   // 1200 dpi
+constexpr double layoutPxPerTenthMm = layoutDotsPerMetre / 10000.0;
+
+QFontMetricsF layoutMetrics(const QFont& font) {
+  thread_local QImage device = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(layoutDotsPerMetre);
+    image.setDotsPerMeterY(layoutDotsPerMetre);
+    return image;
+  }();
+  return QFontMetricsF(font, &device);
 }
 
 QPageSize pageSizeFor(const IPrintQueue& queue, const IString& form) {
@@ -221,7 +237,7 @@ IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int co
   }
   d_->printer->setDocName(qs(documentName));
   d_->printer->setCopyCount(copies > 0 ? copies : 1);
-  d_->printer->setPageSize(pageSizeFor(queue, form));
+  d_->printer->setPageSize(pageSizeFor(queue, form.length() || !job ? form : job->form));
   if (job) {
     d_->printer->setPageOrientation(job->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     d_->printer->setDuplex(job->duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
@@ -307,15 +323,15 @@ IFontMetrics IPageSurface::setFont(const IString& face, long heightTenths, long 
   font.setBold(f.contains("bold"));
   font.setItalic(f.contains("italic"));
   font.setPointSizeF(heightTenths > 0 ? heightTenths / 10.0 : 12.0);
+  font.setHintingPreference(QFont::PreferNoHinting);
   if (widthTenths > 0 && heightTenths > 0 && widthTenths != heightTenths)
     font.setStretch(static_cast<int>(widthTenths * 100 / heightTenths));
   d_->font = font;
   d_->face = face;
   d_->faceSize = heightTenths;
   if (d_->painter.isActive()) d_->painter.setFont(font);
-  QPaintDevice* dev = d_->started ? d_->device() : nullptr;
-  QFontMetricsF m = dev ? QFontMetricsF(font, dev) : QFontMetricsF(font);
-  double k = dev ? d_->pxPerTenthMm : 96 / 254.0;
+  const QFontMetricsF m = layoutMetrics(font);
+  const double k = layoutPxPerTenthMm;
   IFontMetrics r;
   r.averageCharWidth = std::lround(m.averageCharWidth() / k);
   r.ascent = std::lround(m.ascent() / k);
@@ -325,10 +341,7 @@ IFontMetrics IPageSurface::setFont(const IString& face, long heightTenths, long 
 }
 
 long IPageSurface::textWidth(const IString& text) const {
-  QPaintDevice* dev = d_->started ? d_->device() : nullptr;
-  QFontMetricsF m = dev ? QFontMetricsF(d_->font, dev) : QFontMetricsF(d_->font);
-  double k = dev ? d_->pxPerTenthMm : 96 / 254.0;
-  return std::lround(m.horizontalAdvance(qs(text)) / k);
+  return std::lround(layoutMetrics(d_->font).horizontalAdvance(qs(text)) / layoutPxPerTenthMm);
 }
 
 void IPageSurface::drawText(long x, long y, const IString& text) {
