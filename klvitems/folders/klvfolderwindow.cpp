@@ -14,6 +14,7 @@
 #include "klvreminder.h"
 #include "klvuser.h"
 #include "klvwindowentries.h"
+#include "klvwinsvc.h"
 #include "toolbar.h"
 
 namespace {

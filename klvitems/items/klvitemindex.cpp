@@ -13,6 +13,7 @@
 #include "item.h"
 #include "klvdbstrings.h"
 #include "klvcachedcast.h"
+#include "klvformat.h"
 #include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvprog.h"

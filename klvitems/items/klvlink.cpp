@@ -4,7 +4,6 @@
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvlink.h"
-#include "klvlinkswindow.h"
 #include "klvprog.h"
 #include "klvreccontainer.h"
 

@@ -1,4 +1,5 @@
 // The User record and its entries, the log-on and the current user.
+#include "klvcmdline.h"
 #include "klvuser.h"
 #include "klvfile.h"
 #include "klvitemsearch.h"

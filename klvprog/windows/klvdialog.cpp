@@ -5,6 +5,7 @@
 #include "klvframe.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvwinsvc.h"
 #include "profile.h"
 #include "toolbar.h"
 
@@ -75,6 +76,12 @@ void KLVDialog::addHandler(KLVBrowseHandler* handler) {
   if (!handler) return;
   handler->next = handlers;
   handlers = handler;
+}
+
+int KLVDialog::fieldChanged(KLVEntryField* field) {
+  for (KLVBrowseHandler* h = handlers; h; h = h->next)
+    if (h->controlChanged(field)) return 1;
+  return 0;
 }
 
 int KLVDialog::command(ICommandEvent& event) {

@@ -1,6 +1,7 @@
 // The Help menu's entries that are not help panels.
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvwinsvc.h"
 
 void HelpTutorial() {
   KLVProgram* program = KLVGetProgram();
