@@ -233,3 +233,5 @@ int match(const char* p, const char* t, int whole, int caseSensitive) {
 int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive) {
   return match(pattern ? pattern : "", text ? text : "", whole, caseSensitive);
 }
+
+bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }

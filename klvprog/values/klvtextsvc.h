@@ -5,6 +5,7 @@
 // name part, address part, city, state or zip counts as not given.
 #pragma once
 #include "klvdefs.h"
+#include "klvstring.h"
 
 // Operation codes.
 enum : unsigned int {
@@ -71,3 +72,6 @@ int EvaluateString(unsigned int options, unsigned int operation, const char* tex
 // Wildcard match: "*" any run, "?" one character, "\" takes the next character
 // literally. With whole 0 the pattern need only match a beginning of the text.
 int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive);
+
+// Whether the texts are equal, letters compared without case.
+bool SameNoCase(const KLVString& a, const char* b);
