@@ -4,6 +4,7 @@
 #include "iexcept.h"
 #include "ihelp.h"
 #include "ireslib.h"
+#include "klvcmdline.h"
 #include "klvfieldinfo.h"
 #include "klvfile.h"
 #include "klvfwconvert.h"

@@ -15,6 +15,7 @@
 #include "contdb.h"
 #include "fwlink.h"
 #include "ireslib.h"
+#include "klvproginit.h"
 #include "klvprogram.h"
 #include "testing.h"
 

@@ -3,7 +3,7 @@
 // functions, numbers with a meaning written as the script API's names.
 #pragma once
 #include <string>
-#include "klvimpexpdialogs.h"
+#include "klvjobdialog.h"
 #include "klvstring.h"
 
 class AItemDefItem;

@@ -8,6 +8,7 @@
 #include "idll.h"
 #include "klvasciifile.h"
 #include "klvbuiltinjobs.h"
+#include "klvcmdline.h"
 #include "klvfile.h"
 #include "klvmodule.h"
 #include "klvprog.h"

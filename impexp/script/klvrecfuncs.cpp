@@ -16,8 +16,6 @@
 #include "viewitem.h"
 
 namespace {
-bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
-
 KLVItemDef* ItemDef(unsigned long type) {
   return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0));
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "istring.h"
+#include "klvcmdline.h"
 #include "klvprog.h"
 #include "klvdbstrings.h"
 #include "klvjournal.h"

@@ -22,6 +22,7 @@
 #include "db2test.h"
 #include "iapp.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 
 
 using namespace Db2Test;

@@ -12,6 +12,7 @@
 #include "klvprogram.h"
 #include "klvvdb.h"
 #include "../../klvprog/tests/recedit_fixtures.h"
+#include "klvproginit.h"
 #include "testing.h"
 
 using RecEditTest::FormView;

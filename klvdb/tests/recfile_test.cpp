@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "rectest.h"
 #include "testing.h"
 

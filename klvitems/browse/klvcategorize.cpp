@@ -21,6 +21,7 @@
 #include "klvprogram.h"
 #include "klvreccontainer.h"
 #include "klvviewcontrols.h"
+#include "klvwinsvc.h"
 
 namespace {
 constexpr unsigned long kButtonCanvasId = 5335;

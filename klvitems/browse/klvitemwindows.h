@@ -10,6 +10,7 @@ class KLVBrowseHandler;
 class KLVItemBrowse;
 class KLVItemDef;
 class KLVModule;
+class KLVProgram;
 class KLVRecArray;
 class KLVRecView;
 class KLVSearch;
@@ -66,3 +67,8 @@ int BrowseSubItems(KLVModule* module, KLVRecArray* array, ItemCmd cmd, KLVBrowse
 // Installs the launchers and the item windows' entries; the items library's
 // start-up calls it. 0.
 int KLVItemWindowsInit();
+
+// The items library's start-up: installs the definition and view loaders, keeps
+// the program and the module, makes the system information and starts the
+// find, item and select windows. 0.
+int KLVItemsInit(KLVProgram* program, KLVModule* module);

@@ -6,6 +6,7 @@
 #include "ihandler.h"
 #include "klvframe.h"
 #include "klvhandlers.h"
+#include "klvlink.h"
 #include "recedit.h"
 
 class KLVEntryField;
@@ -18,7 +19,6 @@ enum : unsigned long {
   LINK_DETAILS_WINDOW_ID = 5481,
   LINK_RELATIONSHIP_FIELD_ID = 5484,
   LINK_RELATIONSHIP_LABEL_ID = 5483,
-  LINK_VIEW_ID = 5480,
   LINK_RECNUM_FIELD_ID = 5486,
   LINK_RECNUM_LABEL_ID = 5485,
 };
@@ -74,6 +74,3 @@ public:
 
   KLVEntryField* linkedRecNumField = nullptr;   // goes with the view window
 };
-
-// The link definition's view factory: a new link view.
-KLVRecView* MakeLinkView(KLVModule* module, int viewId, KLVRecDef* def, int viewFlag);

@@ -46,12 +46,6 @@ void DeleteLastRecord(KLVRec* rec) {
   delete rec;
 }
 
-bool SameNoCase(const KLVString& a, const char* b) {
-  const std::string x = a.std(), y = b;
-  return x.size() == y.size() &&
-         std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) { return std::tolower(p) == std::tolower(q); });
-}
-
 // A search walks an index when it has one to walk.
 bool WalksIndex(KLVItemSearch* search) { return search && search->indexNum != 0; }
 

@@ -107,8 +107,5 @@ KLVRecView* MakeFolderView(KLVModule* viewModule, int viewId, KLVRecDef* def, in
 }
 
 void SetFolderRecordView(KLVRecDef* def, KLVModule* module, int viewId) {
-  def->viewFactory = MakeFolderView;
-  def->viewModule = module;
-  def->viewId = viewId;
-  def->viewFlag = 1;
+  def->setView(MakeFolderView, module, viewId);
 }

@@ -14,20 +14,13 @@
 #include "klvreminder.h"
 #include "klvuser.h"
 #include "klvwindowentries.h"
+#include "klvwinsvc.h"
 #include "toolbar.h"
 
 namespace {
 
 enum : unsigned long {
   cmdQuitWindow = 2,
-  cmdUsingHelp = 1301,
-  cmdGeneralHelp = 1302,
-  cmdKeysHelp = 1303,
-  cmdHelpIndex = 1304,
-  cmdTutorial = 1305,
-  cmdProductInfo = 1306,
-  cmdHelpContents = 1307,
-  cmdToolBarHelp = 1404,
   cmdFocus = 1901,
   cmdReminderDue = 5106,
   cmdNewItemFolder = 5110,
@@ -489,31 +482,10 @@ void AFolderWindow::showHelpPanel() {
 
 int AFolderWindow::command(ICommandEvent& event) {
   const unsigned long id = event.commandId();
-  KLVProgram* program = KLVGetProgram();
-  IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
+  if (HelpMenuCommand(id, [this] { showHelpPanel(); })) return 1;
   switch (id) {
     case cmdQuitWindow:
       closeFolder();
-      return 1;
-    case cmdUsingHelp:
-    case cmdKeysHelp:
-    case cmdHelpIndex:
-    case cmdHelpContents:
-      if (help)
-        help->showHelp(id == cmdUsingHelp ? IHelpWindow::usingHelp
-                       : id == cmdKeysHelp ? IHelpWindow::keys
-                       : id == cmdHelpIndex ? IHelpWindow::index
-                                            : IHelpWindow::contents);
-      return 1;
-    case cmdGeneralHelp:
-    case cmdToolBarHelp:
-      showHelpPanel();
-      return 1;
-    case cmdTutorial:
-      HelpTutorial();
-      return 1;
-    case cmdProductInfo:
-      HelpProductInfo();
       return 1;
     case cmdFocus:
       setFocus();

@@ -23,6 +23,7 @@
 #include "klvlinkswindow.h"
 #include "klvmodem.h"
 #include "klvmodule.h"
+#include "klvprintcombo.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "print.h"

@@ -1,3 +1,4 @@
+#include "klvcmdline.h"
 #include "klvlauncher.h"
 #include <unistd.h>
 #include <climits>

@@ -39,9 +39,9 @@ int IsSystemItemType(unsigned long type);
 
 // ---- Start-up and system information ----
 
-// Installs the definition and view loaders, keeps the program and the module and
-// makes the system information. 0.
-int KLVItemsInit(KLVProgram* program, KLVModule* module);
+// Keeps the program and the module and makes the system information (the
+// library's start-up, KLVItemsInit).
+void KLVItemsSetProgram(KLVProgram* program, KLVModule* module);
 KLVProgram* KLVItemsProgram();
 KLVModule* KLVItemsModule();
 

@@ -118,13 +118,6 @@ void DeclareRecordTypeField(KLVRecDef* def, KLVItem* proto) {
   def->setField(1, &proto->recordType, FIELD_TYPE_INT, 0, 0, 0, 0, "", 0);
 }
 
-void SetViewFactory(KLVRecDef* def, KLVModule* module, int viewId) {
-  def->viewFactory = MakeBuiltInView;
-  def->viewModule = module;
-  def->viewId = viewId;
-  def->viewFlag = 1;
-}
-
 }  // namespace
 
 KLVSubItemDef* ConstructFieldDefSubItemDef(KLVModule* module, unsigned long type) {
@@ -136,7 +129,7 @@ KLVSubItemDef* ConstructFieldDefSubItemDef(KLVModule* module, unsigned long type
   def->setField(4, &proto->additionalInfo, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(5, &proto->specialFieldId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(6, &proto->markedForDeletion, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
-  SetViewFactory(def, module, 5160);
+  def->setView(MakeBuiltInView, module, 5160);
   def->dataStringFunction = MakeDataStringForFieldDefinition;
   def->finishInit(0);
   return def;
@@ -152,7 +145,7 @@ KLVItemDef* ConstructMasterItemDef(KLVModule* module, unsigned long type, KLVDb*
   def->setField(5, &proto->dataStringFunctionId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(6, &proto->fieldDefs, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(7, &proto->options, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
-  SetViewFactory(def, module, 5120);
+  def->setView(MakeBuiltInView, module, 5120);
   def->dataStringFunction = MakeDataStringFromSecondField;
   def->finishInit(flag);
   proto->fieldDefs.recDef = ConstructFieldDefSubItemDef(module, 0);
@@ -170,7 +163,7 @@ KLVItemDef* ConstructReservedItemDef(KLVModule* module, unsigned long type, KLVD
   auto* proto = new AReservedItem;
   auto* def = new KLVItemDef(module, type, "item.db", proto, 1, 0, db, "", "Reserved", 1);
   DeclareRecordTypeField(def, proto);
-  SetViewFactory(def, module, 5490);
+  def->setView(MakeBuiltInView, module, 5490);
   def->finishInit(0);
   return def;
 }

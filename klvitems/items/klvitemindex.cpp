@@ -13,6 +13,7 @@
 #include "item.h"
 #include "klvdbstrings.h"
 #include "klvcachedcast.h"
+#include "klvformat.h"
 #include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvprog.h"
@@ -810,10 +811,7 @@ KLVSubItemDef* ConstructIndexFieldSubItemDef(KLVModule* module, unsigned long nu
   auto* proto = new AIndexFieldSubItem;
   auto* def = new KLVSubItemDef(module, number, proto, 1, 0, "", "");
   def->setField(1, &proto->fieldNum, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
-  def->viewFactory = MakeBuiltInView;
-  def->viewModule = module;
-  def->viewId = 5460;
-  def->viewFlag = 1;
+  def->setView(MakeBuiltInView, module, 5460);
   def->finishInit(0);
   return def;
 }
@@ -826,10 +824,7 @@ KLVItemDef* ConstructIndexItemDef(KLVModule* module, unsigned long number, KLVDb
   def->setField(3, &proto->recType, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->fields, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(5, &proto->isQuickList, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
-  def->viewFactory = MakeBuiltInView;
-  def->viewModule = module;
-  def->viewId = 5450;
-  def->viewFlag = 1;
+  def->setView(MakeBuiltInView, module, 5450);
   def->finishInit(0);
   proto->fields.recDef = ConstructIndexFieldSubItemDef(module, 0);
   return def;

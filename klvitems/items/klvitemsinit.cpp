@@ -1,12 +1,8 @@
-// Start-up of the items library and the system information.
+// The items library's program and module, and the system information.
 #include <cmath>
-#include "browse.h"
 #include "ifont.h"
 #include "item.h"
-#include "klvfindwindow.h"
 #include "klvprogram.h"
-#include "klvitemwindows.h"
-#include "select.h"
 
 thread_local int32_t GlobalUnpackLinkList = 1;
 
@@ -36,16 +32,10 @@ int IsSystemItemType(unsigned long type) {
   }
 }
 
-int KLVItemsInit(KLVProgram* program, KLVModule* module) {
-  KLVRecDef::loadItemDefFPtr = LoadItemDef;
-  KLVRecView::loadItemViewFPtr = LoadItemView;
+void KLVItemsSetProgram(KLVProgram* program, KLVModule* module) {
   gProgram = program;
   gModule = module;
   Info();
-  KLVFindInit();
-  KLVItemWindowsInit();
-  KLVSelectInit();
-  return 0;
 }
 
 KLVProgram* KLVItemsProgram() { return gProgram; }

@@ -4,7 +4,6 @@
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
 #include "klvlink.h"
-#include "klvlinkswindow.h"
 #include "klvprog.h"
 #include "klvreccontainer.h"
 
@@ -63,10 +62,7 @@ KLVSubItemDef* ConstructLinkSubItemDef(KLVModule* module, unsigned long recType)
   def->setField(1, &proto->linkedRecNum, FIELD_TYPE_RECNUM, 1, 0, 0, 0, "Linked RecNum", 0);
   def->setField(2, &proto->relationship, FIELD_TYPE_STRING, 1, 0, 0, 0, "Relationship", 0);
   def->keptInDefList = 1;
-  def->viewFactory = MakeLinkView;
-  def->viewModule = module;
-  def->viewId = LINK_VIEW_ID;
-  def->viewFlag = 1;
+  def->setView(MakeLinkView, module, LINK_VIEW_ID);
   def->finishInit(0);
   return def;
 }

@@ -21,6 +21,12 @@ public:
   int32_t backLinked = 1;
 };
 
+// The view of links.
+enum : unsigned long { LINK_VIEW_ID = 5480 };
+
+// The link definition's view factory: a new link view.
+KLVRecView* MakeLinkView(KLVModule* module, int viewId, KLVRecDef* def, int viewFlag);
+
 // The link definition, owned by the caller (start-up enters it under type 15).
 KLVSubItemDef* ConstructLinkSubItemDef(KLVModule* module, unsigned long recType);
 

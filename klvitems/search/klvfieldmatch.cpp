@@ -4,11 +4,13 @@
 #include "klvdate.h"
 #include "klvduration.h"
 #include "klvfile.h"
+#include "klvformat.h"
 #include "klvint.h"
 #include "klvmoney.h"
 #include "klvnumber.h"
 #include "klvprog.h"
 #include "klvrec.h"
+#include "klvtextsvc.h"
 #include "klvtime.h"
 
 namespace {

@@ -5,13 +5,6 @@
 
 namespace {
 
-void SetView(KLVRecDef* def, KLVModule* module, int viewId) {
-  def->viewFactory = MakeSearchView;
-  def->viewModule = module;
-  def->viewId = viewId;
-  def->viewFlag = 1;
-}
-
 KLVString FieldName(unsigned long type, unsigned long fieldNum) {
   KLVRecDef* def = KLVRecDef::isItemDefSet(type) ? KLVRecDef::getItemDef(type, 0) : nullptr;
   KLVString name;
@@ -44,7 +37,7 @@ KLVSubItemDef* ConstructSearchConditionSubItemDef(KLVModule* module, unsigned lo
   def->setField(2, &proto->fieldNum, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(3, &proto->searchCommand, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->value, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
-  SetView(def, module, SEARCHCONDITION_VIEW_ID);
+  def->setView(MakeSearchView, module, SEARCHCONDITION_VIEW_ID);
   def->dataStringFunction = MakeDataStringForSearchCondition;
   def->finishInit(0);
   return def;
@@ -57,7 +50,7 @@ KLVItemDef* ConstructSearchItemDef(KLVModule* module, unsigned long recType, KLV
   def->setField(2, &proto->name, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(3, &proto->allOf, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
   def->setField(4, &proto->oneOf, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
-  SetView(def, module, SEARCHITEM_VIEW_ID);
+  def->setView(MakeSearchView, module, SEARCHITEM_VIEW_ID);
   def->finishInit(0);
   proto->allOf.recDef = ConstructSearchConditionSubItemDef(module, 0);
   proto->oneOf.recDef = ConstructSearchConditionSubItemDef(module, 0);

@@ -14,6 +14,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "item.h"
+#include "klvitemwindows.h"
 #include "klvlink.h"
 #include "klvuser.h"
 #include "viewitem.h"

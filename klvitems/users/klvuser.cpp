@@ -1,4 +1,5 @@
 // The User record and its entries, the log-on and the current user.
+#include "klvcmdline.h"
 #include "klvuser.h"
 #include "klvfile.h"
 #include "klvitemsearch.h"
@@ -134,10 +135,7 @@ KLVSubItemDef* ConstructUserIconSubItemDef(KLVModule* module) {
   def->setField(USER_ICON_ID_FIELD, &proto->iconId, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(USER_ICON_X_FIELD, &proto->xPos, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(USER_ICON_Y_FIELD, &proto->yPos, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
-  def->viewModule = module;
-  def->viewId = 5510;
-  def->viewFlag = 1;
-  def->viewFactory = MakeUserView;
+  def->setView(MakeUserView, module, 5510);
   def->finishInit(0);
   return def;
 }
@@ -151,10 +149,7 @@ KLVSubItemDef* ConstructUserFolderSubItemDef(KLVModule* module) {
   def->setField(USER_FOLDER_WIDTH_FIELD, &proto->width, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(USER_FOLDER_HEIGHT_FIELD, &proto->height, FIELD_TYPE_INT, 1, 0, 0, 0, "", 0);
   def->setField(USER_FOLDER_ICONS_FIELD, &proto->icons, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
-  def->viewModule = module;
-  def->viewId = 5500;
-  def->viewFlag = 1;
-  def->viewFactory = MakeUserView;
+  def->setView(MakeUserView, module, 5500);
   def->finishInit(0);
   proto->icons.recDef = ConstructUserIconSubItemDef(module);
   return def;
@@ -169,10 +164,7 @@ KLVItemDef* ConstructUserItemDef(KLVModule* module, unsigned long number, KLVDb*
   def->setField(USER_ID_FIELD, &proto->userId, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(USER_NAME_FIELD, &proto->userName, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(USER_FOLDERS_FIELD, &proto->folders, FIELD_TYPE_ARRAY, 1, 0, 0, 0, "", 0);
-  def->viewModule = module;
-  def->viewId = 5492;
-  def->viewFlag = 1;
-  def->viewFactory = MakeUserView;
+  def->setView(MakeUserView, module, 5492);
   def->finishInit(0);
   proto->folders.recDef = ConstructUserFolderSubItemDef(module);
   return def;

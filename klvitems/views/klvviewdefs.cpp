@@ -9,13 +9,6 @@ void Declare(KLVRecDef* def, int fieldNum, void* data, int type, int stored = 1)
   def->setField(fieldNum, data, type, stored, 0, 0, 0, "", 0);
 }
 
-void SetView(KLVRecDef* def, KLVModule* module, int viewId) {
-  def->viewFactory = MakeBuiltInView;
-  def->viewModule = module;
-  def->viewId = viewId;
-  def->viewFlag = 1;
-}
-
 // Fields 1 to 6 are the same for views and reports but for the type of field 5.
 void DeclareLayoutFields(KLVRecDef* def, AItemViewItem* proto, int recDefType) {
   Declare(def, 1, &proto->recordType, FIELD_TYPE_INT, 0);   // kept in the slot
@@ -33,7 +26,7 @@ KLVItemDef* ConstructItemViewItemDef(KLVModule* module, unsigned long type, KLVD
   auto* def = new KLVItemDef(module, type, "item.db", proto, 7, 0, db, "", "Item View", 1);
   DeclareLayoutFields(def, proto, FIELD_TYPE_RECNUM);
   Declare(def, 7, &proto->options, FIELD_TYPE_INT);
-  SetView(def, module, 5140);
+  def->setView(MakeBuiltInView, module, 5140);
   def->finishInit(0);
   proto->controls.recDef = ConstructControlSubItemDef(module, 0);
   return def;
@@ -45,7 +38,7 @@ KLVItemDef* ConstructReportItemDef(KLVModule* module, unsigned long type, KLVDb*
   DeclareLayoutFields(def, proto, FIELD_TYPE_INT);
   Declare(def, 7, &proto->recordType, FIELD_TYPE_INT);
   Declare(def, 8, &proto->indexRecNum, FIELD_TYPE_INT);
-  SetView(def, module, 5140);
+  def->setView(MakeBuiltInView, module, 5140);
   def->finishInit(0);
   proto->controls.recDef = ConstructControlSubItemDef(module, 0);
   KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, def);
@@ -82,7 +75,7 @@ KLVSubItemDef* ConstructControlSubItemDef(KLVModule* module, unsigned long type)
   Declare(def, 24, &p->additionalString, FIELD_TYPE_STRING);
   Declare(def, 25, &p->additionalString2, FIELD_TYPE_STRING);
   Declare(def, 26, &p->recordType, FIELD_TYPE_RECNUM);
-  SetView(def, module, 5180);
+  def->setView(MakeBuiltInView, module, 5180);
   def->dataStringFunction = MakeDataStringForControlDefinition;
   def->finishInit(0);
   p->columns.recDef = ConstructFieldColumnInfoDef(module, 0);
@@ -95,7 +88,7 @@ KLVSubItemDef* ConstructValueSubItemDef(KLVModule* module, unsigned long type) {
   auto* def = new KLVSubItemDef(module, type, p, 2, 0, "", "");
   Declare(def, 1, &p->value, FIELD_TYPE_STRING);
   Declare(def, 2, &p->handle, FIELD_TYPE_INT);
-  SetView(def, module, 5260);
+  def->setView(MakeBuiltInView, module, 5260);
   def->finishInit(0);
   return def;
 }
@@ -107,7 +100,7 @@ KLVSubItemDef* ConstructFieldColumnInfoDef(KLVModule* module, unsigned long type
   Declare(def, 2, &p->title, FIELD_TYPE_STRING);
   Declare(def, 3, &p->fieldNum, FIELD_TYPE_INT);
   Declare(def, 4, &p->dataStringFunctionId, FIELD_TYPE_INT);
-  SetView(def, module, 5440);
+  def->setView(MakeBuiltInView, module, 5440);
   def->finishInit(0);
   return def;
 }

@@ -206,8 +206,8 @@ public:
   int setValue(int value);
   int setValue(unsigned long value);
   int setValue(KLVInt& value);
-  int getValue(KLVString& text);
-  int setValue(KLVString& text);
+  virtual int getValue(KLVString& text);
+  virtual int setValue(KLVString& text);
   // fieldValue: the field's KLVInt; an empty field takes the default value.
   int setValueOrUseDefault(KLVInt& value, void* fieldValue);
   // Keeps the item of a record (handles are record numbers) in step with it.

@@ -2,10 +2,10 @@
 
 #include <string>
 #include "klvfieldinfo.h"
+#include "klvformat.h"
 #include "klvprog.h"
 #include "klvrec.h"
 #include "klvrecdef.h"
-#include "print.h"
 
 namespace KLVControlValue {
 namespace {
@@ -151,7 +151,7 @@ int show(KLVControl* control, int controlType, void* value, int type, Rules rule
         return g->setValue(static_cast<int>(intOf(value, type)));
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING)
+      if (auto* p = dynamic_cast<KLVComboBox*>(control); p && type == FIELD_TYPE_STRING)
         return p->setValue(*static_cast<KLVString*>(value));
       return 0;
     default:
@@ -204,7 +204,7 @@ int read(KLVControl* control, int controlType, void* value, int type, Rules rule
       if (auto* g = dynamic_cast<KLVRadioButtonGroup*>(control); g && isInt(type)) setInt(value, type, g->getValue());
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING)
+      if (auto* p = dynamic_cast<KLVComboBox*>(control); p && type == FIELD_TYPE_STRING)
         return p->getValue(*static_cast<KLVString*>(value));
       return 0;
     default:
@@ -267,7 +267,7 @@ int differs(KLVControl* control, int controlType, void* value, int type, Rules r
         return g->getValue() != intOf(value, type);
       return 0;
     case CONTROL_TYPE_PRINTERCOMBOBOX:
-      if (auto* p = dynamic_cast<KLVPrinterComboBox*>(control); p && type == FIELD_TYPE_STRING) return textDiffers(p, value);
+      if (auto* p = dynamic_cast<KLVComboBox*>(control); p && type == FIELD_TYPE_STRING) return textDiffers(p, value);
       return 0;
     default:
       return rules == viewRules ? control->hasGeneralValueChanged(value, type) != 0 : 0;

@@ -3,10 +3,12 @@
 // stepping values with the arrow keys.
 #include <cstdio>
 #include <cstring>
+#include "iframe.h"
 #include "iwindowext.h"
 #include "controls.h"
 #include "klvfieldinfo.h"
-#include "klvframe.h"
+#include "klvformat.h"
+#include "klvhandlers.h"
 #include "klvprog.h"
 
 namespace {
@@ -277,10 +279,8 @@ bool KLVEntryField::lostFocus(IControlEvent&) {
       break;
   }
   if (tag != 0) {
-    if (auto* dialog = dynamic_cast<KLVDialog*>(INearestFrame(parent()))) {
-      for (KLVBrowseHandler* h = dialog->handlers; h; h = h->next)
-        if (h->controlChanged(this)) return true;
-    }
+    if (auto* listener = dynamic_cast<KLVFieldChangeListener*>(INearestFrame(parent())))
+      if (listener->fieldChanged(this)) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include "klvfile.h"
 #include "klvfileint.h"
 #include "klvprog.h"
+#include "klvtextsvc.h"
 
 namespace {
 constexpr int FALSE = 0;

@@ -1,8 +1,7 @@
 // File access of the system: KLVFile (one open file with positioned block
 // transfers, lines, whole-text load and save, copies with their dates, and the
 // byte-range locks that let several users and threads share files), KLVFileName,
-// and the plain functions for the command line, the environment, directories,
-// file names, copying of file sets and starting sessions.
+// and the plain functions for copying file sets.
 //
 // Paths may be written with "\" as separator; it is taken as "/".
 // Every thread counts as a user of its own: a lock held by one thread conflicts
@@ -349,19 +348,7 @@ long readsSoFar();
 constexpr int kCrashExitCode = 86;
 }
 
-// ---- Command line, environment, directories, file names, copying, sessions ----
-
-// The first argument after the program name that begins with prefix (case ignored),
-// or the text behind the prefix when valueOnly is not 0; null when there is none.
-char* GetArgument(int argc, char** argv, const char* prefix, int valueOnly);
-// 1 when an argument after the program name equals name (prefixOnly 0) or begins
-// with it (prefixOnly not 0), case ignored.
-int IsArgument(int argc, char** argv, const char* name, int prefixOnly);
-KLVString GetEnvironmentVariable(const char* name);
-
-// Wildcard match: "*" any run, "?" one character, "\" takes the next character
-// literally. With whole 0 the pattern need only match a beginning of the text.
-int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive);
+// ---- Copying ----
 
 // copyMode 0: plain file copy; else through KLVFile with its locks. 1 copied, 0 failed.
 int CopyOneFile(const char* source, const char* destination, int copyMode);
@@ -372,27 +359,3 @@ int CopyFiles(const char* sourcePattern, const char* destination, int failWhenNo
 // Whether the open file lies on a network file system (or its kind cannot be
 // told): users on other machines do not share this system's cache of it.
 bool IsOnNetworkFileSystem(int handle);
-
-int MakeDirectory(const char* path);        // 0 or RC_FAILED
-int DoesDirectoryExist(const char* path);   // 1 or 0
-// There are no drive letters on this platform: the default drive is empty text, and
-// SetDefaultDrive checks its text and changes nothing.
-void GetDefaultDrive(KLVString& out);
-void GetCurDirectory(KLVString& out, int trailingSeparator);
-void GetCurDirectoryPath(KLVString& out, int trailingSeparator);
-int SetDefaultDrive(const char* path);               // 0, RC_NOTHING_TO_DO or RC_DIRECTORY_NOT_SET
-int SetCurDirectory(const char* path);               // 0 or RC_DIRECTORY_NOT_SET
-int SetDefaultDriveAndDirectory(const char* path);   // 0, RC_NOTHING_TO_DO or RC_DIRECTORY_NOT_SET
-
-// File-name operations; out (may be null: work on name in place) and name are
-// buffers of 256 bytes.
-enum : unsigned int {
-  FILENAME_REPLACE_EXTENSION = 7,
-  FILENAME_ADD_EXTENSION = 8,
-  FILENAME_SEARCH_PATH = 9,   // extra: the environment variable of the path, null for PATH
-};
-int FormatFileName(unsigned int options, unsigned int operation, char* name, char* out, const char* extra);
-
-// Starts command with arguments (given to it as one argument, never through a
-// shell). 0, or RC_SESSION_FAILED after message 1115.
-int StartSession(unsigned int options, const char* title, const char* command, const char* arguments);

@@ -1,4 +1,4 @@
-#include "print.h"
+#include "klvprintcombo.h"
 
 KLVPrinterComboBox::KLVPrinterComboBox(KLVPrinter* printer, unsigned long id, IWindow* parent, unsigned long labelId,
                                        unsigned int kind, int tag, int limit)

@@ -1,6 +1,7 @@
 // Field descriptions: the field list entries of definitions, and the general
 // handle on one field's value in one record.
 #include "klvfieldinfo.h"
+#include "klvformat.h"
 #include "klvrec.h"
 #include "klvrecint.h"
 

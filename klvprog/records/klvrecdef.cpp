@@ -74,6 +74,13 @@ KLVRecDef::~KLVRecDef() {
   fieldInfo = nullptr;
 }
 
+void KLVRecDef::setView(KLVViewFactory factory, KLVModule* of, int id) {
+  viewFactory = factory;
+  viewModule = of;
+  viewId = id;
+  viewFlag = 1;
+}
+
 int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
   delete[] fieldInfo;
   fieldInfo = nullptr;

@@ -67,6 +67,8 @@ public:
   int setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
                unsigned long specialFieldId, KLVString name, int markedForDeletion);
   int numFields() const { return fieldInfo ? fieldInfo[0].idc : 0; }
+  // The view records of this type are shown in: view id of module of, made by factory.
+  void setView(KLVViewFactory factory, KLVModule* of, int id);
   // The value object of field fieldNum (1 to numFields()) in rec, a record of this type.
   void* fieldObject(KLVRec* rec, int fieldNum);
   unsigned long numRecs();

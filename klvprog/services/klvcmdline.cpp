@@ -1,10 +1,10 @@
-// Command line, environment, wildcard matching, directories and file names.
+// Command line, environment, directories and file names.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "klvfile.h"
+#include "klvcmdline.h"
 #include "klvfileint.h"
 
 namespace {
@@ -52,42 +52,6 @@ int IsArgument(int argc, char** argv, const char* name, int prefixOnly) {
 KLVString GetEnvironmentVariable(const char* name) {
   const char* value = name ? std::getenv(name) : nullptr;
   return KLVString(value ? value : "");
-}
-
-namespace {
-int match(const char* p, const char* t, int whole, int caseSensitive) {
-  for (;;) {
-    if (*p == 0) return !whole || *t == 0 ? 1 : 0;
-    if (*p == '*') {
-      while (*p == '*') ++p;
-      if (*p == 0) return 1;
-      for (; *t; ++t)
-        if (match(p, t, whole, caseSensitive)) return 1;
-      return 0;
-    }
-    if (*p == '?') {
-      if (*t == 0) return 0;
-    } else {
-      if (*p == '\\') {
-        ++p;
-        if (*p == 0) return !whole || *t == 0 ? 1 : 0;   // a trailing backslash ends the pattern
-      }
-      if (*t == 0) return 0;
-      char a = *p, b = *t;
-      if (!caseSensitive) {
-        a = upper(a);
-        b = upper(b);
-      }
-      if (a != b) return 0;
-    }
-    ++p;
-    ++t;
-  }
-}
-}  // namespace
-
-int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive) {
-  return match(pattern ? pattern : "", text ? text : "", whole, caseSensitive);
 }
 
 int MakeDirectory(const char* path) {

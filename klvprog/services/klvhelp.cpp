@@ -4,7 +4,7 @@
 #include "iexcept.h"
 #include "ihelp.h"
 #include "klvdefs.h"
-#include "klvfile.h"
+#include "klvcmdline.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 

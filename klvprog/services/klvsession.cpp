@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "klvfile.h"
+#include "klvcmdline.h"
 #include "klvprog.h"
 
 extern char** environ;

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 #include "file_fixtures.h"
+#include "klvcmdline.h"
+#include "klvtextsvc.h"
 #include "testing.h"
 
 using filetest::readBytes;

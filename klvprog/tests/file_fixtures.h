@@ -20,6 +20,7 @@
 #include "iapp.h"
 #include "klvfile.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvprogram.h"
 #include "testing.h"
 

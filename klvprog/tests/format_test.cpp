@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <climits>
 #include <string>
+#include "klvformat.h"
 #include "klvprog.h"
 
 namespace {

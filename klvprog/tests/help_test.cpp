@@ -13,6 +13,7 @@
 #include "klvframe.h"
 #include "klvhelp.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvprogram.h"
 #include "testing.h"
 

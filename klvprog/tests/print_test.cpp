@@ -22,6 +22,7 @@
 #include "iresid.h"
 #include "klvdefs.h"
 #include "klvdeflist.h"
+#include "klvprintcombo.h"
 #include "print.h"
 #include "testing.h"
 

@@ -18,6 +18,7 @@
 #include "ireslib.h"
 #include "iwindow.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvprogram.h"
 #include "testing.h"
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include "iwindowext.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvprogram.h"
 #include "recedit.h"
 #include "recedit_fixtures.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "klvcmdline.h"
 #include "klvtypes.h"
 #include "types_reports.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "klvformat.h"
 #include "klvprog.h"
 
 namespace {

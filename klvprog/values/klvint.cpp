@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "klvformat.h"
 #include "klvnumtext.h"
 #include "klvprog.h"
 

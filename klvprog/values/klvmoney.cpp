@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "klvformat.h"
 #include "klvnumtext.h"
 #include "klvprog.h"
 

@@ -1,10 +1,10 @@
 // Dialogs, entry windows and view windows.
 #include "iexcept.h"
-#include "ihelp.h"
 #include "imenu.h"
 #include "klvframe.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvwinsvc.h"
 #include "profile.h"
 #include "toolbar.h"
 
@@ -12,9 +12,7 @@ namespace {
 constexpr unsigned long sharedEntryAccelerators = 1201;
 
 enum : unsigned long {
-  cmdOk = 1, cmdCancel = 2, cmdUsingHelp = 1301, cmdGeneralHelp = 1302, cmdKeysHelp = 1303,
-  cmdHelpIndex = 1304, cmdTutorial = 1305, cmdProductInfo = 1306, cmdHelpContents = 1307,
-  cmdToolBarHelp = 1404
+  cmdOk = 1, cmdCancel = 2
 };
 
 KLVProfileOptions* programOptions() {
@@ -77,40 +75,20 @@ void KLVDialog::addHandler(KLVBrowseHandler* handler) {
   handlers = handler;
 }
 
+int KLVDialog::fieldChanged(KLVEntryField* field) {
+  for (KLVBrowseHandler* h = handlers; h; h = h->next)
+    if (h->controlChanged(field)) return 1;
+  return 0;
+}
+
 int KLVDialog::command(ICommandEvent& event) {
   switch (event.commandId()) {
     case cmdOk:
     case cmdCancel:
       dismiss(event.commandId());
       return 1;
-    case cmdUsingHelp:
-    case cmdGeneralHelp:
-    case cmdToolBarHelp:
-    case cmdKeysHelp:
-    case cmdHelpIndex:
-    case cmdHelpContents: {
-      // Help of that kind in the program's help window; a program whose help
-      // was not started has none to show.
-      KLVProgram* program = KLVGetProgram();
-      IHelpWindow* help = program ? program->getHelpWindow() : nullptr;
-      if (help) {
-        const unsigned long id = event.commandId();
-        help->showHelp(id == cmdUsingHelp      ? IHelpWindow::usingHelp
-                       : id == cmdKeysHelp     ? IHelpWindow::keys
-                       : id == cmdHelpIndex    ? IHelpWindow::index
-                       : id == cmdHelpContents ? IHelpWindow::contents
-                                               : IHelpWindow::general);
-      }
-      return 1;
-    }
-    case cmdTutorial:
-      HelpTutorial();
-      return 1;
-    case cmdProductInfo:
-      HelpProductInfo();
-      return 1;
     default:
-      return 0;
+      return HelpMenuCommand(event.commandId());
   }
 }
 

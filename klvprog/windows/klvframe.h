@@ -56,7 +56,7 @@ public:
   IWindow* window = nullptr;   // the window whose chain holds it (or what a subclass keeps)
 };
 
-class KLVDialog : public KLVFrameWindow, public ICommandHandler, public KLVDestroyHandler {
+class KLVDialog : public KLVFrameWindow, public ICommandHandler, public KLVDestroyHandler, public KLVFieldChangeListener {
 public:
   // From the dialog template of that id in the program's user resource library.
   KLVDialog(unsigned long id, IWindow* owner, unsigned int flags, unsigned int menuId);
@@ -75,6 +75,8 @@ public:
   virtual int save(unsigned int how);
   // Puts a handler at the head of the chain; the dialog owns it from now on.
   void addHandler(KLVBrowseHandler* handler);
+  // Hands the change down the chain of handlers until one takes it.
+  int fieldChanged(KLVEntryField* field) override;
 
   unsigned int flags;                        // the window flags, as given
   IWindow* initialFocusWindow = nullptr;     // gets the focus when the window is displayed

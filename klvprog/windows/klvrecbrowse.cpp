@@ -6,6 +6,7 @@
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvsubrec.h"
+#include "klvwinsvc.h"
 #include "recedit.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "iresid.h"
 #include "iwindow.h"
 #include "klvprog.h"
+#include "klvwinsvc.h"
 
 namespace {
 enum : unsigned int { opClipboardText = 60, opSetTable = 46, opAddTable = 47 };

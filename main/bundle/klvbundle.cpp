@@ -15,6 +15,7 @@
 #include "klvdatafiles.h"
 #include "klvmainprogram.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvvdb.h"
 
 namespace fs = std::filesystem;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include "item.h"
+#include "klvcmdline.h"
 #include "klvfile.h"
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"

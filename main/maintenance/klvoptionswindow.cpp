@@ -9,6 +9,7 @@
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"
 #include "klvprog.h"
+#include "klvwinsvc.h"
 #include "print.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "klvframe.h"
 #include "klvhandlers.h"
+#include "klvprintcombo.h"
 
 class IMultiCellCanvas;
 class ISetCanvas;

@@ -10,10 +10,13 @@
 #include "iexcept.h"
 #include "ireslib.h"
 #include "item.h"
+#include "klvcmdline.h"
 #include "klvfile.h"
+#include "klvitemwindows.h"
 #include "klvmainprogram.h"
 #include "klvmainwindow.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvvdb.h"
 
 namespace {

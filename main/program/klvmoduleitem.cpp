@@ -22,10 +22,7 @@ KLVItemDef* ConstructModuleItemDef(KLVModule* module, unsigned long type, KLVDb*
   def->setField(1, &proto->recordType, FIELD_TYPE_INT, 0, 0, 0, 0, "", 0);
   def->setField(2, &proto->module, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(3, &proto->function, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
-  def->viewFactory = MakeModuleView;
-  def->viewModule = module;
-  def->viewId = static_cast<int>(MODULE_VIEW_ID);
-  def->viewFlag = 1;
+  def->setView(MakeModuleView, module, static_cast<int>(MODULE_VIEW_ID));
   def->finishInit(0);
   return def;
 }

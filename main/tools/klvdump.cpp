@@ -10,6 +10,7 @@
 #include "klvdatafiles.h"
 #include "klvmainprogram.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 #include "klvrecdump.h"
 
 namespace fs = std::filesystem;

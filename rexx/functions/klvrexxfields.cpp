@@ -8,8 +8,6 @@
 #include "klvrexxglobals.h"
 
 namespace {
-bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
-
 KLVString SlotArg(const RexxCall& c, ULONG k) { return c.has(k) ? c.arg(k) : KLVString("Cur"); }
 
 // The type of field n of rec, or FIELD_TYPE_HEADER when rec has no such field.

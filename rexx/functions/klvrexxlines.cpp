@@ -9,8 +9,6 @@
 #include "klvrexxglobals.h"
 
 namespace {
-bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
-
 // A header line holds at most this many columns; later ones are ignored.
 constexpr size_t maxColumns = 255;
 

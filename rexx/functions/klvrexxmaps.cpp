@@ -10,8 +10,6 @@
 #include "klvrexxglobals.h"
 
 namespace {
-bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
-
 constexpr unsigned long notEnoughMemory = 1105;
 
 void NoMemory() { KLVMsg::userMsg(notEnoughMemory, KLVStyle::failure, nullptr); }

@@ -8,8 +8,6 @@
 #include "klvvdb.h"
 
 namespace {
-bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }
-
 unsigned long RecNumber(long value) { return value > 0 ? static_cast<unsigned long>(value) : 0; }
 
 KLVString SlotArg(const RexxCall& c, ULONG k) { return c.has(k) ? c.arg(k) : KLVString("Cur"); }

@@ -1,6 +1,6 @@
 // Small handlers that add behaviour to windows: the program's custom message,
 // minimise/maximise/restore, a timer, mnemonics and cursor keys, Tab, resize,
-// and the destroy notification. Each sees its windows' events before their own
+// the destroy notification, and the listener of entry-field changes. Each sees its windows' events before their own
 // processing; an answer of 1 ends the event.
 #pragma once
 #include "ihandler.h"
@@ -77,4 +77,16 @@ public:
   IHandler& handleEventsFor(IWindow* window) override;
   bool dispatchHandlerEvent(IEvent& event) override;
   virtual void destroy();
+};
+
+class KLVEntryField;
+
+// Told by a notifying entry field that it lost the focus with a valid value;
+// the field asks the frame it sits in. Non-zero: the change was taken.
+class KLVFieldChangeListener {
+public:
+  virtual int fieldChanged(KLVEntryField* field) = 0;
+
+protected:
+  ~KLVFieldChangeListener() = default;
 };

@@ -1,9 +1,11 @@
 // Text services: Soundex codes, a person's name and an address on one line, the
-// code filter, and small string operations chosen by an operation code.
+// code filter, wildcard matching, and small string operations chosen by an
+// operation code.
 // Texts are zero-terminated UTF-8; letters and case are ASCII. A null or empty
 // name part, address part, city, state or zip counts as not given.
 #pragma once
 #include "klvdefs.h"
+#include "klvstring.h"
 
 // Operation codes.
 enum : unsigned int {
@@ -66,3 +68,10 @@ int FormatString(unsigned int options, unsigned int operation, const char* unuse
 // 26: 0 when text is empty or equals other without regard to case, else 10001;
 // 27: 0 when text is empty, else 10010; any other operation 10007.
 int EvaluateString(unsigned int options, unsigned int operation, const char* text, const char* other);
+
+// Wildcard match: "*" any run, "?" one character, "\" takes the next character
+// literally. With whole 0 the pattern need only match a beginning of the text.
+int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive);
+
+// Whether the texts are equal, letters compared without case.
+bool SameNoCase(const KLVString& a, const char* b);

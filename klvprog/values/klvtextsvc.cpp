@@ -197,3 +197,41 @@ int EvaluateString(unsigned int, unsigned int operation, const char* text, const
       return RC_UNKNOWN_COMMAND;
   }
 }
+
+namespace {
+int match(const char* p, const char* t, int whole, int caseSensitive) {
+  for (;;) {
+    if (*p == 0) return !whole || *t == 0 ? 1 : 0;
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (*p == 0) return 1;
+      for (; *t; ++t)
+        if (match(p, t, whole, caseSensitive)) return 1;
+      return 0;
+    }
+    if (*p == '?') {
+      if (*t == 0) return 0;
+    } else {
+      if (*p == '\\') {
+        ++p;
+        if (*p == 0) return !whole || *t == 0 ? 1 : 0;   // a trailing backslash ends the pattern
+      }
+      if (*t == 0) return 0;
+      char a = *p, b = *t;
+      if (!caseSensitive) {
+        a = upper(a);
+        b = upper(b);
+      }
+      if (a != b) return 0;
+    }
+    ++p;
+    ++t;
+  }
+}
+}  // namespace
+
+int IsMatch(const char* pattern, const char* text, int whole, int caseSensitive) {
+  return match(pattern ? pattern : "", text ? text : "", whole, caseSensitive);
+}
+
+bool SameNoCase(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b) == 0; }

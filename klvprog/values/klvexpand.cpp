@@ -2,6 +2,7 @@
 
 #include <string>
 #include "klvdate.h"
+#include "klvformat.h"
 #include "klvprog.h"
 
 KLVExpandArg::KLVExpandArg(const KLVDate& date) : kind_(integer), integer_(date.code) {}

@@ -1,21 +1,18 @@
-// Library state and start-up of the core library.
-#include "klvprog.h"
+// Start-up of the core library.
+#include "klvproginit.h"
 
 #include "ireslib.h"
 #include "klvfile.h"
 #include "klvhelp.h"
+#include "klvprog.h"
 #include "klvprogram.h"
 
 namespace {
-// Written once on the main thread before other threads start; only read afterwards.
-KLVProgram* programPtr = nullptr;
 constexpr unsigned long titleStringId = 1051;
 }
 
-KLVProgram* KLVGetProgram() { return programPtr; }
-
 int KLVProgInit(KLVProgram* program, int startHelp) {
-  programPtr = program;
+  KLVSetProgram(program);
   if (!program) return RC_OK;
   program->setTitle(IResourceLibrary::user().loadString(titleStringId));
   if (startHelp) {

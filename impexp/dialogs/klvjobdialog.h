@@ -1,0 +1,30 @@
+// The base of this library's job dialogs.
+#pragma once
+#include <functional>
+#include "klvframe.h"
+#include "klvstring.h"
+
+class KLVEntryField;
+
+// A job dialog: OK runs its checks and job under the wait pointer, Cancel
+// closes it with 2, Help shows the program's help.
+class AImpExpJobDialog : public KLVEntryWindow {
+public:
+  AImpExpJobDialog(unsigned long id, IWindow* owner);
+
+protected:
+  int command(ICommandEvent& event) override;
+  // Runs the checks and the job: 1 closes the dialog with 1, 0 keeps it open.
+  virtual int process() = 0;
+  // The message as an error of the dialog, the focus on the field; 0.
+  int refuse(const char* message, IWindow* field);
+  // Whether an output file may be written: not there, or the user's answer.
+  // With append No keeps the file (the job adds to it); without, the question
+  // is overwrite or cancel.
+  int mayWrite(const KLVString& file, IWindow* field, bool append);
+  // The job under a status window with the text; the completion message when
+  // it returned 0. The job's result.
+  int runJob(const char* statusText, const char* doneText, const std::function<int()>& job);
+  static KLVString text(KLVEntryField* field);
+  static bool exists(const KLVString& file);
+};
