@@ -144,8 +144,9 @@ int KLVSpecialFieldHandler::beforeSave(KLVRec* record, int) {
     event->save();
     delete event;
     if (link) {
-      // Its mirror is gone with the event: nothing is left for the next save to do.
-      link->backLinked = 1;
+      // Its mirror went with the event: the save drops the link without
+      // loading the deleted event.
+      link->backLinked = 0;
       link->flags |= RECFLAG_DELETED;
     }
     event = item->linkList.getLinkedItem(nextItem, &link, eventType);

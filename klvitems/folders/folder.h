@@ -145,7 +145,7 @@ public:
   int32_t iconId = 0;
   KLVString iconFile;
   KLVInt bits{0, 32, 1, 0};
-  AFolderWindow* openWindow = nullptr;   // not owned
+  IGuard<AFolderWindow> openWindow;   // not owned
   KLVFunctionOptions functionOptions{1, 0, 0, 0, 0, 0, 0, 0};
   int32_t arrayPos = 0;
   IBitmapHandle image;
@@ -180,8 +180,8 @@ public:
   AFolderIconBrowseHandler(AFolderContainer* container, AFolderIcon* icon) : container(container), icon(icon) {}
   int afterSave(KLVRec* record, int how, int wasNew) override;
 
-  AFolderContainer* container;   // not owned
-  AFolderIcon* icon;             // not owned
+  IGuard<AFolderContainer> container;   // not owned
+  IGuard<AFolderIcon> icon;             // not owned
 };
 
 class AFolderWindow : public KLVFrameWindow, public ICommandHandler, public KLVCustomMsgHandler {
@@ -213,7 +213,7 @@ public:
   void iconCommand(unsigned long id, AFolderIcon* icon);
 
   AFolderContainer* container = nullptr;   // deleted with the window
-  AFolderIcon* folderIcon;
+  IGuard<AFolderIcon> folderIcon;          // the icon it was opened from, not owned
   int constructed = 1;
 
 protected:

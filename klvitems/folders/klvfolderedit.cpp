@@ -115,14 +115,16 @@ int DeleteFolderIcon(AFolderWindow* window, AFolderIcon* icon, int deleteItem) {
     if (!item) return RC_RECORD_MISSING;
     item->deleteAndSave();
   }
-  window->container->removeObject(icon);
+  // The icon goes from the window at once (a window opened from it forgets
+  // it) and is freed once its sub-record is done with.
+  IContainer::KeepObjects keep(*window->container);
+  window->container->deleteObject(icon);
   AFolder* folder = window->takeFolderAfresh();
   AFolderSubItem* sub = folder ? folder->findSubItemGivenIconId(static_cast<unsigned long>(icon->iconId),
                                                                 static_cast<unsigned long>(icon->arrayPos))
                                : nullptr;
   if (!sub) {
     if (folder) folder->unuse();
-    delete icon;
     return RC_ICON_MISSING;
   }
   sub->markDeleted();
@@ -130,7 +132,6 @@ int DeleteFolderIcon(AFolderWindow* window, AFolderIcon* icon, int deleteItem) {
   folder->save();
   folder->unuse();
   DeleteUserFolderIcon(folder->recNum, static_cast<unsigned long>(icon->iconId), 1);
-  delete icon;
   return RC_OK;
 }
 

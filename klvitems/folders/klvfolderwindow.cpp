@@ -2,9 +2,12 @@
 // the icons' places back when the window closes.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "folder.h"
+#include "iaccel.h"
+#include "iexcept.h"
 #include "imenu.h"
 #include "iresid.h"
 #include "klvfolderdrag.h"
@@ -158,8 +161,9 @@ int AFolderIcon::showItem(AFolderContainer* container) {
   }
   KLVBrowseHandler* handler =
       (bits.value & (FOLDER_ICON_TEMPLATE | FOLDER_ICON_READ_ONLY)) ? nullptr : new AFolderIconBrowseHandler(container, this);
+  const IGuard<AFolderContainer> shownIn(container);
   view(def->module, item, handler, nullptr, 0, nullptr, 1, 1);
-  if (container && AFolderContainer::isOpen(container)) container->setFocus();
+  if (shownIn) shownIn->setFocus();
   // The window hands back the record it showed last; deleting it ends its use.
   delete item;
   return RC_OK;
@@ -169,7 +173,8 @@ int AFolderIcon::showItem(AFolderContainer* container) {
 
 int AFolderIconBrowseHandler::afterSave(KLVRec* record, int, int) {
   // The folder window may have closed, or the icon gone, while the record was open.
-  if (!AFolderContainer::isOpen(container) || container->closing || container->positionOf(icon) < 0) return RC_OK;
+  if (!AFolderContainer::isOpen(container) || container->closing || !icon || container->positionOf(icon) < 0)
+    return RC_OK;
   if (!record || (record->flags & RECFLAG_DELETED)) return RC_OK;
   const unsigned long named = static_cast<unsigned long>(icon->functionOptions.itemNum.value);
   if (named != 0 && named != record->recNum) return RC_OK;
@@ -308,6 +313,13 @@ AFolderWindow::AFolderWindow(AFolderIcon* icon, IWindow* owner, unsigned long id
   }
   container = new AFolderContainer(this, folder);
   setUp();
+  // Ctrl+Q and Ctrl+q close the window (command 2); a resource library
+  // without the table leaves the window without the keys.
+  try {
+    IAcceleratorTable keys{IResourceId(id)};
+    setAcceleratorTable(&keys);
+  } catch (const IAccessError&) {
+  }
   setDefaultSizeAndPos();
 }
 
@@ -457,9 +469,10 @@ AFolderWindow* AFolderWindow::getFolderWindowIfOpen(unsigned long folderNum, AFo
 }
 
 void AFolderWindow::closeAllFolderWindows(AFolderWindow* except) {
-  std::vector<AFolderWindow*> open = OpenFolderWindows();
+  // Saving one may close or free another (its icon goes with its parent's container).
+  std::vector<IGuard<AFolderWindow>> open(OpenFolderWindows().begin(), OpenFolderWindows().end());
   for (AFolderWindow* window : open) {
-    if (window == except || !window->container || !window->isValid()) continue;
+    if (!window || window == except || !window->container || !window->isValid()) continue;
     window->saveFolder();
     if (window->folderIcon) window->folderIcon->openWindow = nullptr;
     window->container->setFolder(nullptr);
@@ -482,6 +495,10 @@ void AFolderWindow::showHelpPanel() {
 
 int AFolderWindow::command(ICommandEvent& event) {
   const unsigned long id = event.commandId();
+  // The icon a command works on stays while it runs, even when a window it
+  // opens reloads or closes this one.
+  std::optional<IContainer::KeepObjects> keep;
+  if (container) keep.emplace(*container);
   if (HelpMenuCommand(id, [this] { showHelpPanel(); })) return 1;
   switch (id) {
     case cmdQuitWindow:
@@ -562,16 +579,21 @@ void AFolderWindow::iconCommand(unsigned long id, AFolderIcon* icon) {
       const char* question = id == cmdDeleteIcon
                                  ? "Are you sure you want to delete this icon?"
                                  : "Are you sure you want to delete this icon and the item associated with it?";
-      if (KLVMsg::userMsg(question, KLVStyle::question, this) == IMessageBox::yes)
+      const IGuard<AFolderIcon> asked(icon);
+      if (KLVMsg::userMsg(question, KLVStyle::question, this) == IMessageBox::yes && asked)
         DeleteFolderIcon(this, icon, id == cmdDeleteIconAndItem);
       return;
     }
-    case cmdSettings:
+    case cmdSettings: {
+      // The icon (and its container) may go while the dialog runs.
+      const IGuard<AFolderIcon> shown(icon);
       icon->showSettings(container);
+      if (!shown) return;
       container->refreshObject(icon);
       container->setObjectIcon(icon, icon->image);
       SaveUpdatedFolderIcon(this, icon);
       return;
+    }
     case cmdEditText:
       container->setCursor(icon);
       container->editObjectText(icon, [this, icon](const IString& text) {

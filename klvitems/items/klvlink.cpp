@@ -222,6 +222,9 @@ int SaveLinkBackLinks(KLVLinkList* list) {
   return RC_OK;
 }
 
+ALinkBrowseHandler::ALinkBrowseHandler(KLVRecContainer* container, KLVItem* parentItem, KLVDbSearch* search)
+    : container(container), parentItem(parentItem), search(search) {}
+
 int ALinkBrowseHandler::afterSave(KLVRec* record, int, int isNew) {
   KLVLinkSubItem* link = isNew == 1 ? nullptr : parentItem->linkList.findLink(record->recNum);
   const bool deleted = (record->flags & RECFLAG_DELETED) != 0;

@@ -3,6 +3,7 @@
 // the linked records in step with an item's own list (KLVLinkList in item.h).
 #pragma once
 #include "item.h"
+#include "iguard.h"
 #include "klvframe.h"
 
 class KLVRecContainer;
@@ -46,12 +47,11 @@ int SaveLinkBackLinks(KLVLinkList* list);
 // its link. The window chain owns it.
 class ALinkBrowseHandler : public KLVBrowseHandler {
 public:
-  ALinkBrowseHandler(KLVRecContainer* container, KLVItem* parentItem, KLVDbSearch* search)
-      : container(container), parentItem(parentItem), search(search) {}
+  ALinkBrowseHandler(KLVRecContainer* container, KLVItem* parentItem, KLVDbSearch* search);
   // Links or unlinks record, brings it into the container when there is one. 0.
   int afterSave(KLVRec* record, int how, int isNew) override;
 
-  KLVRecContainer* container;   // may be null
+  IGuard<KLVRecContainer> container;   // may be null; null once its window went
   KLVItem* parentItem;
   KLVDbSearch* search;          // may be null; its record-number list shows the linked records
 };

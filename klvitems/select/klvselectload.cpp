@@ -132,12 +132,8 @@ int KLVItemSelectList::updateRecInContainer(KLVRec* rec) {
   const bool gone = (rec->flags & RECFLAG_DELETED) != 0;
   if (row && gone) {
     auto* parentRow = dynamic_cast<KLVSelectListObject*>(parentObject(row));
-    removeObject(row);
-    delete row;
-    if (parentRow && parentRow->recNum == 0 && !hasChildRows(parentRow)) {
-      removeObject(parentRow);
-      delete parentRow;
-    }
+    deleteObject(row);
+    if (parentRow && parentRow->recNum == 0 && !hasChildRows(parentRow)) deleteObject(parentRow);
   } else if (row) {
     row->setFromRecord(rec);
     refreshObject(row);

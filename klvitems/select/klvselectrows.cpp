@@ -43,16 +43,16 @@ void Release(KLVRec* rec) {
   if (rec && !(rec->isSubRec() && rec->recNum != 0)) delete rec;
 }
 
-// Marks the row in use while an open runs.
+// Marks the row in use while an open runs; a row or list gone meanwhile is left alone.
 struct InUse {
   InUse(IContainer* c, ICnrObj* row) : c(c), row(row) {
     if (c) c->setInUse(row, true);
   }
   ~InUse() {
-    if (c && c->holds(row)) c->setInUse(row, false);
+    if (c && row) c->setInUse(row, false);
   }
-  IContainer* c;
-  ICnrObj* row;
+  IGuard<IContainer> c;
+  IGuard<ICnrObj> row;
 };
 
 }  // namespace
@@ -112,6 +112,11 @@ void KLVSelectListObject::setFromRecord(KLVRec* rec) {
 
 void KLVSelectListObject::open(IContainer* container) {
   if (recNum == 0 || !list) return;
+  // The windows opened here may reload the list (this row goes) or close the
+  // list's window: the row is kept until the open ends, and the list is
+  // reached through its guard after each of them.
+  IContainer::KeepObjects keep(*list);
+  const IGuard<KLVItemSelectList> shown(list);
   KLVBrowseHandler* handler = (list->flags & SELECT_BRING_BACK_SAVED) ? new KLVRecContainerBrowseHandler(list) : nullptr;
   std::unique_ptr<KLVBrowseHandler> unused(handler);
   InUse mark(container, this);
@@ -139,7 +144,7 @@ void KLVSelectListObject::open(IContainer* container) {
     KLVRecView* recView = shownDef ? KLVRecView::getItemView(recNum, shownDef) : nullptr;
     design.executeFunction(recView, list, nullptr);
     delete recView;
-    list->setFocus();
+    if (shown) shown->setFocus();
     return;
   }
   if (list->listKind == SELECT_KIND_LINKS) {
@@ -157,17 +162,17 @@ void KLVSelectListObject::open(IContainer* container) {
         search->recNumList.addItem(&number);
       }
     auto* links = owner ? new ALinkBrowseHandler(list, owner, search) : nullptr;
-    KLVRec* shown = rec;
+    KLVRec* record = rec;
     if (launch.browseRecord) {
       unused.release();
       delete handler;
-      launch.browseRecord(module, shown, links, search, 0, parentView, 1);
+      launch.browseRecord(module, record, links, search, 0, parentView, 1);
     } else {
       delete links;
     }
-    Release(shown);
+    Release(record);
     delete search;
-    list->setFocus();
+    if (shown) shown->setFocus();
     return;
   }
   if (list->listKind == SELECT_KIND_DAY_EVENTS) {
@@ -202,19 +207,18 @@ void KLVSelectListObject::open(IContainer* container) {
     auto view = ItemWindowEntries().viewRecord;
     if (view) {
       unused.release();
-      view(module, target, handler, nullptr, 0, parentView, 1, 1);
+      view(module, target, handler, nullptr, 0, nullptr, 1, 1);
     }
     Release(target);
+    if (!shown) return;
     std::unique_ptr<KLVItem> again(general->getItem(recNum, nullptr, 0, 0));
     if (again) {
-      list->updateRecInContainer(again.get());
-    } else if (container && container->holds(this)) {
-      // Deleted meanwhile: the row goes (and this object with it).
-      list->removeRow(this);
-      list->setFocus();
-      return;
+      shown->updateRecInContainer(again.get());
+    } else if (KLVSelectListObject* row = shown->findRow(recNum)) {
+      // Deleted meanwhile: its row goes (this one, or the one a reload made).
+      shown->removeRow(row);
     }
-    list->setFocus();
+    shown->setFocus();
     return;
   }
   if (itemType != 0 && static_cast<unsigned long>(itemType) == list->subRecType) {
@@ -227,8 +231,10 @@ void KLVSelectListObject::open(IContainer* container) {
     launch.browseRecNum(module, recNum, handler, (list->flags & SELECT_BROWSE_WITH_SEARCH) ? list->getSearch() : nullptr,
                         0, parentView, 1);
   }
-  list->setFocus();
+  if (shown) shown->setFocus();
 }
+
+KLVRecContainerBrowseHandler::KLVRecContainerBrowseHandler(KLVItemSelectList* list) : list(list) {}
 
 int KLVRecContainerBrowseHandler::afterSave(KLVRec* record, int, int) {
   if (list && record) list->updateRecInContainer(record);

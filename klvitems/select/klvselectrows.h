@@ -54,7 +54,7 @@ private:
 // Passes every record saved in a window opened from a list to the list.
 class KLVRecContainerBrowseHandler : public KLVBrowseHandler {
 public:
-  explicit KLVRecContainerBrowseHandler(KLVItemSelectList* list) : list(list) {}
+  explicit KLVRecContainerBrowseHandler(KLVItemSelectList* list);
   int afterSave(KLVRec* record, int how, int wasNew) override;
-  KLVItemSelectList* list;
+  IGuard<KLVItemSelectList> list;   // null once the list's window went
 };

@@ -220,9 +220,8 @@ void KLVItemSelectList::addRow(KLVSelectListObject* row, KLVSelectListObject* pa
 void KLVItemSelectList::removeRow(KLVSelectListObject* row) {
   onWindow([&] {
     IResourceLock hold(lock);
-    removeObject(row);
+    deleteObject(row);
   });
-  delete row;
 }
 
 int KLVItemSelectList::hasChildRows(ICnrObj* row) { return childCount(row) != 0 ? 1 : 0; }
@@ -509,12 +508,8 @@ int KLVItemSelectList::deleteSelectedLink() {
   }
   if (auto* links = dynamic_cast<KLVLinkList*>(recordArray)) UpdateLinkFlagGivenRecNum(links, row->recNum, 1);
   auto* parentRow = dynamic_cast<KLVSelectListObject*>(parentObject(row));
-  removeObject(row);
-  delete row;
-  if (parentRow && !hasChildRows(parentRow)) {
-    removeObject(parentRow);
-    delete parentRow;
-  }
+  deleteObject(row);
+  if (parentRow && !hasChildRows(parentRow)) deleteObject(parentRow);
   return 0;
 }
 

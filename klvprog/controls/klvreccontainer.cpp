@@ -475,8 +475,7 @@ int KLVRecContainer::updateRecInContainer(KLVRec* rec) {
   setRefreshOn(false);
   KLVCnrObj* obj = getObjectGivenRecNum(rec->recNum);
   if (obj && gone) {
-    removeObject(obj);
-    delete obj;
+    deleteObject(obj);
   } else if (obj) {
     obj->refreshFromRec(rec);
     refreshObject(obj);

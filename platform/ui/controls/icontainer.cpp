@@ -24,6 +24,35 @@
 
 using namespace IPrivate;
 
+// What a container lets go of while a keeper lives waits here.
+struct IContainer::KeepObjects::Kept {
+  int depth = 0;
+  bool containerGone = false;
+  std::vector<ICnrObj*> parked;
+  // Frees the object now, or once the last keeper ends.
+  void letGo(ICnrObj* obj) {
+    if (!obj) return;
+    if (!depth) {
+      delete obj;
+      return;
+    }
+    obj->dropGuards();
+    parked.push_back(obj);
+  }
+};
+
+IContainer::KeepObjects::KeepObjects(const IContainer& container) : KeepObjects(container.kept_) {}
+
+IContainer::KeepObjects::KeepObjects(std::shared_ptr<Kept> kept) : kept_(std::move(kept)) { ++kept_->depth; }
+
+IContainer::KeepObjects::~KeepObjects() {
+  if (--kept_->depth) return;
+  // Freeing one may start another keeper (an object's own end): take them all first.
+  std::vector<ICnrObj*> parked;
+  parked.swap(kept_->parked);
+  for (ICnrObj* obj : parked) delete obj;
+}
+
 namespace IDragPrivate {
 void containerBorn(const IContainer* c);
 void containerGone(const IContainer* c);
@@ -59,6 +88,7 @@ const QBrush& inUseBrush() {
 // The view's way back to its container object, which forgets it when it goes first.
 struct ContainerView {
   IContainer* container = nullptr;
+  std::shared_ptr<IContainer::KeepObjects::Kept> kept;
 };
 
 // The container's own drag data travels through its provider, also within it.
@@ -71,11 +101,11 @@ public:
   ~DragView() override {
     if (!std::exchange(container, nullptr)) return;
     if constexpr (std::is_base_of_v<QListWidget, View>) {
-      for (int i = 0; i < this->count(); ++i) delete objOf(this->item(i));
+      for (int i = 0; i < this->count(); ++i) kept->letGo(objOf(this->item(i)));
     } else {
       std::function<void(QTreeWidgetItem*)> drop = [&](QTreeWidgetItem* item) {
         for (int i = 0; i < item->childCount(); ++i) drop(item->child(i));
-        delete objOf(item);
+        kept->letGo(objOf(item));
       };
       for (int i = 0; i < this->topLevelItemCount(); ++i) drop(this->topLevelItem(i));
     }
@@ -85,6 +115,7 @@ protected:
   void startDrag(Qt::DropActions actions) override {
     IDMProvider* provider = container->dragProvider();
     if (!provider) return View::startDrag(actions);
+    IContainer::KeepObjects keep(kept);
     QModelIndex current = this->currentIndex();
     std::string data = container->dragData(objOf(current));
     if (data.empty()) return;
@@ -106,6 +137,7 @@ protected:
     QPoint p = e->position().toPoint();
     IPoint at(p.x(), this->viewport()->height() - p.y());
     unsigned operation = e->dropAction() == Qt::MoveAction ? dmMove : dmCopy;
+    IContainer::KeepObjects keep(kept);
     if (provider->drop(container, items, container->objectUnder(at), at, operation)) {
       e->setDropAction(operation == dmMove ? Qt::MoveAction : Qt::CopyAction);
       e->accept();
@@ -200,25 +232,30 @@ struct IContainer::Rows {
     for (size_t c = 0; c < textNumbers.size(); ++c)
       item->setText(static_cast<int>(c), qs(textNumbers[c] ? obj->columnText(textNumbers[c]) : obj->text()));
   }
-  // Forgets the rows under item and deletes their objects.
-  void dropChildren(QTreeWidgetItem* item) {
+  // Forgets the row of obj and lets its object go.
+  void drop(ICnrObj* obj, KeepObjects::Kept& kept) {
+    items.erase(obj);
+    inUse.erase(obj);
+    kept.letGo(obj);
+  }
+  // The same for the rows under item.
+  void dropChildren(QTreeWidgetItem* item, KeepObjects::Kept& kept) {
     for (int i = 0; i < item->childCount(); ++i) {
       QTreeWidgetItem* child = item->child(i);
-      dropChildren(child);
-      ICnrObj* obj = objOf(child);
-      items.erase(obj);
-      inUse.erase(obj);
-      delete obj;
+      dropChildren(child, kept);
+      drop(objOf(child), kept);
     }
   }
 };
 
 IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style,
-                       bool rowsView) {
+                       bool rowsView)
+    : kept_(std::make_shared<KeepObjects::Kept>()) {
   if (rowsView) {
     rows_ = new Rows;
     auto* tree = new DragView<QTreeWidget>(containerOf(parent));
     tree->container = this;
+    tree->kept = kept_;
     IDragPrivate::containerBorn(this);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setColumnCount(1);
@@ -228,33 +265,45 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
     createControl(tree, id, parent, owner, rect, style);
     QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, tree, [this] { checkDelta(); });
     tree->installEventFilter(new EndKeys(this));
-    QObject::connect(tree, &QTreeWidget::itemActivated, tree, [this](QTreeWidgetItem* item, int) {
-      if (ICnrObj* obj = objOf(item); obj && opened) opened(obj);
-    });
+    QObject::connect(tree, &QTreeWidget::itemActivated, tree,
+                     [this](QTreeWidgetItem* item, int) { openedObject(objOf(item)); });
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this, tree](const QPoint& p) {
-      if (!popUpRequested) return;
       QPoint at = tree->viewport()->mapFrom(tree, p);
-      popUpRequested(objOf(tree->itemAt(at)), IPoint(at.x(), tree->viewport()->height() - at.y()));
+      popUpAsked(objOf(tree->itemAt(at)), IPoint(at.x(), tree->viewport()->height() - at.y()));
     });
     return;
   }
   auto* list = new IconList(containerOf(parent));
   list->container = this;
+  list->kept = kept_;
   IDragPrivate::containerBorn(this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   createControl(list, id, parent, owner, rect, style);
   QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [this] { checkDelta(); });
   list->installEventFilter(new EndKeys(this));
-  QObject::connect(list, &QListWidget::itemActivated, list, [this](QListWidgetItem* item) {
-    if (ICnrObj* obj = objOf(item); obj && opened) opened(obj);
-  });
+  QObject::connect(list, &QListWidget::itemActivated, list,
+                   [this](QListWidgetItem* item) { openedObject(objOf(item)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(list, &QWidget::customContextMenuRequested, list, [this, list](const QPoint& p) {
-    if (!popUpRequested) return;
     QPoint at = list->viewport()->mapFrom(list, p);
-    popUpRequested(objOf(list->itemAt(at)), IPoint(at.x(), list->viewport()->height() - at.y()));
+    popUpAsked(objOf(list->itemAt(at)), IPoint(at.x(), list->viewport()->height() - at.y()));
   });
+}
+
+// The callbacks run on copies: the container (and its callbacks) may go meanwhile.
+void IContainer::openedObject(ICnrObj* obj) {
+  if (!obj || !opened) return;
+  KeepObjects keep(*this);
+  auto callback = opened;
+  callback(obj);
+}
+
+void IContainer::popUpAsked(ICnrObj* obj, const IPoint& at) {
+  if (!popUpRequested) return;
+  KeepObjects keep(*this);
+  auto callback = popUpRequested;
+  callback(obj, at);
 }
 
 void IContainer::setIconView(bool on) {
@@ -317,10 +366,11 @@ void IContainer::editObjectText(ICnrObj* obj, std::function<void(const IString&)
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(tree, &QTreeWidget::itemChanged, tree,
-                                   [item, done, connection](QTreeWidgetItem* changed, int) {
+                                   [item, done, connection, kept = kept_](QTreeWidgetItem* changed, int) {
                                      if (changed != item) return;
                                      QObject::disconnect(*connection);
                                      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                                     KeepObjects keep(kept);
                                      if (done) done(IString(item->text(0).toStdString()));
                                    });
     tree->editItem(item, 0);
@@ -332,12 +382,14 @@ void IContainer::editObjectText(ICnrObj* obj, std::function<void(const IString&)
   QListWidgetItem* item = list->item(static_cast<int>(at));
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(list, &QListWidget::itemChanged, list, [item, done, connection](QListWidgetItem* changed) {
-    if (changed != item) return;
-    QObject::disconnect(*connection);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (done) done(IString(item->text().toStdString()));
-  });
+  *connection = QObject::connect(
+      list, &QListWidget::itemChanged, list, [item, done, connection, kept = kept_](QListWidgetItem* changed) {
+        if (changed != item) return;
+        QObject::disconnect(*connection);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        KeepObjects keep(kept);
+        if (done) done(IString(item->text().toStdString()));
+      });
   list->editItem(item);
 }
 
@@ -355,6 +407,7 @@ ICnrObj* IContainer::objectUnder(const IPoint& point) const {
 
 IContainer::~IContainer() {
   IDragPrivate::containerGone(this);
+  kept_->containerGone = true;
   if (widget()) deleteAllObjects();
   if (auto* view = dynamic_cast<ContainerView*>(widget())) view->container = nullptr;
   delete rows_;
@@ -392,7 +445,7 @@ void IContainer::removeObject(ICnrObj* obj) {
   if (rows_) {
     QTreeWidgetItem* item = rows_->item(obj);
     if (!item) return;
-    rows_->dropChildren(item);
+    rows_->dropChildren(item, *kept_);
     rows_->items.erase(obj);
     rows_->inUse.erase(obj);
     delete item;
@@ -400,6 +453,12 @@ void IContainer::removeObject(ICnrObj* obj) {
   }
   long at = positionOf(obj);
   if (at >= 0) delete listOf(this)->takeItem(static_cast<int>(at));
+}
+
+void IContainer::deleteObject(ICnrObj* obj) {
+  if (!obj) return;
+  removeObject(obj);
+  kept_->letGo(obj);
 }
 
 void IContainer::deleteObjects(unsigned long first, unsigned long last) {
@@ -410,11 +469,8 @@ void IContainer::deleteObjects(unsigned long first, unsigned long last) {
     QTreeWidget* tree = treeOf(this);
     for (unsigned long i = last + 1; i-- > first;) {
       QTreeWidgetItem* item = tree->takeTopLevelItem(static_cast<int>(i));
-      rows_->dropChildren(item);
-      ICnrObj* obj = objOf(item);
-      rows_->items.erase(obj);
-      rows_->inUse.erase(obj);
-      delete obj;
+      rows_->dropChildren(item, *kept_);
+      rows_->drop(objOf(item), *kept_);
       delete item;
     }
     return;
@@ -422,7 +478,7 @@ void IContainer::deleteObjects(unsigned long first, unsigned long last) {
   QListWidget* list = listOf(this);
   for (unsigned long i = last + 1; i-- > first;) {
     QListWidgetItem* item = list->takeItem(static_cast<int>(i));
-    delete objOf(item);
+    kept_->letGo(objOf(item));
     delete item;
   }
 }
@@ -610,9 +666,12 @@ void IContainer::scrollVertically(long rows) {
 void IContainer::reportDelta(DeltaPlace place) {
   // A load started from the report moves the scroll bar again.
   if (inReport_ || !deltaReached) return;
+  KeepObjects keep(*this);
+  std::shared_ptr<KeepObjects::Kept> kept = kept_;
+  auto callback = deltaReached;
   inReport_ = true;
-  deltaReached(place);
-  inReport_ = false;
+  callback(place);
+  if (!kept->containerGone) inReport_ = false;
 }
 
 void IContainer::checkDelta() {

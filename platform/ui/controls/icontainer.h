@@ -1,14 +1,17 @@
 // IContainer: a window of objects shown as a list of texts (or icons). A
 // container made as a rows view shows its objects as rows, rows under rows,
-// in text columns with headings. The container owns its objects. Like every
-// window it is used on the main thread only.
+// in text columns with headings. The container owns its objects, and never
+// frees one while a callback of it runs (see KeepObjects). Like every window
+// it is used on the main thread only.
 #pragma once
 #include <functional>
+#include <memory>
 #include "ibitmap.h"
 #include "icontrol.h"
 #include "idragdrop.h"
+#include "iguard.h"
 
-class ICnrObj {
+class ICnrObj : public IGuarded {
 public:
   ICnrObj() = default;
   virtual ~ICnrObj() = default;
@@ -36,6 +39,8 @@ public:
   void addObject(ICnrObj* obj, ICnrObj* parent, bool atFront);
   // Takes the object out without deleting it; the objects under it are deleted.
   void removeObject(ICnrObj* obj);
+  // Takes the object out (when held) and deletes it, with the objects under it.
+  void deleteObject(ICnrObj* obj);
   // Takes the objects at positions first to last (from 0) out and deletes them.
   void deleteObjects(unsigned long first, unsigned long last);
   void deleteAllObjects();
@@ -114,10 +119,30 @@ public:
   // The same report as the user's scrolling makes it.
   void reportDelta(DeltaPlace place);
 
+  // While one lives, the container frees none of its objects: those it lets
+  // go meanwhile (deleted, reloaded, or the container itself destroyed) are
+  // freed when the last one ends, and their guards read null at once. Every
+  // callback of the container runs inside one; code that goes on with an
+  // object after a call that may reload or close holds one of its own.
+  class KeepObjects {
+  public:
+    explicit KeepObjects(const IContainer& container);
+    struct Kept;
+    explicit KeepObjects(std::shared_ptr<Kept> kept);
+    ~KeepObjects();
+    KeepObjects(const KeepObjects&) = delete;
+    KeepObjects& operator=(const KeepObjects&) = delete;
+  private:
+    std::shared_ptr<Kept> kept_;
+  };
+
   struct Rows;
 
 private:
   void checkDelta();
+  void openedObject(ICnrObj* obj);
+  void popUpAsked(ICnrObj* obj, const IPoint& at);
+  std::shared_ptr<KeepObjects::Kept> kept_;
   Rows* rows_ = nullptr;
   IDMProvider* dragProvider_ = nullptr;
   unsigned long delta_ = 0;
