@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "calendar_journey.h"
 #include "function.h"
 #include "ientryfd.h"
 #include "ilistctl.h"
 #include "item.h"
+#include "recedit.h"
 #include "roads_fixture.h"
 #include "viewitem.h"
 
@@ -366,4 +368,45 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
     EXPECT_TRUE(reportFound) << script;
   });
   ASSERT_TRUE(r.started);
+}
+
+// Event Details of a new appointment makes a new Event Details record for it,
+// not the first of the database; quitting both windows stores nothing.
+TEST(DataRoads, EventDetailsOfANewAppointmentOpensANewRecordAndQuittingStoresNothing) {
+  DataDirectory dir;
+  unsigned long other = 0, before = 0, shownRecNum = 1;
+  bool eventsSeen = false;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    other = SaveScheduledAction({});
+    ASSERT_NE(other, 0u);
+    before = Def(GENERAL_ITEM_TYPE)->numRecs();
+    AFolderWindow* folder = OpenMainFolderIcon(w, "Templates");
+    ASSERT_NE(folder, nullptr);
+    AFolderIcon* appointment = IconNamed(*folder->container, "Appointment");
+    ASSERT_NE(appointment, nullptr);
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[&](IFrameWindow& window) {
+           IWindow* button = ButtonRunning(window, showEventDetailsFunction);
+           ASSERT_NE(button, nullptr);
+           ClickMiddle(*button);
+           EXPECT_TRUE(ITesting::waitUntil([&] { return eventsSeen; }, 5000));
+           ITesting::sendCommand(window, KLVCMD_QUIT);
+         },
+         [&](IFrameWindow& events) {
+           eventsSeen = true;
+           auto* browse = dynamic_cast<KLVRecBrowse*>(&events);
+           ASSERT_NE(browse, nullptr);
+           shownRecNum = browse->curRec ? browse->curRec->recNum : 1;
+           EXPECT_TRUE(ITesting::writePicture(events, (PictureDir() + "dataroads-event-details.png").c_str()));
+           ITesting::sendCommand(events, KLVCMD_QUIT);
+         }});
+    ASSERT_TRUE(OpenIcon(*folder->container, appointment));
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 15000);
+    EXPECT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), before);
+    ITesting::chooseSystemClose(*folder);
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_TRUE(eventsSeen);
+  EXPECT_EQ(shownRecNum, 0u);
 }
