@@ -13,8 +13,8 @@
 // inside its quotes kept. The separator found goes to terminator (0 at the end;
 // CR LF counts as one when LF separates) and pos moves past it. false when the
 // text is used up.
-bool ReadDelimitedValue(std::string_view text, size_t& pos, std::string& value, char& terminator,
-                        std::string_view separators, char quote);
+KLVX_SHARED bool ReadDelimitedValue(std::string_view text, size_t& pos, std::string& value, char& terminator,
+                                    std::string_view separators, char quote);
 
 // The first line of text from pos (without its line end), pos moved past the
 // line end; line breaks inside quoted values stay in the line. false at the end.

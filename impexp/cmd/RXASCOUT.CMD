@@ -40,6 +40,11 @@ else do
   call stream HEADERFILE, 'C', 'CLOSE'
 end
 call SetHeaderLine header
+/* Without column names every line would be empty. */
+if strip(header) == '' then do
+  call DisplayMessage "The header line of '" || HEADERFILE || "' names no columns."
+  exit 10012
+end
 /* Columns that name no field are written empty. */
 call SetRexxVariables ''
 

@@ -1,10 +1,14 @@
 // The definition export and its dialog.
 #include "klvdefexport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <strings.h>
+#include <utility>
+#include <vector>
 #include "controls.h"
 #include "function.h"
 #include "impexp.h"
@@ -94,9 +98,12 @@ std::string ControlOptionName(int32_t v, int32_t controlType) {
   return U(v);
 }
 
-std::string AdditionalValueName(int32_t v, int32_t controlType) {
+class ScriptNames;
+std::string TypeSymbol(ScriptNames& names, int32_t value, int allowZero);
+
+std::string AdditionalValueName(int32_t v, int32_t controlType, ScriptNames& names) {
   if (controlType == 8 && v == 4) return "RECFLAG_INACTIVE";
-  if (controlType == 15) return S(F::getTypeName(static_cast<uint32_t>(v), 1, 0));
+  if (controlType == 15) return TypeSymbol(names, v, 0);
   for (int bit = 0; bit < 9; ++bit)
     if (v == (1 << bit)) return "OPTIONSFLAG" + std::to_string(bit + 1);
   return U(v);
@@ -120,21 +127,70 @@ std::string Join(std::initializer_list<std::string> args) {
   return s;
 }
 
-void ControlDefLine(std::string& out, AControlDefSubItem* c, bool inView) {
+// Whether REXX reads the text as one simple symbol (a variable name).
+bool IsSimpleSymbol(const std::string& text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  for (char ch : text)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '!' && ch != '?') return false;
+  return true;
+}
+
+// The item types and records a script names by symbol: before its first
+// statement the script finds each that no earlier script of the file set, a
+// type by its name and a view or report as none (0).
+class ScriptNames {
+public:
+  // The symbolic name of a type, noted.
+  std::string type(int32_t value, int allowZero) {
+    const std::string symbol = S(F::getTypeName(static_cast<uint32_t>(value), 1, allowZero));
+    note(symbol, "GetTypeGivenName(" + RexxQuoted(S(F::getTypeName(static_cast<uint32_t>(value), 0, 1))) + ")");
+    return symbol;
+  }
+  // The symbolic name of a record, noted; a type's record is found as a type.
+  std::string record(int32_t value) {
+    const std::string symbol = S(F::getRecName(static_cast<uint32_t>(value), 1));
+    auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+    std::unique_ptr<KLVItem> rec(general && value > 0 ? general->getItem(static_cast<uint32_t>(value), nullptr, 0, 0)
+                                                      : nullptr);
+    if (auto* def = dynamic_cast<AItemDefItem*>(rec.get()))
+      note(symbol, "GetTypeGivenName(" + RexxQuoted(S(def->name)) + ")");
+    else
+      note(symbol, "0");
+    return symbol;
+  }
+  // The lines that find what the script names.
+  void write(std::string& out) const {
+    for (const auto& [symbol, finding] : found_)
+      Line(out, "if symbol('" + symbol + "') \\== 'VAR' then " + symbol + " = " + finding);
+  }
+
+private:
+  void note(const std::string& symbol, const std::string& finding) {
+    if (!IsSimpleSymbol(symbol)) return;
+    for (const auto& f : found_)
+      if (f.first == symbol) return;
+    found_.emplace_back(symbol, finding);
+  }
+  std::vector<std::pair<std::string, std::string>> found_;
+};
+
+std::string TypeSymbol(ScriptNames& names, int32_t value, int allowZero) { return names.type(value, allowZero); }
+
+void ControlDefLine(std::string& out, AControlDefSubItem* c, bool inView, ScriptNames& names) {
   const int32_t type = c->controlType.value;
   const bool comboBox = type == 7 || type == 15;
   Line(out, "AddControlDef(" +
                 Join({S(F::getControlTypeName(static_cast<uint32_t>(type), 1)), RexxQuoted(S(c->name)), U(c->xPos),
                       U(c->yPos), U(c->width), U(c->height), FieldNumberName(c->fieldNum.value),
                       RexxQuoted(S(c->defaultValue)), ControlOptionName(c->options.value, type),
-                      AdditionalValueName(c->additionalInfo1.value, type), U(c->additionalInfo2),
+                      AdditionalValueName(c->additionalInfo1.value, type, names), U(c->additionalInfo2),
                       S(F::getSpecialControlIdName(static_cast<uint32_t>(c->specialControlId.value), 1)),
                       S(F::getFieldTypeName(static_cast<uint32_t>(c->fieldType.value), 1)), U(c->fieldOptions),
                       U(c->fieldAdditionalInfo),
                       S(F::getSpecialFieldIdName(static_cast<uint32_t>(c->fieldSpecialId.value), 1)),
                       RexxQuoted(S(c->additionalString)),
                       RexxQuoted(inView && comboBox ? std::string() : S(c->additionalString2)),
-                      S(F::getTypeName(static_cast<uint32_t>(c->recordType.value), 1, 0))}) +
+                      names.type(c->recordType.value, 0)}) +
                 ");");
   if (!c->fontName.isEmpty() || c->pointSize.value != 0)
     Line(out, "   SetControlFontInfo(" + Join({FontNameForScript(S(c->fontName)), U(c->pointSize)}) + ");");
@@ -191,8 +247,11 @@ std::string RexxQuoted(const std::string& text) {
   return out;
 }
 
-std::string FontNameForScript(const std::string& fontName) {
-  static const struct { const char* font; const char* name; } fonts[] = {
+namespace {
+const struct {
+  const char* font;
+  const char* name;
+} kFonts[] = {
       {"Courier", "FONTNAME_COURIER"},
       {"Courier New", "FONTNAME_COURIER"},
       {"Times New Roman", "FONTNAME_TIMES_NEW_ROMAN"},
@@ -216,90 +275,147 @@ std::string FontNameForScript(const std::string& fontName) {
       {"Helvetica Bold Italic", "FONTNAME_HELVETICA_BOLD_ITALIC"},
       {"Arial Bold Italic", "FONTNAME_HELVETICA_BOLD_ITALIC"},
       {"MS San Serif", "FONTNAME_MS_SANS_SERIF"},
+};
+
+// What a script needs before its first statement: the loaders of the names it
+// uses, and those of the names in its body that no loader defines (a font name
+// stands for the first font written so).
+void ScriptHeader(std::string& out, const std::string& body) {
+  for (const char* loader : {"LoadRequiredItems", "LoadControlTypes", "LoadFieldTypes", "LoadSpecialIds",
+                             "LoadFunctionIds", "LoadIconNums", "LoadCommands", "LoadSearchCommands", "LoadOptions"})
+    out += std::string("call ") + loader + "\r\n";
+  auto uses = [&body](const std::string& name) {
+    for (size_t p = body.find(name); p != std::string::npos; p = body.find(name, p + 1)) {
+      const size_t end = p + name.size();
+      if (end == body.size() || !(std::isalnum(static_cast<unsigned char>(body[end])) || body[end] == '_')) return true;
+    }
+    return false;
   };
-  for (const auto& f : fonts)
+  if (uses("ALLOW_BROWSING")) out += "ALLOW_BROWSING = 8\r\n";
+  std::vector<std::string> defined;
+  for (const auto& f : kFonts) {
+    if (std::find(defined.begin(), defined.end(), f.name) != defined.end() || !uses(f.name)) continue;
+    defined.push_back(f.name);
+    out += std::string(f.name) + " = " + RexxQuoted(f.font) + "\r\n";
+  }
+  out += "\r\n";
+}
+}  // namespace
+
+std::string FontNameForScript(const std::string& fontName) {
+  for (const auto& f : kFonts)
     if (strcasecmp(f.font, fontName.c_str()) == 0) return f.name;
   return RexxQuoted(fontName);
 }
 
+namespace {
+// After a view or report is saved the script knows its number by its name,
+// and the type built earlier in the file that names it as default view takes it.
+void NameSavedRecord(std::string& out, KLVRec* rec) {
+  const std::string symbol = S(F::getRecName(rec, 1));
+  if (!IsSimpleSymbol(symbol)) return;
+  Line(out, symbol + " = SaveRec()");
+  if (rec->recType() != VIEW_ITEM_TYPE) return;
+  Line(out, "if symbol('" + symbol + "_defaultOf') == 'VAR' then if GetRec(" + symbol +
+                "_defaultOf) \\= 0 then do; call SetField 3, " + symbol + ", 'Int'; call SaveRec; end");
+}
+}  // namespace
+
 int ExportItemDefScript(std::string& out, AItemDefItem* rec) {
-  Line(out, "/* " + CommentText(S(rec->name)) + " Definition */");
-  Line(out, "SetNewDef(" +
-                Join({RexxQuoted(S(rec->name)), S(F::getRecName(static_cast<uint32_t>(rec->defaultView.value), 1)),
-                      RexxQuoted(S(rec->iconFileName)),
-                      S(F::getFunctionIdName(static_cast<uint32_t>(rec->dataStringFunctionId.value), 1)),
-                      U(rec->options)}) +
-                ");");
+  ScriptNames names;
+  std::string body;
+  const std::string view = names.record(rec->defaultView.value);
+  Line(body, "SetNewDef(" +
+                 Join({RexxQuoted(S(rec->name)), view, RexxQuoted(S(rec->iconFileName)),
+                       S(F::getFunctionIdName(static_cast<uint32_t>(rec->dataStringFunctionId.value), 1)),
+                       U(rec->options)}) +
+                 ");");
   for (int i = 1; i <= rec->fieldDefs.numItems; ++i) {
     auto* f = Sub<AFieldDefSubItem>(rec->fieldDefs, i);
     if (!f) continue;
-    Line(out, "AddFieldDef(" +
-                  Join({S(F::getFieldTypeName(static_cast<uint32_t>(f->fieldType.value), 1)),
-                        FieldOptionName(f->options.value), U(f->additionalInfo),
-                        S(F::getSpecialFieldIdName(static_cast<uint32_t>(f->specialFieldId.value), 1)),
-                        RexxQuoted(S(f->name))}) +
-                  ");");
+    Line(body, "AddFieldDef(" +
+                   Join({S(F::getFieldTypeName(static_cast<uint32_t>(f->fieldType.value), 1)),
+                         FieldOptionName(f->options.value), U(f->additionalInfo),
+                         S(F::getSpecialFieldIdName(static_cast<uint32_t>(f->specialFieldId.value), 1)),
+                         RexxQuoted(S(f->name))}) +
+                   ");");
   }
+  Line(out, "/* " + CommentText(S(rec->name)) + " Definition */");
+  names.write(out);
+  out += body;
   Line(out, "SaveRec();");
+  // The type is known by its name from here on; a default view still to come
+  // in the file is set into it when that view is saved.
+  const std::string type = S(F::getTypeName(rec->recNum, 1, 1));
+  if (IsSimpleSymbol(type)) Line(out, type + " = GetTypeGivenName(" + RexxQuoted(S(rec->name)) + ")");
+  if (IsSimpleSymbol(view) && IsSimpleSymbol(type))
+    Line(out, "if " + view + " = 0 then " + view + "_defaultOf = " + type);
   return 0;
 }
 
 int ExportViewScript(std::string& out, AItemViewItem* rec) {
-  Line(out, "/* " + CommentText(S(rec->name)) + " View */");
-  Line(out, "SetNewView(" +
-                Join({RexxQuoted(S(rec->name)), U(rec->width), U(rec->height),
-                      S(F::getTypeName(static_cast<uint32_t>(rec->recDefNum.value), 1, 1)),
-                      RexxQuoted(S(rec->iconFileName))}) +
-                ");");
+  ScriptNames names;
+  std::string body;
+  Line(body, "SetNewView(" +
+                 Join({RexxQuoted(S(rec->name)), U(rec->width), U(rec->height), names.type(rec->recDefNum.value, 1),
+                       RexxQuoted(S(rec->iconFileName))}) +
+                 ");");
   for (int i = 1; i <= rec->controls.numItems; ++i) {
     auto* c = Sub<AControlDefSubItem>(rec->controls, i);
     if (!c) continue;
-    ControlDefLine(out, c, true);
+    ControlDefLine(body, c, true, names);
     for (int v = 1; v <= c->values.numItems; ++v)
       if (auto* value = Sub<AValueSubItem>(c->values, v))
-        Line(out, "   AddControlValue(" + RexxQuoted(S(value->value)) + ");");
+        Line(body, "   AddControlValue(" + RexxQuoted(S(value->value)) + ");");
     const KLVFunctionOptions& o = c->functionOptions;
     const bool plain = o.functionId.value == 1 && o.itemType.value == 0 && o.command.value == 0 &&
                        o.itemNum.value == 0 && o.viewNum.value == 0 && o.functionOption.value == 0 &&
                        o.additionalInfo.value == 0 && o.additionalInfo2.value == 0;
     if (!plain)
-      Line(out, "   SetControlFunctionOptions(" +
-                    Join({S(F::getFunctionIdName(static_cast<uint32_t>(o.functionId.value), 1)),
-                          S(F::getTypeName(static_cast<uint32_t>(o.itemType.value), 1, 0)),
-                          S(F::getCommandName(o.command.value, 1)), U(o.itemNum),
-                          S(F::getRecName(static_cast<uint32_t>(o.viewNum.value), 1)),
-                          FunctionOptionName(o.functionOption.value, o.functionId.value), U(o.additionalInfo),
-                          U(o.additionalInfo2)}) +
-                    ");");
+      Line(body, "   SetControlFunctionOptions(" +
+                     Join({S(F::getFunctionIdName(static_cast<uint32_t>(o.functionId.value), 1)),
+                           names.type(o.itemType.value, 0), S(F::getCommandName(o.command.value, 1)), U(o.itemNum),
+                           names.record(o.viewNum.value),
+                           FunctionOptionName(o.functionOption.value, o.functionId.value), U(o.additionalInfo),
+                           U(o.additionalInfo2)}) +
+                     ");");
     for (int k = 1; k <= c->columns.numItems; ++k)
       if (auto* col = Sub<AFieldColumnInfoSubItem>(c->columns, k))
-        Line(out, "   AddControlColumnInfo(" +
-                      Join({U(col->fieldNum), U(col->width), RexxQuoted(S(col->title)), RexxQuoted(S(col->text)),
-                            S(F::getFunctionIdName(static_cast<uint32_t>(col->dataStringFunctionId.value), 1))}) +
-                      ");");
+        Line(body, "   AddControlColumnInfo(" +
+                       Join({U(col->fieldNum), U(col->width), RexxQuoted(S(col->title)), RexxQuoted(S(col->text)),
+                             S(F::getFunctionIdName(static_cast<uint32_t>(col->dataStringFunctionId.value), 1))}) +
+                       ");");
   }
+  Line(out, "/* " + CommentText(S(rec->name)) + " View */");
+  names.write(out);
+  out += body;
   Line(out, "SaveRec();");
+  NameSavedRecord(out, rec);
   return 0;
 }
 
 int ExportReportScript(std::string& out, AReportViewItem* rec) {
-  Line(out, "/* " + CommentText(S(rec->name)) + " */");
-  Line(out, "SetNewReport(" +
-                Join({RexxQuoted(S(rec->name)), U(rec->width), U(rec->height), U(rec->recDefNum),
-                      RexxQuoted(S(rec->iconFileName)),
-                      S(F::getTypeName(static_cast<uint32_t>(rec->recordType.value), 1, 1)), U(rec->indexRecNum)}) +
-                ");");
+  ScriptNames names;
+  std::string body;
+  Line(body, "SetNewReport(" +
+                 Join({RexxQuoted(S(rec->name)), U(rec->width), U(rec->height), U(rec->recDefNum),
+                       RexxQuoted(S(rec->iconFileName)), names.type(rec->recordType.value, 1), U(rec->indexRecNum)}) +
+                 ");");
   for (int i = 1; i <= rec->controls.numItems; ++i) {
     auto* c = Sub<AControlDefSubItem>(rec->controls, i);
     if (!c) continue;
     if (c->controlType.value == 26) {
       std::string heading;
       if (c->recordType.value != 0) heading = S(F::getTypeName(static_cast<uint32_t>(c->recordType.value), 0, 1)) + " ";
-      Line(out, "/* " + CommentText(heading + S(c->defaultValue)) + " */");
+      Line(body, "/* " + CommentText(heading + S(c->defaultValue)) + " */");
     }
-    ControlDefLine(out, c, false);
+    ControlDefLine(body, c, false, names);
   }
+  Line(out, "/* " + CommentText(S(rec->name)) + " */");
+  names.write(out);
+  out += body;
   Line(out, "SaveRec();");
+  NameSavedRecord(out, rec);
   return 0;
 }
 
@@ -319,7 +435,6 @@ int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
     if (ScriptCheck(FPtr != NULL, __LINE__, "DEFEXP", "FPtr != NULL")) FPtr(reports.get());
   }
   std::string out;
-  if (header) out += "/* REXX file containing Quorvale definitions */\r\n\r\n";
   int result = RC_OK;
   auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
   std::unique_ptr<KLVItem> rec(general && recNum ? general->getItem(recNum, nullptr, 0, 0) : nullptr);
@@ -335,6 +450,11 @@ int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
     result = RC_FAILED;
   }
   out += "\r\n";
+  if (header) {
+    std::string head = "/* REXX file containing Quorvale definitions */\r\n\r\n";
+    ScriptHeader(head, out);
+    out = head + out;
+  }
   stream << out;
   stream.close();
   if (haveReports) {

@@ -1,6 +1,7 @@
 // The Import/Export Data command and the dialogs of its jobs.
 #include "klvimpexpdialogs.h"
 
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include "controls.h"
@@ -228,6 +229,14 @@ bool AImpExpJobDialog::exists(const KLVString& file) { return KLVFileName(file).
 namespace {
 // A shipped command file by name, or the file the user named.
 KLVString Shipped(const char* name) { return ShippedCommandFolder() + "/" + name; }
+
+// Whether the file's first line holds more than blanks.
+bool BeginsWithText(const KLVString& file) {
+  std::ifstream in(file.c_str(), std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) return false;
+  return line.find_first_not_of(" \r") != std::string::npos;
+}
 }  // namespace
 
 // ---- Ascii import ----
@@ -331,6 +340,12 @@ int AAsciiExportDialog::process() {
     return refuse("The header file does not exist.  Enter a valid file name.", headerFile);
   if (!command.isEmpty() && !exists(command))
     return refuse("The command file does not exist.  Enter a valid file name.", commandFile);
+  // The shipped export takes the field names from the output file's first line
+  // when no header file is named: without them every line would be empty.
+  if (command.isEmpty() && header.isEmpty() && !BeginsWithText(file))
+    return refuse("There are no field names to export.  Enter a header file whose first line lists the fields, "
+                  "or an output file that begins with them.",
+                  headerFile);
   if (command.isEmpty()) {
     command = Shipped("RXASCOUT.CMD");
     if (!exists(command))

@@ -88,6 +88,11 @@ KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned 
 unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return 0;
+  return GetRecFor(g, RexxStatusWindow, command, recType, intoTemp);
+}
+
+unsigned long GetRecFor(RexxGlobals* g, KLVStatusWindow* status, const char* command, unsigned long recType,
+                     int intoTemp) {
   KLVString text(command ? command : "");
   ItemCmd cmd = static_cast<ItemCmd>(0);
   static const struct { const char* name; ItemCmd cmd; } commands[] = {
@@ -102,8 +107,7 @@ unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
                       KLVStyle::failure, nullptr);
     long value = DecimalValue(text);
     recNum = value > 0 ? static_cast<unsigned long>(value) : 0;
-    if (recNum && RexxStatusWindow)
-      RexxStatusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
+    if (recNum && status) status->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
   }
 
   KLVRec* rec = LoadRexxRec(g, cmd, recNum, recType, intoTemp);
@@ -152,6 +156,10 @@ int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
 unsigned long SaveRec(KLVString recNumText) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return 0;
+  return SaveRecFor(g, recNumText);
+}
+
+unsigned long SaveRecFor(RexxGlobals* g, KLVString recNumText) {
   KLVRec* Rec = g->curRec;
   if (!RXCHECK(Rec != NULL)) return 0;
   unsigned long number = Rec->recNum;
@@ -176,6 +184,10 @@ unsigned long SaveRec(KLVString recNumText) {
 unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return 0;
+  return SaveRecToOutputDbFor(g, recNum, slot);
+}
+
+unsigned long SaveRecToOutputDbFor(RexxGlobals* g, unsigned long recNum, const char* slot) {
   KLVRec* Rec = g->GetRexxRec(slot ? slot : "Cur");
   if (!RXCHECK(Rec != NULL)) return 0;
   Rec->recNum = recNum;
@@ -339,11 +351,13 @@ void OpenSecondItemDbIndexes(KLVItemDef* def) {
 int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes, const char* function) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   KLVItemDef*& member = output ? g->outputItemDef : g->inputItemDef;
+  KLVItemDef* other = output ? g->inputItemDef : g->outputItemDef;
   int& refused = output ? g->outputDbRefused : g->inputDbRefused;
-  DeleteFolderItemDef(member);
+  if (member != other) DeleteFolderItemDef(member);
   member = nullptr;
   refused = 0;
-  if (!name.isEmpty() && name.std().find('.') == std::string::npos) name = name + ".db";
+  // Only the file name's own part decides whether it has an extension.
+  if (!name.isEmpty() && AddDefaultFileExtension(name, ".db") != RC_OK) name = name + ".db";
   if (name.isEmpty()) return RC_OK;
   const KLVString prefix = KLVString("Error in ") + function + ".  ";
   // Relative names are the data directory's, the current directory.
@@ -355,6 +369,12 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
     KLVMsg::userMsg(prefix + "'" + name + "' is the program's own item database; the output must be another file.",
                     KLVStyle::failure, nullptr);
     return RC_FAILED;
+  }
+  // The database open on the other side serves this one too: a second table
+  // over the same files would not see the other's records.
+  if (other && other->db && SameFile(name, other->db->fileName)) {
+      member = other;
+    return RC_OK;
   }
   const bool exists = KLVFileName(name).doesFileExist() != 0;
   // A new output database starts as the shipped required database, as an export does.

@@ -10,13 +10,21 @@ class KLVRec;
 class KLVRecArray;
 enum ItemCmd : int;
 
+class KLVStatusWindow;
+
 unsigned long GetRec(const char* command, unsigned long recType, int intoTemp);
+// GetRec in the given run state (the REXX functions' too); the status window
+// (may be null) shows the number of a record asked for by number.
+KLVX_SHARED unsigned long GetRecFor(RexxGlobals* globals, KLVStatusWindow* status, const char* command,
+                                 unsigned long recType, int intoTemp);
 unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp);
 // "PrevRecNum", a record number, or empty (the record's own number): the
 // number after the save; 0 after the argument message or a refused save.
 unsigned long SaveRec(KLVString recNumText);
+KLVX_SHARED unsigned long SaveRecFor(RexxGlobals* globals, KLVString recNumText);
 // The record of the slot (null: "Cur") under recNum (0: a new one); 0 when refused.
 unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot);
+KLVX_SHARED unsigned long SaveRecToOutputDbFor(RexxGlobals* globals, unsigned long recNum, const char* slot);
 int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot);
 unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot);
 unsigned long NumRecs(KLVString which);

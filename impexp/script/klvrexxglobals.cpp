@@ -73,8 +73,9 @@ RexxGlobals::~RexxGlobals() {
   delete curRec;
   delete prevRec;
   delete tempRec;
+  // One database open on both sides has one definition.
+  if (inputItemDef != outputItemDef) DeleteFolderItemDef(inputItemDef);
   DeleteFolderItemDef(outputItemDef);
-  DeleteFolderItemDef(inputItemDef);
   if (recMap) recMap->release();
   if (recTypeMap) recTypeMap->release();
   delete recMap;

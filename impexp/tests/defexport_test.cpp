@@ -41,6 +41,27 @@ std::string LineStarting(const std::vector<std::string>& lines, const std::strin
 
 const KLVString header = "/* REXX file containing Quorvale definitions */";
 
+// The lines after a script's head: the header line, an empty line, the calls
+// of the name loaders, the names no loader defines and an empty line.
+std::vector<std::string> Body(const std::vector<std::string>& lines) {
+  const std::vector<std::string> loaders = {"LoadRequiredItems", "LoadControlTypes",   "LoadFieldTypes",
+                                            "LoadSpecialIds",    "LoadFunctionIds",    "LoadIconNums",
+                                            "LoadCommands",      "LoadSearchCommands", "LoadOptions"};
+  if (lines.size() < loaders.size() + 3) {
+    ADD_FAILURE() << "no head";
+    return {};
+  }
+  EXPECT_EQ(lines[0], header.std());
+  EXPECT_EQ(lines[1], "");
+  for (size_t i = 0; i < loaders.size(); ++i) EXPECT_EQ(lines[2 + i], "call " + loaders[i]);
+  size_t at = 2 + loaders.size();
+  while (at < lines.size() && !lines[at].empty()) {
+    EXPECT_NE(lines[at].find(" = "), std::string::npos) << lines[at];
+    ++at;
+  }
+  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(at + 1, lines.size())), lines.end());
+}
+
 class DefinitionExport : public ScriptRun {
 protected:
   void SetUp() override {
@@ -66,7 +87,7 @@ protected:
     fs::remove("out.cmd");
     EXPECT_EQ(ExportDefinitions("out.cmd", recNum, 1), 0);
     for (const auto& m : messages()) ADD_FAILURE() << m;
-    return Lines(Slurp("out.cmd"));
+    return Body(Lines(Slurp("out.cmd")));
   }
 };
 
@@ -79,21 +100,21 @@ TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeader
   ASSERT_NE(def, 0u);
 
   const auto lines = exported(def);
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[0], header.std());
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], "   /* Phone Definition */");
-  EXPECT_EQ(lines[3].rfind("   SetNewDef(\"Phone\", ", 0), 0u) << lines[3];
-  EXPECT_NE(lines[3].find("\"phone.ico\""), std::string::npos) << lines[3];
-  for (int i = 4; i <= 6; ++i) EXPECT_EQ(lines[i].rfind("   AddFieldDef(FIELD_TYPE_", 0), 0u) << lines[i];
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "   /* Phone Definition */");
+  EXPECT_EQ(lines[1].rfind("   SetNewDef(\"Phone\", ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\"phone.ico\""), std::string::npos) << lines[1];
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(lines[i].rfind("   AddFieldDef(FIELD_TYPE_", 0), 0u) << lines[i];
   // Field options by name; a negative integer as its unsigned value; a quote
   // inside a text doubled so that the string ends where the text does.
-  EXPECT_NE(lines[4].find(", FIELDINFO_OPTIONS_USES_DEFAULTS, 0, "), std::string::npos) << lines[4];
-  EXPECT_NE(lines[5].find(", 0, 4294967295, "), std::string::npos) << lines[5];
-  EXPECT_NE(lines[6].find(", FIELDINFO_OPTIONS_UINT8, "), std::string::npos) << lines[6];
-  EXPECT_NE(lines[6].find("\"Say \"\"x\"\"\");"), std::string::npos) << lines[6];
-  EXPECT_EQ(lines[7], "   SaveRec();");
-  EXPECT_EQ(lines[8], "");
+  EXPECT_NE(lines[2].find(", FIELDINFO_OPTIONS_USES_DEFAULTS, 0, "), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(", 0, 4294967295, "), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(", FIELDINFO_OPTIONS_UINT8, "), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find("\"Say \"\"x\"\"\");"), std::string::npos) << lines[4];
+  EXPECT_EQ(lines[5], "   SaveRec();");
+  // Later scripts of the file know the type by its name.
+  EXPECT_EQ(lines[6], "   phoneType = GetTypeGivenName(\"Phone\")");
+  EXPECT_EQ(lines[7], "");
 }
 
 TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
@@ -113,25 +134,32 @@ TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
 
   const auto lines = exported(view);
   const std::vector<std::string> expectStarts = {
-      header.std(), "", "   /* Form View */", "   SetNewView(\"Form\", 300, 200, ",
+      // The type the view is of is found by its name unless the file set it.
+      "   /* Form View */", "   if symbol('itemDefinitionType') \\== 'VAR' then itemDefinitionType = GetTypeGivenName(",
+      "   SetNewView(\"Form\", 300, 200, itemDefinitionType, ",
       "   AddControlDef(", "      SetControlFontInfo(FONTNAME_HELVETICA_BOLD, 10);",
       "   AddControlDef(", "      SetControlFontInfo(\"Fancy Script\", 0);",
       "      SetControlFunctionOptions(", "   AddControlDef(", "      AddControlValue(\"One\");",
-      "      AddControlValue(\"Two\");", "   AddControlDef(", "   SaveRec();", ""};
+      "      AddControlValue(\"Two\");", "   AddControlDef(", "   SaveRec();",
+      // Later scripts of the file know the view by its name; a type built
+      // earlier that names it as default view takes it.
+      "   formView = SaveRec()", "   if symbol('formView_defaultOf') == 'VAR' then if GetRec(formView_defaultOf) \\= 0 then do; call SetField 3, formView, 'Int'; call SaveRec; end", ""};
+  // The font the script names is defined in its head.
+  EXPECT_NE(Slurp("out.cmd").find("\r\nFONTNAME_HELVETICA_BOLD = \"Helvetica Bold\"\r\n"), std::string::npos);
   ASSERT_EQ(lines.size(), expectStarts.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(expectStarts[i], 0), 0u) << i << ": " << lines[i];
   // Read unlinked, the view names no icon file.
-  EXPECT_NE(lines[3].find(", \"\");"), std::string::npos) << lines[3];
-  EXPECT_NE(lines[4].find("\"flags\", 10, 20, 100, 15, RECFLAGS_FIELDNUM, \"Flags:\""), std::string::npos) << lines[4];
-  EXPECT_NE(lines[6].find(", -50, \"Total:\""), std::string::npos) << lines[6];
+  EXPECT_NE(lines[2].find(", \"\");"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("\"flags\", 10, 20, 100, 15, RECFLAGS_FIELDNUM, \"Flags:\""), std::string::npos) << lines[3];
+  EXPECT_NE(lines[5].find(", -50, \"Total:\""), std::string::npos) << lines[5];
   // Item number 5 is the only value that differs from the plain options.
-  EXPECT_NE(lines[8].find(", 5, "), std::string::npos) << lines[8];
+  EXPECT_NE(lines[7].find(", 5, "), std::string::npos) << lines[7];
   // A combo box in a view: the second extra text is written empty; its option
   // by the combo box's name.
-  EXPECT_NE(lines[9].find("IS_TYPE_LIST_COMBOBOX"), std::string::npos) << lines[9];
-  EXPECT_EQ(lines[9].find("kept out of views"), std::string::npos) << lines[9];
+  EXPECT_NE(lines[8].find("IS_TYPE_LIST_COMBOBOX"), std::string::npos) << lines[8];
+  EXPECT_EQ(lines[8].find("kept out of views"), std::string::npos) << lines[8];
   // A check box's negation and its inactive-flag bit by name.
-  EXPECT_NE(lines[12].find("CONTROL_OPTIONS_NEGATE, RECFLAG_INACTIVE"), std::string::npos) << lines[12];
+  EXPECT_NE(lines[11].find("CONTROL_OPTIONS_NEGATE, RECFLAG_INACTIVE"), std::string::npos) << lines[11];
 }
 
 TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) {
@@ -143,12 +171,14 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
 
   const auto lines = exported(report);
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[2], "   /* Listing */");
-  EXPECT_EQ(lines[3].rfind("   SetNewReport(\"Listing\", 800, 600, ", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4], "   /* Body */");
-  EXPECT_NE(lines[5].find("VERTICALLY_PACKED"), std::string::npos) << lines[5];
-  EXPECT_NE(lines[6].find("\"kept in reports\""), std::string::npos) << lines[6];
-  EXPECT_EQ(lines[7], "   SaveRec();");
+  EXPECT_EQ(lines[0], "   /* Listing */");
+  EXPECT_EQ(lines[1].rfind("   if symbol('itemDefinitionType') ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("   SetNewReport(\"Listing\", 800, 600, ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "   /* Body */");
+  EXPECT_NE(lines[4].find("VERTICALLY_PACKED"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find("\"kept in reports\""), std::string::npos) << lines[5];
+  EXPECT_EQ(lines[6], "   SaveRec();");
+  EXPECT_EQ(lines[7], "   listingReport = SaveRec()");
 }
 
 TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
@@ -158,12 +188,13 @@ TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
   const unsigned long two = SaveRec("");
   ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
   ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
-  const auto lines = Lines(Slurp("both.cmd"));
-  ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[0], header.std());
-  EXPECT_EQ(lines[2], "   /* One Definition */");
-  EXPECT_EQ(lines[6], header.std());
-  EXPECT_EQ(lines[8], "   /* Two Definition */");
+  const auto lines = Body(Lines(Slurp("both.cmd")));
+  ASSERT_EQ(lines.size(), 5u + 12u + 5u);
+  EXPECT_EQ(lines[0], "   /* One Definition */");
+  // The second script has its own head.
+  EXPECT_EQ(Body(std::vector<std::string>(lines.begin() + 5, lines.end())),
+            (std::vector<std::string>{"   /* Two Definition */", "   SetNewDef(\"Two\", 0, \"\", 0, 0);", "   SaveRec();",
+                                      "   twoType = GetTypeGivenName(\"Two\")", ""}));
 }
 
 TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFilesAreRefused) {
@@ -184,7 +215,7 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ExportDefinitions(c.file, c.recNum, 1), RC_FAILED);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-    if (c.fileWritten) EXPECT_EQ(Lines(Slurp(c.file)), (std::vector<std::string>{header.std(), "", ""}));
+    if (c.fileWritten) EXPECT_EQ(Body(Lines(Slurp(c.file))), std::vector<std::string>{""});
   }
 }
 
@@ -202,6 +233,9 @@ TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
   {
     std::ofstream script("run.cmd", std::ios::binary | std::ios::app);
     script << "exit 0\r\n"
+              "LoadRequiredItems: LoadControlTypes: LoadFieldTypes: LoadSpecialIds: LoadFunctionIds:\r\n"
+              "LoadIconNums: LoadCommands: LoadSearchCommands: LoadOptions: return ''\r\n"
+              "GetTypeGivenName: return 0\r\n"
               "SetNewView: return ''\r\n"
               "SaveRec: return ''\r\n"
               "AddControlDef: say c2x(arg(8)); return ''\r\n"

@@ -82,8 +82,11 @@ struct MapHolder {
 
 bool CopyRequiredDatabase(const KLVString& target) {
   if (!KLVFileName("system/required.db").doesFileExist()) return false;
+  // The companion files are named from the stem, as the engine looks for them.
+  KLVString bodies = target, indexes = target;
+  if (ReplaceFileExtension(bodies, ".dbv") != RC_OK || ReplaceFileExtension(indexes, ".dbi") != RC_OK) return false;
   const struct { const char* source; KLVString dest; } copies[] = {
-      {"system/required.db", target}, {"system/required.dbv", target + "v"}, {"system/required.dbi", target + "i"}};
+      {"system/required.db", target}, {"system/required.dbv", bodies}, {"system/required.dbi", indexes}};
   for (const auto& c : copies) {
     // Only the record file must be there; the others count as copied when missing.
     if (c.dest != target && !KLVFileName(c.source).doesFileExist()) continue;

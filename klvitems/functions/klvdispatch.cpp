@@ -215,6 +215,9 @@ void LinkSelected(const KLVFunctionOptions& o, KLVRecView* view) {
 KLVItemSearch* LinkedRecordsSearch(KLVItem* item, long type) {
   auto* search = new KLVItemSearch(0, static_cast<unsigned long>(type), "", nullptr, 0);
   search->options |= SEARCH_USE_RECNUM_LIST;
+  // A walk along an index would pass the list by and meet every record of the
+  // type; with no links the list gives none, and a new record is made.
+  search->indexNum = 0;
   for (int i = 1; i <= item->linkList.numItems; ++i) {
     auto* link = dynamic_cast<KLVLinkSubItem*>(item->linkList.item(i));
     if (!link || (link->flags & RECFLAG_DELETED)) continue;

@@ -78,13 +78,18 @@ IWindow* FindDescendant(IWindow& window, const Pick& pick) {
 // Runs the program with the built-in modules on the data directory. The
 // calendar's item types, which the process keeps, are forgotten afterwards:
 // the next data directory of this process may hold other ones.
-inline RunResult RunWithModules(DataDirectory& dir, const std::function<void(AMainWindow&)>& driver) {
-  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, driver);
+inline RunResult RunWithModules(DataDirectory& dir, std::vector<std::string> options,
+                                const std::function<void(AMainWindow&)>& driver) {
+  RunResult r = dir.run(std::move(options), driver);
   KLVCalendarEvent::findRecType(1);
   KLVCalendarDay::findRecType(1);
   KLVAction::findRecType(1);
   KLVAppointment::findRecType(1);
   return r;
+}
+
+inline RunResult RunWithModules(DataDirectory& dir, const std::function<void(AMainWindow&)>& driver) {
+  return RunWithModules(dir, {"/NOMULTIUSER", "/NOLOGO"}, driver);
 }
 
 // Opens a folder icon of the main folder with a double click: its window, or

@@ -23,12 +23,6 @@ KLVRecArray* ColumnArray(KLVRec* rec, const RexxColumn& column) {
 
 unsigned long Position(const RexxColumn& column) { return column.subRecPos ? column.subRecPos : 1; }
 
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool HasColumnType(const RexxGlobals& g) { return g.defaultType && KLVRecDef::getItemDef(g.defaultType, 0); }
 }  // namespace
 
@@ -64,17 +58,19 @@ REXX_FUNCTION(SetRexxVariables) {
     if (!HasColumnType(g)) return REXX_REFUSED;
     const KLVString line = c.arg(1);
     const std::string separators = g.delimiter.std() + "\r\n";
-    const char* cursor = nullptr;
-    KLVString value;
+    // Read as the built-in import reads: blanks inside quotes stay, and a
+    // quoted value keeps its line breaks.
+    size_t pos = 0;
+    std::string value;
     char terminator = 0;
     size_t i = 0;
-    while (line.getArgument(cursor, value, terminator, separators.c_str(), g.quoteChar)) {
+    while (ReadDelimitedValue(line.std(), pos, value, terminator, separators, g.quoteChar)) {
       if (i == g.columnList.size()) {
         KLVMsg::userMsg("Too many fields found on line.  Extra fields will be ignored.", KLVStyle::notice,
                         g.ownerWindow);
         return 0;
       }
-      SetRexxVariable(g.columnList[i++].variableName.c_str(), Trimmed(value.std()).c_str());
+      SetRexxVariable(g.columnList[i++].variableName.c_str(), value.c_str());
     }
     for (; i < g.columnList.size(); ++i) SetRexxVariable(g.columnList[i].variableName.c_str(), "");
     return 0;

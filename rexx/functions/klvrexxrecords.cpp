@@ -35,40 +35,15 @@ REXX_FUNCTION(SetDefaultType) {
   });
 }
 
+// The record functions parse their arguments and leave the work to the
+// script functions of the same names.
 REXX_FUNCTION(GetRec) {
   static const RexxRule rule{1, false, 3, true};
   return RunRexxFunction("GetRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
-    static const struct {
-      const char* name;
-      ItemCmd cmd;
-    } commands[] = {{"First", firstItem}, {"Prev", prevItem}, {"Next", nextItem}, {"Last", lastItem},
-                    {"New", newItem}};
-    const KLVString what = c.arg(1);
-    ItemCmd cmd = static_cast<ItemCmd>(0);
-    for (const auto& command : commands)
-      if (SameNoCase(what, command.name)) cmd = command.cmd;
-    unsigned long recNum = 0;
-    if (cmd == 0) {
-      if (!RexxCall::isNumberText(what))
-        KLVMsg::userMsg(KLVString("The argument to GetRec ('") + what +
-                            "') is not a valid command or record number.",
-                        KLVStyle::failure, nullptr);
-      recNum = RecNumber(RexxCall::numberValue(what));
-    }
     long type = 0;
     if (c.has(2) && !c.number(2, type)) return 0;
     const bool intoTemp = c.has(3) && SameNoCase(c.arg(3), "Temp");
-    if (recNum && RexxRun::statusWindow)
-      RexxRun::statusWindow->setText(KLVString("Please wait while processing...   Rec# ") + IString(recNum));
-
-    KLVRec* rec = LoadRexxRec(&g, cmd, recNum, RecNumber(type), intoTemp);
-    if (!rec) {
-      g.UpdateRexxRecSlots(nullptr, "Cur");
-      c.set(0UL);
-      return 0;
-    }
-    g.UpdateRexxRecSlots(rec, intoTemp ? "Temp" : "Cur");
-    c.set(rec->recNum);
+    c.set(GetRecFor(&g, RexxRun::statusWindow, c.arg(1).c_str(), RecNumber(type), intoTemp));
     return 0;
   });
 }
@@ -76,26 +51,10 @@ REXX_FUNCTION(GetRec) {
 REXX_FUNCTION(SaveRec) {
   static const RexxRule rule{0, false, 1, true};
   return RunRexxFunction("SaveRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
-    KLVRec* rec = g.curRec;
-    if (!rec) return REXX_REFUSED;
-    unsigned long number = rec->recNum;
-    if (c.has(1)) {
-      const KLVString text = c.arg(1);
-      if (SameNoCase(text, "PrevRecNum")) {
-        if (!g.prevRec) return REXX_REFUSED;
-        number = g.prevRec->recNum;
-      } else if (RexxCall::isNumberText(text)) {
-        number = RecNumber(RexxCall::numberValue(text));
-      } else {
-        KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + text +
-                            "') must be 'PrevRecNum' or a valid number.",
-                        KLVStyle::failure, nullptr);
-        return 0;
-      }
-    }
-    rec->recNum = number;
-    SaveIntoOutputDb(&g, rec);
-    c.set(rec->recNum);
+    if (!g.curRec) return REXX_REFUSED;
+    const KLVString text = c.has(1) ? c.arg(1) : KLVString();
+    if (SameNoCase(text, "PrevRecNum") && !g.prevRec) return REXX_REFUSED;
+    c.set(SaveRecFor(&g, text));
     return 0;
   });
 }
@@ -105,15 +64,10 @@ REXX_FUNCTION(AddRec) {
   return RunRexxFunction("AddRec", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
     long number = 0;
     if (c.has(2) && !c.number(2, number)) return 0;
-    KLVRec* rec = g.GetRexxRec(SlotArg(c, 3));
-    if (!rec) return REXX_REFUSED;
-    rec->recNum = RecNumber(number);
+    const KLVString slot = SlotArg(c, 3);
+    if (!g.GetRexxRec(slot)) return REXX_REFUSED;
     // A sub-record joins its array; the script saves the owning record.
-    if (rec->isSubRec())
-      rec->save();
-    else
-      SaveIntoOutputDb(&g, rec);
-    c.set(rec->recNum);
+    c.set(SaveRecToOutputDbFor(&g, RecNumber(number), slot.c_str()));
     return 0;
   });
 }
@@ -150,7 +104,10 @@ REXX_FUNCTION(GetRecType) {
   static const RexxRule rule{0, false, 0, true};
   return RunRexxFunction("GetRecType", rule, argc, argv, result, [](RexxCall& c, RexxGlobals& g) -> APIRET {
     if (!g.curRec) return REXX_REFUSED;
-    c.set(KLVString(std::to_string(static_cast<int32_t>(g.curRec->recType()))));
+    // The type the slot stores, which SetRecType may have changed.
+    auto* stored = dynamic_cast<KLVVDbRec*>(g.curRec);
+    const int32_t type = stored ? stored->recordType.value : static_cast<int32_t>(g.curRec->recType());
+    c.set(KLVString(std::to_string(type)));
     return 0;
   });
 }

@@ -63,6 +63,17 @@ TEST_F(RexxFunctions, SlotsRecordsAndFields) {
   messages();
 }
 
+// GetRecType answers the type "Cur" stores, as SetRecType changed it for the
+// next save, not the type of the record's definition.
+TEST_F(RexxFunctions, GetRecTypeAnswersTheTypeSetRecTypeSet) {
+  EXPECT_EQ(runScript("call GetRec 0, " + type + "\n"
+                      "before = GetRecType()\n"
+                      "call SetRecType 12345\n"
+                      "call DisplayMessage before GetRecType()\n"),
+            0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{type + " 12345"}));
+}
+
 // A step from no record is refused with "Illegal Cmd"; a money value reads the
 // same before and after its record is saved.
 TEST_F(RexxFunctions, AStepFromNoRecordAndAMoneyValueBeforeAndAfterTheSave) {

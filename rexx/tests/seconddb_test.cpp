@@ -197,4 +197,58 @@ TEST_F(SecondDb, AMissingDamagedOrOwnDatabaseIsRefusedAndTouchesNeither) {
   }
 }
 
+// The name of an output database: ".db" is added when the file name itself has
+// no extension, and the database's other files are named from its stem, so that
+// it reads back whatever its folder or extension.
+TEST_F(SecondDb, NamesWithADottedFolderOrAnotherExtensionMakeDatabasesThatReadBack) {
+  fs::create_directory("sub.dir");
+  const struct {
+    const char* name;
+    const char* records;   // the files the database is made of
+    const char* bodies;
+  } cases[] = {
+      {"./out5", "out5.db", "out5.dbv"},
+      {"sub.dir/out6", "sub.dir/out6.db", "sub.dir/out6.dbv"},
+      {"out7.dat", "out7.dat", "out7.dbv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(runScript(copyScript(c.name)), 0);
+    EXPECT_TRUE(Has(shown(), "copied 50 out 50"));
+    EXPECT_TRUE(fs::exists(c.records));
+    EXPECT_TRUE(fs::exists(c.bodies));
+    // A second run finds the database and adds to it.
+    ASSERT_EQ(runScript(copyScript(c.name)), 0);
+    auto texts = shown();
+    EXPECT_TRUE(Has(texts, "copied 50 out 100")) << ::testing::PrintToString(texts);
+  }
+  for (const char* stray : {"out5", "out5v", "out5i", "out5.dbv.db", "out7.datv", "out7.dati"})
+    EXPECT_FALSE(fs::exists(stray)) << stray;
+}
+
+// The database open as output is the input too: what was saved into it reads
+// back at once; a save the output refuses answers 0, also for a record read
+// with a number of its own.
+TEST_F(SecondDb, TheOutputDatabaseIsAlsoTheInputAndARefusedSaveAnswersNothing) {
+  ASSERT_EQ(runScript("call SetOutputDb 'both'\n"
+                      "call GetRec 0, " + std::to_string(person) + "\n"
+                      "call SetField 1, 'Both'\n"
+                      "n = SaveRec()\n"
+                      "call SetInputDb 'both.db'\n"
+                      "call DisplayMessage 'in' NumRecs('In') GetRec(n) GetField(1)\n"
+                      "call SetOutputDb\n"
+                      "call DisplayMessage 'still' NumRecs('In')\n"),
+            0);
+  auto texts = shown();
+  EXPECT_TRUE(Has(texts, "in 1 1 Both")) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(Has(texts, "still 1")) << ::testing::PrintToString(texts);
+
+  ASSERT_EQ(runScript("call SetOutputDb 'item'\n"
+                      "call GetRec 1\n"
+                      "call DisplayMessage 'saved' SaveRec() AddRec() SaveRec(1)\n"),
+            0);
+  texts = shown();
+  EXPECT_TRUE(Has(texts, "saved 0 0 0")) << ::testing::PrintToString(texts);
+}
+
 }  // namespace

@@ -1,0 +1,412 @@
+// Import/Export Data on the running program, as a user fills in its dialogs:
+// a delimited export that a CSV reader reads exactly and that imports back
+// unchanged, an export with nothing to name its columns, and definition
+// scripts that rebuild a type, its view and its report on another data
+// directory.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "calendar_journey.h"
+#include "function.h"
+#include "ientryfd.h"
+#include "ilistctl.h"
+#include "item.h"
+#include "recedit.h"
+#include "roads_fixture.h"
+#include "viewitem.h"
+
+using namespace maintest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned long cmdImportExport = 14119;
+const std::vector<std::string> kOptions{"/NOMULTIUSER", "/NOLOGO"};
+
+void WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Messages(const std::vector<ITesting::ShownMessage>& shown) {
+  std::string all;
+  for (const auto& m : shown) all += m.text.std() + "\n";
+  return all;
+}
+
+// Types the text into the dialog's entry field, after emptying it.
+void Enter(IWindow& dialog, unsigned long id, const std::string& text) {
+  auto* field = dynamic_cast<IEntryField*>(dialog.windowWithId(id));
+  ASSERT_NE(field, nullptr) << id;
+  field->setText("");
+  field->setFocus();
+  for (char c : text) ITesting::pressCharacter(*field, c);
+  EXPECT_EQ(field->text().std(), text);
+}
+
+void Choose(IWindow& dialog, unsigned long id, const char* entry) {
+  auto* list = dynamic_cast<IBaseListControl*>(dialog.windowWithId(id));
+  ASSERT_NE(list, nullptr) << id;
+  const unsigned long at = list->locateText(entry, true);
+  ASSERT_NE(at, IBaseListControl::notFound) << entry;
+  list->select(at);
+}
+
+// Import/Export Data from the main window's menu: the choice, then the job's
+// dialog served by job. Whether the job dialog was shown.
+bool RunChoice(AMainWindow& w, const char* choice, std::function<void(IFrameWindow&)> job) {
+  bool shown = false;
+  ITesting::queueModalActions({[choice](IFrameWindow& f) {
+                                 Choose(f, 18102, choice);
+                                 ITesting::sendCommand(f, 1);
+                               },
+                               [&shown, job = std::move(job)](IFrameWindow& f) {
+                                 shown = true;
+                                 job(f);
+                               }});
+  ITesting::sendCommand(w, cmdImportExport);
+  return shown;
+}
+
+KLVItemDef* Def(unsigned long type) { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+// The columns of the exports: plain fields, fields of the first address and the note.
+const std::vector<std::string> kColumns{"Last Name", "First Name", "Addresses.Address", "Addresses.City",
+                                        "Addresses.State", "Note"};
+
+struct Column {
+  unsigned int field = 0, subField = 0;
+  unsigned long position = 0;
+};
+
+Column ColumnOf(KLVRecDef* def, const std::string& name) {
+  Column c;
+  KLVString text(name);
+  def->getFieldNumGivenName(text, c.field, c.subField, c.position, 0);
+  return c;
+}
+
+KLVRecArray* ArrayOf(KLVRec* rec, const Column& c) { return static_cast<KLVRecArray*>(rec->fieldData(c.field)); }
+
+// A new Individual with the values of the columns; an empty address makes no address.
+unsigned long AddIndividual(const std::vector<std::string>& values) {
+  const unsigned long type = KLVItemDef::getDefType("Individual");
+  KLVItemDef* def = Def(type);
+  if (!def) return 0;
+  std::unique_ptr<KLVItem> rec(def->getItem(newItem, nullptr, nullptr, 0, 0));
+  for (size_t i = 0; i < kColumns.size(); ++i) {
+    const Column c = ColumnOf(def, kColumns[i]);
+    EXPECT_NE(c.field, 0u) << kColumns[i];
+    if (!c.subField) {
+      KLVString value(values[i]);
+      rec->setFieldFromString(c.field, value);
+      continue;
+    }
+    if (values[i].empty()) continue;
+    KLVRecArray* array = ArrayOf(rec.get(), c);
+    KLVRec* sub = array->numItems ? array->item(1) : array->getItem(newItem, nullptr);
+    KLVString value(values[i]);
+    sub->setFieldFromString(c.subField, value);
+    sub->save();
+  }
+  return rec->save() == 0 ? rec->recNum : 0;
+}
+
+// The values of the columns that record n holds.
+std::vector<std::string> ValuesOf(unsigned long n) {
+  std::vector<std::string> out;
+  auto* general = Def(GENERAL_ITEM_TYPE);
+  std::unique_ptr<KLVItem> rec(general->getItem(n, nullptr, 0, 0));
+  if (!rec) return out;
+  for (const std::string& name : kColumns) {
+    const Column c = ColumnOf(rec->recDef, name);
+    if (!c.subField) {
+      out.push_back(rec->getField(static_cast<int>(c.field), 1, 0).std());
+      continue;
+    }
+    KLVRecArray* array = ArrayOf(rec.get(), c);
+    out.push_back(array->numItems ? array->item(1)->getField(static_cast<int>(c.subField), 1, 0).std() : "");
+  }
+  return out;
+}
+
+// The rows of a file as Python's csv module reads it.
+std::vector<std::vector<std::string>> CsvRows(const std::string& file) {
+  WriteFile("readcsv.py",
+            "import csv, sys\n"
+            "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+            "    print(' '.join(('x' + f.encode('utf-8').hex()) for f in row))\n");
+  std::vector<std::vector<std::string>> rows;
+  FILE* out = popen(("python3 readcsv.py " + file).c_str(), "r");
+  if (!out) return rows;
+  std::string printed;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, out)) printed.append(buffer, n);
+  EXPECT_EQ(pclose(out), 0) << printed;
+  size_t start = 0;
+  for (size_t end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::vector<std::string> row;
+    const std::string line = printed.substr(start, end - start);
+    size_t p = 0;
+    while (p < line.size()) {
+      size_t q = line.find(' ', p);
+      if (q == std::string::npos) q = line.size();
+      std::string field;
+      for (size_t h = p + 1; h + 1 < q; h += 2) field += static_cast<char>(std::stoi(line.substr(h, 2), nullptr, 16));
+      row.push_back(field);
+      p = q + 1;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Exports the Individuals through the Ascii Export dialog; the messages shown.
+std::string ExportIndividuals(AMainWindow& w, const std::string& file, const std::string& header, bool quoteAll,
+                              const char* picture = nullptr) {
+  ITesting::clearShownMessages();
+  EXPECT_TRUE(RunChoice(w, "Ascii Export", [&](IFrameWindow& d) {
+    Choose(d, 10871, "Individual");
+    Enter(d, 10822, file);
+    Enter(d, 10824, header);
+    auto* quotes = dynamic_cast<ISettingButton*>(d.windowWithId(10826));
+    ASSERT_NE(quotes, nullptr);
+    quotes->select(quoteAll);
+    if (picture) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    ITesting::sendCommand(d, 1);
+    if (d.result() == 0) ITesting::sendCommand(d, 2);
+  }));
+  return Messages(ITesting::shownMessages());
+}
+
+}  // namespace
+
+TEST(DataRoads, ADelimitedExportReadsBackExactlyAndImportsUnchanged) {
+  const std::vector<std::vector<std::string>> people{
+      {"Ames, \"Ace\"", "  Ann  ", "12 Main St\r\nSuite 7", "Portland", "OR", "first line\nsecond line"},
+      {"Bell", "", "", "", "", ""},
+      {"Cruz", "Cy", "1 \"Q\" Rd", "Salem", "OR", "ends with a line break\r\n"},
+  };
+  DataDirectory dir;
+  WriteFile("header.csv", "Last Name,First Name,Addresses.Address,Addresses.City,Addresses.State,Note\r\n");
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    std::vector<unsigned long> made;
+    for (const auto& values : people) made.push_back(AddIndividual(values));
+    for (unsigned long n : made) ASSERT_NE(n, 0u);
+    for (size_t i = 0; i < people.size(); ++i) ASSERT_EQ(ValuesOf(made[i]), people[i]);
+
+    // Quoted only where needed, and every value quoted: both read back exactly.
+    for (const auto& [file, quoteAll] : {std::pair{"some.csv", false}, std::pair{"all.csv", true}}) {
+      SCOPED_TRACE(file);
+      const std::string shown = ExportIndividuals(w, file, "header.csv", quoteAll,
+                                                  quoteAll ? nullptr : "dataroads-ascii-export.png");
+      EXPECT_NE(shown.find("Done exporting to ASCII file."), std::string::npos) << shown;
+      const auto rows = CsvRows(file);
+      ASSERT_EQ(rows.size(), people.size() + 1) << ReadFile(file);
+      EXPECT_EQ(rows[0], kColumns);
+      std::vector<std::vector<std::string>> read(rows.begin() + 1, rows.end());
+      EXPECT_EQ(read, people) << ReadFile(file);
+    }
+
+    // The file imports back as the same three contacts, whose values are
+    // those the export wrote.
+    const unsigned long before = Def(GENERAL_ITEM_TYPE)->numRecs();
+    ITesting::clearShownMessages();
+    EXPECT_TRUE(RunChoice(w, "Ascii Import", [&](IFrameWindow& d) {
+      Enter(d, 10842, "some.csv");
+      Choose(d, 10871, "Individual");
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-ascii-import.png").c_str()));
+      ITesting::sendCommand(d, 1);
+      if (d.result() == 0) ITesting::sendCommand(d, 2);
+    }));
+    const std::string shown = Messages(ITesting::shownMessages());
+    EXPECT_NE(shown.find("Done importing ASCII file."), std::string::npos) << shown;
+    std::vector<std::vector<std::string>> imported;
+    for (unsigned long n = before + 1; n <= Def(GENERAL_ITEM_TYPE)->numRecs(); ++n) imported.push_back(ValuesOf(n));
+    EXPECT_EQ(imported, people);
+
+    // A file of another program, as RFC 4180 writes it, imports exactly too.
+    WriteFile("other.csv",
+              "\"Last Name\",\"Note\"\r\n"
+              "\"Diaz\",\"a, b\r\n\"\"c\"\"\"\r\n"
+              "Eng,\r\n");
+    const unsigned long middle = Def(GENERAL_ITEM_TYPE)->numRecs();
+    EXPECT_TRUE(RunChoice(w, "Ascii Import", [&](IFrameWindow& d) {
+      Enter(d, 10842, "other.csv");
+      Choose(d, 10871, "Individual");
+      ITesting::sendCommand(d, 1);
+      if (d.result() == 0) ITesting::sendCommand(d, 2);
+    }));
+    ASSERT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), middle + 2);
+    EXPECT_EQ(ValuesOf(middle + 1)[0], "Diaz");
+    EXPECT_EQ(ValuesOf(middle + 1)[5], "a, b\r\n\"c\"");
+    EXPECT_EQ(ValuesOf(middle + 2)[0], "Eng");
+  });
+  ASSERT_TRUE(r.started);
+}
+
+TEST(DataRoads, AnExportWithoutFieldNamesSaysWhatIsMissingAndWritesNothing) {
+  DataDirectory dir;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    ASSERT_NE(AddIndividual({"Ames", "Ann", "", "", "", ""}), 0u);
+    const std::string shown = ExportIndividuals(w, "plain.csv", "", true);
+    EXPECT_NE(shown.find("There are no field names to export."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Done exporting"), std::string::npos) << shown;
+    EXPECT_TRUE(ReadFile("plain.csv").empty());
+  });
+  ASSERT_TRUE(r.started);
+}
+
+TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDataDirectory) {
+  std::string script;
+  {
+    DataDirectory first;
+    WriteFile("make.cmd",
+              "/* make */\n"
+              "call LoadFieldTypes\n"
+              "call LoadControlTypes\n"
+              "call SetNewDef 'Seed Packet', 0, '', 0, 0\n"
+              "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Variety'\n"
+              "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Sown'\n"
+              "type = SaveRec()\n"
+              "call SetNewView 'Seed Packet', 300, 200, type, ''\n"
+              "call AddControlDef CONTROL_TYPE_ENTRY_FIELD, 'Variety', 10, 20, 100, 15, 1, 'Variety:', 0, 0, 0, 0, 0, "
+              "0, 0, 0, '', '', 0\n"
+              "view = SaveRec()\n"
+              "call GetRec type\n"
+              "call SetField 3, view, 'Int'\n"
+              "call SaveRec\n"
+              "call SetNewReport 'Seed Packet List', 600, 400, 0, '', type, 0\n"
+              "call AddControlDef CONTROL_TYPE_TEXT, 'Sown', 10, 20, 100, 15, 2, 'Sown', 0, 0, 0, 0, 0, 0, 0, 0, '', "
+              "'', 0\n"
+              "report = SaveRec()\n"
+              "call DisplayMessage 'made' type view report\n");
+    std::vector<std::string> options = kOptions;
+    options.push_back("/REXX=make.cmd");
+    RunResult built = RunWithModules(first, options, {});
+    ASSERT_TRUE(built.started);
+    std::string made;
+    for (const auto& m : built.messages)
+      if (m.text.std().rfind("made ", 0) == 0) made = m.text.std().substr(5);
+    ASSERT_FALSE(made.empty()) << Messages(built.messages);
+    std::vector<std::string> numbers;
+    for (size_t p = 0, q; p < made.size(); p = q + 1) {
+      q = made.find(' ', p);
+      if (q == std::string::npos) q = made.size();
+      numbers.push_back(made.substr(p, q - p));
+    }
+    ASSERT_EQ(numbers.size(), 3u) << made;
+    RunResult r = RunWithModules(first, [&](AMainWindow& w) {
+      // The type first, then its view and its report, each added to the file.
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        ITesting::clearShownMessages();
+        if (i) ITesting::queueResponses({IMessageBox::no});
+        EXPECT_TRUE(RunChoice(w, "Export Definitions", [&](IFrameWindow& d) {
+          Enter(d, 10881, numbers[i]);
+          Enter(d, 18214, "defs.cmd");
+          if (i == 0) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-export-definitions.png").c_str()));
+          ITesting::sendCommand(d, 1);
+          if (d.result() == 0) ITesting::sendCommand(d, 2);
+        }));
+        const std::string shown = Messages(ITesting::shownMessages());
+        EXPECT_NE(shown.find("Done exporting."), std::string::npos) << shown;
+      }
+    });
+    ASSERT_TRUE(r.started);
+    script = ReadFile("defs.cmd");
+  }
+  ASSERT_FALSE(script.empty());
+
+  DataDirectory second;
+  WriteFile("defs.cmd", script);
+  std::vector<std::string> options = kOptions;
+  options.push_back("/REXX=defs.cmd");
+  RunResult ran = RunWithModules(second, options, {});
+  ASSERT_TRUE(ran.started);
+  const std::string shown = Messages(ran.messages);
+  EXPECT_EQ(shown.find("not a valid"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("rror"), std::string::npos) << shown;
+  RunResult r = RunWithModules(second, [&](AMainWindow&) {
+    const unsigned long type = KLVItemDef::getDefType("Seed Packet");
+    ASSERT_NE(type, 0u) << script;
+    auto* general = Def(GENERAL_ITEM_TYPE);
+    std::unique_ptr<KLVItem> defRec(general->getItem(type, nullptr, 0, 0));
+    auto* def = dynamic_cast<AItemDefItem*>(defRec.get());
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(def->fieldDefs.numItems, 2);
+    EXPECT_EQ(dynamic_cast<AFieldDefSubItem*>(def->fieldDefs.item(1))->name.std(), "Variety");
+    EXPECT_EQ(dynamic_cast<AFieldDefSubItem*>(def->fieldDefs.item(2))->name.std(), "Sown");
+    // Its default view is the view the script built for it.
+    std::unique_ptr<KLVItem> viewRec(general->getItem(static_cast<unsigned long>(def->defaultView.value), nullptr, 0, 0));
+    auto* view = dynamic_cast<AItemViewItem*>(viewRec.get());
+    ASSERT_NE(view, nullptr) << script;
+    EXPECT_EQ(view->recType(), static_cast<unsigned long>(VIEW_ITEM_TYPE));
+    EXPECT_EQ(view->name.std(), "Seed Packet");
+    EXPECT_EQ(KLVFunctionOptions::getTypeName(static_cast<unsigned long>(view->recDefNum.value), 0, 1).std(),
+              "Seed Packet");
+    EXPECT_EQ(view->controls.numItems, 1);
+    bool reportFound = false;
+    for (unsigned long n = 1; n <= general->numRecs(); ++n) {
+      std::unique_ptr<KLVItem> rec(general->getItem(n, nullptr, 0, 0));
+      auto* report = dynamic_cast<AReportViewItem*>(rec.get());
+      if (!report || report->recType() != static_cast<unsigned long>(REPORT_ITEM_TYPE) ||
+          report->name.std() != "Seed Packet List")
+        continue;
+      reportFound = true;
+      EXPECT_EQ(KLVFunctionOptions::getTypeName(static_cast<unsigned long>(report->recordType.value), 0, 1).std(),
+                "Seed Packet");
+      EXPECT_EQ(report->controls.numItems, 1);
+    }
+    EXPECT_TRUE(reportFound) << script;
+  });
+  ASSERT_TRUE(r.started);
+}
+
+// Event Details of a new appointment makes a new Event Details record for it,
+// not the first of the database; quitting both windows stores nothing.
+TEST(DataRoads, EventDetailsOfANewAppointmentOpensANewRecordAndQuittingStoresNothing) {
+  DataDirectory dir;
+  unsigned long other = 0, before = 0, shownRecNum = 1;
+  bool eventsSeen = false;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    other = SaveScheduledAction({});
+    ASSERT_NE(other, 0u);
+    before = Def(GENERAL_ITEM_TYPE)->numRecs();
+    AFolderWindow* folder = OpenMainFolderIcon(w, "Templates");
+    ASSERT_NE(folder, nullptr);
+    AFolderIcon* appointment = IconNamed(*folder->container, "Appointment");
+    ASSERT_NE(appointment, nullptr);
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[&](IFrameWindow& window) {
+           IWindow* button = ButtonRunning(window, showEventDetailsFunction);
+           ASSERT_NE(button, nullptr);
+           ClickMiddle(*button);
+           EXPECT_TRUE(ITesting::waitUntil([&] { return eventsSeen; }, 5000));
+           ITesting::sendCommand(window, KLVCMD_QUIT);
+         },
+         [&](IFrameWindow& events) {
+           eventsSeen = true;
+           auto* browse = dynamic_cast<KLVRecBrowse*>(&events);
+           ASSERT_NE(browse, nullptr);
+           shownRecNum = browse->curRec ? browse->curRec->recNum : 1;
+           EXPECT_TRUE(ITesting::writePicture(events, (PictureDir() + "dataroads-event-details.png").c_str()));
+           ITesting::sendCommand(events, KLVCMD_QUIT);
+         }});
+    ASSERT_TRUE(OpenIcon(*folder->container, appointment));
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 15000);
+    EXPECT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), before);
+    ITesting::chooseSystemClose(*folder);
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_TRUE(eventsSeen);
+  EXPECT_EQ(shownRecNum, 0u);
+}
