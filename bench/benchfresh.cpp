@@ -1,4 +1,4 @@
-// Fresh processes of the benchmark: started through /proc/self/exe, each
+// Fresh processes of the benchmark: this program started again, each
 // answering on the last line of its standard output.
 #include "benchfresh.h"
 #include <spawn.h>
@@ -16,6 +16,14 @@ extern char** environ;
 namespace {
 
 constexpr char kAnswer[] = "fresh-answer ";
+
+// This program's file, named as itself (a tool that runs it, valgrind say,
+// names it so too).
+std::string Self() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, size_t(n)) : "/proc/self/exe";
+}
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -40,7 +48,8 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     Child kid;
-    if (posix_spawn(&kid.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0) std::abort();
+    static const std::string self = Self();
+    if (posix_spawn(&kid.pid, self.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::abort();
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     kid.out = pipeFds[0];

@@ -126,9 +126,14 @@ const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 con
 struct RowFigures {
   double rate[kRows][2] = {};   // [row][ours, SQLite]
   std::string calls[kRows][2];
+  std::vector<std::pair<double, double>> freshLists;   // the rates of each turn of the first row
 };
 
-constexpr int kEdits = 1000, kSearches = 10, kScans = 3;
+constexpr int kEdits = 1000, kScans = 3;
+// Searches of about 0.6% of the contacts: as many as make some 100 ms of work.
+int Searches(int n) { return std::max(10, 1000000 / n); }
+// Fresh processes showing the first list, of each side in turns.
+constexpr int kFreshLists = 3;
 
 void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures& out) {
   std::vector<ContactValues> values;
@@ -138,13 +143,14 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     prefixed += strncasecmp(c.f[2].c_str(), kPrefix, sizeof kPrefix - 1) == 0;
     mailed += c.f[7].find(kMailPart) != std::string::npos;
   }
+  const int searches = Searches(n);
   std::vector<int> edits;
   for (int k = 0; k < kEdits; ++k) edits.push_back(int((k * 7919L) % n));
   // The walks' rates count the contacts they hand out (the scan's those it
   // tests), their system calls each walk.
   auto measure = [&](Row row, int side, double operations, const std::function<void()>& work) {
     if (countCalls) {
-      const double walks = row == kStartsWith ? kSearches : row == kScan ? kScans : operations;
+      const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
       out.calls[row][side] = SyscallsPer(CountSyscalls(work), walks);
     } else {
       auto t0 = Clock::now();
@@ -175,8 +181,8 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (rec->save() != RC_OK) std::abort();
       }
     });
-    measure(kStartsWith, 0, double(kSearches) * double(prefixed), [&] {
-      for (int k = 0; k < kSearches; ++k) {
+    measure(kStartsWith, 0, double(searches) * double(prefixed), [&] {
+      for (int k = 0; k < searches; ++k) {
         itemstest::CountingSearch range(0, type, "", nullptr, 0);
         range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, kPrefix, 0);
         range.setBestIndex(nullptr);
@@ -198,13 +204,13 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   auto fresh = [&](int side) {
     const std::vector<FreshAnswer> answer =
         RunFresh({{"items-list", side ? "sqlite" : "ours", dirPath, typeText, countCalls ? "count" : "time"}});
-    if (countCalls) out.calls[kFreshList][side] = answer.front().syscalls;
-    else out.rate[kFreshList][side] = FreshRate(answer, 1);
+    out.calls[kFreshList][side] = answer.front().syscalls;
+    return countCalls ? 0 : FreshRate(answer, 1);
   };
-  fresh(0);
 
   sqlite3* db = OpenContactsSqlite(dirPath);
   {
+    SqliteExec(db, "BEGIN");
     sqlite3_stmt* insert;
     sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?, 300, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'Work', ?, 'Home', ?)",
                        -1, &insert, nullptr);
@@ -218,6 +224,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    SqliteExec(db, "COMMIT");
   }
   sqlite3_stmt *find, *update, *starts, *scan;
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
@@ -241,8 +248,8 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       sqlite3_reset(update);
     }
   });
-  measure(kStartsWith, 1, double(kSearches) * double(prefixed), [&] {
-    for (int k = 0; k < kSearches; ++k)
+  measure(kStartsWith, 1, double(searches) * double(prefixed), [&] {
+    for (int k = 0; k < searches; ++k)
       if (SqliteRows(starts) != prefixed) std::abort();
   });
   measure(kScan, 1, double(kScans) * double(n), [&] {
@@ -251,7 +258,10 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   });
   for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
   sqlite3_close(db);
-  fresh(1);
+  for (int turn = 0; turn < (countCalls ? 1 : kFreshLists); ++turn) {
+    const double ours = fresh(0);
+    out.freshLists.emplace_back(ours, fresh(1));
+  }
 }
 
 }  // namespace
@@ -264,7 +274,9 @@ void RunContactBench(int n, const std::string& base, BenchTable& table) {
   RunContacts(n, dir, false, figures);
   std::filesystem::remove_all(dir);
   const std::string medium = BenchMedium(base);
-  for (int row = 0; row < kRows; ++row) table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
+  for (auto [ours, theirs] : figures.freshLists) table.add(kRowNames[kFreshList], n, medium, ours, theirs);
+  for (int row = kFreshList + 1; row < kRows; ++row)
+    table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
 }
 
 void RunContactSyscallCounts(const std::string& base, int n) {
