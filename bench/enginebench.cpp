@@ -577,6 +577,10 @@ FreshEditFigures freshEditRows(const std::string& ours, const std::string& lite,
 }
 const char* const kFreshEditNames[2] = {"multi-user, fresh process: 300 random edits",
                                         "two users, fresh processes: disjoint edits (total)"};
+void printFreshEditCalls(const FreshEditFigures& fresh) {
+  for (int users = 0; users < 2; ++users)
+    std::printf("%-40s %-48s %s\n", kFreshEditNames[users], fresh.calls[users][0].c_str(), fresh.calls[users][1].c_str());
+}
 
 // The system calls of each operation in multi-user mode, ours beside SQLite's
 // with normal locking, on a table of n records (strace is slow: a small one).
@@ -593,9 +597,7 @@ void RunSyscallCounts(const std::string& base, int n) {
               n, "operation", "ours", "SQLite");
   for (int op = 0; op < kOps; ++op)
     std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per[op].c_str(), theirs.per[op].c_str());
-  for (int users = 0; users < 2; ++users)
-    std::printf("%-40s %-48s %s\n", kFreshEditNames[users], fresh.calls[users][0].c_str(),
-                fresh.calls[users][1].c_str());
+  printFreshEditCalls(fresh);
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -616,6 +618,19 @@ double sqliteNewSaves(const std::string& dir, const Work& w, int count, bool exc
   }
   sqlite3_close(db);
   return rate;
+}
+
+// The system calls of the fresh processes' edits alone, on tables of n records.
+void RunFreshEditSyscallCounts(const std::string& base, int n) {
+  const Work w = makeWork(n);
+  std::string d[2] = {scratch(base), scratch(base)};
+  oursNewSaves(d[0], w, n, KLVFile::openSharedCreate);
+  sqliteNewSaves(d[1], w, n, false);
+  const FreshEditFigures fresh = freshEditRows(d[0], d[1], n, true);
+  for (auto& dir : d) std::filesystem::remove_all(dir);
+  std::printf("\nsystem calls per edit in fresh processes, multi-user, %d records (strace -c)\n%-40s %-48s %s\n", n,
+              "operation", "ours", "SQLite");
+  printFreshEditCalls(fresh);
 }
 
 // Two processes saving new records into one table at the same time; the rate of
@@ -814,7 +829,10 @@ int main(int argc, char** argv) {
       }
     }
     table.print();
-    if (countOn) RunContactSyscallCounts(base, countOn);
+    if (countOn) {
+      RunFreshEditSyscallCounts(base, countOn);
+      RunContactSyscallCounts(base, countOn);
+    }
     return 0;
   }
   if (itemsOnly) {
