@@ -13,7 +13,7 @@
 // result count is checked on both sides.
 //
 // Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
-// [--syscalls N] [records ...]
+// [--items] [--contacts] [--syscalls N] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
 // body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
@@ -21,7 +21,8 @@
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the
 // table, the system calls of each operation on both sides (strace -c, on N
-// records, default 10000; 0 none); --table stops there.
+// records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
+// only the contacts' rows and the edits in fresh processes (contactbench.cpp).
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/statfs.h>
@@ -39,6 +40,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "benchfresh.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
 #include "iapp.h"
@@ -492,6 +494,94 @@ void runSqlite(const std::string& dir, const Work& w, bool exclusive, const Meas
   sqlite3_close(db);
 }
 
+// ---- Edits in fresh processes ----
+// A user starting the program to change a few records: the tables open and
+// every file's pages cold for the process (the system's file cache warm).
+
+constexpr int kFreshEdits = 300;
+
+// count records drawn at random from those whose index i has i % parts == part:
+// the users of several processes edit disjoint records.
+std::vector<int> freshPicks(int n, int count, int part, int parts) {
+  std::mt19937 rng(unsigned(11 + part));
+  const int span = (n - part + parts - 1) / parts;
+  std::vector<int> picks;
+  for (int k = 0; k < count; ++k) picks.push_back(int(rng() % unsigned(span)) * parts + part);
+  return picks;
+}
+
+// In the fresh process: each record loaded for change (ours: its slot taken
+// into use; SQLite: read), its address changed, saved.
+int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, int parts, bool countCalls) {
+  const std::vector<int> picks = freshPicks(n, count, part, parts);
+  std::vector<Person> changed;
+  for (size_t k = 0; k < picks.size(); ++k) changed.push_back(person(picks[k], int(k % 7) + 1));
+  if (sqlite) {
+    AnswerFresh(countCalls, count, [&] {
+      sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
+      sqlite3_stmt *read, *update;
+      sqlite3_prepare_v2(db, "SELECT * FROM c WHERE id=?", -1, &read, nullptr);
+      sqlite3_prepare_v2(db, "UPDATE c SET f6=? WHERE id=?", -1, &update, nullptr);
+      for (size_t k = 0; k < picks.size(); ++k) {
+        sqlite3_bind_int(read, 1, picks[k] + 1);
+        if (sqlite3_step(read) != SQLITE_ROW) std::abort();
+        readRow(read);
+        sqlite3_reset(read);
+        sqlite3_bind_text(update, 1, changed[k].f[6].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(update, 2, picks[k] + 1);
+        if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
+        sqlite3_reset(update);
+      }
+      sqlite3_finalize(read);
+      sqlite3_finalize(update);
+      sqlite3_close(db);
+    });
+  } else {
+    AnswerFresh(countCalls, count, [&] {
+      Table t(dir, KLVFile::openSharedReadWrite);
+      for (size_t k = 0; k < picks.size(); ++k) {
+        std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, unsigned(picks[k] + 1), nullptr,
+                                                      DBFLAG_USE | DBFLAG_KEEP_POSITION, nullptr, 0));
+        if (!r) std::abort();
+        auto* c = static_cast<Contact*>(r.get());
+        if (c->text(2).std() != changed[k].f[2]) std::abort();
+        Table::fill(*c, changed[k]);
+        if (c->save() != RC_OK) std::abort();
+      }
+    });
+  }
+  return 0;
+}
+
+// The fresh processes' edits of the tables in ours (multi-user) and lite, n
+// records each: one user, then two users on disjoint records at once; rates,
+// or with countCalls system calls per edit.
+struct FreshEditFigures {
+  double rate[2][2] = {};          // [one user, two users][ours, SQLite]
+  std::string calls[2][2];
+};
+FreshEditFigures freshEditRows(const std::string& ours, const std::string& lite, int n, bool countCalls) {
+  FreshEditFigures out;
+  for (int side = 0; side < 2; ++side)
+    for (int users = 1; users <= 2; ++users) {
+      std::vector<std::vector<std::string>> each;
+      for (int part = 0; part < users; ++part)
+        each.push_back({"edits", side ? "sqlite" : "ours", side ? lite : ours, std::to_string(n),
+                        std::to_string(kFreshEdits), std::to_string(part), std::to_string(users),
+                        countCalls ? "count" : "time"});
+      const std::vector<FreshAnswer> answers = RunFresh(each);
+      out.rate[users - 1][side] = FreshRate(answers, double(users * kFreshEdits));
+      out.calls[users - 1][side] = answers.front().syscalls;
+    }
+  return out;
+}
+const char* const kFreshEditNames[2] = {"multi-user, fresh process: 300 random edits",
+                                        "two users, fresh processes: disjoint edits (total)"};
+void printFreshEditCalls(const FreshEditFigures& fresh) {
+  for (int users = 0; users < 2; ++users)
+    std::printf("%-40s %-48s %s\n", kFreshEditNames[users], fresh.calls[users][0].c_str(), fresh.calls[users][1].c_str());
+}
+
 // The system calls of each operation in multi-user mode, ours beside SQLite's
 // with normal locking, on a table of n records (strace is slow: a small one).
 void RunSyscallCounts(const std::string& base, int n) {
@@ -500,12 +590,14 @@ void RunSyscallCounts(const std::string& base, int n) {
   std::string d[2] = {scratch(base), scratch(base)};
   runEngine(d[0], w, KLVFile::openSharedCreate, Counting(ours));
   runSqlite(d[1], w, false, Counting(theirs));
+  const FreshEditFigures fresh = freshEditRows(d[0], d[1], n, true);
   for (auto& dir : d) std::filesystem::remove_all(dir);
   std::printf("\nsystem calls per operation, multi-user, %d records (strace -c while the operation runs; walks and "
               "scans per row)\n%-40s %-48s %s\n",
               n, "operation", "ours", "SQLite");
   for (int op = 0; op < kOps; ++op)
     std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per[op].c_str(), theirs.per[op].c_str());
+  printFreshEditCalls(fresh);
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -526,6 +618,19 @@ double sqliteNewSaves(const std::string& dir, const Work& w, int count, bool exc
   }
   sqlite3_close(db);
   return rate;
+}
+
+// The system calls of the fresh processes' edits alone, on tables of n records.
+void RunFreshEditSyscallCounts(const std::string& base, int n) {
+  const Work w = makeWork(n);
+  std::string d[2] = {scratch(base), scratch(base)};
+  oursNewSaves(d[0], w, n, KLVFile::openSharedCreate);
+  sqliteNewSaves(d[1], w, n, false);
+  const FreshEditFigures fresh = freshEditRows(d[0], d[1], n, true);
+  for (auto& dir : d) std::filesystem::remove_all(dir);
+  std::printf("\nsystem calls per edit in fresh processes, multi-user, %d records (strace -c)\n%-40s %-48s %s\n", n,
+              "operation", "ours", "SQLite");
+  printFreshEditCalls(fresh);
 }
 
 // Two processes saving new records into one table at the same time; the rate of
@@ -637,6 +742,23 @@ void RunItemSyscallCounts(const std::string& base, int n);
 // The calendar over its events (calendarbench.cpp).
 void RunCalendarBench(int n);
 
+// Contacts as a contacts window meets them (contactbench.cpp): the rows, and
+// their system calls; the fresh process of its first row.
+void RunContactBench(int n, const std::string& base, BenchTable& table);
+void RunContactSyscallCounts(const std::string& base, int n);
+int ContactFreshChild(const std::vector<std::string>& args);
+
+// The work of a fresh process (benchfresh.h): its kind, then its arguments.
+int FreshChild(const std::vector<std::string>& args) {
+  if (args.empty()) return 2;
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "items-list") return ContactFreshChild(rest);
+  // edits ours|sqlite, folder, records, edits, part, parts, time|count
+  if (args[0] != "edits" || rest.size() != 7) return 2;
+  return freshEdits(rest[0] == "sqlite", rest[1], std::stoi(rest[2]), std::stoi(rest[3]), std::stoi(rest[4]),
+                    std::stoi(rest[5]), rest[6] == "count");
+}
+
 // Whole-program start-up over a data directory of n items (startbench.cpp).
 void RunStartUpBench(int n);
 // A one-line list of n items into the PDF queue (reportbench.cpp).
@@ -645,11 +767,13 @@ void RunReportBench(int n);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--fresh") return FreshChild(std::vector<std::string>(argv + 2, argv + argc));
   int runs = 3;
   bool startUpOnly = false;   // --startup: only the program's start-up
   bool savesOnly = false;     // --saves: only the new saves on the temporary folder
   bool tableOnly = false;     // --table: the table and the system calls, no start-up, report or calendar
   bool itemsOnly = false;     // --items: only the item searches' rows
+  bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
@@ -660,6 +784,7 @@ int main(int argc, char** argv) {
     else if (a == "--saves") savesOnly = true;
     else if (a == "--table") tableOnly = true;
     else if (a == "--items") itemsOnly = true;
+    else if (a == "--contacts") freshOnly = true;
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
@@ -689,15 +814,38 @@ int main(int argc, char** argv) {
               "may be shared with other work\n",
               base.c_str(), medium.c_str(), runs);
   BenchTable table;
+  if (freshOnly) {
+    for (int n : sizes) {
+      const Work w = makeWork(n);
+      for (int run = 0; run < runs; ++run) {
+        std::string d[2] = {scratch(base), scratch(base)};
+        oursNewSaves(d[0], w, n, KLVFile::openSharedCreate);
+        sqliteNewSaves(d[1], w, n, false);
+        const FreshEditFigures fresh = freshEditRows(d[0], d[1], n, false);
+        for (int users = 0; users < 2; ++users)
+          table.add(kFreshEditNames[users], n, medium, fresh.rate[users][0], fresh.rate[users][1]);
+        for (auto& dir : d) std::filesystem::remove_all(dir);
+        RunContactBench(n, base, table);
+      }
+    }
+    table.print();
+    if (countOn) {
+      RunFreshEditSyscallCounts(base, countOn);
+      RunContactSyscallCounts(base, countOn);
+    }
+    return 0;
+  }
   if (itemsOnly) {
     for (int n : sizes)
       for (int run = 0; run < runs; ++run) {
         std::string items = scratch(base);
         RunItemSearchBench(n, items, table);
         std::filesystem::remove_all(items);
+        RunContactBench(n, base, table);
       }
     table.print();
     if (countOn) RunItemSyscallCounts(base, countOn);
+    if (countOn) RunContactSyscallCounts(base, countOn);
     return 0;
   }
   for (int n : sizes) {
@@ -710,6 +858,7 @@ int main(int argc, char** argv) {
       runEngine(d[1], w, KLVFile::openSharedCreate, Timing(multi));
       runSqlite(d[2], w, true, Timing(liteX));
       runSqlite(d[3], w, false, Timing(liteN));
+      const FreshEditFigures fresh = freshEditRows(d[1], d[3], n, false);
       for (auto& dir : d) std::filesystem::remove_all(dir);
       const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
           {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
@@ -720,6 +869,8 @@ int main(int argc, char** argv) {
                 liteN.rate[kLookups] / liteX.rate[kLookups]);
       table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.rate[kWalk] / single.rate[kWalk],
                 liteN.rate[kWalk] / liteX.rate[kWalk]);
+      for (int users = 0; users < 2; ++users)
+        table.add(kFreshEditNames[users], n, medium, fresh.rate[users][0], fresh.rate[users][1]);
 
       const int each = std::min(n / 2, 2000);
       std::string p1 = scratch(base), p2 = scratch(base);
@@ -737,12 +888,14 @@ int main(int argc, char** argv) {
       std::string items = scratch(base);
       RunItemSearchBench(n, items, table);
       std::filesystem::remove_all(items);
+      RunContactBench(n, base, table);
     }
   }
   table.print();
   if (countOn) {
     RunSyscallCounts(base, countOn);
     RunItemSyscallCounts(base, countOn);
+    RunContactSyscallCounts(base, countOn);
   }
   if (tableOnly) return 0;
   for (int n : sizes) RunStartUpBench(n);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "benchitems.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
 #include "counting_search.h"
@@ -29,42 +30,6 @@ std::string Title(int i) {
   std::string t = std::string(words[i % 8]) + " " + std::to_string(i / 8);
   if (i % 1000 == 7) t += " needle";
   return t;
-}
-
-long Walk(KLVItemDef* def, KLVItemSearch& search, long limit = -1) {
-  long found = 0;
-  for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;
-       rec = def->getItem(nextItem, rec, &search, 1, 0)) {
-    if (++found == limit) {
-      delete rec;
-      break;
-    }
-  }
-  return found;
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", err);
-    std::abort();
-  }
-}
-
-// Rows of a statement, every column read; the statement is reset.
-long Rows(sqlite3_stmt* s, long limit = -1) {
-  long rows = 0;
-  size_t bytes = 0;
-  while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
-    ++rows;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-      const unsigned char* text = sqlite3_column_text(s, c);
-      bytes += text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
-    }
-  }
-  sqlite3_reset(s);
-  (void)bytes;
-  return rows;
 }
 
 // Saves of a type with a quick list: each save rewrites the list's file, and
@@ -145,7 +110,7 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
     for (int k = 0; k < lists; ++k) {
       CountingSearch list(0, type, "", nullptr, 0);
       list.setBestIndex(nullptr);
-      if (Walk(books, list, 100) != std::min(100, n)) std::abort();
+      if (WalkItems(books, list, 100) != std::min(100, n)) std::abort();
     }
     ours[1] = lists / Seconds(t0);
 
@@ -154,7 +119,7 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
       CountingSearch byTitle(0, type, "", nullptr, 0);
       byTitle.addFieldMatch(type, 2, SEARCH_EQUAL, probe.c_str(), 0);
       byTitle.setBestIndex(nullptr);
-      if (Walk(books, byTitle) != 1) std::abort();
+      if (WalkItems(books, byTitle) != 1) std::abort();
     }
     ours[2] = lookups / Seconds(t0);
 
@@ -162,12 +127,12 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
       CountingSearch range(0, type, "", nullptr, 0);
       range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, "river 1", 0);
       range.setBestIndex(nullptr);
-      if (Walk(books, range) != riverOnes) std::abort();
+      if (WalkItems(books, range) != riverOnes) std::abort();
     };
     auto freeText = [&] {
       CountingSearch text(0, type, "NEEDLE", nullptr, 0);
       text.setBestIndex(nullptr);
-      if (Walk(books, text) != needles) std::abort();
+      if (WalkItems(books, text) != needles) std::abort();
     };
     t0 = Clock::now();
     for (int k = 0; k < searches; ++k) startsWith();
@@ -183,7 +148,7 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
 
   sqlite3* db = nullptr;
   if (sqlite3_open((dirPath + "/books.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+  SqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
            "CREATE TABLE b(id INTEGER PRIMARY KEY, type INT, title TEXT, pages INT);"
            "CREATE INDEX btype ON b(type); CREATE INDEX btitle ON b(title COLLATE NOCASE)");
   sqlite3_stmt *insert, *list, *equal, *starts, *text;
@@ -203,25 +168,25 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
   theirs[0] = n / Seconds(t0);
   t0 = Clock::now();
   for (int k = 0; k < 200; ++k)
-    if (Rows(list, 100) != std::min(100, n)) std::abort();
+    if (SqliteRows(list, 100) != std::min(100, n)) std::abort();
   theirs[1] = 200 / Seconds(t0);
   t0 = Clock::now();
   for (const std::string& probe : probes) {
     sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
-    if (Rows(equal) != 1) std::abort();
+    if (SqliteRows(equal) != 1) std::abort();
   }
   theirs[2] = lookups / Seconds(t0);
   t0 = Clock::now();
   for (int k = 0; k < searches; ++k)
-    if (Rows(starts) != riverOnes) std::abort();
+    if (SqliteRows(starts) != riverOnes) std::abort();
   theirs[3] = searches / Seconds(t0);
   t0 = Clock::now();
   for (int k = 0; k < searches; ++k)
-    if (Rows(text) != needles) std::abort();
+    if (SqliteRows(text) != needles) std::abort();
   theirs[4] = searches / Seconds(t0);
   if (counts) {
-    counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { Rows(starts); }), 1);
-    counts->freeText[1] = SyscallsPer(CountSyscalls([&] { Rows(text); }), 1);
+    counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(starts); }), 1);
+    counts->freeText[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(text); }), 1);
   }
   for (auto* s : {insert, list, equal, starts, text}) sqlite3_finalize(s);
   sqlite3_close(db);
@@ -257,4 +222,39 @@ void RunItemSyscallCounts(const std::string& base, int n) {
               counts.startsWith[1].c_str());
   std::printf("%-40s %-48s %s\n", "items: free text over all items", counts.freeText[0].c_str(),
               counts.freeText[1].c_str());
+}
+
+long WalkItems(KLVItemDef* def, KLVItemSearch& search, long limit) {
+  long found = 0;
+  for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;
+       rec = def->getItem(nextItem, rec, &search, 1, 0)) {
+    if (++found == limit) {
+      delete rec;
+      break;
+    }
+  }
+  return found;
+}
+
+void SqliteExec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err);
+    std::abort();
+  }
+}
+
+long SqliteRows(sqlite3_stmt* s, long limit) {
+  long rows = 0;
+  size_t bytes = 0;
+  while ((limit < 0 || rows < limit) && sqlite3_step(s) == SQLITE_ROW) {
+    ++rows;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      const unsigned char* text = sqlite3_column_text(s, c);
+      bytes += text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+    }
+  }
+  sqlite3_reset(s);
+  (void)bytes;
+  return rows;
 }

@@ -46,10 +46,12 @@ inline std::string Hex(const unsigned char* p, size_t n) {
 }
 
 // A data directory, the current directory while it lives, opened like the
-// program's start-up does: system definitions in start-up order, then the indexes.
+// program's start-up does: system definitions in start-up order, then the indexes;
+// multi-user, the files shared with other users' copies.
 class DataDir {
 public:
-  explicit DataDir(const std::string& existing = "") {
+  explicit DataDir(const std::string& existing = "", bool multiUser = false) {
+    program.setMultiUser(multiUser);
     if (existing.empty()) {
       std::string tmpl = (std::filesystem::temp_directory_path() / "klvitems-XXXXXX").string();
       path = mkdtemp(tmpl.data());

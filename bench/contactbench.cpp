@@ -1,0 +1,321 @@
+// Item work on contacts as a contacts window does it, beside SQLite: a type of
+// 15 fields with addresses and phones in sub-records (SQLite: the same values
+// as columns of one row), a user index on last and first name that the search
+// on the last name picks, multi-user. The rows: a fresh process opening the
+// data directory and showing the first 100 contacts of the type's list; a
+// contact found by its last name, loaded for change, edited and saved; last
+// names starting with a prefix; a scan testing every contact's e-mail address.
+#include <sqlite3.h>
+#include <strings.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "benchfresh.h"
+#include "benchitems.h"
+#include "benchsyscalls.h"
+#include "benchtable.h"
+#include "counting_search.h"
+#include "datadir_fixture.h"
+#include "klvint.h"
+#include "klvitemsearch.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Fields 2-12 are texts, 13 a number, 14 the addresses, 15 the phones.
+constexpr int kTexts = 12, kFlags = 13, kAddresses = 14, kPhones = 15;
+const char* const kFieldNames[] = {"",        "Type",     "Last name", "First name", "Company", "Job title",
+                                   "Department", "E-mail", "Web page", "Category",  "Spouse",  "Birthday",
+                                   "Notes",   "Flags",    "Addresses", "Phones"};
+const char kPrefix[] = "smith12";   // about 0.6% of the last names
+const char kMailPart[] = "77@";     // about 1% of the e-mail addresses
+
+struct ContactValues {
+  std::string f[kTexts + 1];
+  std::string street, city, state, zip, phone[2];
+};
+ContactValues Values(int i) {
+  static const char* lasts[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis"};
+  ContactValues c;
+  c.f[2] = std::string(lasts[i % 8]) + std::to_string(i / 8);
+  c.f[3] = "First" + std::to_string(i % 997);
+  c.f[4] = "Company " + std::to_string(i % 1301) + " Ltd";
+  c.f[5] = "Manager";
+  c.f[6] = "Dept " + std::to_string(i % 17);
+  c.f[7] = "person" + std::to_string(i) + "@example.com";
+  c.f[8] = "www.example" + std::to_string(i % 211) + ".com";
+  c.f[9] = "Customer";
+  c.f[10] = "";
+  c.f[11] = std::to_string(1950 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
+  c.f[12] = std::string(20 + i % 60, 'n');
+  c.street = std::to_string(i % 9000 + 1) + " Main Street";
+  c.city = "City" + std::to_string(i % 503);
+  c.state = "ST";
+  c.zip = std::to_string(10000 + i % 89999);
+  c.phone[0] = "555-" + std::to_string(1000000 + i);
+  c.phone[1] = "555-" + std::to_string(2000000 + i);
+  return c;
+}
+
+unsigned long DefineContactType(itemstest::DataDir& dir) {
+  const unsigned long address = itemstest::DefineType(
+      dir, "Address", {{FIELD_TYPE_STRING, "Street"}, {FIELD_TYPE_STRING, "City"}, {FIELD_TYPE_STRING, "State"},
+                       {FIELD_TYPE_STRING, "Zip"}});
+  const unsigned long phone = itemstest::DefineType(dir, "Phone", {{FIELD_TYPE_STRING, "Kind"}, {FIELD_TYPE_STRING, "Number"}});
+  auto* rec = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  rec->name = "Contact";
+  for (int f = 1; f <= kPhones; ++f) {
+    auto* d = static_cast<AFieldDefSubItem*>(rec->fieldDefs.addItem(nullptr));
+    d->fieldType.value = f == 1 || f == kFlags ? FIELD_TYPE_INT : f >= kAddresses ? FIELD_TYPE_ARRAY : FIELD_TYPE_STRING;
+    d->additionalInfo.value = int32_t(f == kAddresses ? address : f == kPhones ? phone : 0);
+    d->name = kFieldNames[f];
+  }
+  if (rec->save() != RC_OK) std::abort();
+  const unsigned long type = rec->recNum;
+  delete rec;
+  return type;
+}
+
+void AddSub(KLVItem* rec, int field, const std::vector<const std::string*>& values) {
+  KLVRec* sub = static_cast<KLVRecArray*>(rec->fieldData(field))->getItem(::newItem, nullptr);
+  for (size_t k = 0; k < values.size(); ++k) *static_cast<KLVString*>(sub->fieldData(int(k) + 1)) = values[k]->c_str();
+  if (sub->save() != RC_OK) std::abort();
+}
+
+void SaveContact(KLVItemDef* def, const ContactValues& c) {
+  KLVItem* rec = def->getItem(newItem, nullptr, nullptr, 0, 0);
+  for (int f = 2; f <= kTexts; ++f) *static_cast<KLVString*>(rec->fieldData(f)) = c.f[f].c_str();
+  AddSub(rec, kAddresses, {&c.street, &c.city, &c.state, &c.zip});
+  static const std::string kinds[2] = {"Work", "Home"};
+  for (int p = 0; p < 2; ++p) AddSub(rec, kPhones, {&kinds[p], &c.phone[p]});
+  if (rec->save() != RC_OK) std::abort();
+  delete rec;
+}
+
+const char kSqliteFile[] = "/contacts.sqlite";
+
+sqlite3* OpenContactsSqlite(const std::string& dir) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir + kSqliteFile).c_str(), &db) != SQLITE_OK) std::abort();
+  sqlite3_busy_timeout(db, 10000);
+  SqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+           "CREATE TABLE IF NOT EXISTS c(id INTEGER PRIMARY KEY, type INT, last TEXT, first TEXT, company TEXT,"
+           " title TEXT, dept TEXT, email TEXT, web TEXT, category TEXT, spouse TEXT, birthday TEXT, notes TEXT,"
+           " flags INT, street TEXT, city TEXT, state TEXT, zip TEXT, kind1 TEXT, phone1 TEXT, kind2 TEXT,"
+           " phone2 TEXT);"
+           "CREATE INDEX IF NOT EXISTS ctype ON c(type);"
+           "CREATE INDEX IF NOT EXISTS cname ON c(last COLLATE NOCASE, first COLLATE NOCASE)");
+  return db;
+}
+
+// The rows timed (a rate per second) or counted (system calls per operation).
+enum Row { kFreshList, kEdit, kStartsWith, kScan, kRows };
+const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 contacts",
+                                      "items: contact found by name, edited, saved",
+                                      "items: contacts' last name starts with",
+                                      "items: contacts scanned, e-mail contains"};
+struct RowFigures {
+  double rate[kRows][2] = {};   // [row][ours, SQLite]
+  std::string calls[kRows][2];
+  std::vector<std::pair<double, double>> freshLists;   // the rates of each turn of the first row
+};
+
+constexpr int kEdits = 1000, kScans = 3;
+// Searches of about 0.6% of the contacts: as many as make some 100 ms of work.
+int Searches(int n) { return std::max(10, 1000000 / n); }
+// Fresh processes showing the first list, of each side in turns.
+constexpr int kFreshLists = 3;
+
+void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures& out) {
+  std::vector<ContactValues> values;
+  for (int i = 0; i < n; ++i) values.push_back(Values(i));
+  long prefixed = 0, mailed = 0;
+  for (const ContactValues& c : values) {
+    prefixed += strncasecmp(c.f[2].c_str(), kPrefix, sizeof kPrefix - 1) == 0;
+    mailed += c.f[7].find(kMailPart) != std::string::npos;
+  }
+  const int searches = Searches(n);
+  std::vector<int> edits;
+  for (int k = 0; k < kEdits; ++k) edits.push_back(int((k * 7919L) % n));
+  // The walks' rates count the contacts they hand out (the scan's those it
+  // tests), their system calls each walk.
+  auto measure = [&](Row row, int side, double operations, const std::function<void()>& work) {
+    if (countCalls) {
+      const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
+      out.calls[row][side] = SyscallsPer(CountSyscalls(work), walks);
+    } else {
+      auto t0 = Clock::now();
+      work();
+      out.rate[row][side] = operations / Seconds(t0);
+    }
+  };
+
+  unsigned long type = 0;
+  {
+    itemstest::DataDir dir(dirPath, true);
+    type = DefineContactType(dir);
+    AIndexItem* index = itemstest::MakeIndexRecord(dir, "CONTACTS", type, {2, 3}, 0);
+    if (index->openIndex(0, 1) != RC_OK) std::abort();
+    delete index;
+    KLVItemDef* contacts = dir.def(type);
+    for (const ContactValues& c : values) SaveContact(contacts, c);
+
+    measure(kEdit, 0, kEdits, [&] {
+      for (int k = 0; k < kEdits; ++k) {
+        const ContactValues& c = values[size_t(edits[size_t(k)])];
+        itemstest::CountingSearch byName(0, type, "", nullptr, 0);
+        byName.addFieldMatch(type, 2, SEARCH_EQUAL, c.f[2].c_str(), 0);
+        byName.setBestIndex(nullptr);
+        std::unique_ptr<KLVItem> rec(contacts->getItem(firstItem, nullptr, &byName, 0, 1));
+        if (!rec || rec->getField(3, 0, 0).std() != c.f[3]) std::abort();
+        *static_cast<KLVString*>(rec->fieldData(12)) = ("edited " + std::to_string(k)).c_str();
+        if (rec->save() != RC_OK) std::abort();
+      }
+    });
+    measure(kStartsWith, 0, double(searches) * double(prefixed), [&] {
+      for (int k = 0; k < searches; ++k) {
+        itemstest::CountingSearch range(0, type, "", nullptr, 0);
+        range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, kPrefix, 0);
+        range.setBestIndex(nullptr);
+        if (WalkItems(contacts, range) != prefixed) std::abort();
+        // Through the name index: only the contacts in its range are read.
+        if (range.reads > prefixed + 1) std::abort();
+      }
+    });
+    measure(kScan, 0, double(kScans) * double(n), [&] {
+      for (int k = 0; k < kScans; ++k) {
+        itemstest::CountingSearch scan(0, type, "", nullptr, 0);
+        scan.addFieldMatch(type, 7, SEARCH_CONTAINS, kMailPart, 0);
+        scan.setBestIndex(nullptr);
+        if (WalkItems(contacts, scan) != mailed) std::abort();
+      }
+    });
+  }
+  const std::string typeText = std::to_string(type);
+  auto fresh = [&](int side) {
+    const std::vector<FreshAnswer> answer =
+        RunFresh({{"items-list", side ? "sqlite" : "ours", dirPath, typeText, countCalls ? "count" : "time"}});
+    out.calls[kFreshList][side] = answer.front().syscalls;
+    return countCalls ? 0 : FreshRate(answer, 1);
+  };
+
+  sqlite3* db = OpenContactsSqlite(dirPath);
+  {
+    SqliteExec(db, "BEGIN");
+    sqlite3_stmt* insert;
+    sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?, 300, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'Work', ?, 'Home', ?)",
+                       -1, &insert, nullptr);
+    for (int i = 0; i < n; ++i) {
+      const ContactValues& c = values[size_t(i)];
+      sqlite3_bind_int(insert, 1, i + 1);
+      for (int f = 2; f <= kTexts; ++f) sqlite3_bind_text(insert, f, c.f[f].c_str(), -1, SQLITE_STATIC);
+      const std::string* rest[] = {&c.street, &c.city, &c.state, &c.zip, &c.phone[0], &c.phone[1]};
+      for (int k = 0; k < 6; ++k) sqlite3_bind_text(insert, kTexts + 1 + k, rest[k]->c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    SqliteExec(db, "COMMIT");
+  }
+  sqlite3_stmt *find, *update, *starts, *scan;
+  sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
+  sqlite3_prepare_v2(db, "UPDATE c SET notes = ? WHERE id = ?", -1, &update, nullptr);
+  const std::string range = std::string("SELECT * FROM c WHERE last LIKE '") + kPrefix + "%'";
+  sqlite3_prepare_v2(db, range.c_str(), -1, &starts, nullptr);
+  const std::string contains = std::string("SELECT * FROM c WHERE email LIKE '%") + kMailPart + "%'";
+  sqlite3_prepare_v2(db, contains.c_str(), -1, &scan, nullptr);
+  measure(kEdit, 1, kEdits, [&] {
+    for (int k = 0; k < kEdits; ++k) {
+      const ContactValues& c = values[size_t(edits[size_t(k)])];
+      sqlite3_bind_text(find, 1, c.f[2].c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(find) != SQLITE_ROW) std::abort();
+      const long id = sqlite3_column_int64(find, 0);
+      if (c.f[3] != reinterpret_cast<const char*>(sqlite3_column_text(find, 3))) std::abort();
+      SqliteRows(find);
+      const std::string notes = "edited " + std::to_string(k);
+      sqlite3_bind_text(update, 1, notes.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(update, 2, id);
+      if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
+      sqlite3_reset(update);
+    }
+  });
+  measure(kStartsWith, 1, double(searches) * double(prefixed), [&] {
+    for (int k = 0; k < searches; ++k)
+      if (SqliteRows(starts) != prefixed) std::abort();
+  });
+  measure(kScan, 1, double(kScans) * double(n), [&] {
+    for (int k = 0; k < kScans; ++k)
+      if (SqliteRows(scan) != mailed) std::abort();
+  });
+  for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
+  sqlite3_close(db);
+  for (int turn = 0; turn < (countCalls ? 1 : kFreshLists); ++turn) {
+    const double ours = fresh(0);
+    out.freshLists.emplace_back(ours, fresh(1));
+  }
+}
+
+}  // namespace
+
+void RunContactBench(int n, const std::string& base, BenchTable& table) {
+  const std::string dir = base + "/klvbench-contacts";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  RowFigures figures;
+  RunContacts(n, dir, false, figures);
+  std::filesystem::remove_all(dir);
+  const std::string medium = BenchMedium(base);
+  for (auto [ours, theirs] : figures.freshLists) table.add(kRowNames[kFreshList], n, medium, ours, theirs);
+  for (int row = kFreshList + 1; row < kRows; ++row)
+    table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
+}
+
+void RunContactSyscallCounts(const std::string& base, int n) {
+  const std::string dir = base + "/klvbench-contacts-syscalls";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  RowFigures figures;
+  RunContacts(n, dir, true, figures);
+  std::filesystem::remove_all(dir);
+  std::printf("\nsystem calls of the contact rows, %d items (strace -c; per operation, the walks per walk)\n"
+              "%-48s %-48s %s\n",
+              n, "operation", "ours", "SQLite");
+  for (int row = 0; row < kRows; ++row)
+    std::printf("%-48s %-48s %s\n", kRowNames[row], figures.calls[row][0].c_str(), figures.calls[row][1].c_str());
+}
+
+// The fresh process of the first row: args ours|sqlite, data directory, type, time|count.
+int ContactFreshChild(const std::vector<std::string>& args) {
+  if (args.size() != 4) return 2;
+  const bool sqlite = args[0] == "sqlite", count = args[3] == "count";
+  const std::string& path = args[1];
+  const unsigned long type = std::stoul(args[2]);
+  if (sqlite) {
+    AnswerFresh(count, 1, [&] {
+      sqlite3* db = OpenContactsSqlite(path);
+      sqlite3_stmt* list;
+      sqlite3_prepare_v2(db, "SELECT * FROM c WHERE type = 300 ORDER BY id", -1, &list, nullptr);
+      if (SqliteRows(list, 100) != 100) std::abort();
+      sqlite3_finalize(list);
+      sqlite3_close(db);
+    });
+    return 0;
+  }
+  std::optional<itemstest::DataDir> dir;
+  AnswerFresh(count, 1, [&] {
+    dir.emplace(path, true);
+    itemstest::CountingSearch list(0, type, "", nullptr, 0);
+    list.setBestIndex(nullptr);
+    if (WalkItems(dir->def(type), list, 100) != 100) std::abort();
+  });
+  return 0;
+}
