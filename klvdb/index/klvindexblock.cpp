@@ -10,6 +10,11 @@ int IndexReadHeader(INDEX_TAG* tag, INDEX_HEADER& header) {
   header.root = IndexGet32(raw + 4);
   header.firstLeaf = IndexGet32(raw + 8);
   header.freeHead = IndexGet32(raw + 12);
+  // Bytes that no index file holds there (another file's, or zeros) are damage,
+  // not an empty index.
+  auto place = [](uint32_t offset) { return offset == 0 || IndexIsBlockOffset(offset); };
+  if (header.version != 1 || !place(header.root) || !place(header.firstLeaf) || !place(header.freeHead))
+    return RC_READ_FAILED;
   return RC_OK;
 }
 

@@ -3,6 +3,7 @@
 // from a record's old keys to its new ones.
 #include "klvindexctl.h"
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -86,6 +87,32 @@ unsigned long FileSize(KLVFile& file) {
   return file.setFilePos(KLVFILE_END, &end) == RC_OK ? end : 0;
 }
 
+// Whether an index file found at opening can be used: its header at least, and
+// for a tree a header, a root and a first leaf that read as such (a file
+// overwritten with other bytes reads as damage, not as an empty index).
+// Read without waiting for a writer of the file: what looks damaged is looked
+// at again under the index locks. Nothing read here is kept, so that a walk
+// still checks the blocks it reads.
+bool LooksWhole(INDEX_TAG& tag) {
+  const unsigned long size = FileSize(tag.file);
+  if (size < HeaderSize(tag)) return false;
+  if (tag.flags & INDEX_FLAG_QUICKLIST) return true;
+  bool whole = true;
+  {
+    KLVFileUnlockedReads unlocked(&tag.file);
+    INDEX_HEADER header{};
+    auto block = std::make_unique<INDEX_BLOCK_E>();
+    whole = IndexReadHeader(&tag, header) == RC_OK;
+    for (uint32_t at : {header.root, header.firstLeaf}) {
+      if (!whole || at == 0) continue;
+      whole = at < size && IndexBlockControl(0, BLOCKCMD_READ, &tag, block.get(), at) == RC_OK && !block->isFree();
+    }
+    whole = whole && (header.firstLeaf == 0 || block->isLeaf());
+  }
+  tag.file.dropKeptBlocks();
+  return whole;
+}
+
 
 // Whether one of the record's keys in the index is the entry.
 bool IsKeyOf(KLVDb* db, INDEX_TAG& tag, KLVRec* rec, INDEX_ENTRY_E& entry) {
@@ -101,7 +128,7 @@ bool IsKeyOf(KLVDb* db, INDEX_TAG& tag, KLVRec* rec, INDEX_ENTRY_E& entry) {
 // before it (an equal one is listed twice) and be a key of the record it
 // points at. false when the user stops.
 bool AskVerifyProblem(unsigned long stringId, unsigned long recNum, const INDEX_TAG& tag) {
-  IString text = FormatDbMessage(stringId, {std::to_string(recNum), tag.name ? tag.name : ""});
+  IString text = FormatDbMessage(stringId, {std::to_string(recNum), IndexDisplayName(tag)});
   return KLVMsg::userMsg(text, KLVStyle::question, nullptr) == IMessageBox::yes;
 }
 
@@ -150,9 +177,7 @@ int Verify(KLVDb* db, KLVRec* proto) {
         INDEX_ENTRY_E found{};
         int rc = IndexEntryControl(0, INDEXCMD_FIND, db, &tag, nullptr, &entry, &found, nullptr);
         if (rc != RC_FOUND) {
-          IString text = FormatDbMessage(DBSTR_VERIFY_MISSING,
-                                         {std::to_string(rec->recNum), tag.name ? tag.name : ""});
-          if (KLVMsg::userMsg(text, KLVStyle::question, nullptr) != IMessageBox::yes) {
+          if (!AskVerifyProblem(DBSTR_VERIFY_MISSING, rec->recNum, tag)) {
             delete rec;
             return RC_REBUILD_STOPPED;
           }
@@ -171,6 +196,13 @@ int Verify(KLVDb* db, KLVRec* proto) {
 }
 
 }  // namespace
+
+std::string IndexDisplayName(const INDEX_TAG& tag) {
+  if (tag.name && *tag.name) return tag.name;
+  if (!tag.fileName) return "";
+  const char* slash = std::strrchr(tag.fileName, '/');
+  return slash ? slash + 1 : tag.fileName;
+}
 
 void MarkIndexForRebuild(INDEX_TAG& tag) {
   tag.flags |= INDEX_FLAG_REBUILD;
@@ -227,7 +259,7 @@ int RebuildDamagedIndex(KLVDb* db, unsigned int i, KLVRec* proto) {
   if (tag.file.isReadOnly()) return RC_WRITE_FAILED;
   tag.flags |= INDEX_FLAG_REBUILD;
   int rc = RebuildFlagged(db, proto);
-  if (rc == RC_OK) ShowDbFailure(DBSTR_INDEX_REBUILT, {tag.name ? tag.name : tag.fileName ? tag.fileName : ""});
+  if (rc == RC_OK) ShowDbFailure(DBSTR_INDEX_REBUILT, {IndexDisplayName(tag)});
   return rc;
 }
 
@@ -276,7 +308,7 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
         for (unsigned int i : opened) damaged.push_back(i);
       else
         for (unsigned int i : opened)
-          if (FileSize(db->indexTags[i].file) < HeaderSize(db->indexTags[i])) damaged.push_back(i);
+          if (!LooksWhole(db->indexTags[i])) damaged.push_back(i);
       bool any = !damaged.empty();
       for (unsigned int i = first; i < last; ++i) any = any || (db->indexTags[i].flags & INDEX_FLAG_REBUILD);
       if (!any) return RC_OK;
@@ -286,7 +318,7 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
       const bool gone = !damaged.empty() && GoneUserIntentsNameTable(db);
       for (unsigned int i : damaged) {
         INDEX_TAG& tag = db->indexTags[i];
-        if (repaired || gone || FileSize(tag.file) < HeaderSize(tag)) {
+        if (repaired || gone || !LooksWhole(tag)) {
           tag.flags |= INDEX_FLAG_REBUILD;
           reported.push_back(i);
         }
@@ -295,7 +327,7 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
       UnlockAllIndexes(0, db);
       if (rc == RC_OK)
         for (unsigned int i : reported)
-          ShowDbFailure(DBSTR_INDEX_REBUILT, {db->indexTags[i].name ? db->indexTags[i].name : db->indexTags[i].fileName});
+          ShowDbFailure(DBSTR_INDEX_REBUILT, {IndexDisplayName(db->indexTags[i])});
       return rc;
     }
     case INDEXCMD_CLOSE: {

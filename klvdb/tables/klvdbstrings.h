@@ -28,3 +28,7 @@ IString FormatDbMessage(unsigned long stringId, std::initializer_list<std::strin
 
 // The same message shown to the user as a failure (OK button, error icon).
 void ShowDbFailure(unsigned long stringId, std::initializer_list<std::string> args);
+
+// The name an index goes by in the messages: its display name, else its file's name.
+struct INDEX_TAG;
+std::string IndexDisplayName(const INDEX_TAG& tag);

@@ -6,14 +6,16 @@
 #include <unistd.h>
 #include <cstddef>
 #include "klvfile.h"
+#include "klvmapguard.h"
 
-// The mapping and its size, or null when there is none.
+// The mapping and its size, or null when there is none (KLVUnmapGuarded ends it).
 inline unsigned char* MapFirstPage(int handle, size_t& size) {
   size = 0;
   if (IsOnNetworkFileSystem(handle)) return nullptr;
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  void* p = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0);
-  if (p == MAP_FAILED) return nullptr;
+  // Guarded: another program may cut the file under the mapping.
+  void* p = KLVMapGuarded(handle, page, PROT_READ | PROT_WRITE);
+  if (!p) return nullptr;
   size = page;
   return static_cast<unsigned char*>(p);
 }

@@ -51,19 +51,27 @@ struct IntentFile {
   unsigned char* map = nullptr;
   size_t mapped = 0;    // bytes of the mapping
   size_t written = 0;   // bytes of records written through the file
+  const std::atomic<bool>* cut = nullptr;
+  bool cutSeen = false;
 
-  void mapFirstPage() { map = MapFirstPage(file.handle, mapped); }
+  void mapFirstPage() {
+    map = MapFirstPage(file.handle, mapped);
+    cut = KLVMappingCutFlag(map);
+  }
   int put(size_t at, const char* record) {
-    if (map && at + kRecordSize <= std::min(written, mapped)) {
+    if (map && !cutSeen && at + kRecordSize <= std::min(written, mapped)) {
       std::memcpy(map + at, record, kRecordSize);
-      return RC_OK;
+      if (!KLVMappingCut(cut)) return RC_OK;
+      // Cut short by another program: written through the file from now on.
+      KLVMappingCutTold(map, file.name.std());
+      cutSeen = true;
     }
     const int rc = file.writeBlock(at, kRecordSize, record);
     if (rc == RC_OK) written = std::max(written, at + kRecordSize);
     return rc;
   }
   ~IntentFile() {
-    if (map) ::munmap(map, mapped);
+    KLVUnmapGuarded(map, mapped);
     if (!file.isOpen) return;
     file.close();
     file.name.eraseFile();
@@ -75,17 +83,24 @@ thread_local std::map<std::string, std::unique_ptr<IntentFile>> intentFiles;
 IntentFile* IntentFileFor(const std::string& directory) {
   auto& slot = intentFiles[directory];
   if (slot && slot->file.isOpen) return slot.get();
-  slot = std::make_unique<IntentFile>();
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::string name = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
-                     std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start) + kSuffix;
-  if (IsError(slot->file.open(name.c_str(), KLVFile::openCreate))) return nullptr;
-  // The note matters while its writer runs or right after it ended (the system
-  // keeps it); what must outlive the system is in the table's journal.
-  slot->file.writeThrough = 0;
-  slot->file.setFileSize(0);
-  slot->mapFirstPage();
-  return slot.get();
+  const std::string base = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
+                           std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start);
+  // Between the file's making and its sharing lock another user looking for
+  // gone users' notes may take it (and erase it, empty): the next name is tried.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    slot = std::make_unique<IntentFile>();
+    const std::string name = base + (attempt ? "." + std::to_string(attempt) : std::string()) + kSuffix;
+    if (IsError(slot->file.open(name.c_str(), KLVFile::openCreate))) continue;
+    // The note matters while its writer runs or right after it ended (the system
+    // keeps it); what must outlive the system is in the table's journal.
+    slot->file.writeThrough = 0;
+    slot->file.setFileSize(0);
+    slot->mapFirstPage();
+    return slot.get();
+  }
+  slot.reset();
+  return nullptr;
 }
 
 struct Intent {

@@ -83,6 +83,7 @@ bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMo
 struct MappedHeader {
   unsigned char* map = nullptr;
   size_t size = 0;
+  const std::atomic<bool>* cut = nullptr;
   bool holdsHeader = false;   // the file has its header: the mapped bytes are on disk
   bool raise = false;         // other users keep pages of the journal
   bool madeKnown = false;
@@ -105,10 +106,11 @@ void MapHeader(KLVDb* db) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   MappedHeader& m = mappedHeaders[db];
   // The mapping of a journal closed without the table (its files erased).
-  if (m.map) ::munmap(m.map, m.size);
+  KLVUnmapGuarded(m.map, m.size);
   m = MappedHeader{};
   m.map = p;
   m.size = page;
+  m.cut = KLVMappingCutFlag(p);
   m.holdsHeader = st.st_size >= off_t(kHeaderSize);
   m.raise = !alone;
 }
@@ -117,8 +119,17 @@ void UnmapHeader(KLVDb* db) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end()) return;
-  ::munmap(m->second.map, m->second.size);
+  KLVUnmapGuarded(m->second.map, m->second.size);
   mappedHeaders.erase(m);
+}
+
+// Whether the journal was cut short under the mapping (another program):
+// the header is then read and written through the file, and the user told.
+// The user is told after mappedGuard was let go.
+bool HeaderCut(MappedHeader& m) {
+  if (!KLVMappingCut(m.cut)) return false;
+  m.holdsHeader = false;
+  return true;
 }
 
 // The mapped header, with mappedGuard held; null when there is none yet.
@@ -128,20 +139,34 @@ MappedHeader* MappedHeaderLocked(const KLVDb* db) {
 }
 
 bool LoadMappedHeader(KLVDb* db, unsigned char* raw) {
-  std::lock_guard<std::mutex> guard(mappedGuard);
-  MappedHeader* m = MappedHeaderLocked(db);
-  if (!m) return false;
-  std::memcpy(raw, m->map, kHeaderSize);
-  return true;
+  const void* cut = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!m) return false;
+    std::memcpy(raw, m->map, kHeaderSize);
+    if (!HeaderCut(*m)) return true;
+    cut = m->map;
+  }
+  KLVMappingCutTold(cut, db->journal.name.std());
+  return false;
 }
 
 bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
-  std::lock_guard<std::mutex> guard(mappedGuard);
-  MappedHeader* m = MappedHeaderLocked(db);
-  if (!m) return false;
-  std::memcpy(m->map, raw, kHeaderSize);
-  if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
-  return true;
+  const void* cut = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!m) return false;
+    std::memcpy(m->map, raw, kHeaderSize);
+    if (!HeaderCut(*m)) {
+      if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+      return true;
+    }
+    cut = m->map;
+  }
+  KLVMappingCutTold(cut, db->journal.name.std());
+  return false;
 }
 
 // A header written through the file: from now on the mapped bytes are on disk.

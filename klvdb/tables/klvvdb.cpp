@@ -215,11 +215,25 @@ int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
   if (!holdsRecord(recNum)) return RC_BAD_RECNUM;
   const unsigned long offset = slotOffset(recNum);
   const unsigned int size = uses8BitTypes ? KLVVDB_OLD_SLOT_SIZE : KLVVDB_SLOT_SIZE;
-  unsigned char slot[KLVVDB_SLOT_SIZE];
-  if (file.readBlock(offset, size, slot) != RC_OK) return RC_FAILED;
-  if (uses8BitTypes) slot[1] = static_cast<unsigned char>(type);
-  else KLVSlot::setType(slot, static_cast<uint32_t>(type));
-  return file.writeBlock(offset, size, slot) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+  // Locked as a save locks: the slot from its read to its write (else another
+  // user's save in between would be written over with the old body's place),
+  // and the indexes, whose run of writes tells the readers without locks.
+  if (file.lockBlock(offset, recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
+    return RC_LOCK_REFUSED;
+  int rc = LockAllIndexes(0, this, 1);
+  if (rc == RC_OK) {
+    unsigned char slot[KLVVDB_SLOT_SIZE];
+    if (file.readBlock(offset, size, slot) != RC_OK) {
+      rc = RC_FAILED;
+    } else {
+      if (uses8BitTypes) slot[1] = static_cast<unsigned char>(type);
+      else KLVSlot::setType(slot, static_cast<uint32_t>(type));
+      rc = file.writeBlock(offset, size, slot) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+    }
+    UnlockAllIndexes(0, this);
+  }
+  file.lockBlock(offset, recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  return rc;
 }
 
 int KLVVDb::getTypeWithoutLoading(unsigned long recNum, unsigned long& type) {

@@ -96,9 +96,10 @@ TEST(ReadDamage, ASearchThatMeetsADamagedTreeHasItRebuiltAndSaysSo) {
     c.damage(bytes);
     writeAll(dir.path + "n1.dbi", bytes);
 
+    // A first leaf that cannot be read is seen already when the table is opened.
     Table t(dir.path, 1, KLVFile::openCreate);
-    ASSERT_EQ(t.open(), RC_OK);
     ITesting::clearShownMessages();
+    ASSERT_EQ(t.open(), RC_OK);
     EXPECT_EQ(walk(t, c.backward), all);
     EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
     std::set<IndexTest::Key> want;
@@ -152,11 +153,11 @@ TEST(ReadDamage, ALookUpThatMeetsADamagedTreeHasItRebuiltAndFindsTheKey) {
     writeAll(dir.path + "n1.dbi", bytes);
 
     Table t(dir.path, 1, KLVFile::openCreate);
+    ITesting::clearShownMessages();
     ASSERT_EQ(t.open(), RC_OK);
     auto rec = t.get(t.db->recNumAt(slot));
     ASSERT_TRUE(rec);
     OrderSearch search(1);
-    ITesting::clearShownMessages();
     ASSERT_EQ(search.setCurIndexEntryFromRec(rec.get(), 1), RC_OK);
     EXPECT_EQ(search.savedEntry.pointer(), slot);
     EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
@@ -168,5 +169,72 @@ TEST(ReadDamage, ALookUpThatMeetsADamagedTreeHasItRebuiltAndFindsTheKey) {
     ITesting::clearShownMessages();
     ASSERT_EQ(search.setCurIndexEntryFromRec(rec.get(), 1), RC_OK);
     EXPECT_TRUE(shownTexts().empty());
+  }
+}
+
+// An index file overwritten with other bytes between two runs (zeros, another
+// file's bytes, a header no index has) is seen when the table is opened: it is
+// rebuilt from the records and the user told once, and the first walk gives
+// every record instead of none.
+TEST(ReadDamage, AnIndexOverwrittenWithOtherBytesIsRebuiltWhenOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&, const std::vector<unsigned char>& other)> damage;
+  };
+  const Case cases[] = {
+      {"zeroed", [](auto& f, auto&) { std::fill(f.begin(), f.end(), 0); }},
+      {"the data file's bytes", [](auto& f, auto& other) { std::copy_n(other.begin(), std::min(f.size(), other.size()), f.begin()); }},
+      {"a header of another version", [](auto& f, auto&) { put32(f, 0, 7); }},
+      {"a root off the block grid", [](auto& f, auto&) { put32(f, 4, get32(f, 4) + 100); }},
+      {"a first leaf that is the root", [](auto& f, auto&) { put32(f, 8, get32(f, 4)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FastDir dir;
+    std::vector<int> all;
+    MakeTable(dir.path, &all);
+    std::sort(all.begin(), all.end());
+    auto bytes = readAll(dir.path + "n1.dbi");
+    c.damage(bytes, readAll(dir.path + "item.db"));
+    writeAll(dir.path + "n1.dbi", bytes);
+
+    Table t(dir.path, 1, KLVFile::openCreate);
+    ITesting::clearShownMessages();
+    ASSERT_EQ(t.open(), RC_OK);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
+    ITesting::clearShownMessages();
+    EXPECT_EQ(walk(t, false), all);
+    EXPECT_TRUE(shownTexts().empty());
+  }
+}
+
+// Another program cuts short a file this process has mapped (the change
+// counters, the journal's header): the next touch of the mapping does not end
+// the process; the user is told once, and the saves and reads go on through
+// the files.
+TEST(ReadDamage, AMappedFileCutByAnotherProgramIsToldAndTheWorkGoesOn) {
+  for (bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "the journal" : "the change counters");
+    FastDir dir;
+    auto t = openShared(dir);
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(t->make(i, "before")->save(), RC_OK);
+    ASSERT_TRUE(t->db->changes.isMapped());
+    const std::string cut = journal ? t->db->journal.name.std() : t->db->changes.path();
+    ASSERT_FALSE(cut.empty());
+    ASSERT_EQ(::truncate(cut.c_str(), 0), 0);
+
+    ITesting::clearShownMessages();
+    for (int i = 4; i <= 6; ++i) EXPECT_EQ(t->make(i, "after")->save(), RC_OK);
+    std::vector<int> numbers;
+    OrderSearch search(1);
+    for (KLVRec* rec = t->prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &search, 0); rec;
+         rec = t->prototype->newRec(DBCMD_NEXT, 0, rec, DBFLAG_DELETE_PASSED, &search, 0))
+      numbers.push_back(static_cast<RecTest::VarRec*>(rec)->number().value);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    const std::vector<std::string> told = shownTexts();
+    ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told[1]);
+    EXPECT_EQ(told[0], "The file '" + cut +
+                           "' was cut short by another program while it was in use.  It is read and written without its "
+                           "mapping from now on.");
   }
 }

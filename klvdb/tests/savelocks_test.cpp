@@ -339,3 +339,36 @@ TEST(WriteMark, AWriterGoneInTheMiddleOfASaveOfATableWithoutIndexIsTakenOutByThe
 }
 
 }  // namespace
+
+// A record's type changed without a save is locked as a save: it waits for a
+// save in the middle of the record (and so never writes the slot back over
+// that save's), and its write is marked for the readers without locks.
+TEST(SaveLocks, ATypeChangedWithoutASaveWaitsForTheRecordsSaveAndMarksItsWrite) {
+  ScratchDir dir;
+  auto table = openShared(dir);
+  storeRecords(*table, 2);
+  auto* db = static_cast<KLVVDb*>(table->db.get());
+  std::uint64_t stamp = 0;
+  ASSERT_TRUE(db->writesQuiet(stamp));
+  ASSERT_EQ(db->saveTypeOnly(2, 77), RC_OK);
+  EXPECT_FALSE(db->quietSince(stamp)) << "the change of the slot is a run of writes";
+
+  HeldSave save(*table, 1);
+  std::atomic<bool> done{false};
+  int rc = -1;
+  std::thread change([&] {
+    rc = db->saveTypeOnly(1, 78);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done) << "the change waits for the save";
+  EXPECT_EQ(save.finish(), RC_OK);
+  change.join();
+  EXPECT_EQ(rc, RC_OK);
+  unsigned long type = 0;
+  ASSERT_EQ(db->getTypeWithoutLoading(1, type), RC_OK);
+  EXPECT_EQ(type, 78u);
+  ASSERT_EQ(db->getTypeWithoutLoading(2, type), RC_OK);
+  EXPECT_EQ(type, 77u);
+  EXPECT_EQ(table->get(1, DBFLAG_ALLOW_DELETED)->text().std(), "saved by the held save");
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 #include "klvbuiltinviews.h"
@@ -597,45 +598,76 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
 
 namespace {
 
-// Whether every line of a quick list names a record of the list's type within
-// the table (the slots are read in one go). The readers stop at an empty line.
-bool QuickListLinesFit(KLVDb* db, unsigned long type, const std::string& text) {
-  auto* table = dynamic_cast<KLVVDb*>(db);
-  if (!table) return true;
-  const unsigned long n = table->numRecs();
-  std::vector<unsigned char> slots(n * KLVVDB_SLOT_SIZE);
-  const bool typed = n > 0 && table->readSlots(1, n, slots.data()) == RC_OK;
-  size_t at = text.find('\n');
-  at = at == std::string::npos ? text.size() : at + 1;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (end == at) break;
-    const unsigned long number = std::strtoul(text.substr(at, std::min<size_t>(end - at, 10)).c_str(), nullptr, 10);
-    if (number == 0 || number > n) return false;
-    if (typed && KLVSlot::type(slots.data() + (number - 1) * KLVVDB_SLOT_SIZE) != type) return false;
+// Whether a quick list's text can be its records' lines: the header line, then
+// one line for each record of the list's type that is not deleted, each
+// starting with that record's number in 10 places. slots: the table's n slots,
+// or null when they could not be read (only the lines' form is checked then).
+bool QuickListLinesFit(unsigned long type, const std::string& text, const unsigned char* slots, unsigned long n) {
+  static constexpr std::string_view header = "QuickList\n";
+  if (text.compare(0, header.size(), header) != 0) return false;
+  std::vector<bool> listed(slots ? n + 1 : 0);
+  unsigned long lines = 0;
+  for (size_t at = header.size(); at < text.size();) {
+    // The last line may lack its line feed (the readers take it as it stands).
+    const size_t end = std::min(text.find('\n', at), text.size());
+    // A line cut short, or an empty one (the readers would stop there).
+    if (end - at < 10) return false;
+    size_t digits = 0;
+    while (digits < 10 && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
+    if (digits == 0 || text.find_first_not_of(' ', at + digits) < at + 10) return false;
+    const unsigned long number = std::strtoul(text.substr(at, digits).c_str(), nullptr, 10);
+    if (number == 0 || (slots && number > n)) return false;
+    if (slots) {
+      const unsigned char* slot = slots + (number - 1) * KLVVDB_SLOT_SIZE;
+      if (KLVSlot::type(slot) != type || (KLVSlot::status(slot) & RECFLAG_DELETED) || listed[number]) return false;
+      listed[number] = true;
+    }
+    ++lines;
     at = end + 1;
   }
-  return true;
+  if (!slots) return true;
+  unsigned long records = 0;
+  for (unsigned long r = 0; r < n; ++r) {
+    const unsigned char* slot = slots + r * KLVVDB_SLOT_SIZE;
+    if (KLVSlot::type(slot) == type && !(KLVSlot::status(slot) & RECFLAG_DELETED)) ++records;
+  }
+  return lines == records;
+}
+
+// The same with the table's slots as they are now.
+bool QuickListFitsTable(KLVDb* db, unsigned long type, const std::string& text) {
+  auto* table = dynamic_cast<KLVVDb*>(db);
+  if (!table) return QuickListLinesFit(type, text, nullptr, 0);
+  const unsigned long n = table->numRecs();
+  std::vector<unsigned char> slots(n * KLVVDB_SLOT_SIZE);
+  const bool read = n == 0 || table->readSlots(1, n, slots.data()) == RC_OK;
+  return QuickListLinesFit(type, text, read ? slots.data() : nullptr, n);
 }
 
 }  // namespace
 
 int AIndexKeyBuilder::loadQuickListText(std::string& text) {
+  auto load = [&] {
+    std::lock_guard<std::mutex> guard(fileGuard_);
+    int rc = file.load("", 1);
+    if (rc <= 0) text.assign(file.content.c_str(), file.content.length());
+    return rc;
+  };
   for (int pass = 0;; ++pass) {
-    {
-      std::lock_guard<std::mutex> guard(fileGuard_);
-      int rc = file.load("", 1);
-      if (rc > 0) return rc;
-      text.assign(file.content.c_str(), file.content.length());
-    }
-    // A line that names no record of the list's type is damage: the list is
-    // rebuilt from the records (and the user told), then read again.
+    if (int rc = load(); rc > 0) return rc;
+    // Lines that cannot be the records' lines are damage: the list is rebuilt
+    // from the records (and the user told), then read again.
     auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
     KLVDb* db = general ? general->db : nullptr;
     if (pass > 0 || !db || tag < db->indexTags || tag >= db->indexTags + db->numIndexes ||
-        QuickListLinesFit(db, indexedRecType, text))
+        QuickListFitsTable(db, indexedRecType, text))
       return RC_OK;
+    // Another user's save may have stood between the list and the slots read:
+    // the damage is looked at again while nobody saves.
+    if (LockAllIndexes(0, db, 0) != RC_OK) return RC_OK;
+    const bool fits = load() > 0 || QuickListFitsTable(db, indexedRecType, text);
+    UnlockAllIndexes(0, db);
+    if (fits) return RC_OK;
     if (RebuildDamagedIndex(db, unsigned(tag - db->indexTags), general->prototypeRec) != RC_OK) return RC_OK;
   }
 }
@@ -700,6 +732,7 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
     builder->fields.push_back({num, type});
   }
   delete sample;
+  builder->name = name;
   tag.name = builder->name.c_str();
   builder->fileName = std::filesystem::path(itemDb->fileName).replace_filename(std::string(name.c_str()) + ".dbi").string();
   tag.fileName = builder->fileName.c_str();

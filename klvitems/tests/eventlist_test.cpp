@@ -86,10 +86,11 @@ TEST_F(EventList, QuickListLinesAsTheyStand) {
     std::string text;
     std::vector<unsigned long> numbers;
   } cases[] = {
-      {"header only", "QuickList\n", {}},
-      {"empty", "", {}},
+      // Lines that cannot be the events' lines: the list is rebuilt from them.
+      {"header only", "QuickList\n", {one, two}},
+      {"empty", "", {one, two}},
+      {"an empty line in it", "QuickList\n" + first + "\n\n" + second + "\n", {one, two}},
       {"last line without a line feed", "QuickList\n" + first + "\n" + second, {one, two}},
-      {"an empty line ends it", "QuickList\n" + first + "\n\n" + second + "\n", {one}},
   };
   for (const Case& c : cases) {
     write(c.text);
@@ -116,7 +117,7 @@ TEST_F(EventList, QuickListLinesAsTheyStand) {
   EXPECT_EQ(GetEventDetailsItem(nextItem, rec), nullptr);
 
   // A short or broken line reads its missing words as 0.
-  write("QuickList\n" + number(one) + "x 5\n");
+  write("QuickList\n" + number(one) + "x 5\n" + second + "\n");
   rec = GetEventDetailsItem(firstItem, nullptr);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(MakeEventIndexText(rec).std(), "0 5 0 0 0 0 0 0 ");

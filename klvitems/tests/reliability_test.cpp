@@ -93,10 +93,12 @@ TEST(QuickListFaults, AListThatCouldNotBeWrittenIsRebuiltWhenOpened) {
   std::filesystem::remove_all(path);
 }
 
-// A quick-list line that names a record beyond the table, or a record of
-// another type, is damage the reader sees: the list is rebuilt from the
-// records, the user is told once, and the reader gets the rebuilt list.
-TEST(QuickListFaults, ALineNamingNoRecordOfItsTypeHasTheListRebuilt) {
+// A quick list whose lines cannot be its records' lines (a line naming a
+// record beyond the table or of another type, a file cut short, zeroed, with
+// bytes appended, without line ends, a line twice or one missing) is damage
+// the reader sees: the list is rebuilt from the records, the user is told once
+// with the index's name, and the reader gets the rebuilt list.
+TEST(QuickListFaults, ALineThatCannotBeItsRecordsHasTheListRebuilt) {
   DataDir dir;
   Notes notes(dir);
   for (const char* title : {"alpha", "beta", "gamma"}) ASSERT_EQ(notes.save(dir, title), RC_OK);
@@ -104,25 +106,38 @@ TEST(QuickListFaults, ALineNamingNoRecordOfItsTypeHasTheListRebuilt) {
   ASSERT_NE(list, nullptr);
   const std::string path = dir.path + "/NOTES.dbi", sound = ReadFile(path);
   ASSERT_EQ(Lines(sound), 4u);
-  const size_t second = sound.find('\n') + 1;
+  const size_t second = sound.find('\n') + 1, third = sound.find('\n', second) + 1;
+  auto numbered = [&](const std::string& number) {
+    std::string damaged = sound;
+    damaged.replace(second, 10, number + std::string(10 - number.size(), ' '));
+    return damaged;
+  };
+  std::string noLineEnds = sound;
+  std::replace(noLineEnds.begin(), noLineEnds.end(), '\n', ' ');
   struct Case {
     const char* what;
-    std::string number;   // the first line's record number, 10 characters
+    std::string bytes;
   } cases[] = {
-      {"a record beyond the table", std::to_string(dir.db->numRecs() + 50)},
-      {"a record of another type", "1"},
+      {"a record beyond the table", numbered(std::to_string(dir.db->numRecs() + 50))},
+      {"a record of another type", numbered("1")},
+      {"cut inside a line's number", sound.substr(0, third + 5)},
+      {"cut at a line's end", sound.substr(0, third)},
+      {"zeroed", std::string(sound.size(), '\0')},
+      {"bytes appended", sound + std::string(40, '\0')},
+      {"text appended", sound + "garbage\n"},
+      {"without line ends", noLineEnds},
+      {"a line twice", sound + sound.substr(second, third - second)},
+      {"an empty line", sound.substr(0, third) + "\n" + sound.substr(third)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = sound;
-    damaged.replace(second, 10, c.number + std::string(10 - c.number.size(), ' '));
-    { std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged; }
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
     ITesting::clearShownMessages();
     std::string text;
     ASSERT_EQ(list->loadQuickListText(text), RC_OK);
     EXPECT_EQ(text, sound);
     ASSERT_EQ(ITesting::shownMessages().size(), 1u);
-    EXPECT_NE(ITesting::shownMessages()[0].text.std().find("has been rebuilt"), std::string::npos);
+    EXPECT_EQ(ITesting::shownMessages()[0].text.std(), "The index 'NOTES' was damaged or incomplete and has been rebuilt.");
     ITesting::clearShownMessages();
     ASSERT_EQ(list->loadQuickListText(text), RC_OK);
     EXPECT_TRUE(ITesting::shownMessages().empty());

@@ -12,9 +12,14 @@ KLVBackgroundThread::KLVBackgroundThread() = default;
 KLVBackgroundThread::~KLVBackgroundThread() {
   waitFor(1);
   // A body that ended may still be on its way out of the thread; one that
-  // runs on is asked to stop.
+  // runs on is asked to stop. While the program quits it may still wait for
+  // the main thread (a message box): the main thread keeps its messages going
+  // until the body ends, and only then joins.
   stopRequested = 1;
-  if (thread_) thread_->join();
+  if (!thread_) return;
+  if (IThread::isMainThread())
+    while (running && isStarted()) IApplication::waitAndProcessMsgs(50);
+  thread_->join();
 }
 
 void KLVBackgroundThread::start(std::function<void()> body) {

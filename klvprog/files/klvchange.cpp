@@ -13,6 +13,7 @@
 #include <chrono>
 #include "klvfile.h"
 #include "klvfileint.h"
+#include "klvmapguard.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ namespace {
 
 constexpr size_t kMapBytes = KLVChangeCounter::kMappedSlots * 8;
 
+// Whether the slots are mapped and the file was not cut short under the
+// mapping by another program; once it was, they are read and written in the
+// file (the mapped-only uses fail) and the user is told once.
+bool live(const std::uint64_t* map, const std::string& path) {
+  if (!map) return false;
+  if (!KLVAnyMappingCut() || !KLVMappingCut(KLVMappingCutFlag(map))) return true;
+  KLVMappingCutTold(map, path);
+  return false;
+}
+
 // The slots in memory, shared with every process that maps the file; null when
 // the file lies on a network file system, is too short and may not be grown,
 // or cannot be mapped. The slots are stored little-endian, as in the file.
@@ -65,8 +76,7 @@ std::uint64_t* mapSlots(int fd, bool writable) {
   if (::fstat(fd, &st) != 0) return nullptr;
   // Grown, never cut: a user growing it at the same time grows it alike.
   if (st.st_size < off_t(kMapBytes) && (!writable || ::ftruncate(fd, off_t(kMapBytes)) != 0)) return nullptr;
-  void* p = ::mmap(nullptr, kMapBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(p);
+  return static_cast<std::uint64_t*>(KLVMapGuarded(fd, kMapBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ));
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
 }
 
 void KLVChangeCounter::close() {
-  if (map_) ::munmap(map_, kMapBytes);
+  KLVUnmapGuarded(map_, kMapBytes);
   map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -103,9 +113,9 @@ void KLVChangeCounter::close() {
 bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
   value = 0;
   if (fd_ < 0) return false;
-  if (map_ && slot < kMappedSlots) {
+  if (live(map_, path_) && slot < kMappedSlots) {
     value = std::atomic_ref<std::uint64_t>(map_[slot]).load(std::memory_order_acquire);
-    return true;
+    if (live(map_, path_)) return true;
   }
   unsigned char raw[8] = {};
   ssize_t n;
@@ -120,9 +130,9 @@ bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
 std::uint64_t KLVChangeCounter::raise(unsigned int slot) {
   if (fd_ < 0 || !writable_) return 0;
   const std::uint64_t value = freshValue();
-  if (map_ && slot < kMappedSlots) {
+  if (live(map_, path_) && slot < kMappedSlots) {
     std::atomic_ref<std::uint64_t>(map_[slot]).store(value, std::memory_order_seq_cst);
-    return value;
+    if (live(map_, path_)) return value;
   }
   unsigned char raw[8];
   for (int i = 0; i < 8; ++i) raw[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -133,7 +143,7 @@ std::uint64_t KLVChangeCounter::raise(unsigned int slot) {
 }
 
 std::uint64_t KLVChangeCounter::replace(unsigned int slot, std::uint64_t expected) {
-  if (!map_ || !writable_ || slot >= kMappedSlots) return 0;
+  if (!live(map_, path_) || !writable_ || slot >= kMappedSlots) return 0;
   const std::uint64_t value = freshValue();
   return std::atomic_ref<std::uint64_t>(map_[slot]).compare_exchange_strong(expected, value, std::memory_order_seq_cst)
              ? value
@@ -141,7 +151,7 @@ std::uint64_t KLVChangeCounter::replace(unsigned int slot, std::uint64_t expecte
 }
 
 std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun, unsigned int writers, bool alone) {
-  if (!map_ || !writable_ || begun >= kMappedSlots || writers >= kMappedSlots) return 0;
+  if (!live(map_, path_) || !writable_ || begun >= kMappedSlots || writers >= kMappedSlots) return 0;
   std::atomic_ref<std::uint64_t> count(map_[writers]);
   // Counted before begun changes: whoever sees the new value sees the count.
   if (alone) count.store(1, std::memory_order_seq_cst);
@@ -167,7 +177,7 @@ void settle(std::uint64_t* map, unsigned int begun, unsigned int ended, unsigned
 }  // namespace
 
 void KLVChangeCounter::endWrites(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t value) {
-  if (!map_ || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || value == 0)
+  if (!live(map_, path_) || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || value == 0)
     return;
   // After the writes: a reader that sees the slots together sees them done.
   std::atomic_ref<std::uint64_t>(map_[writers]).fetch_sub(1, std::memory_order_seq_cst);
@@ -175,7 +185,7 @@ void KLVChangeCounter::endWrites(unsigned int begun, unsigned int ended, unsigne
 }
 
 void KLVChangeCounter::writersGone(unsigned int begun, unsigned int ended, unsigned int writers, std::uint64_t n) {
-  if (!map_ || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || n == 0)
+  if (!live(map_, path_) || !writable_ || begun >= kMappedSlots || ended >= kMappedSlots || writers >= kMappedSlots || n == 0)
     return;
   std::atomic_ref<std::uint64_t> count(map_[writers]);
   std::uint64_t now = count.load(std::memory_order_seq_cst);
@@ -186,27 +196,27 @@ void KLVChangeCounter::writersGone(unsigned int begun, unsigned int ended, unsig
 
 bool KLVChangeCounter::quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const {
   value = 0;
-  if (!map_ || begun >= kMappedSlots || ended >= kMappedSlots) return false;
+  if (!live(map_, path_) || begun >= kMappedSlots || ended >= kMappedSlots) return false;
   value = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
   return std::atomic_ref<std::uint64_t>(map_[ended]).load(std::memory_order_acquire) == value;
 }
 
 bool KLVChangeCounter::quietSince(unsigned int begun, std::uint64_t value) const {
-  if (!map_ || begun >= kMappedSlots) return false;
+  if (!live(map_, path_) || begun >= kMappedSlots) return false;
   // The reads before must be done before the slot is looked at again.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire) == value;
 }
 
 bool KLVChangeCounter::add(unsigned int slot, std::int64_t delta, std::uint64_t* after) {
-  if (!map_ || !writable_ || slot >= kMappedSlots) return false;
+  if (!live(map_, path_) || !writable_ || slot >= kMappedSlots) return false;
   const std::uint64_t before = std::atomic_ref<std::uint64_t>(map_[slot]).fetch_add(std::uint64_t(delta));
   if (after) *after = before + std::uint64_t(delta);
   return true;
 }
 
 bool KLVChangeCounter::store(unsigned int slot, std::uint64_t value) {
-  if (!map_ || !writable_ || slot >= kMappedSlots) return false;
+  if (!live(map_, path_) || !writable_ || slot >= kMappedSlots) return false;
   std::atomic_ref<std::uint64_t>(map_[slot]).store(value);
   return true;
 }

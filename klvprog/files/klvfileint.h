@@ -10,6 +10,8 @@ struct KLVFileAccess {
   // 0 or RC_LOCK_REFUSED; a refused unlock shows its message and ends the process.
   static int setFileLocks(KLVFile* file, unsigned long offset, unsigned long length,
                           KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries);
+  // A lock granted at once or refused, without waiting.
+  static int tryFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode);
   static int lockBlockWithLockFile(KLVFile* file, unsigned long offset, unsigned long length,
                                    KLVFile::lockModes mode, KLVFile::lockBlockCommands command,
                                    unsigned long requestedOffset);

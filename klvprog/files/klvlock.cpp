@@ -412,6 +412,11 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
   return RC_LOCK_REFUSED;
 }
 
+int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode) {
+  OnlyTry quick(true);
+  return setFileLocks(file, offset, length, mode, KLVFile::lockCommand, 0);
+}
+
 [[noreturn]] void KLVFileInternal::unlockRefused() {
   KLVMsg::userMsg("Unable to unlock a file block. The program will abort.",
                   IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);

@@ -27,6 +27,8 @@ constexpr unsigned long indexRegionBase = 8105;
 constexpr unsigned long recordRegionBase = 18205;
 constexpr unsigned long regionSize = 100;
 constexpr unsigned char lockFileVersion = 6;
+// Times an exclusive lock waits for a region to be free of marks before it is refused.
+constexpr int kExclusiveRounds = 3;
 
 bool containsNoCase(std::string_view text, std::string_view what) {
   if (what.size() > text.size()) return false;
@@ -188,15 +190,23 @@ int KLVFileAccess::lockBlockWithLockFile(KLVFile* file, unsigned long offset, un
   unsigned long mark = region + getSharedLockFileThreadNumber(lockFile);
 
   if (mode == F::exclusiveLock && command == F::lockCommand) {
-    int rc = setFileLocks(file, offset, length, F::exclusiveLock, F::lockCommand, 0);
-    if (rc != RC_OK) return rc;
-    // Granted only while no thread holds a mark in the region.
-    if (setFileLocks(lockFile, region, regionSize, F::exclusiveLock, F::lockCommand, 0) == RC_OK) {
+    for (int round = 1;; ++round) {
+      int rc = setFileLocks(file, offset, length, F::exclusiveLock, F::lockCommand, 0);
+      if (rc != RC_OK) return rc;
+      // Granted only while no thread holds a mark in the region.
+      if (tryFileLocks(lockFile, region, regionSize, F::exclusiveLock) == RC_OK) {
+        setFileLocks(lockFile, region, regionSize, F::exclusiveLock, F::unlockCommand, 0);
+        return RC_OK;
+      }
+      // The marks are waited for with the range let go: a thread holding a
+      // mark may need the range to raise its lock (the save of a record it
+      // has in use) and would wait for it while this one waits for its mark.
+      setFileLocks(file, offset, length, F::exclusiveLock, F::unlockCommand, 0);
+      if (round == kExclusiveRounds ||
+          setFileLocks(lockFile, region, regionSize, F::exclusiveLock, F::lockCommand, 0) != RC_OK)
+        return RC_LOCK_REFUSED;
       setFileLocks(lockFile, region, regionSize, F::exclusiveLock, F::unlockCommand, 0);
-      return RC_OK;
     }
-    setFileLocks(file, offset, length, F::exclusiveLock, F::unlockCommand, 0);
-    return RC_LOCK_REFUSED;
   }
   if (mode == F::sharedLock && command == F::lockCommand) {
     // A record the thread holds shared already (one it has in use) is only

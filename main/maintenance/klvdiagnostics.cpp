@@ -136,7 +136,7 @@ int ADiagnosticsDialog::workSteps() {
     if (FlagUnreadableIndexes(db))
       for (unsigned int i = 0; i < db->numIndexes; ++i)
         if (db->indexTags[i].flags & INDEX_FLAG_REBUILD)
-          damaged.emplace_back(db->indexTags[i].name ? db->indexTags[i].name : db->indexTags[i].fileName);
+          damaged.push_back(IndexDisplayName(db->indexTags[i]));
     int rc = damaged.empty() ? RC_OK : RebuildFlaggedIndexes(db, proto);
     UnlockAllIndexes(0, db);
     if (rc != RC_OK) return rc;
