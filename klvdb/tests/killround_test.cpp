@@ -19,6 +19,7 @@
 #include <vector>
 #include "db2test.h"
 #include "klvprog.h"
+#include "klvproginit.h"
 
 using namespace Db2Test;
 using IndexTest::ScratchDir;
