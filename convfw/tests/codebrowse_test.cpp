@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "fwfixture.h"
 #include "idll.h"
+#include "picturepath.h"
 
 using namespace FwFixture;
 
@@ -59,10 +60,7 @@ TEST_F(CodeBrowseTest, ShowsTheCodeAndItsActiveState) {
   ACode::activeBox->select(true);
   EXPECT_EQ(window->curRec->hasRecChanged(window.get()), 1);
 
-  std::filesystem::path pictures =
-      std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(pictures);
-  EXPECT_TRUE(ITesting::writePicture(*window, IString((pictures / "fernwick-code-browse.png").string())));
+  EXPECT_TRUE(ITesting::writePicture(*window, IString(TestPicturePath("fernwick-code-browse.png"))));
 }
 
 TEST_F(CodeBrowseTest, ASaveWithoutANameIsRefused) {

@@ -6,14 +6,13 @@
 #include "fwfixture.h"
 #include "idll.h"
 #include "klvcontdisplay.h"
+#include "picturepath.h"
 
 using namespace FwFixture;
 
 namespace {
 std::string picture(const char* file) {
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / file).string();
+  return TestPicturePath(file);
 }
 
 std::vector<std::pair<std::string, unsigned long>> listed(KLVListBox* list) {

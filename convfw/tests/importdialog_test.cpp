@@ -10,6 +10,7 @@
 #include "ireslib.h"
 #include "klvfwimport.h"
 #include "klvimpexpdialogs.h"
+#include "picturepath.h"
 
 using namespace FwImportTest;
 using namespace FwFixture;
@@ -17,9 +18,7 @@ using namespace FwFixture;
 namespace {
 
 std::string PictureDir() {
-  const fs::path dir = fs::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  fs::create_directories(dir);
-  return dir.string() + "/";
+  return TestPicturePath("");
 }
 
 class ImportDialog : public ImportTest {

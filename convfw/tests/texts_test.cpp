@@ -7,6 +7,7 @@
 #include "idll.h"
 #include "ihandler.h"
 #include "klvconttext.h"
+#include "picturepath.h"
 
 using namespace FwFixture;
 
@@ -254,10 +255,7 @@ TEST_F(TextsTest, AnActionRowOpenedInItsContainerSendsItsCommandToTheOwner) {
   EXPECT_EQ(row->columnText(6), IString(""));
   frame.setClient(list);
   frame.show();
-  const std::filesystem::path pictures =
-      std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(pictures);
-  EXPECT_TRUE(ITesting::writePicture(frame, IString((pictures / "fernwick-action-rows.png").string())));
+  EXPECT_TRUE(ITesting::writePicture(frame, IString(TestPicturePath("fernwick-action-rows.png"))));
 
   // Enter on a row opens it: its command goes to the container's owner.
   list->setCursor(other);

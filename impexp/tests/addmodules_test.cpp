@@ -13,6 +13,7 @@
 #include "klvrecdump.h"
 #include "klvrecedit.h"
 #include "modules_fixture.h"
+#include "picturepath.h"
 
 namespace impexptest {
 bool operator==(const Icon& a, const Icon& b) {
@@ -85,9 +86,7 @@ TEST_F(ModuleAddition, EveryModuleInItsOrder) {
   EXPECT_EQ(icons(maintenanceFolderNum).size(), 2u);
 
   // The dump, kept for review.
-  const std::string dumps = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "dumps";
-  std::filesystem::create_directories(dumps);
-  std::ofstream out(dumps + "/new-database.txt");
+  std::ofstream out(TestPicturePath("new-database.txt"));
   EXPECT_EQ(DumpRecords(n + 1, 0, out), RC_OK);
 
   // A copied shipped database gets nothing.

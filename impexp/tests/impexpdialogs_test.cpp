@@ -9,20 +9,14 @@
 #include "klvdefexport.h"
 #include "klvimpexpdialogs.h"
 #include "viewitem.h"
+#include "picturepath.h"
 
 namespace {
 
 using namespace impexptest;
 namespace fs = std::filesystem;
 
-std::string PictureDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-  std::string dir = exe.substr(0, exe.rfind('/') + 1) + "../pictures";
-  fs::create_directories(dir);
-  return dir + "/";
-}
+std::string PictureDir() { return TestPicturePath(""); }
 
 void Write(const char* name, const char* text) { std::ofstream(name, std::ios::binary) << text; }
 

@@ -18,6 +18,7 @@
 #include "timemodules_fixture.h"
 #include "print.h"
 #include "report_fixture.h"
+#include "picturepath.h"
 
 namespace {
 
@@ -74,10 +75,7 @@ protected:
   // The texts the report drew, into build/pictures/name.pdf as well.
   std::vector<std::string> printed(unsigned long report, unsigned long type, const std::string& name) {
     KLVPrinter pdf(IPrintQueues::pdfQueueName, "Letter", 0);
-    const std::filesystem::path dir =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    pdf.outputFileName = (dir / (name + ".pdf")).string().c_str();
+    pdf.outputFileName = TestPicturePath(name + ".pdf").c_str();
     KLVItemSearch search(0, type, "", nullptr, 0);
     IPageRecorder::start();
     EXPECT_EQ(print(&module, report, &pdf, &search, 0, nullptr, nullptr), 0);

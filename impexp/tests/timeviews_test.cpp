@@ -10,16 +10,14 @@
 #include "klvmodules.h"
 #include "timemodules_fixture.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace {
 
 using namespace impexptest;
 
 std::string Picture(const char* name) {
-  const std::filesystem::path dir =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return TestPicturePath(name);
 }
 
 class TimeViews : public TimeModuleTest {

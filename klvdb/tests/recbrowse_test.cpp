@@ -14,6 +14,7 @@
 #include "../../klvprog/tests/recedit_fixtures.h"
 #include "klvproginit.h"
 #include "testing.h"
+#include "picturepath.h"
 
 using RecEditTest::FormView;
 using RecEditTest::Row;
@@ -52,9 +53,7 @@ std::vector<IString> messages() {
 }
 
 std::string picturePath(const char* file) {
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / file).string();
+  return TestPicturePath(file);
 }
 
 // item.db in a scratch directory with three stored records, and a record

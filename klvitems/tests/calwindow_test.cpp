@@ -8,6 +8,7 @@
 #include "idll.h"
 #include "klvcalwindow.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ using itemstest::EventFields;
 using itemstest::SetClock;
 
 std::string PicturePath(const char* name) {
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return TestPicturePath(name);
 }
 
 class CalendarWindow : public ::testing::Test {

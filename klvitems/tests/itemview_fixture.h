@@ -12,6 +12,7 @@
 #include "datadir_fixture.h"
 #include "idll.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace itemviewtest {
 
@@ -33,9 +34,7 @@ struct Control {
 };
 
 inline std::string PicturePath(const char* name) {
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return TestPicturePath(name);
 }
 
 // A record window on rec through view (null: its definition's), shown.

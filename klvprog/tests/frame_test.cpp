@@ -25,6 +25,7 @@
 #include "profile.h"
 #include "testing.h"
 #include "toolbar.h"
+#include "picturepath.h"
 
 namespace {
 const char* script = R"(
@@ -52,9 +53,7 @@ const IResourceLibrary& lib() {
 const IResourceId customer(900, lib());
 
 std::string picturePath(const char* name) {
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return TestPicturePath(name);
 }
 
 class TestProgram : public KLVProgram {

@@ -25,6 +25,7 @@
 #include "klvprintcombo.h"
 #include "print.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace {
 
@@ -258,9 +259,7 @@ TEST_F(PrinterTest, JobPropertiesOfTheQueueChosenInTheListSetThePrinterUpAgain) 
       startedPortrait = d->portraitButton->isSelected() && !d->duplexBox->isSelected();
       d->landscapeButton->select();
       d->duplexBox->select();
-      EXPECT_TRUE(ITesting::writePicture(w, IString((fs::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." /
-                                                     "pictures" / "job-properties.png")
-                                                        .string())));
+      EXPECT_TRUE(ITesting::writePicture(w, IString(TestPicturePath("job-properties.png"))));
     }
     ITesting::sendCommand(w, 1);
   }});

@@ -13,6 +13,7 @@
 #include "klvmainprogram.h"
 #include "klvmainwindow.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace maintest {
 
@@ -24,9 +25,7 @@ inline std::string ProgramFolder() {
 }
 
 inline std::string PictureDir() {
-  std::string dir = ProgramFolder() + "../pictures";
-  std::filesystem::create_directories(dir);
-  return dir + "/";
+  return TestPicturePath("");
 }
 
 struct RunResult {

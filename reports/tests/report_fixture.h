@@ -14,6 +14,7 @@
 #include "recedit.h"
 #include "reports.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace reportstest {
 
@@ -150,9 +151,7 @@ struct PrintResult {
 };
 
 inline std::filesystem::path PictureDir() {
-  std::filesystem::path p = std::filesystem::path(KLV_BINARY_DIR) / "pictures";
-  std::filesystem::create_directories(p);
-  return p;
+  return std::filesystem::path(TestPicturePath(""));
 }
 
 // A PDF file of this test process: test programs run side by side.

@@ -16,6 +16,7 @@
 #include "ioutline.h"
 #include "ipointer.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace {
 using ITesting::MouseStep;
@@ -189,9 +190,7 @@ TEST_F(MouseTest, OutlinesAreDrawnByExclusiveOr) {
   EXPECT_EQ(shown[0], b);
   space.drawRectangle(a);
   EXPECT_EQ(IOutlineSpace::shownOn(surface).size(), 2u);
-  const auto dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(ITesting::writePicture(*frame, IString((dir / "platform-outlines.png").string())));
+  EXPECT_TRUE(ITesting::writePicture(*frame, IString(TestPicturePath("platform-outlines.png"))));
   space.drawRectangle(a).drawRectangle(b);
   EXPECT_TRUE(IOutlineSpace::shownOn(surface).empty());
   // The outline layer is no window of the layer's own.

@@ -26,6 +26,7 @@
 #include "iresid.h"
 #include "ithread.h"
 #include "testing.h"
+#include "picturepath.h"
 
 namespace {
 const char* script = R"(
@@ -117,9 +118,7 @@ TEST(DialogTemplate, ControlsStandWhereTheTemplatePutsThem) {
   EXPECT_EQ(dlg.originalDefaultButton()->id(), 1u);
   EXPECT_EQ(dlg.defaultPushButton(), dlg.originalDefaultButton());
   dlg.show();
-  std::filesystem::path dir = std::filesystem::path(IDynamicLinkLibrary::libraryDirectory().std()) / ".." / "pictures";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(ITesting::writePicture(dlg, (dir / "find-record.png").string()));
+  EXPECT_TRUE(ITesting::writePicture(dlg, TestPicturePath("find-record.png")));
 }
 
 TEST(DialogTemplate, ResourcesThatCannotBeLoadedRaiseThePlatformException) {
