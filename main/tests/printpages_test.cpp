@@ -1,7 +1,8 @@
 // Each kind of report printed as the user prints it, from its icon in the
 // Reports folder: to the screen preview, then to a PDF file, on A4 and on US
 // Letter as the system's paper (LC_PAPER). The preview pages through the pages
-// the printer prints: as many, each with the same texts.
+// the printer prints: as many, each with the same texts. A report made in the
+// report designer for one record type prints that type only.
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include "browse.h"
+#include "folder.h"
 #include "calendar_journey.h"
 #include "ipagerecord.h"
 #include "klvprintwindow.h"
@@ -295,3 +297,140 @@ INSTANTIATE_TEST_SUITE_P(KindsAndPapers, PrintPages,
                            return std::string(kinds[std::get<0>(info.param)].name) + "_" +
                                   papers[std::get<1>(info.param)].name;
                          });
+
+namespace {
+
+class DesignedReport : public ::testing::TestWithParam<int> {};
+
+// Makes a report in the designer opened from the "New Report" icon of Design
+// Reports: a body section holding a text, for notes, saved as the name given.
+void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture) {
+  AFolderIcon* maintenance = FindFolderIconGivenItemNum(&w, maintenanceFolderNum);
+  ASSERT_NE(maintenance, nullptr);
+  ASSERT_TRUE(OpenIcon(*w.container, maintenance));
+  ASSERT_TRUE(ITesting::waitUntil([&] { return maintenance->openWindow != nullptr; }, 5000));
+  AFolderWindow* inner = maintenance->openWindow;
+  AFolderIcon* reports = FindFolderIconGivenItemNum(inner, designReportsFolderNum);
+  ASSERT_NE(reports, nullptr);
+  ASSERT_TRUE(OpenIcon(*inner->container, reports));
+  ASSERT_TRUE(ITesting::waitUntil([&] { return reports->openWindow != nullptr; }, 5000));
+  AFolderWindow* designReports = reports->openWindow;
+  AFolderIcon* newReport = IconNamed(*designReports->container, "New Report");
+  ASSERT_NE(newReport, nullptr);
+  const unsigned long noteType = KLVRecDef::getDefTypeIfSet("Note");
+  bool designed = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions(
+      {[&](IFrameWindow& frame) {
+         auto* browse = dynamic_cast<KLVRecBrowse*>(&frame);
+         KLVRecView* view = browse ? browse->currentView() : nullptr;
+         ASSERT_TRUE(view && view->viewWindow);
+         IWindow& surface = *view->viewWindow;
+         // A double click on the report's frame opens its settings.
+         ITesting::mouse(surface, ITesting::MouseStep::press, IPoint(450, 60));
+         ITesting::mouse(surface, ITesting::MouseStep::release, IPoint(450, 60));
+         ITesting::mouse(surface, ITesting::MouseStep::doubleClick, IPoint(450, 60));
+         ITesting::mouse(surface, ITesting::MouseStep::release, IPoint(450, 60));
+         // Each tool makes its control where the next click comes up.
+         for (unsigned long tool : {19109ul, 19103ul}) {
+           ITesting::sendCommand(frame, tool);
+           ITesting::mouse(surface, ITesting::MouseStep::press, IPoint(150, 120));
+           ITesting::mouse(surface, ITesting::MouseStep::release, IPoint(150, 120));
+         }
+         EXPECT_TRUE(ITesting::writePicture(frame, picture.c_str()));
+         ITesting::sendCommand(frame, KLVCMD_SAVE);
+         designed = true;
+       },
+       [&](IFrameWindow& settings) {
+         EXPECT_EQ(settings.title().std(), "Report View Settings");
+         settings.windowWithId(5343)->setText(name.c_str());
+         auto* types = dynamic_cast<KLVComboBox*>(settings.windowWithId(5469));
+         ASSERT_NE(types, nullptr);
+         types->setValue(noteType);
+         ITesting::sendCommand(settings, 1);
+       }});
+  ASSERT_TRUE(OpenIcon(*designReports->container, newReport));
+  EXPECT_TRUE(ITesting::waitUntil([&] { return designed; }, 30000));
+  ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().front().ended; }, 5000);
+  ITesting::chooseSystemClose(*designReports);
+  ITesting::chooseSystemClose(*inner);
+}
+
+// The stored item type of the Reports folder's icon of that name, or -1; a
+// type given replaces it first, as an icon saved by an older version holds.
+int ReportIconType(const std::string& name, int replace = -1) {
+  auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+  if (!folders) return -1;
+  std::unique_ptr<KLVItem> rec(folders->getItem(reportsFolderNum, nullptr, 0, 0));
+  auto* folder = dynamic_cast<AFolder*>(rec.get());
+  if (!folder) return -1;
+  for (int i = 1; i <= folder->icons.numItems; ++i)
+    if (auto* icon = dynamic_cast<AFolderSubItem*>(folder->icons.item(i)); icon && icon->text.std() == name) {
+      if (replace >= 0) {
+        icon->functionOptions.itemType.value = replace;
+        folder->ramFlags |= RECFLAG_CHANGED;
+        if (folder->save() != RC_OK) return -1;
+      }
+      return icon->functionOptions.itemType.value;
+    }
+  return -1;
+}
+
+// Opens the report's icon in the Reports folder; the report prints straight to
+// the printer (a PDF file here), without a print window.
+fs::path PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf) {
+  AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
+  AFolderIcon* icon = folder ? IconNamed(*folder->container, iconText) : nullptr;
+  if (!icon) {
+    ADD_FAILURE() << "no icon " << iconText;
+    return pdf;
+  }
+  ITesting::setFileDialogResponder([&](const IString&, IString& path) {
+    path = IString(pdf.string());
+    return true;
+  });
+  EXPECT_TRUE(OpenIcon(*folder->container, icon));
+  EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
+  ITesting::processEventsFor(300);
+  ITesting::setFileDialogResponder(nullptr);
+  ITesting::chooseSystemClose(*folder);
+  return pdf;
+}
+
+}  // namespace
+
+TEST_P(DesignedReport, PrintsTheNotesOnly) {
+  const Paper& paper = papers[GetParam()];
+  SystemPaper system(paper.locale);
+  ASSERT_TRUE(system.ok()) << "no locale " << paper.locale;
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "print-designed-" + paper.name;
+  fs::path typed, untyped;
+  int iconType = -1;
+  unsigned long noteType = 0;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveNotes(3);
+    SaveIndividuals(5);
+    noteType = KLVRecDef::getDefTypeIfSet("Note");
+    DesignNotesReport(w, "Garden Notes", picture + "-designer.png");
+    iconType = ReportIconType("Garden Notes");
+    typed = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed.pdf");
+    // An icon that names no item type prints the report's own type all the same.
+    ASSERT_EQ(ReportIconType("Garden Notes", 0), 0);
+    untyped = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-untyped.pdf");
+  });
+  ASSERT_TRUE(r.started);
+  ASSERT_NE(noteType, 0ul);
+  EXPECT_EQ(iconType, static_cast<int>(noteType));
+  for (const fs::path& pdf : {typed, untyped}) {
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    // The body's text once for each of the 3 notes, on one page.
+    EXPECT_EQ(PdfPages(pdf), 1) << pdf;
+    EXPECT_EQ(PdfPageWords(pdf, 1).count("Name:"), 3u) << pdf;
+    EXPECT_NEAR(PdfPageWidth(pdf), paper.widthPt, 1.5) << pdf;
+  }
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + typed.string() + "' '" + picture + "-pdf'");
+}
+INSTANTIATE_TEST_SUITE_P(Papers, DesignedReport, ::testing::Range(0, static_cast<int>(std::size(papers))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(papers[info.param].name); });
