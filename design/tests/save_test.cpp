@@ -138,7 +138,9 @@ TEST_F(DesignTest, CopyAsksWhetherTheDefinitionIsShared) {
     ASSERT_NE(copy->defItem, nullptr);
     EXPECT_EQ(copy->recDefNum.value, c.sameDefinition ? static_cast<int32_t>(type) : 0);
     EXPECT_EQ(copy->defItem->recNum, c.sameDefinition ? type : 0ul);
-    if (!c.sameDefinition) EXPECT_EQ(copy->defItem->defaultView.value, 0);
+    if (!c.sameDefinition) {
+      EXPECT_EQ(copy->defItem->defaultView.value, 0);
+    }
     ASSERT_EQ(copy->controls.numItems, 1);
     auto* control = static_cast<AControlDefSubItem*>(copy->controls.item(1));
     EXPECT_EQ(control->fieldName.std(), "Name");

@@ -184,7 +184,9 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ExportDefinitions(c.file, c.recNum, 1), RC_FAILED);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-    if (c.fileWritten) EXPECT_EQ(Lines(Slurp(c.file)), (std::vector<std::string>{header.std(), "", ""}));
+    if (c.fileWritten) {
+      EXPECT_EQ(Lines(Slurp(c.file)), (std::vector<std::string>{header.std(), "", ""}));
+    }
   }
 }
 
