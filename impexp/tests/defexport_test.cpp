@@ -32,13 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The first line that begins with the text, or "".
-std::string LineStarting(const std::vector<std::string>& lines, const std::string& start) {
-  for (const std::string& l : lines)
-    if (l.rfind(start, 0) == 0) return l;
-  return "";
-}
-
 const KLVString header = "/* REXX file containing Quorvale definitions */";
 
 class DefinitionExport : public ScriptRun {

@@ -33,7 +33,7 @@ const char* const kLibraries[] = {"KLVOOR01", "KLVOOX01", "KLVOOD01", "KLVOOT01"
 
 // Windows whose pictures are looked at, by dialog template or view name.
 const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Individual", "Name Information", "Contacts Contents",
-                                         "Print Envelope"};
+                                         "Print Envelope", "Issue", "Hour"};
 
 struct Survey {
   unsigned long windows = 0, measured = 0, cut = 0;
