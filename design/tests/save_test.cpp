@@ -46,7 +46,7 @@ TEST_F(DesignTest, SaveRecordOnANewViewOpensSaveViewWithEveryBoxChecked) {
   EXPECT_EQ(record()->recDefNum.value, static_cast<int32_t>(record()->defItem->recNum));
   auto stored = reread(record()->recNum);
   ASSERT_EQ(stored->controls.numItems, 1);
-  EXPECT_EQ(Of(static_cast<AControlDefSubItem*>(stored->controls.item(1))), (Geometry{0, 40 - view()->viewFrameRect.bottom(), 120, 24}));
+  EXPECT_EQ(Of(static_cast<AControlDefSubItem*>(stored->controls.item(1))), (Geometry{0, static_cast<int>(40 - view()->viewFrameRect.bottom()), 120, 24}));
 
   // A stored view saves at once, and its dialog opens none of the boxes.
   ITesting::clearShownModals();
