@@ -6,6 +6,7 @@ KLV_PACKAGES=(
   libregina3-dev regina-rexx
   libsqlite3-dev
   fonts-liberation poppler-utils locales
+  xvfb xauth
 )
 
 klv_ensure_packages() {

@@ -46,7 +46,7 @@ TEST_F(DesignTest, SaveRecordOnANewViewOpensSaveViewWithEveryBoxChecked) {
   EXPECT_EQ(record()->recDefNum.value, static_cast<int32_t>(record()->defItem->recNum));
   auto stored = reread(record()->recNum);
   ASSERT_EQ(stored->controls.numItems, 1);
-  EXPECT_EQ(Of(static_cast<AControlDefSubItem*>(stored->controls.item(1))), (Geometry{0, 40 - view()->viewFrameRect.bottom(), 120, 24}));
+  EXPECT_EQ(Of(static_cast<AControlDefSubItem*>(stored->controls.item(1))), (Geometry{0, static_cast<int>(40 - view()->viewFrameRect.bottom()), 120, 24}));
 
   // A stored view saves at once, and its dialog opens none of the boxes.
   ITesting::clearShownModals();
@@ -138,7 +138,9 @@ TEST_F(DesignTest, CopyAsksWhetherTheDefinitionIsShared) {
     ASSERT_NE(copy->defItem, nullptr);
     EXPECT_EQ(copy->recDefNum.value, c.sameDefinition ? static_cast<int32_t>(type) : 0);
     EXPECT_EQ(copy->defItem->recNum, c.sameDefinition ? type : 0ul);
-    if (!c.sameDefinition) EXPECT_EQ(copy->defItem->defaultView.value, 0);
+    if (!c.sameDefinition) {
+      EXPECT_EQ(copy->defItem->defaultView.value, 0);
+    }
     ASSERT_EQ(copy->controls.numItems, 1);
     auto* control = static_cast<AControlDefSubItem*>(copy->controls.item(1));
     EXPECT_EQ(control->fieldName.std(), "Name");

@@ -365,7 +365,9 @@ TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
     auto texts = iconTexts();
     EXPECT_EQ(texts[44].back(), "Notes Event Details List");
     EXPECT_EQ(Added(before, texts), (Texts{{44, {"Notes Event Details List"}}}));
-    if (!c.viewAfterDef) EXPECT_TRUE(read<AIndexItem>(d + 1));   // the index stays
+    if (!c.viewAfterDef) {
+      EXPECT_TRUE(read<AIndexItem>(d + 1));   // the index stays
+    }
     EXPECT_EQ(CheckReferences(n + 1), std::vector<std::string>{});
   }
 }

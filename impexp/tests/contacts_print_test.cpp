@@ -135,7 +135,9 @@ TEST_F(ContactsPrint, TheListingLeavesOutWhatItsClearedBoxesName) {
   EXPECT_NE(full.find("Dr. Ann Lee, Jr."), std::string::npos) << full;
   EXPECT_NE(full.find("Individual Listing Report"), std::string::npos);
   for (const char* p : parts)
-    if (std::string(p) != "Phone -") EXPECT_NE(full.find(p), std::string::npos) << p << "\n" << full;
+    if (std::string(p) != "Phone -") {
+      EXPECT_NE(full.find(p), std::string::npos) << p << "\n" << full;
+    }
 
   std::string bare = text(all, "individual-listing-cleared.pdf");
   EXPECT_NE(bare.find("Dr. Ann Lee, Jr."), std::string::npos);

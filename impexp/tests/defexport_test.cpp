@@ -32,13 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The first line that begins with the text, or "".
-std::string LineStarting(const std::vector<std::string>& lines, const std::string& start) {
-  for (const std::string& l : lines)
-    if (l.rfind(start, 0) == 0) return l;
-  return "";
-}
-
 const KLVString header = "/* REXX file containing Quorvale definitions */";
 
 // The lines after a script's head: the header line, an empty line, the calls
@@ -215,7 +208,9 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ExportDefinitions(c.file, c.recNum, 1), RC_FAILED);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-    if (c.fileWritten) EXPECT_EQ(Body(Lines(Slurp(c.file))), std::vector<std::string>{""});
+    if (c.fileWritten) {
+      EXPECT_EQ(Body(Lines(Slurp(c.file))), std::vector<std::string>{""});
+    }
   }
 }
 

@@ -206,8 +206,9 @@ TEST_F(V110BareUpgrade, TheCalendarComesOnceAndTheListsNameTheViewsMade) {
   // opening record 0; only the two templates name none.
   for (unsigned long folder = designFolderNum; folder <= designPrintWindowsFolderNum; ++folder)
     for (const Icon& i : icons(folder))
-      if (i.fn[0] == designViewFunction || i.fn[0] == designReportFunction)
+      if (i.fn[0] == designViewFunction || i.fn[0] == designReportFunction) {
         EXPECT_TRUE(i.fn[3] != 0 || i.fn[4] != 0 || i.text == "New View" || i.text == "New Report") << i.text;
+      }
 
   const std::string once = WholeDump();
   const unsigned long n = count();

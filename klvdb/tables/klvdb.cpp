@@ -3,13 +3,16 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include "istring.h"
+#include "ithread.h"
 #include "klvcmdline.h"
 #include "klvprog.h"
 #include "klvdbstrings.h"
 #include "klvjournal.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
+#include "klvwaitpointer.h"
 
 namespace {
 
@@ -218,7 +221,14 @@ int KLVDbRec::use() {
   }
   const unsigned long offset = db->slotOffset(recNum);
   // An exclusive lock succeeds only while no other user holds the slot at all.
-  while (db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) != RC_OK) {
+  // Another user's hold keeps it waiting for seconds: the wait pointer shows
+  // meanwhile (on the main thread, whose windows it is over).
+  auto lockSlot = [&] {
+    std::optional<KLVWaitPointer> busy;
+    if (IThread::isMainThread()) busy.emplace(KLVGetProgram());
+    return db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+  };
+  while (lockSlot() != RC_OK) {
     int answer = KLVMsg::userMsg(kMsgRecordInUse, KLVStyle::questionCancel, mainWindow());
     if (answer == IMessageBox::yes) continue;
     if (answer == IMessageBox::no) {

@@ -239,7 +239,9 @@ TEST_F(Faults, AFullDiskLeavesEveryIndexRightOnceRoomIsBack) {
         rc = rec->save();
       } else {
         rc = saveNew(*t, 500 + k, k % 3, "new " + std::to_string(k));
-        if (rc != RC_OK) EXPECT_EQ(t->db->numRecs(), before) << "a failed save left a record";
+        if (rc != RC_OK) {
+          EXPECT_EQ(t->db->numRecs(), before) << "a failed save left a record";
+        }
       }
       if (rc != RC_OK) {
         EXPECT_EQ(rc, RC_WRITE_FAILED);

@@ -198,7 +198,9 @@ TEST_P(LockOrder, AWaitingSaveAndWalkersThatWaitForItAllFinish) {
         std::unique_ptr<KLVRec> rec(table_->prototype->newRec(DBCMD_RECNUM, kContested, nullptr,
                                                                DBFLAG_USE | DBFLAG_KEEP_POSITION, nullptr, 0));
         EXPECT_TRUE(rec && rec->isInUse());
-        if (rec) EXPECT_EQ(static_cast<VarRec*>(rec.get())->text().std(), text);
+        if (rec) {
+          EXPECT_EQ(static_cast<VarRec*>(rec.get())->text().std(), text);
+        }
       } else {
         OrderSearch byNumber(1);
         auto rec = table_->get(kContested);

@@ -148,7 +148,9 @@ TEST(UnlockedLookUp, BlocksReadFromTheFileAreKeptForTheNextLookUp) {
   EXPECT_EQ(users.find(1001, Table::slot(3)), RC_FOUND);
   const long reads = KLVFileTesting::readsSoFar();
   for (int32_t n = 1; n <= 40; ++n)
-    if (n != 3) EXPECT_EQ(users.find(uint32_t(n * 2), Table::slot(unsigned(n))), RC_FOUND);
+    if (n != 3) {
+      EXPECT_EQ(users.find(uint32_t(n * 2), Table::slot(unsigned(n))), RC_FOUND);
+    }
   EXPECT_EQ(users.find(1001, Table::slot(3)), RC_FOUND);
   EXPECT_EQ(KLVFileTesting::readsSoFar(), reads);
 }

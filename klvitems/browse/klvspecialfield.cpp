@@ -213,8 +213,8 @@ int KLVSpecialFieldHandler::controlChanged(KLVEntryField* field) {
     endTimeField->getValue(end);
     KLVTime* storedStart = rec ? SpecialTime(rec, startTimeFieldId) : nullptr;
     KLVTime* storedEnd = rec ? SpecialTime(rec, endTimeFieldId) : nullptr;
-    const unsigned short oldStart = storedStart ? storedStart->code : KLVTime::emptyCode;
-    const unsigned short oldEnd = storedEnd ? storedEnd->code : KLVTime::emptyCode;
+    const unsigned short oldStart = storedStart ? storedStart->code : static_cast<unsigned short>(KLVTime::emptyCode);
+    const unsigned short oldEnd = storedEnd ? storedEnd->code : static_cast<unsigned short>(KLVTime::emptyCode);
     if (rec && (start.code != oldStart || end.code != oldEnd)) {
       KLVDuration duration(0L);
       duration.setFromStartTimeAndEndTime(start, end);

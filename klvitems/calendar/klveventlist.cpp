@@ -69,7 +69,7 @@ void forEachEvent(Take take) {
 
 void addRow(KLVEventGroup& group, KLVItem* event) {
   auto* date = static_cast<KLVDate*>(event->fieldData(EVENT_DATE_FIELD));
-  group.rows.push_back({event->recNum, event->dataString(nullptr, 0), date ? date->code : KLVDate::emptyCode});
+  group.rows.push_back({event->recNum, event->dataString(nullptr, 0), date ? date->code : static_cast<unsigned short>(KLVDate::emptyCode)});
 }
 
 void startGroups(KLVEventGroups& groups, const char* first, const char* second) {

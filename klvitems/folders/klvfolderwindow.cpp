@@ -355,6 +355,28 @@ void AFolderWindow::setDefaultSizeAndPos() {
   KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
   if (user && folder->recNum) rect = GetUserFolderWindowRect(user, folder->recNum);
   if (rect.width() == 0 && rect.height() == 0) rect = IFrameWindow::nextShellRect();
+  // A window opens below and right of the window it is opened from, and never
+  // exactly over another folder window, so that both are seen.
+  constexpr long step = 24;
+  IWindow* from = dynamic_cast<AFolderWindow*>(IWindow::activeWindow());
+  if (!from && KLVGetProgram()) from = KLVGetProgram()->getMainWindow();
+  if (from && from != this && from->isValid() && from->isVisible()) {
+    const IRectangle there = from->rect();
+    const long dx = std::max(0L, there.left() + step - rect.left());
+    const long dy = std::max(0L, rect.top() - (there.top() - step));
+    if (dx || dy) rect = IRectangle(IPoint(rect.left() + dx, rect.bottom() - dy), rect.size());
+  }
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (AFolderWindow* other : OpenFolderWindows()) {
+      if (other == this || !other->isValid() || !other->isVisible()) continue;
+      const IRectangle there = other->rect();
+      if (there.left() == rect.left() && there.top() == rect.top()) {
+        rect = IRectangle(IPoint(rect.left() + step, rect.bottom() - step), rect.size());
+        moved = true;
+      }
+    }
+  }
   SetAndVerifyWindowSizeAndPos(this, rect, 1, 1, 0);
 }
 

@@ -93,11 +93,15 @@ TEST_F(ChoiceLists, FixedListsCarryTheirNumbers) {
     ASSERT_EQ(got.size(), c.count);
     EXPECT_EQ(got.front(), c.first);
     EXPECT_EQ(got.back(), c.last);
-    if (c.isSorted) EXPECT_TRUE(sorted(texts()));
+    if (c.isSorted) {
+      EXPECT_TRUE(sorted(texts()));
+    }
     std::set<unsigned long> numbers;
     for (auto& [text, n] : got) {
       EXPECT_TRUE(numbers.insert(n).second) << text << " twice";
-      if (n != 0) EXPECT_NE(c.identifier(n).std(), std::to_string(n)) << text << " names no number";
+      if (n != 0) {
+        EXPECT_NE(c.identifier(n).std(), std::to_string(n)) << text << " names no number";
+      }
     }
   }
 }

@@ -62,8 +62,8 @@ TEST_F(FindWindowTest, TheTwoModesOpenWithTheirTitlesIdsAndBits) {
   };
   const Case cases[] = {
       {false, 0, "Find Items", FIND_WINDOW_OPTIONS},
-      {true, 0, "Find Items", FIND_WINDOW_OPTIONS | KLVBROWSE_NO_ADVANCED},
-      {true, 1, "Set Advanced Search", ADVANCED_SEARCH_OPTIONS | KLVBROWSE_NO_ADVANCED},
+      {true, 0, "Find Items", unsigned(FIND_WINDOW_OPTIONS) | KLVBROWSE_NO_ADVANCED},
+      {true, 1, "Set Advanced Search", unsigned(ADVANCED_SEARCH_OPTIONS) | KLVBROWSE_NO_ADVANCED},
   };
   for (const Case& k : cases) {
     KLVRec* rec = k.storedSearch ? static_cast<KLVRec*>(newSearch("S")) : newItem(book);

@@ -312,7 +312,9 @@ TEST(Links, LinkedRecordsWalkedByType) {
     for (const Step& s : steps) {
       KLVItem* found = rec->linkList.getLinkedItem(s.cmd, &link, s.type);
       EXPECT_EQ(found ? found->recNum : 0, s.expected);
-      if (found) EXPECT_EQ(static_cast<unsigned long>(link->linkedRecNum.value), s.expected);
+      if (found) {
+        EXPECT_EQ(static_cast<unsigned long>(link->linkedRecNum.value), s.expected);
+      }
       else EXPECT_EQ(link, nullptr);
       delete found;
     }

@@ -83,7 +83,9 @@ protected:
       *static_cast<KLVString*>(sub->fieldData(1)) = street;
       EXPECT_EQ(sub->save(), RC_OK);
     }
-    if (linkTo) EXPECT_EQ(rec->addLink(linkTo, 0, "knows", 1), RC_OK);
+    if (linkTo) {
+      EXPECT_EQ(rec->addLink(linkTo, 0, "knows", 1), RC_OK);
+    }
     EXPECT_EQ(rec->save(), RC_OK);
     const unsigned long n = rec->recNum;
     delete rec;

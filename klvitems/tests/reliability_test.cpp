@@ -75,7 +75,9 @@ TEST(QuickListFaults, AListThatCouldNotBeWrittenIsRebuiltWhenOpened) {
       KLVFileTesting::failWritesAfter(room);
       rc = notes.save(dir, "note 5");
       KLVFileTesting::failWritesAfter(-1);
-      if (rc != RC_OK) ASSERT_EQ(dir.db->numRecs(), before);
+      if (rc != RC_OK) {
+        ASSERT_EQ(dir.db->numRecs(), before);
+      }
     }
     ASSERT_EQ(rc, RC_OK);
     EXPECT_EQ(ReadFile(dir.path + "/NOTES.dbi"), "") << "the list is emptied, not left half-written";

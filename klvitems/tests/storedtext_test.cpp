@@ -89,7 +89,9 @@ protected:
       rec->setField(fBody, body);
       rec->setField(fCount, count);
       ASSERT_EQ(rec->save(), RC_OK);
-      if (n.deleted) ASSERT_EQ(rec->deleteAndSave(), RC_OK);
+      if (n.deleted) {
+        ASSERT_EQ(rec->deleteAndSave(), RC_OK);
+      }
       delete rec;
     }
   }
@@ -173,10 +175,14 @@ TEST_F(StoredTextWalk, FindsWhatTheDecodedTestFinds) {
     const unsigned long walked = c.ofType ? note : GENERAL_ITEM_TYPE;
     const std::vector<unsigned long> found = walk(fast, walked);
     EXPECT_EQ(found, walk(decoded, walked));
-    if (c.ofType) EXPECT_EQ(titles(found), c.expected);
+    if (c.ofType) {
+      EXPECT_EQ(titles(found), c.expected);
+    }
     else EXPECT_FALSE(found.empty());
     EXPECT_EQ(fast.reads, decoded.reads);
-    if (c.fewerDecoded) EXPECT_LT(fast.decoded, decoded.decoded);
+    if (c.fewerDecoded) {
+      EXPECT_LT(fast.decoded, decoded.decoded);
+    }
     else EXPECT_EQ(fast.decoded, decoded.decoded);
     // Backwards the same records, the other way round.
     std::vector<unsigned long> back = walk(fast, walked, true);

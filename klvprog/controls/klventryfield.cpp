@@ -3,6 +3,7 @@
 // stepping values with the arrow keys.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include "iframe.h"
 #include "iwindowext.h"
 #include "controls.h"
@@ -45,6 +46,43 @@ bool selectsOnFocus(unsigned int type) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The widest texts a field of a fixed-form type shows in the program's
+// formats: every month (names differ in width), the hours of both halves of
+// the day, large amounts, numbers and durations with their signs.
+std::vector<IString> widestValues(unsigned int type) {
+  std::vector<IString> texts;
+  char buffer[textBufferSize];
+  switch (type) {
+    case FIELD_TYPE_DATE:
+      for (int month = 1; month <= 12; ++month) {
+        KLVDate::formatDayMonthYear(buffer, 28, month, 2028, KLVDate::defaultFormat(), KLVDate::defaultYearFormat());
+        texts.emplace_back(buffer);
+      }
+      break;
+    case FIELD_TYPE_TIME:
+      for (int hour : {0, 10, 12, 20, 23}) texts.push_back(KLVTime(10 + hour * 60 + 58).asString());
+      break;
+    case FIELD_TYPE_MONEY:
+      for (double amount : {-88888.88, 888888.88}) {
+        FormatMoney(0, FORMAT_TO_DIGITS, nullptr, &amount, buffer, 12);
+        texts.emplace_back(buffer);
+      }
+      break;
+    case FIELD_TYPE_NUMBER:
+      texts.push_back(KLVNumber(-88888.88).asKLVString(KLVNumber::plain, 0));
+      break;
+    case FIELD_TYPE_DURATION: {
+      KLVString text;
+      KLVDuration::makeFormattedString(text, -(999 * 60 + 58), KLVDuration::defaultFormat());
+      texts.push_back(text);
+      break;
+    }
+    default:
+      break;
+  }
+  return texts;
+}
 }  // namespace
 
 KLVEntryField::KLVEntryField(unsigned long id, IWindow* parent, unsigned long labelId, unsigned int fieldType, int tag,
@@ -72,6 +110,8 @@ void KLVEntryField::setUp(unsigned long labelId, int limit) {
   IKeyboardHandler::handleEventsFor(this);
   setAutoDeleteObject(true);
   makeLabel(labelId, parent());
+  const std::vector<IString> widest = widestValues(fieldType);
+  if (!widest.empty()) fitValuesLike(widest);
   if (limit > 0) {
     setLimit(static_cast<unsigned long>(limit));
     return;

@@ -140,7 +140,7 @@ struct StoredFieldCase {
   int field;
   size_t cutAt;   // the bytes (without the flag byte) end there; 0: all of them
   bool found;
-  unsigned long at, size;
+  unsigned long at = 0, size = 0;
 };
 
 class StoredFields : public RecordTest, public ::testing::WithParamInterface<StoredFieldCase> {};

@@ -564,7 +564,9 @@ TEST_F(SettingsDialogTest, CancelWithChangesAsks) {
     EXPECT_EQ(shown[0].text.std(),
               "This record has been changed.  Do you want to save it?  If you select No your changes will be lost.");
     EXPECT_EQ(stillOpen, c.result == 0) << c.answer;
-    if (c.result) EXPECT_EQ(lastResult(), c.result) << c.answer;
+    if (c.result) {
+      EXPECT_EQ(lastResult(), c.result) << c.answer;
+    }
     EXPECT_EQ(prefs.title, KLVString(c.title)) << c.answer;
     EXPECT_EQ(std::filesystem::exists(path("dialog.dat")), c.answer == IMessageBox::yes) << c.answer;
   }

@@ -215,7 +215,14 @@ int KLVRecBrowse::closeCommand(int command) {
     dismiss(2);
     return 1;
   }
-  if (curRec && curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  if (isReadOnly(curRec)) {
+    // A read-only record is never saved: closing a changed one says so once
+    // and closes, so that the window can always be left.
+    const bool changed = (curRec->ramFlags & RECFLAG_CHANGED) || curRec->hasRecChanged(this) == 1;
+    if (changed && command != KLVCMD_ABORT) KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
+  } else if (curRec && curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) {
+    return 1;
+  }
   if (curRec) curRec->endBrowsing();
   if (curRec) curRec->finishControls();
   dismiss(2);

@@ -3,6 +3,7 @@
 // its empty fields, shows each text of its controls whole in the font the
 // control draws with. The run prints what it opened and what it found cut.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -32,7 +33,7 @@ const char* const kLibraries[] = {"KLVOOR01", "KLVOOX01", "KLVOOD01", "KLVOOT01"
 
 // Windows whose pictures are looked at, by dialog template or view name.
 const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Individual", "Name Information", "Contacts Contents",
-                                         "Print Envelope"};
+                                         "Print Envelope", "Issue", "Hour"};
 
 struct Survey {
   unsigned long windows = 0, measured = 0, cut = 0;
@@ -52,8 +53,11 @@ struct Survey {
                   c.needed.width(), c.needed.height(), c.room.width(), c.room.height(),
                   c.coveredBy ? (", covered by " + std::to_string(static_cast<long>(c.coveredBy))).c_str() : "");
     if (!picture.empty()) {
-      std::filesystem::create_directories(PictureDir() + "textfit");
-      EXPECT_TRUE(ITesting::writePicture(window, (PictureDir() + "textfit/" + picture + ".png").c_str()));
+      // The pictures of each platform apart (offscreen, or xcb on an X display).
+      const char* platform = std::getenv("QT_QPA_PLATFORM");
+      const std::string folder = PictureDir() + (platform && std::string(platform) == "xcb" ? "textfit-xcb/" : "textfit/");
+      std::filesystem::create_directories(folder);
+      EXPECT_TRUE(ITesting::writePicture(window, (folder + picture + ".png").c_str()));
     }
   }
 };

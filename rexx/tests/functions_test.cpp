@@ -17,7 +17,9 @@ TEST(RexxConventions, NumberTexts) {
                {" 1", false, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(RexxCall::isNumberText(c.text), c.accepted) << c.text;
-    if (c.accepted) EXPECT_EQ(RexxCall::numberValue(c.text), c.value) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(RexxCall::numberValue(c.text), c.value) << c.text;
+    }
   }
   EXPECT_EQ(RexxCall::ordinal(2), "2nd");
   EXPECT_EQ(RexxCall::ordinal(12), "12th");

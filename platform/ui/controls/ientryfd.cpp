@@ -1,6 +1,10 @@
 #include "ientryfd.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include "iexcept.h"
 #include "iprivate.h"
 
@@ -8,6 +12,72 @@ using namespace IPrivate;
 
 namespace {
 QLineEdit* edit(const IWindow* w) { return w ? qobject_cast<QLineEdit*>(w->widget()) : nullptr; }
+
+constexpr const char* kFixedForm = "klvFixedForm";
+
+// The field's width that shows the text whole: what its contents lack beside
+// the text (frame, margins, the cursor after the last character).
+int widthShowing(const QLineEdit* e, const QString& text) {
+  const int room = fixedFormRoom(e);
+  const int need = e->fontMetrics().horizontalAdvance(text) + 1;
+  return e->width() + std::max(0, need - room);
+}
+
+void fitFixedForm(QLineEdit* e) {
+  int width = 0;
+  for (const QString& text : e->property(kFixedForm).toStringList()) width = std::max(width, widthShowing(e, text));
+  e->setMinimumWidth(std::max(e->minimumWidth(), width));
+  if (e->width() < width) e->resize(width, e->height());
+}
+
+// Fits the field again when its font changes.
+class FixedFormFitter : public QObject {
+public:
+  explicit FixedFormFitter(QLineEdit* e) : QObject(e) { e->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      if (auto* e = qobject_cast<QLineEdit*>(watched)) {
+        e->setMinimumWidth(0);
+        fitFixedForm(e);
+      }
+    return false;
+  }
+};
+}  // namespace
+
+namespace IPrivate {
+int fixedFormRoom(const QLineEdit* e) {
+  QStyleOptionFrame opt;
+  opt.initFrom(e);
+  opt.rect = e->rect();
+  opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+  const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+  constexpr int sideMargin = 2;   // the line edit keeps this much beside its text
+  return r.width() - 2 * sideMargin;
+}
+
+QString widestFixedForm(const QLineEdit* e) {
+  QString widest;
+  int most = -1;
+  for (const QString& text : e->property(kFixedForm).toStringList())
+    if (int w = e->fontMetrics().horizontalAdvance(text); w > most) {
+      most = w;
+      widest = text;
+    }
+  return widest;
+}
+}  // namespace IPrivate
+
+IEntryField& IEntryField::fitValuesLike(const std::vector<IString>& widest) {
+  QLineEdit* e = edit(this);
+  if (!e) return *this;
+  QStringList texts;
+  for (const IString& t : widest) texts << QString::fromUtf8(t.c_str());
+  if (!e->property(kFixedForm).isValid()) new FixedFormFitter(e);
+  e->setProperty(kFixedForm, texts);
+  e->setMinimumWidth(0);
+  fitFixedForm(e);
+  return *this;
 }
 
 IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style) {

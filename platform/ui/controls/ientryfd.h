@@ -1,6 +1,7 @@
 // IEntryField: a single-line entry field, made new or wrapping the entry field
 // of a dialog template by id. Positions in its text count characters from 0.
 #pragma once
+#include <vector>
 #include "icontrol.h"
 
 // A range of positions [lower, upper).
@@ -34,6 +35,10 @@ public:
   IEntryField& setAlignment(Alignment a);
   Alignment alignment() const;
   bool isReadOnly() const;
+  // The field is made for values of one fixed form (a date, a time, an
+  // amount): it is at least wide enough, in its font, for the widest of these
+  // texts, now and when its font changes, growing to the right.
+  IEntryField& fitValuesLike(const std::vector<IString>& widest);
 
   IEntryField& selectRange(const IRange& range);   // clipped to the text
   IRange selectedRange() const;                     // empty at the cursor when nothing is selected

@@ -41,17 +41,28 @@ QWidget* keyTarget(IWindow& w) {
   return f ? f : widget;
 }
 
-void sendKey(IWindow& w, int qtKey, const QString& text, unsigned long modifiers) {
-  QWidget* target = keyTarget(w);
+// To the window's focus window, or (without one) to the focus window of the
+// active window, where the window system sends the keyboard.
+void sendKey(IWindow* w, int qtKey, const QString& text, unsigned long modifiers) {
+  auto where = [w] {
+    if (w) return keyTarget(*w);
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  };
+  QWidget* target = where();
   if (!target) return;
   Qt::KeyboardModifiers m;
   if (modifiers & IKeyboardEvent::shiftFlag) m |= Qt::ShiftModifier;
   if (modifiers & IKeyboardEvent::ctrlFlag) m |= Qt::ControlModifier;
   if (modifiers & IKeyboardEvent::altFlag) m |= Qt::AltModifier;
+  // As a key press arrives from the window system: the focus window may claim
+  // the key before shortcuts are looked at, then it gets the press.
+  QKeyEvent override(QEvent::ShortcutOverride, qtKey, m, text);
+  override.ignore();
+  QApplication::sendEvent(target, &override);
   QKeyEvent press(QEvent::KeyPress, qtKey, m, text);
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, qtKey, m, text);
-  if (QWidget* t2 = keyTarget(w)) QApplication::sendEvent(t2, &release);
+  if (QWidget* t2 = where()) QApplication::sendEvent(t2, &release);
 }
 }  // namespace
 
@@ -116,7 +127,8 @@ void chooseSystemClose(IFrameWindow& frame) {
   if (frame.widget()) frame.widget()->close();
 }
 
-void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+namespace {
+void pressVirtualKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
   using K = IKeyboardEvent;
   int q = 0;
   QString text;
@@ -143,6 +155,15 @@ void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long mod
   }
   if (q) sendKey(window, q, text, modifiers);
 }
+}  // namespace
+
+void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+  pressVirtualKey(&window, key, modifiers);
+}
+
+void pressKeyWhereFocused(IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+  pressVirtualKey(nullptr, key, modifiers);
+}
 
 void pressCharacter(IWindow& window, char c, unsigned long modifiers) {
   int q = c;
@@ -152,7 +173,7 @@ void pressCharacter(IWindow& window, char c, unsigned long modifiers) {
   if ((modifiers & IKeyboardEvent::ctrlFlag) && c >= 'a' && c <= 'z') text = QString(QChar(c - 'a' + 1));
   if ((modifiers & IKeyboardEvent::ctrlFlag) && c >= 'A' && c <= 'Z') text = QString(QChar(c - 'A' + 1));
   if (c >= 'A' && c <= 'Z') modifiers |= IKeyboardEvent::shiftFlag;
-  sendKey(window, q, text, modifiers);
+  sendKey(&window, q, text, modifiers);
 }
 
 void click(IWindow& window, const IPoint& point, bool doubleClick) {

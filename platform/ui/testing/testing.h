@@ -61,6 +61,9 @@ void chooseSystemClose(IFrameWindow& frame);
 // Key presses to the window's focus window (or the window itself).
 void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
 void pressCharacter(IWindow& window, char c, unsigned long modifiers = 0);
+// A key press where the window system sends it: to the focus window of the
+// active window.
+void pressKeyWhereFocused(IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
 // A press (or double click) of mouse button 1 at a point of the window, in its
 // lower-left coordinates.
 void click(IWindow& window, const IPoint& point, bool doubleClick = false);
@@ -96,8 +99,9 @@ bool writePicture(IWindow& window, const IString& path);
 bool writeMenuPicture(IWindow& frame, unsigned long submenuId, const IString& path);
 
 // A text-bearing control whose text, in the font it draws with, does not fit
-// the room the control gives it (an entry field's width is not measured: its
-// text scrolls), or that a field, list or button above it partly covers.
+// the room the control gives it (the width of a free-text entry field is not
+// measured: its text scrolls; that of a field made for values of a fixed form
+// is), or that a field, list or button above it partly covers.
 struct CutText {
   IString kind;         // STATIC, BUTTON, CHECKBOX, RADIOBUTTON, GROUPBOX, ENTRYFIELD, COMBOBOX
   IString text;
@@ -105,7 +109,8 @@ struct CutText {
   ISize needed, room;
   unsigned long coveredBy = 0;   // a control above it that hides part of the text (-1: one without an id)
 };
-// Puts the sample text into every empty, visible, editable one-line field of the window.
+// Puts the sample text into every empty, visible, editable one-line field of
+// the window (the widest of its values into a field made for a fixed form).
 void fillEmptyFields(IWindow& window, const IString& sample);
 // The visible controls of the window that cut their text; measured: how many
 // text-bearing controls were measured.

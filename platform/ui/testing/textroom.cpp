@@ -157,7 +157,13 @@ bool measure(QWidget* w, Measure& m) {
     QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
     m.room = r.size();
     m.needed = QSize(0, fm.height());
-    m.measureWidth = false;   // a field's text scrolls sideways
+    // A free text scrolls sideways; a value of a fixed form (a date, an
+    // amount) is shown whole, with the cursor after it.
+    m.measureWidth = !IPrivate::widestFixedForm(e).isEmpty();
+    if (m.measureWidth) {
+      m.room.setWidth(IPrivate::fixedFormRoom(e));
+      m.needed.setWidth(fm.horizontalAdvance(e->text()) + 1);
+    }
     return true;
   }
   if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -184,10 +190,13 @@ void fillEmptyFields(IWindow& window, const IString& sample) {
   QWidget* top = window.widget();
   if (!top) return;
   QString text = QString::fromUtf8(sample.c_str());
+  // A field made for values of a fixed form gets the widest of them.
   for (QLineEdit* e : top->findChildren<QLineEdit*>())
     if (e->isVisibleTo(top) && !e->isReadOnly() && e->isEnabled() && e->text().isEmpty() &&
-        e->echoMode() == QLineEdit::Normal)
-      e->setText(text);
+        e->echoMode() == QLineEdit::Normal) {
+      const QString widest = IPrivate::widestFixedForm(e);
+      e->setText(widest.isEmpty() ? text : widest);
+    }
 }
 
 std::vector<CutText> cutTexts(IWindow& window, unsigned long* measured) {

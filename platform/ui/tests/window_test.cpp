@@ -310,6 +310,48 @@ TEST(Accelerators, AKeyOfTheFramesTableBecomesACommandBeforeTheFocusWindowSeesIt
   EXPECT_EQ(dlg.windowWithId(702)->text(), IString("abc"));
 }
 
+// The keys a text field edits with stay the field's; the frame's other keys,
+// and all of them where no text field has the focus, are commands.
+TEST(Accelerators, ATextFieldKeepsItsEditingKeys) {
+  using A = IAcceleratorTable;
+  using K = IKeyboardEvent;
+  const unsigned short ctrlChar = A::character | A::control, ctrlKey = A::virtualKey | A::control;
+  IAcceleratorTable t({{ctrlChar, 'x', 1210}, {ctrlChar, 'v', 5553}, {ctrlChar, 'a', 1227}, {ctrlChar, 'c', 1309},
+                       {ctrlChar, 'z', 1400}, {ctrlChar, 's', 1258}, {ctrlChar, 'y', 1309}, {ctrlChar, 'q', 2},
+                       {ctrlKey, K::home, 1228}, {ctrlKey, K::end, 1231}, {ctrlKey, K::pageDown, 1229}});
+  IFrameWindow dlg(IResourceId(700, lib()));
+  dlg.setAcceleratorTable(&t);
+  CommandLog log;
+  log.handled = {1210, 5553, 1227, 1309, 1400, 1258, 2, 1228, 1231, 1229};
+  log.handleEventsFor(&dlg);
+  dlg.show();
+  struct Case {
+    char ch;
+    K::VirtualKey vk;
+    bool inField;   // a command also while the entry field has the focus
+  } cases[] = {{'x', K::noKey, false}, {'v', K::noKey, false}, {'a', K::noKey, false}, {'c', K::noKey, false},
+               {'z', K::noKey, false}, {0, K::home, false},    {0, K::end, false},     {'s', K::noKey, true},
+               {'y', K::noKey, true},  {'q', K::noKey, true},  {0, K::pageDown, true}};
+  for (unsigned long focus : {702ul, 2ul}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("focus ") + std::to_string(focus) + " key " + (c.ch ? std::string(1, c.ch) : std::to_string(c.vk)));
+      dlg.windowWithId(702)->setText("abc");
+      dlg.windowWithId(focus)->setFocus();
+      log.commands.clear();
+      if (c.ch) ITesting::pressCharacter(dlg, c.ch, K::ctrlFlag);
+      else ITesting::pressKey(dlg, c.vk, K::ctrlFlag);
+      EXPECT_EQ(log.commands.size(), focus == 2 || c.inField ? 1u : 0u);
+    }
+  }
+  // What the field did with them: Ctrl+A and Ctrl+X cut its whole text.
+  dlg.windowWithId(702)->setFocus();
+  ITesting::pressCharacter(dlg, 'a', K::ctrlFlag);
+  ITesting::pressCharacter(dlg, 'x', K::ctrlFlag);
+  EXPECT_EQ(dlg.windowWithId(702)->text(), IString(""));
+  ITesting::pressCharacter(dlg, 'v', K::ctrlFlag);
+  EXPECT_EQ(dlg.windowWithId(702)->text(), IString("abc"));
+}
+
 TEST(Menus, TheMenuBarComesFromItsResourceAndPostsCommandsToTheFrame) {
   IFrameWindow frame(1, nullptr, nullptr, IRectangle(0, 0, 300, 200));
   EXPECT_FALSE(frame.hasMenuBar());

@@ -188,7 +188,9 @@ void FrameWidget::keyPressEvent(QKeyEvent* e) {
         return;
       }
     }
-  } else if (k.virtualKey() == IKeyboardEvent::esc && frame->isDialog()) {
+  } else if (k.virtualKey() == IKeyboardEvent::esc && (frame->isDialog() || frame->isModal())) {
+    // Esc cancels a dialog, and a window that runs modally (an item window, a
+    // table of contents, a list of results) as its Quit would.
     postCommand(frame->handle(), 2, ICommandEvent::otherSource);
     return;
   } else if (k.isMnemonic()) {

@@ -1,9 +1,12 @@
 #include "ihelp.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include "iexcept.h"
 
 namespace {
@@ -35,6 +38,24 @@ std::vector<std::string> splitNames(const std::string& text) {
 bool isReadableFile(const std::string& path) {
   QFileInfo info(QString::fromStdString(path));
   return info.isFile() && info.isReadable();
+}
+
+// A help window that opens lies whole inside the screen's free area, beside
+// the active window where there is room.
+void placeOnScreen(QWidget* browser) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  QSize size = browser->size().boundedTo(free.size() * 9 / 10);
+  QPoint at = free.topLeft() + QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2);
+  if (QWidget* active = QApplication::activeWindow(); active && active != browser)
+    at = active->frameGeometry().topLeft() + QPoint(48, 48);
+  constexpr int edge = 8;   // the border the window manager adds, about
+  at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - size.width() - edge)));
+  constexpr int titleBar = 32;   // the frame the window manager adds above the client, about
+  at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height() - titleBar - edge)));
+  browser->resize(size);
+  browser->move(at);
 }
 
 }  // namespace
@@ -135,6 +156,7 @@ bool IHelpWindow::showPage(const IString& page) {
     // The library itself carries no .html extension: say what it holds.
     browser->setSource(url, QTextDocument::HtmlResource);
     shown_ = IString(url.toLocalFile().toUtf8().constData()) + (anchor.empty() ? "" : "#" + anchor).c_str();
+    if (!browser->isVisible()) placeOnScreen(browser);
     browser->show();
     browser->raise();
     browser->activateWindow();

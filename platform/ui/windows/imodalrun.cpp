@@ -1,5 +1,6 @@
 // Modal runs that disable their owner only: windows the modal window opens,
 // and windows it does not own, keep taking input.
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +53,34 @@ bool isBlocked(QWidget* w) {
   return false;
 }
 
+// The window that keeps a blocked window from taking input: the newest modal
+// window its owner runs (or, for the toolkit's own modal boxes, the active
+// modal widget), followed up to the one that is not blocked itself.
+QWidget* blockerOf(QWidget* top) {
+  for (int depth = 0; top && depth < 32; ++depth) {
+    QWidget* next = nullptr;
+    for (auto it = blocks().rbegin(); it != blocks().rend(); ++it)
+      if (it->owner == top && it->modal) {
+        next = it->modal->window();
+        break;
+      }
+    if (!next && top->property(kToolkitBlocked).toBool()) next = QApplication::activeModalWidget();
+    if (!next || next == top) return top;
+    top = next;
+  }
+  return top;
+}
+
+// A click on a blocked window brings the window that blocks it to the front,
+// so that the program answers (as desktops do) instead of looking hung.
+void bringBlockerForward(QWidget* w) {
+  QWidget* blocker = blockerOf(w->window());
+  if (!blocker || blocker == w->window()) return;
+  if (blocker->isMinimized()) blocker->showNormal();
+  blocker->raise();
+  blocker->activateWindow();
+}
+
 }  // namespace
 
 namespace IPrivate {
@@ -88,7 +117,9 @@ bool inputBlocked(QObject* receiver, QEvent* e) {
       }
       return false;
     default:
-      return isUserInput(e->type()) && isBlocked(w);
+      if (!isUserInput(e->type()) || !isBlocked(w)) return false;
+      if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) bringBlockerForward(w);
+      return true;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <deque>
@@ -78,6 +80,13 @@ IMessageBox::Response showOnMainThread(const ITesting::ShownMessage& m) {
   unsigned long d = (m.style & IMessageBox::defButtonMask) >> 8;
   box.setDefaultButton(b.def[d < 3 ? d : 0]);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  // The box takes the keyboard as soon as it shows, so that Enter answers its
+  // default button without a click first.
+  QTimer::singleShot(0, &box, [&box] {
+    box.raise();
+    box.activateWindow();
+    if (QPushButton* def = box.defaultButton()) def->setFocus(Qt::ActiveWindowFocusReason);
+  });
   return responseOf(box.exec());
 }
 }

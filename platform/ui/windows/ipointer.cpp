@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QWidget>
+#include <atomic>
 #include "iapp.h"
 #include "iwindow.h"
 
 namespace {
-unsigned long shown = IPointer::arrow;   // main thread only
+// Set on the main thread; read from any (a thread may look while the main
+// thread is busy under the wait pointer).
+std::atomic<unsigned long> shown{IPointer::arrow};
 
 Qt::CursorShape shapeOf(unsigned long p) {
   switch (p) {
@@ -23,11 +26,7 @@ Qt::CursorShape shapeOf(unsigned long p) {
 }
 }
 
-unsigned long IPointer::current() {
-  unsigned long p = arrow;
-  IApplication::runOnMainThread([&p] { p = shown; });
-  return p;
-}
+unsigned long IPointer::current() { return shown.load(); }
 
 void IPointer::set(unsigned long p) {
   IApplication::runOnMainThread([p] {
@@ -41,6 +40,9 @@ void IPointer::set(unsigned long p) {
     if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(QCursor(shape));
     else QApplication::setOverrideCursor(QCursor(shape));
     shown = p;
+    // The wait pointer comes before work that keeps the main thread busy: the
+    // display gets it now, not when the message loop next runs.
+    if (p == wait) QGuiApplication::sync();
   });
 }
 

@@ -135,6 +135,10 @@ QFont programFont();
 // has it: the rectangle is the text area, grown to one line of the field's
 // font where it is lower. The margins the widget has beyond the rectangle.
 QMargins fieldMargins(const QWidget* field, int height);
+// An entry field made for values of one fixed form: the width its text area
+// shows, and the widest of the values it was made for (empty: none).
+int fixedFormRoom(const class QLineEdit* field);
+QString widestFixedForm(const class QLineEdit* field);
 // A push button that paints its face (icon) only; its text keeps the mnemonic.
 void showFaceOnly(class QPushButton* button);
 // The same for a graphic push button whose text is a lone mnemonic letter.

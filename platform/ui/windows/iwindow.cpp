@@ -512,12 +512,51 @@ QRect designedGeometry(const QWidget* w) {
                                                         : w->geometry();
 }
 
+namespace {
+// The keys a text control of a Linux desktop edits its text with: cut, copy,
+// paste (also Shift+Del, Ctrl+Ins, Shift+Ins), select all, undo, redo, start
+// and end of the text. Users press them without looking, so they are the
+// control's, never an accelerator's. (Ctrl+Y, redo on other desktops, stays
+// the program's.)
+bool isTextEditingKey(const QWidget* w, const QKeyEvent* e) {
+  auto* combo = qobject_cast<const QComboBox*>(w);
+  if (!qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QTextEdit*>(w) &&
+      !qobject_cast<const QPlainTextEdit*>(w) && !(combo && combo->isEditable()))
+    return false;
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool ctrl = mods == Qt::ControlModifier, shift = mods == Qt::ShiftModifier;
+  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  switch (e->key()) {
+    case Qt::Key_X: case Qt::Key_C: case Qt::Key_V: case Qt::Key_A: return ctrl;
+    case Qt::Key_Z: return ctrl || ctrlShift;
+    case Qt::Key_Home: case Qt::Key_End: return ctrl || ctrlShift;
+    case Qt::Key_Delete: return shift;
+    case Qt::Key_Insert: return ctrl || shift;
+    default: return false;
+  }
+}
+}  // namespace
+
 // Key presses before the window with the focus sees them: the accelerator
-// table of the nearest window that has one, then Tab and Back-tab for the
-// handlers of the focus window and its ancestors.
+// table of the nearest window that has one (unless a text control takes the
+// key to edit its text), then Tab and Back-tab for the handlers of the focus
+// window and its ancestors.
 bool preprocessKey(QObject* receiver, QKeyEvent* e) {
   QWidget* w = qobject_cast<QWidget*>(receiver);
   if (!w || e->type() != QEvent::KeyPress) return false;
+  if (isTextEditingKey(w, e)) {
+    // A one-line field has no keys of its own for the start and end of its
+    // text with Ctrl: they are Home and End there.
+    auto* line = qobject_cast<QLineEdit*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) line = combo->lineEdit();
+    if (line && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+      const bool mark = (e->modifiers() & Qt::ShiftModifier) != 0;
+      if (e->key() == Qt::Key_Home) line->home(mark);
+      else line->end(mark);
+      return true;
+    }
+    return false;
+  }
   for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
     WindowRecord* r = recordOf(p);
     if (!r || !r->accel) continue;
@@ -878,9 +917,16 @@ IWindow* IWindow::nextDialogItem(DialogItem kind, const IWindow* dialog) const {
   if (kind == nextTabItem || kind == previousTabItem) {
     int step = kind == nextTabItem ? 1 : -1;
     long start = i < 0 ? (step > 0 ? -1 : n) : i;
+    // A part of a compound control (the entry field of a combination box)
+    // whose focus lands on the control itself is no step: Tab would stay.
+    auto landsOn = [](QWidget* w) {
+      for (int depth = 0; w && w->focusProxy() && depth < 8; ++depth) w = w->focusProxy();
+      return w;
+    };
+    QWidget* here = landsOn(widget_);
     for (long k = 1; k <= n; ++k) {
       long j = ((start + step * k) % n + n) % n;
-      if (isTabItem(chain[j])) return windowFor(chain[j]);
+      if (isTabItem(chain[j]) && (chain[j] == widget_ || landsOn(chain[j]) != here)) return windowFor(chain[j]);
     }
     return nullptr;
   }
