@@ -131,7 +131,6 @@ KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
 
 int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
-  KLVDbRec* proto = rec && rec->recDef ? dynamic_cast<KLVDbRec*>(rec->recDef->prototypeRec) : nullptr;
   KLVItemDef* target = RunItemDb(g, 1);
   if (!target) {
     // Never into the item database in place of the one the script named.
@@ -142,14 +141,12 @@ int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   }
   if (!dbRec) return rec ? rec->save() : RC_FAILED;
   // A record read from an input database goes to the output one all the same.
-  if (dbRec->db == target->db && (!proto || proto->db == target->db)) return rec->save();
+  // The save writes into the record's own table, and reaches the stored copy
+  // and the linked records there: the shared definition is never pointed at it.
   KLVDb* oldDb = dbRec->db;
-  KLVDb* oldProtoDb = proto ? proto->db : nullptr;
   dbRec->db = target->db;
-  if (proto) proto->db = target->db;
   int rc = rec->save();
   dbRec->db = oldDb;
-  if (proto) proto->db = oldProtoDb;
   return rc;
 }
 

@@ -481,7 +481,11 @@ private:
       return nullptr;
     }
     if (made == reuse) made->ramFlags = 0;
-    return static_cast<KLVVDbRec*>(made);
+    // A record belongs to the table it was read from, whatever table its
+    // type's definition names: a save goes back there.
+    auto* record = static_cast<KLVVDbRec*>(made);
+    record->db = db;
+    return record;
   }
   static Read dropMade(KLVVDbRec* made, KLVRec* reuse) {
     if (made != reuse) delete made;

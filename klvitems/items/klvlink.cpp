@@ -1,5 +1,6 @@
 // Links between records: the link list's operations and the back-link save that
 // keeps every link mirrored in the record it names.
+#include <memory>
 #include <string>
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
@@ -45,13 +46,28 @@ KLVItem* loadLinked(KLVItemDef* general, unsigned long number, int use) {
   return general ? general->getItem(number, nullptr, use, 1) : nullptr;
 }
 
-// The other record of a link: the one an open item window shows, else loaded
-// here and taken into use, so that it can be saved (loadedHere set).
-KLVItem* findOther(KLVItemDef* general, unsigned long number, bool& loadedHere) {
+// The other record of a link, in the table the item was saved into: the one an
+// open item window shows, else loaded here and taken into use, so that it can
+// be saved (loadedHere set). Windows show the item database's records only; a
+// record of another table is read through a record of that table, leaving the
+// shared definitions alone.
+KLVItem* findOther(KLVItemDef* general, KLVDb* table, unsigned long number, bool& loadedHere) {
   loadedHere = false;
-  if (auto* shown = dynamic_cast<KLVItem*>(FindRecInOpenItemWindow(number))) return shown;
+  if (!general) return nullptr;
+  if (!table || table == general->db) {
+    if (auto* shown = dynamic_cast<KLVItem*>(FindRecInOpenItemWindow(number))) return shown;
+    loadedHere = true;
+    return loadLinked(general, number, 1);
+  }
   loadedHere = true;
-  return loadLinked(general, number, 1);
+  std::unique_ptr<KLVRec> reader(general->prototypeRec ? general->prototypeRec->newEmptyRec() : nullptr);
+  auto* inTable = dynamic_cast<KLVDbRec*>(reader.get());
+  if (!inTable) return nullptr;
+  inTable->db = table;
+  KLVRec* other = inTable->newRec(DBCMD_RECNUM, number, nullptr, DBFLAG_USE, nullptr, 0);
+  if (auto* item = dynamic_cast<KLVItem*>(other)) return item;
+  delete other;
+  return nullptr;
 }
 
 }  // namespace
@@ -174,6 +190,8 @@ int SaveLinkBackLinks(KLVLinkList* list) {
   pmassert(parentRec->recNum != 0);
   if (parentRec->recNum == 0) return RC_OK;
   KLVItemDef* general = generalDef();
+  auto* saved = dynamic_cast<KLVDbRec*>(parentRec);
+  KLVDb* table = saved ? saved->db : nullptr;
   const unsigned long self = parentRec->recNum;
   const bool ownerDeleted = (parentRec->flags & RECFLAG_DELETED) != 0;
   for (int pos = 1; pos <= list->numItems; ++pos) {
@@ -188,7 +206,7 @@ int SaveLinkBackLinks(KLVLinkList* list) {
     if (backLinkedOf(link) != (removing ? 1 : 0)) continue;
 
     bool loadedHere = false;
-    KLVItem* other = findOther(general, number, loadedHere);
+    KLVItem* other = findOther(general, table, number, loadedHere);
     if (!other) {
       showMessage(removing ? LINKSTR_NOT_DELETED : LINKSTR_NOT_ADDED, {std::to_string(number)});
       continue;
