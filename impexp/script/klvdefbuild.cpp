@@ -5,7 +5,7 @@
 #include "folder.h"
 #include "item.h"
 #include "klvprog.h"
-#include "klvrecedit.h"
+#include "klvrecsetters.h"
 #include "viewitem.h"
 
 namespace {
@@ -33,15 +33,6 @@ T* LastOf(KLVRecArray& array, const char* function, const char* reason) {
   return last;
 }
 
-// Saves a sub-record into its array: 0, or 10012 when the array refused it (a
-// new one is deleted then).
-int Store(KLVRec* sub) {
-  if (!sub) return RC_FAILED;
-  if (sub->save() == RC_OK) return RC_OK;
-  if (sub->recNum == 0) delete sub;
-  return RC_FAILED;
-}
-
 // A new sub-record of the array, or null when it takes no more.
 template <class T>
 T* NewSubRec(KLVRecArray& array) {
@@ -63,10 +54,6 @@ int BuildNew(RexxGlobals& g, unsigned long type, auto fill) {
   }
   fill(rec);
   return g.UpdateRexxRecSlots(rec, "Cur");
-}
-
-void SetOptions(KLVFunctionOptions& to, const FunctionOptionValues& o) {
-  to = KLVFunctionOptions(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
 }
 }  // namespace
 
@@ -137,14 +124,14 @@ int AppendFieldDef(AItemDefItem* def, int32_t fieldType, int32_t options, int32_
   field->options.value = options;
   field->additionalInfo.value = additionalInfo;
   field->specialFieldId.value = specialFieldId;
-  return Store(field);
+  return StoreSubRec(field);
 }
 
 int AppendIndexField(AIndexItem* index, int32_t fieldNum) {
   auto* field = NewSubRec<AIndexFieldSubItem>(index->fields);
   if (!field) return RC_FAILED;
   field->fieldNum.value = fieldNum;
-  return Store(field);
+  return StoreSubRec(field);
 }
 
 int AppendControlDef(AItemViewItem* view, const ControlDefValues& v) {
@@ -158,31 +145,14 @@ int AppendControlDef(AItemViewItem* view, const ControlDefValues& v) {
   return control ? RC_OK : RC_FAILED;
 }
 
-int SetControlFont(AControlDefSubItem* control, KLVString fontName, int32_t pointSize) {
-  control->fontName = fontName;
-  control->pointSize.value = pointSize;
-  return Store(control);
-}
-
 int AppendControlValue(AControlDefSubItem* control, KLVString text) {
   auto* value = NewSubRec<AValueSubItem>(control->values);
   if (!value) return RC_FAILED;
   value->value = text;
   value->handle.value = 0;
-  if (Store(value) != RC_OK) return RC_FAILED;
+  if (StoreSubRec(value) != RC_OK) return RC_FAILED;
   // The view holds the control's bytes: it is changed too.
-  return Store(control);
-}
-
-int SetControlOptions(AControlDefSubItem* control, const FunctionOptionValues& o) {
-  SetOptions(control->functionOptions, o);
-  return Store(control);
-}
-
-int SetPrintCheckBox(AControlDefSubItem* control, int32_t itemType, int32_t additionalInfo,
-                     int32_t specialControlId, int32_t itemNum) {
-  if (specialControlId != 0) control->specialControlId.value = specialControlId;
-  return SetControlOptions(control, {0, itemType, 0, itemNum, 0, 0, additionalInfo, 0});
+  return StoreSubRec(control);
 }
 
 int AppendColumnInfo(AControlDefSubItem* control, int32_t fieldNum, int32_t width, KLVString heading,
@@ -190,7 +160,7 @@ int AppendColumnInfo(AControlDefSubItem* control, int32_t fieldNum, int32_t widt
   if (!control->addColumnInfo(KLVInt(fieldNum, 32, 1, 0), KLVInt(width, 32, 1, 0), heading, text,
                               KLVInt(dataStringFunctionId, 32, 1, 0)))
     return RC_FAILED;
-  return Store(control);
+  return StoreSubRec(control);
 }
 
 int AppendFolderIcon(AFolder* folder, KLVString text, KLVString iconFile, int32_t bits, int32_t iconNum) {
@@ -198,7 +168,7 @@ int AppendFolderIcon(AFolder* folder, KLVString text, KLVString iconFile, int32_
 }
 
 int SetIconOptions(AFolderSubItem* icon, const FunctionOptionValues& o) {
-  SetOptions(icon->functionOptions, o);
+  SetFunctionOptions(icon->functionOptions, o);
   return icon->save() == RC_OK ? RC_OK : RC_FAILED;
 }
 

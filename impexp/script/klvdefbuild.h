@@ -5,8 +5,8 @@
 // + ...; the builders give 0, or 10012 when an array refused a new sub-record
 // (full at 255: the count is one byte), the record then unchanged.
 #pragma once
-#include <array>
 #include <cstdint>
+#include "klvrecsetters.h"
 #include "klvrexxglobals.h"
 #include "klvstring.h"
 
@@ -16,7 +16,6 @@ class AFolderSubItem;
 class AIndexItem;
 class AItemDefItem;
 class AItemViewItem;
-class KLVFunctionOptions;
 
 // ---- Checks of "Cur" ----
 KLVX_SHARED AItemDefItem* CurDefinition(RexxGlobals& g, const char* function);
@@ -53,14 +52,7 @@ struct ControlDefValues {
   int32_t recordType = 0;
 };
 KLVX_SHARED int AppendControlDef(AItemViewItem* view, const ControlDefValues& v);
-KLVX_SHARED int SetControlFont(AControlDefSubItem* control, KLVString fontName, int32_t pointSize);
 KLVX_SHARED int AppendControlValue(AControlDefSubItem* control, KLVString text);
-// The eight function options in their order.
-using FunctionOptionValues = std::array<int32_t, 8>;
-KLVX_SHARED int SetControlOptions(AControlDefSubItem* control, const FunctionOptionValues& o);
-// A special control id of 0 keeps the control's own.
-KLVX_SHARED int SetPrintCheckBox(AControlDefSubItem* control, int32_t itemType, int32_t additionalInfo,
-                                 int32_t specialControlId, int32_t itemNum);
 KLVX_SHARED int AppendColumnInfo(AControlDefSubItem* control, int32_t fieldNum, int32_t width, KLVString heading,
                                  KLVString text, int32_t dataStringFunctionId);
 // A new icon takes the folder's next icon id.

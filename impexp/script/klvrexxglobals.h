@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 #include "klvstring.h"
+#include "klvxshared.h"
 
 class IWindow;
 class KLVRec;
@@ -14,10 +15,6 @@ class KLVSearch;
 class KLVStatusWindow;
 struct KLVRecMap;
 struct KLVRecTypeMap;
-
-// What the REXX library KLVOOW01 links against: this library is built with
-// hidden visibility, so only the names marked so leave it.
-#define KLVX_SHARED __attribute__((visibility("default")))
 
 // One column of a header line.
 class KLVX_SHARED RexxColumn {

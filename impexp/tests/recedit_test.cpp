@@ -5,6 +5,7 @@
 #include "item.h"
 #include "klvrecdump.h"
 #include "klvrecedit.h"
+#include "klvrecsetters.h"
 #include "modules_fixture.h"
 
 namespace {

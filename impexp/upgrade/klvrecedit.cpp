@@ -5,9 +5,9 @@
 #include "controls.h"
 #include "function.h"
 #include "item.h"
-#include "klvdefbuild.h"
 #include "klvprog.h"
 #include "klvrecfuncs.h"
+#include "klvrecsetters.h"
 #include "viewitem.h"
 
 unsigned long FindRecNum(KLVString name, int recType, int mode) {
@@ -134,16 +134,4 @@ int SetPrintCheckBoxOptionsOfControl(AControlDefSubItem* control, unsigned long 
                                      unsigned long specialControlId, unsigned long itemNum) {
   return SetPrintCheckBox(control, static_cast<int32_t>(recType), static_cast<int32_t>(field),
                           static_cast<int32_t>(specialControlId), static_cast<int32_t>(itemNum));
-}
-
-int SetReportItemInfo(AReportViewItem* report, KLVString name, KLVInt width, KLVInt height, KLVInt definition,
-                      KLVString iconFile, KLVInt recordType, KLVInt indexRecNum) {
-  report->name = name;
-  report->width.value = width.value;
-  report->height.value = height.value;
-  report->recDefNum.value = definition.value;
-  report->iconFileName = iconFile;
-  report->recordType.value = recordType.value;
-  report->indexRecNum.value = indexRecNum.value;
-  return RC_OK;
 }

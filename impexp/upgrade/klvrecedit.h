@@ -9,7 +9,6 @@
 
 class AControlDefSubItem;
 class AFieldColumnInfoSubItem;
-class AReportViewItem;
 
 // The record number of the first item definition (1), view (3) or report (9)
 // named so, case ignored; definitions already loaded are asked first. 0 when
@@ -41,6 +40,3 @@ int SetFontInfoOfControl(AControlDefSubItem* control, KLVString fontName, KLVInt
 // control id of 0 keeps the control's own.
 int SetPrintCheckBoxOptionsOfControl(AControlDefSubItem* control, unsigned long recType, unsigned long field,
                                      unsigned long specialControlId, unsigned long itemNum);
-// The seven header values of a report in memory (not saved); 0.
-int SetReportItemInfo(AReportViewItem* report, KLVString name, KLVInt width, KLVInt height, KLVInt definition,
-                      KLVString iconFile, KLVInt recordType, KLVInt indexRecNum);

@@ -357,44 +357,60 @@ int KLVItemSearch::moveBlock(int b, int command, KLVDb* db) {
 }
 
 // Places block b on its first entry after the anchor (direction 1) or its last
-// entry before it (-1), in merged order.
-void KLVItemSearch::placeBlock(int b, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db) {
+// entry before it (-1), in merged order: the index's result.
+int KLVItemSearch::placeBlock(int b, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db) {
   KLVMergedIndex& block = mergedIndexes[b];
   INDEX_TAG* tag = &db->indexTags[block.indexNum - 1];
   useBlockValues(b);
   INDEX_ENTRY_E edge{};
   block.curValid = 0;
-  if (IndexEntryControl(1, direction > 0 ? DBCMD_FIRST : DBCMD_LAST, db, tag, nullptr, &edge, nullptr, this) !=
-      RC_FOUND)
-    return;
+  int rc = IndexEntryControl(1, direction > 0 ? DBCMD_FIRST : DBCMD_LAST, db, tag, nullptr, &edge, nullptr, this);
+  if (rc != RC_FOUND) return rc;
   int side = CompareMerged(edge, anchor, Builder(db, block.indexNum)->fields);
   if (side == (direction > 0 ? RC_BEFORE : RC_AFTER)) {
     // The whole range lies beyond the anchor.
     block.curEntry = edge;
     block.curValid = 1;
-    return;
+    return rc;
   }
   INDEX_ENTRY_E probe = anchor;
   probe.blockOffset = 0;   // a position in another index's file means nothing here
   probe.position = 0;
-  if (IndexEntryControl(1, direction > 0 ? DBCMD_NEXT : DBCMD_PREV, db, tag, nullptr, &probe, nullptr, this) ==
-      RC_FOUND) {
+  rc = IndexEntryControl(1, direction > 0 ? DBCMD_NEXT : DBCMD_PREV, db, tag, nullptr, &probe, nullptr, this);
+  if (rc == RC_FOUND) {
     block.curEntry = probe;
     block.curValid = 1;
   }
+  return rc;
 }
+
+namespace {
+bool IsIndexDamage(int rc) { return rc == RC_READ_FAILED || rc == RC_QUICKLIST_ENTRY; }
+}  // namespace
 
 int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   if (numMergedIndexes == 0) return KLVDbSearch::moveInIndex(command, db, recNum);
   if (!db) return RC_NOT_FOUND;
+  // The walk's own index, back after a step that named a damaged one.
+  indexNum = mergedIndexes[0].indexNum;
   for (int b = 0; b < numMergedIndexes; ++b)
     if (!Builder(db, mergedIndexes[b].indexNum)) return RC_NOT_FOUND;
+  // A block that meets damage leaves every block where it stood and names its
+  // index as the walk's: the navigation rebuilds that index, tells the user and
+  // takes the same step again, rather than the block ending without a word.
+  int damaged = -1;
+  auto step = [&](int b, int rc) {
+    if (damaged < 0 && IsIndexDamage(rc)) damaged = b;
+  };
+  const int before = workingMergedIndex;
+  std::vector<std::pair<int32_t, INDEX_ENTRY_E>> stood(static_cast<size_t>(numMergedIndexes));
+  for (int b = 0; b < numMergedIndexes; ++b) stood[size_t(b)] = {mergedIndexes[b].curValid, mergedIndexes[b].curEntry};
   bool forward;
   switch (command) {
     case DBCMD_FIRST:
     case DBCMD_LAST:
       forward = command == DBCMD_FIRST;
-      for (int b = 0; b < numMergedIndexes; ++b) moveBlock(b, command, db);
+      for (int b = 0; b < numMergedIndexes; ++b) step(b, moveBlock(b, command, db));
       break;
     case DBCMD_NEXT:
     case DBCMD_PREV: {
@@ -405,15 +421,24 @@ int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
         // anywhere, after a record reached by number): every block is placed
         // around the record again.
         const INDEX_ENTRY_E anchor = mergedIndexes[workingMergedIndex - 1].curEntry;
-        for (int b = 0; b < numMergedIndexes; ++b) placeBlock(b, direction, anchor, db);
+        for (int b = 0; b < numMergedIndexes; ++b) step(b, placeBlock(b, direction, anchor, db));
       } else if (workingMergedIndex > 0) {
-        moveBlock(workingMergedIndex - 1, command, db);
+        step(workingMergedIndex - 1, moveBlock(workingMergedIndex - 1, command, db));
       }
       break;
     }
     default:
       Report("FALSE");
       return RC_NOT_FOUND;
+  }
+  if (damaged >= 0) {
+    for (int b = 0; b < numMergedIndexes; ++b) {
+      mergedIndexes[b].curValid = stood[size_t(b)].first;
+      mergedIndexes[b].curEntry = stood[size_t(b)].second;
+    }
+    workingMergedIndex = before;
+    indexNum = mergedIndexes[damaged].indexNum;
+    return RC_READ_FAILED;
   }
   workingDirection = forward ? 1 : -1;
 

@@ -93,7 +93,7 @@ private:
   void resetMerged();
   int chooseMergedIndexes(KLVDb* db, int fallback);
   int moveBlock(int block, int command, KLVDb* db);
-  void placeBlock(int block, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db);
+  int placeBlock(int block, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db);
   int mergedDuplicate(KLVRec* rec);
 
   std::vector<std::unique_ptr<KLVIndirectFieldInfo>> keptValues_;

@@ -2,11 +2,14 @@
 // another type, or whose pointer is not the slot its key names, is damage. The
 // walk has the index rebuilt, says so once, and gives every record of the type
 // once, none of another.
+// A merged walk of several item indexes that meets a damaged block of one of
+// them has that index rebuilt as well, says so once and gives every record.
 #include <algorithm>
 #include <memory>
 #include <vector>
 #include "datadir_fixture.h"
 #include "index.h"
+#include "klvint.h"
 #include "klvitemsearch.h"
 #include "testing.h"
 
@@ -88,5 +91,79 @@ TEST(TypeIndexDamage, AnEntryThatDoesNotFitItsRecordHasTheIndexRebuilt) {
       EXPECT_EQ(Walk(data.def(RESERVED_ITEM_TYPE), again), want);
       EXPECT_TRUE(ITesting::shownMessages().empty());
     }
+  }
+}
+
+TEST(TypeIndexDamage, AMergedWalkThatMeetsADamagedBlockHasThatIndexRebuilt) {
+  DataDir data;
+  enum : unsigned long { fName = 2 };
+  const unsigned long person = DefineType(data, "Person", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+  const unsigned long company = DefineType(data, "Company", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+  for (auto [type, name] : {std::pair{person, "PEOPLE"}, std::pair{company, "FIRMS"}}) {
+    std::unique_ptr<AIndexItem> index(MakeIndexRecord(data, name, type, {int(fName)}, 0));
+    ASSERT_EQ(index->openIndex(0, 1), RC_OK);
+  }
+  // Enough persons for several leaves, so that the walk reaches a damaged one
+  // only after the index was opened; a few of each type outside the range.
+  std::vector<unsigned long> want;
+  auto add = [&](unsigned long type, const std::string& name, bool inRange) {
+    std::unique_ptr<KLVItem> rec(data.def(type)->getItem(newItem, nullptr, nullptr, 0, 0));
+    KLVString text(name.c_str());
+    rec->setField(fName, text);
+    ASSERT_EQ(rec->save(), RC_OK);
+    if (inRange) want.push_back(rec->recNum);
+  };
+  for (int i = 0; i < 400; ++i) add(person, "N" + std::to_string(1000 + i), true);
+  for (int i = 0; i < 5; ++i) add(company, "N" + std::to_string(5000 + i), true);
+  add(person, "Other", false);
+  add(company, "Other", false);
+  std::sort(want.begin(), want.end());
+
+  auto walk = [&](bool backward) {
+    KLVItemSearch search(0, 0, "", nullptr, 0);
+    search.addOrFieldMatch(person, fName, SEARCH_STARTS_WITH, "N", 0);
+    search.addOrFieldMatch(company, fName, SEARCH_STARTS_WITH, "N", 0);
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.numMergedIndexes, 2);
+    std::vector<unsigned long> numbers;
+    KLVItemDef* def = data.def(person);
+    for (KLVItem* rec = def->getItem(backward ? lastItem : firstItem, nullptr, &search, 1, 0); rec;
+         rec = def->getItem(backward ? prevItem : nextItem, rec, &search, 1, 0)) {
+      numbers.push_back(rec->recNum);
+      if (numbers.size() > want.size()) {
+        delete rec;
+        break;
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  };
+  // Forward the walk meets the damaged second leaf coming from the first one,
+  // backward coming from the last one.
+  for (bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    data.db->closeFiles();
+    const std::string file = data.path + "/PEOPLE.dbi";
+    std::vector<unsigned char> bytes = Bytes(file);
+    // Header: root (4), first leaf (8); a leaf's count at 1, its next link at 4092.
+    const uint32_t first = IndexGet32(bytes.data() + 8);
+    const uint32_t second = IndexGet32(bytes.data() + first + 4092);
+    ASSERT_NE(IndexGet32(bytes.data() + 4), first) << "the tree has more than one level";
+    ASSERT_TRUE(second != 0 && second != first && second + 4096 <= bytes.size()) << second;
+    bytes[second + 1] = 0xFF;   // a count above what a block holds
+    bytes[second + 2] = 0x01;
+    Write(file, bytes);
+    data.db->openFiles(data.general->prototypeRec);
+
+    ITesting::clearShownMessages();
+    EXPECT_EQ(walk(backward), want);
+    std::vector<std::string> said;
+    for (const auto& m : ITesting::shownMessages()) said.push_back(m.text.std());
+    EXPECT_EQ(said, std::vector<std::string>{"The index 'PEOPLE' was damaged or incomplete and has been rebuilt."});
+    // Rebuilt: the next walks, either way, go through without a word.
+    ITesting::clearShownMessages();
+    EXPECT_EQ(walk(false), want);
+    EXPECT_EQ(walk(true), want);
+    EXPECT_TRUE(ITesting::shownMessages().empty());
   }
 }

@@ -64,7 +64,7 @@ std::vector<IString> widestValues(unsigned int type) {
       for (int hour : {0, 10, 12, 20, 23}) texts.push_back(KLVTime(10 + hour * 60 + 58).asString());
       break;
     case FIELD_TYPE_MONEY:
-      for (double amount : {-88888.88, 888888.88}) {
+      for (double amount : {-888888.88, 888888.88}) {
         FormatMoney(0, FORMAT_TO_DIGITS, nullptr, &amount, buffer, 12);
         texts.emplace_back(buffer);
       }

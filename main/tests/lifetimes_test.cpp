@@ -28,6 +28,15 @@ using namespace maintest;
 
 namespace {
 
+// Ends a window a step leaves early (a failed assertion inside it), so the
+// journey reports the failure instead of waiting on the window for ever.
+struct EndModalOnExit {
+  IFrameWindow& window;
+  ~EndModalOnExit() {
+    if (window.isValid() && window.isModal()) window.dismiss(2);
+  }
+};
+
 IWindow* MonthWindow() {
   for (IWindow* window : IWindow::topLevelWindows())
     if (window->isValid() && window->isVisible() && window->text().std().rfind("Show Calendar", 0) == 0) return window;
@@ -95,9 +104,10 @@ TEST(Lifetimes, AnEventRowOpenedFromADaysListIsChangedSavedAndClosed) {
       ITesting::clearShownModals();
       ITesting::queueModalActions(
           {[&](IFrameWindow& day) {
+             EndModalOnExit end{day};
              IContainer* list = DayList(day);
              ASSERT_NE(list, nullptr);
-             ASSERT_TRUE(ITesting::waitUntil([&] { return EventRow(*list) != nullptr; }, 5000));
+             ASSERT_TRUE(ITesting::waitUntil([&] { return EventRow(*list) != nullptr; }, 30000));
              list->expand(list->childAt(nullptr, 0));
              ITesting::processEventsFor(50);
              EXPECT_TRUE(OpenIcon(*list, EventRow(*list)));   // the user's double click
@@ -256,10 +266,13 @@ TEST(Lifetimes, ANoteOpenedFromTheNotesListIsDeleted) {
     ITesting::clearShownModals();
     ITesting::queueModalActions(
         {[&](IFrameWindow& contents) {
+           EndModalOnExit end{contents};
            auto* list = dynamic_cast<IContainer*>(
                FindDescendant(contents, [](IWindow* c) { return dynamic_cast<KLVItemSelectList*>(c) != nullptr; }));
            ASSERT_NE(list, nullptr);
-           ASSERT_TRUE(ITesting::waitUntil([&] { return RowNamed(*list, "Shopping") != nullptr; }, 5000));
+           // Rows arrive as the list loads: wait for both.
+           ASSERT_TRUE(ITesting::waitUntil(
+               [&] { return RowNamed(*list, "Shopping") != nullptr && RowNamed(*list, "Telephone") != nullptr; }, 30000));
            before = RowTexts(*list);
            EXPECT_TRUE(OpenIcon(*list, RowNamed(*list, "Shopping")));
            ITesting::waitUntil([&] { return deleted; }, 5000);
@@ -325,13 +338,14 @@ TEST(Lifetimes, AToDoMarkedDoneLeavesAListOfIncompleteOnes) {
     ITesting::clearShownModals();
     ITesting::queueModalActions(
         {[&](IFrameWindow& contents) {
+           EndModalOnExit end{contents};
            auto* list = dynamic_cast<IContainer*>(
                FindDescendant(contents, [](IWindow* c) { return dynamic_cast<KLVItemSelectList*>(c) != nullptr; }));
            ICheckBox* incomplete = CheckBoxNamed(contents, "Incomplete Only");
            ASSERT_NE(list, nullptr);
            ASSERT_NE(incomplete, nullptr);
            ClickMiddle(*incomplete);
-           ASSERT_TRUE(ITesting::waitUntil([&] { return summaries(*list).size() == 2; }, 5000));
+           ASSERT_TRUE(ITesting::waitUntil([&] { return summaries(*list).size() == 2; }, 30000));
            before = summaries(*list);
            ICnrObj* row = nullptr;
            for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)

@@ -15,9 +15,16 @@
 #include "iframe.h"
 #include "iresid.h"
 #include "item.h"
+#include "klvctlvalue.h"
+#include "klvdate.h"
+#include "klvduration.h"
+#include "klvformat.h"
+#include "klvnumber.h"
+#include "klvtime.h"
 #include "klvitemwindows.h"
 #include "klvprintwindow.h"
 #include "recedit.h"
+#include "textroom.h"
 #include "viewitem.h"
 #include "program_fixture.h"
 
@@ -37,6 +44,7 @@ const std::set<std::string> kPictured = {"18030", "18032", "5186", "10820", "Ind
 
 struct Survey {
   unsigned long windows = 0, measured = 0, cut = 0;
+  unsigned long valueFields = 0;   // entry fields of views made for a fixed form
 
   // Fills the window's empty fields, measures it and prints what it found.
   void look(IWindow& window, const std::string& what, const std::string& picture) {
@@ -61,6 +69,78 @@ struct Survey {
     }
   }
 };
+
+// The widest texts a value of the field type shows in the program's formats
+// (none for free texts): every month, every hour, large signed amounts.
+std::vector<IString> WidestValues(int fieldType) {
+  std::vector<IString> texts;
+  char buffer[256];
+  switch (fieldType) {
+    case FIELD_TYPE_DATE:
+      for (int month = 1; month <= 12; ++month)
+        for (int day : {28, 30}) {
+          if (day > KLVDate::daysInMonth(month, 2028)) continue;
+          KLVDate date(KLVDate::codeOf(day, month, 2028));
+          texts.push_back(date.asString());
+        }
+      break;
+    case FIELD_TYPE_TIME:
+      for (int hour = 0; hour < 24; ++hour) texts.push_back(KLVTime(KLVTime::firstCode + hour * 60 + 58).asString());
+      break;
+    case FIELD_TYPE_MONEY:
+    case FIELD_TYPE_NUMBER:
+      // Amounts of every width up to what a money field holds, with a sign.
+      for (double amount = 8.88; amount < 1e6; amount = amount * 10 + 0.08)
+        for (double value : {amount, -amount}) {
+          if (fieldType == FIELD_TYPE_NUMBER) {
+            texts.push_back(KLVNumber(value).asKLVString(KLVNumber::plain, 0));
+          } else {
+            FormatMoney(0, FORMAT_TO_DIGITS, nullptr, &value, buffer, 12);
+            texts.emplace_back(buffer);
+          }
+        }
+      break;
+    case FIELD_TYPE_DURATION:
+      for (int minutes : {59, 9 * 60 + 59, 99 * 60 + 59, 999 * 60 + 59}) {
+        KLVString text;
+        KLVDuration::makeFormattedString(text, -minutes, KLVDuration::defaultFormat());
+        texts.push_back(text);
+      }
+      break;
+    default:
+      break;
+  }
+  return texts;
+}
+
+// The entry fields of the view made for a value of a fixed form, found from
+// the field each edits (the view's own record of it, else the record's type),
+// each showing every widest value whole.
+void LookAtValueFields(Survey& survey, AGeneralItemView& view, KLVRec* rec, const std::string& what) {
+  if (!view.viewItem) return;
+  for (int pos = 1; pos <= view.viewItem->controls.numItems; ++pos) {
+    auto* def = static_cast<AControlDefSubItem*>(view.viewItem->controls.item(pos));
+    int type = 0;
+    if (def->controlType.value == CONTROL_TYPE_SEARCH_FIELD) {
+      type = def->additionalInfo1.value;
+    } else if (def->controlType.value == CONTROL_TYPE_ENTRY_FIELD) {
+      type = def->fieldType.value;
+      if (type == 0 && def->fieldNum.value > 0)
+        KLVControlValue::fieldValue(rec, static_cast<unsigned long>(def->fieldNum.value), type);
+    }
+    const std::vector<IString> values = WidestValues(type);
+    KLVControlInfo* info = view.descriptor(pos);
+    IWindow* field = info && info->control ? info->control->controlWindow() : nullptr;
+    if (values.empty() || !field) continue;
+    const std::vector<ITesting::CutText> found = ITesting::cutValues(*field, values);
+    survey.measured += values.size();
+    survey.cut += found.size();
+    for (const ITesting::CutText& c : found)
+      std::printf("  cut value of %s, field %lu (type %d) \"%s\": needs %ld, has %ld\n", what.c_str(), c.id, type,
+                  c.text.c_str(), c.needed.width(), c.room.width());
+    ++survey.valueFields;
+  }
+}
 
 std::string FileName(std::string name) {
   for (char& c : name)
@@ -153,8 +233,9 @@ void SurveySubItems(IFrameWindow& frame, Survey& survey, std::set<std::string>& 
   ITesting::queueModalActions({});
 }
 
-// Every view record, on a new record of its type in the window the launchers open.
-void SurveyViews(Survey& survey, unsigned long& views) {
+// Every view record, on a new record of its type in the window the launchers
+// open; pictured ones named with the suffix.
+void SurveyViews(Survey& survey, unsigned long& views, const std::string& suffix = "") {
   auto* viewDef = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(VIEW_ITEM_TYPE, 0));
   ASSERT_NE(viewDef, nullptr);
   std::set<std::string> subViews;
@@ -181,8 +262,9 @@ void SurveyViews(Survey& survey, unsigned long& views) {
     bool shown = false;
     ITesting::queueModalActions({[&](IFrameWindow& frame) {
       shown = true;
-      survey.look(frame, "view " + std::to_string(n) + " \"" + name + "\"",
-                  kPictured.count(name) ? "view-" + FileName(name) : "");
+      const std::string what = "view " + std::to_string(n) + " \"" + name + "\"";
+      survey.look(frame, what, kPictured.count(name) ? "view-" + FileName(name) + suffix : "");
+      if (auto* general = dynamic_cast<AGeneralItemView*>(view)) LookAtValueFields(survey, *general, rec, what);
       SurveySubItems(frame, survey, subViews);
       ITesting::sendCommand(frame, KLVCMD_QUIT);
     }});
@@ -212,11 +294,19 @@ TEST(TextFit, EveryTemplateAndViewShowsItsTextsWhole) {
     SurveyFolders(w, survey);
     SurveyTemplates(w, survey);
     SurveyViews(survey, views);
+    // Dates with the month's name (05-MAR-96) are wider than in digits.
+    const KLVDate::Formats format = KLVDate::defaultFormat();
+    KLVDate::setDefaultFormat(KLVDate::dayMonYear);
+    unsigned long again = 0;
+    SurveyViews(survey, again, "-dd-MMM-yy");
+    KLVDate::setDefaultFormat(format);
     ITesting::setMessageResponder(ITesting::answerDefault);
   });
   ASSERT_TRUE(r.started);
-  std::printf("%lu windows, %lu texts measured, %lu cut\n", survey.windows, survey.measured, survey.cut);
+  std::printf("%lu windows, %lu texts measured (%lu fields of a fixed form), %lu cut\n", survey.windows,
+              survey.measured, survey.valueFields, survey.cut);
   EXPECT_GT(views, 50u);
+  EXPECT_GT(survey.valueFields, 20u);
   EXPECT_GT(survey.measured, 1000u);
   EXPECT_EQ(survey.cut, 0u);
 }

@@ -1,7 +1,7 @@
 // The test interface's measure of texts against the room their widgets give:
 // each text in the font its widget draws with, against the area the widget's
 // style leaves for it.
-#include "testing.h"
+#include "textroom.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
@@ -224,6 +225,30 @@ std::vector<CutText> cutTexts(IWindow& window, unsigned long* measured) {
     c.room = ISize(m.room.width(), m.room.height());
     cut.push_back(c);
   }
+  return cut;
+}
+
+std::vector<CutText> cutValues(IWindow& field, const std::vector<IString>& values) {
+  std::vector<CutText> cut;
+  auto* e = qobject_cast<QLineEdit*>(field.widget());
+  if (!e) return cut;
+  e->ensurePolished();
+  const QString kept = e->text();
+  const QSignalBlocker quiet(e);
+  for (const IString& value : values) {
+    e->setText(QString::fromUtf8(value.c_str()));
+    const int need = e->fontMetrics().horizontalAdvance(e->text()) + 1, room = IPrivate::fixedFormRoom(e);
+    if (need <= room) continue;
+    CutText c;
+    c.kind = "ENTRYFIELD";
+    c.text = value;
+    IPrivate::WindowRecord* r = IPrivate::recordOf(e);
+    c.id = r ? r->id : 0;
+    c.needed = ISize(need, e->fontMetrics().height());
+    c.room = ISize(room, e->height());
+    cut.push_back(c);
+  }
+  e->setText(kept);
   return cut;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 #include <QWidget>
 #include <atomic>
 #include "iapp.h"
@@ -29,7 +30,12 @@ Qt::CursorShape shapeOf(unsigned long p) {
 unsigned long IPointer::current() { return shown.load(); }
 
 void IPointer::set(unsigned long p) {
-  IApplication::runOnMainThread([p] {
+  // Only the main thread's own wait syncs the display at once: sync runs the
+  // message loop, which must not happen while another thread is blocked in
+  // this call (what that loop starts could wait on that thread in turn).
+  QCoreApplication* app = QCoreApplication::instance();
+  const bool fromMain = app && QThread::currentThread() == app->thread();
+  IApplication::runOnMainThread([p, fromMain] {
     if (!QApplication::instance()) return;
     if (p == arrow || p > sizeNS) {
       while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
@@ -42,7 +48,7 @@ void IPointer::set(unsigned long p) {
     shown = p;
     // The wait pointer comes before work that keeps the main thread busy: the
     // display gets it now, not when the message loop next runs.
-    if (p == wait) QGuiApplication::sync();
+    if (p == wait && fromMain) QGuiApplication::sync();
   });
 }
 
