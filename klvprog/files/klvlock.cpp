@@ -38,8 +38,15 @@ struct HeldLock {
 
 struct ThreadLocks {
   int fd = -1;
+  // The descriptor only reads (the file is opened for reading, or may not be
+  // written): its exclusive locks are read locks, which keep every writer out
+  // just as well, and the file is never opened for writing by a user who only
+  // reads it (the shipped pictures, a copy on a medium of another owner).
+  bool readsOnly = false;
   std::vector<HeldLock> held;
 };
+
+short exclusiveType(const ThreadLocks& t) { return t.readsOnly ? short(F_RDLCK) : short(F_WRLCK); }
 
 std::atomic<unsigned long> attemptWaitMs{5000};
 std::atomic<unsigned long> slotTryWaitMs{1000};
@@ -185,7 +192,9 @@ bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t lengt
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:
 // exclusive where any exclusive lock covers a byte, shared where only shared ones
 // do, none elsewhere. Used when locks are given up, so it never has to wait.
-bool applyHeld(int fd, const std::vector<HeldLock>& held, std::uint64_t start, std::uint64_t end) {
+bool applyHeld(const ThreadLocks& t, std::uint64_t start, std::uint64_t end) {
+  const int fd = t.fd;
+  const std::vector<HeldLock>& held = t.held;
   std::vector<std::uint64_t> cuts{start, end};
   for (const HeldLock& h : held) {
     std::uint64_t hs = h.start, he = h.start + h.length;
@@ -202,7 +211,7 @@ bool applyHeld(int fd, const std::vector<HeldLock>& held, std::uint64_t start, s
       short type = F_UNLCK;
       for (const HeldLock& h : held) {
         if (pos < h.start || pos >= h.start + h.length) continue;
-        if (h.mode == KLVFile::exclusiveLock) return short(F_WRLCK);
+        if (h.mode == KLVFile::exclusiveLock) return exclusiveType(t);
         type = F_RDLCK;
       }
       return type;
@@ -231,7 +240,7 @@ bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
   std::uint64_t end = start + length;
   if (mode == KLVFile::exclusiveLock) {
     // One call: the platform grants the whole range or changes nothing.
-    if (!setLockWaiting(t.fd, F_WRLCK, start, length, deadline)) return false;
+    if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
   } else {
     // Shared over the parts the thread does not hold exclusively.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
@@ -251,7 +260,7 @@ bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
     }
     if (ok) ok = gap(end);
     if (!ok) {
-      applyHeld(t.fd, t.held, start, end);   // give back what this request took
+      applyHeld(t, start, end);   // give back what this request took
       return false;
     }
   }
@@ -268,7 +277,7 @@ bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
   const bool alone = std::none_of(t.held.begin(), t.held.end(),
                                   [&](const HeldLock& h) { return h.start < end && h.start + h.length > start; });
   if (alone) return setLock(t.fd, F_UNLCK, start, length);
-  return applyHeld(t.fd, t.held, start, end);
+  return applyHeld(t, start, end);
 }
 
 bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
@@ -279,12 +288,12 @@ bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::
   if (h->mode == mode) return true;
   if (mode == KLVFile::exclusiveLock) {
     // The platform changes a lock in one step: on a refusal the shared lock stays.
-    if (!setLockWaiting(t.fd, F_WRLCK, start, length, deadline)) return false;
+    if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
     h->mode = mode;
     return true;
   }
   h->mode = mode;
-  return applyHeld(t.fd, t.held, start, start + length);
+  return applyHeld(t, start, start + length);
 }
 
 }  // namespace
@@ -388,8 +397,11 @@ int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned lo
     ThreadLocks& mine = file->locks_->threads[IThread::currentId()];
     if (mine.fd < 0) {
       std::string self = "/proc/self/fd/" + std::to_string(file->handle);
-      mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-      if (mine.fd < 0) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool writes = file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead &&
+                          !file->isReadOnly();
+      if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+      mine.readsOnly = mine.fd < 0;
+      if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (mine.fd >= 0) {
       t = &mine;   // entries are node-stable and touched only by their own thread

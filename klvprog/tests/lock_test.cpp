@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
@@ -208,6 +211,55 @@ TEST_F(LockTest, AThreadThatEndsGivesUpItsLocks) {
   EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_OK);
   EXPECT_EQ(unlock(f, 0, 10, F::exclusiveLock), RC_OK);
   f.close();
+}
+
+namespace {
+
+// The descriptors of this process open on the file, by their access mode.
+std::vector<int> AccessModesOf(const std::string& file) {
+  std::vector<int> modes;
+  const std::string target = std::filesystem::canonical(file).string();
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string() != target) continue;
+    std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+    for (std::string key; info >> key;) {
+      if (key != "flags:") continue;
+      std::string octal;
+      info >> octal;
+      modes.push_back(int(std::stol(octal, nullptr, 8)) & O_ACCMODE);
+    }
+  }
+  return modes;
+}
+
+}  // namespace
+
+// A user who only reads a file (the shipped pictures) never opens it for
+// writing, not even to lock it; its locks still keep every writer out.
+TEST_F(LockTest, AFileOpenedForReadingIsLockedWithoutBeingOpenedForWriting) {
+  F reader, writer;
+  ASSERT_EQ(reader.open("data.db", F::openSharedRead), RC_OK);
+  ASSERT_EQ(writer.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a, b;
+  for (F::lockModes mode : {F::exclusiveLock, F::sharedLock}) {
+    SCOPED_TRACE(mode == F::exclusiveLock ? "exclusive" : "shared");
+    ASSERT_EQ(a.run([&] { return lock(reader, 40, 13, mode); }), RC_OK);
+    EXPECT_TRUE(lockedByOthers(path("data.db"), 40, 13));
+    EXPECT_EQ(b.run([&] { return lock(writer, 40, 13, F::exclusiveLock); }), RC_LOCK_REFUSED);
+    ASSERT_EQ(a.run([&] { return unlock(reader, 40, 13, mode); }), RC_OK);
+    EXPECT_FALSE(lockedByOthers(path("data.db"), 40, 13));
+  }
+  ASSERT_EQ(a.run([&] { return lock(reader, 40, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(a.run([&] { return change(reader, 40, 13, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(b.run([&] { return lock(writer, 40, 13, F::sharedLock); }), RC_OK) << "the reader reads only";
+  EXPECT_EQ(b.run([&] { return unlock(writer, 40, 13, F::sharedLock); }), RC_OK);
+  EXPECT_EQ(a.run([&] { return unlock(reader, 40, 13, F::exclusiveLock); }), RC_OK);
+  writer.close();
+  const std::vector<int> modes = AccessModesOf(path("data.db"));
+  EXPECT_FALSE(modes.empty());
+  for (int m : modes) EXPECT_EQ(m, O_RDONLY);
+  reader.close();
 }
 
 // A thread remembers the descriptor it locks a file through; closing the file
