@@ -195,10 +195,14 @@ size_t LiteralLength(const char* text, size_t room) {
 
 int BuildIndexKey(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVRec* rec,
                   const std::vector<KLVFieldInfo>* values) {
-  KLVPackBuffer buffer(4096, 1024);
+  // A key is built for every save and for each index move of a search: the
+  // room is kept from key to key (one per thread), not made anew each time.
+  thread_local KLVPackBuffer buffer(4096, 1024);
+  thread_local std::vector<unsigned int> starts;
+  buffer.curOffset = 0;
+  starts.clear();
   unsigned int lastStringStart = 0;
   bool lastIsString = false;
-  std::vector<unsigned int> starts;
   for (size_t i = 0; i < fields.size(); ++i) {
     KLVFieldInfo* info = nullptr;
     if (rec) {

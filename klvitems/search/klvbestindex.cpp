@@ -70,7 +70,9 @@ void KLVItemSearch::useBlockValues(int block) {
 }
 
 void KLVItemSearch::resetMerged() {
-  for (KLVMergedIndex& block : mergedIndexes) block = KLVMergedIndex();
+  // A block is filled only as the count takes it in, and the count falls only
+  // here: the blocks past it hold nothing since the last reset.
+  for (int b = 0; b < numMergedIndexes && b < MAX_MERGED_INDEXES; ++b) mergedIndexes[b] = KLVMergedIndex();
   numMergedIndexes = 0;
   savedMergedIndex = 0;
   workingMergedIndex = 0;

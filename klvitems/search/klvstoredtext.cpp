@@ -1,8 +1,10 @@
 #include "klvstoredtext.h"
 
 #include <cstring>
+#include <mutex>
 #include <typeinfo>
 #include "item.h"
+#include "klvlink.h"
 #include "klvcachedcast.h"
 #include "klvfieldmatch.h"
 #include "klvprog.h"
@@ -55,18 +57,190 @@ bool TextComesFromBody(KLVRec* rec, int depth) {
   return true;
 }
 
+// The texts an empty record holds, as RecContainsText looks through them: its
+// own text fields and those of its live sub-records.
+void GatherTexts(KLVRec* rec, std::vector<KLVString>& out) {
+  for (int i = 1; i <= rec->numFields(); ++i) {
+    const int type = rec->fieldInfo[i].type;
+    void* data = rec->fieldData(static_cast<unsigned long>(i));
+    if (!data) continue;
+    if (type == FIELD_TYPE_STRING && !static_cast<KLVString*>(data)->isEmpty()) {
+      out.push_back(*static_cast<KLVString*>(data));
+    } else if (type == FIELD_TYPE_ARRAY) {
+      auto* array = static_cast<KLVRecArray*>(data);
+      for (int pos = 1; pos <= array->numItems; ++pos)
+        if (KLVRec* sub = array->item(pos); sub && !(sub->flags & RECFLAG_DELETED)) GatherTexts(sub, out);
+    }
+  }
+}
+
+// An array whose every sub-record is stored behind its 4-byte length
+// (KLVSubRec's form with a definition): its bytes are passed over unread.
+constexpr long kSubRecs = -3;
+
+bool SubRecsBehindLengths(KLVRecArray& array) {
+  if (!array.recDef) return false;
+  KLVRec* sub = array.addItem(nullptr);
+  return sub && sub->recDef && (typeid(*sub) == typeid(KLVSubItem) || typeid(*sub) == typeid(KLVLinkSubItem));
+}
+
+uint32_t Get32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+// What an empty record of a type tells whatever the texts searched for.
+struct KLVStoredTextTest::Shape {
+  bool plain = false;
+  std::vector<KLVString> emptyTexts;   // the texts an empty record holds already
+  // The body as an item reads it: the links, then each stored field with a
+  // value object (KLVRec::storedWidth, or kSubRecs).
+  struct Step {
+    long width;
+    bool keepsDefault;
+  };
+  std::vector<Step> steps;
+  std::vector<int> stepOf;   // per field number: its step; -1 when only decoding finds it
+  std::vector<bool> isText;  // per field number: a text field
+
+  // Where step lies in body: false when the body ends before it (the field
+  // keeps what the record held) or does not hold it whole.
+  bool find(int step, const unsigned char* body, size_t length, size_t& at, size_t& size) const {
+    size_t offset = 0;
+    for (int i = 0;; ++i) {
+      if (offset >= length) return false;
+      const Step& s = steps[static_cast<size_t>(i)];
+      size_t width = static_cast<size_t>(s.width);
+      if (s.width == KLVRec::storedText) {
+        const void* zero = std::memchr(body + offset, 0, length - offset);
+        if (!zero) return false;
+        width = static_cast<size_t>(static_cast<const unsigned char*>(zero) - (body + offset)) + 1;
+      } else if (s.width == kSubRecs) {
+        size_t p = offset + 1 + (s.keepsDefault ? 1 : 0);
+        for (unsigned count = body[offset]; count > 0; --count) {
+          if (p + 4 > length) return false;
+          const size_t n = Get32(body + p);
+          p += 4;
+          if (n > length - p) return false;
+          p += n;
+        }
+        if (p > length) return false;
+        width = p - offset;
+      }
+      if (width > length - offset) return false;
+      if (i == step) {
+        at = offset;
+        size = s.width == KLVRec::storedText ? width - 1 : width;
+        return true;
+      }
+      offset += width;
+    }
+  }
+};
+
+namespace {
+
+using Shape = KLVStoredTextTest::Shape;
+
+// The layout of rec's body (an item of the plain class): the links first.
+void Layout(KLVItem* rec, Shape& shape) {
+  shape.stepOf.assign(static_cast<size_t>(rec->numFields()) + 1, -1);
+  shape.isText.assign(shape.stepOf.size(), false);
+  for (int f = 1; f <= rec->numFields(); ++f) shape.isText[static_cast<size_t>(f)] = rec->fieldInfo[f].type == FIELD_TYPE_STRING;
+  if (!SubRecsBehindLengths(rec->linkList)) return;
+  shape.steps.push_back({kSubRecs, rec->linkList.keepsDefault != 0});
+  for (int f = 1; f <= rec->numFields(); ++f) {
+    const KLVFieldDescriptor& d = rec->fieldInfo[f];
+    void* data = rec->fieldData(static_cast<unsigned long>(f));
+    if (!d.stored || !data) continue;   // nothing of it in the bytes
+    long width = KLVRec::storedWidth(d.type, data);
+    bool keepsDefault = false;
+    if (width == KLVRec::storedUnknown && d.type == FIELD_TYPE_ARRAY) {
+      auto* array = static_cast<KLVRecArray*>(data);
+      if (SubRecsBehindLengths(*array)) {
+        width = kSubRecs;
+        keepsDefault = array->keepsDefault != 0;
+      }
+    }
+    if (width == KLVRec::storedUnknown) return;   // the fields behind it too
+    shape.stepOf[static_cast<size_t>(f)] = static_cast<int>(shape.steps.size());
+    shape.steps.push_back({width, keepsDefault});
+  }
+}
+
+std::shared_ptr<const Shape> MakeShape(KLVRec* navigating, unsigned long type) {
+  auto shape = std::make_shared<Shape>();
+  // The record that decoding would fill: the navigating record's class for the type.
+  auto* maker = KLVCachedCast<KLVVDbRec>(navigating);
+  std::unique_ptr<KLVRec> empty(maker ? maker->makeRecordOfType(type, 0) : nullptr);
+  if (empty && !(empty->ramFlags & RECFLAG_DISCARD) && typeid(*empty) == typeid(KLVItem) &&
+      TextComesFromBody(empty.get(), 0)) {
+    shape->plain = true;
+    GatherTexts(empty.get(), shape->emptyTexts);
+    Layout(static_cast<KLVItem*>(empty.get()), *shape);
+  }
+  return shape;
+}
+
+// The shapes of the types as a plain item navigating makes their records, whose
+// rule (the type's definition and its prototype) does not depend on which item
+// navigates: kept for the process, dropped whole when a definition is saved or
+// the list of definitions changes.
+struct SharedShapes {
+  std::mutex mutex;
+  unsigned long definitionSaves = 0, listChanges = 0;
+  std::map<unsigned long, std::shared_ptr<const Shape>> byType;
+};
+SharedShapes sharedShapes;
+
+std::shared_ptr<const Shape> ShapeOf(KLVRec* navigating, unsigned long type) {
+  if (!navigating || typeid(*navigating) != typeid(KLVItem)) return MakeShape(navigating, type);
+  const unsigned long saves = KLVItemDef::definitionSaves(), changes = KLVRecDef::listChanges();
+  {
+    std::lock_guard<std::mutex> lock(sharedShapes.mutex);
+    if (sharedShapes.definitionSaves != saves || sharedShapes.listChanges != changes) {
+      sharedShapes.byType.clear();
+      sharedShapes.definitionSaves = saves;
+      sharedShapes.listChanges = changes;
+    }
+    auto known = sharedShapes.byType.find(type);
+    if (known != sharedShapes.byType.end()) return known->second;
+  }
+  // Made unlocked: making the record may load a definition, which may wait for
+  // another thread that searches too.
+  std::shared_ptr<const Shape> made = MakeShape(navigating, type);
+  // Kept only when no definition changed meanwhile (the list grows when the
+  // record's own definitions are first loaded: its next search keeps it).
+  std::lock_guard<std::mutex> lock(sharedShapes.mutex);
+  if (KLVItemDef::definitionSaves() == saves && KLVRecDef::listChanges() == changes &&
+      sharedShapes.definitionSaves == saves && sharedShapes.listChanges == changes)
+    sharedShapes.byType.emplace(type, made);
+  return made;
+}
+
 }  // namespace
 
 bool BytesContainNoCase(const unsigned char* bytes, size_t length, std::string_view text) {
   return ContainsFolded(bytes, length, Folded(text));
 }
 
+bool StoredItemField(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length,
+                     unsigned long fieldNum, size_t& at, size_t& size) {
+  std::shared_ptr<const Shape> shape = ShapeOf(navigating, type);
+  if (!shape->plain || fieldNum >= shape->stepOf.size() || !shape->isText[fieldNum] || shape->stepOf[fieldNum] < 0)
+    return false;
+  return shape->find(shape->stepOf[fieldNum], body, length, at, size);
+}
+
 struct KLVStoredTextTest::Kind {
-  bool plain = false;
+  std::shared_ptr<const Shape> shape;
   // Per text: whether it cannot be tested on the bytes: an empty record of the
   // type holds it already (a body that ends early leaves a field's first text
   // in place), or the field it must lie in is no text field.
   std::vector<bool> heldEmpty;
+  // Per text: the step of the field it must lie in; -1 the whole body.
+  std::vector<int> step;
 };
 
 KLVStoredTextTest::KLVStoredTextTest() = default;
@@ -83,12 +257,13 @@ void KLVStoredTextTest::setTexts(const std::vector<KLVStoredText>& texts) {
 
 const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, unsigned long type) {
   // A definition saved since may have changed a type's fields.
-  const unsigned long saves = KLVItemDef::definitionSaves();
-  if (navigating != navigating_ || saves != definitionSaves_) {
+  const unsigned long saves = KLVItemDef::definitionSaves(), changes = KLVRecDef::listChanges();
+  if (navigating != navigating_ || saves != definitionSaves_ || changes != listChanges_) {
     kinds_.clear();
     last_ = nullptr;
     navigating_ = navigating;
     definitionSaves_ = saves;
+    listChanges_ = changes;
   }
   if (last_ && lastType_ == type) return *last_;
   auto known = kinds_.find(type);
@@ -98,17 +273,21 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
     return *last_;
   }
   auto kind = std::make_unique<Kind>();
-  // The record that decoding would fill: the navigating record's class for the type.
-  auto* maker = KLVCachedCast<KLVVDbRec>(navigating);
-  std::unique_ptr<KLVRec> empty(maker ? maker->makeRecordOfType(type, 0) : nullptr);
-  if (empty && !(empty->ramFlags & RECFLAG_DISCARD) && typeid(*empty) == typeid(KLVItem) &&
-      TextComesFromBody(empty.get(), 0)) {
-    kind->plain = true;
+  kind->shape = ShapeOf(navigating, type);
+  const Shape& shape = *kind->shape;
+  if (shape.plain) {
     for (const KLVStoredText& t : texts_) {
-      // A condition on a field that is no text field is the decoded test's to report.
-      const bool textField = t.fieldNum == 0 || (t.fieldNum <= static_cast<unsigned long>(empty->numFields()) &&
-                                                 empty->fieldInfo[t.fieldNum].type == FIELD_TYPE_STRING);
-      kind->heldEmpty.push_back(!textField || RecContainsText(empty.get(), KLVString(t.text.c_str()), 1) != 0);
+      const KLVString text(t.text.c_str());
+      bool held = false;
+      for (const KLVString& there : shape.emptyTexts) held = held || TextContainsNoCase(there, text);
+      int step = -1;
+      if (t.fieldNum != 0) {
+        // A condition on a field that is no text field is the decoded test's to report.
+        if (t.fieldNum < shape.isText.size() && shape.isText[t.fieldNum]) step = shape.stepOf[t.fieldNum];
+        else held = true;
+      }
+      kind->heldEmpty.push_back(held);
+      kind->step.push_back(step);
     }
   }
   lastType_ = type;
@@ -120,8 +299,16 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
 bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length) {
   if (texts_.empty()) return true;
   const Kind& kind = kindOf(navigating, type);
-  if (!kind.plain) return true;
-  for (size_t i = 0; i < folded_.size(); ++i)
-    if (!kind.heldEmpty[i] && !ContainsFolded(body, length, folded_[i])) return false;
+  if (!kind.shape->plain) return true;
+  for (size_t i = 0; i < folded_.size(); ++i) {
+    if (kind.heldEmpty[i]) continue;
+    const unsigned char* bytes = body;
+    size_t at = 0, size = length;
+    // A text a field must hold lies in that field's bytes; the whole body when
+    // they cannot be told apart.
+    if (kind.step[i] >= 0 && kind.shape->find(kind.step[i], body, length, at, size)) bytes = body + at;
+    else size = length;
+    if (!ContainsFolded(bytes, size, folded_[i])) return false;
+  }
   return true;
 }

@@ -2,8 +2,11 @@
 // decoded. A text field's characters lie in the body as they are stored, so a
 // body that does not hold the text (letters compared without case, as the
 // decoded test does) belongs to no record whose text fields hold it, provided
-// every text field of the record's type comes from the body: such types are
-// told apart once per search on an empty record of the type.
+// every text field of the record's type comes from the body. What an empty
+// record of a type tells (whether it is such a type, the texts it holds, where
+// each field lies in the body) is learnt once and kept for the process while
+// the definitions stay as they are; a text that must lie in one field is looked
+// for in that field's bytes when the body tells where they are.
 #pragma once
 #include <map>
 #include <memory>
@@ -23,6 +26,13 @@ struct KLVStoredText {
   bool operator==(const KLVStoredText&) const = default;
 };
 
+// Where text field fieldNum of a record of type lies in body (at and size,
+// without its zero byte), as the record made by navigating's record-of-type
+// rule reads it: false when only decoding tells, for a field that is no text
+// field, or when the type's records are not read field by field from their bodies.
+bool StoredItemField(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length,
+                     unsigned long fieldNum, size_t& at, size_t& size);
+
 class KLVStoredTextTest {
 public:
   KLVStoredTextTest();
@@ -38,6 +48,8 @@ public:
   // rule, with this body can hold every text.
   bool mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length);
 
+  struct Shape;
+
 private:
   struct Kind;
   const Kind& kindOf(KLVRec* navigating, unsigned long type);
@@ -45,7 +57,7 @@ private:
   std::vector<KLVStoredText> texts_;
   std::vector<std::string> folded_;   // the texts in upper case
   KLVRec* navigating_ = nullptr;
-  unsigned long definitionSaves_ = 0;
+  unsigned long definitionSaves_ = 0, listChanges_ = 0;
   std::map<unsigned long, std::unique_ptr<Kind>> kinds_;
   // The kind asked for last: a walk meets one type record after record.
   unsigned long lastType_ = 0;

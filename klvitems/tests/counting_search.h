@@ -23,4 +23,11 @@ public:
   long decoded = 0;
 };
 
+// The same search with the stored-bytes test turned off: every record decoded.
+class DecodedSearch : public CountingSearch {
+public:
+  using CountingSearch::CountingSearch;
+  bool prepareStoredTest() override { return false; }
+};
+
 }  // namespace itemstest

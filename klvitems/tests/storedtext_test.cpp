@@ -16,13 +16,7 @@ namespace {
 
 using itemstest::CountingSearch;
 using itemstest::DataDir;
-
-// The same search with the stored-bytes test turned off: every record decoded.
-class DecodedSearch : public CountingSearch {
-public:
-  using CountingSearch::CountingSearch;
-  bool prepareStoredTest() override { return false; }
-};
+using itemstest::DecodedSearch;
 
 TEST(StoredText, BytesContainNoCase) {
   struct Case {

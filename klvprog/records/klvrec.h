@@ -118,6 +118,11 @@ public:
   // without decoding (arrays, pack objects).
   bool storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
                    unsigned long& size);
+  // How many bytes pack writes for a stored field of type with value object
+  // data: a fixed count, storedText (a text and its zero byte) or storedUnknown
+  // (only decoding tells: arrays, pack objects).
+  static constexpr long storedText = -1, storedUnknown = -2;
+  static long storedWidth(int type, void* data);
   virtual KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,
                          unsigned long extra) = 0;
   virtual int load(unsigned long recNum) = 0;

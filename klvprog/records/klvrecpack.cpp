@@ -89,6 +89,27 @@ int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   return rc;
 }
 
+long KLVRec::storedWidth(int type, void* data) {
+  switch (type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      const int n = static_cast<KLVInt*>(data)->numBits / 8;   // as unpackInt reads it
+      return n == 1 || n == 2 ? n : 4;
+    }
+    case FIELD_TYPE_STRING: return storedText;
+    case FIELD_TYPE_DATE:
+    case FIELD_TYPE_TIME: return 2;
+    case FIELD_TYPE_MONEY:
+    case FIELD_TYPE_NUMBER: return 8;
+    case FIELD_TYPE_ARRAY:
+    case FIELD_TYPE_PACK_OBJECT:
+    case FIELD_TYPE_CUSTOM:
+    case FIELD_TYPE_DURATION: return storedUnknown;
+    default: return 0;   // nothing stored
+  }
+}
+
 bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
                          unsigned long& size) {
   if (fieldNum < 1 || fieldNum > numFields()) return false;
@@ -99,32 +120,15 @@ bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int f
     void* data = fieldValue(fieldInfo, this, f);
     if (!data) continue;
     if (offset >= length) return false;   // ended before: the field keeps what the object held
-    unsigned long width = 0;
-    switch (d.type) {
-      case FIELD_TYPE_INT:
-      case FIELD_TYPE_RECNUM:
-      case FIELD_TYPE_SUBRECNUM: {
-        const int n = static_cast<KLVInt*>(data)->numBits / 8;   // as unpackInt reads it
-        width = n == 1 || n == 2 ? static_cast<unsigned long>(n) : 4;
-        break;
-      }
-      case FIELD_TYPE_STRING: {
-        // Texts are short: a loop beats a call of memchr.
-        unsigned long end = offset;
-        while (end < length && bytes[end]) ++end;
-        if (end == length) return false;
-        width = end - offset + 1;
-        break;
-      }
-      case FIELD_TYPE_DATE:
-      case FIELD_TYPE_TIME: width = 2; break;
-      case FIELD_TYPE_MONEY:
-      case FIELD_TYPE_NUMBER: width = 8; break;
-      case FIELD_TYPE_ARRAY:
-      case FIELD_TYPE_PACK_OBJECT:
-      case FIELD_TYPE_CUSTOM:
-      case FIELD_TYPE_DURATION: return false;
-      default: break;   // nothing stored
+    const long stored = storedWidth(d.type, data);
+    if (stored == storedUnknown) return false;
+    unsigned long width = static_cast<unsigned long>(stored);
+    if (stored == storedText) {
+      // Texts are short: a loop beats a call of memchr.
+      unsigned long end = offset;
+      while (end < length && bytes[end]) ++end;
+      if (end == length) return false;
+      width = end - offset + 1;
     }
     if (width > length - offset) return false;
     if (f == fieldNum) {
