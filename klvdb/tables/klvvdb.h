@@ -200,8 +200,11 @@ public:
   int openFiles(KLVRec* proto) override;
   KLVFile* fileNamed(const std::string& namePart) override;
 
-  // Changes the stored type of a record without loading it (no lock, no index
-  // update). 10009 out of range, 10012 when the slot cannot be read, the write's code.
+  // Changes the stored type of a record without loading it or updating its
+  // indexes. Locked as a save is: the slot from its read to its write, and the
+  // indexes, so that readers without locks see a run of writes. 10009 out of
+  // range, 110019 when a lock is refused, 10012 when the slot cannot be read,
+  // the write's code.
   int saveTypeOnly(unsigned long recNum, unsigned long type);
   // type = the stored type of the record, 0 on failure. 10009 out of range, 10012
   // when the slot cannot be read.
