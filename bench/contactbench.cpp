@@ -117,6 +117,36 @@ sqlite3* OpenContactsSqlite(const std::string& dir) {
   return db;
 }
 
+// The contacts' type with its name index, and the contacts saved; the type.
+unsigned long FillContactItems(itemstest::DataDir& dir, const std::vector<ContactValues>& values) {
+  const unsigned long type = DefineContactType(dir);
+  AIndexItem* index = itemstest::MakeIndexRecord(dir, "CONTACTS", type, {2, 3}, 0);
+  if (index->openIndex(0, 1) != RC_OK) std::abort();
+  delete index;
+  KLVItemDef* contacts = dir.def(type);
+  for (const ContactValues& c : values) SaveContact(contacts, c);
+  return type;
+}
+
+// The same contacts as rows of SQLite's table.
+void FillContactsSqlite(sqlite3* db, const std::vector<ContactValues>& values) {
+  SqliteExec(db, "BEGIN");
+  sqlite3_stmt* insert;
+  sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?, 300, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'Work', ?, 'Home', ?)",
+                     -1, &insert, nullptr);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const ContactValues& c = values[i];
+    sqlite3_bind_int(insert, 1, int(i) + 1);
+    for (int f = 2; f <= kTexts; ++f) sqlite3_bind_text(insert, f, c.f[f].c_str(), -1, SQLITE_STATIC);
+    const std::string* rest[] = {&c.street, &c.city, &c.state, &c.zip, &c.phone[0], &c.phone[1]};
+    for (int k = 0; k < 6; ++k) sqlite3_bind_text(insert, kTexts + 1 + k, rest[k]->c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  SqliteExec(db, "COMMIT");
+}
+
 // The rows timed (a rate per second) or counted (system calls per operation).
 enum Row { kFreshList, kEdit, kStartsWith, kScan, kRows };
 const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 contacts",
@@ -162,12 +192,8 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   unsigned long type = 0;
   {
     itemstest::DataDir dir(dirPath, true);
-    type = DefineContactType(dir);
-    AIndexItem* index = itemstest::MakeIndexRecord(dir, "CONTACTS", type, {2, 3}, 0);
-    if (index->openIndex(0, 1) != RC_OK) std::abort();
-    delete index;
+    type = FillContactItems(dir, values);
     KLVItemDef* contacts = dir.def(type);
-    for (const ContactValues& c : values) SaveContact(contacts, c);
 
     measure(kEdit, 0, kEdits, [&] {
       for (int k = 0; k < kEdits; ++k) {
@@ -209,23 +235,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   };
 
   sqlite3* db = OpenContactsSqlite(dirPath);
-  {
-    SqliteExec(db, "BEGIN");
-    sqlite3_stmt* insert;
-    sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?, 300, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'Work', ?, 'Home', ?)",
-                       -1, &insert, nullptr);
-    for (int i = 0; i < n; ++i) {
-      const ContactValues& c = values[size_t(i)];
-      sqlite3_bind_int(insert, 1, i + 1);
-      for (int f = 2; f <= kTexts; ++f) sqlite3_bind_text(insert, f, c.f[f].c_str(), -1, SQLITE_STATIC);
-      const std::string* rest[] = {&c.street, &c.city, &c.state, &c.zip, &c.phone[0], &c.phone[1]};
-      for (int k = 0; k < 6; ++k) sqlite3_bind_text(insert, kTexts + 1 + k, rest[k]->c_str(), -1, SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    SqliteExec(db, "COMMIT");
-  }
+  FillContactsSqlite(db, values);
   sqlite3_stmt *find, *update, *starts, *scan;
   sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
   sqlite3_prepare_v2(db, "UPDATE c SET notes = ? WHERE id = ?", -1, &update, nullptr);
@@ -291,6 +301,22 @@ void RunContactSyscallCounts(const std::string& base, int n) {
               n, "operation", "ours", "SQLite");
   for (int row = 0; row < kRows; ++row)
     std::printf("%-48s %-48s %s\n", kRowNames[row], figures.calls[row][0].c_str(), figures.calls[row][1].c_str());
+}
+
+// The data directory and SQLite file of the first row's fresh processes, of n
+// contacts in dirPath, for running one by hand (under a profiler, say); the type.
+unsigned long PrepareContacts(int n, const std::string& dirPath) {
+  std::vector<ContactValues> values;
+  for (int i = 0; i < n; ++i) values.push_back(Values(i));
+  unsigned long type = 0;
+  {
+    itemstest::DataDir dir(dirPath, true);
+    type = FillContactItems(dir, values);
+  }
+  sqlite3* db = OpenContactsSqlite(dirPath);
+  FillContactsSqlite(db, values);
+  sqlite3_close(db);
+  return type;
 }
 
 // The fresh process of the first row: args ours|sqlite, data directory, type, time|count.

@@ -13,7 +13,7 @@
 // result count is checked on both sides.
 //
 // Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
-// [--items] [--contacts] [--syscalls N] [records ...]
+// [--items] [--contacts] [--syscalls N] [--prepare DIR] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
 // body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
@@ -22,7 +22,9 @@
 // on the temporary folder, single user, multi-user and two processes. After the
 // table, the system calls of each operation on both sides (strace -c, on N
 // records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
-// only the contacts' rows and the edits in fresh processes (contactbench.cpp).
+// only the contacts' rows and the edits in fresh processes (contactbench.cpp). --prepare DIR: only
+// the files of the fresh processes (of the first size given) made in DIR, and the commands that run
+// one of them by hand printed (for a profiler, say).
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/statfs.h>
@@ -747,6 +749,7 @@ void RunCalendarBench(int n);
 void RunContactBench(int n, const std::string& base, BenchTable& table);
 void RunContactSyscallCounts(const std::string& base, int n);
 int ContactFreshChild(const std::vector<std::string>& args);
+unsigned long PrepareContacts(int n, const std::string& dirPath);
 
 // The work of a fresh process (benchfresh.h): its kind, then its arguments.
 int FreshChild(const std::vector<std::string>& args) {
@@ -775,6 +778,7 @@ int main(int argc, char** argv) {
   bool itemsOnly = false;     // --items: only the item searches' rows
   bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
+  std::string prepare;        // --prepare DIR: only the fresh processes' files, in DIR
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -787,6 +791,7 @@ int main(int argc, char** argv) {
     else if (a == "--contacts") freshOnly = true;
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
+    else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
     else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
     else if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
@@ -799,6 +804,22 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(base, made);
   if (startUpOnly) {
     for (int n : sizes) RunStartUpBench(n);
+    return 0;
+  }
+  if (!prepare.empty()) {
+    // The fresh processes' files, kept for running one by hand.
+    const int n = sizes.empty() ? 10000 : sizes.front();
+    const std::string edits[2] = {prepare + "/edits-ours", prepare + "/edits-sqlite"};
+    for (const std::string& d : edits) std::filesystem::create_directories(d);
+    const Work w = makeWork(n);
+    oursNewSaves(edits[0], w, n, KLVFile::openSharedCreate);
+    sqliteNewSaves(edits[1], w, n, false);
+    const std::string contacts = prepare + "/contacts";
+    std::filesystem::create_directories(contacts);
+    const unsigned long type = PrepareContacts(n, contacts);
+    std::printf("klvbench --fresh edits ours|sqlite %s|%s %d %d 0 1 time|count\n"
+                "klvbench --fresh items-list ours|sqlite %s %lu time|count\n",
+                edits[0].c_str(), edits[1].c_str(), n, kFreshEdits, contacts.c_str(), type);
     return 0;
   }
   const std::string temp = std::filesystem::temp_directory_path().string();

@@ -183,6 +183,9 @@ int KLVVDb::readSlotThenBody(unsigned long recNum, unsigned char image[KLVVDB_SL
     }
     {
       KLVFileReadCover cover(locked ? &file : nullptr);
+      // Without the slot's lock the write mark decides (quietSince below), so
+      // a slot not kept in memory is read without a range lock of its own.
+      KLVFileUnlockedReads unlocked(guarded && !locked ? &file : nullptr);
       rc = readSlot(recNum, image);
       if (rc == RC_OK && ::betweenSlotAndBody) std::exchange(::betweenSlotAndBody, nullptr)();
       if (rc == RC_OK) rc = readBody();

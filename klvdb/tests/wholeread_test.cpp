@@ -113,6 +113,89 @@ TEST(WholeRead, AWriterGoneInTheMiddleOfItsWritesLeavesReadsLockedUntilTheNextSa
   EXPECT_TRUE(freeBetween);
 }
 
+// The reader's own save came last; then another process saves the record (in
+// place, or grown to the end of the body file, marked deleted or not). The
+// reader's next read by number, load, or load for change sees that save whole:
+// its own write mark does not stand for the other's, and the slot, no longer
+// kept, comes from the file.
+TEST(WholeRead, AnotherProcessSaveAfterTheReaderOwnIsSeenAtTheNextRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool deleted;
+    bool between;   // the other process saves between the reader's reads of slot and body
+  };
+  const Case cases[] = {
+      {"in place", "short", false, false},
+      {"grown", std::string(400, 'G'), false, false},
+      {"in place, deleted", "gone", true, false},
+      {"between the reads, in place", "mid", true, true},
+      {"between the reads, grown", std::string(300, 'M'), false, true},
+  };
+  for (const Case& c : cases)
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(c.name) + (way == 0 ? ", by number" : way == 1 ? ", load" : ", for change"));
+      ScratchDir dir;
+      auto reader = openShared(dir);
+      ASSERT_EQ(reader->make(1, std::string(200, 'L'))->save(), RC_OK);
+      rewrite(*reader, 1, std::string(200, 'O'));   // the reader's own save, the last one so far
+      const auto otherSaves = [&] {
+        inChildProcess([&] {
+          auto other = openShared(dir);
+          rewrite(*other, 1, c.text, c.deleted);
+        });
+      };
+      bool ran = false;
+      if (c.between) {
+        KLVDbTesting::betweenSlotAndBody([&] {
+          ran = true;
+          otherSaves();
+        });
+      } else {
+        otherSaves();
+      }
+      std::unique_ptr<RecTest::VarRec> rec;
+      if (way == 1) {
+        rec = reader->make(0, "");
+        ASSERT_EQ(rec->load(1), RC_OK);
+      } else {
+        rec = reader->get(1, way == 2 ? DBFLAG_ALLOW_DELETED | DBFLAG_USE : unsigned(DBFLAG_ALLOW_DELETED));
+        ASSERT_TRUE(rec);
+      }
+      KLVDbTesting::betweenSlotAndBody(nullptr);
+      EXPECT_EQ(ran, c.between);
+      EXPECT_EQ((Seen{rec->text().std(), (rec->flags & RECFLAG_DELETED) != 0}), (Seen{c.text, c.deleted}));
+      if (way == 2) EXPECT_TRUE(rec->isInUse());
+    }
+}
+
+// While nobody writes the table, a slot that is not kept is read without a
+// lock of its own: another user's exclusive hold on it outside a run of
+// writes (the first step of taking a record into use, or of a save before it
+// locks the indexes) keeps no reader waiting, and what it reads is the record.
+TEST(WholeRead, AColdSlotIsReadWithoutWaitingForAHoldOutsideARunOfWrites) {
+  TwoUsers users;
+  rewrite(*users.writer, 1, "changed");   // the reader's kept slot is void now
+  KLVFile& f = users.writer->db->file;
+  const unsigned long at = users.writer->db->slotOffset(1);
+  ASSERT_EQ(f.lockBlock(at, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+  std::uint64_t stamp = 0;
+  EXPECT_TRUE(users.reader->db->writesQuiet(stamp));
+  // A read that waited for the hold would end in a question: Cancel.
+  int questions = 0;
+  ITesting::setMessageResponder([&](const ITesting::ShownMessage&) {
+    ++questions;
+    return IMessageBox::cancel;
+  });
+  const unsigned long waits = KLVFile::threadLockWaits();
+  EXPECT_EQ(seen(*users.reader, 1, false), (Seen{"changed", false}));
+  EXPECT_EQ(seen(*users.reader, 1, true), (Seen{"changed", false}));
+  EXPECT_EQ(KLVFile::threadLockWaits(), waits);
+  EXPECT_EQ(questions, 0);
+  ITesting::setMessageResponder(ITesting::answerDefault);
+  f.lockBlock(at, KLVVDB_SLOT_SIZE, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+}
+
 // A walk's search whose test of a record runs `during` once.
 class SaveDuringTheTest : public OrderSearch {
 public:

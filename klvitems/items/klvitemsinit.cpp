@@ -1,5 +1,6 @@
 // The items library's program and module, and the system information.
 #include <cmath>
+#include <mutex>
 #include "ifont.h"
 #include "item.h"
 #include "klvprogram.h"
@@ -11,8 +12,12 @@ KLVProgram* gProgram = nullptr;
 KLVModule* gModule = nullptr;
 KLVSystemInfo* gSystemInfo = nullptr;   // lives until the program ends
 
+// Made at its first use rather than at the start-up: measuring the default
+// font costs more than opening a data directory, and only what is laid out in
+// dialog units (windows, views, reports) asks for it.
 KLVSystemInfo& Info() {
-  if (!gSystemInfo) gSystemInfo = new KLVSystemInfo;
+  static std::once_flag made;
+  std::call_once(made, [] { gSystemInfo = new KLVSystemInfo; });
   return *gSystemInfo;
 }
 
@@ -35,7 +40,6 @@ int IsSystemItemType(unsigned long type) {
 void KLVItemsSetProgram(KLVProgram* program, KLVModule* module) {
   gProgram = program;
   gModule = module;
-  Info();
 }
 
 KLVProgram* KLVItemsProgram() { return gProgram; }

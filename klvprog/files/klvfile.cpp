@@ -572,6 +572,8 @@ int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* 
   }
   std::memset(out + have, 0, size - have);
   batch->overlay(this, position, size, out);
+  // Under its lock, as every transfer moves it: readers of other threads need no range locks meanwhile.
+  IResourceLock guard(positionLock);
   position_ = position + size;
   return RC_OK;
 }
@@ -588,7 +590,10 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
       return RC_WRITE_FAILED;
     }
     batch->addWrite(this, offset, buffer, size);
-    position_ = offset + size;
+    {
+      IResourceLock guard(positionLock);
+      position_ = offset + size;
+    }
     if (actualPosition) *actualPosition = offset;
     return RC_OK;
   }

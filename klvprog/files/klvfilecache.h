@@ -97,11 +97,13 @@ bool keepsNoPages();
 // writes and another one after: what a reader read while a write was under
 // way carries a value that is gone by its next use.
 struct KLVFilePages {
-  static constexpr unsigned long kPageSize = 16384;
+  static constexpr unsigned long kPageSize = 4096;
+  // A random read (a record loaded alone) fetches little; a reader going
+  // through the file in order reads ahead kReadAhead pages (128 KB) at once.
   // The most pages kept per file (32 MB); past it one page gives way.
-  static constexpr size_t kMaxPages = 2048;
+  static constexpr size_t kMaxPages = 8192;
   // Pages read at once by a reader that goes through the file in order.
-  static constexpr unsigned long kReadAhead = 8;
+  static constexpr unsigned long kReadAhead = 32;
 
   // counter null: a file open for one user, whose pages stay right.
   // keeping false: nothing is kept (the benchmark's figures without), but the
