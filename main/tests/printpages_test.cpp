@@ -473,9 +473,10 @@ std::string Show(const IRectangle& r) {
 }
 
 // The text whose window shows that text, selected with a click: it draws in
-// its selection box, which is as large as its definition's box.
+// its selection box, which is as large as its definition's box. share: the
+// part of the box's width its drawing takes.
 void ExpectDrawnInSelection(KLVRecBrowse& browse, IWindow& surface, const std::string& text,
-                            const std::string& picture) {
+                            const std::string& picture, double* share = nullptr) {
   IWindow* window = WindowWithText(surface, text);
   AControlDefSubItem* def = DefinitionWithText(browse, text);
   ASSERT_TRUE(window && def) << text;
@@ -490,6 +491,7 @@ void ExpectDrawnInSelection(KLVRecBrowse& browse, IWindow& surface, const std::s
   const IRectangle drawn = ITesting::drawnRect(*window);
   EXPECT_FALSE(drawn.isEmpty()) << text;
   EXPECT_TRUE(box.contains(drawn)) << text << ": drawn " << Show(drawn) << ", selection " << Show(box);
+  if (share && box.width() > 0) *share = static_cast<double>(drawn.width()) / static_cast<double>(box.width());
 }
 
 // The box (points, y down) of the first word on the page that is that word.
@@ -519,6 +521,7 @@ TEST(DesignerTexts, DrawInsideTheBoxesTheSurfaceSelects) {
   bool designed = false;
   unsigned long reportNum = 0;
   long placedWidth = 0;
+  double designedShare = 0;   // of its box's width the sized text draws in
   ITesting::setFontDialogResponder([&](IString& face, unsigned long& size) {
     face = "Times New Roman Bold";
     size = 24;
@@ -571,7 +574,7 @@ TEST(DesignerTexts, DrawInsideTheBoxesTheSurfaceSelects) {
            ITesting::processEventsFor(50);
            EXPECT_GT(sized->size().width(), placedWidth);
            EXPECT_GT(sized->size().height(), 15);
-           ExpectDrawnInSelection(*browse, surface, placed, picture + "-sized.png");
+           ExpectDrawnInSelection(*browse, surface, placed, picture + "-sized.png", &designedShare);
            designed = true;
            ITesting::sendCommand(frame, KLVCMD_SAVE);
          },
@@ -629,5 +632,8 @@ TEST(DesignerTexts, DrawInsideTheBoxesTheSurfaceSelects) {
   const double lowerEdge = first.yMax - 0.216 * 24 * scale;
   const double boxTop = lowerEdge - n->height.value * point * scale;
   EXPECT_LE(last.xMax, boxRight + 1) << "box " << n->width.value << " wide";
+  // About as much of its box as in the designer (the designer draws a design
+  // unit as a pixel, 1/96 inch, a unit on paper is 1/93.75 inch).
+  EXPECT_NEAR((last.xMax - first.xMin) / (n->width.value * point * scale), designedShare, 0.03);
   EXPECT_GE(first.yMin, boxTop - 1) << "box " << n->height.value << " high";
 }
