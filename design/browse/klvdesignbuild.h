@@ -15,5 +15,9 @@ struct ADesignBuild {
   bool notesControlsLeftOut;             // a notice for definitions it cannot show
   // The control type a definition is shown as; 0: none. Null: every type as it is.
   int (*shownControlType)(int controlType);
+  // Texts stand in their boxes where the printer draws them: true for lines
+  // that run down from the box's upper edge (a display field that wraps),
+  // false for one line on its lower edge. Null: texts are centred in their boxes.
+  bool (*printedFromTop)(int controlType, int options, int specialControlId) = nullptr;
 };
 extern const ADesignBuild DesignBuild;

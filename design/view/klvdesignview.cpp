@@ -5,6 +5,7 @@
 #include <string>
 #include "ifont.h"
 #include "iguicolor.h"
+#include "iwindowext.h"
 #include "item.h"
 #include "klvdesignbrowse.h"
 #include "klvlivecontrols.h"
@@ -20,6 +21,14 @@ KLVString ButtonText(const KLVString& text) {
   for (char& c : s)
     if (c == '&') c = '~';
   return KLVString(s);
+}
+
+// A report's text stands in its box where the printer draws it.
+void AlignAsPrinted(IStaticText* text, AControlDefSubItem* def) {
+  if (!text || !DesignBuild.printedFromTop) return;
+  const bool fromTop =
+      DesignBuild.printedFromTop(def->controlType.value, def->options.value, def->specialControlId.value);
+  text->setAlignment(fromTop ? IStaticText::topLeft : IStaticText::bottomLeft);
 }
 
 void ApplyDefinitionFont(IWindow* window, AControlDefSubItem* def) {
@@ -108,6 +117,7 @@ KLVControl* ADesignView::makeLiveControl(AControlDefSubItem* def, unsigned long&
       auto* t = new KLVHeadingText(id, w, w, rect, IStaticText::defaultStyle(), 1);
       t->setText(IString(def->defaultValue));
       ApplyDefinitionFont(t, def);
+      AlignAsPrinted(t, def);
       return t;
     }
     case CONTROL_TYPE_ENTRY_FIELD: {
@@ -225,6 +235,8 @@ KLVControl* ADesignView::makeLiveControl(AControlDefSubItem* def, unsigned long&
     case CONTROL_TYPE_DISPLAY_FIELD: {
       auto* d = new KLVDisplayField(c, w, w, def, rect, IStaticText::defaultStyle());
       d->setBackgroundColor(IColor(IColor::darkGray));
+      AlignAsPrinted(d, def);
+      AlignAsPrinted(d->heading, def);
       return d;
     }
     case CONTROL_TYPE_GRAPHIC_PUSHBUTTON: {
@@ -283,6 +295,9 @@ int ADesignView::initControls(KLVViewWindow* w) {
     b->suspendResizeHandling(true);
   }
   KLVWindow::getPixelsPerMeter(pixelsPerMeterV, pixelsPerMeterH);
+  // Each control stands in the box its definition gives, the box the surface
+  // selects and stores, whatever its font (a text is not grown to its line).
+  if (w) IKeepChildrenAsDesigned(*w);
   const int n = numControlDefs();
   initControlInfo(n);
   unsigned long c = DESIGN_FIRST_WINDOW_ID;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <string_view>
@@ -33,9 +34,9 @@ void SystemPaperSize(long& width, long& height) {
 // ---------------------------------------------------------------------------
 // Fonts
 
-int KLVFont::setFont(IPageSurface* surface, const char* faceName, unsigned long size, int, int) {
+int KLVFont::setFont(IPageSurface* surface, const char* faceName, unsigned long size, int, int, double scale) {
   ps = surface;
-  height = static_cast<long>(size) * 10;
+  height = std::lround(static_cast<double>(size) * 10 * scale);
   width = height;
   if (!faceName) faceName = "Courier";
   if (height == 0) height = 120;
@@ -57,7 +58,7 @@ int KLVReport::setReportFont(const char* face, unsigned long size, int a, int b)
   if (!face) face = "Courier";
   if (size == 0) size = 12;
   auto matches = [&](const FontEntry& e) {
-    return e.size == static_cast<long>(size) && IText::compareNoCase(e.face.c_str(), face) == 0;
+    return e.size == static_cast<long>(size) && e.scale == fontScale && IText::compareNoCase(e.face.c_str(), face) == 0;
   };
   if (numFontsInList && curFontNum < numFontsInList && matches(fontList[curFontNum])) return 0;
   unsigned long found = maxFonts;
@@ -76,9 +77,10 @@ int KLVReport::setReportFont(const char* face, unsigned long size, int a, int b)
     FontEntry& e = fontList[entry];
     e.face = face;
     e.size = static_cast<long>(size);
+    e.scale = fontScale;
     e.font = KLVFont();
     e.font.id = static_cast<long>(entry) + 1;
-    e.font.setFont(surface(), face, size, a, b);
+    e.font.setFont(surface(), face, size, a, b, fontScale);
   }
   lineHeight = lineSpacing + fontList[curFontNum].font.lineHeight;
   linesLeft = lineHeight > 0 ? (y - bottomMargin) / lineHeight : 0;

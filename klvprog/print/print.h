@@ -125,9 +125,9 @@ public:
   KLVFont& operator=(const KLVFont&) = default;
   ~KLVFont() = default;
 
-  // Creates the font (null face: "Courier"; size in points, 0: 12) on the surface
-  // and makes it current. 0.
-  int setFont(IPageSurface* ps, const char* face, unsigned long size, int = 0, int = 0);
+  // Creates the font (null face: "Courier"; size in points, 0: 12; drawn at
+  // scale times that size) on the surface and makes it current. 0.
+  int setFont(IPageSurface* ps, const char* face, unsigned long size, int = 0, int = 0, double scale = 1.0);
   // Makes this font current again. 0.
   int beginUsingFont(IPageSurface* ps);
 
@@ -184,6 +184,7 @@ public:
   struct FontEntry {
     KLVString face;
     long size = 0;
+    double scale = 1.0;
     KLVFont font;
   };
   static constexpr unsigned long maxFonts = 10;
@@ -203,6 +204,9 @@ public:
   long gridUnit = 1;
   long lineHeight = 0;
   long lineSpacing = 0;
+  // The fonts the report selects are drawn at this share of their size: a page
+  // that scales the report's distances scales its texts alike.
+  double fontScale = 1.0;
   KLVString title, subtitle, text1, text2, text3;
   KLVInt subtitleUnderline{0, 32, 1, 0};
   KLVInt titleUnderline{0, 32, 1, 0};

@@ -2,7 +2,8 @@
 // Reports folder: to the screen preview, then to a PDF file, on A4 and on US
 // Letter as the system's paper (LC_PAPER). The preview pages through the pages
 // the printer prints: as many, each with the same texts. A report made in the
-// report designer for one record type prints that type only.
+// report designer for one record type prints that type only; the designer's
+// texts draw inside the boxes it selects, and print where those boxes stand.
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,12 @@
 #include "browse.h"
 #include "folder.h"
 #include "calendar_journey.h"
+#include "drawnrect.h"
 #include "ipagerecord.h"
 #include "klvprintwindow.h"
 #include "recedit.h"
 #include "roads_fixture.h"
+#include "viewitem.h"
 
 using namespace maintest;
 namespace fs = std::filesystem;
@@ -305,16 +308,9 @@ class DesignedReport : public ::testing::TestWithParam<int> {};
 // Makes a report in the designer opened from the "New Report" icon of Design
 // Reports: a body section holding a text, for notes, saved as the name given.
 void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture) {
-  AFolderIcon* maintenance = FindFolderIconGivenItemNum(&w, maintenanceFolderNum);
-  ASSERT_NE(maintenance, nullptr);
-  ASSERT_TRUE(OpenIcon(*w.container, maintenance));
-  ASSERT_TRUE(ITesting::waitUntil([&] { return maintenance->openWindow != nullptr; }, 5000));
-  AFolderWindow* inner = maintenance->openWindow;
-  AFolderIcon* reports = FindFolderIconGivenItemNum(inner, designReportsFolderNum);
-  ASSERT_NE(reports, nullptr);
-  ASSERT_TRUE(OpenIcon(*inner->container, reports));
-  ASSERT_TRUE(ITesting::waitUntil([&] { return reports->openWindow != nullptr; }, 5000));
-  AFolderWindow* designReports = reports->openWindow;
+  DesignReportsFolders folders = OpenDesignReports(w);
+  ASSERT_NE(folders.designReports, nullptr);
+  AFolderWindow* designReports = folders.designReports;
   AFolderIcon* newReport = IconNamed(*designReports->container, "New Report");
   ASSERT_NE(newReport, nullptr);
   const unsigned long noteType = KLVRecDef::getDefTypeIfSet("Note");
@@ -352,8 +348,7 @@ void DesignNotesReport(AMainWindow& w, const std::string& name, const std::strin
   ASSERT_TRUE(OpenIcon(*designReports->container, newReport));
   EXPECT_TRUE(ITesting::waitUntil([&] { return designed; }, 30000));
   ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().front().ended; }, 5000);
-  ITesting::chooseSystemClose(*designReports);
-  ITesting::chooseSystemClose(*inner);
+  folders.close();
 }
 
 // The stored item type of the Reports folder's icon of that name, or -1; a
@@ -434,3 +429,211 @@ TEST_P(DesignedReport, PrintsTheNotesOnly) {
 }
 INSTANTIATE_TEST_SUITE_P(Papers, DesignedReport, ::testing::Range(0, static_cast<int>(std::size(papers))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(papers[info.param].name); });
+
+// Texts in the report designer, as the user meets them: the shipped listing
+// report opened from Design Reports, its title selected, and a text placed
+// with the text tool and given a long text and a font taller than its box in
+// its settings. Each draws inside the box the surface selects (the box between
+// its sizing handles), which is its definition's box; the printed page puts
+// the two texts where their boxes are.
+namespace {
+
+constexpr unsigned long textTool = 19103, firstHandle = 17300, lastHandle = 17307;
+constexpr unsigned long textSettingsText = 5215, fontButton = 5243;
+
+IWindow* WindowWithText(IWindow& surface, const std::string& text) {
+  return FindDescendant(surface, [&](IWindow* w) { return w->text().std() == text; });
+}
+
+// The box the sizing handles stand around: the first handle is at its upper
+// left corner, the last at its lower right, both outside it. Empty when
+// nothing is selected.
+IRectangle SelectionBox(IWindow& surface) {
+  IWindow* upperLeft = surface.windowWithId(firstHandle);
+  IWindow* lowerRight = surface.windowWithId(lastHandle);
+  if (!upperLeft || !lowerRight || !upperLeft->isVisible()) return IRectangle();
+  const IRectangle a = upperLeft->rect(), b = lowerRight->rect();
+  return IRectangle(a.right(), b.top(), b.left(), a.bottom());
+}
+
+// The definition of the report shown whose text is that.
+AControlDefSubItem* DefinitionWithText(KLVRecBrowse& browse, const std::string& text) {
+  auto* report = dynamic_cast<AItemViewItem*>(browse.curRec);
+  for (int i = 1; report && i <= report->controls.numItems; ++i)
+    if (auto* def = dynamic_cast<AControlDefSubItem*>(report->controls.item(i)); def && def->defaultValue.std() == text)
+      return def;
+  return nullptr;
+}
+
+IPoint Middle(const IRectangle& r) { return IPoint((r.left() + r.right()) / 2, (r.bottom() + r.top()) / 2); }
+
+std::string Show(const IRectangle& r) {
+  return "(" + std::to_string(r.left()) + "," + std::to_string(r.bottom()) + ")-(" + std::to_string(r.right()) + "," +
+         std::to_string(r.top()) + ")";
+}
+
+// The text whose window shows that text, selected with a click: it draws in
+// its selection box, which is as large as its definition's box. share: the
+// part of the box's width its drawing takes.
+void ExpectDrawnInSelection(KLVRecBrowse& browse, IWindow& surface, const std::string& text,
+                            const std::string& picture, double* share = nullptr) {
+  IWindow* window = WindowWithText(surface, text);
+  AControlDefSubItem* def = DefinitionWithText(browse, text);
+  ASSERT_TRUE(window && def) << text;
+  const IPoint at = Middle(window->rect());
+  ITesting::mouse(surface, ITesting::MouseStep::press, at);
+  ITesting::mouse(surface, ITesting::MouseStep::release, at);
+  ITesting::processEventsFor(50);
+  const IRectangle box = SelectionBox(surface);
+  EXPECT_EQ(box.width(), def->width.value) << text << " " << Show(box);
+  EXPECT_EQ(box.height(), def->height.value) << text << " " << Show(box);
+  EXPECT_TRUE(ITesting::writePicture(browse, picture.c_str()));
+  const IRectangle drawn = ITesting::drawnRect(*window);
+  EXPECT_FALSE(drawn.isEmpty()) << text;
+  EXPECT_TRUE(box.contains(drawn)) << text << ": drawn " << Show(drawn) << ", selection " << Show(box);
+  if (share && box.width() > 0) *share = static_cast<double>(drawn.width()) / static_cast<double>(box.width());
+}
+
+// The box (points, y down) of the first word on the page that is that word.
+struct WordBox {
+  double xMin = -1, yMin = -1, xMax = -1, yMax = -1;
+};
+WordBox PdfWordBox(const fs::path& pdf, const std::string& word) {
+  std::istringstream in(Shell("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' - 2>/dev/null"));
+  WordBox box;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(">" + word + "</word>") != std::string::npos &&
+        sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.xMin, &box.yMin,
+               &box.xMax, &box.yMax) == 4)
+      return box;
+  return WordBox();
+}
+
+}  // namespace
+
+TEST(DesignerTexts, DrawInsideTheBoxesTheSurfaceSelects) {
+  SystemPaper system(papers[0].locale);
+  ASSERT_TRUE(system.ok());
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "designer-texts";
+  const std::string title = "Notes Listing Report", placed = "Wide Title Past Its Box";
+  bool designed = false;
+  unsigned long reportNum = 0;
+  long placedWidth = 0;
+  double designedShare = 0;   // of its box's width the sized text draws in
+  ITesting::setFontDialogResponder([&](IString& face, unsigned long& size) {
+    face = "Times New Roman Bold";
+    size = 24;
+    return true;
+  });
+  Printed p;
+  std::unique_ptr<AItemViewItem> stored;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveNotes(3);
+    DesignReportsFolders folders = OpenDesignReports(w);
+    ASSERT_NE(folders.designReports, nullptr);
+    AFolderIcon* listing = IconNamed(*folders.designReports->container, title);
+    ASSERT_NE(listing, nullptr);
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[&](IFrameWindow& frame) {
+           auto* browse = dynamic_cast<KLVRecBrowse*>(&frame);
+           KLVRecView* view = browse ? browse->currentView() : nullptr;
+           ASSERT_TRUE(view && view->viewWindow && browse->curRec);
+           reportNum = browse->curRec->recNum;
+           IWindow& surface = *view->viewWindow;
+           // The shipped title, in its large font.
+           ExpectDrawnInSelection(*browse, surface, title, picture + "-title.png");
+           // A text under the title from the text tool; its settings with a
+           // double click: a long text and a font taller than the box.
+           IWindow* titleWindow = WindowWithText(surface, title);
+           ASSERT_NE(titleWindow, nullptr);
+           const IPoint at(titleWindow->rect().left() + 60, titleWindow->rect().bottom() - 20);
+           ITesting::sendCommand(frame, textTool);
+           ITesting::mouse(surface, ITesting::MouseStep::press, at);
+           ITesting::mouse(surface, ITesting::MouseStep::release, at);
+           IWindow* text = WindowWithText(surface, "Name:");
+           ASSERT_NE(text, nullptr);
+           const IPoint middle = Middle(text->rect());
+           ITesting::mouse(surface, ITesting::MouseStep::press, middle);
+           ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+           ITesting::mouse(surface, ITesting::MouseStep::doubleClick, middle);
+           ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+           ITesting::processEventsFor(50);
+           ExpectDrawnInSelection(*browse, surface, placed, picture + "-placed.png");
+           AControlDefSubItem* n = DefinitionWithText(*browse, placed);
+           ASSERT_NE(n, nullptr);
+           EXPECT_EQ(n->fontName.std(), "Times New Roman Bold");
+           EXPECT_EQ(n->pointSize.value, 24);
+           // F9 sizes the selected text to its content: the whole text, still in its box.
+           IWindow* sized = WindowWithText(surface, placed);
+           ASSERT_NE(sized, nullptr);
+           placedWidth = sized->size().width();
+           ITesting::pressKey(*sized, IKeyboardEvent::f9);
+           ITesting::processEventsFor(50);
+           EXPECT_GT(sized->size().width(), placedWidth);
+           EXPECT_GT(sized->size().height(), 15);
+           ExpectDrawnInSelection(*browse, surface, placed, picture + "-sized.png", &designedShare);
+           designed = true;
+           ITesting::sendCommand(frame, KLVCMD_SAVE);
+         },
+         [&](IFrameWindow& settings) {
+           IWindow* entry = settings.windowWithId(textSettingsText);
+           ASSERT_NE(entry, nullptr);
+           entry->setText(placed.c_str());
+           IWindow* font = settings.windowWithId(fontButton);
+           ASSERT_NE(font, nullptr);
+           ClickMiddle(*font);
+           ITesting::processEventsFor(50);
+           ITesting::sendCommand(settings, 1);
+         }});
+    ASSERT_TRUE(OpenIcon(*folders.designReports->container, listing));
+    EXPECT_TRUE(ITesting::waitUntil([&] { return designed; }, 30000));
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().front().ended; }, 5000);
+    folders.close();
+    // The report as stored, in design units.
+    stored.reset(dynamic_cast<AItemViewItem*>(
+        static_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0))->getItem(reportNum, nullptr, 0, 1)));
+    p = PrintBothWays(w, kinds[0], picture + "-preview.png");
+  });
+  ITesting::setFontDialogResponder(nullptr);
+  ASSERT_TRUE(r.started);
+  ASSERT_TRUE(designed);
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(fs::exists(p.pdf));
+  Shell("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + p.pdf.string() + "' '" + picture + "-pdf'");
+  auto storedWithText = [&](const std::string& text) -> AControlDefSubItem* {
+    for (int i = 1; i <= stored->controls.numItems; ++i)
+      if (auto* d = dynamic_cast<AControlDefSubItem*>(stored->controls.item(i)); d && d->defaultValue.std() == text)
+        return d;
+    return nullptr;
+  };
+  AControlDefSubItem* t = storedWithText(title);
+  AControlDefSubItem* n = storedWithText(placed);
+  ASSERT_TRUE(t && n);
+  // The whole text printed, in its box where the box stands from the title's:
+  // a design unit is 1/3691 m, times the page scale that maps the report's
+  // width onto the printable width (a little less than 1 on A4). A text's
+  // line stands on its box's lower edge, its descenders below it.
+  const Words printed = PdfPageWords(p.pdf, 1);
+  std::istringstream words(placed);
+  for (std::string word; words >> word;) EXPECT_GE(printed.count(word), 1u) << word;
+  const WordBox a = PdfWordBox(p.pdf, "Notes"), first = PdfWordBox(p.pdf, "Wide"), last = PdfWordBox(p.pdf, "Box");
+  ASSERT_TRUE(a.xMin >= 0 && first.xMin >= 0 && last.xMin >= 0);
+  const double point = 72 / (3691 * 0.0254);
+  const long dx = n->xPos.value - t->xPos.value, dy = t->yPos.value - n->yPos.value;
+  ASSERT_GT(dx, 0);
+  const double scale = (first.yMax - a.yMax) / (dy * point);
+  EXPECT_NEAR(scale, 0.97, 0.02) << dy;
+  EXPECT_NEAR((first.xMin - a.xMin) / (dx * point), scale, 0.04) << dx;
+  const double boxRight = first.xMin + n->width.value * point * scale;
+  // The baseline: the face's descent above the word's foot.
+  const double lowerEdge = first.yMax - 0.216 * 24 * scale;
+  const double boxTop = lowerEdge - n->height.value * point * scale;
+  EXPECT_LE(last.xMax, boxRight + 1) << "box " << n->width.value << " wide";
+  // About as much of its box as in the designer (the designer draws a design
+  // unit as a pixel, 1/96 inch, a unit on paper is 1/93.75 inch).
+  EXPECT_NEAR((last.xMax - first.xMin) / (n->width.value * point * scale), designedShare, 0.03);
+  EXPECT_GE(first.yMin, boxTop - 1) << "box " << n->height.value << " high";
+}

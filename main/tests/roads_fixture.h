@@ -101,6 +101,28 @@ inline AFolderWindow* OpenMainFolderIcon(AMainWindow& main, const std::string& t
   return icon->openWindow;
 }
 
+// Maintenance, then its Design Reports folder, opened with double clicks.
+struct DesignReportsFolders {
+  AFolderWindow* maintenance = nullptr;
+  AFolderWindow* designReports = nullptr;
+  void close() {
+    if (designReports) ITesting::chooseSystemClose(*designReports);
+    if (maintenance) ITesting::chooseSystemClose(*maintenance);
+  }
+};
+inline DesignReportsFolders OpenDesignReports(AMainWindow& w) {
+  DesignReportsFolders out;
+  AFolderIcon* maintenance = FindFolderIconGivenItemNum(&w, maintenanceFolderNum);
+  if (!maintenance || !OpenIcon(*w.container, maintenance)) return out;
+  ITesting::waitUntil([&] { return maintenance->openWindow != nullptr; }, 5000);
+  out.maintenance = maintenance->openWindow;
+  AFolderIcon* reports = out.maintenance ? FindFolderIconGivenItemNum(out.maintenance, designReportsFolderNum) : nullptr;
+  if (!reports || !OpenIcon(*out.maintenance->container, reports)) return out;
+  ITesting::waitUntil([&] { return reports->openWindow != nullptr; }, 5000);
+  out.designReports = reports->openWindow;
+  return out;
+}
+
 // A push button (with text or a picture) of an item view that runs the function.
 inline bool RunsFunction(IWindow* w, int functionId) {
   if (auto* b = dynamic_cast<KLVUserPushButton*>(w)) return b->handler.functionOptions.functionId.value == functionId;

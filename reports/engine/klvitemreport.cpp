@@ -127,7 +127,7 @@ long AItemReport::convertDesignHeightUnscaled(long value) {
 }
 
 void AItemReport::fitReportWidthToPage() {
-  pageScale = 1.0;
+  pageScale = fontScale = 1.0;
   // A label sheet keeps its cells' true size: they must meet the stock's.
   if (!printer || !reportItem || reportItem->width.value <= 0 || labelGridOn()) return;
   long h, v;
@@ -135,6 +135,8 @@ void AItemReport::fitReportWidthToPage() {
   const long designed = designDistance(reportItem->width.value, h);
   const long printable = printer->pageWidth - leftMargin - rightMargin;
   if (designed > 0 && printable > 0) pageScale = static_cast<double>(printable) / static_cast<double>(designed);
+  // Texts keep their share of their boxes.
+  fontScale = pageScale;
 }
 
 long AItemReport::getTextWidth(const KLVString& text) {

@@ -81,6 +81,33 @@ TEST_F(ReportTest, BandsPrintTopFirstAtTheirDesignPlaces) {
   EXPECT_EQ(PdfPages(p.pdf), 1);
 }
 
+// A report wider than the printable width is drawn smaller to fit it: its
+// texts' fonts shrink with its distances, so each text keeps its share of its
+// box; a report of no width keeps them at their size.
+TEST_F(ReportTest, FontsShrinkWithTheReportsDistances) {
+  db.addClient("Ann", "Oslo", "1", 1);
+  for (long width : {0L, 1200L}) {
+    ReportBuilder b(db, db.clientType);
+    b.report->width.value = static_cast<int32_t>(width);
+    b.section("Report Body", 0, 900, 738, 37);
+    AControlDefSubItem* name = b.field(37, 910, F_NAME);
+    name->fontName = "Times New Roman";
+    name->pointSize.value = 20;
+    auto r = report(b);
+    PrintResult p = PrintToPdf(*r, "scaled.pdf");
+    ASSERT_EQ(p.rc, 0);
+    const IPageRecorder::Entry* ann = Find(p, "Ann");
+    ASSERT_NE(ann, nullptr);
+    if (width == 0) {
+      EXPECT_EQ(r->pageScale, 1.0);
+    } else {
+      EXPECT_LT(r->pageScale, 0.8);
+    }
+    EXPECT_EQ(ann->size, std::lround(200 * r->pageScale)) << width;
+    EXPECT_NEAR(ann->x - r->leftMargin, r->width(37) * r->pageScale, 2) << width;
+  }
+}
+
 TEST_F(ReportTest, LineModeSharesLinesWithinFourDesignUnits) {
   db.addClient("Ann", "Oslo", "1", 1);
   ReportBuilder b(db, db.clientType);

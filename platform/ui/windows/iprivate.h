@@ -56,6 +56,9 @@ struct WindowRecord {
   // text control to one line).
   bool framedField = false;
   QMargins grownMargins;
+  // Its child windows stand exactly at their rectangles, never grown: a design
+  // surface, where a control's rectangle is the box the user drew and selects.
+  bool childrenAsDesigned = false;
   WindowLink* link = nullptr;
 };
 

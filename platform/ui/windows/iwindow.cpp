@@ -500,7 +500,8 @@ QMargins lineMargins(const QWidget* w, int height) {
 QRect shownGeometry(QWidget* w, const QRect& designed) {
   WindowRecord* r = w->isWindow() ? nullptr : recordOf(w);
   if (!r) return designed;
-  if (inLayout(w)) r->grownMargins = QMargins();
+  const WindowRecord* parent = recordOf(w->parentWidget());
+  if (inLayout(w) || (parent && parent->childrenAsDesigned)) r->grownMargins = QMargins();
   else if (r->framedField && qobject_cast<QLineEdit*>(w)) r->grownMargins = fieldMargins(w, designed.height());
   else r->grownMargins = lineMargins(w, designed.height());
   return designed.marginsAdded(r->grownMargins);

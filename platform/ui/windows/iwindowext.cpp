@@ -89,3 +89,15 @@ void IPrivate::faceOnlyForLetter(QPushButton* b) {
 }
 
 void IShowFaceOnly(IWindow& button) { IPrivate::showFaceOnly(qobject_cast<QPushButton*>(button.widget())); }
+
+void IKeepChildrenAsDesigned(IWindow& parent) {
+  QWidget* p = parent.widget();
+  if (!p) return;
+  ensureRecord(p)->childrenAsDesigned = true;
+  for (QWidget* child : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    WindowRecord* r = recordOf(child);
+    if (!r || r->grownMargins.isNull()) continue;
+    const QRect designed = designedGeometry(child);
+    child->setGeometry(shownGeometry(child, designed));
+  }
+}

@@ -18,6 +18,11 @@ void IMoveBehind(IWindow& window, IWindow* behind);
 // The pending layout of the window (and of the frame that holds it) done now,
 // so that positions can be read.
 void IUpdateLayout(IWindow& window);
+// The window's child windows, those it has and those to come, stand exactly
+// at the rectangles they are given, whatever their font: a one-line text lower
+// than a line of its font is not grown to the line, nor an entry field's frame
+// laid around its rectangle (for a design surface, whose boxes the user draws).
+void IKeepChildrenAsDesigned(IWindow& parent);
 // A push button that paints its face (icon) only; its text still carries the
 // mnemonic and is what text() answers.
 void IShowFaceOnly(IWindow& button);
