@@ -63,6 +63,14 @@ inline int numberOf(RecTest::VarRec* rec, int keyNum, uint32_t& key) {
 // Key of a record in the number index: its number field, tie-broken by its slot.
 constexpr KLVIndexKeyFn numberKey = tableKey<numberOf>;
 
+inline int smallOf(RecTest::VarRec* rec, int keyNum, uint32_t& key) {
+  if (keyNum != 1) return RC_NOT_FOUND;
+  key = static_cast<uint32_t>(rec->small().value);
+  return RC_OK;
+}
+// Key of a record in an index of many equal keys: its small field.
+constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
+
 // A search in the order of one index, or (index 0) in record-number order.
 class OrderSearch : public KLVDbSearch {
 public:
@@ -140,6 +148,16 @@ inline std::vector<Key> storedKeys(Table& t) {
   for (unsigned long r = 1; r <= t.db->numRecs(); ++r) out.push_back({uint32_t(t.get(r)->number().value), Table::slot(r)});
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Records 1 to count of a new table, the ones the users of a round share:
+// "shared i", small field i % 7.
+inline void makeSharedRecords(Table& t, int count) {
+  for (int i = 1; i <= count; ++i) {
+    auto rec = t.make(i, "shared " + std::to_string(i));
+    rec->small().value = i % 7;
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
 }
 
 // A table of one index opened for several users in dir.

@@ -27,13 +27,6 @@ namespace {
 constexpr unsigned int kEntryLen = 200;   // 20 entries a block: splits and merges come soon
 const char* const kWriteFailed = "Unable to write to the file";
 
-int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
-  if (keyNum != 1) return RC_NOT_FOUND;
-  key = static_cast<uint32_t>(rec->small().value);
-  return RC_OK;
-}
-constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
-
 
 // Two indexes: the number field and the small field (many equal keys).
 std::unique_ptr<Table> openTable(const std::string& directory, KLVFile::openModes mode = KLVFile::openCreate) {

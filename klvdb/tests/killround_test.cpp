@@ -37,13 +37,6 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
-  if (keyNum != 1) return RC_NOT_FOUND;
-  key = static_cast<uint32_t>(rec->small().value);
-  return RC_OK;
-}
-constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
-
 std::unique_ptr<Table> openTable(const std::string& directory) {
   auto t = std::make_unique<Table>(directory, 2, KLVFile::openSharedCreate);
   t->db->indexTags[1].keyFn = smallKey;
@@ -157,11 +150,7 @@ TEST(KillRounds, ASurvivorNeverWaitsLongForAKilledUserInEitherLockMode) {
       {
         auto t = openTable(directory);
         ASSERT_EQ(t->open(), RC_OK);
-        for (int i = 1; i <= kSharedRecords; ++i) {
-          auto rec = t->make(i, "shared " + std::to_string(i));
-          rec->small().value = i % 7;
-          ASSERT_EQ(rec->save(), RC_OK);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeSharedRecords(*t, kSharedRecords));
       }
       std::vector<pid_t> pids;
       for (int u = 1; u <= kUsers; ++u) {

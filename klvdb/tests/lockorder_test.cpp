@@ -34,13 +34,6 @@ namespace {
 constexpr int kRecords = 10;
 constexpr unsigned long kContested = 5;   // the record the save holds
 
-int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
-  if (keyNum != 1) return RC_NOT_FOUND;
-  key = static_cast<uint32_t>(rec->small().value);
-  return RC_OK;
-}
-constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
-
 // Whether some user holds an exclusive lock on the file from byte start on, as
 // the system's lock list shows it.
 bool writeLockedAt(const std::string& path, unsigned long start) {
@@ -357,11 +350,7 @@ TEST(LockOrderProcesses, TwoAndThreeUsersInBothLockModesAllFinish) {
       {
         auto t = openShared(directory);
         ASSERT_EQ(t->open(), RC_OK);
-        for (int i = 1; i <= kSharedRecords; ++i) {
-          auto rec = t->make(i, "shared " + std::to_string(i));
-          rec->small().value = i % 7;
-          ASSERT_EQ(rec->save(), RC_OK);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeSharedRecords(*t, kSharedRecords));
       }
       std::vector<pid_t> pids;
       for (int w = 1; w <= workers; ++w) {

@@ -26,13 +26,6 @@ constexpr int kOwnRecords = 300;
 constexpr int kShared = 5;        // records 1..5, made before the workers start
 constexpr int kResaveRounds = 2;
 
-int smallOf(VarRec* rec, int keyNum, uint32_t& key) {
-  if (keyNum != 1) return RC_NOT_FOUND;
-  key = static_cast<uint32_t>(rec->small().value);
-  return RC_OK;
-}
-constexpr KLVIndexKeyFn smallKey = tableKey<smallOf>;
-
 // Two indexes: the number field (unique) and the small field (many equal keys).
 std::unique_ptr<Table> openTable(const std::string& directory) {
   auto t = std::make_unique<Table>(directory, 2, KLVFile::openSharedCreate);
