@@ -1,6 +1,7 @@
 // The table's journal: a block per save, flushed once; the repair from it.
 #include "klvjournal.h"
 #include "klvfirstpage.h"
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,11 +37,18 @@ std::string& testBootId() {
 
 std::string BootId() {
   if (!testBootId().empty()) return testBootId();
+  // Read with the plain calls: a stream would set up a locale first, in every
+  // fresh process that opens a table.
   static const std::string id = [] {
-    std::ifstream in("/proc/sys/kernel/random/boot_id");
-    std::string text;
-    std::getline(in, text);
-    return text.substr(0, kBootIdSize);
+    char text[kBootIdSize + 1] = {};
+    ssize_t n = 0;
+    int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      n = ::read(fd, text, kBootIdSize);
+      ::close(fd);
+    }
+    std::string line(text, n > 0 ? size_t(n) : 0);
+    return line.substr(0, line.find('\n'));
   }();
   return id;
 }
