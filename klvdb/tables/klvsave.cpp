@@ -105,7 +105,14 @@ KLVVDbRec* StoredCopy(KLVVDbRec* rec) {
   auto* table = static_cast<KLVVDb*>(rec->db);
   if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return nullptr;
   unsigned char image[KLVVDB_SLOT_SIZE];
-  thread_local std::vector<unsigned char> body;   // the room of the longest body read
+  // The thread's room of the longest body read, taken while the copy is made
+  // (making an object may load a definition, which a save inside would use).
+  thread_local std::vector<unsigned char> room;
+  std::vector<unsigned char> body = std::move(room);
+  struct GiveBack {
+    std::vector<unsigned char>& body;
+    ~GiveBack() { room = std::move(body); }
+  } giveBack{body};
   if (table->readSlotAndBodyBytes(rec->recNum, image, body) != RC_OK) return nullptr;
   KLVRec* made = rec->makeRecordOfType(KLVSlot::type(image), DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION);
   auto* copy = KLVCachedCast<KLVVDbRec>(made);
@@ -115,10 +122,12 @@ KLVVDbRec* StoredCopy(KLVVDbRec* rec) {
   }
   // A record belongs to the table it was read from, whatever its type's definition names.
   copy->db = table;
-  unsigned long length = body.size(), fieldsEnd = 0;
+  unsigned long fieldsEnd = 0;
   const int upTo = FieldsOfCopyRead(rec);
-  if (upTo >= 0 && copy->storedFieldsEnd(body.data(), length, upTo, fieldsEnd)) length = fieldsEnd;
-  if (copy->loadFromBytes(rec->recNum, image, body.data(), length) != RC_OK) {
+  const bool part = upTo >= 0 && copy->storedFieldsEnd(body.data(), body.size(), upTo, fieldsEnd);
+  if (part && copy->loadFromBytes(rec->recNum, image, body.data(), fieldsEnd) == RC_OK) return copy;
+  // Whole (also when a class's own decoding wants more than the first fields).
+  if (copy->loadFromBytes(rec->recNum, image, body.data(), body.size()) != RC_OK) {
     delete copy;
     return nullptr;
   }
