@@ -43,7 +43,8 @@ public:
   explicit PackRoom(unsigned long size) {
     Kept& kept = keptRoom();
     if (!kept.taken) {
-      if (!kept.buffer || kept.buffer->bufferSize < size) kept.buffer = std::make_unique<KLVPackBuffer>(std::max(size, 1024UL), 1024);
+      if (!kept.buffer || kept.buffer->bufferSize < size)
+        kept.buffer = std::make_unique<KLVPackBuffer>(std::max(size, 1024UL), 1024);
       kept.taken = true;
       buffer_ = kept.buffer.get();
     } else {
