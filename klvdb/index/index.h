@@ -114,6 +114,10 @@ struct INDEX_TAG {
   unsigned int entryLen = 0;        // pointer included
   KLVIndexKeyFn keyFn = nullptr;
   KLVIndexObject* indexObject = nullptr;   // owned by the table
+  // The last field (by number) whose value the key function reads from a
+  // record, besides its type, flag byte and slot; 0: none of them. -1: not
+  // said, which has every save decode the whole stored copy it replaces.
+  int keyFieldsUpTo = -1;
 };
 
 // One block in memory: the image, the working copies of the leaf links and the

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 #include "klvindexctl.h"
 #include "klvpertable.h"
@@ -54,7 +55,16 @@ std::string BootId() {
 }
 
 uint64_t Fnv(uint64_t hash, const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 0x100000001B3ULL;
+  constexpr uint64_t prime = 0x100000001B3ULL;
+  // Four bytes a turn: the loop's own steps cost as much as the hash's.
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    hash = (hash ^ p[i]) * prime;
+    hash = (hash ^ p[i + 1]) * prime;
+    hash = (hash ^ p[i + 2]) * prime;
+    hash = (hash ^ p[i + 3]) * prime;
+  }
+  for (; i < n; ++i) hash = (hash ^ p[i]) * prime;
   return hash;
 }
 
@@ -65,9 +75,10 @@ struct Header {
   std::string boot;
 };
 
-std::string NamePart(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+std::string_view NamePart(std::string_view name) {
+  size_t from = name.size();
+  while (from > 0 && name[from - 1] != '/' && name[from - 1] != '\\') --from;
+  return name.substr(from);
 }
 
 std::string Directory(const KLVDb* db) {
@@ -303,16 +314,16 @@ struct Change {
   std::string bytes;
 };
 
-void PutChange(std::string& out, const Change& c) {
+void PutChange(std::string& out, bool resize, uint32_t offset, std::string_view name, std::string_view bytes) {
   unsigned char head[11];
-  head[0] = c.resize ? 1 : 0;
-  IndexPut32(head + 1, c.offset);
-  IndexPut32(head + 5, static_cast<uint32_t>(c.bytes.size()));
-  head[9] = static_cast<unsigned char>(c.name.size() & 0xFF);
-  head[10] = static_cast<unsigned char>(c.name.size() >> 8);
+  head[0] = resize ? 1 : 0;
+  IndexPut32(head + 1, offset);
+  IndexPut32(head + 5, static_cast<uint32_t>(bytes.size()));
+  head[9] = static_cast<unsigned char>(name.size() & 0xFF);
+  head[10] = static_cast<unsigned char>(name.size() >> 8);
   out.append(reinterpret_cast<const char*>(head), sizeof head);
-  out += c.name;
-  out += c.bytes;
+  out += name;
+  out += bytes;
 }
 
 // The changes of a block's body; false when they do not fit it.
@@ -333,18 +344,27 @@ bool ParseChanges(const std::string& body, std::vector<Change>& out) {
   return true;
 }
 
-std::string BlockOf(uint32_t generation, const std::string& body) {
-  std::string block(kBlockHead, '\0');
+// The head of a block whose changes follow it in block (kBlockHead bytes of
+// room first, then the changes).
+void SealBlock(uint32_t generation, std::string& block) {
   auto* p = reinterpret_cast<unsigned char*>(block.data());
+  const size_t length = block.size() - kBlockHead;
   std::memcpy(p, kBlockMagic, 4);
   IndexPut32(p + 4, generation);
   p[8] = kToBeMade;
-  IndexPut32(p + 12, static_cast<uint32_t>(body.size()));
+  p[9] = p[10] = p[11] = 0;
+  IndexPut32(p + 12, static_cast<uint32_t>(length));
   uint64_t sum = Fnv(0xCBF29CE484222325ULL, p + 4, 4);
   sum = Fnv(sum, p + 12, 4);
-  sum = Fnv(sum, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+  sum = Fnv(sum, p + kBlockHead, length);
   for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(sum >> (8 * i));
-  return block + body;
+}
+
+std::string BlockOf(uint32_t generation, const std::string& body) {
+  std::string block(kBlockHead, '\0');
+  block += body;
+  SealBlock(generation, block);
+  return block;
 }
 
 // The blocks of the generation in order, as far as they are whole: the state
@@ -535,15 +555,20 @@ void JournalEnd(KLVDb* db) {
 
 int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   batch.stop();
-  std::string body;
+  // The changes go straight behind the room of the block's head, in one allocation.
+  size_t length = kBlockHead;
+  for (const KLVWriteBatch::Change& c : batch.changes()) length += 11 + c.file->name.std().size() + c.bytes.size();
+  std::string block;
+  block.reserve(length);
+  block.assign(kBlockHead, '\0');
   for (const KLVWriteBatch::Change& c : batch.changes())
     if (!IsIndexFile(db, c.file, nullptr))
-      PutChange(body, {c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes});
+      PutChange(block, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
 
   KLVFile& journal = db->journal;
   Header header;
   if (!ReadHeader(db, header)) header = Header{1, static_cast<uint32_t>(kHeaderSize), 0, BootId()};
-  const std::string block = BlockOf(header.generation, body);
+  SealBlock(header.generation, block);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
   const uint32_t at = header.end;

@@ -1,6 +1,7 @@
 // The save road of both record kinds: the record's slot and every index file
 // locked, the record (and its body) written, each index brought from the old
 // keys to the new ones, the locks released.
+#include "klvcachedcast.h"
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
 #include "klvintent.h"
@@ -8,7 +9,11 @@
 #include "klvprogram.h"
 #include "klvvdb.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,12 +34,105 @@ void AfterSave(KLVRec* rec, KLVRec* previous) {
   for (KLVSaveHook* hook = rec->saveHooks; hook; hook = hook->next) hook->afterSave(rec, previous, 0);
 }
 
+// The room a save packs its record into. The thread's own room is kept from
+// save to save, so that a save takes no heap block for it; a save inside
+// another one (from a hook) has a room of its own. A room grown by an
+// unusually long record is not kept.
+class PackRoom {
+public:
+  explicit PackRoom(unsigned long size) {
+    Kept& kept = keptRoom();
+    if (!kept.taken) {
+      if (!kept.buffer || kept.buffer->bufferSize < size)
+        kept.buffer = std::make_unique<KLVPackBuffer>(std::max(size, 1024UL), 1024);
+      kept.taken = true;
+      buffer_ = kept.buffer.get();
+    } else {
+      own_ = std::make_unique<KLVPackBuffer>(size, 1024);
+      buffer_ = own_.get();
+    }
+    buffer_->curOffset = 0;
+  }
+  ~PackRoom() {
+    if (own_) return;
+    Kept& kept = keptRoom();
+    kept.taken = false;
+    if (kept.buffer->bufferSize > kKeptLimit) kept.buffer.reset();
+  }
+  PackRoom(const PackRoom&) = delete;
+  PackRoom& operator=(const PackRoom&) = delete;
+  KLVPackBuffer& buffer() { return *buffer_; }
+
+private:
+  static constexpr unsigned long kKeptLimit = 64 * 1024;
+  struct Kept {
+    std::unique_ptr<KLVPackBuffer> buffer;
+    bool taken = false;
+  };
+  static Kept& keptRoom() {
+    thread_local Kept kept;
+    return kept;
+  }
+  KLVPackBuffer* buffer_ = nullptr;
+  std::unique_ptr<KLVPackBuffer> own_;
+};
+
 // The copy of the record as stored, read under the save's locks so that no other
 // save slips in between; also when it is marked deleted, so that its entries
 // are replaced. It leaves the position of the table's default search alone.
 KLVRec* StoredCopy(KLVDbRec* rec) {
   if (rec->recNum == 0) return nullptr;
   return rec->newRec(DBCMD_RECNUM, rec->recNum, nullptr, DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION, nullptr, 0);
+}
+
+// The fields of the stored copy that the save reads: those its indexes' keys
+// read, when each index says which and no hook is told of the copy; -1: all.
+int FieldsOfCopyRead(KLVDbRec* rec) {
+  if (rec->saveHooks) return -1;
+  int upTo = 0;
+  for (unsigned int i = 0; i < rec->db->numIndexes; ++i) {
+    const int last = rec->db->indexTags[i].keyFieldsUpTo;
+    if (last < 0) return -1;
+    upTo = std::max(upTo, last);
+  }
+  return upTo;
+}
+
+// The same for a record of a variable-length table, read straight from its
+// slot and body (the save holds the slot), into an object of the stored type.
+// Only the fields the save reads are decoded: the later ones of a copy that
+// nobody else sees keep their first values.
+KLVVDbRec* StoredCopy(KLVVDbRec* rec) {
+  auto* table = static_cast<KLVVDb*>(rec->db);
+  if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return nullptr;
+  unsigned char image[KLVVDB_SLOT_SIZE];
+  // The thread's room of the longest body read, taken while the copy is made
+  // (making an object may load a definition, which a save inside would use).
+  thread_local std::vector<unsigned char> room;
+  std::vector<unsigned char> body = std::move(room);
+  struct GiveBack {
+    std::vector<unsigned char>& body;
+    ~GiveBack() { room = std::move(body); }
+  } giveBack{body};
+  if (table->readSlotAndBodyBytes(rec->recNum, image, body) != RC_OK) return nullptr;
+  KLVRec* made = rec->makeRecordOfType(KLVSlot::type(image), DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION);
+  auto* copy = KLVCachedCast<KLVVDbRec>(made);
+  if (!copy || (copy->ramFlags & RECFLAG_DISCARD)) {
+    delete made;
+    return nullptr;
+  }
+  // A record belongs to the table it was read from, whatever its type's definition names.
+  copy->db = table;
+  unsigned long fieldsEnd = 0;
+  const int upTo = FieldsOfCopyRead(rec);
+  const bool part = upTo >= 0 && copy->storedFieldsEnd(body.data(), body.size(), upTo, fieldsEnd);
+  if (part && copy->loadFromBytes(rec->recNum, image, body.data(), fieldsEnd) == RC_OK) return copy;
+  // Whole (also when a class's own decoding wants more than the first fields).
+  if (copy->loadFromBytes(rec->recNum, image, body.data(), body.size()) != RC_OK) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
 }
 
 // Under the save's locks: repairs what a crash or a gone user's save may have
@@ -68,8 +166,11 @@ int KLVDbRec::save() {
   if (int rc = MaySave(this)) return rc;
   if (!db) return RC_FAILED;
 
-  KLVPackBuffer buffer(db->recSize, 1024);
+  // The slot is written whole: what the record leaves of it is zeros.
+  PackRoom room(db->recSize);
+  KLVPackBuffer& buffer = room.buffer();
   if (!buffer.buffer) return RC_NO_MEMORY;
+  std::memset(buffer.buffer, 0, db->recSize);
   if (int rc = pack(buffer, 1)) return rc;
 
   if (int rc = LockRec(db, this, 1)) return rc;
@@ -95,8 +196,9 @@ int KLVVDbRec::save() {
   // Tables of the old 10-byte slots are only read.
   if (!table || table->uses8BitTypes) return RC_FAILED;
 
-  // Room most bodies fit, taken from the allocator's quick lists; a larger one grows.
-  KLVPackBuffer buffer(1024, 1024);
+  // Room most bodies fit; a larger one grows.
+  PackRoom room(1024);
+  KLVPackBuffer& buffer = room.buffer();
   if (!buffer.buffer) return RC_NO_MEMORY;
   if (int rc = pack(buffer, 0)) return rc;
 
@@ -104,8 +206,8 @@ int KLVVDbRec::save() {
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
-  KLVRec* previous = StoredCopy(this);
-  if (int rc = placeBody(buffer, dynamic_cast<KLVVDbRec*>(previous))) return Fail(db, this, previous, rc, &intent);
+  KLVVDbRec* previous = StoredCopy(this);
+  if (int rc = placeBody(buffer, previous)) return Fail(db, this, previous, rc, &intent);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc, &intent);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);

@@ -309,6 +309,19 @@ int KLVVDbRec::loadFromBytes(unsigned long number, const unsigned char image[KLV
   return loadFromBody(number, image, body);
 }
 
+bool KLVVDbRec::storedFieldsEnd(const unsigned char* body, unsigned long length, int lastField,
+                                unsigned long& end) {
+  if (lastField <= 0) {
+    end = 0;
+    return true;
+  }
+  unsigned long at = 0, size = 0;
+  if (!storedField(body, length, lastField, at, size)) return false;
+  // A text's size leaves out its zero byte.
+  end = at + size + (fieldInfo[lastField].type == FIELD_TYPE_STRING ? 1 : 0);
+  return end <= length;
+}
+
 int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {
   const uint32_t length = packed.curOffset;
   KLVFile& bodyFile = static_cast<KLVVDb*>(db)->bodyFile;

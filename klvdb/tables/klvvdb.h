@@ -316,6 +316,12 @@ public:
   // part of the object, or that has put itself back as new when it answers yes,
   // answers yes; this one does not.
   virtual bool reusableFor(unsigned long /*type*/) { return false; }
+  // How many of a body's first bytes (as pack wrote it) hold fields 1 to
+  // lastField (0: none), in end; decoding only those gives every later field
+  // the value of a body written before the definition gained it. false when
+  // the bytes do not tell without decoding: the body ends before, or a field
+  // before has no width of its own (an array).
+  virtual bool storedFieldsEnd(const unsigned char* body, unsigned long length, int lastField, unsigned long& end);
   // Places the packed body (packed.curOffset bytes) for a save: nothing for an empty
   // body (offset 0), over the previous body when that is not shorter, else at the
   // end of the body file. The slot image takes the record type, the offset and the

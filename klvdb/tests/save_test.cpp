@@ -164,6 +164,76 @@ TEST_F(Saving, TheStoredCopyIsReadEvenWhenMarkedDeleted) {
   EXPECT_EQ(t.keys(0), (std::vector<Key>{{20, Table::slot(1)}}));
 }
 
+// Another process saves the record between this one's load and its save: the
+// save replaces the other's entries, not those of what it loaded, and a hook
+// hears of the other's copy. Whether the index says which fields its keys
+// read (then only those of the copy are decoded) changes nothing of that.
+TEST_F(Saving, TheStoredCopyIsWhatAnotherProcessSavedSinceTheLoad) {
+  struct Case {
+    int keyFieldsUpTo;
+    bool hook;
+    bool otherDeletes;
+  };
+  const Case cases[] = {{-1, false, false}, {1, false, false}, {1, true, false},
+                        {1, false, true},   {-1, true, true},  {1, true, true}};
+  class CopyLog : public KLVSaveHook {
+  public:
+    explicit CopyLog(std::string* seen) : seen_(seen) {}
+    int beforeSave(KLVRec*, int) override { return 0; }
+    int afterSave(KLVRec*, KLVRec* previous, int) override {
+      auto* p = static_cast<VarRec*>(previous);
+      *seen_ = p ? std::to_string(p->number().value) + " " + p->text().std() + " " + std::to_string(p->small().value) +
+                       ((p->flags & RECFLAG_DELETED) ? " deleted" : "")
+                 : "none";
+      return 0;
+    }
+
+  private:
+    std::string* seen_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fields " << c.keyFieldsUpTo << " hook " << c.hook << " deletes "
+                                    << c.otherDeletes);
+    ScratchDir here;
+    Table t(here, 1, KLVFile::openSharedCreate);
+    // The number index's keys read field 1.
+    t.db->indexTags[0].keyFieldsUpTo = c.keyFieldsUpTo;
+    ASSERT_EQ(t.open(), RC_OK);
+    auto first = t.make(10, "first, of some length");
+    first->small().value = 3;
+    ASSERT_EQ(first->save(), RC_OK);
+    ASSERT_EQ(t.make(20, "second")->save(), RC_OK);
+    auto mine = t.get(1);
+    ASSERT_TRUE(mine);
+
+    inChildProcess([&] {
+      Table other(here.file(""), 1, KLVFile::openSharedReadWrite);
+      ASSERT_EQ(other.open(), RC_OK);
+      auto rec = other.get(1);
+      ASSERT_TRUE(rec);
+      rec->number().value = 30;
+      rec->text() = "by the other process, longer than the first";
+      rec->small().value = 4;
+      if (c.otherDeletes) rec->flags |= RECFLAG_DELETED;
+      ASSERT_EQ(rec->save(), RC_OK);
+    });
+
+    std::string seen;
+    if (c.hook) mine->saveHooks = new CopyLog(&seen);
+    mine->number().value = 40;
+    mine->text() = "mine";
+    ASSERT_EQ(mine->save(), RC_OK);
+    if (c.hook) {
+      EXPECT_EQ(seen, std::string("30 by the other process, longer than the first 4") +
+                          (c.otherDeletes ? " deleted" : ""));
+    }
+    EXPECT_EQ(t.keys(0), (std::vector<Key>{{20, Table::slot(2)}, {40, Table::slot(1)}}));
+    EXPECT_EQ(t.get(1)->text().std(), "mine");
+    EXPECT_EQ(t.get(1)->small().value, 3);
+    EXPECT_EQ(t.get(2)->text().std(), "second");
+  }
+}
+
 TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {
   KLVFileTesting::setLockWaits(50, 10);
   Table t(dir, 1, KLVFile::openSharedCreate);

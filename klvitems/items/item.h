@@ -140,6 +140,8 @@ public:
   // An item of exactly this class, bound to the current definition of that
   // type, is put back as a new item of the type and answers yes.
   bool reusableFor(unsigned long type) override;
+  // The fields follow the link list: its count, then each link behind its length.
+  bool storedFieldsEnd(const unsigned char* body, unsigned long length, int lastField, unsigned long& end) override;
 
   // linkList.addLink.
   int addLink(unsigned long linkedRecNum, int makeBackLink, KLVString relationship, int refuseDuplicate) {

@@ -50,6 +50,7 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
       tag.entryLen = ITEM_TYPE_INDEX_ENTRY_LEN;
       tag.keyFn = ItemTypeIndexKeyCallback;
       tag.indexObject = nullptr;
+      tag.keyFieldsUpTo = 0;   // the type and the slot
       db->numIndexes = 1;
     }
     openIndexes = skipIndexOpen == 0 && db->numIndexes > 0;

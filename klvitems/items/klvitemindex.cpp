@@ -2,6 +2,7 @@
 // rebuilding, the key functions of user indexes and of the "Item Type" index,
 // and quick lists.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -736,6 +737,13 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
     builder->fields.push_back({num, type});
   }
   delete sample;
+  // A key is built from the indexed fields (the flag words come with the record
+  // as it is); a quick list's line of a stored copy only from its number.
+  tag.keyFieldsUpTo = 0;
+  if (!(tag.flags & INDEX_FLAG_QUICKLIST))
+    for (const AIndexedField& f : builder->fields)
+      if (f.fieldNum != RECFLAGS_FIELDNUM && f.fieldNum != RAMFLAGS_FIELDNUM)
+        tag.keyFieldsUpTo = std::max(tag.keyFieldsUpTo, f.fieldNum > INT_MAX ? INT_MAX : int(f.fieldNum));
   builder->name = name;
   tag.name = builder->name.c_str();
   builder->fileName = std::filesystem::path(itemDb->fileName).replace_filename(std::string(name.c_str()) + ".dbi").string();

@@ -293,7 +293,13 @@ bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::
     return true;
   }
   h->mode = mode;
-  return applyHeld(t, start, start + length);
+  // Nothing else held over the range, as after most saves: shared in one call.
+  const std::uint64_t end = start + length;
+  const bool alone = std::none_of(t.held.begin(), t.held.end(), [&](const HeldLock& other) {
+    return &other != h && other.start < end && other.start + other.length > start;
+  });
+  if (alone) return setLock(t.fd, F_RDLCK, start, length);
+  return applyHeld(t, start, end);
 }
 
 }  // namespace
