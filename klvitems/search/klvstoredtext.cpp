@@ -37,6 +37,19 @@ KLVFoldedText::KLVFoldedText(std::string_view text) : folded_(Folded(text)) {
   };
   test(static_cast<unsigned char>(folded_.front()), first_, firstMask_);
   test(static_cast<unsigned char>(folded_.back()), last_, lastMask_);
+  // A character that is no letter has one byte: the library's search for one
+  // byte finds its places, the rarer the character the fewer. Marks and other
+  // signs are taken before digits, digits before spaces.
+  auto rank = [](unsigned char c) { return c == ' ' ? 1 : c >= '0' && c <= '9' ? 2 : 3; };
+  int best = 0;
+  for (size_t i = 0; i < folded_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(folded_[i]);
+    if (c >= 'A' && c <= 'Z') continue;
+    if (rank(c) >= best) {
+      best = rank(c);
+      anchor_ = i;
+    }
+  }
 }
 
 bool KLVFoldedText::in(const unsigned char* bytes, size_t length) const {
@@ -51,6 +64,17 @@ bool KLVFoldedText::in(const unsigned char* bytes, size_t length) const {
     return true;
   };
   const size_t lastStart = length - n;
+  if (anchor_ != kNoAnchor) {
+    const unsigned char byte = text[anchor_];
+    const unsigned char* end = bytes + lastStart + anchor_ + 1;   // past the anchor's last place
+    for (const unsigned char* p = bytes + anchor_; p < end; ++p) {
+      p = static_cast<const unsigned char*>(std::memchr(p, byte, static_cast<size_t>(end - p)));
+      if (!p) return false;
+      const unsigned char* start = p - anchor_;
+      if ((start[0] | firstMask_) == first_ && (start[n - 1] | lastMask_) == last_ && middle(start)) return true;
+    }
+    return false;
+  }
   size_t at = 0;
 #ifdef __SSE2__
   // Sixteen starts at once: their first bytes and their last bytes tested side

@@ -29,8 +29,10 @@ public:
   bool in(const unsigned char* bytes, size_t length) const;
 
 private:
+  static constexpr size_t kNoAnchor = ~size_t(0);
   std::string folded_;   // in upper case
   unsigned char first_ = 0, firstMask_ = 0, last_ = 0, lastMask_ = 0;
+  size_t anchor_ = kNoAnchor;   // where its rarest character that is no letter lies
 };
 
 struct KLVStoredText {
