@@ -1,10 +1,12 @@
 // Fresh processes of the benchmark: this program started again, each
 // answering on the last line of its standard output.
 #include "benchfresh.h"
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,39 @@ std::string Self() {
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// Processes started together begin their work together: each one, once started
+// up, says so on the ready pipe and waits until the gate pipe closes, which the
+// caller does when all have said so. Else the time from the first start to the
+// last end holds how far apart the program's start-ups ended (tens of
+// milliseconds that vary from run to run), not how the work of several users
+// runs at once. The two descriptors reach the processes in this variable.
+constexpr char kGateVariable[] = "KLVBENCH_FRESH_GATE";
+
+void WriteAll(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t put = write(fd, bytes, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) std::abort();
+    bytes += put;
+    n -= size_t(put);
+  }
+}
+
+// In the fresh process: waits at the gate when one was given.
+void PassGate() {
+  const char* gate = std::getenv(kGateVariable);
+  int ready = -1, open = -1;
+  if (!gate || std::sscanf(gate, "%d,%d", &ready, &open) != 2) return;
+  unsetenv(kGateVariable);   // once: the work may start processes of its own
+  WriteAll(ready, "r", 1);
+  close(ready);
+  char c;
+  ssize_t got;
+  do got = read(open, &c, 1);
+  while (got < 0 && errno == EINTR);
+  close(open);
+}
+
 }  // namespace
 
 std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& each) {
@@ -35,6 +70,13 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     int out = -1;
   };
   std::vector<Child> kids;
+  // The ends the processes use stay open in them; the caller's ends are closed
+  // in them, so that the gate closes when the caller closes its end.
+  int ready[2], gate[2];
+  if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(gate, O_CLOEXEC) != 0) std::abort();
+  if (fcntl(ready[1], F_SETFD, 0) != 0 || fcntl(gate[0], F_SETFD, 0) != 0) std::abort();
+  const std::string gateValue = std::to_string(ready[1]) + "," + std::to_string(gate[0]);
+  if (setenv(kGateVariable, gateValue.c_str(), 1) != 0) std::abort();
   for (const auto& args : each) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) std::abort();
@@ -55,6 +97,19 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     kid.out = pipeFds[0];
     kids.push_back(kid);
   }
+  unsetenv(kGateVariable);
+  close(ready[1]);
+  close(gate[0]);
+  // Every process started up (or gone: its answer tells), then all go at once.
+  for (size_t n = 0; n < kids.size();) {
+    char c;
+    const ssize_t got = read(ready[0], &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    ++n;
+  }
+  close(ready[0]);
+  close(gate[1]);
   std::vector<FreshAnswer> answers;
   for (Child& kid : kids) {
     std::string text;
@@ -86,6 +141,7 @@ double FreshRate(const std::vector<FreshAnswer>& answers, double operations) {
 }
 
 void AnswerFresh(bool count, double operations, const std::function<void()>& work) {
+  PassGate();
   if (count) {
     const std::string per = SyscallsPer(CountSyscalls(work), operations);
     std::printf("%scount %s\n", kAnswer, per.c_str());

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include "db2test.h"
+#include "klvchange.h"
+#include "klvfilecache.h"
 
 using namespace Db2Test;
 
@@ -94,3 +96,47 @@ void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
 TEST(BlockCache, ChangesThroughAnotherOpenFileAreSeenAtOnce) { readerSeesEachChange(inThisProcess); }
 
 TEST(BlockCache, ChangesOfAnotherProcessAreSeenAtOnce) { readerSeesEachChange(inAnotherProcess); }
+
+// The version a caller without the lock trusts its copy of a kept block by: it
+// names the blocks only while the counter shows no change since they were
+// checked and no write of this process is under way; each new state of them has
+// a version of its own.
+TEST(BlockCache, TheVersionWithoutTheLockLastsWhileTheCounterShowsNoChange) {
+  ScratchDir dir;
+  const std::string path = dir.path + "counter.dbc";
+  KLVChangeCounter mine, theirs;
+  ASSERT_TRUE(mine.open(path, true));
+  ASSERT_TRUE(theirs.open(path, true));
+  ASSERT_TRUE(mine.isMapped());
+  constexpr unsigned int kSlot = 3;
+  KLVFileBlocks blocks(&mine, kSlot, INDEX_BLOCK_SIZE, true);
+  const unsigned char block[16] = {1, 2, 3};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool usable;   // a version is given
+  };
+  const std::vector<Step> steps = {
+      {"never checked", [] {}, false},
+      {"checked under the lock", [&] { blocks.check(); }, true},
+      {"a block kept", [&] { blocks.keep(16, sizeof block, block); }, true},
+      {"another user raised the counter", [&] { ASSERT_NE(theirs.raise(kSlot), 0u); }, false},
+      {"checked again", [&] { blocks.check(); }, true},
+      {"this process writes under the lock", [&] { ASSERT_TRUE(blocks.raiseBeforeWrite(true)); }, false},
+      {"its lock taken again", [&] { blocks.check(); }, true},
+      {"a write without the whole-file lock", [&] { ASSERT_TRUE(blocks.raiseBeforeWrite(false)); }, true},
+      {"another user raised it once more", [&] { ASSERT_NE(theirs.raise(kSlot), 0u); }, false},
+  };
+  std::vector<std::uint64_t> given;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    const std::uint64_t v = blocks.unlockedVersion();
+    EXPECT_EQ(v != 0, s.usable);
+    if (v == 0) continue;
+    EXPECT_EQ(v, blocks.currentVersion());
+    EXPECT_EQ(std::count(given.begin(), given.end(), v), 0) << "a state of the blocks had this version before";
+    given.push_back(v);
+    EXPECT_EQ(blocks.unlockedVersion(), v) << "asked again with nothing changed";
+  }
+}

@@ -65,6 +65,7 @@ TEST(KeptLeaf, AChangeBetweenTwoStepsOfAWalkIsSeenAtTheNextStep) {
       {"shared, another thread", true, false, false, onAnotherThread},
       {"shared, another open file", true, false, false, throughAnotherOpenFile},
       {"shared, another process", true, false, false, inAnotherProcess},
+      {"shared without the lock, another thread", true, true, false, onAnotherThread},
       {"shared without the lock, another open file", true, true, false, throughAnotherOpenFile},
       {"shared without the lock, another process", true, true, false, inAnotherProcess},
   };

@@ -1,6 +1,9 @@
 #include "klvstoredtext.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <typeinfo>
 #include "item.h"
@@ -20,24 +23,81 @@ std::string Folded(std::string_view text) {
   return out;
 }
 
-// text is folded already.
-bool ContainsFolded(const unsigned char* bytes, size_t length, const std::string& text) {
-  const size_t n = text.size();
+}  // namespace
+
+// A text looked for without regard to case, folded once: its characters in
+// upper case, and its first and last character as a test of one byte each. A
+// letter's two cases differ in bit 0x20 alone, so a byte or'ed with 0x20 is the
+// lower case letter for both; other characters are compared as they are.
+KLVFoldedText::KLVFoldedText(std::string_view text) : folded_(Folded(text)) {
+  if (folded_.empty()) return;
+  auto test = [](unsigned char c, unsigned char& want, unsigned char& mask) {
+    mask = c >= 'A' && c <= 'Z' ? 0x20 : 0;
+    want = static_cast<unsigned char>(c | mask);
+  };
+  test(static_cast<unsigned char>(folded_.front()), first_, firstMask_);
+  test(static_cast<unsigned char>(folded_.back()), last_, lastMask_);
+  // A character that is no letter has one byte: the library's search for one
+  // byte finds its places, the rarer the character the fewer. Marks and other
+  // signs are taken before digits, digits before spaces.
+  auto rank = [](unsigned char c) { return c == ' ' ? 1 : c >= '0' && c <= '9' ? 2 : 3; };
+  int best = 0;
+  for (size_t i = 0; i < folded_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(folded_[i]);
+    if (c >= 'A' && c <= 'Z') continue;
+    if (rank(c) >= best) {
+      best = rank(c);
+      anchor_ = i;
+    }
+  }
+}
+
+bool KLVFoldedText::in(const unsigned char* bytes, size_t length) const {
+  const size_t n = folded_.size();
   if (n == 0) return true;
   if (length < n) return false;
-  // A letter's two cases differ in bit 0x20 alone: one compare finds both.
-  const unsigned char first = static_cast<unsigned char>(text[0]);
-  const bool letter = first >= 'A' && first <= 'Z';
-  const unsigned char mask = letter ? 0x20 : 0, want = static_cast<unsigned char>(first | mask);
-  const unsigned char* end = bytes + (length - n + 1);
-  for (const unsigned char* p = bytes; p < end; ++p) {
-    if ((*p | mask) != want) continue;
-    size_t i = 1;
-    while (i < n && Upper(p[i]) == static_cast<unsigned char>(text[i])) ++i;
-    if (i == n) return true;
+  const auto* text = reinterpret_cast<const unsigned char*>(folded_.data());
+  // The characters between the first and the last, at a start whose two ends match.
+  auto middle = [&](const unsigned char* p) {
+    for (size_t i = 1; i + 1 < n; ++i)
+      if (Upper(p[i]) != text[i]) return false;
+    return true;
+  };
+  const size_t lastStart = length - n;
+  if (anchor_ != kNoAnchor) {
+    const unsigned char byte = text[anchor_];
+    const unsigned char* end = bytes + lastStart + anchor_ + 1;   // past the anchor's last place
+    for (const unsigned char* p = bytes + anchor_; p < end; ++p) {
+      p = static_cast<const unsigned char*>(std::memchr(p, byte, static_cast<size_t>(end - p)));
+      if (!p) return false;
+      const unsigned char* start = p - anchor_;
+      if ((start[0] | firstMask_) == first_ && (start[n - 1] | lastMask_) == last_ && middle(start)) return true;
+    }
+    return false;
+  }
+  size_t at = 0;
+#ifdef __SSE2__
+  // Sixteen starts at once: their first bytes and their last bytes tested side
+  // by side; only the starts where both match are looked at further.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(first_)), firstMask = _mm_set1_epi8(static_cast<char>(firstMask_));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(last_)), lastMask = _mm_set1_epi8(static_cast<char>(lastMask_));
+  for (; at + 16 <= lastStart + 1; at += 16) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstMask), first),
+                                       _mm_cmpeq_epi8(_mm_or_si128(tails, lastMask), last));
+    for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(both)); starts != 0; starts &= starts - 1)
+      if (middle(bytes + at + static_cast<unsigned>(__builtin_ctz(starts)))) return true;
+  }
+#endif
+  for (; at <= lastStart; ++at) {
+    const unsigned char* p = bytes + at;
+    if ((p[0] | firstMask_) == first_ && (p[n - 1] | lastMask_) == last_ && middle(p)) return true;
   }
   return false;
 }
+
+namespace {
 
 // Whether every text field of rec, and of one sub-record of each array (added
 // to rec here, as decoding adds them), takes its characters from the body as
@@ -222,7 +282,7 @@ std::shared_ptr<const Shape> ShapeOf(KLVRec* navigating, unsigned long type) {
 }  // namespace
 
 bool BytesContainNoCase(const unsigned char* bytes, size_t length, std::string_view text) {
-  return ContainsFolded(bytes, length, Folded(text));
+  return KLVFoldedText(text).in(bytes, length);
 }
 
 bool StoredItemField(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length,
@@ -250,7 +310,7 @@ void KLVStoredTextTest::setTexts(const std::vector<KLVStoredText>& texts) {
   if (texts == texts_) return;
   texts_ = texts;
   folded_.clear();
-  for (const KLVStoredText& t : texts_) folded_.push_back(Folded(t.text));
+  for (const KLVStoredText& t : texts_) folded_.emplace_back(t.text);
   kinds_.clear();
   last_ = nullptr;
 }
@@ -302,13 +362,14 @@ bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const un
   if (!kind.shape->plain) return true;
   for (size_t i = 0; i < folded_.size(); ++i) {
     if (kind.heldEmpty[i]) continue;
-    const unsigned char* bytes = body;
-    size_t at = 0, size = length;
-    // A text a field must hold lies in that field's bytes; the whole body when
-    // they cannot be told apart.
-    if (kind.step[i] >= 0 && kind.shape->find(kind.step[i], body, length, at, size)) bytes = body + at;
-    else size = length;
-    if (!ContainsFolded(bytes, size, folded_[i])) return false;
+    // A text a field must hold lies in that field's bytes (the whole body when
+    // they cannot be told apart): a body that does not hold it anywhere is
+    // ruled out first, without finding the field.
+    if (!folded_[i].in(body, length)) return false;
+    size_t at = 0, size = 0;
+    if (kind.step[i] >= 0 && kind.shape->find(kind.step[i], body, length, at, size) &&
+        !folded_[i].in(body + at, size))
+      return false;
   }
   return true;
 }

@@ -20,6 +20,21 @@ class KLVRec;
 // of TextContainsNoCase); an empty text always occurs.
 bool BytesContainNoCase(const unsigned char* bytes, size_t length, std::string_view text);
 
+// A text prepared once for BytesContainNoCase's test, which a walk makes on
+// record after record.
+class KLVFoldedText {
+public:
+  explicit KLVFoldedText(std::string_view text);
+  // Whether the text occurs in bytes (always when it is empty).
+  bool in(const unsigned char* bytes, size_t length) const;
+
+private:
+  static constexpr size_t kNoAnchor = ~size_t(0);
+  std::string folded_;   // in upper case
+  unsigned char first_ = 0, firstMask_ = 0, last_ = 0, lastMask_ = 0;
+  size_t anchor_ = kNoAnchor;   // where its rarest character that is no letter lies
+};
+
 struct KLVStoredText {
   std::string text;
   unsigned long fieldNum = 0;   // 0: any text field; else the text field it must lie in
@@ -55,7 +70,7 @@ private:
   const Kind& kindOf(KLVRec* navigating, unsigned long type);
 
   std::vector<KLVStoredText> texts_;
-  std::vector<std::string> folded_;   // the texts in upper case
+  std::vector<KLVFoldedText> folded_;
   KLVRec* navigating_ = nullptr;
   unsigned long definitionSaves_ = 0, listChanges_ = 0;
   std::map<unsigned long, std::unique_ptr<Kind>> kinds_;

@@ -45,6 +45,55 @@ TEST(StoredText, BytesContainNoCase) {
         << c.text << " in " << std::string(c.bytes, c.length);
 }
 
+// The rule, byte by byte: each character of text equals the byte's upper case
+// (a to z only).
+bool ContainsByRule(const std::string& bytes, const std::string& text) {
+  auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : int(c); };
+  for (size_t at = 0; at + text.size() <= bytes.size(); ++at) {
+    size_t i = 0;
+    while (i < text.size() && upper(static_cast<unsigned char>(bytes[at + i])) == upper(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == text.size()) return true;
+  }
+  return text.empty();
+}
+
+// Long bytes are tested many starts at a time: a match or a near match at
+// every place (the ends of a run of starts among them), bytes of every length
+// around those runs, and characters that differ from a letter in bit 0x20 only.
+TEST(StoredText, BytesContainNoCaseAtEveryPlace) {
+  const std::vector<std::string> texts = {"a", "@", "Ab", "a@", "@a", "77@", "xYz", "needle", "@`[{", "\xC1\xE1" "a",
+                                          "abcdefghijklmnopqrstuvwxyz0123456789"};
+  const char filler[] = {'q', 'Q', '`', '@', '[', '{', '\0', '\xE1', '\xC1', '7'};
+  long matches = 0, tried = 0;
+  for (const std::string& text : texts) {
+    for (size_t length = 0; length <= 80; ++length) {
+      for (size_t place = 0; place + text.size() <= length; place += 3) {
+        for (int variant = 0; variant < 4; ++variant) {
+          std::string bytes;
+          for (size_t k = 0; k < length; ++k) bytes.push_back(filler[(k * 7 + length + size_t(variant)) % sizeof filler]);
+          std::string put = text;
+          for (size_t k = 0; k < put.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(put[k]);
+            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            if (variant & 1 && letter) put[k] = char(c ^ 0x20);   // the other case
+            if (variant == 2 && k == put.size() / 2) put[k] = char(c ^ 0x20);   // a letter's other case, or no match
+            if (variant == 3 && k + 1 == put.size()) put[k] = char(c + 1);       // a near match, last byte wrong
+          }
+          bytes.replace(place, put.size(), put);
+          const bool expected = ContainsByRule(bytes, text);
+          matches += expected;
+          ++tried;
+          ASSERT_EQ(BytesContainNoCase(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text), expected)
+              << "text " << text << " length " << length << " at " << place << " variant " << variant;
+        }
+      }
+    }
+  }
+  // Both answers were asked for, many times.
+  EXPECT_GT(matches, tried / 4);
+  EXPECT_LT(matches, tried);
+}
+
 enum : unsigned long { fTitle = 2, fBody = 3, fCount = 4 };
 
 struct Note {

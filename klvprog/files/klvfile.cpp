@@ -346,8 +346,11 @@ void KLVFile::dropKeptBlocks() { startKeeping(); }
 std::uint64_t KLVFile::keptBlocksVersion() {
   if (!blocks_) return 0;
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;
-  if (trustedBlocks()) return blocks_->currentVersion();
-  return KLVFileAccess::readsUnlocked(this) ? blocks_->unlockedVersion() : 0;
+  // trustedBlocks() and readsUnlocked() with one look at the thread's locks.
+  if (!blocks_->sharedFile) return blocks_->currentVersion();
+  const int road = KLVFileAccess::lockedOrUnlocked(this);
+  if ((road & KLVFileAccess::kInLockList) && blocks_->trusted()) return blocks_->currentVersion();
+  return road & KLVFileAccess::kReadsUnlocked ? blocks_->unlockedVersion() : 0;
 }
 
 std::uint64_t KLVFile::oneUserVersion() {

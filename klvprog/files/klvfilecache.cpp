@@ -17,7 +17,16 @@ namespace {
 std::atomic<std::uint64_t> lastVersion{0};
 }
 
-void KLVFileBlocks::changed() { version.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release); }
+// What a caller without the lock reads (unlockedVersion) is published like a
+// sequence lock: a new version before and after it changes, so that a reader
+// that finds one version on both sides of its reads read one state.
+void KLVFileBlocks::changed() {
+  version.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  unlockedUse_.store(!sharedFile || (checked && !raised && counter), std::memory_order_relaxed);
+  unlockedSeen_.store(seen, std::memory_order_relaxed);
+  version.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 bool KLVFileBlocks::usableUnlockedLocked() {
   if (!sharedFile) return true;
@@ -25,9 +34,18 @@ bool KLVFileBlocks::usableUnlockedLocked() {
   return checked && !raised && counter && counter->read(slot, value) && value == seen;
 }
 
+// Without the mutex: a walk asks once a row. The counter is read after the
+// state: its values never come back, so one that still equals the value seen
+// then held it all along, and the version stood for blocks that were right.
 std::uint64_t KLVFileBlocks::unlockedVersion() {
-  std::lock_guard<std::mutex> g(mutex);
-  return usableUnlockedLocked() ? currentVersion() : 0;
+  const std::uint64_t before = version.load(std::memory_order_acquire);
+  const bool usable = unlockedUse_.load(std::memory_order_relaxed);
+  const std::uint64_t seenThen = unlockedSeen_.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (!usable || version.load(std::memory_order_relaxed) != before) return 0;
+  if (!sharedFile) return before;
+  std::uint64_t value = 0;
+  return counter->read(slot, value) && value == seenThen ? before : 0;
 }
 
 bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, void* buffer) {
@@ -110,6 +128,7 @@ void KLVFileBlocks::grow(unsigned long end) {
 
 void KLVFileBlocks::check() {
   std::lock_guard<std::mutex> g(mutex);
+  const bool wasRaised = raised;
   raised = false;
   if (!sharedFile) return;
   std::uint64_t value = 0;
@@ -127,6 +146,8 @@ void KLVFileBlocks::check() {
     seen = value;
     checked = true;
     changed();
+  } else if (wasRaised) {
+    changed();   // callers without the lock may use the blocks again
   }
 }
 

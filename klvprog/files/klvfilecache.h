@@ -79,6 +79,10 @@ private:
   // With mutex held (or in the constructor), after each change.
   void changed();
   std::atomic<std::uint64_t> version{0};
+  // For unlockedVersion, set by changed(): whether a caller without the lock
+  // may use the blocks (checked and no write under way), and the value seen.
+  std::atomic<bool> unlockedUse_{false};
+  std::atomic<std::uint64_t> unlockedSeen_{0};
 };
 
 // For the benchmark: with off set, no file keeps blocks from its next open on

@@ -21,6 +21,10 @@ struct KLVFileAccess {
   static int readsCovered(KLVFile* file);
   // 1 when a KLVFileUnlockedReads of the calling thread names the file.
   static int readsUnlocked(const KLVFile* file);
+  // Both questions at once (a walk asks them once a row): kInLockList,
+  // kReadsUnlocked or both.
+  enum { kInLockList = 1, kReadsUnlocked = 2 };
+  static int lockedOrUnlocked(const KLVFile* file);
   // 1 when a KLVFileReadCover of the calling thread covers the file's writes too.
   static int writesCovered(KLVFile* file);
   static void updateFileLockList(KLVFile* file, int add);

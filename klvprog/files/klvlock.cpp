@@ -617,6 +617,15 @@ int KLVFileAccess::isInFileLockList(KLVFile* file) {
   return std::find(list.begin(), list.end(), file->handle) != list.end() ? 1 : 0;
 }
 
+int KLVFileAccess::lockedOrUnlocked(const KLVFile* file) {
+  const ThreadHolds& h = holds();
+  int road = 0;
+  if (std::find(h.handles.begin(), h.handles.end(), file->handle) != h.handles.end()) road |= kInLockList;
+  if (!h.unlocked.empty() && std::find(h.unlocked.begin(), h.unlocked.end(), file) != h.unlocked.end())
+    road |= kReadsUnlocked;
+  return road;
+}
+
 int KLVFileAccess::readsCovered(KLVFile* file) {
   const ThreadHolds& h = holds();
   return std::find(h.covered.begin(), h.covered.end(), file) != h.covered.end() ||

@@ -20,7 +20,6 @@ struct Guarded {
 constexpr std::size_t kGuarded = 512;
 Guarded guarded[kGuarded];
 std::uintptr_t pageSize = 4096;
-std::atomic<bool> anyCut{false};
 struct sigaction previous {};
 
 void onBus(int sig, siginfo_t* info, void* context) {
@@ -32,7 +31,7 @@ void onBus(int sig, siginfo_t* info, void* context) {
     if (::mmap(page, pageSize, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED)
       break;
     g.cut.store(true, std::memory_order_release);
-    anyCut.store(true, std::memory_order_release);
+    KLVMapGuardState::anyCut.store(true, std::memory_order_release);
     return;
   }
   // Not a guarded mapping's: as before the guard.
@@ -92,7 +91,7 @@ void KLVUnmapGuarded(void* map, size_t length) {
   ::munmap(map, length);
 }
 
-bool KLVAnyMappingCut() { return anyCut.load(std::memory_order_acquire); }
+std::atomic<bool> KLVMapGuardState::anyCut{false};
 
 const std::atomic<bool>* KLVMappingCutFlag(const void* map) {
   Guarded* g = entryOf(map);

@@ -16,7 +16,11 @@ void KLVUnmapGuarded(void* map, size_t length);
 // beside the mapping (null for no guarded mapping).
 const std::atomic<bool>* KLVMappingCutFlag(const void* map);
 inline bool KLVMappingCut(const std::atomic<bool>* flag) { return flag && flag->load(std::memory_order_acquire); }
-// Whether any guarded mapping of the process was cut (one load: the common road).
-bool KLVAnyMappingCut();
+// Whether any guarded mapping of the process was cut (one load: the common
+// road, which a walk takes once a row: inline).
+namespace KLVMapGuardState {
+extern std::atomic<bool> anyCut;
+}
+inline bool KLVAnyMappingCut() { return KLVMapGuardState::anyCut.load(std::memory_order_acquire); }
 // Tells the user once for the mapping that the file was cut short under it.
 void KLVMappingCutTold(const void* map, const std::string& fileName);
