@@ -66,7 +66,7 @@ void setMissingValue(int type, void* data) {
     case FIELD_TYPE_TIME: static_cast<KLVTime*>(data)->code = KLVTime::emptyCode; break;
     case FIELD_TYPE_MONEY: static_cast<KLVMoney*>(data)->amount = 0.0; break;
     case FIELD_TYPE_NUMBER: static_cast<KLVNumber*>(data)->value = 0.0; break;
-    case FIELD_TYPE_ARRAY: static_cast<KLVRecArray*>(data)->destroyAll(); break;
+    case FIELD_TYPE_ARRAY: static_cast<KLVRecArray*>(data)->setAside(); break;
     case FIELD_TYPE_PACK_OBJECT:
     case FIELD_TYPE_CUSTOM:
     case FIELD_TYPE_DURATION: static_cast<KLVPackObject*>(data)->setToDefault(); break;
@@ -227,7 +227,8 @@ int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
 }
 
 int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
-  destroyAll();
+  // The sub-records held are filled again where they fit, in place of new ones.
+  setAside();
   unsigned char count = 0;
   int rc = buffer.unpackByte(count);
   if (rc == RC_OK && keepsDefault) {
@@ -236,7 +237,8 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     if (rc == RC_OK) defaultPos = pos;
   }
   for (int i = 0; rc == RC_OK && i < count; ++i) {
-    KLVRec* sub = addItem(nullptr);
+    KLVRec* sub = addSetAside();
+    if (!sub) sub = addItem(nullptr);
     if (!sub) return RC_READ_FAILED;
     rc = sub->unpack(buffer, 0);
   }
