@@ -264,10 +264,11 @@ int KLVRec::deleteRamFieldData() {
 int KLVRec::init(int cmd) {
   if (cmd != NAV_NEW) return RC_OK;
   flags = 0;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  const int count = numFields();
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     if (!d.stored) continue;
-    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    void* data = fieldValue(fieldInfo, this, fieldNum);
     if (!data) continue;
     switch (d.type) {
       case FIELD_TYPE_UINT8: *static_cast<unsigned char*>(data) = 0; break;

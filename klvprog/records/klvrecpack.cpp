@@ -148,10 +148,11 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     if (rc != RC_OK) return rc;
   }
   bool atEnd = false;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  const int count = numFields();
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     if (!d.stored) continue;
-    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    void* data = fieldValue(fieldInfo, this, fieldNum);
     if (!data) continue;
     // Written before the definition gained its later fields.
     if (!atEnd && buffer.curOffset >= buffer.bufferSize) atEnd = true;

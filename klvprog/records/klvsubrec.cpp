@@ -69,6 +69,9 @@ void KLVRecArray::destroyAll() {
   removeAll();
   for (KLVRec* sub : setAside_) destroyItem(sub);
   setAside_.clear();
+  if (keptSlots_) RamControl(0, RAM_FREE, &keptSlots_, 0);
+  keptSlots_ = nullptr;
+  keptRoom_ = slotRoom_ = 0;
 }
 
 bool KLVRecArray::refillable(KLVRec* sub) const {
@@ -90,7 +93,30 @@ void KLVRecArray::setAside() {
     if (refillable(sub)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
+  // The storage goes with the array's sub-records; the next read fills it again.
+  if (items && !keptSlots_) {
+    keptSlots_ = items;
+    keptRoom_ = numItems;
+    items = nullptr;
+    numItems = 0;
+  }
   removeAll();
+  slotRoom_ = 0;
+}
+
+int KLVRecArray::appendSlot() {
+  if (!items && keptSlots_) {
+    items = keptSlots_;
+    slotRoom_ = keptRoom_;
+    keptSlots_ = nullptr;
+    keptRoom_ = 0;
+  }
+  if (items && numItems < slotRoom_) {
+    ++numItems;
+    return RC_OK;
+  }
+  slotRoom_ = 0;
+  return addSlot(sizeof(KLVRec*));
 }
 
 KLVRec* KLVRecArray::addSetAside() {
@@ -107,7 +133,7 @@ KLVRec* KLVRecArray::addSetAside() {
     rec->ramFlags |= RECFLAG_SUBREC;
     rec->ownerArray = this;
     rec->init(NAV_NEW);
-    if (addSlot(sizeof(KLVRec*)) != RC_OK) {
+    if (appendSlot() != RC_OK) {
       destroyItem(rec);
       return nullptr;
     }
@@ -125,6 +151,7 @@ KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {
 
 KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   if (numItems >= maxSubRecs) return nullptr;
+  slotRoom_ = 0;   // the storage is grown to the count from here
   bool made = false;
   if (!rec) {
     rec = constructRec(0, 0);
@@ -241,6 +268,7 @@ int KLVRecArray::purgeDeleted() {
   }
   if (kept == count) return RC_NOTHING_TO_PURGE;
   resizeStorage(static_cast<unsigned>(kept), sizeof(KLVRec*));
+  slotRoom_ = 0;
   if (keepsDefault && defaultPos >= 1 && defaultPos <= count && newPos[defaultPos] == 0) {
     // The default went: the nearest kept sub-record takes over, the following one first.
     long moved = 0;

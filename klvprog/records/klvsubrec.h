@@ -84,7 +84,14 @@ private:
   // one; null when none is left.
   KLVRec* addSetAside();
 
+  // One more slot at the end, in the room of the storage kept by setAside
+  // while there is some (a read appends as many as the last one held).
+  int appendSlot();
+
   std::vector<KLVRec*> setAside_;   // owned
+  void* keptSlots_ = nullptr;       // the slot storage setAside took from the array, of keptRoom_ slots
+  unsigned keptRoom_ = 0;
+  unsigned slotRoom_ = 0;           // slots the storage holds while appendSlot fills it
   // The definition list's change count when recDef was found to be the one
   // that the field's definition number names (KLVRec::resetToNew).
   unsigned long defCheckedAt_ = 0;
