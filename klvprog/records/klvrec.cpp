@@ -267,7 +267,8 @@ int KLVRec::init(int cmd) {
   const int count = numFields();
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
-    if (!d.stored) continue;
+    // Texts keep theirs (setMissingValue leaves them): the usual field costs no call.
+    if (!d.stored || d.type == FIELD_TYPE_STRING) continue;
     void* data = fieldValue(fieldInfo, this, fieldNum);
     if (!data) continue;
     switch (d.type) {
