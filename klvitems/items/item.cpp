@@ -157,6 +157,8 @@ KLVRec* KLVSubItem::constructRec(unsigned long, unsigned int) {
   return rec;
 }
 
+bool KLVSubItem::refillsAsNew() const { return typeid(*this) == typeid(KLVSubItem); }
+
 KLVString KLVItem::getField(int fieldNum, int display, unsigned int maxLen) {
   return GetField(this, fieldNum, display, maxLen);
 }

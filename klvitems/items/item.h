@@ -168,6 +168,8 @@ public:
   KLVRec* newEmptyRec() override { return new KLVSubItem; }
   KLVRec* constructRec(unsigned long, unsigned int) override;
   KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
+  // Of this class itself only, as for a sub-record.
+  bool refillsAsNew() const override;
 };
 
 // ---- Item definitions ----

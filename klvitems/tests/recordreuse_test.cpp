@@ -22,6 +22,7 @@ struct Seen {
   unsigned int flags = 0;
   std::vector<std::string> fields;   // each field's text, sub-items' fields after their array
   std::vector<std::string> links;    // linked record and relationship
+  std::vector<std::string> subs;     // each array's default, each sub-item's number, marks and owner
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
@@ -30,17 +31,27 @@ void PrintTo(const Seen& s, std::ostream* os) {
   for (const auto& f : s.fields) *os << "'" << f << "' ";
   *os << "] links [";
   for (const auto& l : s.links) *os << l << " ";
+  *os << "] subs [";
+  for (const auto& l : s.subs) *os << l << " ";
   *os << "]";
 }
 
 Seen SeenOf(KLVItem* rec) {
-  Seen s{rec->recNum, rec->recordType.value, rec->flags, {}, {}};
+  Seen s{rec->recNum, rec->recordType.value, rec->flags, {}, {}, {}};
   for (int f = 1; f <= rec->numFields(); ++f) {
     s.fields.push_back(rec->getField(f, 0, 0).std());
     if (rec->fieldInfo[f].type != FIELD_TYPE_ARRAY) continue;
     auto* array = static_cast<KLVRecArray*>(rec->fieldData(f));
-    for (int i = 1; i <= array->numItems; ++i)
-      for (int g = 1; g <= array->item(i)->numFields(); ++g) s.fields.push_back("  " + array->item(i)->getField(g, 0, 0).std());
+    s.subs.push_back("field " + std::to_string(f) + " default " + std::to_string(array->defaultPos));
+    for (int i = 1; i <= array->numItems; ++i) {
+      // A sub-item filled again for the next record is what a new one would be.
+      KLVRec* sub = array->item(i);
+      auto* subItem = dynamic_cast<KLVSubItem*>(sub);
+      s.subs.push_back("  #" + std::to_string(sub->recNum) + " flags " + std::to_string(sub->flags) + " ram " +
+                         std::to_string(sub->ramFlags) + (subItem && subItem->ownerArray == array ? " in" : " out") +
+                         (sub->recDef == array->recDef.get() ? "" : " other definition"));
+      for (int g = 1; g <= sub->numFields(); ++g) s.fields.push_back("  " + sub->getField(g, 0, 0).std());
+    }
   }
   for (int i = 1; i <= rec->linkList.numItems; ++i) {
     KLVRec* link = rec->linkList.item(i);
@@ -147,6 +158,26 @@ TEST_F(RecordReuse, AWalkThatHandsRecordsBackSeesWhatAWalkOfNewObjectsSees) {
     }
   }
   GlobalUnpackLinkList = savedLinks;
+}
+
+// Records of more, fewer and no sub-items one after the other: the walk that
+// fills the sub-items it held again hands out what a walk of new objects does.
+TEST_F(RecordReuse, SubItemsFilledAgainAreWhatNewSubItemsAre) {
+  save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  save("One", "n1", 1, {"d"}, first);
+  save("Two", "n2", 2, {"e", "f"}, 0);
+  save("None", nullptr, 0, {}, 0);
+  save("Four", "n4", 4, {"g", "h", "i", "j"}, 0);
+  save("Two again", "n5", 5, {"k", "l"}, first);
+  for (bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "backwards" : "forwards");
+    int reused = 0, none = 0;
+    const std::vector<Seen> fresh = walk(false, backwards, none);
+    const std::vector<Seen> again = walk(true, backwards, reused);
+    ASSERT_EQ(fresh.size(), 10u);
+    EXPECT_GE(reused, 9);
+    EXPECT_EQ(again, fresh);
+  }
 }
 
 // A definition saved while a walk goes on takes effect at its next record: the

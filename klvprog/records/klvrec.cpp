@@ -93,10 +93,37 @@ bool WithFirstValue(const KLVFieldDescriptor& d, Use use) {
 }
 }  // namespace
 
-KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d) {
+KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges) {
   auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
-  array->recDef = dynamic_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(d.value, 1));
+  array->recDef = dynamic_cast<KLVSubRecDef*>(def);
+  array->defCheckedAt_ = listChanges;
   return array;
+}
+
+KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d) {
+  const unsigned long changes = KLVRecDef::listChanges();   // before the look-up it stands for
+  return newRecArray(d, KLVRecDef::getItemDef(d.value, 1), changes);
+}
+
+void KLVRec::resetRecArray(const KLVFieldDescriptor& d, void*& object) {
+  auto* array = static_cast<KLVRecArray*>(object);
+  // A walk resets its record for every row: the array and its sub-records stay
+  // while the list still names the array's definition for the field (asked
+  // again only when the list has changed since).
+  const unsigned long changes = KLVRecDef::listChanges();
+  KLVRecDef* def = array->recDef.get();
+  const bool bound = def && array->parentRec == this &&
+                     array->keepsDefault == ((d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
+  if (bound && array->defCheckedAt_ != changes) def = KLVRecDef::getItemDef(d.value, 1);
+  if (bound && def == array->recDef.get()) {
+    array->defCheckedAt_ = changes;
+    array->setAside();
+    array->defaultPos = 1;
+    return;
+  }
+  delete array;
+  // The definition just looked up is the one a new array takes (asked once, as before).
+  object = bound ? newRecArray(d, def, changes) : newRecArray(d);
 }
 
 namespace {
@@ -184,10 +211,7 @@ bool KLVRec::resetToNew() {
     // A walk resets a record for every row it reads: integers and texts, the
     // usual fields, are set in place to what a new one starts with.
     switch (d.type) {
-      case FIELD_TYPE_ARRAY:
-        delete static_cast<KLVRecArray*>(object);
-        object = newRecArray(d);
-        break;
+      case FIELD_TYPE_ARRAY: resetRecArray(d, object); break;
       case FIELD_TYPE_INT:
       case FIELD_TYPE_RECNUM:
       case FIELD_TYPE_SUBRECNUM: {
@@ -240,10 +264,12 @@ int KLVRec::deleteRamFieldData() {
 int KLVRec::init(int cmd) {
   if (cmd != NAV_NEW) return RC_OK;
   flags = 0;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  const int count = numFields();
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
-    if (!d.stored) continue;
-    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    // Texts keep theirs (setMissingValue leaves them): the usual field costs no call.
+    if (!d.stored || d.type == FIELD_TYPE_STRING) continue;
+    void* data = fieldValue(fieldInfo, this, fieldNum);
     if (!data) continue;
     switch (d.type) {
       case FIELD_TYPE_UINT8: *static_cast<unsigned char*>(data) = 0; break;

@@ -164,6 +164,12 @@ public:
   virtual int undeleteAndSave();
   // A new record of the same kind with the same values, or null.
   virtual KLVRec* copyRec(int flag);
+  // Whether an array may fill this sub-record again for the next record it
+  // reads, in place of making a new one: resetToNew and the array then put
+  // back everything of the object. Only sub-record classes answer yes, each
+  // for itself alone, so that a class derived with state of its own is never
+  // reused without saying so.
+  virtual bool refillsAsNew() const { return false; }
   // Copies the field values of SourceRec into this record, pairing fields in
   // order; the skip lists hold field numbers separated by blanks.
   virtual int copyRecData(KLVRec* SourceRec, KLVString sourceSkip, KLVString destSkip);
@@ -175,11 +181,12 @@ public:
   int createRamFieldData();
   int deleteRamFieldData();
   // Puts the record back, in place, as a new record of its definition starts:
-  // each field object at its first value, each array made anew, no marks, no
-  // number (a walk that reads the next record into this object). false, with
-  // nothing changed, when a field is a member of a derived class (whose first
-  // value only that class knows) or the record is not bound as its definition
-  // binds it. A derived class with state of its own resets that too.
+  // each field object at its first value, each array empty (its sub-records
+  // set aside for the next read), no marks, no number (a walk that reads the
+  // next record into this object). false, with nothing changed, when a field
+  // is a member of a derived class (whose first value only that class knows)
+  // or the record is not bound as its definition binds it. A derived class
+  // with state of its own resets that too.
   bool resetToNew();
 
   // Field access by number. The setters give 10006 when the number names no field
@@ -198,7 +205,12 @@ public:
 
 private:
   void releaseDefinition();
+  // The array of field d, for sub-records of def (the definition d names, or null).
+  KLVRecArray* newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges);
   KLVRecArray* newRecArray(const KLVFieldDescriptor& d);
+  // Empties the array of field d for a record reset to new: kept when it is
+  // still bound as newRecArray would bind it, else made anew.
+  void resetRecArray(const KLVFieldDescriptor& d, void*& object);
   KLVFieldInfo scratchFieldInfo_;
 };
 

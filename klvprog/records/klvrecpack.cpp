@@ -66,7 +66,7 @@ void setMissingValue(int type, void* data) {
     case FIELD_TYPE_TIME: static_cast<KLVTime*>(data)->code = KLVTime::emptyCode; break;
     case FIELD_TYPE_MONEY: static_cast<KLVMoney*>(data)->amount = 0.0; break;
     case FIELD_TYPE_NUMBER: static_cast<KLVNumber*>(data)->value = 0.0; break;
-    case FIELD_TYPE_ARRAY: static_cast<KLVRecArray*>(data)->destroyAll(); break;
+    case FIELD_TYPE_ARRAY: static_cast<KLVRecArray*>(data)->setAside(); break;
     case FIELD_TYPE_PACK_OBJECT:
     case FIELD_TYPE_CUSTOM:
     case FIELD_TYPE_DURATION: static_cast<KLVPackObject*>(data)->setToDefault(); break;
@@ -148,10 +148,11 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     if (rc != RC_OK) return rc;
   }
   bool atEnd = false;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  const int count = numFields();
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     if (!d.stored) continue;
-    void* data = fieldData(static_cast<unsigned long>(fieldNum));
+    void* data = fieldValue(fieldInfo, this, fieldNum);
     if (!data) continue;
     // Written before the definition gained its later fields.
     if (!atEnd && buffer.curOffset >= buffer.bufferSize) atEnd = true;
@@ -227,7 +228,8 @@ int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
 }
 
 int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
-  destroyAll();
+  // The sub-records held are filled again where they fit, in place of new ones.
+  setAside();
   unsigned char count = 0;
   int rc = buffer.unpackByte(count);
   if (rc == RC_OK && keepsDefault) {
@@ -236,7 +238,8 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     if (rc == RC_OK) defaultPos = pos;
   }
   for (int i = 0; rc == RC_OK && i < count; ++i) {
-    KLVRec* sub = addItem(nullptr);
+    KLVRec* sub = addSetAside();
+    if (!sub) sub = addItem(nullptr);
     if (!sub) return RC_READ_FAILED;
     rc = sub->unpack(buffer, 0);
   }

@@ -1,5 +1,6 @@
 // Sub-records and record arrays: appending, navigation by the engine's commands,
 // saving into the array, and removing the sub-records marked deleted.
+#include <typeinfo>
 #include <vector>
 #include "klvprogram.h"
 #include "klvrec.h"
@@ -52,6 +53,8 @@ KLVRec* KLVSubRec::constructRec(unsigned long, unsigned int) {
   return rec;
 }
 
+bool KLVSubRec::refillsAsNew() const { return typeid(*this) == typeid(KLVSubRec); }
+
 KLVRecArray::KLVRecArray(KLVRec* parentRec, int keepsDefault) : parentRec(parentRec), keepsDefault(keepsDefault) {}
 
 KLVRecArray::~KLVRecArray() { destroyAll(); }
@@ -64,6 +67,81 @@ int KLVRecArray::destroyItem(void* item) {
 void KLVRecArray::destroyAll() {
   for (int pos = 1; pos <= numItems; ++pos) destroyItem(item(pos));
   removeAll();
+  for (KLVRec* sub : setAside_) destroyItem(sub);
+  setAside_.clear();
+  if (keptSlots_) RamControl(0, RAM_FREE, &keptSlots_, 0);
+  keptSlots_ = nullptr;
+  keptRoom_ = slotRoom_ = 0;
+}
+
+bool KLVRecArray::refillable(KLVRec* sub) const {
+  // constructRec asks the prototype, whose class makes records of its own class
+  // bound to its definition when that class refills as new.
+  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
+  return proto && sub->recDef == recDef.get() && proto->recDef == recDef.get() && sub->refillsAsNew() &&
+         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this;
+}
+
+void KLVRecArray::setAside() {
+  // A derived array may make, add and destroy its sub-records its own way.
+  if (typeid(*this) != typeid(KLVRecArray)) {
+    destroyAll();
+    return;
+  }
+  for (int pos = 1; pos <= numItems; ++pos) {
+    KLVRec* sub = item(pos);
+    if (refillable(sub)) setAside_.push_back(sub);
+    else destroyItem(sub);
+  }
+  // The storage goes with the array's sub-records; the next read fills it again.
+  if (items && !keptSlots_) {
+    keptSlots_ = items;
+    keptRoom_ = numItems;
+    items = nullptr;
+    numItems = 0;
+  }
+  removeAll();
+  slotRoom_ = 0;
+}
+
+int KLVRecArray::appendSlot() {
+  if (!items && keptSlots_) {
+    items = keptSlots_;
+    slotRoom_ = keptRoom_;
+    keptSlots_ = nullptr;
+    keptRoom_ = 0;
+  }
+  if (items && numItems < slotRoom_) {
+    ++numItems;
+    return RC_OK;
+  }
+  slotRoom_ = 0;
+  return addSlot(sizeof(KLVRec*));
+}
+
+KLVRec* KLVRecArray::addSetAside() {
+  while (!setAside_.empty() && numItems < maxSubRecs) {
+    KLVRec* sub = setAside_.back();
+    setAside_.pop_back();
+    // What addItem(nullptr) does to the record constructRec made, on the
+    // record put back as constructRec makes it.
+    if (!refillable(sub) || !sub->resetToNew()) {
+      destroyItem(sub);
+      continue;
+    }
+    auto* rec = static_cast<KLVSubRec*>(sub);
+    rec->ramFlags |= RECFLAG_SUBREC;
+    rec->ownerArray = this;
+    rec->init(NAV_NEW);
+    if (appendSlot() != RC_OK) {
+      destroyItem(rec);
+      return nullptr;
+    }
+    slots()[numItems - 1] = rec;
+    rec->recNum = numItems;
+    return rec;
+  }
+  return nullptr;
 }
 
 KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {
@@ -73,6 +151,7 @@ KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {
 
 KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   if (numItems >= maxSubRecs) return nullptr;
+  slotRoom_ = 0;   // the storage is grown to the count from here
   bool made = false;
   if (!rec) {
     rec = constructRec(0, 0);
@@ -189,6 +268,7 @@ int KLVRecArray::purgeDeleted() {
   }
   if (kept == count) return RC_NOTHING_TO_PURGE;
   resizeStorage(static_cast<unsigned>(kept), sizeof(KLVRec*));
+  slotRoom_ = 0;
   if (keepsDefault && defaultPos >= 1 && defaultPos <= count && newPos[defaultPos] == 0) {
     // The default went: the nearest kept sub-record takes over, the following one first.
     long moved = 0;

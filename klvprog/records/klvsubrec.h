@@ -3,6 +3,7 @@
 // KLVRecArray: the value of an array field, at most 255 sub-records of one
 // sub-record definition with an optional default position.
 #pragma once
+#include <vector>
 #include "klvrec.h"
 
 class KLVRecArray;
@@ -28,6 +29,8 @@ public:
   int save() override;
   unsigned long numRecs() override;
   KLVRec* constructRec(unsigned long extra, unsigned int options) override;
+  // Of this class itself only: a derived class answers for its own state.
+  bool refillsAsNew() const override;
 };
 
 class KLVRecArray : public KLVArray {
@@ -61,9 +64,35 @@ public:
 
   // Destroys every sub-record; the array is empty afterwards.
   void destroyAll();
+  // Empties the array as destroyAll does, but keeps the sub-records that the
+  // next read may fill again in place of new ones (a record read row after row
+  // into one object); they are not reachable through the array.
+  void setAside();
   // The sub-record at 1-based position pos (1 to numItems).
   KLVRec* item(int pos) { return slots()[pos - 1]; }
 
   // The storage of the sub-record pointers.
   KLVRec** slots() { return static_cast<KLVRec**>(items); }
+
+private:
+  friend class KLVRec;
+  // Whether sub that the array held may be filled again by a read: exactly what
+  // constructRec makes (the prototype's class, bound to recDef) and a class
+  // whose state resetToNew and the array put back whole.
+  bool refillable(KLVRec* sub) const;
+  // Appends a set-aside sub-record put back as addItem(nullptr) makes a new
+  // one; null when none is left.
+  KLVRec* addSetAside();
+
+  // One more slot at the end, in the room of the storage kept by setAside
+  // while there is some (a read appends as many as the last one held).
+  int appendSlot();
+
+  std::vector<KLVRec*> setAside_;   // owned
+  void* keptSlots_ = nullptr;       // the slot storage setAside took from the array, of keptRoom_ slots
+  unsigned keptRoom_ = 0;
+  unsigned slotRoom_ = 0;           // slots the storage holds while appendSlot fills it
+  // The definition list's change count when recDef was found to be the one
+  // that the field's definition number names (KLVRec::resetToNew).
+  unsigned long defCheckedAt_ = 0;
 };

@@ -116,6 +116,17 @@ int KLVPackBuffer::unpackByte(unsigned char& value) {
 
 int KLVPackBuffer::unpackInt(uint32_t& value, int numBytes) {
   int n = numBytes == 1 || numBytes == 2 ? numBytes : 4;
+  // A record's integers and lengths are read for every row: when the bytes
+  // are there they are taken in place.
+  if (buffer && static_cast<uint64_t>(curOffset) + static_cast<uint64_t>(n) <= bufferSize) {
+    const unsigned char* at = buffer + curOffset;
+    uint32_t v = at[0];
+    if (n > 1) v |= static_cast<uint32_t>(at[1]) << 8;
+    if (n > 2) v |= static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    curOffset += static_cast<uint32_t>(n);
+    value = v;
+    return 0;
+  }
   unsigned char bytes[4];
   int rc = unpackBytes(bytes, n);
   if (rc) return rc;

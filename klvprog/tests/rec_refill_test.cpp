@@ -1,0 +1,320 @@
+// A record read row after row into one object (reset to new, then unpacked)
+// fills the sub-records it held again in place of making new ones. What it
+// then holds must be exactly what a new object reading the same bytes holds,
+// and a record read again without a reset must hold what it held when its
+// arrays made every sub-record anew: the same flags, numbers, owners, default
+// positions and values, whether the next row has more, fewer or no
+// sub-records, ends early, or follows changes in memory (marks, deleted and
+// purged sub-records, a sub-record saved into the array).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include "rec_fixtures.h"
+
+using namespace RecTest;
+
+namespace {
+
+constexpr unsigned long kOwner = 20, kSub = 21, kLeaf = 22, kStateful = 23;
+
+// A sub-record class that may be filled again, counting the objects made.
+class CountedSub : public KLVSubRec {
+public:
+  static inline int made = 0;
+  CountedSub() { ++made; }
+  KLVRec* newEmptyRec() override { return new CountedSub; }
+  bool refillsAsNew() const override { return typeid(*this) == typeid(CountedSub); }
+};
+
+// A derived class with state of its own that does not say it may be filled
+// again: each read must make it anew.
+class StatefulSub : public KLVSubRec {
+public:
+  static inline int made = 0;
+  int extra = 0;
+  StatefulSub() { ++made; }
+  KLVRec* newEmptyRec() override { return new StatefulSub; }
+};
+
+KLVSubRecDef* makeSubDefOf(KLVSubRec* proto, unsigned long type, const std::vector<FieldSpec>& fields) {
+  auto* def = new KLVSubRecDef(nullptr, type, proto, static_cast<int>(fields.size()), 0, "", "Sub");
+  int n = 0;
+  for (const FieldSpec& f : fields) def->setField(++n, nullptr, f.type, f.stored, f.options, f.value, 0, "", 0);
+  def->finishInit(0);
+  KLVRecDef::setItemDefList(type, def);
+  return def;
+}
+
+std::string hex(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
+// Everything of a record that anybody can see, sub-records included, one line
+// per object.
+void describe(KLVRec* rec, const KLVRecArray* owner, const std::string& at, std::vector<std::string>& out) {
+  std::string line = at + " " + typeid(*rec).name() + " flags " + std::to_string(rec->flags) + " ram " +
+                     std::to_string(rec->ramFlags) + " #" + std::to_string(rec->recNum) + " def " + hex(rec->recDef) +
+                     " info " + hex(rec->fieldInfo) + " controls " + hex(rec->controlTable) + " hooks " +
+                     hex(rec->saveHooks);
+  if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) line += sub->ownerArray == owner ? " in its array" : " elsewhere";
+  if (auto* s = dynamic_cast<StatefulSub*>(rec)) line += " extra " + std::to_string(s->extra);
+  out.push_back(line);
+  for (int f = 1; f <= rec->numFields(); ++f) {
+    void* data = rec->fieldData(static_cast<unsigned long>(f));
+    const std::string here = at + "." + std::to_string(f);
+    switch (rec->fieldInfo[f].type) {
+      case FIELD_TYPE_INT: {
+        auto* v = static_cast<KLVInt*>(data);
+        out.push_back(here + " int " + std::to_string(v->value) + "/" + std::to_string(v->numBits) + "/" +
+                      std::to_string(v->isSigned) + "/" + std::to_string(v->defaultValue) + " '" + v->text.std() +
+                      "' " + std::to_string(v->textValue));
+        break;
+      }
+      case FIELD_TYPE_STRING: out.push_back(here + " '" + static_cast<KLVString*>(data)->std() + "'"); break;
+      case FIELD_TYPE_DATE: out.push_back(here + " date " + std::to_string(static_cast<KLVDate*>(data)->code)); break;
+      case FIELD_TYPE_ARRAY: {
+        auto* array = static_cast<KLVRecArray*>(data);
+        out.push_back(here + " array of " + std::to_string(array->numItems) + " default " +
+                      std::to_string(array->defaultPos) + " keeps " + std::to_string(array->keepsDefault) +
+                      (array->parentRec == rec ? " own" : " other") + " def " + hex(array->recDef.get()));
+        for (int i = 1; i <= array->numItems; ++i)
+          describe(array->item(i), array, here + "[" + std::to_string(i) + "]", out);
+        break;
+      }
+      default: out.push_back(here + " type " + std::to_string(rec->fieldInfo[f].type)); break;
+    }
+  }
+}
+
+std::vector<std::string> seen(KLVRec& rec) {
+  std::vector<std::string> out;
+  describe(&rec, nullptr, "rec", out);
+  return out;
+}
+
+// One stored row: the owner's values and its sub-records.
+struct Sub {
+  int number;
+  const char* text;
+  std::vector<const char*> leaves;
+};
+struct Row {
+  const char* name;
+  unsigned char flags;
+  std::vector<Sub> subs;
+  long defaultPos;
+  std::vector<const char*> stateful;
+  bool endsAfterSubs;   // written before the later fields existed
+};
+
+KLVRecControlTable someControls;
+
+// What the user does to a record handed out before it is handed back.
+enum class Change { none, marks, deleteFirst, purgeFirst, saveNew, statefulExtra };
+
+class RecordRefill : public RecordTest {
+protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    CountedSub::made = StatefulSub::made = 0;
+    makeSubDefOf(new KLVSubRec, kLeaf, {{FIELD_TYPE_STRING}});
+    makeSubDefOf(new CountedSub, kSub,
+                 {{FIELD_TYPE_INT, 0, 5}, {FIELD_TYPE_STRING}, {FIELD_TYPE_DATE}, {FIELD_TYPE_ARRAY, 0, kLeaf}});
+    makeSubDefOf(new StatefulSub, kStateful, {{FIELD_TYPE_STRING}});
+    def = makeDef(kOwner, {{FIELD_TYPE_STRING},
+                           {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kSub},
+                           {FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT16, 9},
+                           {FIELD_TYPE_ARRAY, 0, kStateful}});
+  }
+
+  static KLVRecArray& array(KLVRec& rec, int field) { return *static_cast<KLVRecArray*>(rec.fieldData(field)); }
+
+  Bytes bytesOf(const Row& row) {
+    TestRec source(def);
+    source.flags = row.flags;
+    field<KLVString>(source, 1) = row.name;
+    for (const Sub& s : row.subs) {
+      KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
+      field<KLVInt>(*sub, 1).value = s.number;
+      field<KLVString>(*sub, 2) = s.text;
+      field<KLVDate>(*sub, 3).code = static_cast<unsigned short>(s.number + 100);
+      for (const char* leaf : s.leaves) {
+        KLVRec* l = array(*sub, 4).getItem(newItem, nullptr);
+        field<KLVString>(*l, 1) = leaf;
+        EXPECT_EQ(l->save(), RC_OK);
+      }
+      EXPECT_EQ(sub->save(), RC_OK);
+    }
+    array(source, 2).defaultPos = row.defaultPos;
+    field<KLVInt>(source, 3).value = 77;
+    for (const char* text : row.stateful) {
+      KLVRec* sub = array(source, 4).getItem(newItem, nullptr);
+      field<KLVString>(*sub, 1) = text;
+      EXPECT_EQ(sub->save(), RC_OK);
+    }
+    Bytes bytes = packed(source, 1);
+    if (row.endsAfterSubs) {
+      KLVPackBuffer subs(0, 1024);
+      array(source, 2).pack(subs, 1);
+      bytes.resize(1 + std::strlen(row.name) + 1 + subs.curOffset);
+    }
+    return bytes;
+  }
+
+  static int read(KLVRec& rec, const Bytes& bytes) {
+    ReadBuffer in(bytes);
+    return rec.unpack(in.buffer, 1);
+  }
+
+  // The same change on each record handed out.
+  static void change(KLVRec& rec, Change what) {
+    KLVRecArray& subs = array(rec, 2);
+    switch (what) {
+      case Change::none: break;
+      case Change::marks:
+        rec.ramFlags |= RECFLAG_CHANGED;
+        for (int i = 1; i <= subs.numItems; ++i) {
+          subs.item(i)->ramFlags |= RECFLAG_CHANGED | RECFLAG_DEFAULT_ON_SAVE | RECFLAG_INUSE;
+          subs.item(i)->controlTable = &someControls;
+          field<KLVString>(*subs.item(i), 2) = "changed in memory";
+          field<KLVInt>(*subs.item(i), 1).text = "changed";
+          field<KLVInt>(*subs.item(i), 1).defaultValue = 1234;
+        }
+        break;
+      case Change::deleteFirst:
+        if (subs.numItems) subs.item(1)->markDeleted();
+        break;
+      case Change::purgeFirst:
+        if (subs.numItems) subs.item(1)->markDeleted();
+        subs.purgeDeleted();
+        break;
+      case Change::saveNew: {
+        KLVRec* sub = subs.getItem(newItem, nullptr);
+        ASSERT_NE(sub, nullptr);
+        field<KLVString>(*sub, 2) = "saved after the read";
+        KLVRec* leaf = array(*sub, 4).getItem(newItem, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        field<KLVString>(*leaf, 1) = "its leaf";
+        EXPECT_EQ(leaf->save(), RC_OK);
+        sub->ramFlags |= RECFLAG_DEFAULT_ON_SAVE;
+        EXPECT_EQ(sub->save(), RC_OK);
+        break;
+      }
+      case Change::statefulExtra:
+        for (int i = 1; i <= array(rec, 4).numItems; ++i) static_cast<StatefulSub*>(array(rec, 4).item(i))->extra = 42;
+        break;
+    }
+  }
+
+  KLVRecDef* def = nullptr;
+};
+
+const Row kRows[] = {
+    {"two", 0, {{1, "one", {"a", "b"}}, {2, "two", {}}}, 2, {"s1"}, false},
+    {"three", RECFLAG_INACTIVE, {{3, "x", {}}, {4, "y", {"c"}}, {5, "z", {"d", "e", "f"}}}, 3, {"s1", "s2"}, false},
+    {"one", 0, {{6, "", {"g"}}}, 1, {}, false},
+    {"none", RECFLAG_DELETED, {}, 0, {"s3"}, false},
+    {"short", 0, {{7, "early", {}}}, 1, {}, true},
+    {"four", 0, {{8, "p", {}}, {9, "q", {"h"}}, {10, "r", {}}, {11, "s", {}}}, 4, {}, false},
+    {"two again", 0, {{12, "m", {"i"}}, {13, "n", {}}}, 0, {"s4"}, false},
+};
+
+struct Case {
+  const char* name;
+  std::vector<int> rows;   // indexes into kRows
+  Change change;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class RecordRefillCases : public RecordRefill, public ::testing::WithParamInterface<Case> {};
+
+// Reset and read into one object against a new object for each row.
+TEST_P(RecordRefillCases, AResetRecordReadsWhatANewRecordReads) {
+  const Case& c = GetParam();
+  TestRec reused(def);
+  for (int r : c.rows) {
+    SCOPED_TRACE(std::string("row ") + kRows[r].name);
+    const Bytes bytes = bytesOf(kRows[r]);
+    ASSERT_TRUE(reused.resetToNew());
+    TestRec fresh(def);
+    EXPECT_EQ(seen(reused), seen(fresh)) << "reset to new";
+    EXPECT_EQ(read(reused, bytes), read(fresh, bytes));
+    EXPECT_EQ(seen(reused), seen(fresh));
+    change(reused, c.change);
+    change(fresh, c.change);
+    EXPECT_EQ(seen(reused), seen(fresh)) << "after the change";
+    EXPECT_EQ(packed(reused, 1), packed(fresh, 1));
+  }
+}
+
+// Read again without a reset, against the same object whose arrays destroy
+// every sub-record first (so that each one read is made anew).
+TEST_P(RecordRefillCases, ARecordReadAgainReadsWhatItReadWithNewSubRecords) {
+  const Case& c = GetParam();
+  TestRec again(def), remade(def);
+  for (int r : c.rows) {
+    SCOPED_TRACE(std::string("row ") + kRows[r].name);
+    const Bytes bytes = bytesOf(kRows[r]);
+    for (int f : {2, 4}) array(remade, f).destroyAll();
+    EXPECT_EQ(read(again, bytes), read(remade, bytes));
+    EXPECT_EQ(seen(again), seen(remade));
+    change(again, c.change);
+    change(remade, c.change);
+    EXPECT_EQ(seen(again), seen(remade)) << "after the change";
+  }
+}
+
+const std::vector<int> kAll = {0, 1, 2, 3, 4, 5, 6, 0};
+INSTANTIATE_TEST_SUITE_P(Rows, RecordRefillCases,
+                         ::testing::Values(Case{"unchanged", kAll, Change::none},
+                                           Case{"marks", kAll, Change::marks},
+                                           Case{"deleted", kAll, Change::deleteFirst},
+                                           Case{"purged", kAll, Change::purgeFirst},
+                                           Case{"saved", kAll, Change::saveNew},
+                                           Case{"stateful", kAll, Change::statefulExtra},
+                                           Case{"fewer then more", {1, 2, 3, 1}, Change::saveNew}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
+
+// The objects are filled again, not made: a row of no more sub-records than a
+// row before makes none; the class with state of its own is made every time.
+TEST_F(RecordRefill, SubRecordsAreFilledAgainAndOnlyTheClassesThatSaySo) {
+  TestRec reused(def);
+  ASSERT_TRUE(reused.resetToNew());
+  ASSERT_EQ(read(reused, bytesOf(kRows[1])), RC_OK);   // three, two stateful
+  std::vector<KLVRec*> before;
+  for (int i = 1; i <= array(reused, 2).numItems; ++i) before.push_back(array(reused, 2).item(i));
+  const int counted = CountedSub::made, stateful = StatefulSub::made;
+  const Bytes two = bytesOf(kRows[0]), one = bytesOf(kRows[2]);
+  CountedSub::made = StatefulSub::made = 0;
+  for (const Bytes* bytes : {&two, &one, &two}) {
+    ASSERT_TRUE(reused.resetToNew());
+    ASSERT_EQ(read(reused, *bytes), RC_OK);
+  }
+  EXPECT_GT(counted, 0);
+  EXPECT_GT(stateful, 0);
+  EXPECT_EQ(CountedSub::made, 0) << "the sub-records held were filled again";
+  EXPECT_EQ(StatefulSub::made, 2) << "one of row two, of each read";
+  // The objects held are those of the first read.
+  ASSERT_EQ(array(reused, 2).numItems, 2);
+  for (int i = 1; i <= 2; ++i)
+    EXPECT_NE(std::find(before.begin(), before.end(), array(reused, 2).item(i)), before.end()) << i;
+  // A definition saved meanwhile: the array is made anew and takes it.
+  KLVSubRecDef* old = array(reused, 2).recDef.get();
+  makeSubDefOf(new CountedSub, kSub, {{FIELD_TYPE_INT, 0, 5}, {FIELD_TYPE_STRING}, {FIELD_TYPE_DATE}, {FIELD_TYPE_ARRAY, 0, kLeaf}});
+  ASSERT_TRUE(reused.resetToNew());
+  EXPECT_NE(array(reused, 2).recDef.get(), old);
+  EXPECT_EQ(array(reused, 2).recDef.get(), KLVRecDef::getItemDef(kSub, 1));
+}
+
+}  // namespace
