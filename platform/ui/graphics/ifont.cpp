@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -57,13 +58,22 @@ QSizeF IPrivate::characterBox(const QFont& font) {
 
 QFont IPrivate::programFont() {
   static constexpr int layoutBoxHeight = 16;
+  static constexpr int smallest = 6, largest = 48;
   QFont font(QStringLiteral("Liberation Sans"));
-  // The largest size whose line is no higher than the layouts' box.
-  int best = 6;
-  for (int px = 6; px <= 48; ++px) {
+  auto lineAt = [&](int px) {
     font.setPixelSize(px);
-    if (QFontMetrics(font).height() <= layoutBoxHeight) best = px;
-  }
+    return QFontMetrics(font).height();
+  };
+  // The largest size whose line is no higher than the layouts' box. A line
+  // grows with the size, so the size is guessed from one measured line and
+  // the guess moved to the edge: every size measured loads a font, which
+  // costs a starting program more than anything else it does before its
+  // first window.
+  const int measured = lineAt(layoutBoxHeight);
+  int best = measured > 0 ? layoutBoxHeight * layoutBoxHeight / measured : smallest;
+  best = std::clamp(best, smallest, largest);
+  while (best > smallest && lineAt(best) > layoutBoxHeight) --best;
+  while (best < largest && lineAt(best + 1) <= layoutBoxHeight) ++best;
   font.setPixelSize(best);
   return font;
 }

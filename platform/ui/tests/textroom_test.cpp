@@ -67,6 +67,18 @@ TEST(ProgramFont, TheFacesMapToLiberationAndTheLayoutsBoxGivesTheDialogUnits) {
   for (const auto& f : faces) EXPECT_EQ(IFont(f.face, 10).name(), IString(f.family)) << f.face;
 }
 
+TEST(ProgramFont, IsTheLargestSizeWhoseLineFitsTheLayoutsBox) {
+  // Every size from 6 to 48 pixels measured: the program guesses from one.
+  QFont font(QStringLiteral("Liberation Sans"));
+  int largestFitting = 6;
+  for (int px = 6; px <= 48; ++px) {
+    font.setPixelSize(px);
+    if (QFontMetrics(font).height() <= 16) largestFitting = px;
+  }
+  EXPECT_EQ(IPrivate::programFont().pixelSize(), largestFitting);
+  EXPECT_EQ(QApplication::font().pixelSize(), largestFitting);
+}
+
 TEST(TextRoom, AnEntryFieldsFrameLiesAroundItsRectangle) {
   Surface s;
   for (long height : {15L, 16L, 24L, 8L}) {
