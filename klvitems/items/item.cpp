@@ -112,14 +112,8 @@ bool KLVItem::reusableFor(unsigned long type) {
 bool KLVItem::storedFieldsEnd(const unsigned char* body, unsigned long length, int lastField, unsigned long& end) {
   // Links without a definition are written without their lengths (KLVSubRec::pack).
   if (!linkList.recDef || linkList.keepsDefault || length == 0) return false;
-  unsigned long at = 1;
-  for (unsigned int link = 0; link < body[0]; ++link) {
-    if (length - at < 4) return false;
-    const unsigned long size = IndexGet32(body + at);
-    at += 4;
-    if (size > length - at) return false;
-    at += size;
-  }
+  unsigned long at = 0;
+  if (!KLVRecArray::storedLength(body, length, false, at)) return false;
   unsigned long fields = 0;
   if (!KLVVDbRec::storedFieldsEnd(body + at, length - at, lastField, fields)) return false;
   end = at + fields;

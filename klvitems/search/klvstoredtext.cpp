@@ -144,10 +144,6 @@ bool SubRecsBehindLengths(KLVRecArray& array) {
   return sub && sub->recDef && (typeid(*sub) == typeid(KLVSubItem) || typeid(*sub) == typeid(KLVLinkSubItem));
 }
 
-uint32_t Get32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 // What an empty record of a type tells whatever the texts searched for.
@@ -177,16 +173,9 @@ struct KLVStoredTextTest::Shape {
         if (!zero) return false;
         width = static_cast<size_t>(static_cast<const unsigned char*>(zero) - (body + offset)) + 1;
       } else if (s.width == kSubRecs) {
-        size_t p = offset + 1 + (s.keepsDefault ? 1 : 0);
-        for (unsigned count = body[offset]; count > 0; --count) {
-          if (p + 4 > length) return false;
-          const size_t n = Get32(body + p);
-          p += 4;
-          if (n > length - p) return false;
-          p += n;
-        }
-        if (p > length) return false;
-        width = p - offset;
+        unsigned long taken = 0;
+        if (!KLVRecArray::storedLength(body + offset, length - offset, s.keepsDefault, taken)) return false;
+        width = taken;
       }
       if (width > length - offset) return false;
       if (i == step) {

@@ -78,6 +78,13 @@ void setMissingValue(int type, void* data) {
 
 using namespace KLVRecLayer;
 
+namespace {
+// A sub-record's 4-byte length, least significant byte first.
+uint32_t little32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+}  // namespace
+
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   int rc = RC_OK;
   if (withFlagByte == 1) rc = buffer.packByte(flags);
@@ -244,4 +251,20 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     rc = sub->unpack(buffer, 0);
   }
   return rc;
+}
+
+bool KLVRecArray::storedLength(const unsigned char* bytes, unsigned long length, bool keepsDefault,
+                               unsigned long& width) {
+  if (length == 0) return false;
+  unsigned long at = keepsDefault ? 2 : 1;
+  if (at > length) return false;
+  for (unsigned count = bytes[0]; count > 0; --count) {
+    if (length - at < 4) return false;
+    const unsigned long size = little32(bytes + at);
+    at += 4;
+    if (size > length - at) return false;
+    at += size;
+  }
+  width = at;
+  return true;
 }

@@ -46,6 +46,11 @@ public:
   int destroyItem(void* item) override;
   int pack(KLVPackBuffer& buffer, int) override;
   int unpack(KLVPackBuffer& buffer, int) override;
+  // The bytes an array takes whose every sub-record is stored behind its 4-byte
+  // length (KLVSubRec::pack with a definition), counted from its count byte
+  // without decoding: width. false when bytes (length of them) end before it.
+  static bool storedLength(const unsigned char* bytes, unsigned long length, bool keepsDefault,
+                           unsigned long& width);
   virtual KLVRec* constructRec(unsigned long extra, unsigned int options);
   // Navigation by the engine's commands 67 to 72 over the positions.
   virtual KLVRec* newRec(int cmd, unsigned long recNum, KLVRec* curRec, unsigned int options, KLVSearch* search,

@@ -331,6 +331,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   "curOffset + Size <= bufferSize"},
                       DamagedCase{"sub-record length cut short", {0x01, 1, 0, 0, 0, 0x01, 0x02, 0}, "curOffset + Size <= bufferSize"}));
 
+// The length of an array counted over its sub-records' lengths, without
+// decoding, is what a read of the array takes; a cut anywhere in it is found.
+TEST_F(RecordEncoding, StoredLengthOfAnArrayIsWhatItsReadTakes) {
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8}, {FIELD_TYPE_STRING}});
+  struct Case {
+    unsigned int options;   // 1 keeps a default position
+    std::vector<const char*> texts;
+  };
+  const Case cases[] = {{0, {}}, {1, {}}, {0, {"one"}}, {1, {"", "two", "a longer text than fits in place"}}};
+  for (const Case& c : cases) {
+    KLVRecDef* def = makeDef(kGolden, {{FIELD_TYPE_ARRAY, c.options, kGoldenSub}});
+    TestRec r(def);
+    auto& subs = field<KLVRecArray>(r, 1);
+    int n = 0;
+    for (const char* text : c.texts) ASSERT_NE(addSub(subs, ++n, text), nullptr);
+    Bytes bytes = packed(r, 0);
+    const bool keeps = c.options == 1;
+    SCOPED_TRACE(std::to_string(c.texts.size()) + " sub-records, keeps a default " + std::to_string(keeps));
+    TestRec reader(def);
+    ReadBuffer in(bytes);
+    ASSERT_EQ(reader.unpack(in.buffer, 0), RC_OK);
+    unsigned long width = 0;
+    ASSERT_TRUE(KLVRecArray::storedLength(bytes.data(), bytes.size(), keeps, width));
+    EXPECT_EQ(width, in.buffer.curOffset);
+    EXPECT_EQ(width, bytes.size());
+    // Bytes behind it belong to the next field.
+    Bytes more = bytes;
+    more.insert(more.end(), {0x05, 0x00});
+    width = 0;
+    ASSERT_TRUE(KLVRecArray::storedLength(more.data(), more.size(), keeps, width));
+    EXPECT_EQ(width, bytes.size());
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+      EXPECT_FALSE(KLVRecArray::storedLength(bytes.data(), cut, keeps, width)) << "cut at " << cut;
+  }
+}
+
 TEST_F(RecordEncoding, FlagByteIsWrittenOnlyWhenAskedFor) {
   KLVRecDef* def = makeDef(9, {{FIELD_TYPE_STRING}});
   TestRec r(def);
