@@ -198,18 +198,23 @@ int KLVRec::createRamFieldData() {
   return RC_OK;
 }
 
-bool KLVRec::resetToNew() {
+bool KLVRec::resetToNew() { return resetToNew(false); }
+
+bool KLVRec::resetToNew(bool thenInit) {
   if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
     return false;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  const int count = numFields();
+  const int ramFields = recDef->numRamFields;
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
-    if (d.member || d.idc < 0 || d.idc >= recDef->numRamFields || !ramFieldData[d.idc]) return false;
+    if (d.member || d.idc < 0 || d.idc >= ramFields || !ramFieldData[d.idc]) return false;
   }
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     void*& object = ramFieldData[d.idc];
     // A walk resets a record for every row it reads: integers and texts, the
-    // usual fields, are set in place to what a new one starts with.
+    // usual fields, are set in place to what a new one starts with. init
+    // would then leave texts and the arrays just emptied as they are.
     switch (d.type) {
       case FIELD_TYPE_ARRAY: resetRecArray(d, object); break;
       case FIELD_TYPE_INT:
@@ -217,15 +222,17 @@ bool KLVRec::resetToNew() {
       case FIELD_TYPE_SUBRECNUM: {
         auto* v = static_cast<KLVInt*>(object);
         intShape(d.options, v->numBits, v->isSigned);
-        v->value = 0;
         v->defaultValue = static_cast<int32_t>(d.value);
+        v->value = thenInit && d.stored ? v->defaultValue : 0;
         v->textValue = 0;
-        if (!(v->text == "0")) v->text = "0";
+        const std::string& text = v->text.std();
+        if (text.size() != 1 || text[0] != '0') v->text = "0";
         break;
       }
       case FIELD_TYPE_STRING: static_cast<KLVString*>(object)->std().clear(); break;
       default:
         WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
+        if (thenInit && d.stored) setMissingValue(d.type, object);
         break;
     }
   }
@@ -233,7 +240,11 @@ bool KLVRec::resetToNew() {
   ramFlags = 0;
   recNum = 0;
   controlTable = nullptr;
-  scratchFieldInfo_ = KLVFieldInfo();
+  // Put back only when getFieldInfo filled it since: a reset for every row is the usual case.
+  const KLVFieldInfo& scratch = scratchFieldInfo_;
+  if (scratch.data || !scratch.name.isEmpty() || scratch.type != FIELD_TYPE_HEADER || scratch.stored != 1 ||
+      scratch.options || scratch.value || scratch.specialFieldId || scratch.markedForDeletion)
+    scratchFieldInfo_ = KLVFieldInfo();
   return true;
 }
 

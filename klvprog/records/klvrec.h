@@ -166,9 +166,9 @@ public:
   virtual KLVRec* copyRec(int flag);
   // Whether an array may fill this sub-record again for the next record it
   // reads, in place of making a new one: resetToNew and the array then put
-  // back everything of the object. Only sub-record classes answer yes, each
-  // for itself alone, so that a class derived with state of its own is never
-  // reused without saying so.
+  // back everything of the object (init's values too: a class saying yes keeps
+  // KLVRec::init). Only sub-record classes answer yes, each for itself alone,
+  // so that a class derived with state of its own is never reused unasked.
   virtual bool refillsAsNew() const { return false; }
   // Copies the field values of SourceRec into this record, pairing fields in
   // order; the skip lists hold field numbers separated by blanks.
@@ -204,6 +204,10 @@ public:
   KLVRec* findDefaultSubRec(unsigned long subRecDefNum);
 
 private:
+  friend class KLVRecArray;
+  // resetToNew, and with thenInit what KLVRec::init(NAV_NEW) then does, in
+  // one pass over the fields (for a record whose class keeps KLVRec's init).
+  bool resetToNew(bool thenInit);
   void releaseDefinition();
   // The array of field d, for sub-records of def (the definition d names, or null).
   KLVRecArray* newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges);

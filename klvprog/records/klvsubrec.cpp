@@ -83,16 +83,26 @@ bool KLVRecArray::refillable(KLVRec* sub) const {
 }
 
 void KLVRecArray::setAside() {
+  // Every read sets aside first, most often just after a reset did: nothing
+  // held, nothing to do (a derived array's destroyAll would find nothing either).
+  if (numItems == 0 && !items) {
+    slotRoom_ = 0;
+    return;
+  }
   // A derived array may make, add and destroy its sub-records its own way.
   if (typeid(*this) != typeid(KLVRecArray)) {
     destroyAll();
     return;
   }
+  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
+  const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
   for (int pos = 1; pos <= numItems; ++pos) {
     KLVRec* sub = item(pos);
     if (refillable(sub)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
+  setAsideDef_ = sameCheck ? recDef.get() : nullptr;
+  setAsideProto_ = sameCheck ? proto : nullptr;
   // The storage goes with the array's sub-records; the next read fills it again.
   if (items && !keptSlots_) {
     keptSlots_ = items;
@@ -120,19 +130,22 @@ int KLVRecArray::appendSlot() {
 }
 
 KLVRec* KLVRecArray::addSetAside() {
+  // Refillable as setAside found them while the definition and its prototype are those it saw.
+  const bool checked = setAsideDef_ && setAsideDef_ == recDef.get() && setAsideProto_ &&
+                       recDef->prototypeRec == setAsideProto_ && setAsideProto_->recDef == setAsideDef_;
   while (!setAside_.empty() && numItems < maxSubRecs) {
     KLVRec* sub = setAside_.back();
     setAside_.pop_back();
     // What addItem(nullptr) does to the record constructRec made, on the
-    // record put back as constructRec makes it.
-    if (!refillable(sub) || !sub->resetToNew()) {
+    // record put back as constructRec makes it; its class keeps KLVRec::init
+    // (refillsAsNew), whose values the reset gives in the same pass.
+    if (!(checked || refillable(sub)) || !sub->resetToNew(true)) {
       destroyItem(sub);
       continue;
     }
     auto* rec = static_cast<KLVSubRec*>(sub);
     rec->ramFlags |= RECFLAG_SUBREC;
     rec->ownerArray = this;
-    rec->init(NAV_NEW);
     if (appendSlot() != RC_OK) {
       destroyItem(rec);
       return nullptr;

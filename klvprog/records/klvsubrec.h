@@ -94,6 +94,11 @@ private:
   int appendSlot();
 
   std::vector<KLVRec*> setAside_;   // owned
+  // The definition and its prototype that setAside found setAside_ refillable
+  // for: while the array still has them, addSetAside need not ask again (a
+  // sub-record set aside is reachable by nobody and does not change).
+  const KLVRecDef* setAsideDef_ = nullptr;
+  const KLVRec* setAsideProto_ = nullptr;
   void* keptSlots_ = nullptr;       // the slot storage setAside took from the array, of keptRoom_ slots
   unsigned keptRoom_ = 0;
   unsigned slotRoom_ = 0;           // slots the storage holds while appendSlot fills it

@@ -77,6 +77,12 @@ void describe(KLVRec* rec, const KLVRecArray* owner, const std::string& at, std:
       }
       case FIELD_TYPE_STRING: out.push_back(here + " '" + static_cast<KLVString*>(data)->std() + "'"); break;
       case FIELD_TYPE_DATE: out.push_back(here + " date " + std::to_string(static_cast<KLVDate*>(data)->code)); break;
+      case FIELD_TYPE_DURATION: {
+        auto* d = static_cast<KLVDuration*>(data);
+        out.push_back(here + " duration " + std::to_string(d->minutes) + " '" + d->text.std() + "' " +
+                      std::to_string(d->textValue) + "/" + std::to_string(d->textFormat));
+        break;
+      }
       case FIELD_TYPE_ARRAY: {
         auto* array = static_cast<KLVRecArray*>(data);
         out.push_back(here + " array of " + std::to_string(array->numItems) + " default " +
@@ -119,12 +125,19 @@ enum class Change { none, marks, deleteFirst, purgeFirst, saveNew, statefulExtra
 
 class RecordRefill : public RecordTest {
 protected:
+  // The sub-records' fields; the last two are not written by the rows.
+  static std::vector<FieldSpec> subFields() {
+    return {{FIELD_TYPE_INT, 0, 5},        {FIELD_TYPE_STRING},
+            {FIELD_TYPE_DATE},             {FIELD_TYPE_ARRAY, 0, kLeaf},
+            {FIELD_TYPE_INT, FIELDINFO_OPTIONS_INT8, 3, 0},   // not stored
+            {FIELD_TYPE_DURATION}};
+  }
+
   void SetUp() override {
     RecordTest::SetUp();
     CountedSub::made = StatefulSub::made = 0;
     makeSubDefOf(new KLVSubRec, kLeaf, {{FIELD_TYPE_STRING}});
-    makeSubDefOf(new CountedSub, kSub,
-                 {{FIELD_TYPE_INT, 0, 5}, {FIELD_TYPE_STRING}, {FIELD_TYPE_DATE}, {FIELD_TYPE_ARRAY, 0, kLeaf}});
+    makeSubDefOf(new CountedSub, kSub, subFields());
     makeSubDefOf(new StatefulSub, kStateful, {{FIELD_TYPE_STRING}});
     def = makeDef(kOwner, {{FIELD_TYPE_STRING},
                            {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kSub},
@@ -143,6 +156,7 @@ protected:
       field<KLVInt>(*sub, 1).value = s.number;
       field<KLVString>(*sub, 2) = s.text;
       field<KLVDate>(*sub, 3).code = static_cast<unsigned short>(s.number + 100);
+      field<KLVDuration>(*sub, 6).minutes = s.number * 7;
       for (const char* leaf : s.leaves) {
         KLVRec* l = array(*sub, 4).getItem(newItem, nullptr);
         field<KLVString>(*l, 1) = leaf;
@@ -184,6 +198,9 @@ protected:
           field<KLVString>(*subs.item(i), 2) = "changed in memory";
           field<KLVInt>(*subs.item(i), 1).text = "changed";
           field<KLVInt>(*subs.item(i), 1).defaultValue = 1234;
+          field<KLVInt>(*subs.item(i), 5).value = 55;   // not stored
+          field<KLVDuration>(*subs.item(i), 6).minutes = 90;
+          field<KLVDuration>(*subs.item(i), 6).text = "1:30";
         }
         break;
       case Change::deleteFirst:
@@ -315,6 +332,60 @@ TEST_F(RecordRefill, SubRecordsAreFilledAgainAndOnlyTheClassesThatSaySo) {
   ASSERT_TRUE(reused.resetToNew());
   EXPECT_NE(array(reused, 2).recDef.get(), old);
   EXPECT_EQ(array(reused, 2).recDef.get(), KLVRecDef::getItemDef(kSub, 1));
+}
+
+// The array is given another definition after its sub-records were set
+// aside: none of them is filled again for it; the read makes its own.
+TEST_F(RecordRefill, SubRecordsSetAsideForAnotherDefinitionAreMadeAnew) {
+  TestRec reused(def);
+  ASSERT_EQ(read(reused, bytesOf(kRows[1])), RC_OK);   // three
+  ASSERT_TRUE(reused.resetToNew());
+  KLVSubRecDef* old = array(reused, 2).recDef.get();
+  KLVSubRecDef* other = makeSubDefOf(new CountedSub, kSub, subFields());
+  array(reused, 2).recDef = other;
+  const Bytes two = bytesOf(kRows[0]);
+  CountedSub::made = 0;
+  ASSERT_EQ(read(reused, two), RC_OK);
+  EXPECT_EQ(CountedSub::made, 2);
+  ASSERT_EQ(array(reused, 2).numItems, 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(array(reused, 2).item(i)->recDef, other) << i;
+    EXPECT_NE(array(reused, 2).item(i)->recDef, old) << i;
+  }
+  TestRec fresh(def);
+  ASSERT_EQ(array(fresh, 2).recDef.get(), other);
+  ASSERT_EQ(read(fresh, two), RC_OK);
+  EXPECT_EQ(seen(reused), seen(fresh));
+}
+
+// Sub-records written before their definition gained its fields (bodies that
+// end at once): what a filled-again sub-record then holds in the fields not
+// read is what a new one starts with, the integers' defaults included.
+TEST_F(RecordRefill, SubRecordBodiesEndingEarlyLeaveTheFieldsAsNew) {
+  KLVPackBuffer packedRow(0, 1024);
+  packedRow.packByte(0);           // flags
+  packedRow.packString("early");   // 1
+  packedRow.packByte(2);           // 2: two sub-records, the second the default
+  packedRow.packByte(2);
+  for (int sub = 0; sub < 2; ++sub) packedRow.packInt(0, 4);   // each an empty body
+  packedRow.packInt(77, 2);        // 3
+  packedRow.packByte(0);           // 4: none
+  const Bytes bytes = written(packedRow);
+  for (Change what : {Change::none, Change::marks}) {
+    SCOPED_TRACE(what == Change::none ? "unchanged" : "marks");
+    TestRec reused(def);
+    ASSERT_EQ(read(reused, bytesOf(kRows[1])), RC_OK);   // three, with their values
+    change(reused, what);
+    ASSERT_TRUE(reused.resetToNew());
+    CountedSub::made = 0;
+    ASSERT_EQ(read(reused, bytes), RC_OK);
+    EXPECT_EQ(CountedSub::made, 0) << "filled again";
+    TestRec fresh(def);
+    ASSERT_EQ(read(fresh, bytes), RC_OK);
+    ASSERT_EQ(array(fresh, 2).numItems, 2);
+    EXPECT_EQ(field<KLVInt>(*array(fresh, 2).item(1), 1).value, 5);
+    EXPECT_EQ(seen(reused), seen(fresh));
+  }
 }
 
 }  // namespace
