@@ -49,6 +49,11 @@ int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
   if (GlobalUnpackLinkList) {
     linkList.destroyAll();
     rc = linkList.unpack(buffer, 0);
+  } else if (buffer.buffer && buffer.curOffset < buffer.bufferSize && buffer.buffer[buffer.curOffset] == 0) {
+    // Most items have no links: their count alone is passed over, as the
+    // list below reads it (it keeps no default).
+    ++buffer.curOffset;
+    rc = RC_OK;
   } else {
     // The links come first in every body: read past them.
     KLVLinkList skipped(this);

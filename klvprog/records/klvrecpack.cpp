@@ -4,6 +4,7 @@
 // field is damaged and reported by the buffer.
 #include "klvrec.h"
 #include "klvrecint.h"
+#include "klvpacktext.h"
 
 namespace KLVRecLayer {
 
@@ -154,20 +155,25 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) return rc;
   }
-  bool atEnd = false;
   const int count = numFields();
+  const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
-    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+    const KLVFieldDescriptor& d = table[fieldNum];
     if (!d.stored) continue;
-    void* data = fieldValue(fieldInfo, this, fieldNum);
+    void* data = fieldValue(table, this, fieldNum);
     if (!data) continue;
-    // Written before the definition gained its later fields.
-    if (!atEnd && buffer.curOffset >= buffer.bufferSize) atEnd = true;
-    if (atEnd) {
-      setMissingValue(d.type, data);
-      continue;
+    if (buffer.curOffset >= buffer.bufferSize) {
+      // Written before the definition gained its later fields.
+      for (; fieldNum <= count; ++fieldNum) {
+        const KLVFieldDescriptor& later = table[fieldNum];
+        if (!later.stored) continue;
+        if (void* value = fieldValue(table, this, fieldNum)) setMissingValue(later.type, value);
+      }
+      return RC_OK;
     }
-    int rc = unpackValue(buffer, d.type, data);
+    // Texts are most of the fields: read in place without a call.
+    if (d.type == FIELD_TYPE_STRING && KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
+    const int rc = unpackValue(buffer, d.type, data);
     if (rc != RC_OK) return rc;
   }
   return RC_OK;
@@ -189,8 +195,16 @@ int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
 int KLVSubRec::unpack(KLVPackBuffer& buffer, int option) {
   if (!recDef) return KLVRec::unpack(buffer, option);
   uint32_t length = 0;
-  int rc = buffer.unpackInt(length, 4);
-  if (rc != RC_OK) return rc;
+  int rc = RC_OK;
+  const uint32_t at = buffer.curOffset;
+  if (buffer.buffer && at <= buffer.bufferSize && buffer.bufferSize - at >= 4) {
+    // Read for every sub-record: in place when the bytes are there.
+    length = little32(buffer.buffer + at);
+    buffer.curOffset = at + 4;
+  } else {
+    rc = buffer.unpackInt(length, 4);
+    if (rc != RC_OK) return rc;
+  }
   uint32_t start = buffer.curOffset;
   uint32_t realEnd = buffer.bufferSize;
   if (length > realEnd - start) {

@@ -1,4 +1,5 @@
 #include "klvpack.h"
+#include "klvpacktext.h"
 
 #include <cstring>
 #include "istring.h"
@@ -161,21 +162,12 @@ int KLVPackBuffer::unpackDouble(double& value) {
 }
 
 int KLVPackBuffer::unpackString(KLVString& target) {
+  if (KLVTakeText(*this, target)) return 0;
   if (curOffset >= bufferSize || !buffer) return report(__LINE__, "curOffset < bufferSize");
-  const char* start = reinterpret_cast<const char*>(buffer) + curOffset;
-  size_t available = bufferSize - curOffset;
-  const void* zero = std::memchr(start, 0, available);
-  if (!zero) {
-    // Damaged data: the zero byte would lie past the end.
-    target = KLVString(start, available);
-    curOffset = bufferSize;
-    return report(__LINE__, "curOffset < bufferSize");
-  }
-  size_t length = static_cast<const char*>(zero) - start;
-  // In place: a record read again into the same object keeps its texts' room.
-  target.std().assign(start, length);
-  curOffset += static_cast<uint32_t>(length + 1);
-  return 0;
+  // Damaged data: the zero byte would lie past the end.
+  target = KLVString(reinterpret_cast<const char*>(buffer) + curOffset, bufferSize - curOffset);
+  curOffset = bufferSize;
+  return report(__LINE__, "curOffset < bufferSize");
 }
 
 unsigned char* KLVPackBuffer::data() {
