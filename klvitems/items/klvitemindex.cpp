@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -16,6 +15,7 @@
 #include "klvdbstrings.h"
 #include "klvcachedcast.h"
 #include "klvformat.h"
+#include "klvitempath.h"
 #include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvprog.h"
@@ -707,7 +707,7 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   for (unsigned int i = 0; i < itemDb->numIndexes; ++i) {
     auto* other = dynamic_cast<AIndexKeyBuilder*>(itemDb->indexTags[i].indexObject);
     if (other && other->indexRecNum != recNum &&
-        IText::compareNoCase(std::filesystem::path(other->fileName).stem().string(), name.c_str()) == 0) {
+        IText::compareNoCase(KLVItemPath::Stem(other->fileName), name.c_str()) == 0) {
       return RefuseIndex(ITEMSTR_DUPLICATE_INDEX_NAME, name);
     }
   }
@@ -746,7 +746,7 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
         tag.keyFieldsUpTo = std::max(tag.keyFieldsUpTo, f.fieldNum > INT_MAX ? INT_MAX : int(f.fieldNum));
   builder->name = name;
   tag.name = builder->name.c_str();
-  builder->fileName = std::filesystem::path(itemDb->fileName).replace_filename(std::string(name.c_str()) + ".dbi").string();
+  builder->fileName = KLVItemPath::ReplaceFileName(itemDb->fileName, std::string(name.c_str()) + ".dbi");
   tag.fileName = builder->fileName.c_str();
 
   if (installOnly) return RC_OK;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "item.h"
+#include "klvitempath.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "testing.h"
@@ -191,6 +192,19 @@ TEST(ItemsIndexNames, OnlyPlainNamesOfOneToEightCharacters) {
                                          {"../x", 0}, {"a b", 0}, {"a.dbi", 0}, {"caf\xC3\xA9", 0}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsValidIndexName(c.name), c.valid);
+  }
+}
+
+// The type index and the user indexes are named beside item.db by text
+// operations; they must give the names the path library gives.
+TEST(ItemsIndexNames, FileNamesBesideTheTableAsThePathLibraryMakesThem) {
+  for (const char* p : {"item.db", "/data/pim/item.db", "rel/dir/item.db", "a.b.db", "noext", "dir/", "/", "",
+                        ".db", ".", "..", "up/..", "a//b.db", "d.x/file", "d.x/.hidden", "x.", "..db"}) {
+    SCOPED_TRACE(p);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(KLVItemPath::ReplaceExtension(p, ".dbi"), fs::path(p).replace_extension(".dbi").string());
+    EXPECT_EQ(KLVItemPath::ReplaceFileName(p, "BYTITLE.dbi"), fs::path(p).replace_filename("BYTITLE.dbi").string());
+    EXPECT_EQ(KLVItemPath::Stem(p), fs::path(p).stem().string());
   }
 }
 
