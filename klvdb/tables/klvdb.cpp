@@ -79,9 +79,12 @@ KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : ope
 }
 
 void KLVDb::openChangeCounter() {
-  changes.close();
-  // Files open for one user keep their blocks without a counter.
-  if (openMode < KLVFile::openSharedRead || openMode > KLVFile::openSharedCreate) return;
+  // Files open for one user keep their blocks without a counter. An open
+  // closes what the counter had open first.
+  if (openMode < KLVFile::openSharedRead || openMode > KLVFile::openSharedCreate) {
+    if (changes.isOpen()) changes.close();
+    return;
+  }
   changes.open(KLVDbSideFileName(fileName, "dbc"), openMode != KLVFile::openSharedRead);
 }
 

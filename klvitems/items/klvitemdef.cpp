@@ -1,13 +1,13 @@
 // Item definitions over the shared item table, and their navigation.
 #include <atomic>
 #include <cctype>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
 #include "item.h"
 #include "klvcachedcast.h"
 #include "klvdatastring.h"
+#include "klvitempath.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 
@@ -42,7 +42,7 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
     sharedDb = 0;
     db->numIndexes = 0;
     if (typeIndex) {
-      typeIndexFileName_ = std::filesystem::path(IString(dbFileName).c_str()).replace_extension(".dbi").string();
+      typeIndexFileName_ = KLVItemPath::ReplaceExtension(IString(dbFileName).c_str(), ".dbi");
       INDEX_TAG& tag = db->indexTags[0];
       tag.flags = 0;
       tag.fileName = typeIndexFileName_.c_str();

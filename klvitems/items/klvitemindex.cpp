@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -16,6 +15,7 @@
 #include "klvdbstrings.h"
 #include "klvcachedcast.h"
 #include "klvformat.h"
+#include "klvitempath.h"
 #include "klvitemsearch.h"
 #include "klvmoney.h"
 #include "klvprog.h"
@@ -707,7 +707,7 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   for (unsigned int i = 0; i < itemDb->numIndexes; ++i) {
     auto* other = dynamic_cast<AIndexKeyBuilder*>(itemDb->indexTags[i].indexObject);
     if (other && other->indexRecNum != recNum &&
-        IText::compareNoCase(std::filesystem::path(other->fileName).stem().string(), name.c_str()) == 0) {
+        IText::compareNoCase(KLVItemPath::Stem(other->fileName), name.c_str()) == 0) {
       return RefuseIndex(ITEMSTR_DUPLICATE_INDEX_NAME, name);
     }
   }
@@ -724,19 +724,20 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   builder->keyCallback = ItemIndexKeyCallback;
   builder->indexedRecType = static_cast<unsigned long>(recType.value);
   builder->indexRecNum = recNum;
+  // The types of the indexed fields, as the type's records have them (a record
+  // of the type shares its definition's field table).
   KLVRecDef* indexedDef = KLVRecDef::getItemDef(builder->indexedRecType, 0);
-  KLVRec* sample = indexedDef && indexedDef->prototypeRec ? indexedDef->prototypeRec->constructRec(0, 0) : nullptr;
+  const KLVFieldDescriptor* typeFields = indexedDef && indexedDef->prototypeRec ? indexedDef->fieldInfo : nullptr;
+  const unsigned long typeNumFields = typeFields ? static_cast<unsigned long>(indexedDef->numFields()) : 0;
   for (int i = 1; i <= fields.numItems; ++i) {
     auto* f = static_cast<AIndexFieldSubItem*>(fields.item(i));
     unsigned long num = static_cast<unsigned long>(f->fieldNum.value);
     unsigned long type = num;
-    if (num != RECFLAGS_FIELDNUM && num != RAMFLAGS_FIELDNUM) {
-      KLVFieldInfo* info = sample ? sample->getFieldInfo(num) : nullptr;
-      type = info ? static_cast<unsigned long>(info->type) : static_cast<unsigned long>(FIELD_TYPE_HEADER);
-    }
+    if (num != RECFLAGS_FIELDNUM && num != RAMFLAGS_FIELDNUM)
+      type = num >= 1 && num <= typeNumFields ? static_cast<unsigned long>(typeFields[num].type)
+                                               : static_cast<unsigned long>(FIELD_TYPE_HEADER);
     builder->fields.push_back({num, type});
   }
-  delete sample;
   // A key is built from the indexed fields (the flag words come with the record
   // as it is); a quick list's line of a stored copy only from its number.
   tag.keyFieldsUpTo = 0;
@@ -746,7 +747,7 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
         tag.keyFieldsUpTo = std::max(tag.keyFieldsUpTo, f.fieldNum > INT_MAX ? INT_MAX : int(f.fieldNum));
   builder->name = name;
   tag.name = builder->name.c_str();
-  builder->fileName = std::filesystem::path(itemDb->fileName).replace_filename(std::string(name.c_str()) + ".dbi").string();
+  builder->fileName = KLVItemPath::ReplaceFileName(itemDb->fileName, std::string(name.c_str()) + ".dbi");
   tag.fileName = builder->fileName.c_str();
 
   if (installOnly) return RC_OK;

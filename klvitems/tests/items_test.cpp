@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "item.h"
+#include "klvitempath.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "testing.h"
@@ -191,6 +192,52 @@ TEST(ItemsIndexNames, OnlyPlainNamesOfOneToEightCharacters) {
                                          {"../x", 0}, {"a b", 0}, {"a.dbi", 0}, {"caf\xC3\xA9", 0}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsValidIndexName(c.name), c.valid);
+  }
+}
+
+// An installed index knows the types of its fields from the indexed type's
+// definition: a number the type has no field of is a header, the flag words
+// are themselves; the same after the definition is loaded again in a new
+// process's way (the list emptied of it).
+TEST(ItemsIndexFields, TypesComeFromTheIndexedDefinition) {
+  DataDir dir;
+  const unsigned long bookType = DefineBookType(dir);
+  const std::vector<int> nums = {2, 3, 1, 0, 4, 99, -5, int(RECFLAGS_FIELDNUM), int(RAMFLAGS_FIELDNUM)};
+  const std::vector<unsigned long> types = {FIELD_TYPE_STRING, FIELD_TYPE_INT, FIELD_TYPE_INT,
+                                            FIELD_TYPE_HEADER, FIELD_TYPE_HEADER, FIELD_TYPE_HEADER,
+                                            FIELD_TYPE_HEADER, RECFLAGS_FIELDNUM, RAMFLAGS_FIELDNUM};
+  for (bool reloaded : {false, true}) {
+    SCOPED_TRACE(reloaded ? "definition loaded again" : "first install");
+    if (reloaded) KLVRecDef::setItemDefList(bookType, nullptr);
+    AIndexItem* index = MakeIndexRecord(dir, reloaded ? "BYALL2" : "BYALL", bookType, nums, 0);
+    const unsigned int slot = dir.db->numIndexes;
+    ASSERT_EQ(index->openIndex(1, 0), RC_OK);
+    ASSERT_EQ(dir.db->numIndexes, slot + 1);
+    auto* builder = dynamic_cast<AIndexKeyBuilder*>(dir.db->indexTags[slot].indexObject);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->indexedRecType, bookType);
+    ASSERT_EQ(builder->fields.size(), nums.size());
+    for (size_t i = 0; i < nums.size(); ++i) {
+      SCOPED_TRACE(nums[i]);
+      EXPECT_EQ(builder->fields[i].fieldNum, static_cast<unsigned long>(nums[i]));
+      EXPECT_EQ(builder->fields[i].fieldType, types[i]);
+    }
+    EXPECT_EQ(builder->fileName, (std::filesystem::path(dir.db->fileName).parent_path() /
+                                  (std::string(reloaded ? "BYALL2" : "BYALL") + ".dbi")).string());
+    delete index;
+  }
+}
+
+// The type index and the user indexes are named beside item.db by text
+// operations; they must give the names the path library gives.
+TEST(ItemsIndexNames, FileNamesBesideTheTableAsThePathLibraryMakesThem) {
+  for (const char* p : {"item.db", "/data/pim/item.db", "rel/dir/item.db", "a.b.db", "noext", "dir/", "/", "",
+                        ".db", ".", "..", "up/..", "a//b.db", "d.x/file", "d.x/.hidden", "x.", "..db"}) {
+    SCOPED_TRACE(p);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(KLVItemPath::ReplaceExtension(p, ".dbi"), fs::path(p).replace_extension(".dbi").string());
+    EXPECT_EQ(KLVItemPath::ReplaceFileName(p, "BYTITLE.dbi"), fs::path(p).replace_filename("BYTITLE.dbi").string());
+    EXPECT_EQ(KLVItemPath::Stem(p), fs::path(p).stem().string());
   }
 }
 

@@ -282,6 +282,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     return RC_OPEN_FAILED2;
   }
 
+  KLVFileAccess::prepareLocks(this);
   // Lock descriptors left from a handle the caller did not close belong to that
   // other file: they must not serve this one; nor do blocks kept of it.
   if (isOpen) KLVFileAccess::dropAllLocks(this);

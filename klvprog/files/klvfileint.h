@@ -31,6 +31,9 @@ struct KLVFileAccess {
   // Drops the descriptors (and so the locks) of every thread on this file.
   static void dropAllLocks(KLVFile* file);
   static void forgetFile(KLVFile* file);
+  // Gives the file its lock descriptors and lists it among the live files, once,
+  // before its first open takes effect (a thread that ends then finds its locks).
+  static void prepareLocks(KLVFile* file);
   static KLVFileLocks* locksOf(KLVFile* file);
 };
 

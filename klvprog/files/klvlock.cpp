@@ -363,10 +363,9 @@ void dropThreadEverywhere(unsigned long threadId) {
 
 }  // namespace
 
-KLVFile::KLVFile() : locks_(new KLVFileLocks) {
-  std::lock_guard<std::mutex> g(registryMutex());
-  registry().insert(this);
-}
+// The lock descriptors come with the first open: a table makes an object for
+// each of its index slots, and most of them are never opened.
+KLVFile::KLVFile() = default;
 
 KLVFile::~KLVFile() {
   KLVFileAccess::forgetFile(this);
@@ -375,8 +374,16 @@ KLVFile::~KLVFile() {
 
 KLVFileLocks* KLVFileAccess::locksOf(KLVFile* file) { return file->locks_; }
 
+void KLVFileAccess::prepareLocks(KLVFile* file) {
+  if (file->locks_) return;
+  file->locks_ = new KLVFileLocks;
+  std::lock_guard<std::mutex> g(registryMutex());
+  registry().insert(file);
+}
+
 void KLVFileAccess::forgetFile(KLVFile* file) {
   KLVLockOrderState::forget(file);
+  if (!file->locks_) return;   // never opened: nothing registered, no locks
   {
     std::lock_guard<std::mutex> g(registryMutex());
     registry().erase(file);
@@ -387,7 +394,9 @@ void KLVFileAccess::forgetFile(KLVFile* file) {
   file->locks_ = nullptr;
 }
 
-void KLVFileAccess::dropAllLocks(KLVFile* file) { closeAll(file->locks_, 0, true); }
+void KLVFileAccess::dropAllLocks(KLVFile* file) {
+  if (file->locks_) closeAll(file->locks_, 0, true);
+}
 
 int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
                                 KLVFile::lockBlockCommands command, int tries) {

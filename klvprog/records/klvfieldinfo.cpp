@@ -94,9 +94,43 @@ int KLVFieldInfo::unpackField(KLVPackBuffer& buffer) {
   return RC_OK;
 }
 
-KLVFieldInfoArray::~KLVFieldInfoArray() { destroyAllItems(); }
+KLVFieldInfoArray::~KLVFieldInfoArray() {
+  destroyAllItems();
+  delete[] descriptions_;
+}
 
 int KLVFieldInfoArray::destroyItem(void* item) {
-  delete static_cast<KLVFieldInfo*>(item);
+  // The reserved ones go together, with the list.
+  if (!reserved(item)) delete static_cast<KLVFieldInfo*>(item);
   return RC_OK;
+}
+
+void* KLVFieldInfoArray::addItem(void* item) {
+  if (items && numItems < capacity_) {
+    pointers()[numItems++] = item;
+    return item;
+  }
+  void* added = KLVPtrArray::addItem(item);
+  capacity_ = numItems;   // the storage holds exactly these now
+  return added;
+}
+
+void KLVFieldInfoArray::reserve(int count) {
+  if (numItems != 0 || descriptions_ || count <= 0 || count > maxItems) return;
+  void* p = items;
+  if (RamControl(0, RAM_RESIZE, &p, static_cast<unsigned int>(count * sizeof(void*))) == RC_OK && p) {
+    items = p;
+    capacity_ = static_cast<unsigned char>(count);
+  }
+  descriptions_ = new KLVFieldInfo[count];
+  numDescriptions_ = count;
+}
+
+KLVFieldInfo* KLVFieldInfoArray::newDescription() {
+  if (descriptionsUsed_ < numDescriptions_) return &descriptions_[descriptionsUsed_++];
+  return new KLVFieldInfo;
+}
+
+void KLVFieldInfoArray::discard(KLVFieldInfo* description) {
+  if (!reserved(description)) delete description;
 }

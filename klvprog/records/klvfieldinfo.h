@@ -81,8 +81,31 @@ class KLVFieldInfoArray : public KLVPtrArray {
 public:
   KLVFieldInfoArray() : KLVPtrArray(0, 0) {}
   ~KLVFieldInfoArray() override;
+  KLVFieldInfoArray(const KLVFieldInfoArray&) = delete;
+  KLVFieldInfoArray& operator=(const KLVFieldInfoArray&) = delete;
   int destroyItem(void* item) override;
   int pack(KLVPackBuffer&, int) override { return 0; }
   int unpack(KLVPackBuffer&, int) override { return 0; }
+  // Appends without growing the storage while the room reserve made lasts.
+  void* addItem(void* item) override;
   KLVFieldInfo* field(int fieldNum) { return static_cast<KLVFieldInfo*>((*this)[fieldNum - 1]); }
+
+  // Room for count descriptions, made at once: a definition declares its
+  // fields one by one, and knows how many from the start. Only before the
+  // first is added.
+  void reserve(int count);
+  // A description for the next field: from the reserved ones while they last.
+  // Its owner is the list once added; one that is not added goes with
+  // discard.
+  KLVFieldInfo* newDescription();
+  void discard(KLVFieldInfo* description);
+
+private:
+  bool reserved(const void* item) const {
+    return descriptions_ && item >= descriptions_ && item < descriptions_ + numDescriptions_;
+  }
+  unsigned char capacity_ = 0;      // pointers the storage holds
+  KLVFieldInfo* descriptions_ = nullptr;
+  int numDescriptions_ = 0;
+  int descriptionsUsed_ = 0;
 };

@@ -88,6 +88,7 @@ int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
     fieldInfo = new KLVFieldDescriptor[numFields + 1]();
     fieldInfo[0].member = prototype;
     fieldInfo[0].idc = numFields;
+    fieldList.reserve(numFields);
   }
   numRamFields = 0;
   return RC_OK;
@@ -97,10 +98,10 @@ int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsign
                         unsigned long specialFieldId, KLVString name, int markedForDeletion) {
   if (!KLV_CHECK(fieldList.numItems + 1 == fieldNum, kDefSource, "fieldList.numItems == FieldNum")) return RC_FAILED;
   if (!KLV_CHECK(fieldNum <= numFields(), kDefSource, "FieldNum <= numFields()")) return RC_FAILED;
-  auto* info = new KLVFieldInfo;
+  KLVFieldInfo* info = fieldList.newDescription();
   info->setFieldInfo(type, member, options, value, specialFieldId, stored, name, markedForDeletion);
   if (!fieldList.addItem(info)) {
-    delete info;
+    fieldList.discard(info);
     return RC_FAILED;
   }
   KLVFieldDescriptor& d = fieldInfo[fieldNum];

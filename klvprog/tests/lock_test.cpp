@@ -213,6 +213,37 @@ TEST_F(LockTest, AThreadThatEndsGivesUpItsLocks) {
   f.close();
 }
 
+// A file object gets what its locks need at its first open, not before: one
+// made long before (a table's index slots), or whose first open failed, locks
+// like any other, and a thread that ends after locking it gives its locks up.
+TEST_F(LockTest, AFileFirstOpenedLongAfterItWasMadeLocksLikeAnyOther) {
+  for (bool failedFirst : {false, true}) {
+    SCOPED_TRACE(failedFirst ? "its first open failed" : "opened at once");
+    F f;
+    EXPECT_EQ(f.lockBlock(0, 10, F::exclusiveLock, nullptr, F::lockCommand, 0), RC_OK) << "closed: nothing to lock";
+    EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 10));
+    if (failedFirst) EXPECT_EQ(f.open("missing.db", F::openSharedReadWrite), RC_OPEN_FAILED);
+    {
+      F neverOpened;   // goes without ever having been opened, beside threads that end
+      Worker gone;
+      ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+      ASSERT_EQ(gone.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+      EXPECT_TRUE(lockedByOthers(path("data.db"), 0, 10));
+      EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_LOCK_REFUSED);
+    }
+    EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 10)) << "the thread's end gave its lock up";
+    EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_OK);
+    EXPECT_EQ(unlock(f, 0, 10, F::exclusiveLock), RC_OK);
+    f.close();
+    EXPECT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK) << "opened again";
+    Worker other;
+    ASSERT_EQ(other.run([&] { return lock(f, 0, 10, F::sharedLock); }), RC_OK);
+    EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_LOCK_REFUSED);
+    ASSERT_EQ(other.run([&] { return unlock(f, 0, 10, F::sharedLock); }), RC_OK);
+    f.close();
+  }
+}
+
 namespace {
 
 // The descriptors of this process open on the file, by their access mode.

@@ -2,7 +2,9 @@
 // demand from several threads, and definitions that outlive their place in the list.
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 #include "ithread.h"
 #include "rec_fixtures.h"
 
@@ -183,6 +185,63 @@ TEST_F(DefinitionList, FieldsAreDeclaredInOrderOnce) {
   EXPECT_EQ(empty->prototypeRec->numFields(), 0);
   EXPECT_EQ(empty->liveCount, 1);
   delete empty;
+}
+
+// A definition makes the descriptions of its fields at once: every one keeps
+// what was declared, and a list filled past its reserved room, or to its limit,
+// still holds (and frees) each exactly once.
+TEST_F(DefinitionList, FieldDescriptionsKeepWhatWasDeclared) {
+  auto* def = new KLVRecDef(nullptr, 14, new TestRec, 4, 0, "", "Fields");
+  const struct {
+    int type;
+    unsigned int options;
+    unsigned long value;
+    const char* name;
+  } fields[] = {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT16, 7, "Count"},
+                {FIELD_TYPE_STRING, 0, 0, "A name longer than any short string keeps in place"},
+                {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, 16, ""},
+                {FIELD_TYPE_DATE, 0, 0, "When"}};
+  for (int n = 1; n <= 4; ++n)
+    ASSERT_EQ(def->setField(n, nullptr, fields[n - 1].type, n % 2, fields[n - 1].options, fields[n - 1].value, 100 + n,
+                            fields[n - 1].name, n == 4),
+              RC_OK);
+  ASSERT_EQ(def->fieldList.numItems, 4);
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    KLVFieldInfo* f = def->fieldList.field(n);
+    EXPECT_EQ(f->type, fields[n - 1].type);
+    EXPECT_EQ(f->options, fields[n - 1].options);
+    EXPECT_EQ(f->value, fields[n - 1].value);
+    EXPECT_EQ(f->specialFieldId, 100ul + n);
+    EXPECT_EQ(f->stored, n % 2);
+    EXPECT_EQ(f->markedForDeletion, n == 4 ? 1 : 0);
+    EXPECT_EQ(std::string(f->name.c_str()), fields[n - 1].name);
+    for (int other = 1; other < n; ++other) EXPECT_NE(def->fieldList.field(other), f);
+  }
+  EXPECT_NE(def->setField(5, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "E", 0), RC_OK) << "no room was declared for it";
+  EXPECT_EQ(def->fieldList.numItems, 4);
+  delete def;
+
+  for (int reserved : {0, 2, 255}) {
+    SCOPED_TRACE(reserved);
+    KLVFieldInfoArray list;
+    list.reserve(reserved);
+    std::vector<KLVFieldInfo*> added;
+    for (int n = 1; n <= KLVArray::maxItems; ++n) {
+      KLVFieldInfo* f = list.newDescription();
+      f->value = static_cast<unsigned long>(n);
+      ASSERT_EQ(list.addItem(f), f);
+      added.push_back(f);
+    }
+    KLVFieldInfo* beyond = list.newDescription();
+    EXPECT_EQ(list.addItem(beyond), nullptr) << "255 is the limit";
+    list.discard(beyond);
+    ASSERT_EQ(list.numItems, KLVArray::maxItems);
+    for (int n = 1; n <= KLVArray::maxItems; ++n) {
+      ASSERT_EQ(list.field(n), added[size_t(n - 1)]);
+      ASSERT_EQ(list.field(n)->value, static_cast<unsigned long>(n));
+    }
+  }
 }
 
 // Sub-record definitions made by a builder go with the definition at shut-down;
