@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "klvindexctl.h"
 #include "klvjournal.h"
@@ -31,11 +32,13 @@ constexpr const char* kSuffix = ".dbt";
 // The absolute name of a table's data file, and its directory.
 const std::string& AbsoluteName(KLVDb* db) { return db->absoluteFileName(); }
 
-std::string DirectoryOf(const std::string& path) {
+std::string_view DirectoryPart(std::string_view path) {
   size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string_view::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
 // One thread's intent file in one directory. Made on the thread's first save
 // there and erased when the thread ends; a file left behind is a gone user's.
@@ -78,10 +81,14 @@ struct IntentFile {
   }
 };
 
-thread_local std::map<std::string, std::unique_ptr<IntentFile>> intentFiles;
+// Found by a view of the directory's name: a save makes no string for it.
+thread_local std::map<std::string, std::unique_ptr<IntentFile>, std::less<>> intentFiles;
 
-IntentFile* IntentFileFor(const std::string& directory) {
-  auto& slot = intentFiles[directory];
+IntentFile* IntentFileFor(std::string_view directoryName) {
+  auto found = intentFiles.find(directoryName);
+  if (found == intentFiles.end()) found = intentFiles.emplace(std::string(directoryName), nullptr).first;
+  const std::string& directory = found->first;
+  auto& slot = found->second;
   if (slot && slot->file.isOpen) return slot.get();
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string base = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
@@ -202,7 +209,7 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   }
 
   const std::string& table = AbsoluteName(db_);
-  IntentFile* intents = IntentFileFor(DirectoryOf(table));
+  IntentFile* intents = IntentFileFor(DirectoryPart(table));
   if (!intents) return false;
   char record[kRecordSize];
   PutRecord(record, recNum ? recNum : db_->numRecs() + 1, table);

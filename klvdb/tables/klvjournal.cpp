@@ -36,7 +36,7 @@ std::string& testBootId() {
   return id;
 }
 
-std::string BootId() {
+const std::string& BootId() {
   if (!testBootId().empty()) return testBootId();
   // Read with the plain calls: a stream would set up a locale first, in every
   // fresh process that opens a table.
@@ -68,11 +68,19 @@ uint64_t Fnv(uint64_t hash, const unsigned char* p, size_t n) {
   return hash;
 }
 
+// The boot id is kept as the header stores it (zero-padded), so that the two
+// reads and the write of the header a save makes take no heap block for it.
 struct Header {
   uint32_t generation = 1;
   uint32_t end = kHeaderSize;
   uint32_t last = 0;
-  std::string boot;
+  char boot[kBootIdSize] = {};
+
+  void setBoot(std::string_view id) {
+    std::memset(boot, 0, sizeof boot);
+    std::memcpy(boot, id.data(), std::min(id.size(), sizeof boot));
+  }
+  std::string_view bootId() const { return {boot, strnlen(boot, sizeof boot)}; }
 };
 
 std::string_view NamePart(std::string_view name) {
@@ -245,7 +253,7 @@ bool ReadHeader(KLVDb* db, Header& header) {
   header.end = IndexGet32(raw + 12);
   header.last = IndexGet32(raw + 16);
   const char* boot = reinterpret_cast<const char*>(raw + 20);
-  header.boot.assign(boot, strnlen(boot, kBootIdSize));
+  header.setBoot(std::string_view(boot, strnlen(boot, kBootIdSize)));
   return header.end >= kHeaderSize;
 }
 
@@ -255,7 +263,7 @@ int WriteHeader(KLVDb* db, const Header& header) {
   IndexPut32(raw + 8, header.generation);
   IndexPut32(raw + 12, header.end);
   IndexPut32(raw + 16, header.last);
-  std::memcpy(raw + 20, header.boot.data(), std::min<size_t>(header.boot.size(), kBootIdSize));
+  std::memcpy(raw + 20, header.boot, kBootIdSize);
   if (StoreMappedHeader(db, raw)) return RC_OK;
   if (db->journal.writeBlock(0, kHeaderSize, raw) != RC_OK) return RC_WRITE_FAILED;
   HeaderWritten(db);
@@ -302,7 +310,7 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header) {
 
 // Whether the journal holds saves that may be missing from the files.
 bool NeedsRepair(KLVDb* db, const Header& header) {
-  if (header.boot != BootId()) return header.end > kHeaderSize || header.last != 0;
+  if (header.bootId() != BootId()) return header.end > kHeaderSize || header.last != 0;
   return LastBlockToBeMade(db, header);
 }
 
@@ -440,7 +448,7 @@ int Replay(KLVDb* db, Header& header) {
   }
   if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
   if (header.last != 0 && SetState(db->journal, header.last, kMade) != RC_OK) return RC_WRITE_FAILED;
-  header.boot = BootId();
+  header.setBoot(BootId());
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return db->journal.flush();
 }
@@ -453,7 +461,7 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   header.generation += 1;
   header.end = kHeaderSize;
   header.last = 0;
-  header.boot = BootId();
+  header.setBoot(BootId());
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return flush ? db->journal.flush() : RC_OK;
 }
@@ -567,14 +575,17 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 
   KLVFile& journal = db->journal;
   Header header;
-  if (!ReadHeader(db, header)) header = Header{1, static_cast<uint32_t>(kHeaderSize), 0, BootId()};
+  if (!ReadHeader(db, header)) {
+    header = Header{};
+    header.setBoot(BootId());
+  }
   SealBlock(header.generation, block);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
   const uint32_t at = header.end;
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
-  header.boot = BootId();
+  header.setBoot(BootId());
   if (journal.writeBlock(at, block.size(), block.data()) != RC_OK || WriteHeader(db, header) != RC_OK ||
       journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.

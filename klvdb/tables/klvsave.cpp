@@ -98,14 +98,45 @@ int FieldsOfCopyRead(KLVDbRec* rec) {
   return upTo;
 }
 
-// The same for a record of a variable-length table, read straight from its
-// slot and body (the save holds the slot), into an object of the stored type.
-// Only the fields the save reads are decoded: the later ones of a copy that
-// nobody else sees keep their first values.
-KLVVDbRec* StoredCopy(KLVVDbRec* rec) {
+// Whether no index can have other keys for the record than those of its
+// stored copy: every index reads its keys from the fields up to upTo (with the
+// record's type and slot), none is a quick list (its line reads more, and is
+// moved by each save), the stored slot's status byte and type are those of
+// the save, and the stored body's bytes up to the end of those fields are the
+// packed ones. Equal bytes decode to equal fields, so each index's update would
+// find the old key equal to the new one and leave it.
+bool KeysUnchanged(KLVVDbRec* rec, int upTo, const unsigned char* image, const std::vector<unsigned char>& body,
+                   const KLVPackBuffer& packed) {
+  if (upTo < 0) return false;
+  for (unsigned int i = 0; i < rec->db->numIndexes; ++i)
+    if (rec->db->indexTags[i].flags & INDEX_FLAG_QUICKLIST) return false;
+  if (KLVSlot::status(image) != KLVSlot::status(rec->slotImage) || (KLVSlot::status(image) & RECFLAG_DELETED) ||
+      KLVSlot::type(image) != KLVSlot::type(rec->slotImage) || KLVSlot::type(image) != rec->recType())
+    return false;
+  unsigned long storedEnd = 0, packedEnd = 0;
+  return rec->storedFieldsEnd(body.data(), body.size(), upTo, storedEnd) &&
+         rec->storedFieldsEnd(packed.buffer, packed.curOffset, upTo, packedEnd) && storedEnd == packedEnd &&
+         (storedEnd == 0 || std::memcmp(body.data(), packed.buffer, storedEnd) == 0);
+}
+
+// What a save of a variable-length table knows of the record as stored, read
+// straight from its slot and body (the save holds the slot): the slot, and an
+// object of the stored type unless the indexes' keys cannot have changed
+// (keysKept: no index is updated). Only the fields the save reads are decoded:
+// the later ones of a copy that nobody else sees keep their first values.
+struct Stored {
+  bool found = false;   // image holds the stored slot
+  bool keysKept = false;
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  KLVVDbRec* copy = nullptr;
+  // The slot the new body may take the place of: the copy's, or the one read
+  // when no copy is needed.
+  const unsigned char* previousSlot() const { return copy ? copy->slotImage : keysKept ? image : nullptr; }
+};
+
+void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, Stored& stored) {
   auto* table = static_cast<KLVVDb*>(rec->db);
-  if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return nullptr;
-  unsigned char image[KLVVDB_SLOT_SIZE];
+  if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return;
   // The thread's room of the longest body read, taken while the copy is made
   // (making an object may load a definition, which a save inside would use).
   thread_local std::vector<unsigned char> room;
@@ -114,25 +145,33 @@ KLVVDbRec* StoredCopy(KLVVDbRec* rec) {
     std::vector<unsigned char>& body;
     ~GiveBack() { room = std::move(body); }
   } giveBack{body};
-  if (table->readSlotAndBodyBytes(rec->recNum, image, body) != RC_OK) return nullptr;
-  KLVRec* made = rec->makeRecordOfType(KLVSlot::type(image), DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION);
+  if (table->readSlotAndBodyBytes(rec->recNum, stored.image, body) != RC_OK) return;
+  stored.found = true;
+  const int upTo = FieldsOfCopyRead(rec);
+  if (KeysUnchanged(rec, upTo, stored.image, body, packed)) {
+    stored.keysKept = true;
+    return;
+  }
+  KLVRec* made = rec->makeRecordOfType(KLVSlot::type(stored.image), DBFLAG_ALLOW_DELETED | DBFLAG_KEEP_POSITION);
   auto* copy = KLVCachedCast<KLVVDbRec>(made);
   if (!copy || (copy->ramFlags & RECFLAG_DISCARD)) {
     delete made;
-    return nullptr;
+    return;
   }
   // A record belongs to the table it was read from, whatever its type's definition names.
   copy->db = table;
   unsigned long fieldsEnd = 0;
-  const int upTo = FieldsOfCopyRead(rec);
   const bool part = upTo >= 0 && copy->storedFieldsEnd(body.data(), body.size(), upTo, fieldsEnd);
-  if (part && copy->loadFromBytes(rec->recNum, image, body.data(), fieldsEnd) == RC_OK) return copy;
-  // Whole (also when a class's own decoding wants more than the first fields).
-  if (copy->loadFromBytes(rec->recNum, image, body.data(), body.size()) != RC_OK) {
-    delete copy;
-    return nullptr;
+  if (part && copy->loadFromBytes(rec->recNum, stored.image, body.data(), fieldsEnd) == RC_OK) {
+    stored.copy = copy;
+    return;
   }
-  return copy;
+  // Whole (also when a class's own decoding wants more than the first fields).
+  if (copy->loadFromBytes(rec->recNum, stored.image, body.data(), body.size()) != RC_OK) {
+    delete copy;
+    return;
+  }
+  stored.copy = copy;
 }
 
 // Under the save's locks: repairs what a crash or a gone user's save may have
@@ -206,11 +245,13 @@ int KLVVDbRec::save() {
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
-  KLVVDbRec* previous = StoredCopy(this);
-  if (int rc = placeBody(buffer, previous)) return Fail(db, this, previous, rc, &intent);
+  Stored stored;
+  ReadStored(this, buffer, stored);
+  KLVVDbRec* previous = stored.copy;
+  if (int rc = placeBody(buffer, stored.previousSlot())) return Fail(db, this, previous, rc, &intent);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc, &intent);
   // The record is stored: an index that cannot follow is flagged for rebuilding.
-  UpdateIndexes(0, db, this, previous);
+  if (!stored.keysKept) UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
 
   // The hooks run while the record and its indexes are still locked.

@@ -322,13 +322,13 @@ bool KLVVDbRec::storedFieldsEnd(const unsigned char* body, unsigned long length,
   return end <= length;
 }
 
-int KLVVDbRec::placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous) {
+int KLVVDbRec::placeBody(KLVPackBuffer& packed, const unsigned char* previousSlot) {
   const uint32_t length = packed.curOffset;
   KLVFile& bodyFile = static_cast<KLVVDb*>(db)->bodyFile;
   uint32_t offset = 0;
   if (length != 0) {
-    if (previous && KLVSlot::length(previous->slotImage) >= length) {
-      offset = KLVSlot::offset(previous->slotImage);
+    if (previousSlot && KLVSlot::length(previousSlot) >= length) {
+      offset = KLVSlot::offset(previousSlot);
       if (bodyFile.writeBlock(offset, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
     } else {
       unsigned long at = 0;

@@ -325,8 +325,9 @@ public:
   // Places the packed body (packed.curOffset bytes) for a save: nothing for an empty
   // body (offset 0), over the previous body when that is not shorter, else at the
   // end of the body file. The slot image takes the record type, the offset and the
-  // length. previous: the record as stored before, or null. 0 or the write's code.
-  int placeBody(KLVPackBuffer& packed, const KLVVDbRec* previous);
+  // length. previousSlot: the slot of the record as stored before, or null. 0 or
+  // the write's code.
+  int placeBody(KLVPackBuffer& packed, const unsigned char* previousSlot);
 
   KLVInt recordType;                        // 8-bit width; the slot stores 32 bits
   unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};

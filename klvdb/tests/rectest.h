@@ -59,7 +59,7 @@ public:
 inline int store(VarRec& rec, const VarRec* previous) {
   KLVPackBuffer body(4096, 1024);
   rec.pack(body, 1);
-  int rc = rec.placeBody(body, previous);
+  int rc = rec.placeBody(body, previous ? previous->slotImage : nullptr);
   return rc != RC_OK ? rc : rec.db->writeSlot(&rec, rec.slotImage);
 }
 inline int store(FixedRec& rec) {

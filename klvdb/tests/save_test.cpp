@@ -234,6 +234,79 @@ TEST_F(Saving, TheStoredCopyIsWhatAnotherProcessSavedSinceTheLoad) {
   }
 }
 
+namespace {
+// Key builds of the number index, counted.
+int keyBuilds = 0;
+int CountedNumberKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
+                     INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
+  if (command == INDEXCMD_BUILDKEY) ++keyBuilds;
+  return numberKey(role, command, db, tag, rec, a, b, search, keyNum);
+}
+}  // namespace
+
+// When the index says its keys read field 1 only, a save whose stored slot has
+// its type and status and whose stored body starts with the packed field 1
+// leaves the index without building a key; every other save updates it. Both
+// tables end with the bytes of a table whose saves always compare the keys.
+TEST_F(Saving, AnIndexWhoseKeyFieldsAreStoredAsPackedIsLeftAlone) {
+  struct Step {
+    const char* what;
+    int32_t number;
+    const char* text;
+    int32_t small;
+    bool deleted;
+    bool builds;   // by the table whose index names its key fields
+  };
+  const Step steps[] = {
+      {"a later field, longer", 10, "longer than the first text", 3, false, false},
+      {"the key field", 20, "longer than the first text", 3, false, true},
+      {"nothing", 20, "longer than the first text", 3, false, false},
+      {"later fields, shorter", 20, "short", 9, false, false},
+      {"deleted", 20, "short", 9, true, true},
+      // A copy marked deleted may have lost its entry in a rebuild.
+      {"a later field of a deleted one", 20, "other", 9, true, true},
+      {"undeleted", 20, "other", 9, false, true},
+      {"the key back", 10, "other", 9, false, true},
+  };
+  ScratchDir named, unnamed;
+  Table kept(named, 1, KLVFile::openCreate, CountedNumberKey), compared(unnamed, 1, KLVFile::openCreate,
+                                                                         CountedNumberKey);
+  kept.db->indexTags[0].keyFieldsUpTo = 1;
+  ASSERT_EQ(compared.db->indexTags[0].keyFieldsUpTo, -1);
+  for (Table* t : {&kept, &compared}) {
+    ASSERT_EQ(t->open(), RC_OK);
+    // Slots that name the records' type, as items' do.
+    for (auto [number, text] : {std::pair{10, "first"}, std::pair{15, "second"}}) {
+      auto rec = t->make(number, text);
+      rec->recordType.value = static_cast<int32_t>(rec->recType());
+      ASSERT_EQ(rec->save(), RC_OK);
+    }
+  }
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (Table* t : {&kept, &compared}) {
+      auto rec = t->get(1);
+      ASSERT_TRUE(rec);
+      rec->number().value = step.number;
+      rec->text() = step.text;
+      rec->small().value = step.small;
+      if (step.deleted) rec->flags |= RECFLAG_DELETED;
+      else rec->flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
+      keyBuilds = 0;
+      ASSERT_EQ(rec->save(), RC_OK);
+      EXPECT_EQ(keyBuilds > 0, t == &compared || step.builds);
+      auto back = t->get(1);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->text().std(), step.text);
+      EXPECT_EQ(back->small().value, step.small);
+    }
+    EXPECT_EQ(kept.keys(0), compared.keys(0));
+    for (const char* file : {"item.db", "item.dbv", "n1.dbi", "item.dbj"})
+      EXPECT_EQ(readAll(named.file(file)), readAll(unnamed.file(file))) << file;
+  }
+  EXPECT_EQ(kept.keys(0), (std::vector<Key>{{10, Table::slot(1)}, {15, Table::slot(2)}}));
+}
+
 TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {
   KLVFileTesting::setLockWaits(50, 10);
   Table t(dir, 1, KLVFile::openSharedCreate);

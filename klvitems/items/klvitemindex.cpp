@@ -453,7 +453,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       entry->blockOffset = 0;
       entry->position = 0;
       {
-        auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+        auto* dbRec = KLVCachedCast<KLVDbRec>(rec);
         uint32_t slot = dbRec ? static_cast<uint32_t>(dbRec->slotOffset()) : 0;
         IndexPut32(entry->entryBytes, slot);
         IndexPut32(entry->entryBytes + 4, slot);
@@ -493,7 +493,7 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {
-      auto* dbRec = dynamic_cast<KLVDbRec*>(rec);
+      auto* dbRec = KLVCachedCast<KLVDbRec>(rec);
       if (!dbRec) return RC_NOTHING_TO_DO;
       uint32_t slot = static_cast<uint32_t>(dbRec->slotOffset());
       entry->blockOffset = 0;
