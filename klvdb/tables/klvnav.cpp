@@ -118,6 +118,9 @@ public:
     ended();
   }
   bool covers() const { return tag_ != nullptr; }
+  // The index file the step stands under now: its lock is held, or it is read
+  // without locks; null without a step or between steps.
+  const KLVFile* standing() const { return held_ || unlocked_ ? &tag_->file : nullptr; }
   bool unlocked() const { return unlocked_; }
   // Names the step under way, unique on the thread: what was read under one
   // step is not trusted under the next as such. Without a step (one user) it
@@ -606,7 +609,11 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
       if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, dbSearch->entryLen);
+      dbSearch->walkCover = step.standing();
+      dbSearch->walkStep = step.id();
       const int moved = dbSearch->moveInIndex(state, db, recNum);
+      dbSearch->walkCover = nullptr;
+      dbSearch->walkStep = 0;
       if (moved != RC_FOUND) {
         // Only what was read under the lock ends a walk or counts as damage.
         if (step.unlocked()) return restart(nullptr);
