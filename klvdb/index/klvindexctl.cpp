@@ -354,10 +354,16 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
   if (tag->flags & INDEX_FLAG_QUICKLIST) return RC_QUICKLIST_ENTRY;
   // Files open for one user take no locks; a thread inside a save holds them
   // already; a walk's step that reads without locks checks afterwards.
-  bool locked = (lock & 1) && tag->file.isOpen && IsSharedMode(tag->file) && !tag->file.holdsWholeFileLock() &&
-                !(command != INDEXCMD_ADD && command != INDEXCMD_DELETE && tag->file.readsWithoutLocks());
-  KLVFile::lockModes mode = command == INDEXCMD_ADD || command == INDEXCMD_DELETE ? KLVFile::exclusiveLock
-                                                                                   : KLVFile::sharedLock;
+  const bool writes = command == INDEXCMD_ADD || command == INDEXCMD_DELETE;
+  // A walk's step that stands under the file (search->walkCover) says so
+  // without a look at the thread's locks.
+  bool locked = (lock & 1) && tag->file.isOpen && IsSharedMode(tag->file) &&
+                !(!writes && search && search->walkCover == &tag->file);
+  if (locked) {
+    const int road = tag->file.heldOrReadUnlocked();
+    locked = !(road & KLVFile::kHeldWhole) && !(!writes && (road & KLVFile::kReadsUnlocked));
+  }
+  KLVFile::lockModes mode = writes ? KLVFile::exclusiveLock : KLVFile::sharedLock;
   // A look-up by key first reads the kept blocks without the lock while
   // nobody writes the table. A save that began meanwhile, a block that had to
   // come from the file (the locked road keeps it) or a result that may be

@@ -68,6 +68,9 @@ struct Scratch {
   uint32_t offset = 0;
   unsigned int entryLen = 0;
   std::uint64_t version = 0;   // 0: the block holds nothing to use again
+  // The walk step (KLVDbSearch::walkStep) under which version was last found
+  // current for the block as it is, 0: none; any new block or version clears it.
+  std::uint64_t checkedStep = 0;
 
   // Whether the block is the one at `at` of file f as its kept blocks gave it,
   // for entries of len bytes; under `version`, which the caller checks.
@@ -213,7 +216,10 @@ int Tree::read(INDEX_BLOCK_E& b, uint32_t offset) {
     fromFile_ = false;
     return RC_OK;
   }
-  if (kept) kept->version = 0;
+  if (kept) {
+    kept->version = 0;
+    kept->checkedStep = 0;
+  }
   int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
   fromFile_ = KLVFile::lastReadWasFromFile() != 0;
   // Only a copy of a kept block, and only when nothing changed them meanwhile.
@@ -726,6 +732,23 @@ struct ScratchUse {
   ScratchUse& operator=(const ScratchUse&) = delete;
 };
 
+// Entry bytes as a walk's step in a leaf moves them, once or twice a row: keys
+// of 8 to 16 bytes (the type index's 12) as two words that may overlap.
+[[gnu::always_inline]] inline void CopyStepBytes(unsigned char* to, const unsigned char* from, unsigned int len) {
+  if (len < 8 || len > 16) return IndexCopyBytes(to, from, len);
+  std::memcpy(to, from, 8);
+  std::memcpy(to + len - 8, from + len - 8, 8);
+}
+[[gnu::always_inline]] inline bool SameStepBytes(const unsigned char* a, const unsigned char* b, unsigned int len) {
+  if (len < 8 || len > 16) return IndexSameBytes(a, b, len);
+  uint64_t a0, b0, a1, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&a1, a + len - 8, 8);
+  std::memcpy(&b1, b + len - 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 }  // namespace
 
 bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
@@ -740,9 +763,15 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
   const INDEX_BLOCK_E& b = kept.block;
   const unsigned int count = b.count();
   if (!b.isLeaf() || entry->position < 1 || unsigned(entry->position) > count ||
-      !IndexSameBytes(b.entry(unsigned(entry->position), len), entry->entryBytes, len) ||
-      tag->file.keptBlocksVersion() != kept.version)
+      !SameStepBytes(b.entry(unsigned(entry->position), len), entry->entryBytes, len))
     return false;
+  // Once a walk step: within it the leaf stays what the kept blocks gave
+  // (KLVDbSearch::walkCover).
+  const std::uint64_t step = search && search->walkCover == &tag->file ? search->walkStep : 0;
+  if (step == 0 || kept.checkedStep != step) {
+    if (tag->file.keptBlocksVersion() != kept.version) return false;
+    tScratch.checkedStep = step;
+  }
   ScratchUse use;   // a key function that comes back in takes a block of its own
   const bool forward = command == DBCMD_NEXT;
   INDEX_ENTRY_E candidate;
@@ -751,14 +780,17 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
     if (forward ? pos >= count : pos <= 1) return false;
     pos = forward ? pos + 1 : pos - 1;
     candidate.position = int32_t(pos);
-    IndexCopyBytes(candidate.entryBytes, b.entry(pos, len), len);
+    CopyStepBytes(candidate.entryBytes, b.entry(pos, len), len);
     const int r = tag->keyFn(0, INDEXCMD_INRANGE, db, tag, nullptr, &candidate, nullptr, search, 0);
     if (r == RC_OUT_OF_RANGE) continue;
     if (r != RC_OK) {
       *rc = RC_NOT_FOUND;
       return true;
     }
-    IndexCopyEntry(out ? *out : *entry, candidate, len);
+    INDEX_ENTRY_E& to = out ? *out : *entry;
+    to.blockOffset = candidate.blockOffset;
+    to.position = candidate.position;
+    CopyStepBytes(to.entryBytes, candidate.entryBytes, len);
     *rc = RC_FOUND;
     return true;
   }

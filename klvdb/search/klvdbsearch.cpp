@@ -32,7 +32,12 @@ KLVRec* KLVDbSearch::newRecHook(int& result, KLVRec*, int, unsigned long, KLVRec
 int KLVDbSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   if (!db || indexNum <= 0 || static_cast<unsigned int>(indexNum) > db->numIndexes) return RC_NOT_FOUND;
   INDEX_TAG* tag = &db->indexTags[indexNum - 1];
-  int rc = IndexEntryControl(1, command, db, tag, nullptr, &curEntry, nullptr, this);
+  // A walk's step that stands under the index needs no lock: most of its
+  // steps end in the leaf it holds already.
+  int rc;
+  if (walkCover != &tag->file || (tag->flags & INDEX_FLAG_QUICKLIST) ||
+      !IndexStepInKeptLeaf(command, db, tag, &curEntry, nullptr, this, &rc))
+    rc = IndexEntryControl(1, command, db, tag, nullptr, &curEntry, nullptr, this);
   if (rc == RC_FOUND) {
     entryLen = tag->entryLen;
     recNum = db->recNumAt(curEntry.pointer());

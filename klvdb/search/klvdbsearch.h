@@ -79,4 +79,12 @@ public:
   // 1-based position in recNumList of the record last handed out (0 = none), so
   // that a list naming a record twice is walked by position and always ends.
   int32_t listPosition = 0;
+  // Set by a walk around each of its index steps, cleared after: the index
+  // file its lock step stands under now (holding the file's lock, or reading
+  // it without locks while nobody writes the table) and the step's name,
+  // unique on the thread. A kept leaf checked once under the step need not be
+  // checked again before each entry: under the lock nobody changes it, and
+  // without it the step confirms that nobody wrote before it hands a record out.
+  const KLVFile* walkCover = nullptr;
+  std::uint64_t walkStep = 0;
 };

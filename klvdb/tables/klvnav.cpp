@@ -118,6 +118,9 @@ public:
     ended();
   }
   bool covers() const { return tag_ != nullptr; }
+  // The index file the step stands under now: its lock is held, or it is read
+  // without locks; null without a step or between steps.
+  const KLVFile* standing() const { return held_ || unlocked_ ? &tag_->file : nullptr; }
   bool unlocked() const { return unlocked_; }
   // Names the step under way, unique on the thread: what was read under one
   // step is not trusted under the next as such. Without a step (one user) it
@@ -308,7 +311,8 @@ public:
       if (recNum > n) return db->readSlot(recNum, image);
       const unsigned long from = !backward ? recNum : recNum > slots_ ? recNum - slots_ + 1 : 1;
       const unsigned long count = std::min(slots_, n - from + 1);
-      images_.resize(count * KLVVDB_SLOT_SIZE);
+      // Grown only: the room a growth adds is zeroed, and runs change length.
+      if (images_.size() < count * KLVVDB_SLOT_SIZE) images_.resize(count * KLVVDB_SLOT_SIZE);
       slotStamp_.take(db, step, own_);
       if (db->readSlots(from, count, images_.data()) != RC_OK) return db->readSlot(recNum, image);
       first_ = from;
@@ -324,8 +328,8 @@ public:
     const unsigned long offset = KLVSlot::offset(image);
     length = KLVSlot::length(image);
     bytes = nullptr;
-    const bool held = !bodies_.empty() && bodyStamp_.holds(db, step, own_);
-    if (length && held && offset >= start_ && offset + length <= start_ + bodies_.size()) {
+    const bool held = bodiesLength_ != 0 && bodyStamp_.holds(db, step, own_);
+    if (length && held && offset >= start_ && offset + length <= start_ + bodiesLength_) {
       bytes = bodies_.data() + (offset - start_);
       lastInRun_ = true;
       return RC_OK;
@@ -335,7 +339,7 @@ public:
     // alone: the run goes on serving the bodies around it. When the body
     // before was far from it too, the walk has left the run (or began
     // elsewhere): a new run starts at this body.
-    const unsigned long end = start_ + bodies_.size();
+    const unsigned long end = start_ + bodiesLength_;
     const bool far = held && (offset < start_ ? start_ - offset > runBytes_ : offset >= end && offset - end > runBytes_);
     if (far && lastInRun_) {
       lastInRun_ = false;
@@ -348,11 +352,11 @@ public:
     lastInRun_ = true;
     runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
     bodyStamp_.take(db, step, own_);
-    if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, knownSize) != RC_OK) {
+    if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, bodiesLength_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):
       // the body alone decides.
       bodyStamp_.clear();
-      bodies_.clear();
+      bodiesLength_ = 0;
       const int rc = db->readBodyBytes(image, alone_, knownSize);
       bytes = alone_.data();
       return rc;
@@ -389,7 +393,8 @@ private:
   std::vector<unsigned char> images_;
   unsigned long start_ = 0, runBytes_ = kFirstBytes;
   bool lastInRun_ = true;   // the last body handed out came from the run
-  std::vector<unsigned char> bodies_;
+  std::vector<unsigned char> bodies_;   // the run in its first bodiesLength_ bytes
+  unsigned long bodiesLength_ = 0;
   std::vector<unsigned char> alone_;
 };
 
@@ -606,7 +611,11 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
       if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, dbSearch->entryLen);
+      dbSearch->walkCover = step.standing();
+      dbSearch->walkStep = step.id();
       const int moved = dbSearch->moveInIndex(state, db, recNum);
+      dbSearch->walkCover = nullptr;
+      dbSearch->walkStep = 0;
       if (moved != RC_FOUND) {
         // Only what was read under the lock ends a walk or counts as damage.
         if (step.unlocked()) return restart(nullptr);

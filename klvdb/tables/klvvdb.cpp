@@ -135,13 +135,12 @@ int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vect
 }
 
 int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
-                        std::vector<unsigned char>& run, unsigned long& start, unsigned long* knownSize) {
+                        std::vector<unsigned char>& run, unsigned long& start, unsigned long& got,
+                        unsigned long* knownSize) {
   const unsigned long length = KLVSlot::length(image), offset = KLVSlot::offset(image);
   start = 0;
-  if (!bodyWithinFile(image, knownSize) || length == 0) {
-    run.clear();
-    return length == 0 ? RC_OK : RC_READ_FAILED;
-  }
+  got = 0;
+  if (!bodyWithinFile(image, knownSize) || length == 0) return length == 0 ? RC_OK : RC_READ_FAILED;
   // The body lies within a size the file had: the run goes no further.
   const unsigned long size = std::max(bodySizeSeen_.load(std::memory_order_relaxed), knownSize ? *knownSize : 0UL);
   const unsigned long span = std::max(runLength, length);
@@ -150,13 +149,11 @@ int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned lo
     to = offset + length;
     from = to - KLVDB_HEADER_SIZE > span ? to - span : KLVDB_HEADER_SIZE;
   }
-  run.resize(to - from);   // as readBodyBytes: only the room beyond the last run is zeroed
+  if (run.size() < to - from) run.resize(to - from);
   const int rc = bodyFile.readBlock(from, to - from, run.data());
-  if (rc != RC_OK) {
-    run.clear();
-    return rc;
-  }
+  if (rc != RC_OK) return rc;
   start = from;
+  got = to - from;
   return RC_OK;
 }
 

@@ -241,10 +241,13 @@ public:
 
   // The body a slot names as part of a run of the body file: from position
   // start, run holds up to runLength bytes around it (from the body on, or
-  // ending with it when backward), not beyond the file. Checks and results as
-  // readBody.
+  // ending with it when backward), not beyond the file; its first `length`
+  // bytes. Checks and results as readBody. run, which the caller keeps from
+  // run to run, grows to the longest run and is never made shorter: a walk
+  // reads runs of many lengths, and each growth zeroes the room it adds.
   int readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
-                  std::vector<unsigned char>& run, unsigned long& start, unsigned long* knownSize = nullptr);
+                  std::vector<unsigned char>& run, unsigned long& start, unsigned long& length,
+                  unsigned long* knownSize = nullptr);
   // Changes whenever the files are opened or closed, unique in the process:
   // what was read of one open is not taken for another's.
   std::uint64_t filesIdentity() const { return identity_.load(std::memory_order_relaxed); }

@@ -112,3 +112,74 @@ TEST(KeptLeaf, AChangeBetweenTwoStepsOfAWalkIsSeenAtTheNextStep) {
     EXPECT_EQ(t.keys(0), storedKeys(t));
   }
 }
+
+namespace {
+
+// A walk's search that hands out records whose text is "wanted" and runs
+// `during` once, as it passes over the record whose number is `at`.
+class WantedSearch : public OrderSearch {
+public:
+  using OrderSearch::OrderSearch;
+  int32_t at = 0;
+  std::function<void()> during;
+  int compareToRec(KLVRec* rec, void*) override {
+    auto* v = static_cast<RecTest::VarRec*>(rec);
+    if (v->number().value == at && during) std::exchange(during, nullptr)();
+    return v->text().std() == "wanted" ? RC_OK : RC_NO_MATCH;
+  }
+};
+
+}  // namespace
+
+// One navigation of a walk passes over many entries of one leaf under one
+// lock step, and checks the kept leaf once in that step. A change another
+// user makes while it passes over them, or between two navigations, is still
+// what the walk hands out next: 7 put in right after 6, which the walk has
+// passed over, comes before 40, which the leaf as first read leads to.
+TEST(KeptLeaf, AWalkHandsOutWhatAnotherUserPutInWhileItPassedOverEntries) {
+  auto addWanted = [](Table& w) { ASSERT_EQ(w.make(7, "wanted")->save(), RC_OK); };
+  struct User {
+    const char* name;
+    std::function<void(const ScratchDir&, Table& t)> change;
+  };
+  const std::vector<User> users = {
+      {"another open file", [&](const ScratchDir& dir, Table&) { addWanted(*openShared(dir)); }},
+      {"another thread", [&](const ScratchDir&, Table& t) { std::thread([&] { addWanted(t); }).join(); }},
+      {"another process",
+       [&](const ScratchDir& dir, Table&) { inChildProcess([&] { addWanted(*openShared(dir)); }); }},
+  };
+  struct Case {
+    std::string name;
+    bool betweenNavigations;   // else while one navigation passes over entries
+    std::function<void(const ScratchDir&, Table& t)> change;
+  };
+  std::vector<Case> cases;
+  for (bool between : {false, true})
+    for (const User& u : users)
+      cases.push_back({std::string(between ? "between navigations, " : "while passing over, ") + u.name, between,
+                       u.change});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    auto t = openShared(dir);
+    for (int32_t n = 1; n <= 20; ++n) ASSERT_EQ(t->make(n * 2, n == 3 || n == 20 ? "wanted" : "other")->save(), RC_OK);
+    // Walked once, so that the leaf is kept and the walk's steps take it from there.
+    ASSERT_EQ(t->keys(0), storedKeys(*t));
+
+    WantedSearch search(1);
+    search.at = c.betweenNavigations ? 0 : 8;
+    std::vector<int32_t> handedOut;
+    KLVRec* r = t->prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &search, 0);
+    for (; r && handedOut.size() < 10; r = t->prototype->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &search, 0)) {
+      handedOut.push_back(static_cast<RecTest::VarRec*>(r)->number().value);
+      // The first navigation ended on 6; the next one passes over 8 on its way.
+      if (handedOut.size() == 1) {
+        if (c.betweenNavigations) c.change(dir, *t);
+        else search.during = [&] { c.change(dir, *t); };
+      }
+    }
+    delete r;
+    EXPECT_FALSE(search.during) << "the change was made";
+    EXPECT_EQ(handedOut, (std::vector<int32_t>{6, 7, 40}));
+  }
+}

@@ -287,7 +287,7 @@ struct KLVStoredTextTest::Kind {
   // Per text: whether it cannot be tested on the bytes: an empty record of the
   // type holds it already (a body that ends early leaves a field's first text
   // in place), or the field it must lie in is no text field.
-  std::vector<bool> heldEmpty;
+  std::vector<char> heldEmpty;   // read once a record: no bit fields
   // Per text: the step of the field it must lie in; -1 the whole body.
   std::vector<int> step;
 };
@@ -347,7 +347,10 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
 
 bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length) {
   if (texts_.empty()) return true;
-  const Kind& kind = kindOf(navigating, type);
+  // The kind of the type before, asked record after record, without a call.
+  const bool same = last_ && lastType_ == type && navigating == navigating_ &&
+                    KLVItemDef::definitionSaves() == definitionSaves_ && KLVRecDef::listChanges() == listChanges_;
+  const Kind& kind = same ? *last_ : kindOf(navigating, type);
   if (!kind.shape->plain) return true;
   for (size_t i = 0; i < folded_.size(); ++i) {
     if (kind.heldEmpty[i]) continue;

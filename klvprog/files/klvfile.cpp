@@ -535,6 +535,11 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
 bool KLVFile::readsLockRanges() { return shared && !KLVFileAccess::readsCovered(this); }
 bool KLVFile::readsWithoutLocks() const { return KLVFileAccess::readsUnlocked(this) != 0; }
 
+int KLVFile::heldOrReadUnlocked() const {
+  static_assert(kHeldWhole == KLVFileAccess::kInLockList && kReadsUnlocked == KLVFileAccess::kReadsUnlocked);
+  return KLVFileAccess::lockedOrUnlocked(this);
+}
+
 unsigned long KLVFile::threadFileReads() { return threadFileReadCount; }
 
 int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }

@@ -196,6 +196,10 @@ public:
   // Whether a KLVFileUnlockedReads of the calling thread names this file (its
   // reads then need, and take, no lock).
   bool readsWithoutLocks() const;
+  // holdsWholeFileLock and readsWithoutLocks with one look at the calling
+  // thread's locks (an index step asks both): kHeldWhole, kReadsUnlocked, both or 0.
+  enum { kHeldWhole = 1, kReadsUnlocked = 2 };
+  int heldOrReadUnlocked() const;
   // 1 when the calling thread holds a whole-file lock on this file (its transfers
   // then take no range locks of their own).
   int holdsWholeFileLock();
