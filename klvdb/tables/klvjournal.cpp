@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -297,21 +298,35 @@ void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string&
   SetState(db->journal, block, kMade);
 }
 
-bool LastBlockToBeMade(KLVDb* db, const Header& header) {
+// The bytes of a block's head. Where the caller keeps every other writer of the
+// journal out they are read straight from the file: with another user saving,
+// the journal's kept pages are stale at nearly every save, and a read through
+// them fetches and keeps a page or more (read ahead) for a few bytes, while
+// the save holds the locks every other save waits for.
+bool ReadBlockHead(KLVDb* db, uint32_t at, unsigned char* head, size_t n, bool writersOut) {
+  if (!writersOut) return db->journal.readBlock(at, n, head) == RC_OK;
+  ssize_t got;
+  do got = ::pread(db->journal.handle, head, n, off_t(at));
+  while (got < 0 && errno == EINTR);
+  return got == ssize_t(n);
+}
+
+bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   if (header.last == 0) return false;
   std::uint64_t mark = 0;
   const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
   if (marked && MadeHere(db, header, head + 8) && mark == MadeMark(header.last, head + 8)) return false;
-  if (db->journal.readBlock(header.last + 8, sizeof head, head) != RC_OK || head[0] != kToBeMade) return false;
+  if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
 
-// Whether the journal holds saves that may be missing from the files.
-bool NeedsRepair(KLVDb* db, const Header& header) {
+// Whether the journal holds saves that may be missing from the files;
+// writersOut: the caller keeps every other writer of the journal out.
+bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut) {
   if (header.bootId() != BootId()) return header.end > kHeaderSize || header.last != 0;
-  return LastBlockToBeMade(db, header);
+  return LastBlockToBeMade(db, header, writersOut);
 }
 
 // One change as the journal holds it.
@@ -543,7 +558,7 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db, header) || !NeedsRepair(db, header)) return RC_OK;
+  if (!ReadHeader(db, header) || !NeedsRepair(db, header, true)) return RC_OK;
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -622,7 +637,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 bool JournalNeedsRepair(KLVDb* db) {
   if (!OpenJournal(db)) return false;
   Header header;
-  return ReadHeader(db, header) && NeedsRepair(db, header);
+  return ReadHeader(db, header) && NeedsRepair(db, header, false);
 }
 
 void JournalClose(KLVDb* db) {
@@ -645,7 +660,7 @@ void JournalClose(KLVDb* db) {
       db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK) {
     Header header;
     if (MarkLeftVoid(db) && ReadHeader(db, header) && header.end > kHeaderSize &&
-        !NeedsRepair(db, header))
+        !NeedsRepair(db, header, true))
       Restart(db, header);
     db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   }

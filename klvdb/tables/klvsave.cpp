@@ -254,10 +254,11 @@ int KLVVDbRec::save() {
   if (!stored.keysKept) UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
 
-  // The hooks run while the record and its indexes are still locked.
+  // The hooks run while the record and its indexes are still locked; the
+  // stored copy, this save's own, goes after the locks, which others wait for.
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
   AfterSave(this, previous);
-  delete previous;
   UnlockRec(db, this);
+  delete previous;
   return RC_OK;
 }

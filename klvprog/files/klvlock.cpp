@@ -9,6 +9,7 @@
 // used twice keeps its lock until both uses end).
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -114,35 +115,96 @@ int waitSignal() {
   return sig;
 }
 
-// Waits in the kernel until the range is free (so the lock is granted the moment
-// its holder lets go) or the deadline passes. A timer of the calling thread
-// interrupts the wait; it repeats until it is stopped, so a signal that arrives
-// just before the wait begins cannot leave the thread blocked.
 thread_local unsigned long waitsSoFar = 0;
 
+// The end of a lock request's wait, set by its first refusal: a request
+// granted at once does not read the clock.
+class Deadline {
+public:
+  explicit Deadline(std::chrono::milliseconds wait) : wait_(wait) {}
+  std::chrono::steady_clock::time_point at() {
+    if (!set_) {
+      at_ = std::chrono::steady_clock::now() + wait_;
+      set_ = true;
+    }
+    return at_;
+  }
+  bool mayWait() const { return wait_.count() > 0; }
+
+private:
+  std::chrono::milliseconds wait_;
+  std::chrono::steady_clock::time_point at_{};
+  bool set_ = false;
+};
+
+// The calling thread's timer that ends its lock waits, made at its first wait
+// and kept: a wait only arms and stops it. A child made by fork has no timers
+// of its parent, so each fork makes the thread's timer anew.
+std::atomic<unsigned long> forks{0};
+void countFork() { forks.fetch_add(1, std::memory_order_relaxed); }
+
+class WaitTimer {
+public:
+  ~WaitTimer() {
+    if (made_ && fork_ == forks.load(std::memory_order_relaxed)) ::timer_delete(timer_);
+  }
+  // Armed to fire first after left, then every 2 ms until stopped; false when
+  // the thread has no timer.
+  bool arm(std::chrono::nanoseconds left) {
+    if (!ready()) return false;
+    const auto ns = left.count();
+    struct itimerspec when{};
+    when.it_value.tv_sec = time_t(ns / 1000000000);
+    when.it_value.tv_nsec = long(ns % 1000000000);
+    when.it_interval.tv_nsec = 2000000;
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    return ::timer_settime(timer_, 0, &when, nullptr) == 0;
+  }
+  void stop() {
+    const struct itimerspec never{};
+    ::timer_settime(timer_, 0, &never, nullptr);
+  }
+
+private:
+  bool ready() {
+    const unsigned long now = forks.load(std::memory_order_relaxed);
+    if (made_ && fork_ == now) return true;
+    static const bool watched = ::pthread_atfork(nullptr, nullptr, countFork) == 0;
+    (void)watched;
+    struct sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = waitSignal();
+    ev._sigev_un._tid = ::gettid();
+    made_ = ::timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;
+    fork_ = now;
+    return made_;
+  }
+  timer_t timer_{};
+  bool made_ = false;
+  unsigned long fork_ = 0;
+};
+
+// Waits in the kernel until the range is free (so the lock is granted the moment
+// its holder lets go) or the deadline passes. The thread's timer interrupts the
+// wait; it repeats until it is stopped, so a signal that arrives just before the
+// wait begins cannot leave the thread blocked.
 bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
                  std::chrono::steady_clock::time_point deadline) {
   using namespace std::chrono;
   auto left = deadline - steady_clock::now();
   if (left <= steady_clock::duration::zero()) return false;
-  ++waitsSoFar;
+  thread_local WaitTimer timer;
   const int sig = waitSignal();
-  struct sigevent ev{};
-  ev.sigev_notify = SIGEV_THREAD_ID;
-  ev.sigev_signo = sig;
-  ev._sigev_un._tid = ::gettid();
-  timer_t timer;
-  if (::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) return false;
   sigset_t wake, before;
   sigemptyset(&wake);
   sigaddset(&wake, sig);
+  // Unblocked for the wait; blocked again after it only where it was before.
   ::pthread_sigmask(SIG_UNBLOCK, &wake, &before);
-  auto ns = duration_cast<nanoseconds>(left).count();
-  struct itimerspec when{};
-  when.it_value.tv_sec = time_t(ns / 1000000000);
-  when.it_value.tv_nsec = long(ns % 1000000000);
-  when.it_interval.tv_nsec = 2000000;
-  ::timer_settime(timer, 0, &when, nullptr);
+  const bool blocked = sigismember(&before, sig) == 1;
+  if (!timer.arm(duration_cast<nanoseconds>(left))) {
+    if (blocked) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return false;
+  }
 
   struct flock fl{};
   fl.l_type = type;
@@ -157,36 +219,36 @@ bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
     }
     if (errno != EINTR || steady_clock::now() >= deadline) break;
   }
-  ::timer_delete(timer);
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  timer.stop();
+  if (blocked) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return granted;
 }
 
-// The end of a lock request's wait, set by its first refusal: a request
-// granted at once does not read the clock.
-class Deadline {
-public:
-  explicit Deadline(std::chrono::milliseconds wait) : wait_(wait) {}
-  std::chrono::steady_clock::time_point at() {
-    if (!set_) {
-      at_ = std::chrono::steady_clock::now() + wait_;
-      set_ = true;
-    }
-    return at_;
-  }
-
-private:
-  std::chrono::milliseconds wait_;
-  std::chrono::steady_clock::time_point at_{};
-  bool set_ = false;
-};
+// How long a refused request keeps trying before it sleeps in the kernel. A
+// save holds its table's locks for some tens of microseconds; a sleeping
+// waiter runs again only when the system wakes it after the holder let go,
+// which on a busy machine takes longer than the hold itself, and every save of
+// two users at work would pay it. Each try first yields the processor, so that
+// a holder waiting for one runs before it.
+constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
 // Takes the range at once, or waits for it until the deadline while another
 // descriptor holds a conflicting lock.
 bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
   if (setLock(fd, type, start, length)) return true;
   if (errno != EAGAIN && errno != EACCES) return false;
-  return waitForLock(fd, type, start, length, deadline.at());
+  if (!deadline.mayWait()) return false;
+  // Refused at first: the request waited, however soon it is granted (a reader
+  // of a record reads it again when its lock waited, klvnav.cpp).
+  ++waitsSoFar;
+  const auto end = deadline.at();
+  const auto triesEnd = std::min(end, std::chrono::steady_clock::now() + kTriesBeforeSleep);
+  do {
+    ::sched_yield();
+    if (setLock(fd, type, start, length)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+  } while (std::chrono::steady_clock::now() < triesEnd);
+  return waitForLock(fd, type, start, length, end);
 }
 
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
@@ -381,5 +383,72 @@ TEST_F(LockTest, LocksConflictBetweenProcesses) {
   ASSERT_EQ(unlock(f, 20, 13, F::exclusiveLock), RC_OK);
   EXPECT_EQ(child.ask('s'), RC_OK);
   EXPECT_EQ(child.ask('e'), RC_OPEN_FAILED2) << "an exclusive open while this process shares the file";
+  f.close();
+}
+
+namespace {
+
+// Whether a lock request of some process waits in the kernel for a range of
+// the file (a blocked request in /proc/locks, marked "->").
+bool SomeoneWaitsFor(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino);
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") == std::string::npos) continue;
+    std::istringstream fields(line);
+    for (std::string field; fields >> field;)
+      if (field.size() > inode.size() && field.compare(field.size() - inode.size(), inode.size(), inode) == 0)
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A thread keeps the timer that ends its lock waits; a child made by fork has
+// none of its parent's timers, so its waits must still be granted when the
+// holder lets go, and still end when the holder never does.
+TEST_F(LockTest, AProcessForkedAfterAWaitStillWaitsAndGivesUp) {
+  KLVFileTesting::setLockWaits(100, 30);
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker holder;
+  ASSERT_EQ(holder.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  const unsigned long waitsBefore = F::threadLockWaits();
+  EXPECT_EQ(lock(f, 0, 10, F::exclusiveLock), RC_LOCK_REFUSED) << "this thread waited to the end";
+  ASSERT_GT(F::threadLockWaits(), waitsBefore);
+
+  KLVFileTesting::setLockWaits(10000, 30);   // the child's, as it is made
+  ChildProcess child([](char step) {
+    static F mine;
+    const unsigned long before = F::threadLockWaits();
+    int rc = -1;
+    switch (step) {
+      case 'o': return mine.open("data.db", F::openSharedReadWrite);
+      case 'g': rc = lock(mine, 0, 10, F::exclusiveLock); break;   // let go while it waits
+      case 'u': return unlock(mine, 0, 10, F::exclusiveLock);
+      case 'n':   // never let go
+        KLVFileTesting::setLockWaits(200, 30);
+        rc = lock(mine, 40, 10, F::exclusiveLock);
+        break;
+      default: return -1;
+    }
+    // The wait is part of the answer: a lock taken at once proves nothing here.
+    return F::threadLockWaits() > before ? rc : -2;
+  });
+  ASSERT_EQ(child.ask('o'), RC_OK);
+  Worker asker;
+  auto granted = asker.start([&] { return child.ask('g'); });
+  for (int i = 0; i < 10000 && !SomeoneWaitsFor(path("data.db")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(holder.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(filetest::waitFor(std::move(granted)), RC_OK) << "granted when the holder let go";
+  EXPECT_EQ(child.ask('u'), RC_OK);
+
+  ASSERT_EQ(holder.run([&] { return lock(f, 40, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_EQ(child.ask('n'), RC_LOCK_REFUSED) << "the wait ended at its deadline";
+  EXPECT_EQ(holder.run([&] { return unlock(f, 40, 10, F::exclusiveLock); }), RC_OK);
   f.close();
 }
