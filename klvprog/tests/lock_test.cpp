@@ -224,7 +224,9 @@ TEST_F(LockTest, AFileFirstOpenedLongAfterItWasMadeLocksLikeAnyOther) {
     F f;
     EXPECT_EQ(f.lockBlock(0, 10, F::exclusiveLock, nullptr, F::lockCommand, 0), RC_OK) << "closed: nothing to lock";
     EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 10));
-    if (failedFirst) EXPECT_EQ(f.open("missing.db", F::openSharedReadWrite), RC_OPEN_FAILED);
+    if (failedFirst) {
+      EXPECT_EQ(f.open("missing.db", F::openSharedReadWrite), RC_OPEN_FAILED);
+    }
     {
       F neverOpened;   // goes without ever having been opened, beside threads that end
       Worker gone;
