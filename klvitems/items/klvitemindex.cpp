@@ -2,6 +2,7 @@
 // rebuilding, the key functions of user indexes and of the "Item Type" index,
 // and quick lists.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -355,6 +356,117 @@ int CompareWithStopValues(const INDEX_ENTRY_E* entry, const AIndexedFieldList& f
   return RC_EQUAL;
 }
 
+// What the range test needs of a text value (a start, stop or condition text),
+// worked out once and kept while the text stays the same: a walk tests the same
+// few values against every entry it passes. The text is told by its object and
+// its leading bytes, not its address alone, since a text may be edited in place
+// between walks (a criteria record's field, a condition's value).
+struct PreparedText {
+  const KLVString* source = nullptr;
+  size_t size = 0;                             // the source's size when prepared
+  unsigned int seen = 0;                       // bytes of it the lengths depend on
+  unsigned char raw[kKeyTextBytes + 1] = {};   // those bytes
+  // ASCII letters in upper case, zeros after: whole words are read of it.
+  unsigned char folded[(kKeyTextBytes + 7) / 8 * 8] = {};
+  size_t keyLength = 0;                        // as a key keeps it (KeyValue's length)
+  size_t literalLength = 0;                    // before the first wildcard, to the cut
+};
+
+// A few texts a thread (several walk at once) tests: a walk's start, stop and
+// condition texts, told apart by their objects first.
+constexpr unsigned int kPreparedSlots = 4;
+thread_local PreparedText preparedTexts[kPreparedSlots];
+thread_local unsigned int nextPreparedSlot = 0;
+
+[[gnu::always_inline]] inline const PreparedText& Prepared(const KLVString* text) {
+  const size_t size = text->size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text->c_str());
+  PreparedText* slots = preparedTexts;
+  for (unsigned int k = 0; k < kPreparedSlots; ++k) {
+    PreparedText& kept = slots[k];
+    if (kept.source == text && kept.size == size && IndexSameBytes(kept.raw, bytes, kept.seen)) return kept;
+  }
+  PreparedText& p = slots[nextPreparedSlot++ % kPreparedSlots];
+  p.source = text;
+  p.size = size;
+  // Both lengths read at most the bytes up to the cut and the one after it, or
+  // to the zero byte.
+  p.seen = static_cast<unsigned int>(std::min(size + 1, kKeyTextBytes + 1));
+  std::memcpy(p.raw, bytes, p.seen);
+  p.keyLength = TextLength(p.raw, p.seen, kKeyTextBytes);
+  p.literalLength =
+      CutToCharacters(p.raw, LiteralLength(reinterpret_cast<const char*>(p.raw), p.seen), kKeyTextBytes);
+  for (size_t i = 0; i < sizeof p.folded; ++i) p.folded[i] = static_cast<unsigned char>(i < p.seen ? Upper(p.raw[i]) : 0);
+  return p;
+}
+
+// Eight bytes with their ASCII lower-case letters in upper case.
+[[gnu::always_inline]] inline uint64_t UpperWord(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  const uint64_t low7 = x & ~high;
+  const uint64_t fromA = low7 + ones * (0x80 - 'a');        // high bit: at least 'a'
+  const uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);    // high bit: past 'z'
+  const uint64_t lower = fromA & ~pastZ & ~x & high;        // ASCII only
+  return x - (lower >> 2);
+}
+
+// CompareTexts with the second text already in upper case (its bytes readable
+// in words to the length rounded up); the first text lies in an index entry,
+// whose room the words never leave.
+[[gnu::always_inline]] inline int CompareFolded(const unsigned char* a, size_t la, const unsigned char* folded,
+                                                size_t lb) {
+  const size_t n = la < lb ? la : lb;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i < n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, folded + i, 8);
+      uint64_t differ = UpperWord(x) ^ y;
+      if (n - i < 8) differ &= (uint64_t(1) << (8 * (n - i))) - 1;
+      if (differ) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctzll(differ) / 8);
+        return Upper(a[at]) < folded[at] ? RC_AFTER : RC_BEFORE;
+      }
+    }
+  } else {
+    for (; i < n; ++i) {
+      const unsigned int x = Upper(a[i]), y = folded[i];
+      if (x != y) return x < y ? RC_AFTER : RC_BEFORE;
+    }
+  }
+  return la == lb ? RC_EQUAL : la < lb ? RC_AFTER : RC_BEFORE;
+}
+
+// One side of the range (start or stop) against the entry's value at field i:
+// RC_EQUAL, RC_AFTER or RC_BEFORE as CompareWithValue gives it; set false when
+// the side holds no value there; matches false on a type mismatch.
+[[gnu::always_inline]] inline int CompareWithSide(const std::vector<KLVFieldInfo>& values, size_t i,
+                                                  unsigned long type, const unsigned char* a, size_t length,
+                                                  bool prefix, bool& set, bool& matches, size_t& valueLength,
+                                                  const char* expression) {
+  const KLVFieldInfo* info = i < values.size() ? &values[i] : nullptr;
+  set = false;
+  if (!info || !info->data) return RC_EQUAL;
+  if (info->type == FIELD_TYPE_STRING && info->stored) {
+    const auto* text = static_cast<const KLVString*>(info->data);
+    if (text->isEmpty()) return RC_EQUAL;
+    const PreparedText& p = Prepared(text);
+    set = true;
+    valueLength = p.keyLength;
+    matches = TypesAgree(FIELD_TYPE_STRING, type, expression);
+    if (!matches) return RC_EQUAL;
+    return CompareFolded(a, prefix && length > p.keyLength ? p.keyLength : length, p.folded, p.keyLength);
+  }
+  KeyValue value(info);
+  set = value.set;
+  if (!set) return RC_EQUAL;
+  valueLength = value.length;
+  matches = TypesAgree(value.type, type, expression);
+  if (!matches) return RC_EQUAL;
+  return CompareWithValue(type, a, length, value, prefix);
+}
+
 // IsIndexEntryInSearchRange with the search also as an item search (null when
 // it is none), cast once by the caller.
 int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
@@ -378,17 +490,32 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
   for (size_t i = 0; i < fields.size(); ++i) {
     const unsigned long type = fields[i].fieldType;
     const bool isText = type == FIELD_TYPE_STRING;
-    // A text's size is a walk over it: measured only when a field follows.
-    unsigned int sa = isText ? (a < aEnd ? 1u : 0u) : ValueSize(type, a, aEnd);
-    if (sa == 0 || a + sa > aEnd) break;
-    const size_t length = isText ? TextLength(a, static_cast<size_t>(aEnd - a), kKeyTextBytes) : 0;
+    unsigned int sa;
+    size_t length = 0;
+    if (isText) {
+      if (a >= aEnd) break;
+      // One look for the zero byte gives both the text's length to the cut and,
+      // when it lies within the look, its size in the key.
+      const size_t room = static_cast<size_t>(aEnd - a);
+      const size_t scan = kKeyTextBytes < room ? kKeyTextBytes + 1 : room;
+      const void* zero = std::memchr(a, 0, scan);
+      const size_t n = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - a) : scan;
+      length = CutToCharacters(a, n, kKeyTextBytes);
+      sa = zero ? static_cast<unsigned int>(n + 1) : 0;
+      if (!zero) sa = scan == room ? static_cast<unsigned int>(room) : ValueSize(type, a, aEnd);
+    } else {
+      sa = ValueSize(type, a, aEnd);
+      if (sa == 0 || a + sa > aEnd) break;
+    }
     reached[numReached++] = {a, length};
     if (startOpen) {
-      KeyValue start(i < search->startValues.size() ? &search->startValues[i] : nullptr);
-      if (!start.set) {
+      bool set, matches = true;
+      size_t valueLength = 0;
+      int rc = CompareWithSide(search->startValues, i, type, a, length, false, set, matches, valueLength,
+                               "StartKeyFieldInfo->type == IndexedFieldInfo->fieldType");
+      if (!set) {
         startOpen = false;
-      } else if (TypesAgree(start.type, type, "StartKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareWithValue(type, a, length, start, false);
+      } else if (matches) {
         if (rc == RC_AFTER) return startPinned ? RC_AFTER : RC_OUT_OF_RANGE;
         if (rc != RC_EQUAL) startPinned = false;
       } else {
@@ -396,20 +523,21 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
       }
     }
     if (stopOpen) {
-      KeyValue stop(i < search->stopValues.size() ? &search->stopValues[i] : nullptr);
-      if (!stop.set) {
+      bool set, matches = true;
+      size_t valueLength = 0;
+      int rc = CompareWithSide(search->stopValues, i, type, a, length, true, set, matches, valueLength,
+                               "StopKeyFieldInfo->type == IndexedFieldInfo->fieldType");
+      if (!set) {
         stopOpen = false;
-      } else if (TypesAgree(stop.type, type, "StopKeyFieldInfo->type == IndexedFieldInfo->fieldType")) {
-        int rc = CompareWithValue(type, a, length, stop, true);
+      } else if (matches) {
         if (rc == RC_BEFORE) return stopPinned ? RC_BEFORE : RC_OUT_OF_RANGE;
         // A stop text keeps every longer text that begins with it in range, so
         // it pins the field only when it fills the whole key text.
-        if (rc != RC_EQUAL || (isText && stop.length < kKeyTextBytes)) stopPinned = false;
+        if (rc != RC_EQUAL || (isText && valueLength < kKeyTextBytes)) stopPinned = false;
       } else {
         stopPinned = false;
       }
     }
-    if (isText && i + 1 < fields.size()) sa = ValueSize(type, a, aEnd);
     a += sa;
   }
 
@@ -417,10 +545,18 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
   for (size_t i = 0; i < numReached; ++i) {
     const unsigned long type = fields[i].fieldType;
     KLVFieldInfo* value = ConditionValue(itemSearch, fields[i].fieldNum, indexedRecType);
-    if (HoldsValue(value) &&
-        TypesAgree(static_cast<unsigned long>(value->type), type, "FieldInfo->type == IndexedFieldInfo->fieldType") &&
-        !AgreesWithCondition(type, reached[i].at, reached[i].length, value))
+    if (!HoldsValue(value) ||
+        !TypesAgree(static_cast<unsigned long>(value->type), type, "FieldInfo->type == IndexedFieldInfo->fieldType"))
+      continue;
+    if (type == FIELD_TYPE_STRING) {
+      const PreparedText& literal = Prepared(static_cast<const KLVString*>(value->data));
+      const size_t length = literal.literalLength;
+      if (reached[i].length < length ||
+          CompareFolded(reached[i].at, length, literal.folded, length) != RC_EQUAL)
+        return RC_OUT_OF_RANGE;
+    } else if (!AgreesWithCondition(type, reached[i].at, reached[i].length, value)) {
       return RC_OUT_OF_RANGE;
+    }
   }
   return RC_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -316,6 +317,58 @@ TEST_F(SearchWalkTest, TextsCompareToTheKeysCutInWholeCharacters) {
     EXPECT_EQ(IsIndexEntryInSearchRange(&entry, fields, &search, person), c.expected);
   }
   EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A search's texts changed in place between two range tests (the same objects,
+// of the same length) give the new range, not the one the last test worked out.
+TEST_F(SearchWalkTest, TextsChangedBetweenRangeTestsGiveTheNewRange) {
+  const AIndexedFieldList fields = {{fLast, FIELD_TYPE_STRING}};
+  KLVItemSearch search(0, person, "", nullptr, 0);
+  KLVString sm("sm");
+  search.addStartValue(fLast, FIELD_TYPE_STRING, &sm);
+  search.addStopValue(fLast, FIELD_TYPE_STRING, &sm);
+  search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
+  ASSERT_EQ(search.startValues.size(), 1u);
+  ASSERT_EQ(search.stopValues.size(), 1u);
+  ASSERT_EQ(search.allConditions.numItems, 1);
+  auto& start = *static_cast<KLVString*>(search.startValues[0].data);
+  auto& stop = *static_cast<KLVString*>(search.stopValues[0].data);
+  auto& startsWith = *static_cast<KLVString*>(search.allConditions.match(0)->data);
+  KLVString text("Smith");
+  std::vector<KLVFieldInfo> values(1);
+  values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+  INDEX_ENTRY_E entry{};
+  BuildIndexKey(&entry, fields, nullptr, &values);
+  struct Step {
+    const char* what;
+    KLVString* changed;   // null: none
+    const char* value;
+    int expected;
+  } steps[] = {
+      {"as made", nullptr, "", RC_OK},
+      {"a start after the entry", &start, "sn", RC_AFTER},
+      {"the start back", &start, "sm", RC_OK},
+      {"a stop before the entry", &stop, "sl", RC_BEFORE},
+      {"the stop back", &stop, "sm", RC_OK},
+      {"another beginning", &startsWith, "sx", RC_OUT_OF_RANGE},
+      {"a beginning the entry has", &startsWith, "SM", RC_OK},
+      {"a longer beginning", &startsWith, "smitz", RC_OUT_OF_RANGE},
+      {"the whole text", &startsWith, "smith", RC_OK},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.changed) {
+      const char* before = s.changed->c_str();
+      const bool sameLength = s.changed->size() == std::strlen(s.value);
+      *s.changed = s.value;
+      // The same length keeps the text's bytes where they were: the case a
+      // kept answer would get wrong.
+      if (sameLength) {
+        EXPECT_EQ(static_cast<const void*>(s.changed->c_str()), static_cast<const void*>(before));
+      }
+    }
+    EXPECT_EQ(IsIndexEntryInSearchRange(&entry, fields, &search, person), s.expected);
+  }
 }
 
 // Conditions of one-of lists over three types, each with its own index on the
