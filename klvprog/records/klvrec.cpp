@@ -1,10 +1,12 @@
 // Records: binding to a definition, the field objects of fields without a member,
 // initialisation of new records, the in-use and deleted marks, destruction.
 #include "klvrec.h"
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include "klvcachedcast.h"
 #include "klvrecint.h"
 
 using namespace KLVRecLayer;
@@ -81,7 +83,7 @@ bool WithFirstValue(const KLVFieldDescriptor& d, Use use) {
 
 KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges) {
   auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
-  array->recDef = dynamic_cast<KLVSubRecDef*>(def);
+  array->recDef = KLVCachedCast<KLVSubRecDef>(def);
   array->defCheckedAt_ = listChanges;
   return array;
 }
@@ -123,7 +125,7 @@ constexpr size_t RoundUp(size_t n) { return (n + kObjectAlign - 1) / kObjectAlig
 // type but arrays); false for a type that has none. The classes are those
 // WithFirstValue makes.
 template <class Use>
-bool WithObjectClass(int type, Use use) {
+constexpr bool WithObjectClass(int type, Use use) {
   switch (type) {
     case FIELD_TYPE_INT:
     case FIELD_TYPE_RECNUM:
@@ -140,10 +142,16 @@ bool WithObjectClass(int type, Use use) {
 
 // The room a field's object takes in the block (its objects are checked
 // against it); 0 for arrays and unknown types.
+// A record made for every find asks twice for each field: by a table.
+constexpr int kTypesWithObjects = FIELD_TYPE_SUBRECNUM + 1;
+constexpr std::array<size_t, kTypesWithObjects> kRooms = [] {
+  std::array<size_t, kTypesWithObjects> rooms{};
+  for (int type = 0; type < kTypesWithObjects; ++type)
+    WithObjectClass(type, [&](auto* none) { rooms[size_t(type)] = RoundUp(sizeof(*none)); });
+  return rooms;
+}();
 size_t RoomOf(const KLVFieldDescriptor& d) {
-  size_t room = 0;
-  WithObjectClass(d.type, [&](auto* none) { room = RoundUp(sizeof(*none)); });
-  return room;
+  return d.type >= 0 && d.type < kTypesWithObjects ? kRooms[size_t(d.type)] : 0;
 }
 }  // namespace
 
