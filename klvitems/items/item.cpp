@@ -35,7 +35,7 @@ KLVRec* KLVItem::getItem(unsigned long number, int flag) {
 int KLVItem::setItemDefAndInitItem(KLVRecDef* definition) {
   KLVRec::setItemDefAndInitItem(definition);
   recordType.value = static_cast<int32_t>(definition ? definition->recType : 0);
-  if (auto* itemDef = dynamic_cast<KLVItemDef*>(definition)) db = itemDef->db;
+  if (auto* itemDef = KLVCachedCast<KLVItemDef>(definition)) db = itemDef->db;
   return RC_OK;
 }
 
@@ -85,7 +85,7 @@ KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
   KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
   if (!def || !def->prototypeRec) return nullptr;
   KLVRec* rec = def->prototypeRec->newEmptyRec();
-  if (auto* v = dynamic_cast<KLVVDbRec*>(rec)) v->recordType.value = static_cast<int32_t>(type);
+  if (auto* v = KLVCachedCast<KLVVDbRec>(rec)) v->recordType.value = static_cast<int32_t>(type);
   rec->setItemDefAndInitItem(def);
   return rec;
 }

@@ -114,6 +114,30 @@ int CompareTexts(const unsigned char* a, size_t la, const unsigned char* b, size
   return la == lb ? RC_EQUAL : la < lb ? RC_AFTER : RC_BEFORE;
 }
 
+// The texts that start two keys' fields, each to its zero byte, ordered as
+// CompareTexts orders them, read once (a tree's descent compares many keys
+// that differ early): true with rc, and with size, the room both take, when
+// they are equal. false when either runs to its key's end first.
+bool CompareKeyTexts(const unsigned char* a, const unsigned char* aEnd, const unsigned char* b,
+                     const unsigned char* bEnd, int& rc, unsigned int& size) {
+  const size_t n = std::min(static_cast<size_t>(aEnd - a), static_cast<size_t>(bEnd - b));
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) {
+      if (a[i]) continue;
+      rc = RC_EQUAL;
+      size = static_cast<unsigned int>(i + 1);
+      return true;
+    }
+    // A zero byte against another: the shorter text is the smaller, as in CompareTexts.
+    const unsigned int x = Upper(a[i]), y = Upper(b[i]);
+    if (x != y) {
+      rc = x < y ? RC_AFTER : RC_BEFORE;
+      return true;
+    }
+  }
+  return false;
+}
+
 // One value of a type other than text at pa against one at pb: RC_EQUAL,
 // RC_AFTER (a smaller) or RC_BEFORE (a greater).
 int CompareNumbers(unsigned long type, const unsigned char* pa, const unsigned char* pb) {
@@ -264,6 +288,14 @@ int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, con
   for (size_t i = 0; i < fields.size(); ++i) {
     if (second) {
       unsigned long type = fields[i].fieldType;
+      int textRc;
+      unsigned int both;
+      if (type == FIELD_TYPE_STRING && CompareKeyTexts(a, aEnd, b, bEnd, textRc, both)) {
+        if (textRc != RC_EQUAL) return textRc;
+        a += both;
+        b += both;
+        continue;
+      }
       unsigned int sa = ValueSize(type, a, aEnd), sb = ValueSize(type, b, bEnd);
       if (sa == 0 || a + sa > aEnd || b + sb > bEnd) return RC_EQUAL;   // past the key's end
       int rc = type == FIELD_TYPE_STRING ? CompareTexts(a, KeyTextLength(a, sa), b, KeyTextLength(b, sb))

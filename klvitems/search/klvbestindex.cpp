@@ -392,84 +392,84 @@ bool IsIndexDamage(int rc) { return rc == RC_READ_FAILED || rc == RC_QUICKLIST_E
 
 int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   if (numMergedIndexes == 0) return KLVDbSearch::moveInIndex(command, db, recNum);
-  // The merged blocks' step apart, out of line: a walk of one index comes by
-  // here once a row.
-  return [&]() __attribute__((noinline)) -> int {
-    if (!db) return RC_NOT_FOUND;
-    // The walk's own index, back after a step that named a damaged one.
-    indexNum = mergedIndexes[0].indexNum;
-    for (int b = 0; b < numMergedIndexes; ++b)
-      if (!Builder(db, mergedIndexes[b].indexNum)) return RC_NOT_FOUND;
-    // A block that meets damage leaves every block where it stood and names its
-    // index as the walk's: the navigation rebuilds that index, tells the user and
-    // takes the same step again, rather than the block ending without a word.
-    int damaged = -1;
-    auto step = [&](int b, int rc) {
-      if (damaged < 0 && IsIndexDamage(rc)) damaged = b;
-    };
-    const int before = workingMergedIndex;
-    std::vector<std::pair<int32_t, INDEX_ENTRY_E>> stood(static_cast<size_t>(numMergedIndexes));
-    for (int b = 0; b < numMergedIndexes; ++b) stood[size_t(b)] = {mergedIndexes[b].curValid, mergedIndexes[b].curEntry};
-    bool forward;
-    switch (command) {
-      case DBCMD_FIRST:
-      case DBCMD_LAST:
-        forward = command == DBCMD_FIRST;
-        for (int b = 0; b < numMergedIndexes; ++b) step(b, moveBlock(b, command, db));
-        break;
-      case DBCMD_NEXT:
-      case DBCMD_PREV: {
-        forward = command == DBCMD_NEXT;
-        const int direction = forward ? 1 : -1;
-        if (workingMergedIndex > 0 && direction != workingDirection) {
-          // The other blocks stand beyond the record in the old direction (or
-          // anywhere, after a record reached by number): every block is placed
-          // around the record again.
-          const INDEX_ENTRY_E anchor = mergedIndexes[workingMergedIndex - 1].curEntry;
-          for (int b = 0; b < numMergedIndexes; ++b) step(b, placeBlock(b, direction, anchor, db));
-        } else if (workingMergedIndex > 0) {
-          step(workingMergedIndex - 1, moveBlock(workingMergedIndex - 1, command, db));
-        }
-        break;
-      }
-      default:
-        Report("FALSE");
-        return RC_NOT_FOUND;
-    }
-    if (damaged >= 0) {
-      for (int b = 0; b < numMergedIndexes; ++b) {
-        mergedIndexes[b].curValid = stood[size_t(b)].first;
-        mergedIndexes[b].curEntry = stood[size_t(b)].second;
-      }
-      workingMergedIndex = before;
-      indexNum = mergedIndexes[damaged].indexNum;
-      return RC_READ_FAILED;
-    }
-    workingDirection = forward ? 1 : -1;
+  return moveMergedBlocks(command, db, recNum);
+}
 
-    int chosen = -1;
-    for (int j = 0; j < numMergedIndexes; ++j) {
-      if (!mergedIndexes[j].curValid) continue;
-      if (chosen < 0) {
-        chosen = j;
-        continue;
+int KLVItemSearch::moveMergedBlocks(int command, KLVDb* db, unsigned long& recNum) {
+  if (!db) return RC_NOT_FOUND;
+  // The walk's own index, back after a step that named a damaged one.
+  indexNum = mergedIndexes[0].indexNum;
+  for (int b = 0; b < numMergedIndexes; ++b)
+    if (!Builder(db, mergedIndexes[b].indexNum)) return RC_NOT_FOUND;
+  // A block that meets damage leaves every block where it stood and names its
+  // index as the walk's: the navigation rebuilds that index, tells the user and
+  // takes the same step again, rather than the block ending without a word.
+  int damaged = -1;
+  auto step = [&](int b, int rc) {
+    if (damaged < 0 && IsIndexDamage(rc)) damaged = b;
+  };
+  const int before = workingMergedIndex;
+  std::vector<std::pair<int32_t, INDEX_ENTRY_E>> stood(static_cast<size_t>(numMergedIndexes));
+  for (int b = 0; b < numMergedIndexes; ++b) stood[size_t(b)] = {mergedIndexes[b].curValid, mergedIndexes[b].curEntry};
+  bool forward;
+  switch (command) {
+    case DBCMD_FIRST:
+    case DBCMD_LAST:
+      forward = command == DBCMD_FIRST;
+      for (int b = 0; b < numMergedIndexes; ++b) step(b, moveBlock(b, command, db));
+      break;
+    case DBCMD_NEXT:
+    case DBCMD_PREV: {
+      forward = command == DBCMD_NEXT;
+      const int direction = forward ? 1 : -1;
+      if (workingMergedIndex > 0 && direction != workingDirection) {
+        // The other blocks stand beyond the record in the old direction (or
+        // anywhere, after a record reached by number): every block is placed
+        // around the record again.
+        const INDEX_ENTRY_E anchor = mergedIndexes[workingMergedIndex - 1].curEntry;
+        for (int b = 0; b < numMergedIndexes; ++b) step(b, placeBlock(b, direction, anchor, db));
+      } else if (workingMergedIndex > 0) {
+        step(workingMergedIndex - 1, moveBlock(workingMergedIndex - 1, command, db));
       }
-      const bool chosenAfter = CompareMerged(mergedIndexes[chosen].curEntry, mergedIndexes[j].curEntry,
-                                             Builder(db, mergedIndexes[chosen].indexNum)->fields) == RC_BEFORE;
-      if (forward ? chosenAfter : !chosenAfter) chosen = j;
+      break;
     }
-    if (chosen < 0) {
-      workingMergedIndex = 0;
+    default:
+      Report("FALSE");
       return RC_NOT_FOUND;
+  }
+  if (damaged >= 0) {
+    for (int b = 0; b < numMergedIndexes; ++b) {
+      mergedIndexes[b].curValid = stood[size_t(b)].first;
+      mergedIndexes[b].curEntry = stood[size_t(b)].second;
     }
-    workingMergedIndex = chosen + 1;
-    curEntry = mergedIndexes[chosen].curEntry;
-    entryLen = INDEX_MAX_ENTRY_LEN;   // the merged blocks' entries are kept whole
-    recNum = db->recNumAt(curEntry.pointer());
-    positioned = 1;
-    useBlockValues(chosen);
-    return RC_FOUND;
-  }();
+    workingMergedIndex = before;
+    indexNum = mergedIndexes[damaged].indexNum;
+    return RC_READ_FAILED;
+  }
+  workingDirection = forward ? 1 : -1;
+
+  int chosen = -1;
+  for (int j = 0; j < numMergedIndexes; ++j) {
+    if (!mergedIndexes[j].curValid) continue;
+    if (chosen < 0) {
+      chosen = j;
+      continue;
+    }
+    const bool chosenAfter = CompareMerged(mergedIndexes[chosen].curEntry, mergedIndexes[j].curEntry,
+                                           Builder(db, mergedIndexes[chosen].indexNum)->fields) == RC_BEFORE;
+    if (forward ? chosenAfter : !chosenAfter) chosen = j;
+  }
+  if (chosen < 0) {
+    workingMergedIndex = 0;
+    return RC_NOT_FOUND;
+  }
+  workingMergedIndex = chosen + 1;
+  curEntry = mergedIndexes[chosen].curEntry;
+  entryLen = INDEX_MAX_ENTRY_LEN;   // the merged blocks' entries are kept whole
+  recNum = db->recNumAt(curEntry.pointer());
+  positioned = 1;
+  useBlockValues(chosen);
+  return RC_FOUND;
 }
 
 // A record that an earlier block's range holds was delivered by that block.

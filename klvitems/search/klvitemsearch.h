@@ -93,6 +93,9 @@ private:
   void resetMerged();
   int chooseMergedIndexes(KLVDb* db, int fallback);
   int moveBlock(int block, int command, KLVDb* db);
+  // moveInIndex over the merged blocks; out of line: a walk of one index
+  // comes by moveInIndex once a row.
+  __attribute__((noinline)) int moveMergedBlocks(int command, KLVDb* db, unsigned long& recNum);
   int placeBlock(int block, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db);
   int mergedDuplicate(KLVRec* rec);
 

@@ -143,6 +143,55 @@ TEST(ItemsIndexKey, ATextWithoutItsEndIsReadNoFurtherThanTheKey) {
   EXPECT_NE(CompareIndexKey(a.get(), justA.get(), fields, nullptr), RC_EQUAL) << "the longer text sorts apart";
 }
 
+// Two keys of a text and a second field, compared as the tree's descent
+// compares them: the texts without regard to ASCII case, a shorter text before
+// a longer one it begins, the second field only between equal texts; each pair
+// compared both ways.
+TEST(ItemsIndexKey, KeysCompareByTheirFieldsInOrder) {
+  struct Case {
+    const char* a;
+    const char* aSecond;   // null: the second field is the integer
+    long aNumber;
+    const char* b;
+    const char* bSecond;
+    long bNumber;
+    int expected;   // of a against b
+  };
+  const Case cases[] = {
+      {"Smith", nullptr, 1, "smith", nullptr, 1, RC_EQUAL},
+      {"Smith", nullptr, 1, "smiths", nullptr, 1, RC_AFTER},
+      {"Adams", nullptr, 9, "Baker", nullptr, 1, RC_AFTER},
+      {"Baker", nullptr, 1, "adams", nullptr, 9, RC_BEFORE},
+      {"Same", nullptr, 1, "same", nullptr, 2, RC_AFTER},
+      {"", nullptr, 1, "a", nullptr, 1, RC_AFTER},
+      {"", nullptr, 5, "", nullptr, 3, RC_BEFORE},
+      {"[", nullptr, 1, "a", nullptr, 1, RC_BEFORE},   // 'a' is 'A' here, below '['
+      {"ab", "x", 0, "AB", "y", 0, RC_AFTER},
+      {"a", "zz", 0, "ab", "a", 0, RC_AFTER},
+      {"ab", "Q", 0, "aB", "q", 0, RC_EQUAL},
+  };
+  auto keyOf = [](const char* text, const char* second, long number, const AIndexedFieldList& fields) {
+    KLVString first(text), other(second ? second : "");
+    KLVInt value(number, 32, 1, 0);
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &first, 0, 0, 0, 1, "", 0);
+    if (second) values[1].setFieldInfo(FIELD_TYPE_STRING, &other, 0, 0, 0, 1, "", 0);
+    else values[1].setFieldInfo(FIELD_TYPE_INT, &value, 0, 0, 0, 1, "", 0);
+    auto entry = std::make_unique<INDEX_ENTRY_E>();
+    std::memset(entry.get(), 0, sizeof(INDEX_ENTRY_E));
+    EXPECT_EQ(BuildIndexKey(entry.get(), fields, nullptr, &values), RC_OK);
+    return entry;
+  };
+  auto opposite = [](int rc) { return rc == RC_AFTER ? RC_BEFORE : rc == RC_BEFORE ? RC_AFTER : rc; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, c.aSecond ? FIELD_TYPE_STRING : FIELD_TYPE_INT}};
+    auto a = keyOf(c.a, c.aSecond, c.aNumber, fields), b = keyOf(c.b, c.bSecond, c.bNumber, fields);
+    EXPECT_EQ(CompareIndexKey(a.get(), b.get(), fields, nullptr), c.expected);
+    EXPECT_EQ(CompareIndexKey(b.get(), a.get(), fields, nullptr), opposite(c.expected));
+  }
+}
+
 TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
   INDEX_TAG tag;
   tag.entryLen = ITEM_INDEX_ENTRY_LEN;

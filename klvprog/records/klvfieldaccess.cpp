@@ -31,6 +31,7 @@ const KLVString& durationText(KLVDuration& d) {
 
 KLVFieldInfo* KLVRec::getFieldInfo(unsigned long FieldNum) {
   scratchFieldInfo_.setFieldInfo(this, FieldNum);
+  scratchFilled_ = true;
   return &scratchFieldInfo_;
 }
 

@@ -1,27 +1,15 @@
 // Records: binding to a definition, the field objects of fields without a member,
 // initialisation of new records, the in-use and deleted marks, destruction.
 #include "klvrec.h"
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include "klvcachedcast.h"
 #include "klvrecint.h"
 
 using namespace KLVRecLayer;
-
-namespace {
-// Width and sign of an integer field without a member, by the whole options value.
-void intShape(unsigned int options, int& numBits, int& isSigned) {
-  switch (options) {
-    case FIELDINFO_OPTIONS_UINT8: numBits = 8; isSigned = 0; break;
-    case FIELDINFO_OPTIONS_UINT16: numBits = 16; isSigned = 0; break;
-    case FIELDINFO_OPTIONS_UINT32: numBits = 32; isSigned = 0; break;
-    case FIELDINFO_OPTIONS_INT8: numBits = 8; isSigned = 1; break;
-    case FIELDINFO_OPTIONS_INT16: numBits = 16; isSigned = 1; break;
-    default: numBits = 32; isSigned = 1; break;
-  }
-}
-}  // namespace
 
 KLVRec::KLVRec() = default;
 
@@ -95,7 +83,7 @@ bool WithFirstValue(const KLVFieldDescriptor& d, Use use) {
 
 KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges) {
   auto* array = new KLVRecArray(this, (d.options & FIELDINFO_OPTIONS_USES_DEFAULTS) != 0);
-  array->recDef = dynamic_cast<KLVSubRecDef*>(def);
+  array->recDef = KLVCachedCast<KLVSubRecDef>(def);
   array->defCheckedAt_ = listChanges;
   return array;
 }
@@ -137,7 +125,7 @@ constexpr size_t RoundUp(size_t n) { return (n + kObjectAlign - 1) / kObjectAlig
 // type but arrays); false for a type that has none. The classes are those
 // WithFirstValue makes.
 template <class Use>
-bool WithObjectClass(int type, Use use) {
+constexpr bool WithObjectClass(int type, Use use) {
   switch (type) {
     case FIELD_TYPE_INT:
     case FIELD_TYPE_RECNUM:
@@ -154,10 +142,16 @@ bool WithObjectClass(int type, Use use) {
 
 // The room a field's object takes in the block (its objects are checked
 // against it); 0 for arrays and unknown types.
+// A record made for every find asks twice for each field: by a table.
+constexpr int kTypesWithObjects = FIELD_TYPE_SUBRECNUM + 1;
+constexpr std::array<size_t, kTypesWithObjects> kRooms = [] {
+  std::array<size_t, kTypesWithObjects> rooms{};
+  for (int type = 0; type < kTypesWithObjects; ++type)
+    WithObjectClass(type, [&](auto* none) { rooms[size_t(type)] = RoundUp(sizeof(*none)); });
+  return rooms;
+}();
 size_t RoomOf(const KLVFieldDescriptor& d) {
-  size_t room = 0;
-  WithObjectClass(d.type, [&](auto* none) { room = RoundUp(sizeof(*none)); });
-  return room;
+  return d.type >= 0 && d.type < kTypesWithObjects ? kRooms[size_t(d.type)] : 0;
 }
 }  // namespace
 
@@ -203,6 +197,54 @@ bool KLVRec::resetToNew() { return resetToNew(false); }
 bool KLVRec::resetToNew(bool thenInit) {
   if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
     return false;
+  // A definition that its plan covers gave every field an object of its own
+  // when the record was bound: nothing to check field by field.
+  if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, thenInit);
+  else if (!resetFieldByField(thenInit)) return false;
+  flags = 0;
+  ramFlags = 0;
+  recNum = 0;
+  controlTable = nullptr;
+  // Put back only when getFieldInfo filled it since: a reset for every row is the usual case.
+  if (scratchFilled_) {
+    scratchFieldInfo_ = KLVFieldInfo();
+    scratchFilled_ = false;
+  }
+  return true;
+}
+
+namespace {
+// Integers are set in place to what a new one starts with.
+void ResetInt(KLVInt& v, int numBits, int isSigned, int32_t first, bool toFirst) {
+  v.numBits = numBits;
+  v.isSigned = isSigned;
+  v.defaultValue = first;
+  v.value = toFirst ? first : 0;
+  v.textValue = 0;
+  const std::string& text = v.text.std();
+  if (text.size() != 1 || text[0] != '0') v.text = "0";
+}
+}  // namespace
+
+void KLVRec::resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit) {
+  if (d.type == FIELD_TYPE_ARRAY) {
+    resetRecArray(d, object);
+    return;
+  }
+  WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
+  if (thenInit && d.stored) setMissingValue(d.type, object);
+}
+
+void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit) {
+  // init would then leave texts and the arrays just emptied as they are.
+  for (const int idc : plan.texts) static_cast<KLVString*>(ramFieldData[idc])->std().clear();
+  for (const KLVFieldPlan::Int& n : plan.ints)
+    ResetInt(*static_cast<KLVInt*>(ramFieldData[n.idc]), n.numBits, n.isSigned, n.first, thenInit && n.stored);
+  for (const KLVFieldPlan::Field& f : plan.arrays) resetRecArray(fieldInfo[f.fieldNum], ramFieldData[f.idc]);
+  for (const KLVFieldPlan::Field& f : plan.others) resetOther(fieldInfo[f.fieldNum], ramFieldData[f.idc], thenInit);
+}
+
+bool KLVRec::resetFieldByField(bool thenInit) {
   const int count = numFields();
   const int ramFields = recDef->numRamFields;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
@@ -212,39 +254,20 @@ bool KLVRec::resetToNew(bool thenInit) {
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
     const KLVFieldDescriptor& d = fieldInfo[fieldNum];
     void*& object = ramFieldData[d.idc];
-    // A walk resets a record for every row it reads: integers and texts, the
-    // usual fields, are set in place to what a new one starts with. init
-    // would then leave texts and the arrays just emptied as they are.
     switch (d.type) {
-      case FIELD_TYPE_ARRAY: resetRecArray(d, object); break;
       case FIELD_TYPE_INT:
       case FIELD_TYPE_RECNUM:
       case FIELD_TYPE_SUBRECNUM: {
-        auto* v = static_cast<KLVInt*>(object);
-        intShape(d.options, v->numBits, v->isSigned);
-        v->defaultValue = static_cast<int32_t>(d.value);
-        v->value = thenInit && d.stored ? v->defaultValue : 0;
-        v->textValue = 0;
-        const std::string& text = v->text.std();
-        if (text.size() != 1 || text[0] != '0') v->text = "0";
+        int numBits, isSigned;
+        intShape(d.options, numBits, isSigned);
+        ResetInt(*static_cast<KLVInt*>(object), numBits, isSigned, static_cast<int32_t>(d.value),
+                 thenInit && d.stored);
         break;
       }
       case FIELD_TYPE_STRING: static_cast<KLVString*>(object)->std().clear(); break;
-      default:
-        WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
-        if (thenInit && d.stored) setMissingValue(d.type, object);
-        break;
+      default: resetOther(d, object, thenInit); break;
     }
   }
-  flags = 0;
-  ramFlags = 0;
-  recNum = 0;
-  controlTable = nullptr;
-  // Put back only when getFieldInfo filled it since: a reset for every row is the usual case.
-  const KLVFieldInfo& scratch = scratchFieldInfo_;
-  if (scratch.data || !scratch.name.isEmpty() || scratch.type != FIELD_TYPE_HEADER || scratch.stored != 1 ||
-      scratch.options || scratch.value || scratch.specialFieldId || scratch.markedForDeletion)
-    scratchFieldInfo_ = KLVFieldInfo();
   return true;
 }
 

@@ -208,6 +208,12 @@ private:
   // resetToNew, and with thenInit what KLVRec::init(NAV_NEW) then does, in
   // one pass over the fields (for a record whose class keeps KLVRec's init).
   bool resetToNew(bool thenInit);
+  // Its two ways: by the definition's plan, and asking each field's descriptor
+  // (false, with nothing changed, when a field has no object of its own).
+  void resetByPlan(const KLVFieldPlan& plan, bool thenInit);
+  bool resetFieldByField(bool thenInit);
+  // A field neither integer nor text put back as new.
+  void resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit);
   void releaseDefinition();
   // The array of field d, for sub-records of def (the definition d names, or null).
   KLVRecArray* newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges);
@@ -216,6 +222,7 @@ private:
   // still bound as newRecArray would bind it, else made anew.
   void resetRecArray(const KLVFieldDescriptor& d, void*& object);
   KLVFieldInfo scratchFieldInfo_;
+  bool scratchFilled_ = false;   // getFieldInfo filled scratchFieldInfo_ since the last reset
 };
 
 #include "klvsubrec.h"

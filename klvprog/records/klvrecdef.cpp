@@ -91,7 +91,33 @@ int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
     fieldList.reserve(numFields);
   }
   numRamFields = 0;
+  fieldPlan_ = KLVFieldPlan();
   return RC_OK;
+}
+
+void KLVFieldPlan::add(int fieldNum, const KLVFieldDescriptor& d) {
+  ++declared;
+  if (d.member) covered = false;
+  const Field field{fieldNum, d.idc, d.type};
+  switch (d.type) {
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      Int shape{d.idc, 32, 1, static_cast<int32_t>(d.value), d.stored != 0};
+      intShape(d.options, shape.numBits, shape.isSigned);
+      ints.push_back(shape);
+      break;
+    }
+    case FIELD_TYPE_STRING: texts.push_back(d.idc); break;
+    case FIELD_TYPE_ARRAY: arrays.push_back(field); break;
+    case FIELD_TYPE_DATE:
+    case FIELD_TYPE_TIME:
+    case FIELD_TYPE_MONEY:
+    case FIELD_TYPE_NUMBER:
+    case FIELD_TYPE_DURATION: others.push_back(field); break;
+    default: covered = false; break;
+  }
+  if (d.stored) storedFields.push_back(field);
 }
 
 int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
@@ -112,6 +138,7 @@ int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsign
   d.options = options;
   d.value = value;
   d.specialFieldId = specialFieldId;
+  fieldPlan_.add(fieldNum, d);
   return RC_OK;
 }
 

@@ -4,6 +4,8 @@
 // KLVSubRecDef: the definition of the sub-records held in array fields.
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <vector>
 #include "klvfieldinfo.h"
 #include "klvrecview.h"
 #include "klvstring.h"
@@ -26,6 +28,35 @@ struct KLVFieldDescriptor {
   unsigned int options;
   unsigned long value;           // integers: default; arrays: sub-record definition number
   unsigned long specialFieldId;
+};
+
+// The fields of a definition sorted by what a reset to new and a read do to
+// them, gathered as the fields are declared: a walk resets and reads one
+// record object row after row, and would otherwise ask each descriptor the
+// same questions for every row. It covers a definition only when every field
+// has a field object of its own of a type that a new record gives a value.
+struct KLVFieldPlan {
+  struct Int {
+    int idc;
+    int numBits;
+    int isSigned;
+    int32_t first;   // the default
+    bool stored;
+  };
+  struct Field {
+    int fieldNum;
+    int idc;
+    int type;
+  };
+  int declared = 0;      // fields that went into the plan
+  bool covered = true;   // false: a member, or a type without a field object
+  std::vector<int> texts;            // field object indexes
+  std::vector<Int> ints;
+  std::vector<Field> arrays;
+  std::vector<Field> others;         // dates, times, money, numbers, durations
+  std::vector<Field> storedFields;   // in field order: what a read fills
+
+  void add(int fieldNum, const KLVFieldDescriptor& d);
 };
 
 // Makes the one-line text of a record: (result, record, field numbers or null, short form).
@@ -67,6 +98,10 @@ public:
   int setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
                unsigned long specialFieldId, KLVString name, int markedForDeletion);
   int numFields() const { return fieldInfo ? fieldInfo[0].idc : 0; }
+  // The plan of the fields when it covers every one of them, else null.
+  const KLVFieldPlan* fieldPlan() const {
+    return fieldPlan_.covered && fieldPlan_.declared == numFields() ? &fieldPlan_ : nullptr;
+  }
   // The view records of this type are shown in: view id of module of, made by factory.
   void setView(KLVViewFactory factory, KLVModule* of, int id);
   // The value object of field fieldNum (1 to numFields()) in rec, a record of this type.
@@ -108,6 +143,7 @@ public:
 
 private:
   static std::atomic<unsigned long> listChanges_;
+  KLVFieldPlan fieldPlan_;
   bool retired_ = false;   // replaced in the list while records still used it
 };
 

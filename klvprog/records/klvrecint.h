@@ -43,6 +43,18 @@ inline void* fieldValue(const KLVFieldDescriptor* table, KLVRec* rec, int n) {
   return rec->ramFieldData ? rec->ramFieldData[d.idc] : nullptr;
 }
 
+// Width and sign of an integer field without a member, by the whole options value.
+inline void intShape(unsigned int options, int& numBits, int& isSigned) {
+  switch (options) {
+    case FIELDINFO_OPTIONS_UINT8: numBits = 8; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_UINT16: numBits = 16; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_UINT32: numBits = 32; isSigned = 0; break;
+    case FIELDINFO_OPTIONS_INT8: numBits = 8; isSigned = 1; break;
+    case FIELDINFO_OPTIONS_INT16: numBits = 16; isSigned = 1; break;
+    default: numBits = 32; isSigned = 1; break;
+  }
+}
+
 // A text read as a decimal integer: leading white space, an optional sign, digits
 // up to the first other character; 0 when it does not start with a number. The
 // low 32 bits are kept, so an unsigned field takes -5 as it was read.

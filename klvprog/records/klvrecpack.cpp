@@ -155,25 +155,42 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) return rc;
   }
-  const int count = numFields();
+  // A definition that its plan covers gave every field an object of its own:
+  // its stored fields are read without asking each descriptor. One loop for
+  // both ways keeps one copy of the text's read, inline.
+  const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr;
+  const KLVFieldPlan::Field* planned = plan ? plan->storedFields.data() : nullptr;
+  const int count = plan ? static_cast<int>(plan->storedFields.size()) : numFields();
   const KLVFieldDescriptor* table = fieldInfo;
-  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
-    const KLVFieldDescriptor& d = table[fieldNum];
-    if (!d.stored) continue;
-    void* data = fieldValue(table, this, fieldNum);
-    if (!data) continue;
+  for (int k = 0; k < count; ++k) {
+    int type;
+    void* data;
+    if (planned) {
+      type = planned[k].type;
+      data = ramFieldData[planned[k].idc];
+    } else {
+      const KLVFieldDescriptor& d = table[k + 1];
+      if (!d.stored) continue;
+      data = fieldValue(table, this, k + 1);
+      if (!data) continue;
+      type = d.type;
+    }
     if (buffer.curOffset >= buffer.bufferSize) {
       // Written before the definition gained its later fields.
-      for (; fieldNum <= count; ++fieldNum) {
-        const KLVFieldDescriptor& later = table[fieldNum];
+      for (; k < count; ++k) {
+        if (planned) {
+          setMissingValue(planned[k].type, ramFieldData[planned[k].idc]);
+          continue;
+        }
+        const KLVFieldDescriptor& later = table[k + 1];
         if (!later.stored) continue;
-        if (void* value = fieldValue(table, this, fieldNum)) setMissingValue(later.type, value);
+        if (void* value = fieldValue(table, this, k + 1)) setMissingValue(later.type, value);
       }
       return RC_OK;
     }
     // Texts are most of the fields: read in place without a call.
-    if (d.type == FIELD_TYPE_STRING && KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
-    const int rc = unpackValue(buffer, d.type, data);
+    if (type == FIELD_TYPE_STRING && KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
+    const int rc = unpackValue(buffer, type, data);
     if (rc != RC_OK) return rc;
   }
   return RC_OK;

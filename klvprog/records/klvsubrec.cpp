@@ -2,6 +2,7 @@
 // saving into the array, and removing the sub-records marked deleted.
 #include <typeinfo>
 #include <vector>
+#include "klvcachedcast.h"
 #include "klvprogram.h"
 #include "klvrec.h"
 #include "klvrecint.h"
@@ -166,14 +167,19 @@ KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   if (numItems >= maxSubRecs) return nullptr;
   slotRoom_ = 0;   // the storage is grown to the count from here
   bool made = false;
+  KLVSubRec* sub = nullptr;
   if (!rec) {
     rec = constructRec(0, 0);
     if (!rec) return nullptr;
     made = true;
-    if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) sub->ownerArray = this;
+    // A read of a new record makes each of its sub-records here: the kept cast.
+    sub = KLVCachedCast<KLVSubRec>(rec);
+    if (sub) sub->ownerArray = this;
     rec->recNum = 0;
     rec->init(NAV_NEW);
     rec->ramFlags |= RECFLAG_SUBREC;
+  } else {
+    sub = KLVCachedCast<KLVSubRec>(rec);
   }
   if (addSlot(sizeof(KLVRec*)) != RC_OK) {
     if (made) delete rec;
@@ -181,7 +187,7 @@ KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   }
   slots()[numItems - 1] = rec;
   rec->recNum = numItems;
-  if (auto* sub = dynamic_cast<KLVSubRec*>(rec)) sub->ownerArray = this;
+  if (sub) sub->ownerArray = this;
   return rec;
 }
 

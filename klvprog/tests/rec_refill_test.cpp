@@ -388,4 +388,129 @@ TEST_F(RecordRefill, SubRecordBodiesEndingEarlyLeaveTheFieldsAsNew) {
   }
 }
 
+// The field values of a record as text, its arrays' sub-records included.
+std::vector<std::string> values(KLVRec& rec, int count) {
+  std::vector<std::string> out;
+  for (int f = 1; f <= count; ++f) {
+    if (rec.fieldInfo[f].type != FIELD_TYPE_ARRAY) {
+      out.push_back(std::to_string(f) + " '" + rec.getField(f, 0, 0).std() + "'");
+      continue;
+    }
+    auto* array = static_cast<KLVRecArray*>(rec.fieldData(static_cast<unsigned long>(f)));
+    out.push_back(std::to_string(f) + " array of " + std::to_string(array->numItems));
+    for (int i = 1; i <= array->numItems; ++i)
+      out.push_back("  '" + array->item(i)->getField(1, 0, 0).std() + "'");
+  }
+  return out;
+}
+
+// Every kind of field that has an object of its own, read by its definition's
+// plan and, in a definition that adds a member (not stored), field by field:
+// a body cut anywhere, at a field or inside one, reads the same; a reset of
+// the second is refused with nothing changed.
+TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
+  const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
+                                         {FIELD_TYPE_STRING},
+                                         {FIELD_TYPE_INT, 0, 42},
+                                         {FIELD_TYPE_DATE},
+                                         {FIELD_TYPE_TIME},
+                                         {FIELD_TYPE_MONEY},
+                                         {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
+                                         {FIELD_TYPE_NUMBER},
+                                         {FIELD_TYPE_DURATION},
+                                         {FIELD_TYPE_ARRAY, 0, kLeaf},
+                                         {FIELD_TYPE_RECNUM, 0, 6},
+                                         {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
+                                         {FIELD_TYPE_STRING}};
+  std::vector<FieldSpec> withMember = fields;
+  withMember.push_back({FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT16, 0, 0, "", 0, Member::memberInt});
+  KLVRecDef* planned = makeDef(30, fields);
+  KLVRecDef* general = makeDef(31, withMember);
+  ASSERT_NE(planned->fieldPlan(), nullptr);
+  ASSERT_EQ(general->fieldPlan(), nullptr);
+  const int count = static_cast<int>(fields.size());
+
+  auto fill = [](KLVRec& r, int32_t n, const char* text) {
+    field<KLVInt>(r, 1).value = n;
+    field<KLVString>(r, 2) = text;
+    field<KLVInt>(r, 3).value = -n;
+    field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
+    field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
+    field<KLVMoney>(r, 6).amount = n + 0.25;
+    field<KLVString>(r, 7) = "memory only";
+    field<KLVNumber>(r, 8).value = n - 0.5;
+    field<KLVDuration>(r, 9).minutes = n * 3;
+    auto& leaves = *static_cast<KLVRecArray*>(r.fieldData(10));
+    for (const char* leaf : {"l1", text}) {
+      KLVRec* l = leaves.getItem(newItem, nullptr);
+      field<KLVString>(*l, 1) = leaf;
+      EXPECT_EQ(l->save(), RC_OK);
+    }
+    field<KLVInt>(r, 11).value = n * 100;
+    field<KLVInt>(r, 12).value = n + 1;
+    field<KLVString>(r, 13) = "last";
+  };
+  TestRec source(planned);
+  fill(source, 17, "source");
+  const Bytes bytes = packed(source, 1);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const Bytes part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    TestRec byPlan(planned), byField(general);
+    fill(byPlan, 5, "before");
+    fill(byField, 5, "before");
+    ReadBuffer inPlan(part), inField(part);
+    EXPECT_EQ(byPlan.unpack(inPlan.buffer, 1), byField.unpack(inField.buffer, 1));
+    EXPECT_EQ(inPlan.buffer.curOffset, inField.buffer.curOffset);
+    EXPECT_EQ(byPlan.flags, byField.flags);
+    EXPECT_EQ(values(byPlan, count), values(byField, count));
+    if (cut == bytes.size()) EXPECT_EQ(values(byPlan, count), values(source, count));
+    if (cut == 1) EXPECT_EQ(field<KLVInt>(byPlan, 3).value, 42) << "the default of a field not read";
+    const std::vector<std::string> held = values(byField, count);
+    EXPECT_FALSE(byField.resetToNew());
+    EXPECT_EQ(values(byField, count), held) << "a refused reset changes nothing";
+  }
+}
+
+// A record bound to a definition that the list replaces keeps resetting and
+// reading by the one it is bound to; bound to the new one it reads as a new
+// record of that one does.
+TEST_F(RecordRefill, ARecordFollowsTheDefinitionItIsBoundTo) {
+  TestRec reused(def);
+  ASSERT_EQ(read(reused, bytesOf(kRows[1])), RC_OK);
+  const Bytes oldShape = bytesOf(kRows[0]);
+  KLVRecDef* wider = makeDef(kOwner, {{FIELD_TYPE_INT, 0, 4},
+                                      {FIELD_TYPE_STRING},
+                                      {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kSub},
+                                      {FIELD_TYPE_DATE},
+                                      {FIELD_TYPE_STRING}});
+  ASSERT_NE(wider, def);
+  ASSERT_TRUE(reused.resetToNew());
+  {
+    TestRec fresh(def);
+    EXPECT_EQ(seen(reused), seen(fresh));
+    ASSERT_EQ(read(reused, oldShape), RC_OK);
+    ASSERT_EQ(read(fresh, oldShape), RC_OK);
+    EXPECT_EQ(seen(reused), seen(fresh));
+  }
+  TestRec source(wider);
+  field<KLVInt>(source, 1).value = 11;
+  field<KLVString>(source, 2) = "wider";
+  KLVRec* sub = array(source, 3).getItem(newItem, nullptr);
+  field<KLVString>(*sub, 2) = "its sub-record";
+  ASSERT_EQ(sub->save(), RC_OK);
+  field<KLVString>(source, 5) = "fifth";
+  const Bytes newShape = packed(source, 1);
+  ASSERT_EQ(reused.setItemDefAndInitItem(wider), RC_OK);
+  for (const Bytes* bytes : {&newShape, &newShape}) {
+    ASSERT_TRUE(reused.resetToNew());
+    TestRec fresh(wider);
+    EXPECT_EQ(seen(reused), seen(fresh)) << "reset to new";
+    ASSERT_EQ(read(reused, *bytes), RC_OK);
+    ASSERT_EQ(read(fresh, *bytes), RC_OK);
+    EXPECT_EQ(seen(reused), seen(fresh));
+    EXPECT_EQ(packed(reused, 1), newShape);
+  }
+}
+
 }  // namespace
