@@ -3,6 +3,7 @@
 #include "benchfresh.h"
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -25,6 +26,14 @@ std::string Self() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, size_t(n)) : "/proc/self/exe";
+}
+
+// Minor page faults of this process so far: pages first touched (code, data,
+// heap, mapped files), the kernel's work that instruction counts leave out.
+long MinorFaults() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_minflt;
 }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -143,13 +152,26 @@ double FreshRate(const std::vector<FreshAnswer>& answers, double operations) {
 void AnswerFresh(bool count, double operations, const std::function<void()>& work) {
   PassGate();
   if (count) {
-    const std::string per = SyscallsPer(CountSyscalls(work), operations);
-    std::printf("%scount %s\n", kAnswer, per.c_str());
+    long faulted = 0;
+    SyscallCounts calls = CountSyscalls([&] {
+      const long faults = MinorFaults();
+      work();
+      faulted = MinorFaults() - faults;
+    });
+    // The two looks at the faults are no calls of the work.
+    if (auto looks = calls.find("getrusage"); looks != calls.end() && looks->second >= 2) {
+      calls[""] -= 2;
+      if ((looks->second -= 2) == 0) calls.erase(looks);
+    }
+    const std::string per = SyscallsPer(calls, operations);
+    std::printf("%scount %s, %.2f minor faults\n", kAnswer, per.c_str(), double(faulted) / operations);
   } else {
+    const long faults = MinorFaults();
     const double start = Now();
     work();
     const double end = Now();
-    std::printf("%stime %.9f %.9f\n", kAnswer, start, end);
+    const long faulted = MinorFaults() - faults;
+    std::printf("%stime %.9f %.9f %.2f\n", kAnswer, start, end, double(faulted) / operations);
   }
   std::fflush(stdout);
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The answer of one fresh process: the time its work took (steady clock, the
-// same in every process of the machine) or, when counted, its system calls per
-// operation.
+// same in every process of the machine) or, when counted, its system calls and
+// minor page faults per operation.
 struct FreshAnswer {
   double start = 0, end = 0;
   std::string syscalls;
@@ -22,5 +22,5 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
 double FreshRate(const std::vector<FreshAnswer>& answers, double operations);
 
 // In the fresh process: work (operations of it) timed or, with count, under
-// strace; the answer is printed for RunFresh.
+// strace, its minor page faults beside; the answer is printed for RunFresh.
 void AnswerFresh(bool count, double operations, const std::function<void()>& work);

@@ -131,6 +131,7 @@ private:
   Scratch* scratch_;        // the thread's block when this call uses it, else null
   unsigned int len_;
   bool fromFile_ = false;   // the block read last came from the file
+  unsigned long fileSize_ = 0;   // the file's size as plausible last saw it; 0: not yet
 };
 
 // The key function's answer for the block entry at pos against the probe:
@@ -174,18 +175,27 @@ unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
 // checked when they were read.
 bool Tree::plausible(const INDEX_BLOCK_E& b) {
   if (b.isFree() || !fromFile_) return true;
-  unsigned long size = 0;
+  auto within = [&](unsigned long size) {
+    auto inside = [&](uint32_t at) {
+      return IndexIsBlockOffset(at) && static_cast<unsigned long long>(at) + INDEX_BLOCK_SIZE <= size;
+    };
+    if (b.isLeaf()) return (!b.prevLeaf || inside(b.prevLeaf)) && (!b.nextLeaf || inside(b.nextLeaf));
+    for (unsigned int pos = 0; pos <= b.count(); ++pos)
+      if (!inside(child(b, pos, len_))) return false;
+    return true;
+  };
+  // The size seen by this operation's first block: a block within it is
+  // within the file still. Looked at again only for a block that reaches
+  // past it (the operation's own writes grow the file).
+  if (fileSize_ && within(fileSize_)) return true;
   {
     IResourceLock guard(tag_->file.positionLock);
-    if (tag_->file.setFilePos(KLVFILE_END, &size) != RC_OK) return false;
+    if (tag_->file.setFilePos(KLVFILE_END, &fileSize_) != RC_OK) {
+      fileSize_ = 0;
+      return false;
+    }
   }
-  auto inside = [&](uint32_t at) {
-    return IndexIsBlockOffset(at) && static_cast<unsigned long long>(at) + INDEX_BLOCK_SIZE <= size;
-  };
-  if (b.isLeaf()) return (!b.prevLeaf || inside(b.prevLeaf)) && (!b.nextLeaf || inside(b.nextLeaf));
-  for (unsigned int pos = 0; pos <= b.count(); ++pos)
-    if (!inside(child(b, pos, len_))) return false;
-  return true;
+  return within(fileSize_);
 }
 
 // Whether the keys of a block just read from the file are in order: halving
@@ -196,9 +206,13 @@ bool Tree::plausible(const INDEX_BLOCK_E& b) {
 bool Tree::inOrder(const INDEX_BLOCK_E& b) {
   if (!fromFile_ || b.isFree()) return true;
   const bool leaf = b.isLeaf();
+  // Each entry is copied out once: it is the one after in one comparison and
+  // the one before in the next.
+  INDEX_ENTRY_E entries[2];
+  if (b.count() >= 2) toEntry(b, 1, &entries[1]);
   for (unsigned int pos = 2; pos <= b.count(); ++pos) {
-    INDEX_ENTRY_E before, after;
-    toEntry(b, pos - 1, &before);
+    INDEX_ENTRY_E& before = entries[(pos - 1) & 1];
+    INDEX_ENTRY_E& after = entries[pos & 1];
     toEntry(b, pos, &after);
     const int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0);
     if (r != RC_AFTER && (leaf || r != RC_EQUAL)) return false;

@@ -63,14 +63,33 @@ std::string KLVDbSideFileName(const char* fileName, const char* extension) {
   return side;
 }
 
+KLVIndexTags::~KLVIndexTags() {
+  for (unsigned int i = MAX_INDEXES; i-- > 0;) delete tags_[i].load(std::memory_order_relaxed);
+}
+
+INDEX_TAG& KLVIndexTags::make(unsigned int i) const {
+  auto* made = new INDEX_TAG;
+  made->file.lockOrder = KLVLockOrder::firstIndex + int(i);
+  INDEX_TAG* found = nullptr;
+  if (tags_[i].compare_exchange_strong(found, made, std::memory_order_acq_rel)) return *made;
+  delete made;   // another thread made it first
+  return *found;
+}
+
+int KLVIndexTags::numberOf(const INDEX_TAG* tag, unsigned int count) const {
+  for (unsigned int i = 0; i < count && i < MAX_INDEXES; ++i)
+    if (tag && tags_[i].load(std::memory_order_acquire) == tag) return int(i);
+  return -1;
+}
+
 KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : openMode(mode), recSize(size) {
   std::string_view text(name ? name : "");
   size_t n = IText::cutLength(text, KLVDB_NAME_SIZE - 1);
   std::memcpy(fileName, text.data(), n);
   fileName[n] = '\0';
-  // Every user locks a table's files in this order (klvfile.h).
+  // Every user locks a table's files in this order (klvfile.h); the indexes'
+  // files get theirs with their descriptors.
   file.lockOrder = KLVLockOrder::recordSlots;
-  for (unsigned int i = 0; i < MAX_INDEXES; ++i) indexTags[i].file.lockOrder = KLVLockOrder::firstIndex + int(i);
   journal.lockOrder = KLVLockOrder::journal;
   // The counter before the file: the header written to a new file raises it.
   openChangeCounter();

@@ -278,6 +278,9 @@ bool TakeGoneUsersFiles(const std::string& table, std::vector<Taken>& taken) {
 }  // namespace
 
 bool GoneUserIntentsNameTable(KLVDb* db) {
+  // No save under way and none left by a gone user: no note can name the table,
+  // and the directory need not be read.
+  if (!MayHoldGoneUsersIntents(db)) return false;
   std::vector<Taken> taken;
   bool named = TakeGoneUsersFiles(AbsoluteName(db), taken);
   for (Taken& t : taken) t.file->close();

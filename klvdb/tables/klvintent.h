@@ -48,7 +48,8 @@ private:
 
 // Whether the intent of a gone user names the table. Opening an index finds
 // out with this and rebuilds the index it opens; the intents stay until a save
-// has repaired every index of the table.
+// has repaired every index of the table. The directory is read only when the
+// table's count of saves under way holds more than the calling thread's own.
 bool GoneUserIntentsNameTable(KLVDb* db);
 
 // The save road's repair: when a gone user's intent names the table, every

@@ -36,6 +36,30 @@
 
 class KLVProgram;
 
+// A table's index descriptors, each made on its first use, its file put in the
+// lock order of its number: a table uses few of its MAX_INDEXES, and making all
+// of them would have every open of a table touch the memory of them all. A
+// descriptor stays where it was made until the table goes.
+class KLVIndexTags {
+public:
+  KLVIndexTags() = default;
+  ~KLVIndexTags();
+  KLVIndexTags(const KLVIndexTags&) = delete;
+  KLVIndexTags& operator=(const KLVIndexTags&) = delete;
+  INDEX_TAG& operator[](unsigned int i) { return get(i); }
+  const INDEX_TAG& operator[](unsigned int i) const { return get(i); }
+  // The number of tag among the first count descriptors, or -1.
+  int numberOf(const INDEX_TAG* tag, unsigned int count) const;
+
+private:
+  INDEX_TAG& get(unsigned int i) const {
+    INDEX_TAG* tag = tags_[i].load(std::memory_order_acquire);
+    return tag ? *tag : make(i);
+  }
+  INDEX_TAG& make(unsigned int i) const;
+  mutable std::atomic<INDEX_TAG*> tags_[MAX_INDEXES]{};
+};
+
 // The engine's start-up: keeps the program object (its main window owns the
 // engine's record messages). Returns 0.
 int KLVDbInit(KLVProgram* program);
@@ -116,7 +140,7 @@ public:
   unsigned int recSize;
   KLVDbSearch* defaultSearch = nullptr;   // owned
   unsigned int numIndexes = 0;
-  INDEX_TAG indexTags[MAX_INDEXES];
+  KLVIndexTags indexTags;
   // Kept blocks of the index files are checked against these (shared modes).
   KLVChangeCounter changes;
   // The table's journal (.dbj, klvjournal.h), open once a save needed it.

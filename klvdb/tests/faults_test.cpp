@@ -287,6 +287,61 @@ TEST_F(Faults, AnIndexThatCouldNotBeUpdatedIsRebuiltWhenOpened) {
   EXPECT_EQ(countShown("The index 'Small' was damaged"), 1u);
 }
 
+// An open looks for the notes of gone users' saves while the table's count of
+// saves under way is up: after a save killed with its note written, the next
+// user's open rebuilds every index. Once a save has repaired the table and the
+// count is down again, the open reads no note file of the directory (a note
+// planted there leaves the indexes alone): the count says no save can have
+// left one.
+TEST_F(Faults, AnOpenReadsGoneUsersNotesOnlyWhileTheCountOfSavesIsUp) {
+  FastDir dir;
+  const auto shared = KLVFile::openSharedCreate;
+  ASSERT_EQ(inChild([&](FILE*) {
+              auto t = openTable(dir.path, shared);
+              for (int k = 0; k < 20; ++k) saveNew(*t, k, k % 3, "base");
+            }).first,
+            0);
+  std::vector<unsigned char> note;
+  for (long at = 1; note.empty() && at < 40; ++at) {
+    auto [status, lines] = inChild([&](FILE* out) {
+      auto t = openTable(dir.path, shared);
+      std::fprintf(out, "%d\n", int(::getpid()));
+      std::fflush(out);
+      KLVFileTesting::crashAtWrite(at);
+      saveNew(*t, 500, 1, "cut short");
+    });
+    ASSERT_EQ(status, KLVFileTesting::kCrashExitCode) << "write " << at;
+    const std::string prefix = "save." + std::to_string(std::stol(lines)) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      std::vector<unsigned char> bytes = readAll(entry.path().string());
+      if (bytes.size() >= 516 && bytes[4] != 0) note = std::move(bytes);
+    }
+  }
+  ASSERT_FALSE(note.empty()) << "no killed save left its note";
+
+  const std::string rebuilt = "The index ";
+  {
+    SCOPED_TRACE("the count of saves is up");
+    ITesting::clearShownMessages();
+    auto t = openTable(dir.path, shared);
+    EXPECT_EQ(countShown(rebuilt), 2u) << ::testing::PrintToString(shownTexts());
+    EXPECT_EQ(indexProblems(*t), "");
+  }
+  // A save repairs the table, takes the notes away and brings the count down.
+  ASSERT_EQ(inChild([&](FILE*) { saveNew(*openTable(dir.path, shared), 600, 2, "after"); }).first, 0);
+  const std::string planted = dir.path + "save.999999.1.1.dbt";
+  IndexTest::writeAll(planted, note);
+  {
+    SCOPED_TRACE("the count of saves is down");
+    ITesting::clearShownMessages();
+    auto t = openTable(dir.path, shared);
+    EXPECT_EQ(countShown(rebuilt), 0u) << ::testing::PrintToString(shownTexts());
+    EXPECT_EQ(indexProblems(*t), "");
+    EXPECT_EQ(readAll(planted), note) << "the note was not read, nor taken";
+  }
+}
+
 // A save process ended at every write of a run of saves (new records that split
 // blocks, keys changed, a record deleted), with none or some of the bytes of
 // that write on disk. The next user to open the table repairs what the gone

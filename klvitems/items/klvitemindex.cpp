@@ -832,16 +832,15 @@ int AIndexKeyBuilder::loadQuickListText(std::string& text) {
     // from the records (and the user told), then read again.
     auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
     KLVDb* db = general ? general->db : nullptr;
-    if (pass > 0 || !db || tag < db->indexTags || tag >= db->indexTags + db->numIndexes ||
-        QuickListFitsTable(db, indexedRecType, text))
-      return RC_OK;
+    const int number = db ? db->indexTags.numberOf(tag, db->numIndexes) : -1;
+    if (pass > 0 || number < 0 || QuickListFitsTable(db, indexedRecType, text)) return RC_OK;
     // Another user's save may have stood between the list and the slots read:
     // the damage is looked at again while nobody saves.
     if (LockAllIndexes(0, db, 0) != RC_OK) return RC_OK;
     const bool fits = load() > 0 || QuickListFitsTable(db, indexedRecType, text);
     UnlockAllIndexes(0, db);
     if (fits) return RC_OK;
-    if (RebuildDamagedIndex(db, unsigned(tag - db->indexTags), general->prototypeRec) != RC_OK) return RC_OK;
+    if (RebuildDamagedIndex(db, unsigned(number), general->prototypeRec) != RC_OK) return RC_OK;
   }
 }
 

@@ -551,7 +551,16 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   const std::uint64_t stamp = pages_->stampBeforeRead();
   unsigned long start = 0, length = 0;
   pages_->readRange(position, size, start, length);
-  const unsigned long needed = position + size - start;
+  // A reader going through the file in order starts in the page where its last
+  // read ended: the pages kept from the range's start on are copied, not read
+  // again. The page of the last byte asked for is always read.
+  auto* out = static_cast<unsigned char*>(buffer);
+  const unsigned long end = position + size;
+  const unsigned long lastPage = size ? (end - 1) - (end - 1) % KLVFilePages::kPageSize : start;
+  const unsigned long skipped = pages_->copyKeptRun(start, lastPage, stamp, position, end, out);
+  start += skipped;
+  length -= skipped;
+  const unsigned long needed = end - start;
   const long long known = pages_->knownSize();
   // Not beyond the end as last seen (the bytes asked for always).
   if (known >= 0 && (long long)(start + length) > known)
@@ -563,7 +572,8 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   // Short only at the end of the file: its size, so that the next read there
   // asks for no more than the file holds.
   if (static_cast<unsigned long>(n) < length) pages_->keepSize(start + static_cast<unsigned long>(n), stamp);
-  std::memcpy(buffer, run.get() + (position - start), size);
+  const unsigned long from = std::max(position, start);
+  std::memcpy(out + (from - position), run.get() + (from - start), end - from);
   pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp);
   return long(size);
 }

@@ -273,6 +273,20 @@ void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigne
   }
 }
 
+unsigned long KLVFilePages::copyKeptRun(unsigned long start, unsigned long limit, std::uint64_t stamp,
+                                        unsigned long from, unsigned long to, unsigned char* out) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!keeping || !currentLocked() || (counter && stamp != seen)) return 0;
+  unsigned long at = start;
+  for (; at < limit; at += kPageSize) {
+    auto it = pages.find(at);
+    if (it == pages.end() || it->second.size != kPageSize) break;
+    const unsigned long lo = std::max(at, from), hi = std::min(at + kPageSize, to);
+    if (lo < hi) std::memcpy(out + (lo - from), it->second.bytes.get() + (lo - at), hi - lo);
+  }
+  return at - start;
+}
+
 long long KLVFilePages::knownSize() {
   std::lock_guard<std::mutex> g(mutex);
   return currentLocked() ? size : -1;

@@ -125,6 +125,11 @@ struct KLVFilePages {
   // Keeps the pages of bytes read at a page's start (the last may be short: the
   // end of the file) when stamp is still the value seen.
   void keep(unsigned long start, const unsigned char* bytes, unsigned long size, std::uint64_t stamp);
+  // The whole pages kept under stamp in a row from start (a page's start) up to
+  // limit: how many bytes they hold, those of them within from to to copied
+  // into out (which holds the bytes from from on). 0 when none are.
+  unsigned long copyKeptRun(unsigned long start, unsigned long limit, std::uint64_t stamp, unsigned long from,
+                            unsigned long to, unsigned char* out);
   // The range a read of size bytes at position should fetch: whole pages, more
   // of them when the reads go through the file in order.
   void readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
+#include "klvchange.h"
 #include "testing.h"
 
 using filetest::readBytes;
@@ -129,6 +130,54 @@ TEST_F(FileTest, BlockTransfers) {
   ASSERT_EQ(ro.open("b.dat", KLVFile::openRead), RC_OK);
   EXPECT_EQ(ro.writeBlock(0, 1, "x", nullptr), RC_WRITE_FAILED);
   ro.close();
+}
+
+// A record or body file keeps the pages it reads. A read that runs on past the
+// kept pages copies those at its start from memory and reads only the rest from
+// the file: bytes changed on disk behind the reader's back (which no user's
+// write does without raising the file's counter) show only past the kept
+// pages. A file whose counter another user raised keeps nothing and reads all.
+TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
+  constexpr unsigned long kPage = 4096;
+  std::string before(6 * kPage - 100, '\0'), after = before;
+  for (size_t i = 0; i < before.size(); ++i) {
+    before[i] = char('a' + i % 23);
+    after[i] = char('A' + i % 19);
+  }
+  struct Case {
+    const char* what;
+    unsigned long firstAt, firstSize, at, size;
+    unsigned long oldUpTo;   // the bytes before it come from the kept pages
+    bool counted;            // kept under a change counter, raised behind the reader
+  };
+  const Case cases[] = {
+      {"pages 0 and 1 kept, 2 read", 0, 5000, 6000, 5000, 2 * kPage, false},
+      {"page 0 kept, 1 and 2 read", 0, 100, 100, 8000, kPage, false},
+      {"kept pages on to the file's end", 4 * kPage, 100, 4 * kPage + 100, 2 * kPage - 200, 5 * kPage, false},
+      {"all within the kept pages", 0, 5000, 100, 7000, 2 * kPage, false},
+      {"a page kept after the start", 2 * kPage, 100, kPage, 2 * kPage, 0, false},
+      {"the counter raised", 0, 5000, 6000, 5000, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("p.dat"), before);
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("p.dbc"), true));
+    KLVFile f;
+    f.keepPages(c.counted ? &counter : nullptr, 1);
+    ASSERT_EQ(f.open("p.dat", c.counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    std::string got(c.firstSize, '\0');
+    ASSERT_EQ(f.readBlock(c.firstAt, c.firstSize, got.data()), RC_OK);
+    EXPECT_EQ(got, before.substr(c.firstAt, c.firstSize));
+    writeBytes(path("p.dat"), after);
+    if (c.counted) ASSERT_NE(counter.raise(1), 0u);
+    got.assign(c.size, '\0');
+    ASSERT_EQ(f.readBlock(c.at, c.size, got.data()), RC_OK);
+    std::string want;
+    for (unsigned long i = c.at; i < c.at + c.size; ++i) want += i < c.oldUpTo ? before[i] : after[i];
+    EXPECT_EQ(got, want);
+    f.close();
+  }
 }
 
 TEST_F(FileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
