@@ -550,7 +550,7 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
   const std::uint64_t stamp = pages_->stampBeforeRead();
   unsigned long start = 0, length = 0;
-  pages_->readRange(position, size, start, length);
+  const bool stays = pages_->readRange(position, size, start, length);
   const unsigned long needed = position + size - start;
   const long long known = pages_->knownSize();
   // Not beyond the end as last seen (the bytes asked for always).
@@ -564,7 +564,7 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   // asks for no more than the file holds.
   if (static_cast<unsigned long>(n) < length) pages_->keepSize(start + static_cast<unsigned long>(n), stamp);
   std::memcpy(buffer, run.get() + (position - start), size);
-  pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp);
+  pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp, !stays);
   return long(size);
 }
 

@@ -3,6 +3,7 @@
 #include "klvfilecache.h"
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include "klvchange.h"
 
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
@@ -245,31 +246,65 @@ std::uint64_t KLVFilePages::stampBeforeRead() {
   return currentLocked() ? seen : 0;
 }
 
-void KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
+bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
                              unsigned long& length) {
   std::lock_guard<std::mutex> g(mutex);
   start = position - position % kPageSize;
   unsigned long end = position + size;
   end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
-  if (start == nextInOrder) end = std::max(end, start + kReadAhead * kPageSize);
+  const bool inOrder = start == nextInOrder;
+  if (inOrder) end = std::max(end, start + kReadAhead * kPageSize);
   nextInOrder = end;
   length = end - start;
+  // Reads of more than a few pages, and pages beyond 16 TB (never a record
+  // file's), stay as they did.
+  bool stays = inOrder || length > kOnTrial / 2 * kPageSize || end / kPageSize >= kNoPage;
+  for (unsigned long at = start; !stays && at < end; at += kPageSize) {
+    const auto number = std::uint32_t(at / kPageSize);
+    stays = givenUp[number % kGivenUp] == number;
+  }
+  return stays;
 }
 
-void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
+// The room of the oldest page on trial when all places are taken (null when
+// none is free), the page given up; the place is the next one's.
+std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long place) {
+  std::unique_ptr<unsigned char[]> room;
+  const unsigned long oldest = std::exchange(onTrial[trialNext], place);
+  trialNext = (trialNext + 1) % kOnTrial;
+  if (oldest == kNoPlace || oldest == place) return room;
+  auto it = pages.find(oldest);
+  if (it == pages.end() || !it->second.onTrial) return room;
+  room = std::move(it->second.bytes);
+  pages.erase(it);
+  givenUp[(oldest / kPageSize) % kGivenUp] = std::uint32_t(oldest / kPageSize);
+  return room;
+}
+
+void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp,
+                        bool trial) {
   std::lock_guard<std::mutex> g(mutex);
   // A write of this process under way, or a change since the read began: what
   // was read may be older than the file.
   if (!keeping || writing || (counter && (!known || stamp != seen))) return;
   for (unsigned long at = 0; at < length; at += kPageSize) {
     const unsigned long n = std::min(kPageSize, length - at);
-    if (pages.size() >= kMaxPages && !pages.count(start + at)) {
+    auto kept = pages.find(start + at);
+    if (kept != pages.end()) {
+      // Read again where it is kept (a read reaching past it): the same room.
+      std::memcpy(kept->second.bytes.get(), bytes + at, n);
+      kept->second.size = n;
+      kept->second.onTrial = kept->second.onTrial && trial;
+      continue;
+    }
+    if (pages.size() >= kMaxPages) {
       auto victim = pages.upper_bound(start + at);
       pages.erase(victim == pages.end() ? pages.begin() : victim);
     }
-    Page page{n, NewPageBytes()};
+    std::unique_ptr<unsigned char[]> room = trial ? trialRoomLocked(start + at) : nullptr;
+    Page page{n, room ? std::move(room) : NewPageBytes(), trial};
     std::memcpy(page.bytes.get(), bytes + at, n);
-    pages[start + at] = std::move(page);
+    pages.emplace(start + at, std::move(page));
   }
 }
 
