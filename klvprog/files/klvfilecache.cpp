@@ -3,6 +3,7 @@
 #include "klvfilecache.h"
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <utility>
 #include "klvchange.h"
 
@@ -305,6 +306,38 @@ void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigne
     Page page{n, room ? std::move(room) : NewPageBytes(), trial};
     std::memcpy(page.bytes.get(), bytes + at, n);
     pages.emplace(start + at, std::move(page));
+  }
+}
+
+bool KLVFilePages::takeRooms(unsigned long start, unsigned long count, bool trial, Room* rooms) {
+  std::lock_guard<std::mutex> g(mutex);
+  for (unsigned long i = 0; i < count; ++i) {
+    if (trial) rooms[i] = trialRoomLocked(start + i * kPageSize);
+    if (!rooms[i]) rooms[i].reset(new (std::nothrow) unsigned char[kPageSize]);
+    if (!rooms[i]) return false;
+  }
+  return true;
+}
+
+void KLVFilePages::keepRooms(unsigned long start, Room* rooms, unsigned long length, std::uint64_t stamp,
+                             bool trial) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!keeping || writing || (counter && (!known || stamp != seen))) return;
+  for (unsigned long at = 0, i = 0; at < length; at += kPageSize, ++i) {
+    const unsigned long n = std::min(kPageSize, length - at);
+    auto kept = pages.find(start + at);
+    if (kept != pages.end()) {
+      // Read again where it is kept (a read reaching past it): the new room.
+      kept->second.size = n;
+      kept->second.bytes.swap(rooms[i]);
+      kept->second.onTrial = kept->second.onTrial && trial;
+      continue;
+    }
+    if (pages.size() >= kMaxPages) {
+      auto victim = pages.upper_bound(start + at);
+      pages.erase(victim == pages.end() ? pages.begin() : victim);
+    }
+    pages.emplace(start + at, Page{n, std::move(rooms[i]), trial});
   }
 }
 

@@ -139,6 +139,14 @@ struct KLVFilePages {
   // save, while a load and the save after it read the same pages.
   void keep(unsigned long start, const unsigned char* bytes, unsigned long size, std::uint64_t stamp,
             bool onTrial = false);
+  // The same for a read straight into rooms of whole pages (at most
+  // kMostRooms): takeRooms gives count of them (those of the oldest pages on
+  // trial first when onTrial), false when memory ran out; keepRooms takes those
+  // that are kept, the others stay with the caller.
+  static constexpr unsigned long kMostRooms = 2 * kReadAhead;
+  using Room = std::unique_ptr<unsigned char[]>;
+  bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
+  void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
   long long knownSize();
   void keepSize(long long size, std::uint64_t stamp);
