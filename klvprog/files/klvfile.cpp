@@ -601,7 +601,7 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   // asks for no more than the file holds.
   if (static_cast<unsigned long>(n) < length) pages_->keepSize(start + static_cast<unsigned long>(n), stamp);
   std::memcpy(buffer, run.get() + (position - start), size);
-  pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp, !stays);
+  pages_->keep(start, run.get(), static_cast<unsigned long>(n), stamp);
   return long(size);
 }
 

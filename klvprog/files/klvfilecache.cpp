@@ -282,30 +282,20 @@ std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long pla
   return room;
 }
 
-void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp,
-                        bool trial) {
+void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
   // A write of this process under way, or a change since the read began: what
   // was read may be older than the file.
   if (!keeping || writing || (counter && (!known || stamp != seen))) return;
   for (unsigned long at = 0; at < length; at += kPageSize) {
     const unsigned long n = std::min(kPageSize, length - at);
-    auto kept = pages.find(start + at);
-    if (kept != pages.end()) {
-      // Read again where it is kept (a read reaching past it): the same room.
-      std::memcpy(kept->second.bytes.get(), bytes + at, n);
-      kept->second.size = n;
-      kept->second.onTrial = kept->second.onTrial && trial;
-      continue;
-    }
-    if (pages.size() >= kMaxPages) {
+    if (pages.size() >= kMaxPages && !pages.count(start + at)) {
       auto victim = pages.upper_bound(start + at);
       pages.erase(victim == pages.end() ? pages.begin() : victim);
     }
-    std::unique_ptr<unsigned char[]> room = trial ? trialRoomLocked(start + at) : nullptr;
-    Page page{n, room ? std::move(room) : NewPageBytes(), trial};
+    Page page{n, NewPageBytes()};
     std::memcpy(page.bytes.get(), bytes + at, n);
-    pages.emplace(start + at, std::move(page));
+    pages[start + at] = std::move(page);
   }
 }
 
@@ -322,6 +312,7 @@ bool KLVFilePages::takeRooms(unsigned long start, unsigned long count, bool tria
 void KLVFilePages::keepRooms(unsigned long start, Room* rooms, unsigned long length, std::uint64_t stamp,
                              bool trial) {
   std::lock_guard<std::mutex> g(mutex);
+  // As keep does.
   if (!keeping || writing || (counter && (!known || stamp != seen))) return;
   for (unsigned long at = 0, i = 0; at < length; at += kPageSize, ++i) {
     const unsigned long n = std::min(kPageSize, length - at);

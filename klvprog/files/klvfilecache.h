@@ -126,23 +126,21 @@ struct KLVFilePages {
   bool find(unsigned long position, unsigned long size, void* buffer);
   // The value a read from the file is kept under: taken before the read.
   std::uint64_t stampBeforeRead();
+  // Keeps the pages of bytes read at a page's start (the last may be short: the
+  // end of the file) when stamp is still the value seen.
+  void keep(unsigned long start, const unsigned char* bytes, unsigned long size, std::uint64_t stamp);
   // The range a read of size bytes at position should fetch: whole pages, more
   // of them when the reads go through the file in order. false: its pages are
-  // to be kept on trial (keep), as none of them was read in order or given up
-  // of late.
+  // to be kept on trial, as none of them was read in order or given up of late.
   bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);
-  // Keeps the pages of bytes read at a page's start (the last may be short: the
-  // end of the file) when stamp is still the value seen. onTrial: in the few
-  // rooms of the pages on trial, the oldest of which gives way to the next one.
-  // A page first touched costs as much as many reads of it: rooms for pages
-  // read once at random (records loaded one by one) would cost more than they
-  // save, while a load and the save after it read the same pages.
-  void keep(unsigned long start, const unsigned char* bytes, unsigned long size, std::uint64_t stamp,
-            bool onTrial = false);
-  // The same for a read straight into rooms of whole pages (at most
-  // kMostRooms): takeRooms gives count of them (those of the oldest pages on
-  // trial first when onTrial), false when memory ran out; keepRooms takes those
-  // that are kept, the others stay with the caller.
+  // The same as keep for a read straight into rooms of a page each (at most
+  // kMostRooms): takeRooms gives count of them, false when memory ran out;
+  // keepRooms takes those that are kept, the others stay with the caller.
+  // onTrial: the pages are kept in the rooms of the few pages on trial, the
+  // oldest of which gives way to the next one. A page first touched costs as
+  // much as many reads of it: rooms for pages read once at random (records
+  // loaded one by one) would cost more than they save, while a load and the
+  // save after it read the same pages.
   static constexpr unsigned long kMostRooms = 2 * kReadAhead;
   using Room = std::unique_ptr<unsigned char[]>;
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
