@@ -176,3 +176,59 @@ TEST(RecordPages, AWriterKeepsWhatItAppendedAndSeesWhatOthersChangeThere) {
   want[61] = {61, "theirs", false};
   EXPECT_EQ(readByNumber(*writer), want);
 }
+
+namespace {
+
+// Records whose bodies fill most of a page each, so that every one lies in
+// pages of its own; read from the end backwards, never in the file's order.
+constexpr int32_t kBigRecords = 120;
+std::string bigText(int32_t n, char c = 'b') { return std::to_string(n) + std::string(3000, c); }
+
+// File reads of one record read by number.
+long readsOf(Table& t, unsigned long r, const std::string& text) {
+  const long before = KLVFileTesting::readsSoFar();
+  auto rec = t.get(r);
+  EXPECT_TRUE(rec) << r;
+  if (rec) EXPECT_EQ(rec->text().std(), text) << r;
+  return KLVFileTesting::readsSoFar() - before;
+}
+
+// Reads many other records (far more than the rooms kept for pages on trial).
+void readOthers(Table& t, unsigned long except) {
+  for (unsigned long r = kBigRecords; r > kBigRecords / 2; --r)
+    if (r != except) readsOf(t, r, bigText(int32_t(r)));
+}
+
+}  // namespace
+
+// A record loaded at random is kept in memory for a while (a load and the save
+// after it read it once), given up when many other records were read, and
+// kept for good when it is read again after that; what another process
+// changes meanwhile is seen at the next read whichever way it was kept.
+TEST(RecordPages, ARecordReadAtRandomIsKeptForAWhileAndForGoodWhenReadAgain) {
+  ScratchDir dir;
+  {
+    auto w = openShared(dir);
+    for (int32_t n = 1; n <= kBigRecords; ++n) ASSERT_EQ(w->make(n, bigText(n))->save(), RC_OK);
+  }
+  auto reader = openShared(dir);
+  const unsigned long r = 20;
+  EXPECT_GT(readsOf(*reader, r, bigText(20)), 0) << "the first read";
+  EXPECT_EQ(readsOf(*reader, r, bigText(20)), 0) << "read again at once: kept";
+  readOthers(*reader, r);
+  EXPECT_GT(readsOf(*reader, r, bigText(20)), 0) << "given up after many other records";
+  readOthers(*reader, r);
+  EXPECT_EQ(readsOf(*reader, r, bigText(20)), 0) << "read again after being given up: kept for good";
+
+  // Another process rewrites the record kept for good and one kept on trial.
+  const unsigned long onTrial = kBigRecords / 2 + 1;
+  EXPECT_EQ(readsOf(*reader, onTrial, bigText(int32_t(onTrial))), 0) << "among the last records read";
+  inChildProcess([&] {
+    auto other = openShared(dir);
+    rewrite(*other, r, bigText(20, 'c'));
+    rewrite(*other, onTrial, bigText(int32_t(onTrial), 'c'));
+  });
+  readsOf(*reader, r, bigText(20, 'c'));
+  readsOf(*reader, onTrial, bigText(int32_t(onTrial), 'c'));
+  EXPECT_EQ(readsOf(*reader, r, bigText(20, 'c')), 0) << "the new body kept";
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <climits>
@@ -106,6 +107,24 @@ ssize_t preadAll(int fd, void* buffer, size_t size, off_t offset) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+// The same into rooms of a page each (length bytes at the most).
+ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t length, off_t offset) {
+  constexpr size_t kPage = KLVFilePages::kPageSize;
+  struct iovec parts[KLVFilePages::kMostRooms];
+  size_t done = 0;
+  while (done < length) {
+    int count = 0;
+    for (size_t at = done; at < length; at = (at / kPage + 1) * kPage, ++count)
+      parts[count] = {rooms[at / kPage].get() + at % kPage, std::min(length, (at / kPage + 1) * kPage) - at};
+    ssize_t n = ::preadv(fd, parts, count, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -550,7 +569,7 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
   const std::uint64_t stamp = pages_->stampBeforeRead();
   unsigned long start = 0, length = 0;
-  pages_->readRange(position, size, start, length);
+  const bool stays = pages_->readRange(position, size, start, length);
   // A reader going through the file in order starts in the page where its last
   // read ended: the pages kept from the range's start on are copied, not read
   // again. The page of the last byte asked for is always read.
@@ -565,6 +584,23 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   // Not beyond the end as last seen (the bytes asked for always).
   if (known >= 0 && (long long)(start + length) > known)
     length = std::max<unsigned long>(needed, known > (long long)start ? (unsigned long)(known - start) : 0);
+  constexpr unsigned long kPage = KLVFilePages::kPageSize;
+  const unsigned long count = (length + kPage - 1) / kPage;
+  // The file's bytes straight into the rooms of the pages, as a rule.
+  if (count <= KLVFilePages::kMostRooms) {
+    KLVFilePages::Room rooms[KLVFilePages::kMostRooms];
+    if (!pages_->takeRooms(start, count, !stays, rooms)) return long(preadAll(handle, buffer, size, off_t(position)));
+    ssize_t n = preadRooms(handle, rooms, length, off_t(start));
+    if (n < 0 || static_cast<unsigned long>(n) < needed) return -1;
+    if (static_cast<unsigned long>(n) < length) pages_->keepSize(start + static_cast<unsigned long>(n), stamp);
+    for (unsigned long at = std::max(position, start); at < end;) {
+      const unsigned long page = (at - start) / kPage, upTo = std::min(end, start + (page + 1) * kPage);
+      std::memcpy(out + (at - position), rooms[page].get() + (at - start) % kPage, upTo - at);
+      at = upTo;
+    }
+    pages_->keepRooms(start, rooms, static_cast<unsigned long>(n), stamp, !stays);
+    return long(size);
+  }
   std::unique_ptr<unsigned char[]> run(new (std::nothrow) unsigned char[length]);
   if (!run) return long(preadAll(handle, buffer, size, off_t(position)));
   ssize_t n = preadAll(handle, run.get(), length, off_t(start));

@@ -3,6 +3,8 @@
 #include "klvfilecache.h"
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <utility>
 #include "klvchange.h"
 
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
@@ -245,15 +247,39 @@ std::uint64_t KLVFilePages::stampBeforeRead() {
   return currentLocked() ? seen : 0;
 }
 
-void KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
+bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
                              unsigned long& length) {
   std::lock_guard<std::mutex> g(mutex);
   start = position - position % kPageSize;
   unsigned long end = position + size;
   end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
-  if (start == nextInOrder) end = std::max(end, start + kReadAhead * kPageSize);
+  const bool inOrder = start == nextInOrder;
+  if (inOrder) end = std::max(end, start + kReadAhead * kPageSize);
   nextInOrder = end;
   length = end - start;
+  // Reads of more than a few pages, and pages beyond 16 TB (never a record
+  // file's), stay as they did.
+  bool stays = inOrder || length > kOnTrial / 2 * kPageSize || end / kPageSize >= kNoPage;
+  for (unsigned long at = start; !stays && at < end; at += kPageSize) {
+    const auto number = std::uint32_t(at / kPageSize);
+    stays = givenUp[number % kGivenUp] == number;
+  }
+  return stays;
+}
+
+// The room of the oldest page on trial when all places are taken (null when
+// none is free), the page given up; the place is the next one's.
+std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long place) {
+  std::unique_ptr<unsigned char[]> room;
+  const unsigned long oldest = std::exchange(onTrial[trialNext], place);
+  trialNext = (trialNext + 1) % kOnTrial;
+  if (oldest == kNoPlace || oldest == place) return room;
+  auto it = pages.find(oldest);
+  if (it == pages.end() || !it->second.onTrial) return room;
+  room = std::move(it->second.bytes);
+  pages.erase(it);
+  givenUp[(oldest / kPageSize) % kGivenUp] = std::uint32_t(oldest / kPageSize);
+  return room;
 }
 
 void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
@@ -285,6 +311,39 @@ unsigned long KLVFilePages::copyKeptRun(unsigned long start, unsigned long limit
     if (lo < hi) std::memcpy(out + (lo - from), it->second.bytes.get() + (lo - at), hi - lo);
   }
   return at - start;
+}
+
+bool KLVFilePages::takeRooms(unsigned long start, unsigned long count, bool trial, Room* rooms) {
+  std::lock_guard<std::mutex> g(mutex);
+  for (unsigned long i = 0; i < count; ++i) {
+    if (trial) rooms[i] = trialRoomLocked(start + i * kPageSize);
+    if (!rooms[i]) rooms[i].reset(new (std::nothrow) unsigned char[kPageSize]);
+    if (!rooms[i]) return false;
+  }
+  return true;
+}
+
+void KLVFilePages::keepRooms(unsigned long start, Room* rooms, unsigned long length, std::uint64_t stamp,
+                             bool trial) {
+  std::lock_guard<std::mutex> g(mutex);
+  // As keep does.
+  if (!keeping || writing || (counter && (!known || stamp != seen))) return;
+  for (unsigned long at = 0, i = 0; at < length; at += kPageSize, ++i) {
+    const unsigned long n = std::min(kPageSize, length - at);
+    auto kept = pages.find(start + at);
+    if (kept != pages.end()) {
+      // Read again where it is kept (a read reaching past it): the new room.
+      kept->second.size = n;
+      kept->second.bytes.swap(rooms[i]);
+      kept->second.onTrial = kept->second.onTrial && trial;
+      continue;
+    }
+    if (pages.size() >= kMaxPages) {
+      auto victim = pages.upper_bound(start + at);
+      pages.erase(victim == pages.end() ? pages.begin() : victim);
+    }
+    pages.emplace(start + at, Page{n, std::move(rooms[i]), trial});
+  }
 }
 
 long long KLVFilePages::knownSize() {

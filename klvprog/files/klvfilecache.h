@@ -1,8 +1,10 @@
 // Internals of file access: the blocks and the size of one open file kept in
 // memory (KLVFile::keepBlocks), and whether they still belong to the file.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <map>
@@ -114,6 +116,8 @@ struct KLVFilePages {
   // writes still raise the slot for the users that keep pages.
   KLVFilePages(KLVChangeCounter* counter, unsigned int slot, bool keeping)
       : counter(counter), slot(slot), keeping(keeping) {
+    std::fill(std::begin(onTrial), std::end(onTrial), kNoPlace);
+    std::fill(std::begin(givenUp), std::end(givenUp), kNoPage);
     changedOwn();
   }
 
@@ -131,8 +135,21 @@ struct KLVFilePages {
   unsigned long copyKeptRun(unsigned long start, unsigned long limit, std::uint64_t stamp, unsigned long from,
                             unsigned long to, unsigned char* out);
   // The range a read of size bytes at position should fetch: whole pages, more
-  // of them when the reads go through the file in order.
-  void readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);
+  // of them when the reads go through the file in order. false: its pages are
+  // to be kept on trial, as none of them was read in order or given up of late.
+  bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);
+  // The same as keep for a read straight into rooms of a page each (at most
+  // kMostRooms): takeRooms gives count of them, false when memory ran out;
+  // keepRooms takes those that are kept, the others stay with the caller.
+  // onTrial: the pages are kept in the rooms of the few pages on trial, the
+  // oldest of which gives way to the next one. A page first touched costs as
+  // much as many reads of it: rooms for pages read once at random (records
+  // loaded one by one) would cost more than they save, while a load and the
+  // save after it read the same pages.
+  static constexpr unsigned long kMostRooms = 2 * kReadAhead;
+  using Room = std::unique_ptr<unsigned char[]>;
+  bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
+  void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
   long long knownSize();
   void keepSize(long long size, std::uint64_t stamp);
@@ -167,13 +184,23 @@ struct KLVFilePages {
   int writing = 0;             // writes under way in this process
   long long size = -1;
   unsigned long nextInOrder = ~0UL;   // the page after the last one read from the file
+  // The places of the pages on trial, oldest first from trialNext (kNoPlace:
+  // none), and the numbers of those given up, by number modulo kGivenUp.
+  static constexpr size_t kOnTrial = 16, kGivenUp = 1024;
+  static constexpr unsigned long kNoPlace = ~0UL;
+  static constexpr std::uint32_t kNoPage = ~std::uint32_t(0);
+  unsigned long onTrial[kOnTrial];
+  size_t trialNext = 0;
+  std::uint32_t givenUp[kGivenUp];
   struct Page {
     unsigned long size;
     std::unique_ptr<unsigned char[]> bytes;
+    bool onTrial = false;
   };
   std::map<unsigned long, Page> pages;   // by the page's position
 
 private:
   void changedOwn();
+  std::unique_ptr<unsigned char[]> trialRoomLocked(unsigned long place);
   std::atomic<std::uint64_t> ownVersion_{0};
 };
