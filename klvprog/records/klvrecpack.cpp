@@ -89,10 +89,16 @@ uint32_t little32(const unsigned char* p) {
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   int rc = RC_OK;
   if (withFlagByte == 1) rc = buffer.packByte(flags);
-  for (int fieldNum = 1; rc == RC_OK && fieldNum <= numFields(); ++fieldNum) {
-    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  const int count = numFields();
+  const KLVFieldDescriptor* table = fieldInfo;
+  for (int fieldNum = 1; rc == RC_OK && fieldNum <= count; ++fieldNum) {
+    const KLVFieldDescriptor& d = table[fieldNum];
     if (!d.stored) continue;
-    if (void* data = fieldData(static_cast<unsigned long>(fieldNum))) rc = packValue(buffer, d.type, data, 0);
+    void* data = fieldValue(table, this, fieldNum);
+    if (!data) continue;
+    // Texts are most of the fields: written in place without a call.
+    rc = d.type == FIELD_TYPE_STRING ? KLVPutText(buffer, *static_cast<KLVString*>(data))
+                                     : packValue(buffer, d.type, data, 0);
   }
   return rc;
 }
@@ -186,6 +192,12 @@ int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
   if (rc != RC_OK) return rc;
   rc = KLVRec::pack(buffer, option);
   uint32_t end = buffer.curOffset;
+  if (rc == RC_OK) {
+    // The length goes into the four bytes written above, least significant first.
+    const uint32_t length = end - lengthAt - 4;
+    for (int i = 0; i < 4; ++i) buffer.buffer[lengthAt + i] = static_cast<unsigned char>(length >> (8 * i));
+    return rc;
+  }
   buffer.curOffset = lengthAt;
   buffer.packInt(end - lengthAt - 4, 4);
   buffer.curOffset = end;
