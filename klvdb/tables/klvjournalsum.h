@@ -16,22 +16,11 @@ inline uint64_t KLVJournalSum(uint64_t hash, const unsigned char* p, size_t n) {
   // compiler loads, widens and xors in three). Eight a turn for the loop's steps.
   for (; i + 8 <= n; i += 8) {
     const unsigned char* at = p + i;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[0]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[1]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[2]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[3]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[4]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[5]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[6]));
-    hash *= prime;
-    asm("xorb %1, %b0" : "+r"(hash) : "m"(at[7]));
-    hash *= prime;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      asm("xorb %1, %b0" : "+r"(hash) : "m"(at[k]));
+      hash *= prime;
+    }
   }
 #endif
   for (; i < n; ++i) hash = (hash ^ p[i]) * prime;
