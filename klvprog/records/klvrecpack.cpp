@@ -96,9 +96,18 @@ int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
     if (!d.stored) continue;
     void* data = fieldValue(table, this, fieldNum);
     if (!data) continue;
-    // Texts are most of the fields: written in place without a call.
-    rc = d.type == FIELD_TYPE_STRING ? KLVPutText(buffer, *static_cast<KLVString*>(data))
-                                     : packValue(buffer, d.type, data, 0);
+    // Texts and integers are most of the fields: written in place without a call.
+    switch (d.type) {
+      case FIELD_TYPE_STRING: rc = KLVPutText(buffer, *static_cast<KLVString*>(data)); break;
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: {
+        auto* v = static_cast<KLVInt*>(data);
+        rc = buffer.putInt(static_cast<uint32_t>(v->value), v->numBits / 8);
+        break;
+      }
+      default: rc = packValue(buffer, d.type, data, 0); break;
+    }
   }
   return rc;
 }
@@ -188,7 +197,7 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
 int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
   if (!recDef) return KLVRec::pack(buffer, option);
   uint32_t lengthAt = buffer.curOffset;
-  int rc = buffer.packInt(0, 4);
+  int rc = buffer.putInt(0, 4);
   if (rc != RC_OK) return rc;
   rc = KLVRec::pack(buffer, option);
   uint32_t end = buffer.curOffset;
