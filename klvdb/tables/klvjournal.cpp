@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 #include "klvindexctl.h"
+#include "klvjournalsum.h"
 #include "klvpertable.h"
 #include "klvprog.h"
 #include "klvvdb.h"
@@ -53,20 +54,6 @@ const std::string& BootId() {
     return line.substr(0, line.find('\n'));
   }();
   return id;
-}
-
-uint64_t Fnv(uint64_t hash, const unsigned char* p, size_t n) {
-  constexpr uint64_t prime = 0x100000001B3ULL;
-  // Four bytes a turn: the loop's own steps cost as much as the hash's.
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    hash = (hash ^ p[i]) * prime;
-    hash = (hash ^ p[i + 1]) * prime;
-    hash = (hash ^ p[i + 2]) * prime;
-    hash = (hash ^ p[i + 3]) * prime;
-  }
-  for (; i < n; ++i) hash = (hash ^ p[i]) * prime;
-  return hash;
 }
 
 // The boot id is kept as the header stores it (zero-padded), so that the two
@@ -284,7 +271,7 @@ int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
 uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
   unsigned char place[4];
   IndexPut32(place, block);
-  const uint64_t mark = Fnv(Fnv(0xCBF29CE484222325ULL, place, 4), sum, 8);
+  const uint64_t mark = KLVJournalSum(KLVJournalSum(kJournalSumStart, place, 4), sum, 8);
   return mark ? mark : 1;
 }
 
@@ -377,9 +364,9 @@ void SealBlock(uint32_t generation, std::string& block) {
   p[8] = kToBeMade;
   p[9] = p[10] = p[11] = 0;
   IndexPut32(p + 12, static_cast<uint32_t>(length));
-  uint64_t sum = Fnv(0xCBF29CE484222325ULL, p + 4, 4);
-  sum = Fnv(sum, p + 12, 4);
-  sum = Fnv(sum, p + kBlockHead, length);
+  uint64_t sum = KLVJournalSum(kJournalSumStart, p + 4, 4);
+  sum = KLVJournalSum(sum, p + 12, 4);
+  sum = KLVJournalSum(sum, p + kBlockHead, length);
   for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(sum >> (8 * i));
 }
 

@@ -89,10 +89,25 @@ uint32_t little32(const unsigned char* p) {
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   int rc = RC_OK;
   if (withFlagByte == 1) rc = buffer.packByte(flags);
-  for (int fieldNum = 1; rc == RC_OK && fieldNum <= numFields(); ++fieldNum) {
-    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  const int count = numFields();
+  const KLVFieldDescriptor* table = fieldInfo;
+  for (int fieldNum = 1; rc == RC_OK && fieldNum <= count; ++fieldNum) {
+    const KLVFieldDescriptor& d = table[fieldNum];
     if (!d.stored) continue;
-    if (void* data = fieldData(static_cast<unsigned long>(fieldNum))) rc = packValue(buffer, d.type, data, 0);
+    void* data = fieldValue(table, this, fieldNum);
+    if (!data) continue;
+    // Texts and integers are most of the fields: written in place without a call.
+    switch (d.type) {
+      case FIELD_TYPE_STRING: rc = KLVPutText(buffer, *static_cast<KLVString*>(data)); break;
+      case FIELD_TYPE_INT:
+      case FIELD_TYPE_RECNUM:
+      case FIELD_TYPE_SUBRECNUM: {
+        auto* v = static_cast<KLVInt*>(data);
+        rc = buffer.putInt(static_cast<uint32_t>(v->value), v->numBits / 8);
+        break;
+      }
+      default: rc = packValue(buffer, d.type, data, 0); break;
+    }
   }
   return rc;
 }
@@ -199,10 +214,16 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
 int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
   if (!recDef) return KLVRec::pack(buffer, option);
   uint32_t lengthAt = buffer.curOffset;
-  int rc = buffer.packInt(0, 4);
+  int rc = buffer.putInt(0, 4);
   if (rc != RC_OK) return rc;
   rc = KLVRec::pack(buffer, option);
   uint32_t end = buffer.curOffset;
+  if (rc == RC_OK) {
+    // The length goes into the four bytes written above, least significant first.
+    const uint32_t length = end - lengthAt - 4;
+    for (int i = 0; i < 4; ++i) buffer.buffer[lengthAt + i] = static_cast<unsigned char>(length >> (8 * i));
+    return rc;
+  }
   buffer.curOffset = lengthAt;
   buffer.packInt(end - lengthAt - 4, 4);
   buffer.curOffset = end;

@@ -375,4 +375,53 @@ TEST_F(RecordEncoding, FlagByteIsWrittenOnlyWhenAskedFor) {
   EXPECT_EQ(packed(r, 2), (Bytes{0x00}));
 }
 
+// Texts and integers are written in place when the room is there and through
+// the buffer's growth when not; either way as packString and packInt write
+// them (a text: its characters up to the first zero byte, then one zero).
+// Sub-records behind their lengths too.
+TEST_F(RecordEncoding, TextsAndIntegersAreWrittenAsThePackBufferWritesThemWhateverTheRoom) {
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
+  KLVRecDef* def = makeDef(kGolden, {{FIELD_TYPE_STRING}, {FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING},
+                                     {FIELD_TYPE_ARRAY, 0, kGoldenSub}, {FIELD_TYPE_INT, 0}, {FIELD_TYPE_INT, 4},
+                                     {FIELD_TYPE_RECNUM}});
+  const std::string texts[] = {"", "Ab", std::string("be\0fore", 8), std::string(40, 'x'),
+                               "Gr\xC3\xBC\xC3\x9F", std::string(3000, 'y'), std::string("\0", 1)};
+  for (const std::string& first : texts)
+    for (const std::string& second : texts) {
+      TestRec r(def);
+      field<KLVString>(r, 1) = KLVString(first);
+      field<KLVInt>(r, 2).value = 7;
+      field<KLVString>(r, 3) = KLVString(second);
+      addSub(field<KLVRecArray>(r, 4), 5, second.c_str());
+      field<KLVInt>(r, 5).value = -3;
+      field<KLVInt>(r, 6).value = 0x1234;
+      field<KLVInt>(r, 7).value = 100000;
+      // What packString writes for each text, and the sub-record behind its length.
+      KLVPackBuffer want(0, 16);
+      want.packString(first.c_str());
+      want.packInt(7, 1);
+      want.packString(second.c_str());
+      want.packByte(1);
+      const Bytes sub = [&] {
+        KLVPackBuffer b(0, 16);
+        b.packInt(5, 1);
+        b.packString(second.c_str());
+        return written(b);
+      }();
+      want.packInt(static_cast<uint32_t>(sub.size()), 4);
+      want.packBytes(sub.data(), sub.size());
+      want.packInt(static_cast<uint32_t>(-3), 4);
+      want.packInt(0x1234, 2);
+      want.packInt(100000, 4);
+      for (unsigned long room : {0UL, 1UL, 5UL, 64UL, 8192UL})
+        for (unsigned long step : {1UL, 3UL, 1024UL}) {
+          SCOPED_TRACE(testing::Message() << first.size() << "/" << second.size() << " room " << room << " step "
+                                          << step);
+          KLVPackBuffer b(room, step);
+          ASSERT_EQ(r.pack(b, 0), RC_OK);
+          EXPECT_EQ(written(b), written(want));
+        }
+    }
+}
+
 }  // namespace

@@ -31,6 +31,21 @@ public:
   // bytes in all (the text is cut, never inside a UTF-8 character).
   int packString(const char* text, unsigned long maxLength = 0);
   int packBytes(const void* bytes, unsigned long count);
+  // packInt written in place when the room is there (a record's field loop
+  // writes many), else by packInt, which grows the buffer.
+  int putInt(uint32_t value, int numBytes) {
+    const uint32_t n = numBytes == 1 || numBytes == 2 ? static_cast<uint32_t>(numBytes) : 4;
+    if (!buffer || static_cast<uint64_t>(curOffset) + n > bufferSize) return packInt(value, numBytes);
+    unsigned char* at = buffer + curOffset;
+    at[0] = static_cast<unsigned char>(value);
+    if (n > 1) at[1] = static_cast<unsigned char>(value >> 8);
+    if (n > 2) {
+      at[2] = static_cast<unsigned char>(value >> 16);
+      at[3] = static_cast<unsigned char>(value >> 24);
+    }
+    curOffset += n;
+    return 0;
+  }
 
   // Reads: 0, or 110012 when the bytes are not there: then the assertion report
   // is raised and nothing is copied.

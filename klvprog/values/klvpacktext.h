@@ -1,5 +1,6 @@
-// The read of one text in place, shared by the pack buffer and the record
-// layer's field loop, which reads most of a record's fields through it.
+// The read and the write of one text in place, shared by the pack buffer and
+// the record layer's field loops, which read and write most of a record's
+// fields through them.
 #pragma once
 #include <cstring>
 #include "klvpack.h"
@@ -18,4 +19,17 @@ inline bool KLVTakeText(KLVPackBuffer& buffer, KLVString& target) {
   target.std().assign(start, length);
   buffer.curOffset = at + static_cast<uint32_t>(length + 1);
   return true;
+}
+
+// The text as packString writes it without a limit: its characters up to the
+// first zero byte (a std::string may hold one inside), then a zero byte. In
+// place when the buffer has the room, else through packString, which grows it.
+inline int KLVPutText(KLVPackBuffer& buffer, const KLVString& text) {
+  const char* chars = text.c_str();
+  const size_t count = std::strlen(chars) + 1;
+  const uint64_t end = static_cast<uint64_t>(buffer.curOffset) + count;
+  if (!buffer.buffer || end > buffer.bufferSize) return buffer.packString(chars, 0);
+  std::memcpy(buffer.buffer + buffer.curOffset, chars, count);
+  buffer.curOffset = static_cast<uint32_t>(end);
+  return 0;
 }
