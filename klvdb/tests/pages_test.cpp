@@ -189,7 +189,9 @@ long readsOf(Table& t, unsigned long r, const std::string& text) {
   const long before = KLVFileTesting::readsSoFar();
   auto rec = t.get(r);
   EXPECT_TRUE(rec) << r;
-  if (rec) EXPECT_EQ(rec->text().std(), text) << r;
+  if (rec) {
+    EXPECT_EQ(rec->text().std(), text) << r;
+  }
   return KLVFileTesting::readsSoFar() - before;
 }
 

@@ -185,7 +185,7 @@ TEST(ItemsIndexKey, KeysCompareByTheirFieldsInOrder) {
   auto opposite = [](int rc) { return rc == RC_AFTER ? RC_BEFORE : rc == RC_BEFORE ? RC_AFTER : rc; };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, c.aSecond ? FIELD_TYPE_STRING : FIELD_TYPE_INT}};
+    const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, static_cast<unsigned long>(c.aSecond ? FIELD_TYPE_STRING : FIELD_TYPE_INT)}};
     auto a = keyOf(c.a, c.aSecond, c.aNumber, fields), b = keyOf(c.b, c.bSecond, c.bNumber, fields);
     EXPECT_EQ(CompareIndexKey(a.get(), b.get(), fields, nullptr), c.expected);
     EXPECT_EQ(CompareIndexKey(b.get(), a.get(), fields, nullptr), opposite(c.expected));

@@ -555,7 +555,8 @@ bool KLVFile::readsLockRanges() { return shared && !KLVFileAccess::readsCovered(
 bool KLVFile::readsWithoutLocks() const { return KLVFileAccess::readsUnlocked(this) != 0; }
 
 int KLVFile::heldOrReadUnlocked() const {
-  static_assert(kHeldWhole == KLVFileAccess::kInLockList && kReadsUnlocked == KLVFileAccess::kReadsUnlocked);
+  static_assert(int(kHeldWhole) == int(KLVFileAccess::kInLockList) &&
+                int(kReadsUnlocked) == int(KLVFileAccess::kReadsUnlocked));
   return KLVFileAccess::lockedOrUnlocked(this);
 }
 

@@ -170,7 +170,9 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
     ASSERT_EQ(f.readBlock(c.firstAt, c.firstSize, got.data()), RC_OK);
     EXPECT_EQ(got, before.substr(c.firstAt, c.firstSize));
     writeBytes(path("p.dat"), after);
-    if (c.counted) ASSERT_NE(counter.raise(1), 0u);
+    if (c.counted) {
+      ASSERT_NE(counter.raise(1), 0u);
+    }
     got.assign(c.size, '\0');
     ASSERT_EQ(f.readBlock(c.at, c.size, got.data()), RC_OK);
     std::string want;

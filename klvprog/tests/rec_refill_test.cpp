@@ -464,8 +464,12 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
     EXPECT_EQ(inPlan.buffer.curOffset, inField.buffer.curOffset);
     EXPECT_EQ(byPlan.flags, byField.flags);
     EXPECT_EQ(values(byPlan, count), values(byField, count));
-    if (cut == bytes.size()) EXPECT_EQ(values(byPlan, count), values(source, count));
-    if (cut == 1) EXPECT_EQ(field<KLVInt>(byPlan, 3).value, 42) << "the default of a field not read";
+    if (cut == bytes.size()) {
+      EXPECT_EQ(values(byPlan, count), values(source, count));
+    }
+    if (cut == 1) {
+      EXPECT_EQ(field<KLVInt>(byPlan, 3).value, 42) << "the default of a field not read";
+    }
     const std::vector<std::string> held = values(byField, count);
     EXPECT_FALSE(byField.resetToNew());
     EXPECT_EQ(values(byField, count), held) << "a refused reset changes nothing";
