@@ -54,6 +54,7 @@ KLVFieldInfo* KLVItemSearch::keepValue(unsigned long fieldNum, int type, void* v
 void KLVItemSearch::clearStartAndStopValues() {
   startValues.clear();
   stopValues.clear();
+  rangeTexts_.clear();
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
@@ -181,6 +182,10 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
         put(startValues, i, k, true);
         put(stopValues, i, k, false);
         low = high = true;
+        if (i == 0 && k->type == FIELD_TYPE_STRING) {
+          const KLVString& text = *static_cast<KLVString*>(k->data);
+          if (LiteralPrefix(text).length() == text.length()) rangeTexts_.push_back({text.std(), field.fieldNum});
+        }
         break;
       }
       if (k->searchCmd == SEARCH_GREATER || k->searchCmd == SEARCH_GREATER_OR_EQUAL) {

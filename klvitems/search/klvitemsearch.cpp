@@ -65,9 +65,15 @@ int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
 bool KLVItemSearch::prepareStoredTest() {
   // Each navigation asks again, and the conditions seldom change between two:
   // the texts kept are gathered afresh only when they differ.
+  auto inRange = [&](const std::string& text, unsigned long fieldNum) {
+    for (const KLVStoredText& held : rangeTexts_)
+      if (held.fieldNum == fieldNum && held.text == text) return true;
+    return false;
+  };
   size_t count = 0;
   bool same = true;
   ForEachStoredText(*this, [&](const std::string& text, unsigned long fieldNum) {
+    if (inRange(text, fieldNum)) return;
     same = same && count < storedTexts_.size() && storedTexts_[count].fieldNum == fieldNum &&
            storedTexts_[count].text == text;
     ++count;
@@ -75,7 +81,7 @@ bool KLVItemSearch::prepareStoredTest() {
   if (!same || count != storedTexts_.size()) {
     storedTexts_.clear();
     ForEachStoredText(*this, [&](const std::string& text, unsigned long fieldNum) {
-      storedTexts_.push_back({text, fieldNum});
+      if (!inRange(text, fieldNum)) storedTexts_.push_back({text, fieldNum});
     });
     storedText_.setTexts(storedTexts_);
   }

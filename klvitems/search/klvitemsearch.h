@@ -102,6 +102,11 @@ private:
   std::vector<std::unique_ptr<KLVIndirectFieldInfo>> keptValues_;
   KLVStoredTextTest storedText_;
   std::vector<KLVStoredText> storedTexts_;
+  // Texts the walk's range holds at the start of the index's first field (an
+  // "equal to" or "starts with" text without wildcards, the field's start and
+  // stop value): every record handed out holds them there, so the test on the
+  // stored bytes would pass them all. The decoded test still decides.
+  std::vector<KLVStoredText> rangeTexts_;
 };
 
 // The number of the first record of type recType whose field fieldNum equals

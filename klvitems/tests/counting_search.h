@@ -16,11 +16,13 @@ public:
   bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
                       unsigned long length) override {
     const bool may = KLVItemSearch::mayMatchStored(navigating, type, status, body, length);
+    ++storedTests;
     if (!may) ++reads;
     return may;
   }
   long reads = 0;
   long decoded = 0;
+  long storedTests = 0;   // records tested on their stored bytes
 };
 
 // The same search with the stored-bytes test turned off: every record decoded.

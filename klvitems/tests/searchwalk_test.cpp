@@ -190,6 +190,48 @@ TEST_F(SearchWalkTest, ChosenIndexWalksOnlyItsRange) {
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
 
+// A text that the range of the index's first field holds at the field's start
+// is not tested on the stored bytes (every record of the range would pass);
+// texts the range does not hold still are, and the records found are those a
+// walk over the whole type finds.
+TEST_F(SearchWalkTest, TextsTheRangeHoldsAreNotTestedOnTheStoredBytes) {
+  struct Case {
+    const char* what;
+    std::vector<Cond> all;
+    bool tested;   // records tested on their stored bytes
+    std::set<std::string> expected;
+  };
+  const Case cases[] = {
+      {"starts with on the first field", {{fLast, SEARCH_STARTS_WITH, "smi"}}, false,
+       {"Smith Ann", "Smith John", "Smith Zed", "Smithson Ann", "Smithson John"}},
+      {"equal on the first field", {{fLast, SEARCH_EQUAL, "SMITH"}}, false, {"Smith Ann", "Smith John", "Smith Zed"}},
+      {"contains the same text as the range", {{fLast, SEARCH_STARTS_WITH, "smi"}, {fLast, SEARCH_CONTAINS, "smi"}},
+       false, {"Smith Ann", "Smith John", "Smith Zed", "Smithson Ann", "Smithson John"}},
+      {"a text on the second field", {{fLast, SEARCH_STARTS_WITH, "sm"}, {fFirst, SEARCH_EQUAL, "john"}}, true,
+       {"Small John", "Smith John", "Smithson John"}},
+      {"another text on the first field", {{fLast, SEARCH_STARTS_WITH, "sm"}, {fLast, SEARCH_CONTAINS, "son"}}, true,
+       {"Smithson Ann", "Smithson John"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingSearch search(0, person, "", nullptr, 0);
+    KLVItemSearch scan(0, person, "", nullptr, 0);
+    for (const Cond& k : c.all) {
+      search.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+      scan.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+    }
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.indexNum, 2);
+    const std::set<std::string> found = namesOf(walk(search, person));
+    EXPECT_EQ(search.storedTests > 0, c.tested);
+    EXPECT_EQ(found, namesOf(walk(scan, person)));
+    if (!c.expected.empty()) {
+      EXPECT_EQ(found, c.expected);
+    }
+    EXPECT_EQ(namesOf(walk(search, person, true)), found);
+  }
+}
+
 TEST_F(SearchWalkTest, StartAndStopValuesFollowTheIndexFields) {
   struct Case {
     const char* what;
