@@ -282,17 +282,28 @@ std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long pla
   return room;
 }
 
+namespace {
+// Whether bytes read under stamp may be kept (the mutex held): not with a write
+// of this process under way, or a change since the read began, as what was
+// read may be older than the file.
+bool MayKeep(const KLVFilePages& p, std::uint64_t stamp) {
+  return p.keeping && !p.writing && !(p.counter && (!p.known || stamp != p.seen));
+}
+
+// A page given up when all places are taken, for a new one at place.
+void MakeRoom(std::map<unsigned long, KLVFilePages::Page>& pages, unsigned long place) {
+  if (pages.size() < KLVFilePages::kMaxPages) return;
+  auto victim = pages.upper_bound(place);
+  pages.erase(victim == pages.end() ? pages.begin() : victim);
+}
+}  // namespace
+
 void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
-  // A write of this process under way, or a change since the read began: what
-  // was read may be older than the file.
-  if (!keeping || writing || (counter && (!known || stamp != seen))) return;
+  if (!MayKeep(*this, stamp)) return;
   for (unsigned long at = 0; at < length; at += kPageSize) {
     const unsigned long n = std::min(kPageSize, length - at);
-    if (pages.size() >= kMaxPages && !pages.count(start + at)) {
-      auto victim = pages.upper_bound(start + at);
-      pages.erase(victim == pages.end() ? pages.begin() : victim);
-    }
+    if (!pages.count(start + at)) MakeRoom(pages, start + at);
     Page page{n, NewPageBytes()};
     std::memcpy(page.bytes.get(), bytes + at, n);
     pages[start + at] = std::move(page);
@@ -326,8 +337,7 @@ bool KLVFilePages::takeRooms(unsigned long start, unsigned long count, bool tria
 void KLVFilePages::keepRooms(unsigned long start, Room* rooms, unsigned long length, std::uint64_t stamp,
                              bool trial) {
   std::lock_guard<std::mutex> g(mutex);
-  // As keep does.
-  if (!keeping || writing || (counter && (!known || stamp != seen))) return;
+  if (!MayKeep(*this, stamp)) return;
   for (unsigned long at = 0, i = 0; at < length; at += kPageSize, ++i) {
     const unsigned long n = std::min(kPageSize, length - at);
     auto kept = pages.find(start + at);
@@ -338,10 +348,7 @@ void KLVFilePages::keepRooms(unsigned long start, Room* rooms, unsigned long len
       kept->second.onTrial = kept->second.onTrial && trial;
       continue;
     }
-    if (pages.size() >= kMaxPages) {
-      auto victim = pages.upper_bound(start + at);
-      pages.erase(victim == pages.end() ? pages.begin() : victim);
-    }
+    MakeRoom(pages, start + at);
     pages.emplace(start + at, Page{n, std::move(rooms[i]), trial});
   }
 }
