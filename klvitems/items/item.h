@@ -293,6 +293,8 @@ KLVString FieldDefLabel(KLVRec* fieldDef);
 KLVItemDef* ConstructGeneralItemDef(KLVModule* module, unsigned long type, KLVDb* db, int flag);
 KLVItemDef* ConstructMasterItemDef(KLVModule* module, unsigned long type, KLVDb* db, int flag);
 KLVItemDef* ConstructReservedItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+// The same, built at the type's first use (see KLVRecDef::setItemDefMaker).
+void DeferReservedItemDef(KLVModule* module, unsigned long type, KLVDb* db);
 KLVSubItemDef* ConstructFieldDefSubItemDef(KLVModule* module, unsigned long type);
 
 // ---- Item indexes ----

@@ -159,11 +159,17 @@ KLVItemDef* ConstructGeneralItemDef(KLVModule* module, unsigned long type, KLVDb
   return def;
 }
 
+constexpr const char* kReservedTypeName = "Reserved";
+
 KLVItemDef* ConstructReservedItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
   auto* proto = new AReservedItem;
-  auto* def = new KLVItemDef(module, type, "item.db", proto, 1, 0, db, "", "Reserved", 1);
+  auto* def = new KLVItemDef(module, type, "item.db", proto, 1, 0, db, "", kReservedTypeName, 1);
   DeclareRecordTypeField(def, proto);
   def->setView(MakeBuiltInView, module, 5490);
   def->finishInit(0);
   return def;
+}
+
+void DeferReservedItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
+  KLVRecDef::setItemDefMaker(type, kReservedTypeName, [=] { return ConstructReservedItemDef(module, type, db); });
 }

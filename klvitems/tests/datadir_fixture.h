@@ -46,8 +46,9 @@ inline std::string Hex(const unsigned char* p, size_t n) {
 }
 
 // A data directory, the current directory while it lives, opened like the
-// program's start-up does: system definitions in start-up order, then the indexes;
-// multi-user, the files shared with other users' copies.
+// program's start-up does: system definitions in start-up order (those that
+// neither the open nor a list needs are built at their first use), then the
+// indexes; multi-user, the files shared with other users' copies.
 class DataDir {
 public:
   explicit DataDir(const std::string& existing = "", bool multiUser = false) {
@@ -70,11 +71,11 @@ public:
     KLVRecDef::setItemDefList(GENERAL_ITEM_TYPE, general);
     db = general->db;
     KLVRecDef::setItemDefList(ITEMDEF_ITEM_TYPE, ConstructMasterItemDef(module, ITEMDEF_ITEM_TYPE, db, 0));
-    KLVRecDef::setItemDefList(VIEW_ITEM_TYPE, ConstructItemViewItemDef(module, VIEW_ITEM_TYPE, db));
-    KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(module, RESERVED_ITEM_TYPE, db));
-    KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, ConstructReportItemDef(module, REPORT_ITEM_TYPE, db));
+    DeferItemViewItemDef(module, VIEW_ITEM_TYPE, db);
+    DeferReservedItemDef(module, RESERVED_ITEM_TYPE, db);
+    DeferReportItemDef(module, REPORT_ITEM_TYPE, db);
     KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(module, INDEX_ITEM_TYPE, db));
-    KLVRecDef::setItemDefList(USER_ITEM_TYPE, ConstructUserItemDef(module, USER_ITEM_TYPE, db));
+    DeferUserItemDef(module, USER_ITEM_TYPE, db);
     IndexControl(0, INDEXCMD_OPEN, db, general->prototypeRec, 0);
     // A new data directory holds the records that the system types' numbers
     // reserve and the built-in folders (1 to 50) before any user record.
@@ -93,7 +94,7 @@ public:
     // Every system type a test may have added too (folders, searches, modules).
     for (unsigned long type : {GENERAL_ITEM_TYPE, ITEMDEF_ITEM_TYPE, VIEW_ITEM_TYPE, FOLDER_ITEM_TYPE, RESERVED_ITEM_TYPE,
                                REPORT_ITEM_TYPE, SEARCH_ITEM_TYPE, INDEX_ITEM_TYPE, MODULE_ITEM_TYPE, USER_ITEM_TYPE})
-      if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
+      if (KLVRecDef* built = KLVRecDef::builtItemDef(type)) built->deleteAnySubRecDefs();
     KLVRecDef::finishDefList();
     delete module;
     std::filesystem::current_path(oldDir);

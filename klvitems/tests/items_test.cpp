@@ -15,6 +15,7 @@
 #include "klvitempath.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvuser.h"
 #include "testing.h"
 #include "datadir_fixture.h"
 
@@ -484,6 +485,68 @@ TEST(ItemsDefinitions, NavigationNamesAndLoading) {
   EXPECT_EQ(LoadItemDef(notADefinition->recNum, 0), nullptr);
   EXPECT_FALSE(ITesting::shownMessages().empty());
   delete notADefinition;
+}
+
+// The system definitions that neither an open nor a list needs are built at
+// their first use. Every road to a definition sees each system type as if it
+// had been built at the open: whether it is set, its number by name, the
+// definition by number (once), and the log-on that reads and adds users.
+TEST(ItemsDefinitions, SystemTypesBuiltAtFirstUseAreSeenByEveryRoad) {
+  const struct {
+    unsigned long type;
+    const char* name;
+    int numFields;
+    bool builtAtOpen;
+  } types[] = {{ITEMDEF_ITEM_TYPE, "Item Definition", 7, true}, {INDEX_ITEM_TYPE, "Index", 5, true},
+               {VIEW_ITEM_TYPE, "Item View", 7, false},         {RESERVED_ITEM_TYPE, "Reserved", 1, false},
+               {REPORT_ITEM_TYPE, "Report", 8, false},          {USER_ITEM_TYPE, "User", 4, false}};
+  std::string path;
+  unsigned long userRec = 0;
+  {
+    DataDir made;
+    made.keep = true;
+    path = made.path;
+    ASSERT_EQ(KLVUserItem::setUser("lee", nullptr), RC_OK);
+    userRec = KLVUserItem::getUserInfo(nullptr, 0)->recNum;
+    EXPECT_NE(userRec, 0u);
+  }
+  {
+    DataDir dir(path);
+    for (const auto& t : types) {
+      SCOPED_TRACE(t.name);
+      EXPECT_EQ(KLVRecDef::builtItemDef(t.type) != nullptr, t.builtAtOpen);
+      EXPECT_EQ(KLVRecDef::isItemDefSet(t.type), 1);
+      EXPECT_EQ(KLVRecDef::getDefTypeIfSet(t.name), t.type);
+      EXPECT_EQ(KLVItemDef::getDefType(t.name), t.type);
+    }
+    for (const auto& t : types) {
+      SCOPED_TRACE(t.name);
+      KLVItemDef* def = dir.def(t.type);
+      ASSERT_NE(def, nullptr);
+      EXPECT_EQ(dir.def(t.type), def);
+      EXPECT_EQ(KLVRecDef::builtItemDef(t.type), def);
+      EXPECT_EQ(std::string(def->typeName.c_str()), t.name);
+      EXPECT_EQ(def->recType, t.type);
+      EXPECT_EQ(def->numFields(), t.numFields);
+      EXPECT_EQ(def->db, dir.db) << "over the one item table";
+      EXPECT_EQ(KLVItemDef::getDefType(t.name), t.type);
+    }
+  }
+  {
+    // The log-on is the user definition's first use: it finds the stored user.
+    DataDir dir(path);
+    ASSERT_EQ(KLVRecDef::builtItemDef(USER_ITEM_TYPE), nullptr);
+    ITesting::clearShownMessages();
+    ASSERT_EQ(KLVUserItem::setUser("LEE", nullptr), RC_OK);
+    KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->recNum, userRec);
+    EXPECT_EQ(std::string(user->userId.c_str()), "lee");
+    EXPECT_EQ(user->recDef, KLVRecDef::builtItemDef(USER_ITEM_TYPE));
+    EXPECT_TRUE(ITesting::shownMessages().empty());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
 }
 
 TEST(ItemsFieldText, ItemsGiveTheTextsAUserReads) {

@@ -155,11 +155,13 @@ KLVSubItemDef* ConstructUserFolderSubItemDef(KLVModule* module) {
   return def;
 }
 
+constexpr const char* kUserTypeName = "User";
+
 }  // namespace
 
 KLVItemDef* ConstructUserItemDef(KLVModule* module, unsigned long number, KLVDb* db) {
   auto* proto = new KLVUserItem;
-  auto* def = new KLVItemDef(module, number, "item.db", proto, 4, 0, db, "", "User", 1);
+  auto* def = new KLVItemDef(module, number, "item.db", proto, 4, 0, db, "", kUserTypeName, 1);
   def->setField(1, &proto->recordType, FIELD_TYPE_INT, 0, 0, 0, 0, "", 0);
   def->setField(USER_ID_FIELD, &proto->userId, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
   def->setField(USER_NAME_FIELD, &proto->userName, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
@@ -168,4 +170,8 @@ KLVItemDef* ConstructUserItemDef(KLVModule* module, unsigned long number, KLVDb*
   def->finishInit(0);
   proto->folders.recDef = ConstructUserFolderSubItemDef(module);
   return def;
+}
+
+void DeferUserItemDef(KLVModule* module, unsigned long number, KLVDb* db) {
+  KLVRecDef::setItemDefMaker(number, kUserTypeName, [=] { return ConstructUserItemDef(module, number, db); });
 }

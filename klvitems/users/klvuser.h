@@ -92,6 +92,8 @@ public:
 };
 
 KLVItemDef* ConstructUserItemDef(KLVModule* module, unsigned long number, KLVDb* db);
+// The same, built at the type's first use (the log-on's, say).
+void DeferUserItemDef(KLVModule* module, unsigned long number, KLVDb* db);
 
 // ---- Per-user folder layout ----
 

@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr const char* kItemViewTypeName = "Item View";
+constexpr const char* kReportTypeName = "Report";
+
 void Declare(KLVRecDef* def, int fieldNum, void* data, int type, int stored = 1) {
   def->setField(fieldNum, data, type, stored, 0, 0, 0, "", 0);
 }
@@ -23,7 +26,7 @@ void DeclareLayoutFields(KLVRecDef* def, AItemViewItem* proto, int recDefType) {
 
 KLVItemDef* ConstructItemViewItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
   auto* proto = new AItemViewItem;
-  auto* def = new KLVItemDef(module, type, "item.db", proto, 7, 0, db, "", "Item View", 1);
+  auto* def = new KLVItemDef(module, type, "item.db", proto, 7, 0, db, "", kItemViewTypeName, 1);
   DeclareLayoutFields(def, proto, FIELD_TYPE_RECNUM);
   Declare(def, 7, &proto->options, FIELD_TYPE_INT);
   def->setView(MakeBuiltInView, module, 5140);
@@ -34,7 +37,7 @@ KLVItemDef* ConstructItemViewItemDef(KLVModule* module, unsigned long type, KLVD
 
 KLVItemDef* ConstructReportItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
   auto* proto = new AReportViewItem;
-  auto* def = new KLVItemDef(module, type, "item.db", proto, 8, 0, db, "", "Report", 1);
+  auto* def = new KLVItemDef(module, type, "item.db", proto, 8, 0, db, "", kReportTypeName, 1);
   DeclareLayoutFields(def, proto, FIELD_TYPE_INT);
   Declare(def, 7, &proto->recordType, FIELD_TYPE_INT);
   Declare(def, 8, &proto->indexRecNum, FIELD_TYPE_INT);
@@ -43,6 +46,14 @@ KLVItemDef* ConstructReportItemDef(KLVModule* module, unsigned long type, KLVDb*
   proto->controls.recDef = ConstructControlSubItemDef(module, 0);
   KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, def);
   return def;
+}
+
+void DeferItemViewItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
+  KLVRecDef::setItemDefMaker(type, kItemViewTypeName, [=] { return ConstructItemViewItemDef(module, type, db); });
+}
+
+void DeferReportItemDef(KLVModule* module, unsigned long type, KLVDb* db) {
+  KLVRecDef::setItemDefMaker(type, kReportTypeName, [=] { return ConstructReportItemDef(module, type, db); });
 }
 
 KLVSubItemDef* ConstructControlSubItemDef(KLVModule* module, unsigned long type) {

@@ -161,6 +161,9 @@ void MakeDataStringForControlDefinition(KLVString& result, KLVRec* rec, KLVIntAr
 
 KLVItemDef* ConstructItemViewItemDef(KLVModule* module, unsigned long type, KLVDb* db);
 KLVItemDef* ConstructReportItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+// The same, built at the type's first use (see KLVRecDef::setItemDefMaker).
+void DeferItemViewItemDef(KLVModule* module, unsigned long type, KLVDb* db);
+void DeferReportItemDef(KLVModule* module, unsigned long type, KLVDb* db);
 KLVSubItemDef* ConstructControlSubItemDef(KLVModule* module, unsigned long type);
 KLVSubItemDef* ConstructValueSubItemDef(KLVModule* module, unsigned long type);
 KLVSubItemDef* ConstructFieldColumnInfoDef(KLVModule* module, unsigned long type);

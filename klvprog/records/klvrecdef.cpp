@@ -29,6 +29,15 @@ KLVRecDef** defList = nullptr;                 // numItemDefs + 1 entries
 std::vector<KLVRecDef*> retiredDefs;           // replaced, still used by records
 std::map<unsigned long, unsigned long> loadingTypes;   // type -> thread loading it
 
+// A place held for a definition built at its first use.
+struct PendingDef {
+  KLVString typeName;
+  KLVItemDefMaker make;
+  unsigned long serial;   // tells this maker from one set in its place while it ran
+};
+std::map<unsigned long, PendingDef> pendingDefs;   // type -> its maker, until built
+unsigned long pendingSerial = 0;
+
 // Grows the list to hold recType; mutex held.
 bool growList(unsigned long recType) {
   unsigned long count = KLVRecDef::numItemDefs;
@@ -47,6 +56,15 @@ bool growList(unsigned long recType) {
 
 KLVRecDef* entry(unsigned long recType) {
   return defList && recType <= KLVRecDef::numItemDefs ? defList[recType] : nullptr;
+}
+
+// Takes the maker held for recType out of the list; mutex held.
+KLVItemDefMaker takePending(unsigned long recType) {
+  auto pending = pendingDefs.find(recType);
+  if (pending == pendingDefs.end()) return {};
+  KLVItemDefMaker make = std::move(pending->second.make);
+  pendingDefs.erase(pending);
+  return make;
 }
 
 // Records bound to def besides its own prototype.
@@ -209,6 +227,7 @@ int KLVRecDef::initItemDefList(unsigned long count, KLVRecDef* definition) {
 
 int KLVRecDef::setItemDefList(unsigned long recType, KLVRecDef* definition) {
   KLVRecDef* toDelete = nullptr;
+  KLVItemDefMaker dropped;   // what it holds goes after the mutex is released
   {
     std::lock_guard<std::mutex> lock(listMutex);
     if (!growList(recType)) return RC_NO_MEMORY;
@@ -226,9 +245,34 @@ int KLVRecDef::setItemDefList(unsigned long recType, KLVRecDef* definition) {
       std::erase(retiredDefs, definition);
     }
     defList[recType] = definition;
+    dropped = takePending(recType);
     listChanges_.fetch_add(1, std::memory_order_release);
   }
   loadFinished.notify_all();
+  delete toDelete;
+  return RC_OK;
+}
+
+int KLVRecDef::setItemDefMaker(unsigned long recType, KLVString typeName, KLVItemDefMaker make) {
+  if (!make) return setItemDefList(recType, nullptr);
+  KLVItemDefMaker dropped;
+  KLVRecDef* toDelete = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    if (!growList(recType)) return RC_NO_MEMORY;
+    if (KLVRecDef* old = defList[recType]) {
+      if (recordsInUse(old) > 0) {
+        old->retired_ = true;
+        retiredDefs.push_back(old);
+      } else {
+        toDelete = old;
+      }
+      defList[recType] = nullptr;
+    }
+    dropped = takePending(recType);
+    pendingDefs[recType] = PendingDef{typeName, std::move(make), ++pendingSerial};
+    listChanges_.fetch_add(1, std::memory_order_release);
+  }
   delete toDelete;
   return RC_OK;
 }
@@ -271,25 +315,38 @@ KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
   }
 
   KLVRecDef* loaded = nullptr;
-  if (KLVLoadItemDefFunction hook = loadItemDefFPtr) {
+  // A place held for a built-in definition is built first; else the hook loads it.
+  KLVItemDefMaker make;
+  unsigned long serial = 0;
+  if (auto pending = pendingDefs.find(recType); pending != pendingDefs.end()) {
+    make = pending->second.make;
+    serial = pending->second.serial;
+  }
+  KLVLoadItemDefFunction hook = make ? nullptr : loadItemDefFPtr;
+  if (make || hook) {
     loadingTypes[recType] = me;
     lock.unlock();
-    loaded = hook(recType, subRecDef);
+    loaded = make ? make() : hook(recType, subRecDef);
     lock.lock();
     loadingTypes.erase(recType);
     KLVRecDef* unused = nullptr;
+    KLVItemDefMaker done;
     if (loaded && !growList(recType)) {
       unused = loaded;
       loaded = nullptr;
     } else if (loaded) {
-      // Entered by setItemDefList while the hook ran: that one stays.
+      // Entered by setItemDefList while the maker or hook ran (a maker may enter
+      // its own definition): that one stays.
       if (KLVRecDef* held = defList[recType]) {
-        unused = loaded;
+        if (held != loaded) unused = loaded;
         loaded = held;
       } else {
         defList[recType] = loaded;
         listChanges_.fetch_add(1, std::memory_order_release);
       }
+      // The maker that ran is done with, unless another was set in its place meanwhile.
+      auto pending = pendingDefs.find(recType);
+      if (make && pending != pendingDefs.end() && pending->second.serial == serial) done = takePending(recType);
     }
     lock.unlock();
     loadFinished.notify_all();
@@ -301,15 +358,23 @@ KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
   return loaded;
 }
 
+KLVRecDef* KLVRecDef::builtItemDef(unsigned long recType) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  return entry(recType);
+}
+
 int KLVRecDef::isItemDefSet(unsigned long recType) {
   std::lock_guard<std::mutex> lock(listMutex);
-  return entry(recType) ? 1 : 0;
+  return entry(recType) || pendingDefs.count(recType) ? 1 : 0;
 }
 
 unsigned long KLVRecDef::getDefTypeIfSet(KLVString typeName) {
   std::lock_guard<std::mutex> lock(listMutex);
   for (unsigned long i = 1; defList && i <= numItemDefs; ++i)
     if (defList[i] && IText::compareNoCase(defList[i]->typeName.std(), typeName.std()) == 0) return i;
+  // One not built yet is found by the name it will have.
+  for (const auto& [type, pending] : pendingDefs)
+    if (type >= 1 && IText::compareNoCase(pending.typeName.std(), typeName.std()) == 0) return type;
   return 0;
 }
 
@@ -317,12 +382,14 @@ int KLVRecDef::finishDefList() {
   KLVRecDef** list;
   unsigned long count;
   std::vector<KLVRecDef*> retired;
+  std::map<unsigned long, PendingDef> neverBuilt;   // nothing to tear down: makers only
   {
     std::lock_guard<std::mutex> lock(listMutex);
     list = defList;
     count = numItemDefs;
     defList = nullptr;
     numItemDefs = 0;
+    neverBuilt.swap(pendingDefs);
     listChanges_.fetch_add(1, std::memory_order_release);
     retired.swap(retiredDefs);
     for (KLVRecDef* def : retired) def->retired_ = false;

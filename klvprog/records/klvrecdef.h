@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "klvfieldinfo.h"
 #include "klvrecview.h"
@@ -63,6 +64,8 @@ struct KLVFieldPlan {
 using KLVDataStringFunction = void (*)(KLVString& result, KLVRec* rec, KLVIntArray* fields, int shortForm);
 // Loads a definition that the list does not hold: (record type, wanted as a sub-record definition).
 using KLVLoadItemDefFunction = KLVRecDef* (*)(unsigned long recType, int subRecDef);
+// Builds a definition the list holds a place for but has not built yet.
+using KLVItemDefMaker = std::function<KLVRecDef*()>;
 
 class KLVRecDef {
 public:
@@ -128,7 +131,15 @@ public:
   // Stores the definition (or null) under recType; a different one held there is
   // deleted, or, while records still use it, as soon as the last of them goes.
   static int setItemDefList(unsigned long recType, KLVRecDef* definition);
+  // Holds the place of recType for a definition named typeName that make builds
+  // at the type's first getItemDef (once, whichever thread asks first), not now.
+  // The type counts as set and is found by its name meanwhile; a definition
+  // stored under recType takes the maker's place.
+  static int setItemDefMaker(unsigned long recType, KLVString typeName, KLVItemDefMaker make);
   static KLVRecDef* getItemDef(unsigned long recType, int subRecDef);
+  // The definition held under recType when it has been built, else null: builds
+  // nothing, loads nothing (for a teardown of what was built).
+  static KLVRecDef* builtItemDef(unsigned long recType);
   // Counts the changes of the list's entries. A definition found under a type
   // is still the one found there while the count stays the same; read it
   // before the look-up it stands for.

@@ -159,6 +159,125 @@ TEST_F(DefinitionList, ATypeAskedForByManyThreadsIsLoadedOnce) {
   EXPECT_EQ(def->liveCount, 1);   // the prototype
 }
 
+// Definitions built at their first use: a maker holds the type's place.
+std::atomic<int> makes{0};
+KLVItemDefMaker Maker(unsigned long type, const char* name, int waitMs = 0) {
+  return [type, name, waitMs]() -> KLVRecDef* {
+    ++makes;
+    if (waitMs) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    return new CountedDef(type, name);
+  };
+}
+
+TEST_F(DefinitionList, AHeldPlaceIsBuiltAtItsFirstUseOnly) {
+  makes = 0;
+  KLVRecDef::loadItemDefFPtr = loadSlowly;   // a held place goes before the loader
+  loads = 0;
+  ASSERT_EQ(KLVRecDef::setItemDefMaker(10, "Later", Maker(10, "Later")), RC_OK);
+  ASSERT_EQ(KLVRecDef::setItemDefMaker(11, "Never", Maker(11, "Never")), RC_OK);
+  ASSERT_EQ(KLVRecDef::setItemDefMaker(45, "Beyond", Maker(45, "Beyond")), RC_OK);
+  EXPECT_EQ(KLVRecDef::numItemDefs, 45u);
+  // Set, and found by its name, before it is built.
+  for (unsigned long type : {10ul, 11ul, 45ul}) {
+    EXPECT_EQ(KLVRecDef::isItemDefSet(type), 1) << type;
+    EXPECT_EQ(KLVRecDef::builtItemDef(type), nullptr) << type;
+  }
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("later"), 10u);
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("BEYOND"), 45u);
+  EXPECT_EQ(makes, 0);
+
+  KLVRecDef* built = KLVRecDef::getItemDef(10, 0);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(std::string(built->typeName.c_str()), "Later");
+  EXPECT_EQ(KLVRecDef::getItemDef(10, 0), built);
+  EXPECT_EQ(KLVRecDef::builtItemDef(10), built);
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("Later"), 10u);
+  EXPECT_EQ(makes, 1);
+  EXPECT_EQ(loads, 0);
+  EXPECT_TRUE(shown().empty());
+  // The list's end goes with what was built; a place never used builds nothing.
+  KLVRecDef::finishDefList();
+  EXPECT_EQ(makes, 1);
+  EXPECT_EQ(defsDeleted, 1);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(11), 0);
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("Never"), 0u);
+}
+
+TEST_F(DefinitionList, AHeldPlaceGivesWayToAStoredDefinition) {
+  makes = 0;
+  // A definition stored over the place, or none stored: the maker never runs.
+  KLVRecDef::setItemDefMaker(12, "Made", Maker(12, "Made"));
+  auto* stored = new CountedDef(12, "Stored");
+  KLVRecDef::setItemDefList(12, stored);
+  EXPECT_EQ(KLVRecDef::getItemDef(12, 0), stored);
+  EXPECT_EQ(KLVRecDef::getDefTypeIfSet("Made"), 0u);
+  KLVRecDef::setItemDefMaker(13, "Dropped", Maker(13, "Dropped"));
+  KLVRecDef::setItemDefList(13, nullptr);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(13), 0);
+  EXPECT_EQ(KLVRecDef::getItemDef(13, 0), nullptr);
+  EXPECT_EQ(makes, 0);
+  EXPECT_EQ(defsDeleted, 0);
+
+  // A place held over a stored definition replaces it as setItemDefList would.
+  KLVRecDef::setItemDefMaker(12, "Made", Maker(12, "Made"));
+  EXPECT_EQ(defsDeleted, 1);
+  EXPECT_EQ(KLVRecDef::builtItemDef(12), nullptr);
+  KLVRecDef* made = KLVRecDef::getItemDef(12, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(std::string(made->typeName.c_str()), "Made");
+  EXPECT_EQ(makes, 1);
+
+  // A maker that enters its own definition (as the report's does) keeps it.
+  KLVRecDef::setItemDefMaker(14, "Self", [] {
+    ++makes;
+    auto* self = new CountedDef(14, "Self");
+    KLVRecDef::setItemDefList(14, self);
+    return static_cast<KLVRecDef*>(self);
+  });
+  KLVRecDef* self = KLVRecDef::getItemDef(14, 0);
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(KLVRecDef::getItemDef(14, 0), self);
+  EXPECT_EQ(std::string(self->typeName.c_str()), "Self");
+  EXPECT_EQ(defsDeleted, 1);
+  EXPECT_EQ(makes, 2);
+
+  // One that fails is asked again next time; the place stays held meanwhile.
+  KLVRecDef::setItemDefMaker(15, "Failing", [] {
+    ++makes;
+    return static_cast<KLVRecDef*>(nullptr);
+  });
+  EXPECT_EQ(KLVRecDef::getItemDef(15, 0), nullptr);
+  EXPECT_EQ(KLVRecDef::getItemDef(15, 0), nullptr);
+  EXPECT_EQ(makes, 4);
+  EXPECT_EQ(KLVRecDef::isItemDefSet(15), 1);
+  EXPECT_EQ(shown().size(), 3u);   // 13 above, and 15 twice
+  KLVRecDef::finishDefList();
+  EXPECT_EQ(defsDeleted, 3);   // stored, made, self
+}
+
+TEST_F(DefinitionList, AHeldPlaceAskedForByManyThreadsIsBuiltOnce) {
+  makes = 0;
+  KLVRecDef::setItemDefMaker(9, "Shared", Maker(9, "Shared", 50));
+  constexpr int numThreads = 6;
+  KLVRecDef* got[numThreads] = {};
+  std::atomic<int> named{0};
+  {
+    std::vector<std::unique_ptr<IThread>> threads;
+    for (int i = 0; i < numThreads; ++i)
+      threads.push_back(std::make_unique<IThread>([&got, &named, i] {
+        if (i % 2) named += KLVRecDef::getDefTypeIfSet("Shared") == 9 && KLVRecDef::isItemDefSet(9);
+        got[i] = KLVRecDef::getItemDef(9, 0);
+      }));
+    KLVRecDef* mine = KLVRecDef::getItemDef(9, 0);
+    for (auto& t : threads) t->join();
+    ASSERT_NE(mine, nullptr);
+    for (KLVRecDef* d : got) EXPECT_EQ(d, mine);
+  }
+  EXPECT_EQ(makes, 1);
+  EXPECT_EQ(named, numThreads / 2);
+  EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(DefinitionList, FindsTypesByNameWithoutRegardToCase) {
   KLVRecDef::setItemDefList(1, new CountedDef(1, "Item Definition"));
   KLVRecDef::setItemDefList(0, new CountedDef(0, "General"));

@@ -85,7 +85,7 @@ int CloseDataFiles(KLVProgram* program) {
   // A reminder check in progress reads the item database: it ends first.
   KLVReminderThread::stopRemindingAndWait();
   for (unsigned long type : systemTypes)
-    if (KLVRecDef::isItemDefSet(type)) KLVRecDef::getItemDef(type, 0)->deleteAnySubRecDefs();
+    if (KLVRecDef* built = KLVRecDef::builtItemDef(type)) built->deleteAnySubRecDefs();
   KLVUserItem::getUserInfo(nullptr, 1);
   KLVRecDef::finishDefList();
   MasterItemDef = ItemViewItemDef = FolderItemDef = GeneralItemDef = nullptr;

@@ -76,12 +76,13 @@ void BuildSystemDefinitions() {
   KLVRecDef::setItemDefList(ITEMDEF_ITEM_TYPE, MasterItemDef);
   KLVRecDef::setItemDefList(VIEW_ITEM_TYPE, ItemViewItemDef);
   KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE, FolderItemDef);
-  KLVRecDef::setItemDefList(RESERVED_ITEM_TYPE, ConstructReservedItemDef(MainModule, RESERVED_ITEM_TYPE, ItemDb));
-  KLVRecDef::setItemDefList(REPORT_ITEM_TYPE, ConstructReportItemDef(MainModule, REPORT_ITEM_TYPE, ItemDb));
+  // Those that a start and an open need not are built at their first use.
+  DeferReservedItemDef(MainModule, RESERVED_ITEM_TYPE, ItemDb);
+  DeferReportItemDef(MainModule, REPORT_ITEM_TYPE, ItemDb);
   KLVRecDef::setItemDefList(SEARCH_ITEM_TYPE, ConstructSearchItemDef(MainModule, SEARCH_ITEM_TYPE, ItemDb));
   KLVRecDef::setItemDefList(INDEX_ITEM_TYPE, ConstructIndexItemDef(MainModule, INDEX_ITEM_TYPE, ItemDb));
   KLVRecDef::setItemDefList(MODULE_ITEM_TYPE, ConstructModuleItemDef(MainModule, MODULE_ITEM_TYPE, ItemDb));
-  KLVRecDef::setItemDefList(USER_ITEM_TYPE, ConstructUserItemDef(MainModule, USER_ITEM_TYPE, ItemDb));
+  DeferUserItemDef(MainModule, USER_ITEM_TYPE, ItemDb);
   IndexControl(0, INDEXCMD_OPEN, ItemDb, GeneralItemDef->prototypeRec, 0);
 }
 
