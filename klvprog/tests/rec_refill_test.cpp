@@ -404,24 +404,50 @@ std::vector<std::string> values(KLVRec& rec, int count) {
   return out;
 }
 
+// Every kind of field that has an object of its own, and values for them all.
+std::vector<FieldSpec> EveryKindOfField() {
+  return {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
+          {FIELD_TYPE_STRING},
+          {FIELD_TYPE_INT, 0, 42},
+          {FIELD_TYPE_DATE},
+          {FIELD_TYPE_TIME},
+          {FIELD_TYPE_MONEY},
+          {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
+          {FIELD_TYPE_NUMBER},
+          {FIELD_TYPE_DURATION},
+          {FIELD_TYPE_ARRAY, 0, kLeaf},
+          {FIELD_TYPE_RECNUM, 0, 6},
+          {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
+          {FIELD_TYPE_STRING}};
+}
+
+void FillEveryKind(KLVRec& r, int32_t n, const char* text) {
+  field<KLVInt>(r, 1).value = n;
+  field<KLVString>(r, 2) = text;
+  field<KLVInt>(r, 3).value = -n;
+  field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
+  field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
+  field<KLVMoney>(r, 6).amount = n + 0.25;
+  field<KLVString>(r, 7) = "memory only";
+  field<KLVNumber>(r, 8).value = n - 0.5;
+  field<KLVDuration>(r, 9).minutes = n * 3;
+  auto& leaves = *static_cast<KLVRecArray*>(r.fieldData(10));
+  for (const char* leaf : {"l1", text}) {
+    KLVRec* l = leaves.getItem(newItem, nullptr);
+    field<KLVString>(*l, 1) = leaf;
+    EXPECT_EQ(l->save(), RC_OK);
+  }
+  field<KLVInt>(r, 11).value = n * 100;
+  field<KLVInt>(r, 12).value = n + 1;
+  field<KLVString>(r, 13) = "last";
+}
+
 // Every kind of field that has an object of its own, read by its definition's
 // plan and, in a definition that adds a member (not stored), field by field:
 // a body cut anywhere, at a field or inside one, reads the same; a reset of
 // the second is refused with nothing changed.
 TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
-  const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
-                                         {FIELD_TYPE_STRING},
-                                         {FIELD_TYPE_INT, 0, 42},
-                                         {FIELD_TYPE_DATE},
-                                         {FIELD_TYPE_TIME},
-                                         {FIELD_TYPE_MONEY},
-                                         {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
-                                         {FIELD_TYPE_NUMBER},
-                                         {FIELD_TYPE_DURATION},
-                                         {FIELD_TYPE_ARRAY, 0, kLeaf},
-                                         {FIELD_TYPE_RECNUM, 0, 6},
-                                         {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
-                                         {FIELD_TYPE_STRING}};
+  const std::vector<FieldSpec> fields = EveryKindOfField();
   std::vector<FieldSpec> withMember = fields;
   withMember.push_back({FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT16, 0, 0, "", 0, Member::memberInt});
   KLVRecDef* planned = makeDef(30, fields);
@@ -430,35 +456,15 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
   ASSERT_EQ(general->fieldPlan(), nullptr);
   const int count = static_cast<int>(fields.size());
 
-  auto fill = [](KLVRec& r, int32_t n, const char* text) {
-    field<KLVInt>(r, 1).value = n;
-    field<KLVString>(r, 2) = text;
-    field<KLVInt>(r, 3).value = -n;
-    field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
-    field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
-    field<KLVMoney>(r, 6).amount = n + 0.25;
-    field<KLVString>(r, 7) = "memory only";
-    field<KLVNumber>(r, 8).value = n - 0.5;
-    field<KLVDuration>(r, 9).minutes = n * 3;
-    auto& leaves = *static_cast<KLVRecArray*>(r.fieldData(10));
-    for (const char* leaf : {"l1", text}) {
-      KLVRec* l = leaves.getItem(newItem, nullptr);
-      field<KLVString>(*l, 1) = leaf;
-      EXPECT_EQ(l->save(), RC_OK);
-    }
-    field<KLVInt>(r, 11).value = n * 100;
-    field<KLVInt>(r, 12).value = n + 1;
-    field<KLVString>(r, 13) = "last";
-  };
   TestRec source(planned);
-  fill(source, 17, "source");
+  FillEveryKind(source, 17, "source");
   const Bytes bytes = packed(source, 1);
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const Bytes part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     TestRec byPlan(planned), byField(general);
-    fill(byPlan, 5, "before");
-    fill(byField, 5, "before");
+    FillEveryKind(byPlan, 5, "before");
+    FillEveryKind(byField, 5, "before");
     ReadBuffer inPlan(part), inField(part);
     EXPECT_EQ(byPlan.unpack(inPlan.buffer, 1), byField.unpack(inField.buffer, 1));
     EXPECT_EQ(inPlan.buffer.curOffset, inField.buffer.curOffset);
@@ -483,47 +489,18 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
 // after rows whose sub-records held other values, in memory-only fields too.
 TEST_F(RecordRefill, SubRecordsFilledAgainReadEveryCutAsNewOnes) {
   constexpr unsigned long kEvery = 32, kHolder = 33;
-  const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
-                                         {FIELD_TYPE_STRING},
-                                         {FIELD_TYPE_INT, 0, 42},
-                                         {FIELD_TYPE_DATE},
-                                         {FIELD_TYPE_TIME},
-                                         {FIELD_TYPE_MONEY},
-                                         {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
-                                         {FIELD_TYPE_NUMBER},
-                                         {FIELD_TYPE_DURATION},
-                                         {FIELD_TYPE_ARRAY, 0, kLeaf},
-                                         {FIELD_TYPE_STRING},
-                                         {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
-                                         {FIELD_TYPE_STRING}};
+  const std::vector<FieldSpec> fields = EveryKindOfField();
   ASSERT_NE(makeSubDefOf(new CountedSub, kEvery, fields)->fieldPlan(), nullptr);
   KLVRecDef* holder = makeDef(kHolder, {{FIELD_TYPE_STRING},
                                         {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kEvery},
                                         {FIELD_TYPE_STRING}});
   const int count = static_cast<int>(fields.size());
-  auto fill = [](KLVRec& r, int32_t n, const char* text) {
-    field<KLVInt>(r, 1).value = n;
-    field<KLVString>(r, 2) = text;
-    field<KLVInt>(r, 3).value = -n;
-    field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
-    field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
-    field<KLVMoney>(r, 6).amount = n + 0.25;
-    field<KLVString>(r, 7) = "memory only";
-    field<KLVNumber>(r, 8).value = n - 0.5;
-    field<KLVDuration>(r, 9).minutes = n * 3;
-    KLVRec* leaf = array(r, 10).getItem(newItem, nullptr);
-    field<KLVString>(*leaf, 1) = text;
-    EXPECT_EQ(leaf->save(), RC_OK);
-    field<KLVString>(r, 11) = std::string(text) + " again";
-    field<KLVInt>(r, 12).value = n + 1;
-    field<KLVString>(r, 13) = "last";
-  };
   auto row = [&](int subs, int32_t n, const char* text) {
     TestRec source(holder);
     field<KLVString>(source, 1) = text;
     for (int i = 0; i < subs; ++i) {
       KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
-      fill(*sub, n + i, text);
+      FillEveryKind(*sub, n + i, text);
       EXPECT_EQ(sub->save(), RC_OK);
     }
     field<KLVString>(source, 3) = "tail";
