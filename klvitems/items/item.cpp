@@ -18,7 +18,15 @@ KLVItem::KLVItem(KLVRecDef* definition) : linkList(this) {
   linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
 }
 
-KLVItem::~KLVItem() { linkList.destroyAll(); }
+KLVItem::~KLVItem() {
+  linkList.destroyAll();
+  // A find makes and destroys an item each time: the next one's read fills
+  // these sub-records again in place of making new ones.
+  const KLVFieldPlan* plan = recDef && ramFieldData && fieldInfo == recDef->fieldInfo ? recDef->fieldPlan() : nullptr;
+  if (!plan) return;
+  for (const KLVFieldPlan::Field& f : plan->arrays)
+    if (auto* array = static_cast<KLVRecArray*>(ramFieldData[f.idc])) array->giveToPool();
+}
 
 KLVRec* KLVItem::getItem(ItemCmd cmd, int flag) {
   pmassert(recDef != nullptr);

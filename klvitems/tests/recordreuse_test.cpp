@@ -5,6 +5,8 @@
 // before its type had its later fields), a deleted record lies between, the
 // links are not read, or the record handed back was changed and not saved.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "counting_search.h"
@@ -177,6 +179,47 @@ TEST_F(RecordReuse, SubItemsFilledAgainAreWhatNewSubItemsAre) {
     ASSERT_EQ(fresh.size(), 10u);
     EXPECT_GE(reused, 9);
     EXPECT_EQ(again, fresh);
+  }
+}
+
+// A find makes an item and its user destroys it: the next item read fills the
+// sub-items that one held again. It holds what an item reading the same body
+// with new sub-items holds, whatever was done to them in memory; a change of
+// the definition list lets go of them (the new ones are made).
+TEST_F(RecordReuse, SubItemsOfADestroyedItemFilledAgainAreWhatNewSubItemsAre) {
+  const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  const unsigned long one = save("One", "n1", 1, {"d"}, first);
+  KLVItemDef* def = dir.def(person);
+  auto load = [&](unsigned long n) { return std::unique_ptr<KLVItem>(def->getItem(n, nullptr, 0, 0)); };
+  for (unsigned long n : {three, one, first, three}) {
+    SCOPED_TRACE("record " + std::to_string(n));
+    ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
+    Seen fresh;
+    {
+      auto made = load(n);
+      ASSERT_NE(made, nullptr);
+      fresh = SeenOf(made.get());
+    }
+    std::vector<KLVRec*> given;
+    {
+      auto gone = load(three);
+      ASSERT_NE(gone, nullptr);
+      auto* subs = static_cast<KLVRecArray*>(gone->fieldData(5));
+      for (int i = 1; i <= subs->numItems; ++i) {
+        KLVRec* sub = subs->item(i);
+        *static_cast<KLVString*>(sub->fieldData(1)) = "changed in memory";
+        sub->ramFlags |= RECFLAG_CHANGED | RECFLAG_DEFAULT_ON_SAVE;
+        sub->flags |= RECFLAG_DELETED;
+        given.push_back(sub);
+      }
+      subs->defaultPos = 3;
+    }
+    auto again = load(n);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SeenOf(again.get()), fresh);
+    auto* subs = static_cast<KLVRecArray*>(again->fieldData(5));
+    for (int i = 1; i <= subs->numItems; ++i)
+      EXPECT_NE(std::find(given.begin(), given.end(), subs->item(i)), given.end()) << "filled again: " << i;
   }
 }
 

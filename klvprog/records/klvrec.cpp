@@ -195,12 +195,22 @@ int KLVRec::createRamFieldData() {
 bool KLVRec::resetToNew() { return resetToNew(false); }
 
 bool KLVRec::resetToNew(bool thenInit) {
+  bool textsLeft = false;
+  return resetToNew(thenInit, false, textsLeft);
+}
+
+bool KLVRec::resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft) {
+  textsLeft = false;
   if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
     return false;
   // A definition that its plan covers gave every field an object of its own
   // when the record was bound: nothing to check field by field.
-  if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, thenInit);
-  else if (!resetFieldByField(thenInit)) return false;
+  if (const KLVFieldPlan* plan = recDef->fieldPlan()) {
+    resetByPlan(*plan, thenInit, leaveStoredTexts);
+    textsLeft = leaveStoredTexts;
+  } else if (!resetFieldByField(thenInit)) {
+    return false;
+  }
   flags = 0;
   ramFlags = 0;
   recNum = 0;
@@ -235,9 +245,10 @@ void KLVRec::resetOther(const KLVFieldDescriptor& d, void*& object, bool thenIni
   if (thenInit && d.stored) setMissingValue(d.type, object);
 }
 
-void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit) {
+void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts) {
   // init would then leave texts and the arrays just emptied as they are.
-  for (const int idc : plan.texts) static_cast<KLVString*>(ramFieldData[idc])->std().clear();
+  for (const int idc : leaveStoredTexts ? plan.unstoredTexts : plan.texts)
+    static_cast<KLVString*>(ramFieldData[idc])->std().clear();
   for (const KLVFieldPlan::Int& n : plan.ints)
     ResetInt(*static_cast<KLVInt*>(ramFieldData[n.idc]), n.numBits, n.isSigned, n.first, thenInit && n.stored);
   for (const KLVFieldPlan::Field& f : plan.arrays) resetRecArray(fieldInfo[f.fieldNum], ramFieldData[f.idc]);

@@ -167,7 +167,8 @@ public:
   // Whether an array may fill this sub-record again for the next record it
   // reads, in place of making a new one: resetToNew and the array then put
   // back everything of the object (init's values too: a class saying yes keeps
-  // KLVRec::init). Only sub-record classes answer yes, each for itself alone,
+  // KLVRec::init, and KLVSubRec::unpack, which the array then reads it by).
+  // Only sub-record classes answer yes, each for itself alone,
   // so that a class derived with state of its own is never reused unasked.
   virtual bool refillsAsNew() const { return false; }
   // Copies the field values of SourceRec into this record, pairing fields in
@@ -208,9 +209,13 @@ private:
   // resetToNew, and with thenInit what KLVRec::init(NAV_NEW) then does, in
   // one pass over the fields (for a record whose class keeps KLVRec's init).
   bool resetToNew(bool thenInit);
+  // The same for a read that follows at once: with leaveStoredTexts, when the
+  // definition's plan resets, the texts a read fills keep what they held
+  // (textsLeft true) and unpackFields(buffer, true) sets or clears each one.
+  bool resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft);
   // Its two ways: by the definition's plan, and asking each field's descriptor
   // (false, with nothing changed, when a field has no object of its own).
-  void resetByPlan(const KLVFieldPlan& plan, bool thenInit);
+  void resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts);
   bool resetFieldByField(bool thenInit);
   // A field neither integer nor text put back as new.
   void resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit);
@@ -221,6 +226,18 @@ private:
   // Empties the array of field d for a record reset to new: kept when it is
   // still bound as newRecArray would bind it, else made anew.
   void resetRecArray(const KLVFieldDescriptor& d, void*& object);
+protected:
+  // The stored fields of unpack after its flag byte. textsLeft: the reset
+  // before left the stored texts as they were (resetToNew above); each text
+  // the read does not fill is cleared, so that the record ends as a reset
+  // followed by unpack leaves it, a failed read included.
+  int unpackFields(KLVPackBuffer& buffer, bool textsLeft);
+  // Its way by the definition's plan.
+  int unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft);
+  // The texts among the plan's stored fields from position from on, cleared.
+  void clearStoredTexts(size_t from);
+
+private:
   KLVFieldInfo scratchFieldInfo_;
   bool scratchFilled_ = false;   // getFieldInfo filled scratchFieldInfo_ since the last reset
 };

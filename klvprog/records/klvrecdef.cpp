@@ -126,7 +126,10 @@ void KLVFieldPlan::add(int fieldNum, const KLVFieldDescriptor& d) {
       ints.push_back(shape);
       break;
     }
-    case FIELD_TYPE_STRING: texts.push_back(d.idc); break;
+    case FIELD_TYPE_STRING:
+      texts.push_back(d.idc);
+      if (!d.stored) unstoredTexts.push_back(d.idc);
+      break;
     case FIELD_TYPE_ARRAY: arrays.push_back(field); break;
     case FIELD_TYPE_DATE:
     case FIELD_TYPE_TIME:

@@ -52,6 +52,7 @@ struct KLVFieldPlan {
   int declared = 0;      // fields that went into the plan
   bool covered = true;   // false: a member, or a type without a field object
   std::vector<int> texts;            // field object indexes
+  std::vector<int> unstoredTexts;    // those of texts a read does not fill
   std::vector<Int> ints;
   std::vector<Field> arrays;
   std::vector<Field> others;         // dates, times, money, numbers, durations

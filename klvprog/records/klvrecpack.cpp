@@ -170,43 +170,72 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) return rc;
   }
+  return unpackFields(buffer, false);
+}
+
+void KLVRec::clearStoredTexts(size_t from) {
+  const KLVFieldPlan* plan = recDef && ramFieldData ? recDef->fieldPlan() : nullptr;
+  if (!plan) return;
+  for (size_t k = from; k < plan->storedFields.size(); ++k)
+    if (plan->storedFields[k].type == FIELD_TYPE_STRING)
+      static_cast<KLVString*>(ramFieldData[plan->storedFields[k].idc])->std().clear();
+}
+
+int KLVRec::unpackFields(KLVPackBuffer& buffer, bool textsLeft) {
   // A definition that its plan covers gave every field an object of its own:
-  // its stored fields are read without asking each descriptor. One loop for
-  // both ways keeps one copy of the text's read, inline.
-  const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr;
-  const KLVFieldPlan::Field* planned = plan ? plan->storedFields.data() : nullptr;
-  const int count = plan ? static_cast<int>(plan->storedFields.size()) : numFields();
+  // its stored fields are read without asking each descriptor.
+  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr)
+    return unpackPlanned(buffer, *plan, textsLeft);
+  const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
-  for (int k = 0; k < count; ++k) {
-    int type;
-    void* data;
-    if (planned) {
-      type = planned[k].type;
-      data = ramFieldData[planned[k].idc];
-    } else {
-      const KLVFieldDescriptor& d = table[k + 1];
-      if (!d.stored) continue;
-      data = fieldValue(table, this, k + 1);
-      if (!data) continue;
-      type = d.type;
-    }
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
+    const KLVFieldDescriptor& d = table[fieldNum];
+    if (!d.stored) continue;
+    void* data = fieldValue(table, this, fieldNum);
+    if (!data) continue;
     if (buffer.curOffset >= buffer.bufferSize) {
       // Written before the definition gained its later fields.
-      for (; k < count; ++k) {
-        if (planned) {
-          setMissingValue(planned[k].type, ramFieldData[planned[k].idc]);
-          continue;
-        }
-        const KLVFieldDescriptor& later = table[k + 1];
+      for (; fieldNum <= count; ++fieldNum) {
+        const KLVFieldDescriptor& later = table[fieldNum];
         if (!later.stored) continue;
-        if (void* value = fieldValue(table, this, k + 1)) setMissingValue(later.type, value);
+        if (void* value = fieldValue(table, this, fieldNum)) setMissingValue(later.type, value);
       }
       return RC_OK;
     }
-    // Texts are most of the fields: read in place without a call.
-    if (type == FIELD_TYPE_STRING && KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
-    const int rc = unpackValue(buffer, type, data);
+    // The plan's loop keeps the one copy of the text's read in place.
+    const int rc = unpackValue(buffer, d.type, data);
     if (rc != RC_OK) return rc;
+  }
+  return RC_OK;
+}
+
+int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft) {
+  void** const objects = ramFieldData;
+  const KLVFieldPlan::Field* const first = plan.storedFields.data();
+  const KLVFieldPlan::Field* const end = first + plan.storedFields.size();
+  for (const KLVFieldPlan::Field* f = first; f != end; ++f) {
+    void* data = objects[f->idc];
+    if (f->type == FIELD_TYPE_STRING) {
+      // Texts are most of the fields: read in place without a call. A text
+      // not there keeps its own (setMissingValue): the reset's, also when the
+      // reset left it.
+      if (KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
+      if (textsLeft) static_cast<KLVString*>(data)->std().clear();
+    }
+    if (buffer.curOffset >= buffer.bufferSize) {
+      // Written before the definition gained its later fields.
+      for (; f != end; ++f) {
+        void* value = objects[f->idc];
+        if (f->type != FIELD_TYPE_STRING) setMissingValue(f->type, value);
+        else if (textsLeft) static_cast<KLVString*>(value)->std().clear();
+      }
+      return RC_OK;
+    }
+    const int rc = unpackValue(buffer, f->type, data);
+    if (rc != RC_OK) {
+      if (textsLeft) clearStoredTexts(static_cast<size_t>(f - first) + 1);
+      return rc;
+    }
   }
   return RC_OK;
 }
@@ -232,6 +261,10 @@ int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
 
 int KLVSubRec::unpack(KLVPackBuffer& buffer, int option) {
   if (!recDef) return KLVRec::unpack(buffer, option);
+  return unpackBody(buffer, option, false);
+}
+
+int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft) {
   uint32_t length = 0;
   int rc = RC_OK;
   const uint32_t at = buffer.curOffset;
@@ -241,18 +274,22 @@ int KLVSubRec::unpack(KLVPackBuffer& buffer, int option) {
     buffer.curOffset = at + 4;
   } else {
     rc = buffer.unpackInt(length, 4);
-    if (rc != RC_OK) return rc;
+    if (rc != RC_OK) {
+      if (textsLeft) clearStoredTexts(0);
+      return rc;
+    }
   }
   uint32_t start = buffer.curOffset;
   uint32_t realEnd = buffer.bufferSize;
   if (length > realEnd - start) {
     KLV_CHECK(false, kRecSource, "curOffset + Size <= bufferSize");
     buffer.curOffset = realEnd;
+    if (textsLeft) clearStoredTexts(0);
     return RC_READ_FAILED;
   }
   // The body's end stands for the buffer's end while its fields are read.
   buffer.bufferSize = start + length;
-  rc = KLVRec::unpack(buffer, option);
+  rc = textsLeft ? unpackFields(buffer, true) : KLVRec::unpack(buffer, option);
   buffer.bufferSize = realEnd;
   // A body written by a longer definition: the next sub-record starts behind it.
   buffer.curOffset = start + length;
@@ -297,10 +334,15 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     if (rc == RC_OK) defaultPos = pos;
   }
   for (int i = 0; rc == RC_OK && i < count; ++i) {
-    KLVRec* sub = addSetAside();
-    if (!sub) sub = addItem(nullptr);
+    // A sub-record filled again is reset and read in one pass over its fields.
+    bool textsLeft = false;
+    KLVRec* sub = addSetAside(textsLeft);
+    if (!sub) {
+      textsLeft = false;
+      sub = addItem(nullptr);
+    }
     if (!sub) return RC_READ_FAILED;
-    rc = sub->unpack(buffer, 0);
+    rc = textsLeft ? static_cast<KLVSubRec*>(sub)->unpackBody(buffer, 0, true) : sub->unpack(buffer, 0);
   }
   return rc;
 }

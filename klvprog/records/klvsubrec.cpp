@@ -12,7 +12,58 @@ using namespace KLVRecLayer;
 namespace {
 constexpr int maxSubRecs = 255;   // the count is one byte
 constexpr unsigned long deletedRecordQuestion = 1124;
-}
+
+// The thread's sub-records of arrays that went (KLVRecArray::giveToPool),
+// each of a definition the list held at changes_. A definition replaced since
+// is let go of at the next put or take, with all of them.
+class SubRecPool {
+public:
+  static constexpr size_t kMost = 8;
+  ~SubRecPool() {
+    closed = true;
+    drop();
+  }
+  bool put(KLVRec* sub, unsigned long changes) {
+    if (changes != changes_) {
+      drop();
+      changes_ = changes;
+    }
+    if (subs_.size() >= kMost) return false;
+    subs_.push_back(sub);
+    return true;
+  }
+  // The last one put of def and of the prototype's class; null when none.
+  KLVRec* take(const KLVRecDef* def, const KLVRec* proto) {
+    if (subs_.empty()) return nullptr;
+    if (KLVRecDef::listChanges() != changes_) {
+      drop();
+      return nullptr;
+    }
+    for (size_t i = subs_.size(); i-- > 0;) {
+      KLVRec* sub = subs_[i];
+      if (sub->recDef == def && typeid(*sub) == typeid(*proto)) {
+        subs_.erase(subs_.begin() + static_cast<long>(i));
+        return sub;
+      }
+    }
+    return nullptr;
+  }
+  // Set while the thread's pool goes at its end: nothing is put or taken then.
+  static inline thread_local bool closed = false;
+
+private:
+  void drop() {
+    // A sub-record destroyed may end the last user of a definition, and with
+    // it records that put their own sub-records here.
+    std::vector<KLVRec*> gone;
+    gone.swap(subs_);
+    for (KLVRec* sub : gone) delete sub;
+  }
+  std::vector<KLVRec*> subs_;
+  unsigned long changes_ = 0;
+};
+thread_local SubRecPool pool;
+}  // namespace
 
 KLVSubRec::KLVSubRec(KLVRecDef* definition) {
   if (definition) setItemDefAndInitItem(definition);
@@ -59,6 +110,29 @@ bool KLVSubRec::refillsAsNew() const { return typeid(*this) == typeid(KLVSubRec)
 KLVRecArray::KLVRecArray(KLVRec* parentRec, int keepsDefault) : parentRec(parentRec), keepsDefault(keepsDefault) {}
 
 KLVRecArray::~KLVRecArray() { destroyAll(); }
+
+void KLVRecArray::giveToPool() {
+  // Only what setAside keeps, and only while the definition is known to be
+  // the one the list holds: a replaced one is not kept alive by the pool.
+  const unsigned long changes = KLVRecDef::listChanges();
+  if (typeid(*this) != typeid(KLVRecArray) || !recDef || defCheckedAt_ != changes || SubRecPool::closed) {
+    destroyAll();
+    return;
+  }
+  auto pooled = [&](KLVRec* sub) {
+    if (!refillable(sub) || sub->saveHooks || (sub->ramFlags & RECFLAG_INUSE) || !pool.put(sub, changes)) return false;
+    static_cast<KLVSubRec*>(sub)->ownerArray = nullptr;
+    return true;
+  };
+  for (int pos = 1; pos <= numItems; ++pos)
+    if (!pooled(item(pos))) destroyItem(item(pos));
+  removeAll();
+  slotRoom_ = 0;
+  for (KLVRec* sub : setAside_)
+    if (!pooled(sub)) destroyItem(sub);
+  setAside_.clear();
+  destroyAll();
+}
 
 int KLVRecArray::destroyItem(void* item) {
   delete static_cast<KLVRec*>(item);
@@ -130,20 +204,14 @@ int KLVRecArray::appendSlot() {
   return addSlot(sizeof(KLVRec*));
 }
 
-KLVRec* KLVRecArray::addSetAside() {
+KLVRec* KLVRecArray::addSetAside(bool& textsLeft) {
   // Refillable as setAside found them while the definition and its prototype are those it saw.
   const bool checked = setAsideDef_ && setAsideDef_ == recDef.get() && setAsideProto_ &&
                        recDef->prototypeRec == setAsideProto_ && setAsideProto_->recDef == setAsideDef_;
-  while (!setAside_.empty() && numItems < maxSubRecs) {
-    KLVRec* sub = setAside_.back();
-    setAside_.pop_back();
-    // What addItem(nullptr) does to the record constructRec made, on the
-    // record put back as constructRec makes it; its class keeps KLVRec::init
-    // (refillsAsNew), whose values the reset gives in the same pass.
-    if (!(checked || refillable(sub)) || !sub->resetToNew(true)) {
-      destroyItem(sub);
-      continue;
-    }
+  // What addItem(nullptr) does to the record constructRec made, on the
+  // record put back as constructRec makes it; its class keeps KLVRec::init
+  // (refillsAsNew), whose values the reset gives in the same pass.
+  auto append = [&](KLVRec* sub) -> KLVRec* {
     auto* rec = static_cast<KLVSubRec*>(sub);
     rec->ramFlags |= RECFLAG_SUBREC;
     rec->ownerArray = this;
@@ -154,8 +222,29 @@ KLVRec* KLVRecArray::addSetAside() {
     slots()[numItems - 1] = rec;
     rec->recNum = numItems;
     return rec;
+  };
+  while (!setAside_.empty() && numItems < maxSubRecs) {
+    KLVRec* sub = setAside_.back();
+    setAside_.pop_back();
+    if (!(checked || refillable(sub)) || !sub->resetToNew(true, true, textsLeft)) {
+      destroyItem(sub);
+      continue;
+    }
+    return append(sub);
   }
-  return nullptr;
+  // Else one that another array of the definition gave up.
+  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
+  if (numItems >= maxSubRecs || !proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray) ||
+      SubRecPool::closed)
+    return nullptr;
+  KLVRec* sub = pool.take(recDef.get(), proto);
+  if (!sub) return nullptr;
+  static_cast<KLVSubRec*>(sub)->ownerArray = this;
+  if (!refillable(sub) || !sub->resetToNew(true, true, textsLeft)) {
+    destroyItem(sub);
+    return nullptr;
+  }
+  return append(sub);
 }
 
 KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {

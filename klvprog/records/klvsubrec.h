@@ -31,6 +31,12 @@ public:
   KLVRec* constructRec(unsigned long extra, unsigned int options) override;
   // Of this class itself only: a derived class answers for its own state.
   bool refillsAsNew() const override;
+
+private:
+  friend class KLVRecArray;
+  // unpack with a definition; textsLeft: the array's reset left the stored
+  // texts for this read (KLVRec::unpackFields).
+  int unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft);
 };
 
 class KLVRecArray : public KLVArray {
@@ -69,6 +75,11 @@ public:
 
   // Destroys every sub-record; the array is empty afterwards.
   void destroyAll();
+  // destroyAll for an array about to go, but the thread keeps a few of the
+  // sub-records that a read of another array of the same definition may fill
+  // again (an item made and destroyed for every find): given up together once
+  // the definition list changes.
+  void giveToPool();
   // Empties the array as destroyAll does, but keeps the sub-records that the
   // next read may fill again in place of new ones (a record read row after row
   // into one object); they are not reachable through the array.
@@ -86,8 +97,9 @@ private:
   // whose state resetToNew and the array put back whole.
   bool refillable(KLVRec* sub) const;
   // Appends a set-aside sub-record put back as addItem(nullptr) makes a new
-  // one; null when none is left.
-  KLVRec* addSetAside();
+  // one; null when none is left. textsLeft: its stored texts are left for the
+  // read that follows (KLVSubRec::unpackBody) to set or clear.
+  KLVRec* addSetAside(bool& textsLeft);
 
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).

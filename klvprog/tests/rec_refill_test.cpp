@@ -404,24 +404,50 @@ std::vector<std::string> values(KLVRec& rec, int count) {
   return out;
 }
 
+// Every kind of field that has an object of its own, and values for them all.
+std::vector<FieldSpec> EveryKindOfField() {
+  return {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
+          {FIELD_TYPE_STRING},
+          {FIELD_TYPE_INT, 0, 42},
+          {FIELD_TYPE_DATE},
+          {FIELD_TYPE_TIME},
+          {FIELD_TYPE_MONEY},
+          {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
+          {FIELD_TYPE_NUMBER},
+          {FIELD_TYPE_DURATION},
+          {FIELD_TYPE_ARRAY, 0, kLeaf},
+          {FIELD_TYPE_RECNUM, 0, 6},
+          {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
+          {FIELD_TYPE_STRING}};
+}
+
+void FillEveryKind(KLVRec& r, int32_t n, const char* text) {
+  field<KLVInt>(r, 1).value = n;
+  field<KLVString>(r, 2) = text;
+  field<KLVInt>(r, 3).value = -n;
+  field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
+  field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
+  field<KLVMoney>(r, 6).amount = n + 0.25;
+  field<KLVString>(r, 7) = "memory only";
+  field<KLVNumber>(r, 8).value = n - 0.5;
+  field<KLVDuration>(r, 9).minutes = n * 3;
+  auto& leaves = *static_cast<KLVRecArray*>(r.fieldData(10));
+  for (const char* leaf : {"l1", text}) {
+    KLVRec* l = leaves.getItem(newItem, nullptr);
+    field<KLVString>(*l, 1) = leaf;
+    EXPECT_EQ(l->save(), RC_OK);
+  }
+  field<KLVInt>(r, 11).value = n * 100;
+  field<KLVInt>(r, 12).value = n + 1;
+  field<KLVString>(r, 13) = "last";
+}
+
 // Every kind of field that has an object of its own, read by its definition's
 // plan and, in a definition that adds a member (not stored), field by field:
 // a body cut anywhere, at a field or inside one, reads the same; a reset of
 // the second is refused with nothing changed.
 TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
-  const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT8, 3},
-                                         {FIELD_TYPE_STRING},
-                                         {FIELD_TYPE_INT, 0, 42},
-                                         {FIELD_TYPE_DATE},
-                                         {FIELD_TYPE_TIME},
-                                         {FIELD_TYPE_MONEY},
-                                         {FIELD_TYPE_STRING, 0, 0, 0},   // not stored
-                                         {FIELD_TYPE_NUMBER},
-                                         {FIELD_TYPE_DURATION},
-                                         {FIELD_TYPE_ARRAY, 0, kLeaf},
-                                         {FIELD_TYPE_RECNUM, 0, 6},
-                                         {FIELD_TYPE_SUBRECNUM, FIELDINFO_OPTIONS_UINT16, 8},
-                                         {FIELD_TYPE_STRING}};
+  const std::vector<FieldSpec> fields = EveryKindOfField();
   std::vector<FieldSpec> withMember = fields;
   withMember.push_back({FIELD_TYPE_INT, FIELDINFO_OPTIONS_UINT16, 0, 0, "", 0, Member::memberInt});
   KLVRecDef* planned = makeDef(30, fields);
@@ -430,35 +456,15 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
   ASSERT_EQ(general->fieldPlan(), nullptr);
   const int count = static_cast<int>(fields.size());
 
-  auto fill = [](KLVRec& r, int32_t n, const char* text) {
-    field<KLVInt>(r, 1).value = n;
-    field<KLVString>(r, 2) = text;
-    field<KLVInt>(r, 3).value = -n;
-    field<KLVDate>(r, 4).code = static_cast<unsigned short>(400 + n);
-    field<KLVTime>(r, 5).code = static_cast<unsigned short>(300 + n);
-    field<KLVMoney>(r, 6).amount = n + 0.25;
-    field<KLVString>(r, 7) = "memory only";
-    field<KLVNumber>(r, 8).value = n - 0.5;
-    field<KLVDuration>(r, 9).minutes = n * 3;
-    auto& leaves = *static_cast<KLVRecArray*>(r.fieldData(10));
-    for (const char* leaf : {"l1", text}) {
-      KLVRec* l = leaves.getItem(newItem, nullptr);
-      field<KLVString>(*l, 1) = leaf;
-      EXPECT_EQ(l->save(), RC_OK);
-    }
-    field<KLVInt>(r, 11).value = n * 100;
-    field<KLVInt>(r, 12).value = n + 1;
-    field<KLVString>(r, 13) = "last";
-  };
   TestRec source(planned);
-  fill(source, 17, "source");
+  FillEveryKind(source, 17, "source");
   const Bytes bytes = packed(source, 1);
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const Bytes part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     TestRec byPlan(planned), byField(general);
-    fill(byPlan, 5, "before");
-    fill(byField, 5, "before");
+    FillEveryKind(byPlan, 5, "before");
+    FillEveryKind(byField, 5, "before");
     ReadBuffer inPlan(part), inField(part);
     EXPECT_EQ(byPlan.unpack(inPlan.buffer, 1), byField.unpack(inField.buffer, 1));
     EXPECT_EQ(inPlan.buffer.curOffset, inField.buffer.curOffset);
@@ -473,6 +479,74 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
     const std::vector<std::string> held = values(byField, count);
     EXPECT_FALSE(byField.resetToNew());
     EXPECT_EQ(values(byField, count), held) << "a refused reset changes nothing";
+  }
+}
+
+// Sub-records filled again are reset and read in one pass, which leaves the
+// texts that the read fills to the read: every kind of field, a body cut at
+// each byte (in a length, inside a field, between two) and a sub-record whose
+// length runs past the body end as a new object reading the same bytes does,
+// after rows whose sub-records held other values, in memory-only fields too.
+TEST_F(RecordRefill, SubRecordsFilledAgainReadEveryCutAsNewOnes) {
+  constexpr unsigned long kEvery = 32, kHolder = 33;
+  const std::vector<FieldSpec> fields = EveryKindOfField();
+  ASSERT_NE(makeSubDefOf(new CountedSub, kEvery, fields)->fieldPlan(), nullptr);
+  KLVRecDef* holder = makeDef(kHolder, {{FIELD_TYPE_STRING},
+                                        {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kEvery},
+                                        {FIELD_TYPE_STRING}});
+  const int count = static_cast<int>(fields.size());
+  auto row = [&](int subs, int32_t n, const char* text) {
+    TestRec source(holder);
+    field<KLVString>(source, 1) = text;
+    for (int i = 0; i < subs; ++i) {
+      KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
+      FillEveryKind(*sub, n + i, text);
+      EXPECT_EQ(sub->save(), RC_OK);
+    }
+    field<KLVString>(source, 3) = "tail";
+    return packed(source, 1);
+  };
+  auto everything = [&](KLVRec& rec) {
+    std::vector<std::string> out = seen(rec);
+    for (int i = 1; i <= array(rec, 2).numItems; ++i)
+      for (const std::string& v : values(*array(rec, 2).item(i), count)) out.push_back(v);
+    return out;
+  };
+  const Bytes before = row(3, 9, "before");
+  const Bytes bytes = row(2, 17, "source");
+  Bytes overlong = bytes;
+  // The first sub-record's length (behind flags, text, count and default) past the end.
+  const size_t lengthAt = 1 + std::strlen("source") + 1 + 2;
+  overlong[lengthAt + 1] = 0x7f;
+  std::vector<std::pair<std::string, Bytes>> bodies{{"length past the end", overlong}};
+  for (size_t cut = 0; cut <= bytes.size(); ++cut)
+    bodies.emplace_back("cut at " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + long(cut)));
+  // The first sub-record written by a shorter definition: its body ends early, at each byte.
+  const size_t subLength = bytes[lengthAt] | size_t(bytes[lengthAt + 1]) << 8;
+  for (size_t cut = 0; cut <= subLength; ++cut) {
+    Bytes shorter(bytes.begin(), bytes.begin() + long(lengthAt));
+    for (int i = 0; i < 4; ++i) shorter.push_back(static_cast<unsigned char>(cut >> (8 * i)));
+    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4), bytes.begin() + long(lengthAt + 4 + cut));
+    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4 + subLength), bytes.end());
+    bodies.emplace_back("sub-record body ending at " + std::to_string(cut), shorter);
+  }
+  for (const auto& [what, body] : bodies) {
+    SCOPED_TRACE(what);
+    TestRec reused(holder);
+    ASSERT_EQ(read(reused, before), RC_OK);
+    for (int i = 1; i <= array(reused, 2).numItems; ++i) field<KLVString>(*array(reused, 2).item(i), 7) = "held";
+    ASSERT_TRUE(reused.resetToNew());
+    CountedSub::made = 0;
+    ReadBuffer inReused(body), inFresh(body);
+    const int rc = reused.unpack(inReused.buffer, 1);
+    EXPECT_EQ(CountedSub::made, 0) << "filled again";
+    TestRec fresh(holder);
+    EXPECT_EQ(rc, fresh.unpack(inFresh.buffer, 1));
+    EXPECT_EQ(inReused.buffer.curOffset, inFresh.buffer.curOffset);
+    EXPECT_EQ(everything(reused), everything(fresh));
+    if (body == bytes) {
+      EXPECT_EQ(packed(reused, 1), bytes);
+    }
   }
 }
 
