@@ -227,14 +227,16 @@ int KLVFieldMatch::test(KLVRec* rec) {
 KLVFieldMatchList::~KLVFieldMatchList() { destroyAllItems(); }
 
 int KLVFieldMatchList::destroyItem(void* item) {
-  delete static_cast<KLVFieldMatch*>(item);
+  if (inPlace_ && item == &*inPlace_) inPlace_.reset();
+  else delete static_cast<KLVFieldMatch*>(item);
   return 0;
 }
 
 int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
-  auto* k = new KLVFieldMatch(type, field, cmd, value, empty);
+  KLVFieldMatch* k = inPlace_ ? new KLVFieldMatch(type, field, cmd, value, empty)
+                              : &inPlace_.emplace(type, field, cmd, value, empty);
   if (!addItem(k)) {
-    delete k;
+    destroyItem(k);
     return RC_FAILED;
   }
   return 0;
