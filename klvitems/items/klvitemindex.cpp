@@ -538,11 +538,14 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
                                                                      : nullptr;
 }
 
-// Whether the search's values and conditions are still those its prefix range
-// was made of, with the same texts (a text may be edited in place).
-[[gnu::always_inline]] inline bool PrefixRangeHolds(KLVItemSearch& search, unsigned long indexedRecType) {
+// Whether the index's fields and the search's values and conditions are still
+// those its prefix range was made of, with the same texts (a text may be
+// edited in place).
+[[gnu::always_inline]] inline bool PrefixRangeHolds(KLVItemSearch& search, const AIndexedFieldList& fields,
+                                                    unsigned long indexedRecType) {
   const KLVPrefixRange& range = search.prefixRange;
-  if (range.indexedRecType != indexedRecType || search.criteriaRec || search.startValues.size() != 1 ||
+  if (range.indexedRecType != indexedRecType || fields.data() != range.fieldsAt || fields.size() != range.fieldCount ||
+      fields[0].fieldNum != range.firstField || search.criteriaRec || search.startValues.size() != 1 ||
       search.stopValues.size() != 1 || search.allConditions.numItems != range.conditions ||
       RangeText(search.startValues[0]) != range.texts[0] || RangeText(search.stopValues[0]) != range.texts[1])
     return false;
@@ -578,7 +581,7 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
                   KLVItemSearch* itemSearch, unsigned long indexedRecType) {
   const unsigned char* key = entry->entryBytes + 8;
   const unsigned char* aEnd = key + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
-  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, indexedRecType))
+  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, fields, indexedRecType))
     return InPrefixRange(key, itemSearch->prefixRange);
   // The fields the range test reaches, for the test of the conditions: where
   // each starts, and a text's length to the cut. Each takes a byte at least.
@@ -707,8 +710,8 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   // A wildcard before the cut: the condition holds less than the start and stop.
   if (range.length == 0 || (condition && literal != range.length)) return;
   for (size_t i = 0; i < sizeof range.folded; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, range.raw + i, std::min<size_t>(8, sizeof range.raw - i));
+    uint64_t word;
+    std::memcpy(&word, range.raw + i, 8);
     word = UpperWord(word);
     std::memcpy(range.folded + i, &word, 8);
   }
@@ -720,6 +723,9 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   range.conditions = search.allConditions.numItems;
   range.condition = at;
   range.indexedRecType = builder.indexedRecType;
+  range.fieldsAt = fields.data();
+  range.fieldCount = fields.size();
+  range.firstField = fields[0].fieldNum;
   range.fields = &fields;
 }
 

@@ -176,7 +176,7 @@ int RecContainsText(KLVRec* rec, const KLVString& text, int withSubRecs) {
 
 // ---- Conditions ----
 
-KLVFieldMatch::KLVFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty)
+KLVFieldMatch::KLVFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty)
     : recType(type), searchCmd(cmd), matchEmpty(empty) {
   fieldNum = field;
   if (field == RECNUM_FIELDNUM) {
@@ -232,7 +232,7 @@ int KLVFieldMatchList::destroyItem(void* item) {
   return 0;
 }
 
-int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
+int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
   KLVFieldMatch* k = inPlace_ ? new KLVFieldMatch(type, field, cmd, value, empty)
                               : &inPlace_.emplace(type, field, cmd, value, empty);
   if (!addItem(k)) {

@@ -36,7 +36,7 @@ public:
 
   // The value text is converted to the value type of the field in recType's
   // definition (a missing definition is reported; the condition then holds a text).
-  KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
   // Copies a value object of valueType (0 means text).
   KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int valueType, int searchCmd, void* value,
                 int matchEmpty);
@@ -56,7 +56,7 @@ public:
   int unpack(KLVPackBuffer&, int) override { return 0; }
 
   // 0; 10012 when the list is full (the condition is not kept).
-  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
   KLVFieldMatch* match(int index) { return static_cast<KLVFieldMatch*>(pointers()[index]); }
 
 private:

@@ -34,13 +34,16 @@ struct KLVMergedIndex {
 // conditions are still as they were then.
 struct KLVPrefixRange {
   const AIndexedFieldList* fields = nullptr;   // the index's; null: no such range
+  const AIndexedField* fieldsAt = nullptr;     // their room, count and first field then
+  size_t fieldCount = 0;
+  unsigned long firstField = 0;
   unsigned long indexedRecType = 0;
   const KLVString* texts[3] = {};              // start, stop and condition value (or null)
   int conditions = 0;                          // the all-of conditions then
   int condition = -1;                          // the one the range test takes, -1 none
   size_t size = 0;                             // the texts' size
   unsigned int seen = 0;                       // bytes of them the range depends on
-  unsigned char raw[ITEM_INDEX_STRING_LIMIT] = {};
+  unsigned char raw[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // readable in words
   unsigned char folded[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // ASCII in upper case, zeros after
   size_t length = 0;                           // the text as a key keeps it
 };
@@ -66,8 +69,8 @@ public:
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or
   // 10012 when the list is full.
-  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
-  int addOrFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
+  int addOrFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
 
   // Chooses the index walked, its start and stop values and the merged indexes
   // from the criteria record and the conditions; a database other than item.db

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -474,51 +475,40 @@ TEST_F(SearchWalkTest, PrefixRangeAnswersAsTheStartStopAndConditionDo) {
 // place, another condition, or a start value of its own.
 TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
   KLVDb* db = dir->def(person)->db;
-  auto entryOf = [&](const AIndexedFieldList& fields, const char* last) {
-    KLVString text(last), none("");
-    std::vector<KLVFieldInfo> values(2);
-    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
-    values[1].setFieldInfo(FIELD_TYPE_STRING, &none, 0, 0, 0, 1, "", 0);
-    INDEX_ENTRY_E entry{};
-    BuildIndexKey(&entry, fields, nullptr, &values);
-    return entry;
+  KLVString t("t");
+  struct Case {
+    const char* what;
+    std::function<void(KLVItemSearch&)> change;
+    int expected;   // for an entry "Smith"
+  } cases[] = {
+      {"as set up", [](KLVItemSearch&) {}, RC_OK},
+      {"the condition's text edited in place",
+       [](KLVItemSearch& s) { *static_cast<KLVString*>(s.allConditions.match(0)->data) = "sx"; }, RC_OUT_OF_RANGE},
+      {"a condition on the second field added",
+       [&](KLVItemSearch& s) { s.addFieldMatch(person, fFirst, SEARCH_EQUAL, "Zed", 0); }, RC_OUT_OF_RANGE},
+      {"a start value of its own",
+       [&](KLVItemSearch& s) {
+         s.startValues.clear();
+         s.addStartValue(fLast, FIELD_TYPE_STRING, &t);
+       },
+       RC_AFTER},
   };
-  {
-    SCOPED_TRACE("the condition's text edited in place");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     KLVItemSearch search(0, person, "", nullptr, 0);
     search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
     search.setBestIndex(nullptr);
     auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
     ASSERT_NE(builder, nullptr);
     ASSERT_EQ(search.prefixRange.fields, &builder->fields);
-    INDEX_ENTRY_E smith = entryOf(builder->fields, "Smith");
-    EXPECT_EQ(IsIndexEntryInSearchRange(&smith, builder->fields, &search, person), RC_OK);
-    *static_cast<KLVString*>(search.allConditions.match(0)->data) = "sx";
-    EXPECT_EQ(IsIndexEntryInSearchRange(&smith, builder->fields, &search, person), RC_OUT_OF_RANGE);
-  }
-  {
-    SCOPED_TRACE("a condition on the second field added");
-    KLVItemSearch search(0, person, "", nullptr, 0);
-    search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
-    search.setBestIndex(nullptr);
-    auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
-    ASSERT_NE(builder, nullptr);
-    search.addFieldMatch(person, fFirst, SEARCH_EQUAL, "Zed", 0);
-    INDEX_ENTRY_E smith = entryOf(builder->fields, "Smith");
-    EXPECT_EQ(IsIndexEntryInSearchRange(&smith, builder->fields, &search, person), RC_OUT_OF_RANGE);
-  }
-  {
-    SCOPED_TRACE("start and stop values replaced");
-    KLVItemSearch search(0, person, "", nullptr, 0);
-    search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
-    search.setBestIndex(nullptr);
-    auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
-    ASSERT_NE(builder, nullptr);
-    KLVString t("t");
-    search.startValues.clear();
-    search.addStartValue(fLast, FIELD_TYPE_STRING, &t);
-    INDEX_ENTRY_E smith = entryOf(builder->fields, "Smith");
-    EXPECT_EQ(IsIndexEntryInSearchRange(&smith, builder->fields, &search, person), RC_AFTER);
+    c.change(search);
+    KLVString text("Smith"), none("");
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_STRING, &none, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    BuildIndexKey(&entry, builder->fields, nullptr, &values);
+    EXPECT_EQ(IsIndexEntryInSearchRange(&entry, builder->fields, &search, person), c.expected);
   }
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
