@@ -80,6 +80,57 @@ struct Scratch {
 };
 constinit thread_local Scratch tScratch{};
 
+// A block kept by the file, read in place (KLVFile::keptBlock): the accessors
+// of INDEX_BLOCK_E over bytes that nobody changes while they are held.
+struct BlockView {
+  const unsigned char* data;
+  uint32_t offset;
+
+  bool isInterior() const { return data[0] & BLOCK_INTERIOR; }
+  bool isFree() const { return data[0] & BLOCK_FREE; }
+  bool isLeaf() const { return !(data[0] & (BLOCK_INTERIOR | BLOCK_FREE)); }
+  unsigned int count() const { return unsigned(data[1]) | unsigned(data[2]) << 8; }
+  const unsigned char* entry(unsigned int pos, unsigned int entryLen) const {
+    return data + INDEX_ENTRIES_START + (pos - 1) * entryLen;
+  }
+  uint32_t link() const { return IndexGet32(data + INDEX_NEXT_LINK); }
+};
+
+// The thread's last header of an index file as the kept blocks gave it, and
+// under which of their versions: a look-up takes it again, without a read,
+// while they are unchanged (as Scratch does for a block).
+struct KeptHeader {
+  const KLVFile* file = nullptr;
+  std::uint64_t version = 0;   // 0: nothing kept
+  INDEX_HEADER header{};
+};
+constinit thread_local KeptHeader tHeader{};
+
+// The thread's last few blocks read in place, each with the version of the
+// kept blocks a look-up saw before it took it: while that version stands, the
+// file keeps the same bytes there (versions never come back), so the next
+// look-up descends through the upper levels without asking the file again.
+struct KeptImages {
+  static constexpr unsigned int kCount = 4;
+  struct Image {
+    const KLVFile* file = nullptr;
+    uint32_t offset = 0;
+    std::uint64_t version = 0;
+    std::shared_ptr<const unsigned char[]> bytes;
+  };
+  Image images[kCount];
+  unsigned int next = 0;
+
+  std::shared_ptr<const unsigned char[]> take(KLVFile& file, uint32_t offset, std::uint64_t version) {
+    for (Image& image : images)
+      if (image.offset == offset && image.version == version && image.file == &file) return image.bytes;
+    std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
+    if (bytes) images[next++ % kCount] = {&file, offset, version, bytes};
+    return bytes;
+  }
+};
+thread_local KeptImages tImages;
+
 class Tree {
 public:
   Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch)
@@ -93,23 +144,33 @@ public:
   int remove(INDEX_ENTRY_E* entry);
 
 private:
-  int compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe);
+  template <class Block>
+  int compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe);
   int keyCall(int command, INDEX_ENTRY_E* a) {
     return tag_->keyFn(0, command, db_, tag_, nullptr, a, nullptr, search_, 0);
   }
-  [[gnu::always_inline]] void toEntry(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* out) const {
+  template <class Block>
+  [[gnu::always_inline]] void toEntry(const Block& b, unsigned int pos, INDEX_ENTRY_E* out) const {
     out->blockOffset = b.offset;
     out->position = int32_t(pos);
     IndexCopyBytes(out->entryBytes, b.entry(pos, len_), len_);
   }
-  unsigned int capacity(const INDEX_BLOCK_E& b) const {
+  template <class Block>
+  unsigned int capacity(const Block& b) const {
     return b.isInterior() ? IndexInteriorCapacity(len_) : IndexLeafCapacity(len_);
   }
-  static uint32_t child(const INDEX_BLOCK_E& b, unsigned int pos, unsigned int len) {
+  template <class Block>
+  static uint32_t child(const Block& b, unsigned int pos, unsigned int len) {
     return pos == 0 ? b.link() : IndexGet32(b.entry(pos, len));
   }
-  unsigned int lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool& equal);
-  unsigned int descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe);
+  template <class Block>
+  unsigned int lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal);
+  template <class Block>
+  unsigned int descendPos(const Block& b, INDEX_ENTRY_E* probe);
+  int readHeader(std::uint64_t version, INDEX_HEADER& header);
+  enum KeptLevel { kNotKept, kInterior, kLeaf };
+  int levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
+                   uint32_t& next);
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
   int read(INDEX_BLOCK_E& b, uint32_t offset);
@@ -136,7 +197,8 @@ private:
 
 // The key function's answer for the block entry at pos against the probe:
 // RC_EQUAL, RC_BEFORE (the probe sorts before the entry) or RC_AFTER.
-int Tree::compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe) {
+template <class Block>
+int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
   INDEX_ENTRY_E a;
   toEntry(b, pos, &a);
   int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
@@ -146,7 +208,8 @@ int Tree::compare(const INDEX_BLOCK_E& b, unsigned int pos, INDEX_ENTRY_E* probe
 // The first position k (1 to count + 1) whose entry the probe does not sort
 // after, found by halving: entries are kept in key order. equal tells whether
 // the entry there is the probe.
-unsigned int Tree::lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool& equal) {
+template <class Block>
+unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal) {
   unsigned int lo = 1, hi = b.count() + 1;
   equal = false;
   while (lo < hi) {
@@ -164,7 +227,8 @@ unsigned int Tree::lowerBound(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe, bool
 
 // Position rule of an interior block: k - 1 for the first entry k after the probe,
 // k for an equal entry, the count when the probe sorts after every entry.
-unsigned int Tree::descendPos(const INDEX_BLOCK_E& b, INDEX_ENTRY_E* probe) {
+template <class Block>
+unsigned int Tree::descendPos(const Block& b, INDEX_ENTRY_E* probe) {
   bool equal = false;
   const unsigned int k = lowerBound(b, probe, equal);
   return equal ? k : k - 1;
@@ -253,6 +317,64 @@ int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
   return b.isFree() || !plausible(b) || !inOrder(b) ? RC_READ_FAILED : RC_OK;
 }
 
+// The index file's header; the thread's last one while the kept blocks that
+// gave it are unchanged (version, taken before: 0 reads it).
+int Tree::readHeader(std::uint64_t version, INDEX_HEADER& header) {
+  KeptHeader& kept = tHeader;
+  if (version != 0 && kept.version == version && kept.file == &tag_->file) {
+    header = kept.header;
+    return RC_OK;
+  }
+  int rc = IndexReadHeader(tag_, header);
+  if (rc != RC_OK || version == 0) return rc;
+  // Only a copy of a kept block, and only when nothing changed them meanwhile.
+  const bool keep = !KLVFile::lastReadWasFromFile() && tag_->file.keptBlocksVersion() == version;
+  kept.file = keep ? &tag_->file : nullptr;
+  kept.version = keep ? version : 0;
+  kept.header = header;
+  return RC_OK;
+}
+
+// One level of a look-up's descent where the file keeps the block at offset,
+// which is refused as readTreeBlock refuses a kept block. An interior block is
+// read in place (level kInterior, next the child to go on with); a leaf is
+// copied into b as read gives it (kLeaf). kNotKept: the block is to be read.
+// version: the kept blocks' as the look-up began.
+int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
+                       uint32_t& next) {
+  level = kNotKept;
+  Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
+  if (kept && kept->version == version && kept->names(&tag_->file, offset, len_)) return RC_OK;   // read takes it
+  if (!IndexIsBlockOffset(offset)) return RC_READ_FAILED;
+  const std::shared_ptr<const unsigned char[]> image = tImages.take(tag_->file, offset, version);
+  if (!image) return RC_OK;
+  const BlockView view{image.get(), offset};
+  if (view.isFree() || view.count() > capacity(view)) return RC_READ_FAILED;
+  fromFile_ = false;
+  if (view.isInterior()) {
+    next = child(view, descendPos(view, probe), len_);
+    level = kInterior;
+    return RC_OK;
+  }
+  if (kept) {
+    kept->version = 0;
+    kept->checkedStep = 0;
+  }
+  std::memcpy(b.data, view.data, INDEX_BLOCK_SIZE);
+  b.offset = offset;
+  b.data[0] &= ~BLOCK_DIRTY;
+  b.prevLeaf = IndexGet32(b.data + INDEX_PREV_LINK);
+  b.nextLeaf = IndexGet32(b.data + INDEX_NEXT_LINK);
+  if (kept && tag_->file.keptBlocksVersion() == version) {
+    kept->file = &tag_->file;
+    kept->offset = offset;
+    kept->entryLen = len_;
+    kept->version = version;
+  }
+  level = kLeaf;
+  return RC_OK;
+}
+
 // Replaces the leaf in b by its next (forward) or previous neighbour. The
 // neighbour must be a leaf with entries whose link back names b, and must not
 // have been visited in this walk.
@@ -313,12 +435,22 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     toEntry(b, unsigned(probe->position), out);
     return RC_FOUND;
   }
+  // One look at the version of the kept blocks for the whole descent: the
+  // header kept under it, and each level read where the file keeps it.
+  const std::uint64_t version = tag_->file.keptBlocksVersion();
   INDEX_HEADER header;
-  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (readHeader(version, header) != RC_OK) return RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
   uint32_t offset = header.root;
   for (int depth = 0;; ++depth) {
     if (depth == kMaxDepth) return RC_READ_FAILED;
+    KeptLevel level = kNotKept;
+    if (version != 0) {
+      int rc = levelInPlace(offset, probe, b, version, level, offset);
+      if (rc != RC_OK) return rc;
+      if (level == kLeaf) break;
+      if (level == kInterior) continue;
+    }
     int rc = readTreeBlock(b, offset);
     if (rc != RC_OK) return rc;
     if (b.isLeaf()) break;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <functional>
+#include <vector>
 #include "db2test.h"
 #include "klvchange.h"
 #include "klvfilecache.h"
@@ -139,4 +140,36 @@ TEST(BlockCache, TheVersionWithoutTheLockLastsWhileTheCounterShowsNoChange) {
     given.push_back(v);
     EXPECT_EQ(blocks.unlockedVersion(), v) << "asked again with nothing changed";
   }
+}
+
+// A kept block read in place (image) keeps the bytes it had while a reader
+// holds it: a block kept again where it is, forgotten or cleared takes new
+// bytes, which the next image gives; a caller without the lock gets one only
+// while the counter shows no change.
+TEST(BlockCache, ImagesOfKeptBlocksKeepTheirBytesWhileHeld) {
+  ScratchDir dir;
+  const std::string path = dir.path + "counter.dbc";
+  KLVChangeCounter mine, theirs;
+  ASSERT_TRUE(mine.open(path, true));
+  ASSERT_TRUE(theirs.open(path, true));
+  constexpr unsigned int kSlot = 2;
+  KLVFileBlocks blocks(&mine, kSlot, INDEX_BLOCK_SIZE, true);
+  blocks.check();
+  std::vector<unsigned char> first(INDEX_BLOCK_SIZE, 'a'), second(INDEX_BLOCK_SIZE, 'b');
+  constexpr unsigned long kAt = INDEX_HEADER_SIZE;
+  blocks.keep(kAt, INDEX_BLOCK_SIZE, first.data());
+  KLVFileBlocks::Image held = blocks.image(kAt, INDEX_BLOCK_SIZE);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(blocks.image(kAt, INDEX_BLOCK_SIZE - 1), nullptr) << "only a block of exactly that size";
+  EXPECT_EQ(blocks.image(kAt + INDEX_BLOCK_SIZE, INDEX_BLOCK_SIZE), nullptr) << "none kept there";
+  blocks.keep(kAt, INDEX_BLOCK_SIZE, second.data());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), held.get())) << "the held bytes were written over";
+  KLVFileBlocks::Image now = blocks.imageUnlocked(kAt, INDEX_BLOCK_SIZE);
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), now.get()));
+  ASSERT_NE(theirs.raise(kSlot), 0u);
+  EXPECT_EQ(blocks.imageUnlocked(kAt, INDEX_BLOCK_SIZE), nullptr) << "another user changed the file";
+  blocks.clear();
+  EXPECT_EQ(blocks.image(kAt, INDEX_BLOCK_SIZE), nullptr);
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), now.get())) << "cleared under a reader";
 }

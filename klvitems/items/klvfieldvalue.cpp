@@ -1,6 +1,8 @@
 #include "klvfieldvalue.h"
 
 #include <climits>
+#include <new>
+#include <utility>
 #include <cstdlib>
 #include "klvdate.h"
 #include "klvduration.h"
@@ -79,14 +81,23 @@ KLVIndirectFieldInfo::KLVIndirectFieldInfo(unsigned long number, int valueType, 
 
 KLVIndirectFieldInfo::~KLVIndirectFieldInfo() { deleteFieldData(); }
 
+void KLVIndirectFieldInfo::hold(KLVString* text, void* other) {
+  deleteFieldData();
+  data = text ? new (room_) KLVString(std::move(*text)) : other;
+}
+
 KLVIndirectFieldInfo* KLVIndirectFieldInfo::copyAndSetFieldData(void* value) {
   if (!HasFieldValueClass(type) || !value) {
     pmassertFunction(__LINE__, __FILE_NAME__, "FALSE", "Illegal Field Type", 1);
     return this;
   }
-  void* copy = copyValue(type, value);
-  deleteFieldData();
-  data = copy;
+  if (type == FIELD_TYPE_STRING) {
+    // Copied before the text held goes: value may be that text.
+    KLVString copy(*static_cast<KLVString*>(value));
+    hold(&copy, nullptr);
+  } else {
+    hold(nullptr, copyValue(type, value));
+  }
   return this;
 }
 
@@ -95,14 +106,19 @@ KLVIndirectFieldInfo* KLVIndirectFieldInfo::setDataFromString(KLVString text) {
     pmassertFunction(__LINE__, __FILE_NAME__, "FALSE", "Illegal Field Type", 1);
     return this;
   }
-  void* value = valueFromText(type, text);
-  deleteFieldData();
-  data = value;
+  if (type == FIELD_TYPE_STRING) hold(&text, nullptr);
+  else hold(nullptr, valueFromText(type, text));
   return this;
 }
 
 void KLVIndirectFieldInfo::deleteFieldData() {
   if (!data) return;
+  if (data == room_) {
+    // The room holds a text whatever the type says now.
+    static_cast<KLVString*>(data)->~KLVString();
+    data = nullptr;
+    return;
+  }
   switch (type) {
     case FIELD_TYPE_INT:
     case FIELD_TYPE_RECNUM:

@@ -25,6 +25,14 @@ public:
 protected:
   // For derived descriptions that set their type after construction.
   KLVIndirectFieldInfo() = default;
+
+private:
+  // A text, the usual value, is held here rather than in an allocation of its
+  // own: a search makes and drops a few of them for every look-up.
+  alignas(KLVString) unsigned char room_[sizeof(KLVString)];
+  // The value to hold: a text in the room (the one held there given up first),
+  // anything else as made.
+  void hold(KLVString* text, void* other);
 };
 
 // 1 when the type has a value class here (integers, texts, dates, times, amounts,

@@ -114,6 +114,16 @@ int CompareTexts(const unsigned char* a, size_t la, const unsigned char* b, size
   return la == lb ? RC_EQUAL : la < lb ? RC_AFTER : RC_BEFORE;
 }
 
+// Eight bytes with their ASCII lower-case letters in upper case.
+[[gnu::always_inline]] inline uint64_t UpperWord(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  const uint64_t low7 = x & ~high;
+  const uint64_t fromA = low7 + ones * (0x80 - 'a');        // high bit: at least 'a'
+  const uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);    // high bit: past 'z'
+  const uint64_t lower = fromA & ~pastZ & ~x & high;        // ASCII only
+  return x - (lower >> 2);
+}
+
 // The texts that start two keys' fields, each to its zero byte, ordered as
 // CompareTexts orders them, read once (a tree's descent compares many keys
 // that differ early): true with rc, and with size, the room both take, when
@@ -121,7 +131,27 @@ int CompareTexts(const unsigned char* a, size_t la, const unsigned char* b, size
 bool CompareKeyTexts(const unsigned char* a, const unsigned char* aEnd, const unsigned char* b,
                      const unsigned char* bEnd, int& rc, unsigned int& size) {
   const size_t n = std::min(static_cast<size_t>(aEnd - a), static_cast<size_t>(bEnd - b));
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time up to the first that differs or ends the first
+    // text (a zero of the other differs); the bytes from there decide as
+    // below, letters of either case too.
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      const uint64_t differ = x ^ y;
+      // Exact at the lowest byte, which is the only one taken.
+      const uint64_t zero = (x - ones) & ~x & high;
+      const uint64_t unequal = (((differ & ~high) + ~high) | differ) & high;
+      if (const uint64_t stop = zero | unequal) {
+        i += static_cast<size_t>(__builtin_ctzll(stop) / 8);
+        break;
+      }
+    }
+  }
+  for (; i < n; ++i) {
     if (a[i] == b[i]) {
       if (a[i]) continue;
       rc = RC_EQUAL;
@@ -432,16 +462,6 @@ thread_local unsigned int nextPreparedSlot = 0;
   return p;
 }
 
-// Eight bytes with their ASCII lower-case letters in upper case.
-[[gnu::always_inline]] inline uint64_t UpperWord(uint64_t x) {
-  constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-  const uint64_t low7 = x & ~high;
-  const uint64_t fromA = low7 + ones * (0x80 - 'a');        // high bit: at least 'a'
-  const uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);    // high bit: past 'z'
-  const uint64_t lower = fromA & ~pastZ & ~x & high;        // ASCII only
-  return x - (lower >> 2);
-}
-
 // CompareTexts with the second text already in upper case (its bytes readable
 // in words to the length rounded up); the first text lies in an index entry,
 // whose room the words never leave.
@@ -499,12 +519,70 @@ thread_local unsigned int nextPreparedSlot = 0;
   return CompareWithValue(type, a, length, value, prefix);
 }
 
+// The position of the condition ConditionValue takes for the field without a
+// criteria record, whether it holds a value or not; -1 none.
+int ConditionAt(KLVItemSearch& search, unsigned long fieldNum, unsigned long indexedRecType) {
+  for (int i = 0; i < search.allConditions.numItems; ++i) {
+    KLVFieldMatch* k = search.allConditions.match(i);
+    if (k->fieldNum != fieldNum || (k->searchCmd != SEARCH_EQUAL && k->searchCmd != SEARCH_STARTS_WITH)) continue;
+    if (k->recType != 0 && k->recType != indexedRecType) continue;
+    return i;
+  }
+  return -1;
+}
+
+// A stored text value of the range (or of a condition), as the range test
+// reads it.
+const KLVString* RangeText(const KLVFieldInfo& info) {
+  return info.type == FIELD_TYPE_STRING && info.stored && info.data ? static_cast<const KLVString*>(info.data)
+                                                                     : nullptr;
+}
+
+// Whether the index's fields and the search's values and conditions are still
+// those its prefix range was made of, with the same texts (a text may be
+// edited in place).
+[[gnu::always_inline]] inline bool PrefixRangeHolds(KLVItemSearch& search, const AIndexedFieldList& fields,
+                                                    unsigned long indexedRecType) {
+  const KLVPrefixRange& range = search.prefixRange;
+  if (range.indexedRecType != indexedRecType || fields.data() != range.fieldsAt || fields.size() != range.fieldCount ||
+      fields[0].fieldNum != range.firstField || search.criteriaRec || search.startValues.size() != 1 ||
+      search.stopValues.size() != 1 || search.allConditions.numItems != range.conditions ||
+      RangeText(search.startValues[0]) != range.texts[0] || RangeText(search.stopValues[0]) != range.texts[1])
+    return false;
+  if (range.condition >= 0) {
+    KLVFieldMatch* k = search.allConditions.match(range.condition);
+    if (k->type != FIELD_TYPE_STRING || k->data != range.texts[2]) return false;
+  }
+  for (const KLVString* text : range.texts)
+    if (text && (text->size() != range.size ||
+                 !IndexSameBytes(reinterpret_cast<const unsigned char*>(text->c_str()), range.raw, range.seen)))
+      return false;
+  return true;
+}
+
+// The range test of an entry's key against a prefix range: InSearchRange's
+// answer over the first field alone, which the range makes one compare. The
+// start would give RC_AFTER where the entry's text sorts below the prefix or
+// is a shorter part of it, the stop RC_BEFORE where it sorts above; the
+// condition asks what the start and stop already hold.
+[[gnu::always_inline]] inline int InPrefixRange(const unsigned char* key, const KLVPrefixRange& range) {
+  const void* zero = std::memchr(key, 0, kKeyTextBytes + 1);
+  const size_t n = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - key) : kKeyTextBytes + 1;
+  const size_t length = n <= kKeyTextBytes ? n : CutToCharacters(key, n, kKeyTextBytes);
+  const size_t common = length < range.length ? length : range.length;
+  const int rc = CompareFolded(key, common, range.folded, common);
+  if (rc != RC_EQUAL) return rc;
+  return length < range.length ? RC_AFTER : RC_OK;
+}
+
 // IsIndexEntryInSearchRange with the search also as an item search (null when
 // it is none), cast once by the caller.
 int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
                   KLVItemSearch* itemSearch, unsigned long indexedRecType) {
   const unsigned char* key = entry->entryBytes + 8;
   const unsigned char* aEnd = key + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, fields, indexedRecType))
+    return InPrefixRange(key, itemSearch->prefixRange);
   // The fields the range test reaches, for the test of the conditions: where
   // each starts, and a text's length to the cut. Each takes a byte at least.
   struct Reached {
@@ -596,6 +674,60 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
 }  // namespace
 
 KLVString LiteralPrefix(const KLVString& text) { return KLVString(text.c_str(), LiteralLength(text.c_str(), text.length())); }
+
+void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
+  KLVPrefixRange& range = search.prefixRange;
+  range.fields = nullptr;
+  const AIndexedFieldList& fields = builder.fields;
+  if (search.criteriaRec || fields.empty() || fields[0].fieldType != FIELD_TYPE_STRING ||
+      search.startValues.size() != 1 || search.stopValues.size() != 1)
+    return;
+  const KLVString* start = RangeText(search.startValues[0]);
+  const KLVString* stop = RangeText(search.stopValues[0]);
+  if (!start || !stop) return;
+  // The conditions the range test would take: the first field's, if any, must
+  // be the same text; a later field must have none, set or not.
+  const int at = ConditionAt(search, fields[0].fieldNum, builder.indexedRecType);
+  for (size_t i = 1; i < fields.size(); ++i)
+    if (ConditionAt(search, fields[i].fieldNum, builder.indexedRecType) >= 0) return;
+  const KLVString* condition = nullptr;
+  if (at >= 0) {
+    KLVFieldMatch* k = search.allConditions.match(at);
+    if (k->type != FIELD_TYPE_STRING || !k->data) return;
+    condition = static_cast<const KLVString*>(k->data);
+  }
+  const size_t size = start->size();
+  if (size == 0) return;
+  range.seen = static_cast<unsigned int>(std::min(size + 1, kKeyTextBytes + 1));
+  std::memcpy(range.raw, start->c_str(), range.seen);
+  for (const KLVString* text : {stop, condition})
+    if (text && (text->size() != size ||
+                 !IndexSameBytes(reinterpret_cast<const unsigned char*>(text->c_str()), range.raw, range.seen)))
+      return;
+  range.length = TextLength(range.raw, range.seen, kKeyTextBytes);
+  const size_t literal =
+      CutToCharacters(range.raw, LiteralLength(reinterpret_cast<const char*>(range.raw), range.seen), kKeyTextBytes);
+  // A wildcard before the cut: the condition holds less than the start and stop.
+  if (range.length == 0 || (condition && literal != range.length)) return;
+  for (size_t i = 0; i < sizeof range.folded; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, range.raw + i, 8);
+    word = UpperWord(word);
+    std::memcpy(range.folded + i, &word, 8);
+  }
+  std::memset(range.folded + range.length, 0, sizeof range.folded - range.length);
+  range.size = size;
+  range.texts[0] = start;
+  range.texts[1] = stop;
+  range.texts[2] = condition;
+  range.conditions = search.allConditions.numItems;
+  range.condition = at;
+  range.indexedRecType = builder.indexedRecType;
+  range.fieldsAt = fields.data();
+  range.fieldCount = fields.size();
+  range.firstField = fields[0].fieldNum;
+  range.fields = &fields;
+}
 
 int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
   return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);

@@ -47,14 +47,14 @@ void Report(const char* expression) { pmassertFunction(__LINE__, __FILE_NAME__, 
 // ---- start and stop values ----
 
 KLVFieldInfo* KLVItemSearch::keepValue(unsigned long fieldNum, int type, void* value) {
-  keptValues_.push_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, type, value));
-  return keptValues_.back().get();
+  return keptValues_.add(fieldNum, type, value);
 }
 
 void KLVItemSearch::clearStartAndStopValues() {
   startValues.clear();
   stopValues.clear();
   rangeTexts_.clear();
+  prefixRange.fields = nullptr;
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
@@ -198,6 +198,7 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     }
     if (!(low && high)) break;
   }
+  SetPrefixRange(*this, *builder);
   return RC_OK;
 }
 
@@ -218,8 +219,8 @@ int KLVItemSearch::setBestIndex(unsigned long type, unsigned long fieldNum, KLVS
   int fieldType = def->fieldInfo[fieldNum].type;
   ForEachQualifyingIndex(db, type, [&](int index, AIndexKeyBuilder* builder) {
     if (builder->fields[0].fieldNum != fieldNum) return false;
-    startValues.push_back(*keptValues_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, fieldType, startText)));
-    stopValues.push_back(*keptValues_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(fieldNum, fieldType, stopText)));
+    startValues.push_back(*keptValues_.add(fieldNum, fieldType, startText));
+    stopValues.push_back(*keptValues_.add(fieldNum, fieldType, stopText));
     indexNum = index;
     return true;
   });
@@ -232,6 +233,7 @@ int KLVItemSearch::setBestIndex(unsigned long type, unsigned long fieldNum, KLVS
 // unbounded block of its type covers) leaves the search without an index.
 int KLVItemSearch::chooseMergedIndexes(KLVDb* db, int fallback) {
   bool bounded[MAX_MERGED_INDEXES] = {};
+  if (!mergedIndexes) mergedIndexes = std::make_unique<KLVMergedIndex[]>(MAX_MERGED_INDEXES);
   auto noIndex = [&] {
     resetMerged();
     clearStartAndStopValues();

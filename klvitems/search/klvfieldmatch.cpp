@@ -176,7 +176,7 @@ int RecContainsText(KLVRec* rec, const KLVString& text, int withSubRecs) {
 
 // ---- Conditions ----
 
-KLVFieldMatch::KLVFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty)
+KLVFieldMatch::KLVFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty)
     : recType(type), searchCmd(cmd), matchEmpty(empty) {
   fieldNum = field;
   if (field == RECNUM_FIELDNUM) {
@@ -227,14 +227,16 @@ int KLVFieldMatch::test(KLVRec* rec) {
 KLVFieldMatchList::~KLVFieldMatchList() { destroyAllItems(); }
 
 int KLVFieldMatchList::destroyItem(void* item) {
-  delete static_cast<KLVFieldMatch*>(item);
+  if (inPlace_ && item == &*inPlace_) inPlace_.reset();
+  else delete static_cast<KLVFieldMatch*>(item);
   return 0;
 }
 
-int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
-  auto* k = new KLVFieldMatch(type, field, cmd, value, empty);
+int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
+  KLVFieldMatch* k = inPlace_ ? new KLVFieldMatch(type, field, cmd, value, empty)
+                              : &inPlace_.emplace(type, field, cmd, value, empty);
   if (!addItem(k)) {
-    delete k;
+    destroyItem(k);
     return RC_FAILED;
   }
   return 0;

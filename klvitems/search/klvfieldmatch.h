@@ -1,6 +1,7 @@
 // Field conditions of item searches and the matching of one record against a
 // search's type, free text, criteria record and condition lists.
 #pragma once
+#include <optional>
 #include "klvarrays.h"
 #include "klvfieldvalue.h"
 #include "klvstring.h"
@@ -35,7 +36,7 @@ public:
 
   // The value text is converted to the value type of the field in recType's
   // definition (a missing definition is reported; the condition then holds a text).
-  KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
   // Copies a value object of valueType (0 means text).
   KLVFieldMatch(unsigned long recType, unsigned long fieldNum, int valueType, int searchCmd, void* value,
                 int matchEmpty);
@@ -55,8 +56,13 @@ public:
   int unpack(KLVPackBuffer&, int) override { return 0; }
 
   // 0; 10012 when the list is full (the condition is not kept).
-  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
   KLVFieldMatch* match(int index) { return static_cast<KLVFieldMatch*>(pointers()[index]); }
+
+private:
+  // The first condition made while none is here, in place: a look-up's
+  // search holds one, and makes and drops it every time.
+  std::optional<KLVFieldMatch> inPlace_;
 };
 
 // 1 when text occurs, ignoring case, in a text field of rec; with withSubRecs

@@ -106,11 +106,11 @@ int KLVItemSearch::isSameSearch(KLVItemSearch* other) {
   return sameLists(allConditions, other->allConditions) && sameLists(anyConditions, other->anyConditions);
 }
 
-int KLVItemSearch::addFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
+int KLVItemSearch::addFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
   return allConditions.addFieldMatch(type, field, cmd, value, empty);
 }
 
-int KLVItemSearch::addOrFieldMatch(unsigned long type, unsigned long field, int cmd, KLVString value, int empty) {
+int KLVItemSearch::addOrFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
   return anyConditions.addFieldMatch(type, field, cmd, value, empty);
 }
 

@@ -4,6 +4,8 @@
 // several indexes merged into one order.
 #pragma once
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 #include "item.h"
 #include "klvfieldmatch.h"
@@ -22,6 +24,28 @@ struct KLVMergedIndex {
   INDEX_ENTRY_E savedEntry{};
   std::vector<KLVFieldInfo> startValues;
   std::vector<KLVFieldInfo> stopValues;
+};
+
+// A walk's range that is one text at the start of the index's first field: an
+// "equal to" or "starts with" text without wildcards that is both the start
+// and the stop value, and the only condition the range test takes on the
+// index's fields. Folded once as the search is set up, so that each entry's
+// range test is one compare; taken only while the search's values and
+// conditions are still as they were then.
+struct KLVPrefixRange {
+  const AIndexedFieldList* fields = nullptr;   // the index's; null: no such range
+  const AIndexedField* fieldsAt = nullptr;     // their room, count and first field then
+  size_t fieldCount = 0;
+  unsigned long firstField = 0;
+  unsigned long indexedRecType = 0;
+  const KLVString* texts[3] = {};              // start, stop and condition value (or null)
+  int conditions = 0;                          // the all-of conditions then
+  int condition = -1;                          // the one the range test takes, -1 none
+  size_t size = 0;                             // the texts' size
+  unsigned int seen = 0;                       // bytes of them the range depends on
+  unsigned char raw[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // readable in words
+  unsigned char folded[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // ASCII in upper case, zeros after
+  size_t length = 0;                           // the text as a key keeps it
 };
 
 class KLVItemSearch : public KLVItemTypeSearch {
@@ -45,8 +69,8 @@ public:
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or
   // 10012 when the list is full.
-  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
-  int addOrFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, KLVString value, int matchEmpty);
+  int addFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
+  int addOrFieldMatch(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value, int matchEmpty);
 
   // Chooses the index walked, its start and stop values and the merged indexes
   // from the criteria record and the conditions; a database other than item.db
@@ -81,11 +105,15 @@ public:
   int32_t savedMergedIndex = 0;     // 1-based block of the saved position, 0 none
   int32_t workingMergedIndex = 0;   // 1-based block of the working position, 0 none
   int32_t numMergedIndexes = 0;     // 0: a walk of one index
-  KLVMergedIndex mergedIndexes[MAX_MERGED_INDEXES];
+  // MAX_MERGED_INDEXES blocks, made for the first merged plan (most searches
+  // walk one index); the first numMergedIndexes are in use.
+  std::unique_ptr<KLVMergedIndex[]> mergedIndexes;
   // Direction of the last merged move (1 forward, -1 backward, 0 placed on a
   // record): a move the other way first places every index around the record.
   int32_t savedDirection = 0;
   int32_t workingDirection = 0;
+  // Set up with the start and stop values (SetPrefixRange), for the range test.
+  KLVPrefixRange prefixRange;
 
 private:
   KLVFieldInfo* keepValue(unsigned long fieldNum, int type, void* value);
@@ -99,7 +127,32 @@ private:
   int placeBlock(int block, int direction, const INDEX_ENTRY_E& anchor, KLVDb* db);
   int mergedDuplicate(KLVRec* rec);
 
-  std::vector<std::unique_ptr<KLVIndirectFieldInfo>> keptValues_;
+  // The copies the start and stop values are views on: the first few in
+  // place (a look-up keeps two), any more made one by one.
+  class KeptValues {
+  public:
+    KeptValues() = default;
+    KeptValues(const KeptValues&) = delete;
+    KeptValues& operator=(const KeptValues&) = delete;
+    template <class... Args>
+    KLVIndirectFieldInfo* add(Args&&... args) {
+      if (used_ < kInPlace) return &inPlace_[used_++].emplace(std::forward<Args>(args)...);
+      return more_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(std::forward<Args>(args)...)).get();
+    }
+    void clear() {
+      more_.clear();
+      for (int i = used_; i-- > 0;) inPlace_[i].reset();
+      used_ = 0;
+    }
+    ~KeptValues() { clear(); }
+
+  private:
+    static constexpr int kInPlace = 4;
+    std::optional<KLVIndirectFieldInfo> inPlace_[kInPlace];
+    int used_ = 0;
+    std::vector<std::unique_ptr<KLVIndirectFieldInfo>> more_;
+  };
+  KeptValues keptValues_;
   KLVStoredTextTest storedText_;
   std::vector<KLVStoredText> storedTexts_;
   // Texts the walk's range holds at the start of the index's first field (an
@@ -126,5 +179,8 @@ KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString te
 // conditions on other types' fields away from the entry.
 int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
                               unsigned long indexedRecType);
+// The search's prefix range for the index builder walks (its start and stop
+// values set up): set when they and the conditions make one, else cleared.
+void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder);
 // The text before the first wildcard ("*", "?" or "\").
 KLVString LiteralPrefix(const KLVString& text);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -411,6 +412,105 @@ TEST_F(SearchWalkTest, TextsChangedBetweenRangeTestsGiveTheNewRange) {
     }
     EXPECT_EQ(IsIndexEntryInSearchRange(&entry, fields, &search, person), s.expected);
   }
+}
+
+// A walk's range of one text at the start of the index's first field, set up
+// by the choice of the index, answers each entry in one compare of the text
+// folded then: the same answers, entry by entry, as the test of the start, the
+// stop and the condition one by one (which another list of the same fields
+// takes), over case, accents, the key's cut and the ends of the range.
+TEST_F(SearchWalkTest, PrefixRangeAnswersAsTheStartStopAndConditionDo) {
+  const std::string q21(21, 'q'), q22(22, 'q');
+  const std::string eAcute = "\xC3\xA9", bigEAcute = "\xC3\x89";
+  struct Case {
+    const char* what;
+    int cmd;
+    std::string text;
+    bool folded;   // the one-compare test is set up
+  } cases[] = {
+      {"starts with, either case", SEARCH_STARTS_WITH, "sM", true},
+      {"equal to: the text's range, the match decides", SEARCH_EQUAL, "smith", true},
+      {"one letter", SEARCH_STARTS_WITH, "s", true},
+      {"an accent keeps its case", SEARCH_STARTS_WITH, eAcute, true},
+      {"a text reaching the cut", SEARCH_STARTS_WITH, q22, true},
+      {"a text past the cut", SEARCH_STARTS_WITH, q22 + "zz", true},
+      {"a character across the cut", SEARCH_STARTS_WITH, q21 + eAcute, true},
+      {"a wildcard: each side and the condition", SEARCH_STARTS_WITH, "sm*h", false},
+  };
+  const std::vector<std::string> entries = {
+      "",      "s",       "sl",          "sm",         "SM",          "Sm",       "smi",
+      "smith", "SMITHSON", "smj",        "sn",         "t",           "r",        "Small",
+      eAcute,  bigEAcute, eAcute + "x",  "\xC3",       q21,           q21 + "b",  q22,
+      q22 + "a", q22 + "zz", q21 + eAcute, q21 + bigEAcute, q22 + eAcute, "sm*h", "sm*hz"};
+  KLVDb* db = dir->def(person)->db;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    search.addFieldMatch(person, fLast, c.cmd, c.text.c_str(), 0);
+    ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+    ASSERT_EQ(search.indexNum, 2);   // BYNAME: last, first
+    auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(search.prefixRange.fields == &builder->fields, c.folded);
+    const AIndexedFieldList others = builder->fields;
+    for (const std::string& text : entries) {
+      for (const char* first : {"", "Ann"}) {
+        SCOPED_TRACE(text + " " + first);
+        KLVString last(text.c_str()), given(first);
+        std::vector<KLVFieldInfo> values(2);
+        values[0].setFieldInfo(FIELD_TYPE_STRING, &last, 0, 0, 0, 1, "", 0);
+        values[1].setFieldInfo(FIELD_TYPE_STRING, &given, 0, 0, 0, 1, "", 0);
+        INDEX_ENTRY_E entry{};
+        BuildIndexKey(&entry, builder->fields, nullptr, &values);
+        EXPECT_EQ(IsIndexEntryInSearchRange(&entry, builder->fields, &search, person),
+                  IsIndexEntryInSearchRange(&entry, others, &search, person));
+      }
+    }
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// What the one-compare test was set up from, changed afterwards, sends the
+// range test back to each side and condition: a condition's text edited in
+// place, another condition, or a start value of its own.
+TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
+  KLVDb* db = dir->def(person)->db;
+  KLVString t("t");
+  struct Case {
+    const char* what;
+    std::function<void(KLVItemSearch&)> change;
+    int expected;   // for an entry "Smith"
+  } cases[] = {
+      {"as set up", [](KLVItemSearch&) {}, RC_OK},
+      {"the condition's text edited in place",
+       [](KLVItemSearch& s) { *static_cast<KLVString*>(s.allConditions.match(0)->data) = "sx"; }, RC_OUT_OF_RANGE},
+      {"a condition on the second field added",
+       [&](KLVItemSearch& s) { s.addFieldMatch(person, fFirst, SEARCH_EQUAL, "Zed", 0); }, RC_OUT_OF_RANGE},
+      {"a start value of its own",
+       [&](KLVItemSearch& s) {
+         s.startValues.clear();
+         s.addStartValue(fLast, FIELD_TYPE_STRING, &t);
+       },
+       RC_AFTER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    search.addFieldMatch(person, fLast, SEARCH_STARTS_WITH, "sm", 0);
+    search.setBestIndex(nullptr);
+    auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
+    ASSERT_NE(builder, nullptr);
+    ASSERT_EQ(search.prefixRange.fields, &builder->fields);
+    c.change(search);
+    KLVString text("Smith"), none("");
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &text, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_STRING, &none, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    BuildIndexKey(&entry, builder->fields, nullptr, &values);
+    EXPECT_EQ(IsIndexEntryInSearchRange(&entry, builder->fields, &search, person), c.expected);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
 }
 
 // Conditions of one-of lists over three types, each with its own index on the

@@ -373,6 +373,16 @@ std::uint64_t KLVFile::keptBlocksVersion() {
   return road & KLVFileAccess::kReadsUnlocked ? blocks_->unlockedVersion() : 0;
 }
 
+std::shared_ptr<const unsigned char[]> KLVFile::keptBlock(unsigned long position, unsigned long size) {
+  if (!blocks_) return nullptr;
+  // The roads of readBlock that end in the kept blocks, in its order.
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return nullptr;
+  if (KLVFileBlocks* kept = trustedBlocks()) {
+    if (auto image = kept->image(position, size)) return image;
+  }
+  return KLVFileAccess::readsUnlocked(this) ? blocks_->imageUnlocked(position, size) : nullptr;
+}
+
 std::uint64_t KLVFile::oneUserVersion() {
   if (!pages_ || pages_->counter || isSharingMode(openMode)) return 0;
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include "iresource.h"
 #include "klvdefs.h"
 #include "klvstring.h"
@@ -175,6 +176,11 @@ public:
   // same read while the value is the same. 0 when the thread's reads would not
   // come from the kept blocks now.
   std::uint64_t keptBlocksVersion();
+  // The kept block of exactly size bytes at position itself (klvfilecache.h's
+  // image) when the calling thread's readBlock of it would copy it out of the
+  // kept blocks now; else null, and such a read goes to the file. Its bytes are
+  // the ones the read would give and never change while it is held.
+  std::shared_ptr<const unsigned char[]> keptBlock(unsigned long position, unsigned long size);
   // For a record or body file open for one user (keepPages), which only this
   // process can change: a value that stays the same while the file's bytes and
   // size do, and that no other open file had; what the calling thread read of

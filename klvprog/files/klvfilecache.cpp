@@ -59,13 +59,31 @@ bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, voi
   return true;
 }
 
+KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long size) {
+  std::lock_guard<std::mutex> g(mutex);
+  auto it = blocks.find(position);
+  if (it == blocks.end() || it->second.size != size) return nullptr;
+  return it->second.bytes;
+}
+
+KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsigned long size) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!usableUnlockedLocked()) return nullptr;
+  auto it = blocks.find(position);
+  if (it == blocks.end() || it->second.size != size) return nullptr;
+  return it->second.bytes;
+}
+
 void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {
   if (size == 0 || size > maxBlock) return;
   std::lock_guard<std::mutex> g(mutex);
   // A block written again where it is kept (an index block after an update)
-  // changes in place: kept blocks never overlap, so no other one covers it.
+  // takes new bytes in its place: kept blocks never overlap, so no other one
+  // covers it, and a reader of the old bytes (image) goes on reading those.
   if (auto it = blocks.find(position); it != blocks.end() && it->second.size == size) {
-    std::memcpy(it->second.bytes.get(), bytes, size);
+    auto fresh = std::make_shared_for_overwrite<unsigned char[]>(size);
+    std::memcpy(fresh.get(), bytes, size);
+    it->second.bytes = std::move(fresh);
     changed();
     return;
   }
@@ -75,7 +93,7 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
     auto victim = blocks.upper_bound(position);
     blocks.erase(victim == blocks.end() ? blocks.begin() : victim);
   }
-  Block block{size, std::unique_ptr<unsigned char[]>(new unsigned char[size])};
+  Block block{size, std::make_shared_for_overwrite<unsigned char[]>(size)};
   std::memcpy(block.bytes.get(), bytes, size);
   blocks.emplace(position, std::move(block));
   changed();

@@ -27,6 +27,13 @@ struct KLVFileBlocks {
   // while the counter holds the value the blocks were checked under and no
   // write of this process is under way.
   bool findUnlocked(unsigned long position, unsigned long size, void* buffer);
+  // The kept block at position of exactly size bytes itself, not a copy (null
+  // when there is none), under find's or findUnlocked's conditions. Its bytes
+  // never change: a block kept again where one is takes new bytes, so a reader
+  // may go on reading the ones it has after the mutex is gone.
+  using Image = std::shared_ptr<const unsigned char[]>;
+  Image image(unsigned long position, unsigned long size);
+  Image imageUnlocked(unsigned long position, unsigned long size);
   // Keeps size bytes read or written at position (only blocks up to maxBlock).
   void keep(unsigned long position, unsigned long size, const void* bytes);
   // Forgets the kept blocks that overlap the range.
@@ -71,7 +78,7 @@ struct KLVFileBlocks {
   long long size = -1;         // the file's size; -1 unknown
   struct Block {
     unsigned long size;
-    std::unique_ptr<unsigned char[]> bytes;
+    std::shared_ptr<unsigned char[]> bytes;   // shared with the readers of image()
   };
   std::map<unsigned long, Block> blocks;   // by position
 
