@@ -98,25 +98,95 @@ int FieldsOfCopyRead(KLVDbRec* rec) {
   return upTo;
 }
 
+// The width of the field at `at` of a body as pack wrote it, by its stored
+// width (KLVRec::storedWidth; a text's is found at its zero byte). false when
+// the body ends before the field or inside it.
+bool FieldWidth(const unsigned char* body, unsigned long length, unsigned long at, long stored, unsigned long& width) {
+  if (at >= length) return false;
+  if (stored == KLVRec::storedText) {
+    unsigned long end = at;
+    while (end < length && body[end]) ++end;
+    if (end == length) return false;
+    width = end - at + 1;
+    return true;
+  }
+  width = static_cast<unsigned long>(stored);
+  return width <= length - at;
+}
+
+// Whether two bodies as pack wrote them (the stored and the packed one) hold
+// the same bytes for every field up to prefix and for the named ones (in
+// order, each once), walked side by side field by field as
+// KLVRec::storedField reads them. false also when a compared field's place is
+// not told by the bytes.
+bool SameKeyFields(KLVVDbRec* rec, const unsigned char* a, unsigned long aLength, const unsigned char* b,
+                   unsigned long bLength, int prefix, const int* named, int count) {
+  const int last = std::max(prefix, count ? named[count - 1] : 0);
+  if (last == 0) return true;
+  if (last > rec->numFields()) return false;
+  // Field 1 starts after what the record stores before its fields (an item's links).
+  unsigned long aAt = 0, bAt = 0;
+  if (!rec->storedFieldsEnd(a, aLength, 0, aAt) || !rec->storedFieldsEnd(b, bLength, 0, bAt)) return false;
+  const KLVFieldDescriptor* table = rec->fieldInfo;
+  int k = 0;
+  for (int f = 1; f <= last; ++f) {
+    const bool isNamed = k < count && named[k] == f;
+    if (isNamed) ++k;
+    // The last field of the prefix and the named ones must be found in the bytes.
+    const bool mustBeThere = isNamed || f == prefix;
+    void* data = table[f].stored ? rec->fieldData(static_cast<unsigned long>(f)) : nullptr;
+    if (!data) {
+      if (mustBeThere) return false;
+      continue;
+    }
+    const long stored = KLVRec::storedWidth(table[f].type, data);
+    if (stored == KLVRec::storedUnknown) return false;
+    unsigned long aWidth = 0, bWidth = 0;
+    if (!FieldWidth(a, aLength, aAt, stored, aWidth) || !FieldWidth(b, bLength, bAt, stored, bWidth)) return false;
+    if (mustBeThere && aWidth == 0) return false;   // stores nothing
+    if ((isNamed || f <= prefix) && (aWidth != bWidth || std::memcmp(a + aAt, b + bAt, aWidth) != 0)) return false;
+    aAt += aWidth;
+    bAt += bWidth;
+  }
+  return true;
+}
+
 // Whether no index can have other keys for the record than those of its
-// stored copy: every index reads its keys from the fields up to upTo (with the
-// record's type and slot), none is a quick list (its line reads more, and is
-// moved by each save), the stored slot's status byte and type are those of
-// the save, and the stored body's bytes up to the end of those fields are the
-// packed ones. Equal bytes decode to equal fields, so each index's update would
-// find the old key equal to the new one and leave it.
+// stored copy: every index reads its keys from fields it names, or from the
+// fields up to upTo (with the record's type and slot), none is a quick list
+// (its line reads more, and is moved by each save), the stored slot's status
+// byte and type are those of the save, and the stored body's bytes of those
+// fields are the packed ones. Equal bytes decode to equal fields, so each
+// index's update would find the old key equal to the new one and leave it.
 bool KeysUnchanged(KLVVDbRec* rec, int upTo, const unsigned char* image, const std::vector<unsigned char>& body,
                    const KLVPackBuffer& packed) {
   if (upTo < 0) return false;
-  for (unsigned int i = 0; i < rec->db->numIndexes; ++i)
-    if (rec->db->indexTags[i].flags & INDEX_FLAG_QUICKLIST) return false;
+  // The fields up to prefix (of indexes that do not name theirs), and the
+  // named ones in order, each once.
+  constexpr int kMostNamed = 32;
+  int named[kMostNamed];
+  int count = 0, prefix = 0;
+  for (unsigned int i = 0; i < rec->db->numIndexes; ++i) {
+    const INDEX_TAG& tag = rec->db->indexTags[i];
+    if (tag.flags & INDEX_FLAG_QUICKLIST) return false;
+    if (tag.keyFields.empty()) {
+      prefix = std::max(prefix, tag.keyFieldsUpTo);
+      continue;
+    }
+    for (int f : tag.keyFields) {
+      if (f < 1 || f > tag.keyFieldsUpTo) return false;
+      int* at = std::lower_bound(named, named + count, f);
+      if (at != named + count && *at == f) continue;
+      if (count == kMostNamed) return false;
+      std::copy_backward(at, named + count, named + count + 1);
+      *at = f;
+      ++count;
+    }
+  }
   if (KLVSlot::status(image) != KLVSlot::status(rec->slotImage) || (KLVSlot::status(image) & RECFLAG_DELETED) ||
       KLVSlot::type(image) != KLVSlot::type(rec->slotImage) || KLVSlot::type(image) != rec->recType())
     return false;
-  unsigned long storedEnd = 0, packedEnd = 0;
-  return rec->storedFieldsEnd(body.data(), body.size(), upTo, storedEnd) &&
-         rec->storedFieldsEnd(packed.buffer, packed.curOffset, upTo, packedEnd) && storedEnd == packedEnd &&
-         (storedEnd == 0 || std::memcmp(body.data(), packed.buffer, storedEnd) == 0);
+  return SameKeyFields(rec, body.data(), body.size(), packed.buffer, packed.curOffset, prefix, named, count);
 }
 
 // What a save of a variable-length table knows of the record as stored, read

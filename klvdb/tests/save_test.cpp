@@ -307,6 +307,113 @@ TEST_F(Saving, AnIndexWhoseKeyFieldsAreStoredAsPackedIsLeftAlone) {
   EXPECT_EQ(kept.keys(0), (std::vector<Key>{{10, Table::slot(1)}, {15, Table::slot(2)}}));
 }
 
+namespace {
+int CountedSmallKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
+                    INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
+  if (command == INDEXCMD_BUILDKEY) ++keyBuilds;
+  return smallKey(role, command, db, tag, rec, a, b, search, keyNum);
+}
+}  // namespace
+
+// Indexes that name the fields their keys read are left alone by a save whose
+// stored bytes of those fields are the packed ones, also when a field before
+// the last of them changed; a change of any named field, or one the stored body
+// ends before, updates them. Either way the files end as those of a table whose
+// saves always compare the keys, and another process reads the new record.
+TEST_F(Saving, IndexesNamingTheirKeyFieldsAreLeftAloneUnlessOneOfThemChanged) {
+  struct Case {
+    const char* what;
+    std::vector<int> numberFields, smallFields;   // what the two indexes name
+    bool shortBody;                               // stored before the definition had field 3
+    int32_t number;
+    const char* text;
+    int32_t small;
+    bool builds;
+  };
+  // Stored first: 10, "first text", 3 (the short body: no field 3, read as 7).
+  const Case cases[] = {
+      {"the field between the key fields, longer", {1}, {3}, false, 10, "first text, longer", 3, false},
+      {"the field between the key fields, shorter", {1}, {3}, false, 10, "first", 3, false},
+      {"nothing", {1}, {2, 3}, false, 10, "first text", 3, false},
+      {"the first key field", {1}, {3}, false, 11, "first text", 3, true},
+      {"the last key field", {1}, {3}, false, 10, "first text", 4, true},
+      {"the last key field, all three named", {1, 2}, {3}, false, 10, "first text", 5, true},
+      {"a middle key field, longer", {1}, {2, 3}, false, 10, "first text, longer", 3, true},
+      {"a middle key field, shorter", {1}, {2, 3}, false, 10, "first", 3, true},
+      {"a middle key field, same length", {3, 1}, {2}, false, 10, "first tixt", 3, true},
+      {"a key field the stored body lacks", {1}, {3}, true, 10, "first text", 7, true},
+      {"a field before it, with a key field the body lacks", {1}, {3}, true, 10, "first", 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir named, unnamed;
+    Table kept(named, 2, KLVFile::openSharedCreate, CountedNumberKey),
+        compared(unnamed, 2, KLVFile::openSharedCreate, CountedNumberKey);
+    for (Table* t : {&kept, &compared}) t->db->indexTags[1].keyFn = CountedSmallKey;
+    kept.db->indexTags[0].keyFields = c.numberFields;
+    kept.db->indexTags[1].keyFields = c.smallFields;
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<int>& f = kept.db->indexTags[i].keyFields;
+      kept.db->indexTags[i].keyFieldsUpTo = *std::max_element(f.begin(), f.end());
+    }
+    for (Table* t : {&kept, &compared}) {
+      ASSERT_EQ(t->open(), RC_OK);
+      if (c.shortBody) {
+        // Written by a definition of the first two fields only, its indexes made after.
+        auto* shortPrototype = new VarRec(nullptr, nullptr);
+        std::unique_ptr<KLVRecDef> shortDef(new KLVRecDef(nullptr, 40, shortPrototype, 2, 0, "", "Short"));
+        shortDef->setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "Number", 0);
+        shortDef->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "Text", 0);
+        shortDef->finishInit(0);
+        VarRec old(shortDef.get(), t->db.get());
+        old.number().value = 10;
+        old.text() = "first text";
+        old.recordType.value = 40;
+        ASSERT_EQ(RecTest::store(old, nullptr), RC_OK);
+        ASSERT_EQ(IndexControl(0, INDEXCMD_REBUILDALL, t->db.get(), t->prototype, 0), RC_OK);
+      } else {
+        auto rec = t->make(10, "first text");
+        rec->small().value = 3;
+        rec->recordType.value = static_cast<int32_t>(rec->recType());
+        ASSERT_EQ(rec->save(), RC_OK);
+      }
+      auto second = t->make(20, "second");
+      second->small().value = 9;
+      second->recordType.value = static_cast<int32_t>(second->recType());
+      ASSERT_EQ(second->save(), RC_OK);
+    }
+    for (Table* t : {&kept, &compared}) {
+      auto rec = t->get(1);
+      ASSERT_TRUE(rec);
+      rec->number().value = c.number;
+      rec->text() = c.text;
+      rec->small().value = c.small;
+      keyBuilds = 0;
+      ASSERT_EQ(rec->save(), RC_OK);
+      EXPECT_EQ(keyBuilds > 0, t == &compared || c.builds);
+    }
+    const std::vector<Key> numbers{{uint32_t(c.number), Table::slot(1)}, {20, Table::slot(2)}};
+    std::vector<Key> smalls{{uint32_t(c.small), Table::slot(1)}, {9, Table::slot(2)}};
+    std::sort(smalls.begin(), smalls.end());
+    EXPECT_EQ(kept.keys(0), numbers);
+    EXPECT_EQ(kept.keys(1), smalls);
+    for (const char* file : {"item.db", "item.dbv", "n1.dbi", "n2.dbi", "item.dbj"})
+      EXPECT_EQ(readAll(named.file(file)), readAll(unnamed.file(file))) << file;
+    inChildProcess([&] {
+      Table other(named.file(""), 2, KLVFile::openSharedReadWrite);
+      other.db->indexTags[1].keyFn = smallKey;
+      ASSERT_EQ(other.open(), RC_OK);
+      auto rec = other.get(1);
+      ASSERT_TRUE(rec);
+      EXPECT_EQ(rec->number().value, c.number);
+      EXPECT_EQ(rec->text().std(), c.text);
+      EXPECT_EQ(rec->small().value, c.small);
+      EXPECT_EQ(other.keys(0), numbers);
+      EXPECT_EQ(other.keys(1), smalls);
+    });
+  }
+}
+
 TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {
   KLVFileTesting::setLockWaits(50, 10);
   Table t(dir, 1, KLVFile::openSharedCreate);
