@@ -90,6 +90,8 @@ struct AllIndexesHeld {
   unsigned int depth = 0;
   std::unique_ptr<KLVFileReadCover> cover;
   std::uint64_t writes = 0;
+  // The write mark just before this thread's run began (0: writes were under way).
+  std::uint64_t quietBefore = 0;
 };
 thread_local KLVPerTable<AllIndexesHeld> allIndexesHeld;
 
@@ -119,6 +121,8 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
   AllIndexesHeld& held = allIndexesHeld[db];
   if (held.depth++ == 0) {
     if (db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
+    // Read while every other writer is kept out, before the run's own mark.
+    if (!KeepsWritersOut(db) || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
     held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, KeepsWritersOut(db));
   }
   return RC_OK;
@@ -133,6 +137,11 @@ int UnlockAllIndexes(unsigned int, KLVDb* db) {
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   return RC_OK;
+}
+
+bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark) {
+  const AllIndexesHeld* held = allIndexesHeld.find(db);
+  return mark != 0 && held && held->depth == 1 && held->quietBefore == mark;
 }
 
 void ForgetGoneWriters(KLVDb* db, unsigned int gone) {

@@ -204,7 +204,37 @@ struct Stored {
   const unsigned char* previousSlot() const { return copy ? copy->slotImage : keysKept ? image : nullptr; }
 };
 
-void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, Stored& stored) {
+// The slot and body the thread's last load for use read (KLVKeepLoadedForSave).
+struct LoadedForSave {
+  const KLVVDb* table = nullptr;   // null: none kept
+  unsigned long recNum = 0;
+  std::uint64_t mark = 0;
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  std::vector<unsigned char> body;
+};
+thread_local LoadedForSave loadedForSave;
+
+// Whether the bytes the record's load read are still those stored, taken
+// into stored.image and body. The record's slot, held shared since its use
+// began, keeps every other save of it out, but the load read it before the
+// lock, and a repair of a gone user's save writes slots without their locks:
+// so nobody may have written the table between the load's mark and this
+// save's index locks (every writer of the data file holds all of them and
+// changes the mark, older copies of the program its other slot), and this
+// save's begin, which repairs under this save's own locks, repaired nothing.
+// Taken or not, they are not kept for a later save.
+bool TakeLoaded(KLVVDbRec* rec, KLVVDb* table, bool mayTakeLoaded, Stored& stored, std::vector<unsigned char>& body) {
+  LoadedForSave& kept = loadedForSave;
+  if (kept.table != table) return false;
+  kept.table = nullptr;
+  if (!mayTakeLoaded || kept.recNum != rec->recNum || !rec->isInUse() || !NoWritesSinceMark(table, kept.mark))
+    return false;
+  std::memcpy(stored.image, kept.image, sizeof stored.image);
+  body.swap(kept.body);
+  return true;
+}
+
+void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, bool mayTakeLoaded, Stored& stored) {
   auto* table = static_cast<KLVVDb*>(rec->db);
   if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return;
   // The thread's room of the longest body read, taken while the copy is made
@@ -215,7 +245,9 @@ void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, Stored& stored) {
     std::vector<unsigned char>& body;
     ~GiveBack() { room = std::move(body); }
   } giveBack{body};
-  if (table->readSlotAndBodyBytes(rec->recNum, stored.image, body) != RC_OK) return;
+  if (!TakeLoaded(rec, table, mayTakeLoaded, stored, body) &&
+      table->readSlotAndBodyBytes(rec->recNum, stored.image, body) != RC_OK)
+    return;
   stored.found = true;
   const int upTo = FieldsOfCopyRead(rec);
   if (KeysUnchanged(rec, upTo, stored.image, body, packed)) {
@@ -271,6 +303,16 @@ int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<K
 
 }  // namespace
 
+void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
+                          const unsigned char image[KLVVDB_SLOT_SIZE], const std::vector<unsigned char>& body) {
+  LoadedForSave& kept = loadedForSave;
+  kept.table = table;
+  kept.recNum = recNum;
+  kept.mark = mark;
+  std::memcpy(kept.image, image, sizeof kept.image);
+  kept.body.assign(body.begin(), body.end());
+}
+
 int KLVDbRec::save() {
   if (int rc = MaySave(this)) return rc;
   if (!db) return RC_FAILED;
@@ -316,7 +358,7 @@ int KLVVDbRec::save() {
   const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
   Stored stored;
-  ReadStored(this, buffer, stored);
+  ReadStored(this, buffer, !intent->repaired(), stored);
   KLVVDbRec* previous = stored.copy;
   if (int rc = placeBody(buffer, stored.previousSlot())) return Fail(db, this, previous, rc, &intent);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc, &intent);

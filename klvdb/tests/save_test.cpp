@@ -414,6 +414,152 @@ TEST_F(Saving, IndexesNamingTheirKeyFieldsAreLeftAloneUnlessOneOfThemChanged) {
   }
 }
 
+namespace {
+// A table of one index whose keys read field 1 and say so, records 1 (10,
+// "first") and 2 (20, "second"), open for several users in dir.
+std::unique_ptr<Table> KeyFieldTable(const std::string& dir, KLVFile::openModes mode) {
+  auto t = std::make_unique<Table>(dir, 1, mode);
+  t->db->indexTags[0].keyFields = {1};
+  t->db->indexTags[0].keyFieldsUpTo = 1;
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+void SaveFirstTwo(Table& t) {
+  for (auto [number, text] : {std::pair{10, "first"}, std::pair{20, "second"}}) {
+    auto rec = t.make(number, text);
+    rec->recordType.value = static_cast<int32_t>(rec->recType());
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
+}
+}  // namespace
+
+// A record loaded for use is saved from the bytes its load read (it is not
+// read again) only while nobody has written the table since the load: a save
+// of another record in between, by another thread or process, has the save
+// read it again; another user's save of the same record is refused while it
+// is in use and changes nothing. The record and its index end right either
+// way, as another process reads them.
+TEST_F(Saving, ARecordInUseIsSavedFromItsLoadsBytesWhileNobodyWroteTheTable) {
+  enum Between { kNothing, kOtherRecordThread, kOtherRecordProcess, kSameRecordThread, kSameRecordProcess };
+  struct Case {
+    const char* what;
+    Between between;
+    bool readAgain;
+  };
+  const Case cases[] = {
+      {"nothing", kNothing, false},
+      {"another thread saved record 2", kOtherRecordThread, true},
+      {"another process saved record 2", kOtherRecordProcess, true},
+      {"another thread's save of record 1 refused", kSameRecordThread, false},
+      {"another process's save of record 1 refused", kSameRecordProcess, false},
+  };
+  KLVFileTesting::setLockWaits(50, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir here;
+    auto t = KeyFieldTable(here.file(""), KLVFile::openSharedCreate);
+    SaveFirstTwo(*t);
+    auto mine = t->get(1, DBFLAG_USE);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(mine->isInUse());
+    auto saveOfOne = [](Table& in) {
+      // The lock's own question first (ignore), then the save's (cancel).
+      ITesting::queueResponses({IMessageBox::ignore, IMessageBox::cancel});
+      auto rec = in.get(1);
+      rec->number().value = 99;
+      rec->text() = "not saved";
+      return rec->save();
+    };
+    std::string second = "second";
+    switch (c.between) {
+      case kNothing: break;
+      case kOtherRecordThread:
+        second = "by another thread";
+        EXPECT_EQ(RecTest::onOtherThread([&] {
+                    rewrite(*t, 2, second);
+                    return 0;
+                  }),
+                  0);
+        break;
+      case kOtherRecordProcess:
+        second = "by another process";
+        inChildProcess([&] { rewrite(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite), 2, second); });
+        break;
+      case kSameRecordThread:
+        EXPECT_EQ(RecTest::onOtherThread([&] { return saveOfOne(*t); }), RC_LOCK_REFUSED);
+        break;
+      case kSameRecordProcess:
+        inChildProcess([&] {
+          EXPECT_EQ(saveOfOne(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite)), RC_LOCK_REFUSED);
+        });
+        break;
+    }
+    mine->text() = "mine, longer than the first";
+    bool readAgain = false;
+    KLVDbTesting::betweenSlotAndBody([&] { readAgain = true; });
+    ASSERT_EQ(mine->save(), RC_OK);
+    KLVDbTesting::betweenSlotAndBody(nullptr);
+    EXPECT_EQ(readAgain, c.readAgain);
+    mine.reset();
+    const std::vector<Key> keys{{10, Table::slot(1)}, {20, Table::slot(2)}};
+    EXPECT_EQ(t->keys(0), keys);
+    inChildProcess([&] {
+      auto other = KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite);
+      EXPECT_EQ(other->get(1)->text().std(), "mine, longer than the first");
+      EXPECT_EQ(other->get(2)->text().std(), second);
+      EXPECT_EQ(other->keys(0), keys);
+      EXPECT_EQ(storedKeys(*other), keys);
+    });
+  }
+}
+
+// Another process's save of record 1 that changes its key is ended at each of
+// its writes; this process had the table open and loads record 1 for use after
+// that. What the gone save left is repaired either by another process's save
+// of record 2 before this one saves, or by this save's own begin. This save,
+// which changes the key again, leaves the index holding exactly the stored
+// records' keys, and the record as saved here.
+TEST_F(Saving, ARecordInUseLoadedBeforeAGoneUsersSaveWasRepairedIsSavedRight) {
+  int crashes = 0;
+  for (bool repairedByAnother : {true, false}) {
+    for (long at = 1;; ++at) {
+      SCOPED_TRACE(testing::Message() << "write " << at << (repairedByAnother ? ", repaired by another" : ""));
+      ScratchDir here;
+      auto t = KeyFieldTable(here.file(""), KLVFile::openSharedCreate);
+      SaveFirstTwo(*t);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        auto other = KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite);
+        auto rec = other->get(1);
+        rec->number().value = 30;
+        rec->text() = "by the gone user, longer than the first";
+        KLVFileTesting::crashAtWrite(at);
+        const int rc = rec->save();
+        _exit(rc == RC_OK ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      const bool crashed = WEXITSTATUS(status) == KLVFileTesting::kCrashExitCode;
+      ASSERT_TRUE(crashed || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+      auto mine = t->get(1, DBFLAG_USE);
+      ASSERT_TRUE(mine);
+      if (repairedByAnother) inChildProcess([&] { rewrite(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite), 2, "repairs"); });
+      mine->number().value = 40;
+      mine->text() = "mine";
+      ASSERT_EQ(mine->save(), RC_OK);
+      mine.reset();
+      EXPECT_EQ(t->get(1)->number().value, 40);
+      EXPECT_EQ(t->get(1)->text().std(), "mine");
+      EXPECT_EQ(t->keys(0), storedKeys(*t));
+      EXPECT_EQ(t->keys(0), (std::vector<Key>{{20, Table::slot(2)}, {40, Table::slot(1)}}));
+      if (!crashed) break;
+      ++crashes;
+    }
+  }
+  EXPECT_GT(crashes, 4);
+}
+
 TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {
   KLVFileTesting::setLockWaits(50, 10);
   Table t(dir, 1, KLVFile::openSharedCreate);
