@@ -531,7 +531,7 @@ void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.sub
 
 int JournalBegin(KLVDb* db, bool& replayed) {
   replayed = false;
-  HeldJournal& held = heldJournals[db];
+  HeldJournal& held = heldJournals.kept(db, [](const HeldJournal& h) { return h.depth == 0; });
   if (held.depth > 0) {
     ++held.depth;
     return RC_OK;

@@ -57,7 +57,7 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
       }
     }
     if (rc == RC_OK) {
-      slotCovers[db].emplace_back(&db->file, true);
+      slotCovers.kept(db, [](const auto& covers) { return covers.empty(); }).emplace_back(&db->file, true);
       return RC_OK;
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
@@ -119,7 +119,7 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
       db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     return RC_LOCK_REFUSED;
   }
-  AllIndexesHeld& held = allIndexesHeld[db];
+  AllIndexesHeld& held = allIndexesHeld.kept(db, [](const AllIndexesHeld& h) { return h.depth == 0; });
   if (held.depth++ == 0) {
     if (db->numIndexes > 0) held.cover.emplace(&db->file, true);
     // Read while every other writer is kept out, before the run's own mark.

@@ -235,13 +235,16 @@ TEST_F(Saving, TheStoredCopyIsWhatAnotherProcessSavedSinceTheLoad) {
 }
 
 namespace {
-// Key builds of the number index, counted.
+// Key builds of the indexes, counted.
 int keyBuilds = 0;
-int CountedNumberKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
-                     INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
+template <KLVIndexKeyFn keyFn>
+int CountedKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
+               KLVDbSearch* search, int keyNum) {
   if (command == INDEXCMD_BUILDKEY) ++keyBuilds;
-  return numberKey(role, command, db, tag, rec, a, b, search, keyNum);
+  return keyFn(role, command, db, tag, rec, a, b, search, keyNum);
 }
+constexpr KLVIndexKeyFn CountedNumberKey = CountedKey<numberKey>;
+constexpr KLVIndexKeyFn CountedSmallKey = CountedKey<smallKey>;
 }  // namespace
 
 // When the index says its keys read field 1 only, a save whose stored slot has
@@ -306,14 +309,6 @@ TEST_F(Saving, AnIndexWhoseKeyFieldsAreStoredAsPackedIsLeftAlone) {
   }
   EXPECT_EQ(kept.keys(0), (std::vector<Key>{{10, Table::slot(1)}, {15, Table::slot(2)}}));
 }
-
-namespace {
-int CountedSmallKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
-                    INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
-  if (command == INDEXCMD_BUILDKEY) ++keyBuilds;
-  return smallKey(role, command, db, tag, rec, a, b, search, keyNum);
-}
-}  // namespace
 
 // Indexes that name the fields their keys read are left alone by a save whose
 // stored bytes of those fields are the packed ones, also when a field before
