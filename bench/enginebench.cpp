@@ -66,9 +66,12 @@ KLVRecDef* contactDef(KLVRec* prototype) {
 
 class Contact : public KLVVDbRec {
 public:
+  // Bound to its definition, it stores the definition's type in its slot, as an item does.
   Contact(KLVRecDef* def, KLVDb* table) {
     db = table;
-    if (def) setItemDefAndInitItem(def);
+    if (!def) return;
+    setItemDefAndInitItem(def);
+    recordType.value = static_cast<int32_t>(def->recType);
   }
   KLVString& text(int f) { return *static_cast<KLVString*>(fieldData(f)); }
   KLVInt& number(int f) { return *static_cast<KLVInt*>(fieldData(f)); }
@@ -293,11 +296,15 @@ struct Table {
     prototype->db = db.get();
     static const char* display[3] = {"Name", "Zip", "Type"};
     KLVIndexKeyFn fns[3] = {prefixKey, contactKey<1>, contactKey<2>};
+    // The fields each key reads (buildKey), as the item indexes name theirs.
+    static const std::vector<int> keyFields[3] = {{2, 3}, {10}, {1}};
     for (int i = 0; i < 3; ++i) {
       db->indexTags[i].fileName = names[i].c_str();
       db->indexTags[i].name = display[i];
       db->indexTags[i].entryLen = kEntryLen;
       db->indexTags[i].keyFn = fns[i];
+      db->indexTags[i].keyFields = keyFields[i];
+      db->indexTags[i].keyFieldsUpTo = keyFields[i].back();
     }
     db->numIndexes = 3;
     IndexControl(0, INDEXCMD_OPEN, db.get(), prototype, 0);

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include "klvfile.h"
 
 class KLVDb;
@@ -118,6 +119,11 @@ struct INDEX_TAG {
   // record, besides its type, flag byte and slot; 0: none of them. -1: not
   // said, which has every save decode the whole stored copy it replaces.
   int keyFieldsUpTo = -1;
+  // The fields (by number, none above keyFieldsUpTo) that the key function
+  // reads, when it names them one by one; empty: every field up to
+  // keyFieldsUpTo. Memory only: a save whose stored bytes of these fields are
+  // the packed ones leaves the index alone, whatever other fields changed.
+  std::vector<int> keyFields;
 };
 
 // One block in memory: the image, the working copies of the leaf links and the

@@ -77,6 +77,11 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec);
 // released again and the result is 110019.
 int LockAllIndexes(unsigned int unused, KLVDb* db, int ask);
 int UnlockAllIndexes(unsigned int unused, KLVDb* db);
+// While the calling thread holds every index of the table from its own
+// LockAllIndexes (not one inside another): whether nobody wrote the table
+// between the mark (KLVDb::writesQuiet, not 0) and that lock, which keeps
+// every other writer out from then on.
+bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark);
 // Takes the runs of writes of users gone in the middle of a save (their notes
 // found and dealt with) out of the table's write mark. Nothing for a table
 // whose index locks keep every other writer out: its runs put the count right.

@@ -197,6 +197,9 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   if (repaired)
     for (unsigned int i = 0; i < db_->numIndexes; ++i) db_->indexTags[i].flags |= INDEX_FLAG_REBUILD;
   const bool look = MayHoldGoneUsersIntents(db_);
+  repaired_ = repaired || look;
+  for (unsigned int i = 0; !repaired_ && i < db_->numIndexes; ++i)
+    repaired_ = (db_->indexTags[i].flags & INDEX_FLAG_REBUILD) != 0;
   if (RepairTableIndexes(db_, proto, look) == RC_OK && look) {
     db_->goneUsersLookedFor = true;
     db_->changes.store(KLVDB_SAVES_SLOT, ownSaves[db_]);

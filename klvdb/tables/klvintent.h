@@ -30,6 +30,9 @@ public:
   KLVSaveIntent(const KLVSaveIntent&) = delete;
   KLVSaveIntent& operator=(const KLVSaveIntent&) = delete;
   bool ok() const { return ok_; }
+  // Whether the begin repaired (or may have repaired) what a gone user's save
+  // left: the table's files may then differ from what was read before it.
+  bool repaired() const { return repaired_; }
   // The held-back writes into the journal (one flush) and then into their
   // files (JournalCommit). 0 or RC_WRITE_FAILED.
   int commit();
@@ -43,6 +46,7 @@ private:
   bool journal_ = false;
   bool counted_ = false;   // in the table's count of saves under way
   bool ok_ = false;
+  bool repaired_ = false;
   std::unique_ptr<KLVWriteBatch> batch_;
 };
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -474,8 +475,9 @@ struct HeldJournal {
   unsigned int depth = 0;
   bool locked = false;
   // Without the journal's lock: its transfers take no range locks either.
-  std::unique_ptr<KLVFileReadCover> cover;
+  std::optional<KLVFileReadCover> cover;
 };
+// The table's entry stays for the thread's next save.
 thread_local KLVPerTable<HeldJournal> heldJournals;
 
 // Every writer of the journal holds each index of its table exclusively (a
@@ -529,14 +531,14 @@ void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.sub
 
 int JournalBegin(KLVDb* db, bool& replayed) {
   replayed = false;
-  HeldJournal& held = heldJournals[db];
+  HeldJournal& held = heldJournals.kept(db, [](const HeldJournal& h) { return h.depth == 0; });
   if (held.depth > 0) {
     ++held.depth;
     return RC_OK;
   }
   if (!OpenJournal(db)) return RC_WRITE_FAILED;
   held.locked = !OpenForOneUser(db) && !IndexesHeld(db);
-  if (!held.locked) held.cover = std::make_unique<KLVFileReadCover>(&db->journal, true);
+  if (!held.locked) held.cover.emplace(&db->journal, true);
   else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
   held.depth = 1;
@@ -559,7 +561,8 @@ void JournalEnd(KLVDb* db) {
   if (!held || held->depth == 0) return;
   if (--held->depth > 0) return;
   const bool locked = held->locked;
-  heldJournals.erase(db);
+  held->locked = false;
+  held->cover.reset();
   if (locked) db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
 }
 
@@ -568,7 +571,22 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   // The changes go straight behind the room of the block's head, in one allocation.
   size_t length = kBlockHead;
   for (const KLVWriteBatch::Change& c : batch.changes()) length += 11 + c.file->name.std().size() + c.bytes.size();
-  std::string block;
+  // The thread's room for the block, kept from save to save (a commit inside
+  // another one, which no caller makes, would have its own).
+  thread_local std::string room;
+  thread_local bool roomTaken = false;
+  std::string own;
+  const bool useRoom = !roomTaken;
+  std::string& block = useRoom ? room : own;
+  struct GiveBack {
+    bool taken;
+    ~GiveBack() {
+      if (!taken) return;
+      roomTaken = false;
+      if (room.capacity() > kJournalLimit) std::string().swap(room);
+    }
+  } giveBack{useRoom};
+  roomTaken = true;
   block.reserve(length);
   block.assign(kBlockHead, '\0');
   for (const KLVWriteBatch::Change& c : batch.changes())

@@ -454,7 +454,12 @@ public:
     // Read alone, the slot and its body are read together; the question about
     // a deleted record comes after, when no lock is held.
     std::vector<unsigned char>& body = runs_ ? runs_->aloneRoom() : body_;
+    // A record loaded for use is mostly saved next: the save may take these
+    // bytes when nobody has written the table since the mark.
+    std::uint64_t mark = 0;
+    const bool keep = (flags & DBFLAG_USE) && db->writesQuiet(mark) && mark != 0;
     if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
+    if (keep) KLVKeepLoadedForSave(db, recNum, mark, image, body);
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
     return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
   }

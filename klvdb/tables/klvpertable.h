@@ -29,6 +29,21 @@ public:
     entries_.back().db = db;
     return entries_.back().value;
   }
+  // The same, for entries that stay when their table's work ends: an entry
+  // idle says is back to how a new one starts is taken over by the next table
+  // before one is added, so that tables coming and going leave no trail.
+  template <class Idle>
+  Value& kept(const KLVDb* db, Idle idle) {
+    if (Value* found = find(db)) return *found;
+    for (Entry& e : entries_)
+      if (!e.db || idle(e.value)) {
+        e.db = db;
+        return e.value;
+      }
+    entries_.emplace_back();
+    entries_.back().db = db;
+    return entries_.back().value;
+  }
   void erase(const KLVDb* db) {
     for (Entry& e : entries_)
       if (e.db == db) {

@@ -1,5 +1,7 @@
 // The locks of the save road: a record's slot and every index file of its table.
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
@@ -27,8 +29,9 @@ bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum !
 // no per-block locks (and so never wait for a slot behind its index locks, the
 // lock order of klvfile.h). Only the saving thread's: every other thread and
 // user still locks what it reads and writes. One cover per save (a save hook
-// may save into the table again), given up by its UnlockRec.
-thread_local KLVPerTable<std::vector<std::unique_ptr<KLVFileReadCover>>> slotCovers;
+// may save into the table again), given up by its UnlockRec. The table's entry
+// stays (with its room) for the thread's next save.
+thread_local KLVPerTable<std::deque<KLVFileReadCover>> slotCovers;
 
 }  // namespace
 
@@ -54,7 +57,7 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
       }
     }
     if (rc == RC_OK) {
-      slotCovers[db].push_back(std::make_unique<KLVFileReadCover>(&db->file, true));
+      slotCovers.kept(db, [](const auto& covers) { return covers.empty(); }).emplace_back(&db->file, true);
       return RC_OK;
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
@@ -71,10 +74,7 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec) {
     db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
   else
     db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (auto* covers = slotCovers.find(db)) {
-    covers->pop_back();
-    if (covers->empty()) slotCovers.erase(db);
-  }
+  if (auto* covers = slotCovers.find(db); covers && !covers->empty()) covers->pop_back();
   return RC_OK;
 }
 
@@ -85,11 +85,14 @@ namespace {
 // never wait for a slot behind its index locks (klvfile.h, the lock order).
 // The run is also marked in the table's change counter (KLVDb::writesQuiet),
 // for the readers that take no locks. A table without an index keeps no other
-// writer out: its runs may overlap, and are counted.
+// writer out: its runs may overlap, and are counted. The table's entry stays
+// for the thread's next run.
 struct AllIndexesHeld {
   unsigned int depth = 0;
-  std::unique_ptr<KLVFileReadCover> cover;
+  std::optional<KLVFileReadCover> cover;
   std::uint64_t writes = 0;
+  // The write mark just before this thread's run began (0: writes were under way).
+  std::uint64_t quietBefore = 0;
 };
 thread_local KLVPerTable<AllIndexesHeld> allIndexesHeld;
 
@@ -116,9 +119,11 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
       db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     return RC_LOCK_REFUSED;
   }
-  AllIndexesHeld& held = allIndexesHeld[db];
+  AllIndexesHeld& held = allIndexesHeld.kept(db, [](const AllIndexesHeld& h) { return h.depth == 0; });
   if (held.depth++ == 0) {
-    if (db->numIndexes > 0) held.cover = std::make_unique<KLVFileReadCover>(&db->file, true);
+    if (db->numIndexes > 0) held.cover.emplace(&db->file, true);
+    // Read while every other writer is kept out, before the run's own mark.
+    if (!KeepsWritersOut(db) || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
     held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, KeepsWritersOut(db));
   }
   return RC_OK;
@@ -126,13 +131,20 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
 
 int UnlockAllIndexes(unsigned int, KLVDb* db) {
   AllIndexesHeld* held = allIndexesHeld.find(db);
-  if (held && --held->depth == 0) {
+  if (held && held->depth > 0 && --held->depth == 0) {
     db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
-    allIndexesHeld.erase(db);
+    held->cover.reset();
+    held->writes = 0;
+    held->quietBefore = 0;
   }
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
   return RC_OK;
+}
+
+bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark) {
+  const AllIndexesHeld* held = allIndexesHeld.find(db);
+  return mark != 0 && held && held->depth == 1 && held->quietBefore == mark;
 }
 
 void ForgetGoneWriters(KLVDb* db, unsigned int gone) {

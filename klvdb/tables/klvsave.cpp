@@ -98,25 +98,95 @@ int FieldsOfCopyRead(KLVDbRec* rec) {
   return upTo;
 }
 
+// The width of the field at `at` of a body as pack wrote it, by its stored
+// width (KLVRec::storedWidth; a text's is found at its zero byte). false when
+// the body ends before the field or inside it.
+bool FieldWidth(const unsigned char* body, unsigned long length, unsigned long at, long stored, unsigned long& width) {
+  if (at >= length) return false;
+  if (stored == KLVRec::storedText) {
+    unsigned long end = at;
+    while (end < length && body[end]) ++end;
+    if (end == length) return false;
+    width = end - at + 1;
+    return true;
+  }
+  width = static_cast<unsigned long>(stored);
+  return width <= length - at;
+}
+
+// Whether two bodies as pack wrote them (the stored and the packed one) hold
+// the same bytes for every field up to prefix and for the named ones (in
+// order, each once), walked side by side field by field as
+// KLVRec::storedField reads them. false also when a compared field's place is
+// not told by the bytes.
+bool SameKeyFields(KLVVDbRec* rec, const unsigned char* a, unsigned long aLength, const unsigned char* b,
+                   unsigned long bLength, int prefix, const int* named, int count) {
+  const int last = std::max(prefix, count ? named[count - 1] : 0);
+  if (last == 0) return true;
+  if (last > rec->numFields()) return false;
+  // Field 1 starts after what the record stores before its fields (an item's links).
+  unsigned long aAt = 0, bAt = 0;
+  if (!rec->storedFieldsEnd(a, aLength, 0, aAt) || !rec->storedFieldsEnd(b, bLength, 0, bAt)) return false;
+  const KLVFieldDescriptor* table = rec->fieldInfo;
+  int k = 0;
+  for (int f = 1; f <= last; ++f) {
+    const bool isNamed = k < count && named[k] == f;
+    if (isNamed) ++k;
+    // The last field of the prefix and the named ones must be found in the bytes.
+    const bool mustBeThere = isNamed || f == prefix;
+    void* data = table[f].stored ? rec->fieldData(static_cast<unsigned long>(f)) : nullptr;
+    if (!data) {
+      if (mustBeThere) return false;
+      continue;
+    }
+    const long stored = KLVRec::storedWidth(table[f].type, data);
+    if (stored == KLVRec::storedUnknown) return false;
+    unsigned long aWidth = 0, bWidth = 0;
+    if (!FieldWidth(a, aLength, aAt, stored, aWidth) || !FieldWidth(b, bLength, bAt, stored, bWidth)) return false;
+    if (mustBeThere && aWidth == 0) return false;   // stores nothing
+    if ((isNamed || f <= prefix) && (aWidth != bWidth || std::memcmp(a + aAt, b + bAt, aWidth) != 0)) return false;
+    aAt += aWidth;
+    bAt += bWidth;
+  }
+  return true;
+}
+
 // Whether no index can have other keys for the record than those of its
-// stored copy: every index reads its keys from the fields up to upTo (with the
-// record's type and slot), none is a quick list (its line reads more, and is
-// moved by each save), the stored slot's status byte and type are those of
-// the save, and the stored body's bytes up to the end of those fields are the
-// packed ones. Equal bytes decode to equal fields, so each index's update would
-// find the old key equal to the new one and leave it.
+// stored copy: every index reads its keys from fields it names, or from the
+// fields up to upTo (with the record's type and slot), none is a quick list
+// (its line reads more, and is moved by each save), the stored slot's status
+// byte and type are those of the save, and the stored body's bytes of those
+// fields are the packed ones. Equal bytes decode to equal fields, so each
+// index's update would find the old key equal to the new one and leave it.
 bool KeysUnchanged(KLVVDbRec* rec, int upTo, const unsigned char* image, const std::vector<unsigned char>& body,
                    const KLVPackBuffer& packed) {
   if (upTo < 0) return false;
-  for (unsigned int i = 0; i < rec->db->numIndexes; ++i)
-    if (rec->db->indexTags[i].flags & INDEX_FLAG_QUICKLIST) return false;
+  // The fields up to prefix (of indexes that do not name theirs), and the
+  // named ones in order, each once.
+  constexpr int kMostNamed = 32;
+  int named[kMostNamed];
+  int count = 0, prefix = 0;
+  for (unsigned int i = 0; i < rec->db->numIndexes; ++i) {
+    const INDEX_TAG& tag = rec->db->indexTags[i];
+    if (tag.flags & INDEX_FLAG_QUICKLIST) return false;
+    if (tag.keyFields.empty()) {
+      prefix = std::max(prefix, tag.keyFieldsUpTo);
+      continue;
+    }
+    for (int f : tag.keyFields) {
+      if (f < 1 || f > tag.keyFieldsUpTo) return false;
+      int* at = std::lower_bound(named, named + count, f);
+      if (at != named + count && *at == f) continue;
+      if (count == kMostNamed) return false;
+      std::copy_backward(at, named + count, named + count + 1);
+      *at = f;
+      ++count;
+    }
+  }
   if (KLVSlot::status(image) != KLVSlot::status(rec->slotImage) || (KLVSlot::status(image) & RECFLAG_DELETED) ||
       KLVSlot::type(image) != KLVSlot::type(rec->slotImage) || KLVSlot::type(image) != rec->recType())
     return false;
-  unsigned long storedEnd = 0, packedEnd = 0;
-  return rec->storedFieldsEnd(body.data(), body.size(), upTo, storedEnd) &&
-         rec->storedFieldsEnd(packed.buffer, packed.curOffset, upTo, packedEnd) && storedEnd == packedEnd &&
-         (storedEnd == 0 || std::memcmp(body.data(), packed.buffer, storedEnd) == 0);
+  return SameKeyFields(rec, body.data(), body.size(), packed.buffer, packed.curOffset, prefix, named, count);
 }
 
 // What a save of a variable-length table knows of the record as stored, read
@@ -134,7 +204,37 @@ struct Stored {
   const unsigned char* previousSlot() const { return copy ? copy->slotImage : keysKept ? image : nullptr; }
 };
 
-void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, Stored& stored) {
+// The slot and body the thread's last load for use read (KLVKeepLoadedForSave).
+struct LoadedForSave {
+  const KLVVDb* table = nullptr;   // null: none kept
+  unsigned long recNum = 0;
+  std::uint64_t mark = 0;
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  std::vector<unsigned char> body;
+};
+thread_local LoadedForSave loadedForSave;
+
+// Whether the bytes the record's load read are still those stored, taken
+// into stored.image and body. The record's slot, held shared since its use
+// began, keeps every other save of it out, but the load read it before the
+// lock, and a repair of a gone user's save writes slots without their locks:
+// so nobody may have written the table between the load's mark and this
+// save's index locks (every writer of the data file holds all of them and
+// changes the mark, older copies of the program its other slot), and this
+// save's begin, which repairs under this save's own locks, repaired nothing.
+// Taken or not, they are not kept for a later save.
+bool TakeLoaded(KLVVDbRec* rec, KLVVDb* table, bool mayTakeLoaded, Stored& stored, std::vector<unsigned char>& body) {
+  LoadedForSave& kept = loadedForSave;
+  if (kept.table != table) return false;
+  kept.table = nullptr;
+  if (!mayTakeLoaded || kept.recNum != rec->recNum || !rec->isInUse() || !NoWritesSinceMark(table, kept.mark))
+    return false;
+  std::memcpy(stored.image, kept.image, sizeof stored.image);
+  body.swap(kept.body);
+  return true;
+}
+
+void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, bool mayTakeLoaded, Stored& stored) {
   auto* table = static_cast<KLVVDb*>(rec->db);
   if (rec->recNum == 0 || !table->holdsRecord(rec->recNum)) return;
   // The thread's room of the longest body read, taken while the copy is made
@@ -145,7 +245,9 @@ void ReadStored(KLVVDbRec* rec, const KLVPackBuffer& packed, Stored& stored) {
     std::vector<unsigned char>& body;
     ~GiveBack() { room = std::move(body); }
   } giveBack{body};
-  if (table->readSlotAndBodyBytes(rec->recNum, stored.image, body) != RC_OK) return;
+  if (!TakeLoaded(rec, table, mayTakeLoaded, stored, body) &&
+      table->readSlotAndBodyBytes(rec->recNum, stored.image, body) != RC_OK)
+    return;
   stored.found = true;
   const int upTo = FieldsOfCopyRead(rec);
   if (KeysUnchanged(rec, upTo, stored.image, body, packed)) {
@@ -201,6 +303,16 @@ int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<K
 
 }  // namespace
 
+void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
+                          const unsigned char image[KLVVDB_SLOT_SIZE], const std::vector<unsigned char>& body) {
+  LoadedForSave& kept = loadedForSave;
+  kept.table = table;
+  kept.recNum = recNum;
+  kept.mark = mark;
+  std::memcpy(kept.image, image, sizeof kept.image);
+  kept.body.assign(body.begin(), body.end());
+}
+
 int KLVDbRec::save() {
   if (int rc = MaySave(this)) return rc;
   if (!db) return RC_FAILED;
@@ -246,7 +358,7 @@ int KLVVDbRec::save() {
   const unsigned long numberBefore = recNum;
   if (!BeginWrites(this, intent)) return Fail(db, this, nullptr, RC_WRITE_FAILED, &intent);
   Stored stored;
-  ReadStored(this, buffer, stored);
+  ReadStored(this, buffer, !intent->repaired(), stored);
   KLVVDbRec* previous = stored.copy;
   if (int rc = placeBody(buffer, stored.previousSlot())) return Fail(db, this, previous, rc, &intent);
   if (int rc = db->writeSlot(this, slotImage)) return Fail(db, this, previous, rc, &intent);

@@ -235,13 +235,16 @@ TEST_F(Saving, TheStoredCopyIsWhatAnotherProcessSavedSinceTheLoad) {
 }
 
 namespace {
-// Key builds of the number index, counted.
+// Key builds of the indexes, counted.
 int keyBuilds = 0;
-int CountedNumberKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a,
-                     INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum) {
+template <KLVIndexKeyFn keyFn>
+int CountedKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
+               KLVDbSearch* search, int keyNum) {
   if (command == INDEXCMD_BUILDKEY) ++keyBuilds;
-  return numberKey(role, command, db, tag, rec, a, b, search, keyNum);
+  return keyFn(role, command, db, tag, rec, a, b, search, keyNum);
 }
+constexpr KLVIndexKeyFn CountedNumberKey = CountedKey<numberKey>;
+constexpr KLVIndexKeyFn CountedSmallKey = CountedKey<smallKey>;
 }  // namespace
 
 // When the index says its keys read field 1 only, a save whose stored slot has
@@ -305,6 +308,251 @@ TEST_F(Saving, AnIndexWhoseKeyFieldsAreStoredAsPackedIsLeftAlone) {
       EXPECT_EQ(readAll(named.file(file)), readAll(unnamed.file(file))) << file;
   }
   EXPECT_EQ(kept.keys(0), (std::vector<Key>{{10, Table::slot(1)}, {15, Table::slot(2)}}));
+}
+
+// Indexes that name the fields their keys read are left alone by a save whose
+// stored bytes of those fields are the packed ones, also when a field before
+// the last of them changed; a change of any named field, or one the stored body
+// ends before, updates them. Either way the files end as those of a table whose
+// saves always compare the keys, and another process reads the new record.
+TEST_F(Saving, IndexesNamingTheirKeyFieldsAreLeftAloneUnlessOneOfThemChanged) {
+  struct Case {
+    const char* what;
+    std::vector<int> numberFields, smallFields;   // what the two indexes name
+    bool shortBody;                               // stored before the definition had field 3
+    int32_t number;
+    const char* text;
+    int32_t small;
+    bool builds;
+  };
+  // Stored first: 10, "first text", 3 (the short body: no field 3, read as 7).
+  const Case cases[] = {
+      {"the field between the key fields, longer", {1}, {3}, false, 10, "first text, longer", 3, false},
+      {"the field between the key fields, shorter", {1}, {3}, false, 10, "first", 3, false},
+      {"nothing", {1}, {2, 3}, false, 10, "first text", 3, false},
+      {"the first key field", {1}, {3}, false, 11, "first text", 3, true},
+      {"the last key field", {1}, {3}, false, 10, "first text", 4, true},
+      {"the last key field, all three named", {1, 2}, {3}, false, 10, "first text", 5, true},
+      {"a middle key field, longer", {1}, {2, 3}, false, 10, "first text, longer", 3, true},
+      {"a middle key field, shorter", {1}, {2, 3}, false, 10, "first", 3, true},
+      {"a middle key field, same length", {3, 1}, {2}, false, 10, "first tixt", 3, true},
+      {"a key field the stored body lacks", {1}, {3}, true, 10, "first text", 7, true},
+      {"a field before it, with a key field the body lacks", {1}, {3}, true, 10, "first", 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir named, unnamed;
+    Table kept(named, 2, KLVFile::openSharedCreate, CountedNumberKey),
+        compared(unnamed, 2, KLVFile::openSharedCreate, CountedNumberKey);
+    for (Table* t : {&kept, &compared}) t->db->indexTags[1].keyFn = CountedSmallKey;
+    kept.db->indexTags[0].keyFields = c.numberFields;
+    kept.db->indexTags[1].keyFields = c.smallFields;
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<int>& f = kept.db->indexTags[i].keyFields;
+      kept.db->indexTags[i].keyFieldsUpTo = *std::max_element(f.begin(), f.end());
+    }
+    for (Table* t : {&kept, &compared}) {
+      ASSERT_EQ(t->open(), RC_OK);
+      if (c.shortBody) {
+        // Written by a definition of the first two fields only, its indexes made after.
+        auto* shortPrototype = new VarRec(nullptr, nullptr);
+        std::unique_ptr<KLVRecDef> shortDef(new KLVRecDef(nullptr, 40, shortPrototype, 2, 0, "", "Short"));
+        shortDef->setField(1, nullptr, FIELD_TYPE_INT, 1, 0, 0, 0, "Number", 0);
+        shortDef->setField(2, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "Text", 0);
+        shortDef->finishInit(0);
+        VarRec old(shortDef.get(), t->db.get());
+        old.number().value = 10;
+        old.text() = "first text";
+        old.recordType.value = 40;
+        ASSERT_EQ(RecTest::store(old, nullptr), RC_OK);
+        ASSERT_EQ(IndexControl(0, INDEXCMD_REBUILDALL, t->db.get(), t->prototype, 0), RC_OK);
+      } else {
+        auto rec = t->make(10, "first text");
+        rec->small().value = 3;
+        rec->recordType.value = static_cast<int32_t>(rec->recType());
+        ASSERT_EQ(rec->save(), RC_OK);
+      }
+      auto second = t->make(20, "second");
+      second->small().value = 9;
+      second->recordType.value = static_cast<int32_t>(second->recType());
+      ASSERT_EQ(second->save(), RC_OK);
+    }
+    for (Table* t : {&kept, &compared}) {
+      auto rec = t->get(1);
+      ASSERT_TRUE(rec);
+      rec->number().value = c.number;
+      rec->text() = c.text;
+      rec->small().value = c.small;
+      keyBuilds = 0;
+      ASSERT_EQ(rec->save(), RC_OK);
+      EXPECT_EQ(keyBuilds > 0, t == &compared || c.builds);
+    }
+    const std::vector<Key> numbers{{uint32_t(c.number), Table::slot(1)}, {20, Table::slot(2)}};
+    std::vector<Key> smalls{{uint32_t(c.small), Table::slot(1)}, {9, Table::slot(2)}};
+    std::sort(smalls.begin(), smalls.end());
+    EXPECT_EQ(kept.keys(0), numbers);
+    EXPECT_EQ(kept.keys(1), smalls);
+    for (const char* file : {"item.db", "item.dbv", "n1.dbi", "n2.dbi", "item.dbj"})
+      EXPECT_EQ(readAll(named.file(file)), readAll(unnamed.file(file))) << file;
+    inChildProcess([&] {
+      Table other(named.file(""), 2, KLVFile::openSharedReadWrite);
+      other.db->indexTags[1].keyFn = smallKey;
+      ASSERT_EQ(other.open(), RC_OK);
+      auto rec = other.get(1);
+      ASSERT_TRUE(rec);
+      EXPECT_EQ(rec->number().value, c.number);
+      EXPECT_EQ(rec->text().std(), c.text);
+      EXPECT_EQ(rec->small().value, c.small);
+      EXPECT_EQ(other.keys(0), numbers);
+      EXPECT_EQ(other.keys(1), smalls);
+    });
+  }
+}
+
+namespace {
+// A table of one index whose keys read field 1 and say so, records 1 (10,
+// "first") and 2 (20, "second"), open for several users in dir.
+std::unique_ptr<Table> KeyFieldTable(const std::string& dir, KLVFile::openModes mode) {
+  auto t = std::make_unique<Table>(dir, 1, mode);
+  t->db->indexTags[0].keyFields = {1};
+  t->db->indexTags[0].keyFieldsUpTo = 1;
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+void SaveFirstTwo(Table& t) {
+  for (auto [number, text] : {std::pair{10, "first"}, std::pair{20, "second"}}) {
+    auto rec = t.make(number, text);
+    rec->recordType.value = static_cast<int32_t>(rec->recType());
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
+}
+}  // namespace
+
+// A record loaded for use is saved from the bytes its load read (it is not
+// read again) only while nobody has written the table since the load: a save
+// of another record in between, by another thread or process, has the save
+// read it again; another user's save of the same record is refused while it
+// is in use and changes nothing. The record and its index end right either
+// way, as another process reads them.
+TEST_F(Saving, ARecordInUseIsSavedFromItsLoadsBytesWhileNobodyWroteTheTable) {
+  enum Between { kNothing, kOtherRecordThread, kOtherRecordProcess, kSameRecordThread, kSameRecordProcess };
+  struct Case {
+    const char* what;
+    Between between;
+    bool readAgain;
+  };
+  const Case cases[] = {
+      {"nothing", kNothing, false},
+      {"another thread saved record 2", kOtherRecordThread, true},
+      {"another process saved record 2", kOtherRecordProcess, true},
+      {"another thread's save of record 1 refused", kSameRecordThread, false},
+      {"another process's save of record 1 refused", kSameRecordProcess, false},
+  };
+  KLVFileTesting::setLockWaits(50, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir here;
+    auto t = KeyFieldTable(here.file(""), KLVFile::openSharedCreate);
+    SaveFirstTwo(*t);
+    auto mine = t->get(1, DBFLAG_USE);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(mine->isInUse());
+    auto saveOfOne = [](Table& in) {
+      // The lock's own question first (ignore), then the save's (cancel).
+      ITesting::queueResponses({IMessageBox::ignore, IMessageBox::cancel});
+      auto rec = in.get(1);
+      rec->number().value = 99;
+      rec->text() = "not saved";
+      return rec->save();
+    };
+    std::string second = "second";
+    switch (c.between) {
+      case kNothing: break;
+      case kOtherRecordThread:
+        second = "by another thread";
+        EXPECT_EQ(RecTest::onOtherThread([&] {
+                    rewrite(*t, 2, second);
+                    return 0;
+                  }),
+                  0);
+        break;
+      case kOtherRecordProcess:
+        second = "by another process";
+        inChildProcess([&] { rewrite(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite), 2, second); });
+        break;
+      case kSameRecordThread:
+        EXPECT_EQ(RecTest::onOtherThread([&] { return saveOfOne(*t); }), RC_LOCK_REFUSED);
+        break;
+      case kSameRecordProcess:
+        inChildProcess([&] {
+          EXPECT_EQ(saveOfOne(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite)), RC_LOCK_REFUSED);
+        });
+        break;
+    }
+    mine->text() = "mine, longer than the first";
+    bool readAgain = false;
+    KLVDbTesting::betweenSlotAndBody([&] { readAgain = true; });
+    ASSERT_EQ(mine->save(), RC_OK);
+    KLVDbTesting::betweenSlotAndBody(nullptr);
+    EXPECT_EQ(readAgain, c.readAgain);
+    mine.reset();
+    const std::vector<Key> keys{{10, Table::slot(1)}, {20, Table::slot(2)}};
+    EXPECT_EQ(t->keys(0), keys);
+    inChildProcess([&] {
+      auto other = KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite);
+      EXPECT_EQ(other->get(1)->text().std(), "mine, longer than the first");
+      EXPECT_EQ(other->get(2)->text().std(), second);
+      EXPECT_EQ(other->keys(0), keys);
+      EXPECT_EQ(storedKeys(*other), keys);
+    });
+  }
+}
+
+// Another process's save of record 1 that changes its key is ended at each of
+// its writes; this process had the table open and loads record 1 for use after
+// that. What the gone save left is repaired either by another process's save
+// of record 2 before this one saves, or by this save's own begin. This save,
+// which changes the key again, leaves the index holding exactly the stored
+// records' keys, and the record as saved here.
+TEST_F(Saving, ARecordInUseLoadedBeforeAGoneUsersSaveWasRepairedIsSavedRight) {
+  int crashes = 0;
+  for (bool repairedByAnother : {true, false}) {
+    for (long at = 1;; ++at) {
+      SCOPED_TRACE(testing::Message() << "write " << at << (repairedByAnother ? ", repaired by another" : ""));
+      ScratchDir here;
+      auto t = KeyFieldTable(here.file(""), KLVFile::openSharedCreate);
+      SaveFirstTwo(*t);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        auto other = KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite);
+        auto rec = other->get(1);
+        rec->number().value = 30;
+        rec->text() = "by the gone user, longer than the first";
+        KLVFileTesting::crashAtWrite(at);
+        const int rc = rec->save();
+        _exit(rc == RC_OK ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      const bool crashed = WEXITSTATUS(status) == KLVFileTesting::kCrashExitCode;
+      ASSERT_TRUE(crashed || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+      auto mine = t->get(1, DBFLAG_USE);
+      ASSERT_TRUE(mine);
+      if (repairedByAnother) inChildProcess([&] { rewrite(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite), 2, "repairs"); });
+      mine->number().value = 40;
+      mine->text() = "mine";
+      ASSERT_EQ(mine->save(), RC_OK);
+      mine.reset();
+      EXPECT_EQ(t->get(1)->number().value, 40);
+      EXPECT_EQ(t->get(1)->text().std(), "mine");
+      EXPECT_EQ(t->keys(0), storedKeys(*t));
+      EXPECT_EQ(t->keys(0), (std::vector<Key>{{20, Table::slot(2)}, {40, Table::slot(1)}}));
+      if (!crashed) break;
+      ++crashes;
+    }
+  }
+  EXPECT_GT(crashes, 4);
 }
 
 TEST_F(Saving, ANewRecordInUseEndsItsFirstSaveHoldingItsSlot) {

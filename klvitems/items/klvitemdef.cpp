@@ -51,6 +51,7 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
       tag.keyFn = ItemTypeIndexKeyCallback;
       tag.indexObject = nullptr;
       tag.keyFieldsUpTo = 0;   // the type and the slot
+      tag.keyFields.clear();
       db->numIndexes = 1;
     }
     openIndexes = skipIndexOpen == 0 && db->numIndexes > 0;

@@ -1040,10 +1040,13 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   // A key is built from the indexed fields (the flag words come with the record
   // as it is); a quick list's line of a stored copy only from its number.
   tag.keyFieldsUpTo = 0;
+  tag.keyFields.clear();
   if (!(tag.flags & INDEX_FLAG_QUICKLIST))
     for (const AIndexedField& f : builder->fields)
-      if (f.fieldNum != RECFLAGS_FIELDNUM && f.fieldNum != RAMFLAGS_FIELDNUM)
+      if (f.fieldNum != RECFLAGS_FIELDNUM && f.fieldNum != RAMFLAGS_FIELDNUM) {
         tag.keyFieldsUpTo = std::max(tag.keyFieldsUpTo, f.fieldNum > INT_MAX ? INT_MAX : int(f.fieldNum));
+        tag.keyFields.push_back(f.fieldNum > INT_MAX ? INT_MAX : int(f.fieldNum));
+      }
   builder->name = name;
   tag.name = builder->name.c_str();
   builder->fileName = KLVItemPath::ReplaceFileName(itemDb->fileName, std::string(name.c_str()) + ".dbi");
