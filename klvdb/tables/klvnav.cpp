@@ -393,7 +393,7 @@ private:
   std::vector<unsigned char> images_;
   unsigned long start_ = 0, runBytes_ = kFirstBytes;
   bool lastInRun_ = true;   // the last body handed out came from the run
-  std::vector<unsigned char> bodies_;   // the run in its first bodiesLength_ bytes
+  KLVReadRoom bodies_;   // the run in its first bodiesLength_ bytes
   unsigned long bodiesLength_ = 0;
   std::vector<unsigned char> alone_;
 };

@@ -135,8 +135,7 @@ int KLVVDb::readBodyBytes(const unsigned char image[KLVVDB_SLOT_SIZE], std::vect
 }
 
 int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
-                        std::vector<unsigned char>& run, unsigned long& start, unsigned long& got,
-                        unsigned long* knownSize) {
+                        KLVReadRoom& run, unsigned long& start, unsigned long& got, unsigned long* knownSize) {
   const unsigned long length = KLVSlot::length(image), offset = KLVSlot::offset(image);
   start = 0;
   got = 0;
@@ -149,7 +148,11 @@ int KLVVDb::readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned lo
     to = offset + length;
     from = to - KLVDB_HEADER_SIZE > span ? to - span : KLVDB_HEADER_SIZE;
   }
-  if (run.size() < to - from) run.resize(to - from);
+  if (run.size() < to - from) {
+    // Emptied first: the bytes of the last run would be copied into the new room.
+    run.clear();
+    run.resize(to - from);
+  }
   const int rc = bodyFile.readBlock(from, to - from, run.data());
   if (rc != RC_OK) return rc;
   start = from;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "index.h"
 #include "klvchange.h"
@@ -212,6 +213,29 @@ protected:
   int beginLoad(unsigned long number, bool& empty);
 };
 
+// Room for bytes that a read fills whole: a vector whose growth leaves the
+// bytes it adds as they are (a plain vector zeroes them first, only for the
+// read to write over them).
+template <class T>
+struct KLVLeftAsIs : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = KLVLeftAsIs<U>;
+  };
+  KLVLeftAsIs() = default;
+  template <class U>
+  KLVLeftAsIs(const KLVLeftAsIs<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using KLVReadRoom = std::vector<unsigned char, KLVLeftAsIs<unsigned char>>;
+
 class KLVVDb : public KLVDb {
 public:
   // The body file is the data file's name with the extension .dbv, opened in the
@@ -268,10 +292,10 @@ public:
   // ending with it when backward), not beyond the file; its first `length`
   // bytes. Checks and results as readBody. run, which the caller keeps from
   // run to run, grows to the longest run and is never made shorter: a walk
-  // reads runs of many lengths, and each growth zeroes the room it adds.
+  // reads runs of many lengths. A growth neither zeroes the room nor copies
+  // the bytes it held: the read fills it.
   int readBodyRun(const unsigned char image[KLVVDB_SLOT_SIZE], unsigned long runLength, bool backward,
-                  std::vector<unsigned char>& run, unsigned long& start, unsigned long& length,
-                  unsigned long* knownSize = nullptr);
+                  KLVReadRoom& run, unsigned long& start, unsigned long& length, unsigned long* knownSize = nullptr);
   // Changes whenever the files are opened or closed, unique in the process:
   // what was read of one open is not taken for another's.
   std::uint64_t filesIdentity() const { return identity_.load(std::memory_order_relaxed); }
