@@ -221,25 +221,49 @@ private:
   unsigned long extra_;
 };
 
-// What a table's record and body files open for one user hold
-// (KLVFile::oneUserVersion), asked once per step: a value older than the files
-// only makes a run look changed.
-class OwnVersions {
+// What the runs of a walk are checked against, asked once per step for the
+// slots' run and the bodies' run alike: the change counters of the record and
+// body files (shared files), or what those files hold while open for one user
+// (KLVFile::oneUserVersion). The step stands for one state of the table, so a
+// value read at its first check serves its later ones; one older than the
+// files only makes a run look changed.
+class StepValues {
 public:
-  bool get(KLVVDb* db, const LockStep& step, std::uint64_t& data, std::uint64_t& body) {
-    if (step_ != step.id() || table_ != db->filesIdentity()) {
-      step_ = step.id();
-      table_ = db->filesIdentity();
-      data_ = db->file.oneUserVersion();
-      body_ = db->bodyFile.oneUserVersion();
+  // The counters; false when they are not mapped or cannot be read.
+  bool counts(KLVVDb* db, const LockStep& step, std::uint64_t& data, std::uint64_t& body) {
+    renew(db, step);
+    if (!countsAsked_) {
+      countsAsked_ = true;
+      counted_ = db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, countData_) &&
+                 db->changes.read(KLVDB_BODY_COUNTER_SLOT, countBody_);
     }
-    data = data_;
-    body = body_;
-    return data && body;
+    data = countData_;
+    body = countBody_;
+    return counted_;
+  }
+  // The one-user values; false when either file has none now.
+  bool own(KLVVDb* db, const LockStep& step, std::uint64_t& data, std::uint64_t& body) {
+    renew(db, step);
+    if (!ownAsked_) {
+      ownAsked_ = true;
+      ownData_ = db->file.oneUserVersion();
+      ownBody_ = db->bodyFile.oneUserVersion();
+    }
+    data = ownData_;
+    body = ownBody_;
+    return ownData_ && ownBody_;
   }
 
 private:
-  std::uint64_t step_ = 0, table_ = 0, data_ = 0, body_ = 0;
+  void renew(KLVVDb* db, const LockStep& step) {
+    if (step_ == step.id() && table_ == db->filesIdentity()) return;
+    step_ = step.id();
+    table_ = db->filesIdentity();
+    countsAsked_ = ownAsked_ = false;
+  }
+  std::uint64_t step_ = 0, table_ = 0;
+  bool countsAsked_ = false, counted_ = false, ownAsked_ = false;
+  std::uint64_t countData_ = 0, countBody_ = 0, ownData_ = 0, ownBody_ = 0;
 };
 
 // What a walk in record order reads of the record and body files, in runs: a
@@ -253,37 +277,33 @@ private:
 class RunStamp {
 public:
   // Before a run is read.
-  void take(KLVVDb* db, const LockStep& step, OwnVersions& own) {
+  void take(KLVVDb* db, const LockStep& step, StepValues& values) {
     table_ = db->filesIdentity();
     step_ = step.id();
     mark_ = step.mark();
-    if (mark_ && !counts(db, data_, body_)) mark_ = 0;
-    if (!mark_ && !own.get(db, step, data_, body_)) data_ = body_ = 0;
+    if (mark_ && !values.counts(db, step, data_, body_)) mark_ = 0;
+    if (!mark_ && !values.own(db, step, data_, body_)) data_ = body_ = 0;
   }
   // Whether the run read since take still holds under step: asked for every
   // record, and most often under the step it was read under.
-  bool holds(KLVVDb* db, const LockStep& step, OwnVersions& own) {
+  bool holds(KLVVDb* db, const LockStep& step, StepValues& values) {
     if (table_ != db->filesIdentity()) return false;
-    return step_ == step.id() || holdsLater(db, step, own);
+    return step_ == step.id() || holdsLater(db, step, values);
   }
   void clear() { table_ = 0; }
 
 private:
   // Whether the run holds under a later step than its own.
-  [[gnu::noinline]] bool holdsLater(KLVVDb* db, const LockStep& step, OwnVersions& own) {
+  [[gnu::noinline]] bool holdsLater(KLVVDb* db, const LockStep& step, StepValues& values) {
     std::uint64_t data = 0, body = 0;
     if (mark_) {
-      if (mark_ != step.mark() || !counts(db, data, body)) return false;
-    } else if (!data_ || !own.get(db, step, data, body)) {
+      if (mark_ != step.mark() || !values.counts(db, step, data, body)) return false;
+    } else if (!data_ || !values.own(db, step, data, body)) {
       return false;
     }
     if (data != data_ || body != body_) return false;
     step_ = step.id();
     return true;
-  }
-  static bool counts(KLVVDb* db, std::uint64_t& data, std::uint64_t& body) {
-    return db->changes.isMapped() && db->changes.read(KLVDB_DATA_COUNTER_SLOT, data) &&
-           db->changes.read(KLVDB_BODY_COUNTER_SLOT, body);
   }
   std::uint64_t table_ = 0, step_ = 0, mark_ = 0, data_ = 0, body_ = 0;
 };
@@ -298,7 +318,7 @@ public:
   int slot(KLVVDb* db, const LockStep& step, unsigned long recNum, unsigned long n,
            unsigned char image[KLVVDB_SLOT_SIZE]) {
     if (db->uses8BitTypes) return db->readSlot(recNum, image);
-    const bool held = count_ && slotStamp_.holds(db, step, own_);
+    const bool held = count_ && slotStamp_.holds(db, step, values_);
     if (!held || recNum < first_ || recNum >= first_ + count_) {
       // A walk that goes on beside the run doubles it; one that starts
       // elsewhere (a later walk, say) starts afresh.
@@ -313,7 +333,7 @@ public:
       const unsigned long count = std::min(slots_, n - from + 1);
       // Grown only: the room a growth adds is zeroed, and runs change length.
       if (images_.size() < count * KLVVDB_SLOT_SIZE) images_.resize(count * KLVVDB_SLOT_SIZE);
-      slotStamp_.take(db, step, own_);
+      slotStamp_.take(db, step, values_);
       if (db->readSlots(from, count, images_.data()) != RC_OK) return db->readSlot(recNum, image);
       first_ = from;
       count_ = count;
@@ -328,7 +348,7 @@ public:
     const unsigned long offset = KLVSlot::offset(image);
     length = KLVSlot::length(image);
     bytes = nullptr;
-    const bool held = bodiesLength_ != 0 && bodyStamp_.holds(db, step, own_);
+    const bool held = bodiesLength_ != 0 && bodyStamp_.holds(db, step, values_);
     if (length && held && offset >= start_ && offset + length <= start_ + bodiesLength_) {
       bytes = bodies_.data() + (offset - start_);
       lastInRun_ = true;
@@ -351,7 +371,7 @@ public:
     const bool backward = goesOn && offset < start_;
     lastInRun_ = true;
     runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
-    bodyStamp_.take(db, step, own_);
+    bodyStamp_.take(db, step, values_);
     if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, bodiesLength_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):
       // the body alone decides.
@@ -387,7 +407,7 @@ private:
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
-  OwnVersions own_;
+  StepValues values_;
   RunStamp slotStamp_, bodyStamp_;
   unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
   std::vector<unsigned char> images_;

@@ -9,8 +9,11 @@
 // match. On a table open for one user the runs hold from one newRec to the next
 // until this process changes the table, from any thread or in a write batch.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -256,6 +259,101 @@ TEST(ScanRuns, AOneUserWalkGoingOnAfterAChangeOfAnotherThreadSeesIt) {
 
 TEST(ScanRuns, AOneUserWalkGoingOnInsideAWriteBatchSeesTheChangesItHolds) {
   oneUserWalkGoesOnAfterEachChange(OwnWriter::batch);
+}
+
+namespace {
+
+// Writes to one file of the table that no run of writes marks (the table's
+// indexes are not held), as a repair or an older copy of the program may
+// make: only the file's change counter tells of them.
+const Change kBareWrites[] = {
+    {"a body changed through the body file alone",
+     [](Table& w) {
+       for (const unsigned long r : {20UL, 6UL}) {
+         unsigned char image[KLVVDB_SLOT_SIZE];
+         ASSERT_EQ(w.db->readSlot(r, image), RC_OK);
+         std::vector<unsigned char> body(KLVSlot::length(image));
+         ASSERT_EQ(w.db->bodyFile.readBlock(KLVSlot::offset(image), body.size(), body.data()), RC_OK);
+         // The last of the text's x's becomes a y: the same length, in place.
+         auto x = std::find(body.rbegin(), body.rend(), 'x');
+         ASSERT_NE(x, body.rend());
+         *x = 'y';
+         ASSERT_EQ(w.db->bodyFile.writeBlock(KLVSlot::offset(image), body.size(), body.data()), RC_OK);
+       }
+     }},
+    {"a slot marked deleted through the data file alone",
+     [](Table& w) {
+       for (const unsigned long r : {22UL, 4UL}) {
+         const unsigned char status = RECFLAG_DELETED;
+         ASSERT_EQ(w.db->file.writeBlock(w.db->slotOffset(r), 1, &status), RC_OK);
+       }
+     }},
+};
+
+// A writer opened before the walk starts (an open may itself be a run of
+// writes), which makes its write when told to: on this thread, or in a
+// process of its own that waits for the word through a pipe.
+void writeWhenTold(const ScratchDir& dir, bool apart, void (*change)(Table&), const std::function<void()>& meanwhile) {
+  if (!apart) {
+    auto w = openShared(dir);
+    meanwhile();
+    change(*w);
+    return;
+  }
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    auto w = openShared(dir);
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(2);
+    change(*w);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  // The word is given, or the pipe closed, on every road: the child never waits for good.
+  char c = 0;
+  const bool started = ::read(ready[0], &c, 1) == 1;
+  EXPECT_TRUE(started);
+  if (started) meanwhile();
+  EXPECT_EQ(::write(go[1], &c, 1), 1);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+// A walk that goes on after such a write sees it: the runs read under an
+// earlier step are checked against the counters again under each later one.
+TEST(ScanRuns, AWalkGoingOnAfterAWriteOutsideARunOfWritesSeesIt) {
+  for (const bool apart : {false, true})
+  for (const WalkOrder& o : kOrders)
+  for (const Change& c : kBareWrites)
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(std::string(apart ? "another process, " : "this process, ") + o.what + ", " + c.what +
+                 (forward ? ", forward" : ", backward"));
+    const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
+    ScratchDir dir;
+    {
+      auto w = openShared(dir);
+      fill(*w, 40, o.key);
+    }
+    const std::vector<Got> unchanged = freshWalk(dir, first, next, o.index);
+    auto reader = openShared(dir);
+    OrderSearch order(o.index);
+    Walker walk(*reader, order);
+    writeWhenTold(dir, apart, c.run, [&] { walkTen(walk, first, next); });
+    const size_t before = walk.got.size();
+    ASSERT_EQ(before, 10u);
+    walk.toEnd(next);
+    const std::vector<Got> fresh = freshWalk(dir, first, next, o.index);
+    ASSERT_NE(fresh, unchanged) << "the write changes what a walk hands out";
+    expectGoesOnAsFresh(walk, before, fresh);
+  }
 }
 
 // Two tables with the same record numbers, walked by turns on one thread, in
