@@ -234,3 +234,84 @@ TEST(RecordPages, ARecordReadAtRandomIsKeptForAWhileAndForGoodWhenReadAgain) {
   readsOf(*reader, onTrial, bigText(int32_t(onTrial), 'c'));
   EXPECT_EQ(readsOf(*reader, r, bigText(20, 'c')), 0) << "the new body kept";
 }
+
+namespace {
+
+// Bodies of a page or more each, so that most pages of the body file are
+// filled by the saves that append them.
+std::string pageText(int32_t n, char c = 'w') { return std::to_string(n) + std::string(size_t(4000 + n % 5 * 300), c); }
+constexpr int32_t kPageRecords = 30;
+
+View savePageRecords(Table& t) {
+  View saved;
+  for (int32_t n = 1; n <= kPageRecords; ++n) {
+    EXPECT_EQ(t.make(n, pageText(n))->save(), RC_OK);
+    saved[unsigned(n)] = {n, pageText(n), false};
+  }
+  return saved;
+}
+
+std::unique_ptr<Table> openInMode(const ScratchDir& dir, KLVFile::openModes mode) {
+  auto t = std::make_unique<Table>(dir.path, 1, mode);
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+
+}  // namespace
+
+// What a user's saves wrote is read back from the pages they filled, none of
+// which was read, byte for byte what a user reading the files finds; a save
+// that begins inside a page nothing is kept of keeps nothing of that page,
+// whose bytes before it are not known.
+TEST(RecordPages, PagesFilledByAUsersOwnSavesAreReadBackFromMemory) {
+  for (const auto mode : {KLVFile::openSharedCreate, KLVFile::openCreate}) {
+    SCOPED_TRACE(mode == KLVFile::openCreate ? "one user" : "shared");
+    ScratchDir dir;
+    View want;
+    {
+      auto writer = openInMode(dir, mode);
+      want = savePageRecords(*writer);
+      rewrite(*writer, 7, pageText(7, 'r'));   // in place: the same length
+      want[7].text = pageText(7, 'r');
+      const long before = KLVFileTesting::readsSoFar();
+      EXPECT_EQ(readByNumber(*writer), want);
+      EXPECT_EQ(KLVFileTesting::readsSoFar(), before) << "read from the pages the saves filled";
+    }
+    {
+      auto reader = openInMode(dir, mode);
+      const long before = KLVFileTesting::readsSoFar();
+      EXPECT_EQ(readByNumber(*reader), want) << "the files hold what the writer read back";
+      EXPECT_GT(KLVFileTesting::readsSoFar(), before);
+    }
+    // Opened again nothing is kept: a short record appended inside the body
+    // file's last page, beside the end of the body before it.
+    auto writer = openInMode(dir, mode);
+    ASSERT_EQ(writer->make(kPageRecords + 1, "short")->save(), RC_OK);
+    want[kPageRecords + 1] = {kPageRecords + 1, "short", false};
+    EXPECT_EQ(readByNumber(*writer), want);
+  }
+}
+
+// Pages kept from a user's own saves give way when another process writes
+// the file: a body rewritten in place within them, one moved to the end and
+// a record appended are read as that process left them.
+TEST(RecordPages, PagesKeptFromOwnSavesGiveWayToAnotherProcessWrites) {
+  ScratchDir dir;
+  auto writer = openShared(dir);
+  View want = savePageRecords(*writer);
+  const long before = KLVFileTesting::readsSoFar();
+  ASSERT_EQ(readByNumber(*writer), want);
+  ASSERT_EQ(KLVFileTesting::readsSoFar(), before) << "the pages the saves filled are kept";
+
+  inChildProcess([&] {
+    auto other = openShared(dir);
+    rewrite(*other, 10, pageText(10, 'o'));
+    rewrite(*other, 20, pageText(20, 'o') + "longer");
+    ASSERT_EQ(other->make(kPageRecords + 1, "theirs")->save(), RC_OK);
+  });
+  want[10].text = pageText(10, 'o');
+  want[20].text = pageText(20, 'o') + "longer";
+  want[kPageRecords + 1] = {kPageRecords + 1, "theirs", false};
+  EXPECT_EQ(readByNumber(*writer), want);
+  EXPECT_EQ(walked(*writer), want);
+}
