@@ -56,14 +56,20 @@ namespace {
 
 constexpr size_t kMapBytes = KLVChangeCounter::kMappedSlots * 8;
 
-// Whether the slots are mapped and the file was not cut short under the
-// mapping by another program; once it was, they are read and written in the
-// file (the mapped-only uses fail) and the user is told once.
-bool live(const std::uint64_t* map, const std::string& path) {
-  if (!map) return false;
-  if (!KLVAnyMappingCut() || !KLVMappingCut(KLVMappingCutFlag(map))) return true;
+// Whether a mapping of the process was cut, this one's flag decides (the
+// user told once when it is); out of line, as it is almost never asked.
+[[gnu::noinline]] bool liveAfterACut(const std::uint64_t* map, const std::string& path) {
+  if (!KLVMappingCut(KLVMappingCutFlag(map))) return true;
   KLVMappingCutTold(map, path);
   return false;
+}
+
+// Whether the slots are mapped and the file was not cut short under the
+// mapping by another program; once it was, they are read and written in the
+// file (the mapped-only uses fail) and the user is told once. Inline: every
+// read of a slot asks twice, and a walk reads slots for each record.
+inline bool live(const std::uint64_t* map, const std::string& path) {
+  return map && (!KLVAnyMappingCut() || liveAfterACut(map, path));
 }
 
 // The slots in memory, shared with every process that maps the file; null when
@@ -110,21 +116,37 @@ void KLVChangeCounter::close() {
   writable_ = false;
 }
 
-bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
+namespace {
+
+// read's whole road: the mapped slot while the mapping is live, else the file.
+[[gnu::noinline]] bool readWhole(int fd, std::uint64_t* map, const std::string& path, unsigned int slot,
+                                 std::uint64_t& value) {
   value = 0;
-  if (fd_ < 0) return false;
-  if (live(map_, path_) && slot < kMappedSlots) {
-    value = std::atomic_ref<std::uint64_t>(map_[slot]).load(std::memory_order_acquire);
-    if (live(map_, path_)) return true;
+  if (fd < 0) return false;
+  if (live(map, path) && slot < KLVChangeCounter::kMappedSlots) {
+    value = std::atomic_ref<std::uint64_t>(map[slot]).load(std::memory_order_acquire);
+    if (live(map, path)) return true;
   }
   unsigned char raw[8] = {};
   ssize_t n;
-  do n = ::pread(fd_, raw, sizeof raw, off_t(slot) * 8);
+  do n = ::pread(fd, raw, sizeof raw, off_t(slot) * 8);
   while (n < 0 && errno == EINTR);
   if (n < 0) return false;
   // A slot beyond the end was never raised: it reads as 0, as a new file does.
   for (int i = 7; i >= 0; --i) value = value << 8 | raw[i];
   return true;
+}
+
+}  // namespace
+
+// The common road without a call: mapped slots, no mapping of the process
+// cut before or during the load (a walk reads slots for each record).
+bool KLVChangeCounter::read(unsigned int slot, std::uint64_t& value) {
+  if (map_ && slot < kMappedSlots && !KLVAnyMappingCut()) {
+    value = std::atomic_ref<std::uint64_t>(map_[slot]).load(std::memory_order_acquire);
+    if (!KLVAnyMappingCut()) return true;
+  }
+  return readWhole(fd_, map_, path_, slot, value);
 }
 
 std::uint64_t KLVChangeCounter::raise(unsigned int slot) {
