@@ -182,6 +182,34 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
   }
 }
 
+// Another program cuts a change counter's file short under its mapping: the
+// slots read from then on are the file's (0 beyond its end, then what another
+// user writes there), never the zeros that stand in the mapping's place, and
+// the user is told once.
+TEST_F(FileTest, ACounterCutShortUnderItsMappingReadsTheFileFromThenOn) {
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(path("c.dbc"), true));
+  ASSERT_TRUE(counter.isMapped());
+  const std::uint64_t raised = counter.raise(3);
+  std::uint64_t value = 0;
+  ASSERT_TRUE(counter.read(3, value));
+  EXPECT_EQ(value, raised);
+
+  ASSERT_EQ(::truncate(path("c.dbc").c_str(), 0), 0);
+  ITesting::clearShownMessages();
+  ASSERT_TRUE(counter.read(3, value));
+  EXPECT_EQ(value, 0u) << "beyond the end of the file";
+  const std::uint64_t written = 0x0102030405060708ULL;
+  std::string slots(4 * 8, '\0');
+  for (int i = 0; i < 8; ++i) slots[size_t(3 * 8 + i)] = char(written >> (8 * i));
+  writeBytes(path("c.dbc"), slots);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(counter.read(3, value));
+    EXPECT_EQ(value, written) << again;
+  }
+  EXPECT_EQ(ITesting::shownMessages().size(), 1u);
+}
+
 TEST_F(FileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
   std::string longLine(1022, 'q');
   struct Case {
