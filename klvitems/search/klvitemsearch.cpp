@@ -41,15 +41,47 @@ void ForEachStoredText(KLVItemSearch& search, Use use) {
   }
 }
 
+// The vectors a search fills with its start and stop values and the texts its
+// range holds, given back empty with their room as a search ends and taken by
+// the next one the thread makes: a look-up makes and drops a search each time,
+// and would otherwise allocate each of them anew.
+struct SpareValueRoom {
+  std::vector<KLVFieldInfo> start, stop;
+  std::vector<KLVStoredText> rangeTexts;
+  ~SpareValueRoom() { closed = true; }
+  // Set while the thread's room goes at its end: nothing is taken or given then.
+  static inline thread_local bool closed = false;
+};
+thread_local SpareValueRoom spareValueRoom;
+
+template <class T>
+void GiveBack(std::vector<T>& from, std::vector<T>& spare) {
+  from.clear();
+  if (spare.capacity() < from.capacity()) spare.swap(from);
+}
+
 }  // namespace
 
 KLVItemSearch::KLVItemSearch(int indexNumber, unsigned long type, KLVString text, KLVRec* criteria,
                              unsigned long pinned)
     : KLVItemTypeSearch(indexNumber == 0 && type != 0 ? 1 : indexNumber, type), anyText(text), criteriaRec(criteria) {
   pinnedRecNum = static_cast<uint32_t>(pinned);
+  if (!SpareValueRoom::closed) {
+    SpareValueRoom& spare = spareValueRoom;
+    startValues.swap(spare.start);
+    stopValues.swap(spare.stop);
+    rangeTexts_.swap(spare.rangeTexts);
+  }
 }
 
-KLVItemSearch::~KLVItemSearch() { delete advancedSearchItem; }
+KLVItemSearch::~KLVItemSearch() {
+  delete advancedSearchItem;
+  if (SpareValueRoom::closed) return;
+  SpareValueRoom& spare = spareValueRoom;
+  GiveBack(startValues, spare.start);
+  GiveBack(stopValues, spare.stop);
+  GiveBack(rangeTexts_, spare.rangeTexts);
+}
 
 int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;

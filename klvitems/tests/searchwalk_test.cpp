@@ -414,6 +414,42 @@ TEST_F(SearchWalkTest, TextsChangedBetweenRangeTestsGiveTheNewRange) {
   }
 }
 
+// A search takes over the room of the values of one the thread has dropped,
+// none of the values: it plans and walks as a new one does, also beside one
+// that is still in use.
+TEST_F(SearchWalkTest, ASearchKeepsNoValuesOfTheSearchesBefore) {
+  auto plan = [](KLVItemSearch& search, int cmd, const char* text) {
+    search.addFieldMatch(person, fLast, cmd, text, 0);
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.indexNum, 2);
+  };
+  auto scan = [&](int cmd, const char* text) {
+    KLVItemSearch all(1, person, "", nullptr, 0);
+    all.addFieldMatch(person, fLast, cmd, text, 0);
+    return namesOf(walk(all, person));
+  };
+  {
+    KLVItemSearch before(0, person, "", nullptr, 0);
+    plan(before, SEARCH_EQUAL, "Smithson");
+    EXPECT_EQ(namesOf(walk(before, person)), scan(SEARCH_EQUAL, "Smithson"));
+  }
+  KLVItemSearch next(0, person, "", nullptr, 0);
+  EXPECT_TRUE(next.startValues.empty());
+  EXPECT_TRUE(next.stopValues.empty());
+  plan(next, SEARCH_STARTS_WITH, "sm");
+  {
+    KLVItemSearch beside(0, person, "", nullptr, 0);
+    EXPECT_TRUE(beside.startValues.empty());
+    plan(beside, SEARCH_EQUAL, "adams");
+    EXPECT_EQ(namesOf(walk(beside, person)), scan(SEARCH_EQUAL, "adams"));
+    EXPECT_EQ(namesOf(walk(next, person)), scan(SEARCH_STARTS_WITH, "sm"));
+  }
+  KLVItemSearch last(0, person, "", nullptr, 0);
+  EXPECT_TRUE(last.startValues.empty());
+  EXPECT_TRUE(last.stopValues.empty());
+  EXPECT_EQ(namesOf(walk(next, person)), scan(SEARCH_STARTS_WITH, "sm"));
+}
+
 // A walk's range of one text at the start of the index's first field, set up
 // by the choice of the index, answers each entry in one compare of the text
 // folded then: the same answers, entry by entry, as the test of the start, the
