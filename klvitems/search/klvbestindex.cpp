@@ -55,6 +55,7 @@ void KLVItemSearch::clearStartAndStopValues() {
   stopValues.clear();
   rangeTexts_.clear();
   prefixRange.fields = nullptr;
+  provenCondition_ = -1;
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
@@ -199,6 +200,10 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     if (!(low && high)) break;
   }
   SetPrefixRange(*this, *builder);
+  const KLVPrefixRange& range = prefixRange;
+  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length &&
+      allConditions.match(range.condition)->searchCmd == SEARCH_STARTS_WITH)
+    provenCondition_ = range.condition;
   return RC_OK;
 }
 
@@ -398,6 +403,7 @@ bool IsIndexDamage(int rc) { return rc == RC_READ_FAILED || rc == RC_QUICKLIST_E
 }  // namespace
 
 int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
+  walkedDb_ = db;
   if (numMergedIndexes == 0) return KLVDbSearch::moveInIndex(command, db, recNum);
   return moveMergedBlocks(command, db, recNum);
 }
