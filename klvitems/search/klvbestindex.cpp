@@ -189,7 +189,7 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
         low = high = true;
         if (i == 0 && k->type == FIELD_TYPE_STRING) {
           const KLVString& text = *static_cast<KLVString*>(k->data);
-          if (LiteralPrefix(text).length() == text.length()) rangeTexts_.push_back({text.std(), field.fieldNum});
+          if (IsLiteralText(text)) rangeTexts_.push_back({text.std(), field.fieldNum});
         }
         break;
       }

@@ -198,3 +198,5 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
 void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder);
 // The text before the first wildcard ("*", "?" or "\").
 KLVString LiteralPrefix(const KLVString& text);
+// Whether the text is its own literal prefix (no wildcard), without a copy.
+bool IsLiteralText(const KLVString& text);

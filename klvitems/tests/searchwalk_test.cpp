@@ -614,6 +614,23 @@ TEST_F(SearchWalkTest, RangeProvesOnlyConditionsItFoldsAlike) {
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
 
+// A text is literal when it is its whole literal prefix: no star, question
+// mark or backslash, and no zero byte, which ends the prefix too.
+TEST(LiteralText, IsTheTextItsLiteralPrefixIs) {
+  const struct {
+    std::string text;
+    bool literal;
+  } cases[] = {{"", true},        {"smith", true},  {"sm*h", false},  {"*", false},
+               {"a?b", false},    {"r\\x", false}, {"end*", false}, {std::string("a\0b", 3), false},
+               {"\xC3\xA9", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const KLVString text(c.text);
+    EXPECT_EQ(IsLiteralText(text), c.literal);
+    EXPECT_EQ(IsLiteralText(text), LiteralPrefix(text).length() == text.length());
+  }
+}
+
 // Records around the folding's edges, under an index of their one text.
 class RangeProvenWalk : public ::testing::Test {
 protected:
