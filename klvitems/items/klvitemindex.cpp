@@ -675,6 +675,8 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
 
 KLVString LiteralPrefix(const KLVString& text) { return KLVString(text.c_str(), LiteralLength(text.c_str(), text.length())); }
 
+bool IsLiteralText(const KLVString& text) { return LiteralLength(text.c_str(), text.length()) == text.length(); }
+
 void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   KLVPrefixRange& range = search.prefixRange;
   range.fields = nullptr;

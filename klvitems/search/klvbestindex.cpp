@@ -2,14 +2,17 @@
 // conditions, the start and stop values, and the walk of several indexes merged
 // into one order (key order, then record order), one position per index.
 #include <cstring>
+#include "klvcachedcast.h"
 #include "klvindexctl.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"
 
 namespace {
 
+// Each search's plan asks for both, a look-up's for every look-up: the casts
+// are the kept ones.
 KLVDb* ItemDb() {
-  auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  auto* general = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
   return general ? general->db : nullptr;
 }
 
@@ -18,7 +21,7 @@ AIndexKeyBuilder* Builder(KLVDb* db, int index) {
   if (!db || index < 1 || static_cast<unsigned int>(index) > db->numIndexes) return nullptr;
   INDEX_TAG& tag = db->indexTags[index - 1];
   if (tag.flags & INDEX_FLAG_QUICKLIST) return nullptr;
-  return dynamic_cast<AIndexKeyBuilder*>(tag.indexObject);
+  return KLVCachedCast<AIndexKeyBuilder>(tag.indexObject);
 }
 
 // The indexes that serve records of type recType, in slot order.
@@ -55,6 +58,7 @@ void KLVItemSearch::clearStartAndStopValues() {
   stopValues.clear();
   rangeTexts_.clear();
   prefixRange.fields = nullptr;
+  provenCondition_ = -1;
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
@@ -165,10 +169,9 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
   clearStartAndStopValues();
   // Field i takes values only when every field before it holds one value, a
   // start and a stop; one value a side per field, so the values stay in place.
-  auto put = [&](std::vector<KLVFieldInfo>& list, size_t i, KLVFieldMatch* k, bool addToStart) {
+  auto put = [&](std::vector<KLVFieldInfo>& list, size_t i, const KLVFieldInfo& value) {
     if (list.size() > i) list.resize(i);
-    if (addToStart) addStartValue(k->fieldNum, k->type, k->data);
-    else addStopValue(k->fieldNum, k->type, k->data);
+    list.push_back(value);
   };
   for (size_t i = 0; i < builder->fields.size(); ++i) {
     const AIndexedField& field = builder->fields[i];
@@ -179,26 +182,32 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
           static_cast<unsigned long>(k->type) != field.fieldType)
         continue;
       if (k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH) {
-        put(startValues, i, k, true);
-        put(stopValues, i, k, false);
+        // One copy of the value is both.
+        const KLVFieldInfo& value = *keepValue(k->fieldNum, k->type, k->data);
+        put(startValues, i, value);
+        put(stopValues, i, value);
         low = high = true;
         if (i == 0 && k->type == FIELD_TYPE_STRING) {
           const KLVString& text = *static_cast<KLVString*>(k->data);
-          if (LiteralPrefix(text).length() == text.length()) rangeTexts_.push_back({text.std(), field.fieldNum});
+          if (IsLiteralText(text)) rangeTexts_.push_back({text.std(), field.fieldNum});
         }
         break;
       }
       if (k->searchCmd == SEARCH_GREATER || k->searchCmd == SEARCH_GREATER_OR_EQUAL) {
-        put(startValues, i, k, true);
+        put(startValues, i, *keepValue(k->fieldNum, k->type, k->data));
         low = true;
       } else if (k->searchCmd == SEARCH_LESS || k->searchCmd == SEARCH_LESS_OR_EQUAL) {
-        put(stopValues, i, k, false);
+        put(stopValues, i, *keepValue(k->fieldNum, k->type, k->data));
         high = true;
       }
     }
     if (!(low && high)) break;
   }
   SetPrefixRange(*this, *builder);
+  const KLVPrefixRange& range = prefixRange;
+  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length &&
+      allConditions.match(range.condition)->searchCmd == SEARCH_STARTS_WITH)
+    provenCondition_ = range.condition;
   return RC_OK;
 }
 
@@ -398,6 +407,7 @@ bool IsIndexDamage(int rc) { return rc == RC_READ_FAILED || rc == RC_QUICKLIST_E
 }  // namespace
 
 int KLVItemSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
+  walkedDb_ = db;
   if (numMergedIndexes == 0) return KLVDbSearch::moveInIndex(command, db, recNum);
   return moveMergedBlocks(command, db, recNum);
 }

@@ -244,12 +244,16 @@ int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, in
 
 // ---- Lists ----
 
-int MatchAllConditions(KLVFieldMatchList& list, KLVRec* rec, unsigned long s) {
+namespace {
+
+// MatchAllConditions with the condition at skip (one on rec itself, -1 none)
+// taken as holding.
+int matchAll(KLVFieldMatchList& list, KLVRec* rec, unsigned long s, int skip) {
   int seen = s == 0;
   unsigned long lastType = 0;
   for (int i = 0; i < list.numItems; ++i) {
     KLVFieldMatch* k = list.match(i);
-    if (s != 0 && k->recType != s) continue;
+    if (i == skip || (s != 0 && k->recType != s)) continue;
     seen = 1;
     if (appliesHere(k, rec)) {
       if (!anyFieldCondition(k)) {
@@ -267,6 +271,10 @@ int MatchAllConditions(KLVFieldMatchList& list, KLVRec* rec, unsigned long s) {
   }
   return seen ? MATCH_OK : MATCH_NOT_APPLICABLE;
 }
+
+}  // namespace
+
+int MatchAllConditions(KLVFieldMatchList& list, KLVRec* rec, unsigned long s) { return matchAll(list, rec, s, -1); }
 
 int MatchAnyCondition(KLVFieldMatchList& list, KLVRec* rec, unsigned long s) {
   unsigned long lastType = 0;
@@ -365,12 +373,15 @@ int MatchCriteriaRec(KLVRec* rec, KLVRec* criteria) {
 }
 
 int MatchItemRecord(KLVRec* rec, int skipInactive, unsigned long recType, const KLVString& anyText,
-                    KLVRec* criteria, KLVFieldMatchList& allConditions, KLVFieldMatchList& anyConditions) {
+                    KLVRec* criteria, KLVFieldMatchList& allConditions, KLVFieldMatchList& anyConditions,
+                    int provenCondition) {
   if (skipInactive && (rec->flags & RECFLAG_INACTIVE)) return MATCH_FAILED;
   if (recType != 0 && rec->recType() != recType) return MATCH_FAILED;
   if (!anyText.isEmpty() && !RecContainsText(rec, anyText, 1)) return MATCH_FAILED;
   if (criteria && MatchCriteriaRec(rec, criteria) != MATCH_OK) return MATCH_FAILED;
-  if (allConditions.numItems && MatchAllConditions(allConditions, rec, 0) != MATCH_OK) return MATCH_FAILED;
+  const bool onlyProven = allConditions.numItems == 1 && provenCondition == 0;
+  if (allConditions.numItems && !onlyProven && matchAll(allConditions, rec, 0, provenCondition) != MATCH_OK)
+    return MATCH_FAILED;
   if (anyConditions.numItems && MatchAnyCondition(anyConditions, rec, 0) != MATCH_OK) return MATCH_FAILED;
   return MATCH_OK;
 }

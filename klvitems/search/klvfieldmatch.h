@@ -81,9 +81,12 @@ int MatchAnyCondition(KLVFieldMatchList& conditions, KLVRec* rec, unsigned long 
 
 // The matching of a record by an item search, in order: inactive records when
 // skipInactive, the type (0 any), the free text, the criteria record (or null),
-// then the two lists (each only when not empty). MATCH_OK or MATCH_FAILED.
+// then the two lists (each only when not empty). The all-of condition at
+// provenCondition (-1 none), one on rec itself that the caller knows rec to
+// hold, is not tested. MATCH_OK or MATCH_FAILED.
 int MatchItemRecord(KLVRec* rec, int skipInactive, unsigned long recType, const KLVString& anyText,
-                    KLVRec* criteria, KLVFieldMatchList& allConditions, KLVFieldMatchList& anyConditions);
+                    KLVRec* criteria, KLVFieldMatchList& allConditions, KLVFieldMatchList& anyConditions,
+                    int provenCondition = -1);
 
 // Dates and times that hold a value, as the matching sees them.
 int IsValidDateCode(unsigned short code);

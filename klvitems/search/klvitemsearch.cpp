@@ -41,25 +41,82 @@ void ForEachStoredText(KLVItemSearch& search, Use use) {
   }
 }
 
+// The vectors a search fills with its start and stop values and the texts its
+// range holds, given back empty with their room as a search ends and taken by
+// the next one the thread makes: a look-up makes and drops a search each time,
+// and would otherwise allocate each of them anew.
+struct SpareValueRoom {
+  std::vector<KLVFieldInfo> start, stop;
+  std::vector<KLVStoredText> rangeTexts;
+  ~SpareValueRoom() { closed = true; }
+  // Set while the thread's room goes at its end: nothing is taken or given then.
+  static inline thread_local bool closed = false;
+};
+thread_local SpareValueRoom spareValueRoom;
+
+template <class T>
+void GiveBack(std::vector<T>& from, std::vector<T>& spare) {
+  from.clear();
+  if (spare.capacity() < from.capacity()) spare.swap(from);
+}
+
 }  // namespace
 
 KLVItemSearch::KLVItemSearch(int indexNumber, unsigned long type, KLVString text, KLVRec* criteria,
                              unsigned long pinned)
     : KLVItemTypeSearch(indexNumber == 0 && type != 0 ? 1 : indexNumber, type), anyText(text), criteriaRec(criteria) {
   pinnedRecNum = static_cast<uint32_t>(pinned);
+  if (!SpareValueRoom::closed) {
+    SpareValueRoom& spare = spareValueRoom;
+    startValues.swap(spare.start);
+    stopValues.swap(spare.stop);
+    rangeTexts_.swap(spare.rangeTexts);
+  }
 }
 
-KLVItemSearch::~KLVItemSearch() { delete advancedSearchItem; }
+KLVItemSearch::~KLVItemSearch() {
+  delete advancedSearchItem;
+  if (SpareValueRoom::closed) return;
+  SpareValueRoom& spare = spareValueRoom;
+  GiveBack(startValues, spare.start);
+  GiveBack(stopValues, spare.stop);
+  GiveBack(rangeTexts_, spare.rangeTexts);
+}
 
 int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;
   // The entry of a merged walk comes from one of the merged indexes.
   if (numMergedIndexes == 0 && !entryFitsRecord(rec, entry)) return RC_READ_FAILED;
+  const int proven = provenCondition_ >= 0 && entryProvesCondition(rec, entry) ? provenCondition_ : -1;
   int rc = MatchItemRecord(rec, (options & SEARCH_SKIP_INACTIVE) != 0, recType, anyText, criteriaRec, allConditions,
-                           anyConditions);
+                           anyConditions, proven);
   if (rc != MATCH_OK) return rc;
   if (checkMergedDuplicates && numMergedIndexes > 0 && entry) return mergedDuplicate(rec);
   return MATCH_OK;
+}
+
+bool KLVItemSearch::entryProvesCondition(KLVRec* rec, void* entry) {
+  // The walk's own entry, of the index the range was made for, whose range
+  // test it passed (every entry a step hands out does).
+  const KLVPrefixRange& range = prefixRange;
+  if (entry != static_cast<void*>(&curEntry) || numMergedIndexes != 0 || criteriaRec || !range.fields ||
+      !walkedDb_ || indexNum <= 0 || static_cast<unsigned int>(indexNum) > walkedDb_->numIndexes)
+    return false;
+  const INDEX_TAG& tag = walkedDb_->indexTags[indexNum - 1];
+  if ((tag.flags & INDEX_FLAG_QUICKLIST) || tag.keyFn != ItemIndexKeyCallback || !tag.indexObject ||
+      &static_cast<const AIndexKeyBuilder*>(tag.indexObject)->fields != range.fields)
+    return false;
+  // The condition with the text the range was set up from (a text may be
+  // edited in place).
+  if (allConditions.numItems != range.conditions) return false;
+  KLVFieldMatch* k = allConditions.match(provenCondition_);
+  if (k->searchCmd != SEARCH_STARTS_WITH || k->type != FIELD_TYPE_STRING || k->data != range.texts[2]) return false;
+  const KLVString& text = *static_cast<const KLVString*>(k->data);
+  if (text.size() != range.size ||
+      !IndexSameBytes(reinterpret_cast<const unsigned char*>(text.c_str()), range.raw, range.seen))
+    return false;
+  // A field of another type than the condition's fails the test, with a report.
+  return k->fieldNum <= static_cast<unsigned long>(rec->numFields()) && rec->fieldInfo[k->fieldNum].type == k->type;
 }
 
 bool KLVItemSearch::prepareStoredTest() {

@@ -114,9 +114,15 @@ public:
   int32_t workingDirection = 0;
   // Set up with the start and stop values (SetPrefixRange), for the range test.
   KLVPrefixRange prefixRange;
+  // The all-of condition that the walk's range holds for every record it hands
+  // out, which is not tested again on them; -1 none.
+  int rangeProvenCondition() const { return provenCondition_; }
 
 private:
   KLVFieldInfo* keepValue(unsigned long fieldNum, int type, void* value);
+  // Whether the entry rec was read through, of the walk's one index, shows
+  // that rec holds the all-of condition provenCondition_.
+  bool entryProvesCondition(KLVRec* rec, void* entry);
   void useBlockValues(int block);
   void resetMerged();
   int chooseMergedIndexes(KLVDb* db, int fallback);
@@ -160,6 +166,14 @@ private:
   // stop value): every record handed out holds them there, so the test on the
   // stored bytes would pass them all. The decoded test still decides.
   std::vector<KLVStoredText> rangeTexts_;
+  // The all-of condition the prefix range holds for every entry the walk
+  // hands out, -1 none: a "starts with" text without wildcards that the key
+  // keeps whole (before its cut). Such an entry's range test is the
+  // condition's test, folded the same way, on the bytes the record's field
+  // begins with: the decoded record need not be tested for it again.
+  int provenCondition_ = -1;
+  // The table of the walk's last index step, whose index gave curEntry.
+  KLVDb* walkedDb_ = nullptr;
 };
 
 // The number of the first record of type recType whose field fieldNum equals
@@ -184,3 +198,5 @@ int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldLis
 void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder);
 // The text before the first wildcard ("*", "?" or "\").
 KLVString LiteralPrefix(const KLVString& text);
+// Whether the text is its own literal prefix (no wildcard), without a copy.
+bool IsLiteralText(const KLVString& text);

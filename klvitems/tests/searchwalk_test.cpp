@@ -111,6 +111,25 @@ protected:
     }
     return found;
   }
+  // A search of persons by one condition on the last name, planned: the key
+  // builder of the index it walks, BYNAME (null, and a failure, otherwise).
+  static AIndexKeyBuilder* planByLastName(KLVItemSearch& search, int cmd, const std::string& text) {
+    search.addFieldMatch(person, fLast, cmd, text.c_str(), 0);
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.indexNum, 2);   // BYNAME: last, first
+    if (search.indexNum != 2) return nullptr;
+    return dynamic_cast<AIndexKeyBuilder*>(dir->def(person)->db->indexTags[search.indexNum - 1].indexObject);
+  }
+  // BYNAME's entry for a last and a first name.
+  static INDEX_ENTRY_E nameEntry(const AIndexedFieldList& fields, const std::string& lastName, const char* firstName) {
+    KLVString last(lastName.c_str()), first(firstName);
+    std::vector<KLVFieldInfo> values(2);
+    values[0].setFieldInfo(FIELD_TYPE_STRING, &last, 0, 0, 0, 1, "", 0);
+    values[1].setFieldInfo(FIELD_TYPE_STRING, &first, 0, 0, 0, 1, "", 0);
+    INDEX_ENTRY_E entry{};
+    BuildIndexKey(&entry, fields, nullptr, &values);
+    return entry;
+  }
   static std::set<std::string> namesOf(const std::vector<unsigned long>& recs) {
     std::set<std::string> out;
     for (unsigned long n : recs) out.insert(names[n]);
@@ -414,6 +433,42 @@ TEST_F(SearchWalkTest, TextsChangedBetweenRangeTestsGiveTheNewRange) {
   }
 }
 
+// A search takes over the room of the values of one the thread has dropped,
+// none of the values: it plans and walks as a new one does, also beside one
+// that is still in use.
+TEST_F(SearchWalkTest, ASearchKeepsNoValuesOfTheSearchesBefore) {
+  auto plan = [](KLVItemSearch& search, int cmd, const char* text) {
+    search.addFieldMatch(person, fLast, cmd, text, 0);
+    EXPECT_EQ(search.setBestIndex(nullptr), RC_OK);
+    EXPECT_EQ(search.indexNum, 2);
+  };
+  auto scan = [&](int cmd, const char* text) {
+    KLVItemSearch all(1, person, "", nullptr, 0);
+    all.addFieldMatch(person, fLast, cmd, text, 0);
+    return namesOf(walk(all, person));
+  };
+  {
+    KLVItemSearch before(0, person, "", nullptr, 0);
+    plan(before, SEARCH_EQUAL, "Smithson");
+    EXPECT_EQ(namesOf(walk(before, person)), scan(SEARCH_EQUAL, "Smithson"));
+  }
+  KLVItemSearch next(0, person, "", nullptr, 0);
+  EXPECT_TRUE(next.startValues.empty());
+  EXPECT_TRUE(next.stopValues.empty());
+  plan(next, SEARCH_STARTS_WITH, "sm");
+  {
+    KLVItemSearch beside(0, person, "", nullptr, 0);
+    EXPECT_TRUE(beside.startValues.empty());
+    plan(beside, SEARCH_EQUAL, "adams");
+    EXPECT_EQ(namesOf(walk(beside, person)), scan(SEARCH_EQUAL, "adams"));
+    EXPECT_EQ(namesOf(walk(next, person)), scan(SEARCH_STARTS_WITH, "sm"));
+  }
+  KLVItemSearch last(0, person, "", nullptr, 0);
+  EXPECT_TRUE(last.startValues.empty());
+  EXPECT_TRUE(last.stopValues.empty());
+  EXPECT_EQ(namesOf(walk(next, person)), scan(SEARCH_STARTS_WITH, "sm"));
+}
+
 // A walk's range of one text at the start of the index's first field, set up
 // by the choice of the index, answers each entry in one compare of the text
 // folded then: the same answers, entry by entry, as the test of the start, the
@@ -442,26 +497,17 @@ TEST_F(SearchWalkTest, PrefixRangeAnswersAsTheStartStopAndConditionDo) {
       "smith", "SMITHSON", "smj",        "sn",         "t",           "r",        "Small",
       eAcute,  bigEAcute, eAcute + "x",  "\xC3",       q21,           q21 + "b",  q22,
       q22 + "a", q22 + "zz", q21 + eAcute, q21 + bigEAcute, q22 + eAcute, "sm*h", "sm*hz"};
-  KLVDb* db = dir->def(person)->db;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KLVItemSearch search(0, person, "", nullptr, 0);
-    search.addFieldMatch(person, fLast, c.cmd, c.text.c_str(), 0);
-    ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
-    ASSERT_EQ(search.indexNum, 2);   // BYNAME: last, first
-    auto* builder = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[search.indexNum - 1].indexObject);
+    const AIndexKeyBuilder* builder = planByLastName(search, c.cmd, c.text);
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(search.prefixRange.fields == &builder->fields, c.folded);
     const AIndexedFieldList others = builder->fields;
     for (const std::string& text : entries) {
       for (const char* first : {"", "Ann"}) {
         SCOPED_TRACE(text + " " + first);
-        KLVString last(text.c_str()), given(first);
-        std::vector<KLVFieldInfo> values(2);
-        values[0].setFieldInfo(FIELD_TYPE_STRING, &last, 0, 0, 0, 1, "", 0);
-        values[1].setFieldInfo(FIELD_TYPE_STRING, &given, 0, 0, 0, 1, "", 0);
-        INDEX_ENTRY_E entry{};
-        BuildIndexKey(&entry, builder->fields, nullptr, &values);
+        const INDEX_ENTRY_E entry = nameEntry(builder->fields, text, first);
         EXPECT_EQ(IsIndexEntryInSearchRange(&entry, builder->fields, &search, person),
                   IsIndexEntryInSearchRange(&entry, others, &search, person));
       }
@@ -509,6 +555,178 @@ TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
     INDEX_ENTRY_E entry{};
     BuildIndexKey(&entry, builder->fields, nullptr, &values);
     EXPECT_EQ(IsIndexEntryInSearchRange(&entry, builder->fields, &search, person), c.expected);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A condition the walk's range holds is not tested again on the records read
+// through it: only where the range and the condition fold alike. For each
+// case, the range's answer for an entry of each text against the condition's
+// answer for a record of that text; where they differ for some text, the
+// condition must still be tested.
+TEST_F(SearchWalkTest, RangeProvesOnlyConditionsItFoldsAlike) {
+  const std::string q20(20, 'q'), q21(21, 'q'), q22(22, 'q');
+  const std::string eAcute = "\xC3\xA9", bigEAcute = "\xC3\x89";
+  struct Case {
+    const char* what;
+    int cmd;
+    std::string text;
+    bool differs;   // the range answers otherwise than the condition for some text
+    bool proven;    // the condition is left to the range
+  } cases[] = {
+      {"either case", SEARCH_STARTS_WITH, "sM", false, true},
+      {"one letter", SEARCH_STARTS_WITH, "s", false, true},
+      {"an accent keeps its case", SEARCH_STARTS_WITH, eAcute, false, true},
+      {"a capital accent", SEARCH_STARTS_WITH, "x" + bigEAcute, false, true},
+      {"a text reaching the cut", SEARCH_STARTS_WITH, q22, false, true},
+      {"a character ending at the cut", SEARCH_STARTS_WITH, q20 + eAcute, false, true},
+      {"a text past the cut", SEARCH_STARTS_WITH, q22 + "zz", true, false},
+      {"a character across the cut", SEARCH_STARTS_WITH, q21 + eAcute, true, false},
+      {"equal to: the range holds longer texts", SEARCH_EQUAL, "smith", true, false},
+      {"a wildcard", SEARCH_STARTS_WITH, "sm*h", false, false},
+  };
+  const std::vector<std::string> texts = {
+      "",           "s",         "sl",           "sm",           "SM",         "Sm",          "smi",
+      "smith",      "SMITHSON",  "smj",          "t",            "Small",      eAcute,        bigEAcute,
+      eAcute + "x", "\xC3",      "x" + eAcute,   "x" + bigEAcute, "X" + bigEAcute + "y", q20,  q20 + eAcute,
+      q20 + bigEAcute, q20 + eAcute + "b", q21, q21 + "b",  q22,          q22 + "a",     q22 + "zz",
+      q22 + "zza",  q21 + eAcute, q21 + bigEAcute, q22 + eAcute, "sm*h",    "sm*hz",       "SM*H",
+      "smah"};
+  std::unique_ptr<KLVItem> rec(dir->def(person)->getItem(newItem, nullptr, nullptr, 0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    const AIndexKeyBuilder* builder = planByLastName(search, c.cmd, c.text);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(search.rangeProvenCondition(), c.proven ? 0 : -1);
+    bool differs = false;
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      const INDEX_ENTRY_E entry = nameEntry(builder->fields, text, "");
+      const bool inRange = IsIndexEntryInSearchRange(&entry, builder->fields, &search, person) == RC_OK;
+      KLVString last(text.c_str());
+      rec->setField(fLast, last);
+      const bool holds = search.allConditions.match(0)->test(rec.get()) == MATCH_OK;
+      differs = differs || inRange != holds;
+    }
+    EXPECT_EQ(differs, c.differs);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A text is literal when it is its whole literal prefix: no star, question
+// mark or backslash, and no zero byte, which ends the prefix too.
+TEST(LiteralText, IsTheTextItsLiteralPrefixIs) {
+  const struct {
+    std::string text;
+    bool literal;
+  } cases[] = {{"", true},        {"smith", true},  {"sm*h", false},  {"*", false},
+               {"a?b", false},    {"r\\x", false}, {"end*", false}, {std::string("a\0b", 3), false},
+               {"\xC3\xA9", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const KLVString text(c.text);
+    EXPECT_EQ(IsLiteralText(text), c.literal);
+    EXPECT_EQ(IsLiteralText(text), LiteralPrefix(text).length() == text.length());
+  }
+}
+
+// Records around the folding's edges, under an index of their one text.
+class RangeProvenWalk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ITesting::clearShownMessages();
+    type = DefineType(dir, "Name", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Last"}});
+    OpenIndex(dir, "BYLAST", type, {2});
+    for (const std::string& text : {std::string("Smith"), std::string("SMITHSON"), std::string("smith"),
+                                     std::string("Small"), std::string("sm*hz"), eAcute + "x", bigEAcute + "x",
+                                     q21 + "b", q22, q22 + "a", q22 + "zz", q22 + "zzb", q21 + eAcute,
+                                     q21 + bigEAcute, q20 + eAcute, q20 + eAcute + "c"}) {
+      KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+      KLVString last(text.c_str());
+      rec->setField(2, last);
+      ASSERT_EQ(rec->save(), RC_OK);
+      names[rec->recNum] = text;
+      delete rec;
+    }
+  }
+  std::set<std::string> found(KLVItemSearch& search) {
+    std::set<std::string> out;
+    KLVItemDef* def = dir.def(type);
+    for (KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0); rec;
+         rec = def->getItem(nextItem, rec, &search, 1, 0))
+      out.insert(names[rec->recNum]);
+    return out;
+  }
+  // What a walk of every record of the type finds, testing the condition on each.
+  std::set<std::string> foundInAll(int cmd, const std::string& text) {
+    KLVItemSearch whole(1, type, "", nullptr, 0);
+    whole.addFieldMatch(type, 2, cmd, text.c_str(), 0);
+    return found(whole);
+  }
+
+  const std::string q20 = std::string(20, 'q'), q21 = std::string(21, 'q'), q22 = std::string(22, 'q');
+  const std::string eAcute = "\xC3\xA9", bigEAcute = "\xC3\x89";
+  DataDir dir;
+  unsigned long type = 0;
+  std::map<unsigned long, std::string> names;
+};
+
+// Found through the index by a condition it leaves to the range or one it
+// still tests: the records a walk of the whole type finds.
+TEST_F(RangeProvenWalk, FindsWhatAWalkOfTheWholeTypeFinds) {
+  struct Case {
+    int cmd;
+    std::string text;
+    bool proven;
+    size_t count;
+  } cases[] = {
+      {SEARCH_STARTS_WITH, "smi", true, 3},          {SEARCH_EQUAL, "smith", false, 2},
+      {SEARCH_STARTS_WITH, eAcute, true, 1},         {SEARCH_STARTS_WITH, q22, true, 4},
+      {SEARCH_STARTS_WITH, q22 + "zz", false, 2},    {SEARCH_STARTS_WITH, q21 + eAcute, false, 1},
+      {SEARCH_STARTS_WITH, q20 + eAcute, true, 2},   {SEARCH_STARTS_WITH, "sm*h", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CountingSearch indexed(0, type, "", nullptr, 0);
+    indexed.addFieldMatch(type, 2, c.cmd, c.text.c_str(), 0);
+    ASSERT_EQ(indexed.setBestIndex(nullptr), RC_OK);
+    EXPECT_GT(indexed.indexNum, 1);
+    EXPECT_EQ(indexed.rangeProvenCondition(), c.proven ? 0 : -1);
+    const std::set<std::string> byIndex = found(indexed);
+    EXPECT_EQ(byIndex, foundInAll(c.cmd, c.text));
+    EXPECT_EQ(byIndex.size(), c.count);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A condition the range held when the walk was set up, changed in place
+// afterwards into one it holds less of, is tested on each record again.
+TEST_F(RangeProvenWalk, AConditionChangedAfterTheSetUpIsTestedAgain) {
+  struct Case {
+    const char* what;
+    std::string text;   // set up as "starts with" this
+    std::function<void(KLVFieldMatch&)> change;
+    int cmd;
+    std::string now;    // the condition after the change
+  } cases[] = {
+      {"equal to in place of starts with", "smith", [](KLVFieldMatch& k) { k.searchCmd = SEARCH_EQUAL; },
+       SEARCH_EQUAL, "smith"},
+      {"a text past the cut", q22,
+       [&](KLVFieldMatch& k) { *static_cast<KLVString*>(k.data) = (q22 + "zz").c_str(); }, SEARCH_STARTS_WITH,
+       q22 + "zz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every record decoded: the test on the stored bytes would pass over some first.
+    itemstest::DecodedSearch search(0, type, "", nullptr, 0);
+    search.addFieldMatch(type, 2, SEARCH_STARTS_WITH, c.text.c_str(), 0);
+    ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+    ASSERT_EQ(search.rangeProvenCondition(), 0);
+    c.change(*search.allConditions.match(0));
+    const std::set<std::string> expected = foundInAll(c.cmd, c.now);
+    EXPECT_EQ(found(search), expected);
+    EXPECT_LT(expected.size(), foundInAll(SEARCH_STARTS_WITH, c.text).size());
   }
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
