@@ -134,7 +134,8 @@ thread_local KeptImages tImages;
 class Tree {
 public:
   Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch)
-      : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen) {}
+      : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen),
+        inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr) {}
 
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -191,6 +192,7 @@ private:
   KLVDbSearch* search_;
   Scratch* scratch_;        // the thread's block when this call uses it, else null
   unsigned int len_;
+  KLVIndexCompareFn inPlace_;   // the key function's compare on entries where they lie, or null
   bool fromFile_ = false;   // the block read last came from the file
   unsigned long fileSize_ = 0;   // the file's size as plausible last saw it; 0: not yet
 };
@@ -199,9 +201,14 @@ private:
 // RC_EQUAL, RC_BEFORE (the probe sorts before the entry) or RC_AFTER.
 template <class Block>
 int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
-  INDEX_ENTRY_E a;
-  toEntry(b, pos, &a);
-  int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
+  int r;
+  if (inPlace_) {
+    r = inPlace_(tag_, b.entry(pos, len_), probe->entryBytes);
+  } else {
+    INDEX_ENTRY_E a;
+    toEntry(b, pos, &a);
+    r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
+  }
   return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
 }
 
@@ -267,19 +274,28 @@ bool Tree::plausible(const INDEX_BLOCK_E& b) {
 // entries are all different (the tie-breaker tells equal keys apart); an
 // interior block's separators only must not fall. Blocks kept in memory were
 // checked when they were read, so a look-up pays this only once per block.
+// The key function's compare in place takes the entries where they lie.
 bool Tree::inOrder(const INDEX_BLOCK_E& b) {
   if (!fromFile_ || b.isFree()) return true;
   const bool leaf = b.isLeaf();
+  const unsigned int count = b.count();
+  // The answer for an entry and the one after it.
+  auto follows = [leaf](int r) { return r == RC_AFTER || (!leaf && r == RC_EQUAL); };
+  if (inPlace_) {
+    const unsigned char* before = b.entry(1, len_);
+    for (unsigned int pos = 2; pos <= count; ++pos, before += len_)
+      if (!follows(inPlace_(tag_, before, before + len_))) return false;
+    return true;
+  }
   // Each entry is copied out once: it is the one after in one comparison and
   // the one before in the next.
   INDEX_ENTRY_E entries[2];
-  if (b.count() >= 2) toEntry(b, 1, &entries[1]);
-  for (unsigned int pos = 2; pos <= b.count(); ++pos) {
+  if (count >= 2) toEntry(b, 1, &entries[1]);
+  for (unsigned int pos = 2; pos <= count; ++pos) {
     INDEX_ENTRY_E& before = entries[(pos - 1) & 1];
     INDEX_ENTRY_E& after = entries[pos & 1];
     toEntry(b, pos, &after);
-    const int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0);
-    if (r != RC_AFTER && (leaf || r != RC_EQUAL)) return false;
+    if (!follows(tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0))) return false;
   }
   return true;
 }
