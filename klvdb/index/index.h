@@ -249,9 +249,20 @@ int IndexWriteHeader(INDEX_TAG* tag, const INDEX_HEADER& header);   // 0 or 1100
 int IndexBlockControl(unsigned int unused, int command, INDEX_TAG* tag, INDEX_BLOCK_E* block,
                       uint32_t offset);
 
+// Options of IndexTreeControl.
+enum : unsigned int {
+  // For a caller that reads without the file's lock, where nothing read from
+  // the file is kept: a look-up or walk that would start reading the file
+  // (nothing kept that it could use, or its header or a level of its descent
+  // not kept) gives RC_INDEX_NOT_KEPT at once instead. The caller reads under
+  // the lock then, which keeps what it reads.
+  INDEXTREE_KEPT_ONLY = 1,
+};
+constexpr int RC_INDEX_NOT_KEPT = 120010;
+
 // The B+ tree: 306 find, 67 first, 68 next, 69 previous, 70 last, 302 add,
 // 303 delete. scratch and out may be null. Callers hold the index file's lock.
-int IndexTreeControl(unsigned int unused, int command, KLVDb* db, INDEX_TAG* tag,
+int IndexTreeControl(unsigned int options, int command, KLVDb* db, INDEX_TAG* tag,
                      INDEX_BLOCK_E* scratch, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
                      KLVDbSearch* search);
 // A walk's step (68 next, 69 previous) within the leaf the thread's block holds
