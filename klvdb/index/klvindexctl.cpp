@@ -393,13 +393,14 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
     // A walk's step without the lock (its lock step goes without it) that
     // would read the file reads under the lock instead: the step after it
     // would take the lock for that anyway, and what is read under the lock
-    // is kept. Refused, it reads as the step does, keeping nothing.
-    const bool unlockedStep = !locked && !writes && (lock & 1) && search && search->walkCover == &tag->file &&
-                              IsSharedMode(tag->file) && tag->file.heldOrReadUnlocked() == KLVFile::kReadsUnlocked;
-    const unsigned int options = unlockedStep ? unsigned(INDEXTREE_KEPT_ONLY) : 0u;
+    // is kept. Refused, it reads as the step does, keeping nothing. Which
+    // of the two the step stands under is looked at only then.
+    const bool walkStep = !writes && (lock & 1) && search && search->walkCover == &tag->file && IsSharedMode(tag->file);
+    const unsigned int options = walkStep ? unsigned(INDEXTREE_KEPT_ONLY) : 0u;
     result = IndexTreeControl(options, command, db, tag, block, entry, out, search);
     if (result == RC_INDEX_NOT_KEPT) {
-      const bool took = tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::lockCommand, 0) == RC_OK;
+      const bool took = tag->file.heldOrReadUnlocked() == KLVFile::kReadsUnlocked &&
+                        tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::lockCommand, 0) == RC_OK;
       result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
       if (took) tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::unlockCommand, 1);
     }
