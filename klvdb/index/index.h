@@ -93,6 +93,11 @@ inline void IndexPut32(unsigned char* p, uint32_t v) {
 // range, 308 start key, 309 stop key.
 using KLVIndexKeyFn = int (*)(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec,
                               INDEX_ENTRY_E* a, INDEX_ENTRY_E* b, KLVDbSearch* search, int keyNum);
+// The compare of a key function (305, role 0) of two entries' bytes where they
+// lie, for a key function whose compare reads nothing else: the same answer for
+// the same bytes. The tree compares a block's entries with it without copying
+// them into entries first.
+using KLVIndexCompareFn = int (*)(const INDEX_TAG* tag, const unsigned char* a, const unsigned char* b);
 
 // The object an installer hangs on its index (for item indexes their key builder);
 // the table deletes it. The engine calls the quick-list update for quick lists.
@@ -114,6 +119,10 @@ struct INDEX_TAG {
   const char* name = nullptr;       // display name for messages, owned by the installer
   unsigned int entryLen = 0;        // pointer included
   KLVIndexKeyFn keyFn = nullptr;
+  // keyFn's compare in place, set by the installer with the key function it
+  // belongs to: used only while keyFn is still compareOf.
+  KLVIndexCompareFn compareInPlace = nullptr;
+  KLVIndexKeyFn compareOf = nullptr;
   KLVIndexObject* indexObject = nullptr;   // owned by the table
   // The last field (by number) whose value the key function reads from a
   // record, besides its type, flag byte and slot; 0: none of them. -1: not
@@ -240,9 +249,20 @@ int IndexWriteHeader(INDEX_TAG* tag, const INDEX_HEADER& header);   // 0 or 1100
 int IndexBlockControl(unsigned int unused, int command, INDEX_TAG* tag, INDEX_BLOCK_E* block,
                       uint32_t offset);
 
+// Options of IndexTreeControl.
+enum : unsigned int {
+  // For a caller that reads without the file's lock, where nothing read from
+  // the file is kept: a look-up or walk that would start reading the file
+  // (nothing kept that it could use, or its header or a level of its descent
+  // not kept) gives RC_INDEX_NOT_KEPT at once instead. The caller reads under
+  // the lock then, which keeps what it reads.
+  INDEXTREE_KEPT_ONLY = 1,
+};
+constexpr int RC_INDEX_NOT_KEPT = 120010;
+
 // The B+ tree: 306 find, 67 first, 68 next, 69 previous, 70 last, 302 add,
 // 303 delete. scratch and out may be null. Callers hold the index file's lock.
-int IndexTreeControl(unsigned int unused, int command, KLVDb* db, INDEX_TAG* tag,
+int IndexTreeControl(unsigned int options, int command, KLVDb* db, INDEX_TAG* tag,
                      INDEX_BLOCK_E* scratch, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
                      KLVDbSearch* search);
 // A walk's step (68 next, 69 previous) within the leaf the thread's block holds

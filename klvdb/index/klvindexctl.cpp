@@ -367,7 +367,8 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
   // A look-up by key first reads the kept blocks without the lock while
   // nobody writes the table. A save that began meanwhile, a block that had to
   // come from the file (the locked road keeps it) or a result that may be
-  // damage sends it the locked road from the start.
+  // damage sends it the locked road from the start; a block not kept where
+  // the look-up would read it sends it there before it reads anything.
   if (locked && command == INDEXCMD_FIND && db && entry && out) {
     std::uint64_t stamp = 0;
     if (db->writesQuiet(stamp)) {
@@ -376,7 +377,7 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
       int result;
       {
         KLVFileUnlockedReads unlocked(&tag->file);
-        result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
+        result = IndexTreeControl(INDEXTREE_KEPT_ONLY, command, db, tag, block, entry, out, search);
       }
       if (!IsError(result) && KLVFile::threadFileReads() == fileReads && db->quietSince(stamp)) return result;
       *entry = asked;
@@ -388,8 +389,22 @@ int IndexEntryControl(unsigned int lock, int command, KLVDb* db, INDEX_TAG* tag,
     if (rc != RC_OK) return rc;
   }
   int result;
-  if (block || !IndexStepInKeptLeaf(command, db, tag, entry, out, search, &result))
-    result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
+  if (block || !IndexStepInKeptLeaf(command, db, tag, entry, out, search, &result)) {
+    // A walk's step without the lock (its lock step goes without it) that
+    // would read the file reads under the lock instead: the step after it
+    // would take the lock for that anyway, and what is read under the lock
+    // is kept. Refused, it reads as the step does, keeping nothing. Which
+    // of the two the step stands under is looked at only then.
+    const bool walkStep = !writes && (lock & 1) && search && search->walkCover == &tag->file && IsSharedMode(tag->file);
+    const unsigned int options = walkStep ? unsigned(INDEXTREE_KEPT_ONLY) : 0u;
+    result = IndexTreeControl(options, command, db, tag, block, entry, out, search);
+    if (result == RC_INDEX_NOT_KEPT) {
+      const bool took = tag->file.heldOrReadUnlocked() == KLVFile::kReadsUnlocked &&
+                        tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::lockCommand, 0) == RC_OK;
+      result = IndexTreeControl(0, command, db, tag, block, entry, out, search);
+      if (took) tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::unlockCommand, 1);
+    }
+  }
   if (locked) tag->file.lockBlock(KLVFILE_ALL, 0, mode, nullptr, KLVFile::unlockCommand, 1);
   return result;
 }

@@ -8,7 +8,9 @@
 // lock word; shared for reading, exclusive for adding and deleting), unless the
 // calling thread holds that file's lock already. A find reads the kept blocks
 // without the lock while nobody writes the table (KLVDb::writesQuiet), and
-// takes the locked road when a save began meanwhile or a block was not kept.
+// takes the locked road when a save began meanwhile or a block was not kept,
+// from the start when the look-up would begin with a block not kept. A walk's
+// step that goes without the lock and would read the file reads under it.
 // UpdateIndexes: brings every index from the old record's keys to the new
 // record's (either may be null); bit 0 of the flags limits it to indexes
 // flagged INDEX_FLAG_REBUILD and gives their first failure. Otherwise an index

@@ -133,8 +133,9 @@ thread_local KeptImages tImages;
 
 class Tree {
 public:
-  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch)
-      : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen) {}
+  Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch, bool keptOnly)
+      : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen),
+        inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr), keptOnly_(keptOnly) {}
 
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -174,6 +175,13 @@ private:
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
   int read(INDEX_BLOCK_E& b, uint32_t offset);
+  int read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version);
+  bool notKept() { return keptOnly_ && tag_->file.keptBlocksVersion() == 0; }
+  // Whether b is the thread's block holding the block at offset under version.
+  bool scratchHolds(const INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) const {
+    return scratch_ && &b == &scratch_->block && scratch_->version == version &&
+           scratch_->names(&tag_->file, offset, len_);
+  }
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
   int readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen);
   int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, Visited& seen);
@@ -191,6 +199,8 @@ private:
   KLVDbSearch* search_;
   Scratch* scratch_;        // the thread's block when this call uses it, else null
   unsigned int len_;
+  KLVIndexCompareFn inPlace_;   // the key function's compare on entries where they lie, or null
+  bool keptOnly_;               // INDEXTREE_KEPT_ONLY
   bool fromFile_ = false;   // the block read last came from the file
   unsigned long fileSize_ = 0;   // the file's size as plausible last saw it; 0: not yet
 };
@@ -199,9 +209,14 @@ private:
 // RC_EQUAL, RC_BEFORE (the probe sorts before the entry) or RC_AFTER.
 template <class Block>
 int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
-  INDEX_ENTRY_E a;
-  toEntry(b, pos, &a);
-  int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
+  int r;
+  if (inPlace_) {
+    r = inPlace_(tag_, b.entry(pos, len_), probe->entryBytes);
+  } else {
+    INDEX_ENTRY_E a;
+    toEntry(b, pos, &a);
+    r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &a, probe, search_, 0);
+  }
   return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
 }
 
@@ -267,19 +282,28 @@ bool Tree::plausible(const INDEX_BLOCK_E& b) {
 // entries are all different (the tie-breaker tells equal keys apart); an
 // interior block's separators only must not fall. Blocks kept in memory were
 // checked when they were read, so a look-up pays this only once per block.
+// The key function's compare in place takes the entries where they lie.
 bool Tree::inOrder(const INDEX_BLOCK_E& b) {
   if (!fromFile_ || b.isFree()) return true;
   const bool leaf = b.isLeaf();
+  const unsigned int count = b.count();
+  // The answer for an entry and the one after it.
+  auto follows = [leaf](int r) { return r == RC_AFTER || (!leaf && r == RC_EQUAL); };
+  if (inPlace_) {
+    const unsigned char* before = b.entry(1, len_);
+    for (unsigned int pos = 2; pos <= count; ++pos, before += len_)
+      if (!follows(inPlace_(tag_, before, before + len_))) return false;
+    return true;
+  }
   // Each entry is copied out once: it is the one after in one comparison and
   // the one before in the next.
   INDEX_ENTRY_E entries[2];
-  if (b.count() >= 2) toEntry(b, 1, &entries[1]);
-  for (unsigned int pos = 2; pos <= b.count(); ++pos) {
+  if (count >= 2) toEntry(b, 1, &entries[1]);
+  for (unsigned int pos = 2; pos <= count; ++pos) {
     INDEX_ENTRY_E& before = entries[(pos - 1) & 1];
     INDEX_ENTRY_E& after = entries[pos & 1];
     toEntry(b, pos, &after);
-    const int r = tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0);
-    if (r != RC_AFTER && (leaf || r != RC_EQUAL)) return false;
+    if (!follows(tag_->keyFn(0, INDEXCMD_COMPARE, db_, tag_, nullptr, &before, &after, nullptr, 0))) return false;
   }
   return true;
 }
@@ -288,9 +312,15 @@ bool Tree::inOrder(const INDEX_BLOCK_E& b) {
 // kept blocks gave it there and have not changed since: the same read would
 // give the same bytes.
 int Tree::read(INDEX_BLOCK_E& b, uint32_t offset) {
+  const bool scratch = scratch_ && &b == &scratch_->block;
+  return read(b, offset, scratch ? tag_->file.keptBlocksVersion() : 0);
+}
+
+// The same under the version of the kept blocks the caller took.
+int Tree::read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) {
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
-  const std::uint64_t version = kept ? tag_->file.keptBlocksVersion() : 0;
-  if (version != 0 && kept->version == version && kept->names(&tag_->file, offset, len_)) {
+  if (!kept) version = 0;
+  if (version != 0 && scratchHolds(b, offset, version)) {
     fromFile_ = false;
     return RC_OK;
   }
@@ -325,6 +355,7 @@ int Tree::readHeader(std::uint64_t version, INDEX_HEADER& header) {
     header = kept.header;
     return RC_OK;
   }
+  if (keptOnly_ && !tag_->file.keptBlock(0, INDEX_HEADER_SIZE)) return RC_INDEX_NOT_KEPT;
   int rc = IndexReadHeader(tag_, header);
   if (rc != RC_OK || version == 0) return rc;
   // Only a copy of a kept block, and only when nothing changed them meanwhile.
@@ -344,7 +375,7 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, 
                        uint32_t& next) {
   level = kNotKept;
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
-  if (kept && kept->version == version && kept->names(&tag_->file, offset, len_)) return RC_OK;   // read takes it
+  if (scratchHolds(b, offset, version)) return RC_OK;   // read takes it
   if (!IndexIsBlockOffset(offset)) return RC_READ_FAILED;
   const std::shared_ptr<const unsigned char[]> image = tImages.take(tag_->file, offset, version);
   if (!image) return RC_OK;
@@ -425,21 +456,27 @@ int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path)
 }
 
 int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+  // One look at the version of the kept blocks for the whole look-up: the
+  // header kept under it, and each level read where the file keeps it.
+  std::uint64_t version = tag_->file.keptBlocksVersion();
+  if (keptOnly_ && version == 0) return RC_INDEX_NOT_KEPT;
   // The remembered position is only a hint: it is trusted when that block is still
   // a leaf and the entry there, within the block's count, is the probe. The same
   // bytes are the same entry (they hold its pointer) without asking the key function.
-  if (probe->blockOffset != 0 && probe->position >= 1 && read(b, probe->blockOffset) == RC_OK && b.isLeaf() &&
-      unsigned(probe->position) <= b.count() &&
+  // Without the lock it is looked at only where the file keeps that block.
+  const bool hint = probe->blockOffset != 0 && probe->position >= 1 &&
+                    (!keptOnly_ || scratchHolds(b, probe->blockOffset, version) ||
+                     tag_->file.keptBlock(probe->blockOffset, INDEX_BLOCK_SIZE));
+  if (hint && read(b, probe->blockOffset, version) == RC_OK && b.isLeaf() && unsigned(probe->position) <= b.count() &&
       (IndexSameBytes(b.entry(unsigned(probe->position), len_), probe->entryBytes, len_) ||
        compare(b, unsigned(probe->position), probe) == RC_EQUAL)) {
     toEntry(b, unsigned(probe->position), out);
     return RC_FOUND;
   }
-  // One look at the version of the kept blocks for the whole descent: the
-  // header kept under it, and each level read where the file keeps it.
-  const std::uint64_t version = tag_->file.keptBlocksVersion();
+  // A block the hint's read brought from the file is kept now, under a new version.
+  if (hint && fromFile_) version = tag_->file.keptBlocksVersion();
   INDEX_HEADER header;
-  if (readHeader(version, header) != RC_OK) return RC_READ_FAILED;
+  if (int rc = readHeader(version, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
   uint32_t offset = header.root;
   for (int depth = 0;; ++depth) {
@@ -451,6 +488,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       if (level == kLeaf) break;
       if (level == kInterior) continue;
     }
+    if (keptOnly_ && !scratchHolds(b, offset, version)) return RC_INDEX_NOT_KEPT;
     int rc = readTreeBlock(b, offset);
     if (rc != RC_OK) return rc;
     if (b.isLeaf()) break;
@@ -507,6 +545,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       return walk(b, unsigned(out->position), true, out, seen);
     }
   }
+  if (notKept()) return RC_INDEX_NOT_KEPT;
   INDEX_HEADER header;
   if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
   if (header.firstLeaf == 0) return RC_NOT_FOUND;
@@ -525,7 +564,7 @@ int Tree::step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
   if (!entry) return RC_NOTHING_TO_DO;
   INDEX_ENTRY_E located;
   int found = find(entry, &located, b);
-  if (found == RC_READ_FAILED || found == RC_QUICKLIST_ENTRY) return found;
+  if (found == RC_READ_FAILED || found == RC_QUICKLIST_ENTRY || found == RC_INDEX_NOT_KEPT) return found;
   if (IsError(found)) return RC_RELOCATE_FAILED;
   unsigned int pos = unsigned(located.position);
   if (pos < 1 || pos > b.count()) return RC_NO_FIELD;
@@ -540,6 +579,7 @@ int Tree::step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
 }
 
 int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+  if (notKept()) return RC_INDEX_NOT_KEPT;
   INDEX_HEADER header;
   if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
@@ -942,7 +982,7 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
   }
 }
 
-int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* scratch,
+int IndexTreeControl(unsigned int options, int command, KLVDb* db, INDEX_TAG* tag, INDEX_BLOCK_E* scratch,
                      INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, KLVDbSearch* search) {
   pmassert(tag != nullptr && tag->keyFn != nullptr);
   pmassert(tag->entryLen >= 4 && tag->entryLen <= INDEX_MAX_ENTRY_LEN);
@@ -961,7 +1001,7 @@ int IndexTreeControl(unsigned int, int command, KLVDb* db, INDEX_TAG* tag, INDEX
     }
   }
   if (!out) out = entry;
-  Tree tree(db, tag, search, use ? &tScratch : nullptr);
+  Tree tree(db, tag, search, use ? &tScratch : nullptr, (options & INDEXTREE_KEPT_ONLY) != 0);
   switch (command) {
     case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
     case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;

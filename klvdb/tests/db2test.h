@@ -26,10 +26,7 @@ using IndexTest::Key;
 // Compares entries of the IndexTest layout: key, then (unless role bit 0 says
 // otherwise) the tie-breaker.
 inline int compareKeys(int role, const INDEX_ENTRY_E* a, const INDEX_ENTRY_E* b) {
-  Key ka = IndexTest::getKey(a->entryBytes), kb = IndexTest::getKey(b->entryBytes);
-  if (ka.key != kb.key) return kb.key > ka.key ? RC_AFTER : RC_BEFORE;
-  if ((role & 1) || ka.pointer == kb.pointer) return RC_EQUAL;
-  return kb.pointer > ka.pointer ? RC_AFTER : RC_BEFORE;
+  return IndexTest::compareKeys(role, a->entryBytes, b->entryBytes);
 }
 
 // Key function of an index over a whole table (no range): keyOf gives a

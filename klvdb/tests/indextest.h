@@ -142,16 +142,24 @@ public:
   std::set<uint32_t> skip, halt;
 };
 
+// The test index's order of two entries' bytes, the tie-breaker unless role bit 0.
+inline int compareKeys(int role, const unsigned char* a, const unsigned char* b) {
+  Key ka = getKey(a), kb = getKey(b);
+  if (ka.key != kb.key) return kb.key > ka.key ? RC_AFTER : RC_BEFORE;
+  if ((role & 1) || ka.pointer == kb.pointer) return RC_EQUAL;
+  return kb.pointer > ka.pointer ? RC_AFTER : RC_BEFORE;
+}
+// keyFunction's compare in place (INDEX_TAG::compareInPlace).
+inline int compareInPlace(const INDEX_TAG*, const unsigned char* a, const unsigned char* b) {
+  return compareKeys(0, a, b);
+}
+
 inline int keyFunction(int role, int command, KLVDb*, INDEX_TAG* tag, KLVRec*, INDEX_ENTRY_E* a,
                        INDEX_ENTRY_E* b, KLVDbSearch* search, int) {
   auto* s = static_cast<TestSearch*>(search);
   switch (command) {
-    case INDEXCMD_COMPARE: {
-      Key ka = getKey(a->entryBytes), kb = getKey(b->entryBytes);
-      if (ka.key != kb.key) return kb.key > ka.key ? RC_AFTER : RC_BEFORE;
-      if ((role & 1) || ka.pointer == kb.pointer) return RC_EQUAL;
-      return kb.pointer > ka.pointer ? RC_AFTER : RC_BEFORE;
-    }
+    case INDEXCMD_COMPARE:
+      return compareKeys(role, a->entryBytes, b->entryBytes);
     case INDEXCMD_INRANGE: {
       if (!s) return RC_OK;
       uint32_t k = getKey(a->entryBytes).key;

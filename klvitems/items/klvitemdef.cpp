@@ -49,6 +49,8 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
       tag.name = "Item Type";
       tag.entryLen = ITEM_TYPE_INDEX_ENTRY_LEN;
       tag.keyFn = ItemTypeIndexKeyCallback;
+      tag.compareInPlace = ItemTypeIndexCompare;
+      tag.compareOf = ItemTypeIndexKeyCallback;
       tag.indexObject = nullptr;
       tag.keyFieldsUpTo = 0;   // the type and the slot
       tag.keyFields.clear();

@@ -788,6 +788,21 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
   }
 }
 
+namespace {
+// The type index's order: the record type, then (tiebreak) the slot.
+int CompareTypeKeys(const unsigned char* a, const unsigned char* b, bool tiebreak) {
+  const uint32_t ta = IndexGet32(a + 4), tb = IndexGet32(b + 4);
+  if (ta != tb) return ta > tb ? RC_BEFORE : RC_AFTER;
+  if (!tiebreak) return RC_EQUAL;
+  const uint32_t sa = IndexGet32(a + 8), sb = IndexGet32(b + 8);
+  return sa > sb ? RC_BEFORE : sa < sb ? RC_AFTER : RC_EQUAL;
+}
+}  // namespace
+
+int ItemTypeIndexCompare(const INDEX_TAG*, const unsigned char* a, const unsigned char* b) {
+  return CompareTypeKeys(a, b, true);
+}
+
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   // Compares, the most frequent calls of a walk, need no search.
@@ -805,13 +820,8 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
       IndexPut32(entry->entryBytes + 8, slot);
       return RC_OK;
     }
-    case INDEXCMD_COMPARE: {
-      uint32_t ta = IndexGet32(entry->entryBytes + 4), tb = IndexGet32(second->entryBytes + 4);
-      if (ta != tb) return ta > tb ? RC_BEFORE : RC_AFTER;
-      if (flags & KEYROLE_NO_TIEBREAK) return RC_EQUAL;
-      uint32_t a = IndexGet32(entry->entryBytes + 8), b = IndexGet32(second->entryBytes + 8);
-      return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
-    }
+    case INDEXCMD_COMPARE:
+      return CompareTypeKeys(entry->entryBytes, second->entryBytes, !(flags & KEYROLE_NO_TIEBREAK));
     case INDEXCMD_INRANGE: {
       if (!searchType) return RC_OK;
       uint32_t t = IndexGet32(entry->entryBytes + 4);

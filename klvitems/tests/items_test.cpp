@@ -193,6 +193,16 @@ TEST(ItemsIndexKey, KeysCompareByTheirFieldsInOrder) {
   }
 }
 
+namespace {
+// A compare of the key function with its flags, and its answer.
+struct KeyCompareCase {
+  const char* label;
+  INDEX_ENTRY_E a, b;
+  int flags;
+  int expected;
+};
+}  // namespace
+
 TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
   INDEX_TAG tag;
   tag.entryLen = ITEM_INDEX_ENTRY_LEN;
@@ -211,19 +221,13 @@ TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
     IndexPut32(e.entryBytes + 4, slot);
     return e;
   };
-  struct Case {
-    const char* label;
-    INDEX_ENTRY_E a, b;
-    int flags;
-    int expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<KeyCompareCase> cases = {
       {"text decides, case ignored", make("apple", 9, 4), make("BANANA", 1, 30), 0, RC_AFTER},
       {"equal text, number decides", make("Pear", 5, 4), make("pear", -3, 30), 0, RC_BEFORE},
       {"equal values tie by slot", make("Pear", 5, 300), make("PEAR", 5, 30), 0, RC_BEFORE},
       {"values only with bit 0", make("Pear", 5, 300), make("PEAR", 5, 30), 1, RC_EQUAL},
   };
-  for (const Case& c : cases) {
+  for (const KeyCompareCase& c : cases) {
     SCOPED_TRACE(c.label);
     INDEX_ENTRY_E a = c.a, b = c.b;
     EXPECT_EQ(ItemIndexKeyCallback(c.flags, INDEXCMD_COMPARE, nullptr, &tag, nullptr, &a, &b, nullptr, 1),
@@ -231,6 +235,35 @@ TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
   }
   delete builder;
   tag.indexObject = nullptr;
+}
+
+// The type index orders by record type, then slot; its compare in place
+// answers for the entries' bytes as the key function does for the entries.
+TEST(ItemsTypeIndexKey, ComparesByTypeThenSlotInPlaceAsTheKeyFunctionDoes) {
+  auto make = [](uint32_t type, uint32_t slot) {
+    INDEX_ENTRY_E e{};
+    IndexPut32(e.entryBytes, slot);
+    IndexPut32(e.entryBytes + 4, type);
+    IndexPut32(e.entryBytes + 8, slot);
+    return e;
+  };
+  const std::vector<KeyCompareCase> cases = {
+      {"type decides", make(300, 900), make(301, 4), 0, RC_AFTER},
+      {"type decides the other way", make(0x10000, 4), make(0xFF, 900), 0, RC_BEFORE},
+      {"equal types tie by slot", make(300, 0x1000), make(300, 0xFFF), 0, RC_BEFORE},
+      {"the slot after", make(300, 17), make(300, 30), 0, RC_AFTER},
+      {"the same entry", make(53, 17), make(53, 17), 0, RC_EQUAL},
+      {"types only with bit 0", make(300, 17), make(300, 30), 1, RC_EQUAL},
+  };
+  for (const KeyCompareCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    INDEX_ENTRY_E a = c.a, b = c.b;
+    EXPECT_EQ(ItemTypeIndexKeyCallback(c.flags, INDEXCMD_COMPARE, nullptr, nullptr, nullptr, &a, &b, nullptr, 1),
+              c.expected);
+    if (c.flags == 0) {
+      EXPECT_EQ(ItemTypeIndexCompare(nullptr, a.entryBytes, b.entryBytes), c.expected);
+    }
+  }
 }
 
 TEST(ItemsIndexNames, OnlyPlainNamesOfOneToEightCharacters) {

@@ -1,0 +1,134 @@
+// A reader without the index lock that keeps nothing of the index yet (a
+// fresh process) reads it under the lock at once, which keeps what it reads:
+// its look-ups and walk steps hand out what they do under a lock the reader
+// holds itself, reading no block more often, and the next ones read nothing.
+// Refused the lock, it reads without it and keeps nothing.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+#include "db2test.h"
+
+using namespace Db2Test;
+
+namespace {
+
+using ScratchDir = IndexTest::FastDir;
+
+// What an operation handed out, and the block reads of the thread it made.
+struct Seen {
+  std::vector<Key> keys;
+  unsigned long reads = 0;
+};
+
+// Steps of a walk in index order as a lock step makes them without the lock
+// (held: the thread holds the index's lock, as a step under the lock does).
+Seen walk(Table& t, bool held, bool forward) {
+  INDEX_TAG* tag = &t.db->indexTags[0];
+  OrderSearch search(1);
+  Seen seen;
+  const unsigned long before = KLVFile::threadFileReads();
+  INDEX_ENTRY_E cur{};
+  for (int row = 0; row < 60; ++row) {
+    const int command = row == 0 ? (forward ? DBCMD_FIRST : DBCMD_LAST) : forward ? DBCMD_NEXT : DBCMD_PREV;
+    std::optional<KLVFileUnlockedReads> unlocked;
+    if (!held) {
+      unlocked.emplace(&tag->file);
+      search.walkCover = &tag->file;
+      search.walkStep = 1000 + unsigned(row);
+    }
+    const int rc = IndexEntryControl(1, command, t.db.get(), tag, nullptr, &cur, nullptr, &search);
+    search.walkCover = nullptr;
+    if (rc != RC_FOUND) break;
+    seen.keys.push_back(IndexTest::getKey(cur.entryBytes));
+  }
+  seen.reads = KLVFile::threadFileReads() - before;
+  return seen;
+}
+
+// Look-ups by key of every tenth record's key.
+Seen finds(Table& t, bool) {
+  INDEX_TAG* tag = &t.db->indexTags[0];
+  Seen seen;
+  const unsigned long before = KLVFile::threadFileReads();
+  for (unsigned long r = 1; r <= t.db->numRecs(); r += 10) {
+    INDEX_ENTRY_E probe = IndexTest::makeEntry(12, {uint32_t(r * 37 % 1000), Table::slot(r)}), found{};
+    if (IndexEntryControl(1, INDEXCMD_FIND, t.db.get(), tag, nullptr, &probe, &found, nullptr) == RC_FOUND)
+      seen.keys.push_back(IndexTest::getKey(found.entryBytes));
+  }
+  seen.reads = KLVFile::threadFileReads() - before;
+  return seen;
+}
+
+struct Operation {
+  const char* name;
+  std::function<Seen(Table&, bool held)> run;
+};
+const Operation kOperations[] = {
+    {"walk", [](Table& t, bool held) { return walk(t, held, true); }},
+    {"walk backwards", [](Table& t, bool held) { return walk(t, held, false); }},
+    {"look-ups", finds},
+};
+
+// 900 records numbered in mixed order: a root over three leaves.
+void fill(const ScratchDir& dir) {
+  auto writer = openShared(dir);
+  for (unsigned long r = 1; r <= 900; ++r) ASSERT_EQ(writer->make(int32_t(r * 37 % 1000), "r")->save(), RC_OK);
+}
+
+}  // namespace
+
+TEST(KeptFirst, AReaderThatKeepsNothingReadsUnderTheLockWhatItReadsHeld) {
+  ScratchDir dir;
+  fill(dir);
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    Seen first[2], again[2];
+    for (int held = 0; held < 2; ++held) {
+      auto reader = openShared(dir);
+      KLVFile& file = reader->db->indexTags[0].file;
+      if (held) {
+        ASSERT_EQ(file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+      }
+      first[held] = op.run(*reader, held);
+      again[held] = op.run(*reader, held);
+      if (held) file.lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
+    }
+    ASSERT_FALSE(first[1].keys.empty());
+    EXPECT_EQ(first[0].keys, first[1].keys);
+    EXPECT_EQ(again[0].keys, first[1].keys);
+    EXPECT_EQ(first[0].reads, first[1].reads) << "blocks read again that the lock would have kept";
+    EXPECT_EQ(again[0].reads, 0u) << "what the first one read was not kept";
+    EXPECT_EQ(again[1].reads, 0u);
+  }
+}
+
+TEST(KeptFirst, RefusedTheLockAReaderReadsWithoutItAndKeepsNothing) {
+  ScratchDir dir;
+  fill(dir);
+  KLVFileTesting::setLockWaits(20, 5);
+  std::atomic<bool> taken{false}, done{false};
+  std::thread holder([&] {
+    auto other = openShared(dir);
+    KLVFile& f = other->db->indexTags[0].file;
+    ASSERT_EQ(f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0), RC_OK);
+    taken = true;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  });
+  while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto reader = openShared(dir);
+  const Seen refused = walk(*reader, false, true);
+  const Seen refusedAgain = walk(*reader, false, true);
+  done = true;
+  holder.join();
+  KLVFileTesting::setLockWaits(0, 0);
+  auto fresh = openShared(dir);
+  const Seen held = walk(*fresh, false, true);
+  EXPECT_EQ(refused.keys, held.keys);
+  EXPECT_EQ(refusedAgain.keys, held.keys);
+  EXPECT_GT(refused.reads, 0u);
+  EXPECT_GE(refusedAgain.reads, refused.reads) << "blocks read without the lock were kept";
+}
