@@ -192,25 +192,17 @@ int KLVRec::createRamFieldData() {
   return RC_OK;
 }
 
-bool KLVRec::resetToNew() { return resetToNew(false); }
-
-bool KLVRec::resetToNew(bool thenInit) {
-  bool textsLeft = false;
-  return resetToNew(thenInit, false, textsLeft);
-}
-
-bool KLVRec::resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft) {
-  textsLeft = false;
-  if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
-    return false;
+bool KLVRec::resetToNew() {
+  if (!resettable()) return false;
   // A definition that its plan covers gave every field an object of its own
   // when the record was bound: nothing to check field by field.
-  if (const KLVFieldPlan* plan = recDef->fieldPlan()) {
-    resetByPlan(*plan, thenInit, leaveStoredTexts);
-    textsLeft = leaveStoredTexts;
-  } else if (!resetFieldByField(thenInit)) {
-    return false;
-  }
+  if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, false, false);
+  else if (!resetFieldByField(false)) return false;
+  resetMarks();
+  return true;
+}
+
+void KLVRec::resetMarks() {
   flags = 0;
   ramFlags = 0;
   recNum = 0;
@@ -220,7 +212,6 @@ bool KLVRec::resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft) {
     scratchFieldInfo_ = KLVFieldInfo();
     scratchFilled_ = false;
   }
-  return true;
 }
 
 namespace {

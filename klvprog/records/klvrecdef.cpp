@@ -116,6 +116,7 @@ int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
 void KLVFieldPlan::add(int fieldNum, const KLVFieldDescriptor& d) {
   ++declared;
   if (d.member) covered = false;
+  if (d.type != FIELD_TYPE_STRING || !d.stored) readSetsAll = false;
   const Field field{fieldNum, d.idc, d.type};
   switch (d.type) {
     case FIELD_TYPE_INT:

@@ -154,7 +154,8 @@ bool KLVRecArray::refillable(KLVRec* sub) const {
   // bound to its definition when that class refills as new.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
   return proto && sub->recDef == recDef.get() && proto->recDef == recDef.get() && sub->refillsAsNew() &&
-         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this;
+         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this && sub->resettable() &&
+         recDef->fieldPlan();
 }
 
 void KLVRecArray::setAside() {
@@ -204,47 +205,23 @@ int KLVRecArray::appendSlot() {
   return addSlot(sizeof(KLVRec*));
 }
 
-KLVRec* KLVRecArray::addSetAside(bool& textsLeft) {
-  // Refillable as setAside found them while the definition and its prototype are those it saw.
-  const bool checked = setAsideDef_ && setAsideDef_ == recDef.get() && setAsideProto_ &&
-                       recDef->prototypeRec == setAsideProto_ && setAsideProto_->recDef == setAsideDef_;
-  // What addItem(nullptr) does to the record constructRec made, on the
-  // record put back as constructRec makes it; its class keeps KLVRec::init
-  // (refillsAsNew), whose values the reset gives in the same pass.
-  auto append = [&](KLVRec* sub) -> KLVRec* {
-    auto* rec = static_cast<KLVSubRec*>(sub);
-    rec->ramFlags |= RECFLAG_SUBREC;
-    rec->ownerArray = this;
-    if (appendSlot() != RC_OK) {
-      destroyItem(rec);
-      return nullptr;
-    }
-    slots()[numItems - 1] = rec;
-    rec->recNum = numItems;
-    return rec;
-  };
-  while (!setAside_.empty() && numItems < maxSubRecs) {
+KLVSubRec* KLVRecArray::takeRefillable(bool checked) {
+  while (!setAside_.empty()) {
     KLVRec* sub = setAside_.back();
     setAside_.pop_back();
-    if (!(checked || refillable(sub)) || !sub->resetToNew(true, true, textsLeft)) {
-      destroyItem(sub);
-      continue;
-    }
-    return append(sub);
+    if (checked || refillable(sub)) return static_cast<KLVSubRec*>(sub);
+    destroyItem(sub);
   }
   // Else one that another array of the definition gave up.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
-  if (numItems >= maxSubRecs || !proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray) ||
-      SubRecPool::closed)
+  if (!proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray) || SubRecPool::closed)
     return nullptr;
   KLVRec* sub = pool.take(recDef.get(), proto);
   if (!sub) return nullptr;
   static_cast<KLVSubRec*>(sub)->ownerArray = this;
-  if (!refillable(sub) || !sub->resetToNew(true, true, textsLeft)) {
-    destroyItem(sub);
-    return nullptr;
-  }
-  return append(sub);
+  if (refillable(sub)) return static_cast<KLVSubRec*>(sub);
+  destroyItem(sub);
+  return nullptr;
 }
 
 KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {

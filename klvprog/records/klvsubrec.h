@@ -34,9 +34,10 @@ public:
 
 private:
   friend class KLVRecArray;
-  // unpack with a definition; textsLeft: the array's reset left the stored
-  // texts for this read (KLVRec::unpackFields).
-  int unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft);
+  // unpack with a definition; refilled: the plan of the definition when the
+  // array fills this sub-record again and left its stored texts to the read
+  // (KLVRec::unpackPlanned).
+  int unpackBody(KLVPackBuffer& buffer, int option, const KLVFieldPlan* refilled);
 };
 
 class KLVRecArray : public KLVArray {
@@ -93,13 +94,14 @@ public:
 private:
   friend class KLVRec;
   // Whether sub that the array held may be filled again by a read: exactly what
-  // constructRec makes (the prototype's class, bound to recDef) and a class
-  // whose state resetToNew and the array put back whole.
+  // constructRec makes (the prototype's class, bound to recDef as it binds
+  // it, without save hooks), a class whose state the plan of recDef and the
+  // array put back whole.
   bool refillable(KLVRec* sub) const;
-  // Appends a set-aside sub-record put back as addItem(nullptr) makes a new
-  // one; null when none is left. textsLeft: its stored texts are left for the
-  // read that follows (KLVSubRec::unpackBody) to set or clear.
-  KLVRec* addSetAside(bool& textsLeft);
+  // A sub-record for unpack to fill again: set aside (refillable as setAside
+  // found them when checked) or else given up by another array of the
+  // definition; null when none is left.
+  KLVSubRec* takeRefillable(bool checked);
 
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).
@@ -107,7 +109,7 @@ private:
 
   std::vector<KLVRec*> setAside_;   // owned
   // The definition and its prototype that setAside found setAside_ refillable
-  // for: while the array still has them, addSetAside need not ask again (a
+  // for: while the array still has them, unpack need not ask again (a
   // sub-record set aside is reachable by nobody and does not change).
   const KLVRecDef* setAsideDef_ = nullptr;
   const KLVRec* setAsideProto_ = nullptr;

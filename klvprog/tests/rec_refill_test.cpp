@@ -482,71 +482,139 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
   }
 }
 
-// Sub-records filled again are reset and read in one pass, which leaves the
-// texts that the read fills to the read: every kind of field, a body cut at
+// Texts of lengths that fit inside the object and that do not, for field f.
+void FillTexts(KLVRec& r, int32_t n, const char* text) {
+  for (int f = 1; f <= r.numFields(); ++f)
+    field<KLVString>(r, static_cast<unsigned long>(f)) =
+        (std::string(text) + " " + std::to_string(n) + std::string(static_cast<size_t>(f * n % 23), '.')).c_str();
+}
+
+// The sub-record definitions a refill is tried with: every kind of field (the
+// fields a read does not fill are reset first); stored texts alone (the read
+// sets or clears every one: nothing is reset before it); and texts beside one
+// held in memory only, which the read leaves. held: a field not stored, whose
+// text the row before leaves in memory.
+struct SubShape {
+  const char* name;
+  std::vector<FieldSpec> fields;
+  void (*fill)(KLVRec&, int32_t, const char*);
+  unsigned long held;
+};
+const SubShape kSubShapes[] = {
+    {"every kind", EveryKindOfField(), FillEveryKind, 7},
+    {"stored texts", {{FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}}, FillTexts, 0},
+    {"texts and one in memory", {{FIELD_TYPE_STRING}, {FIELD_TYPE_STRING, 0, 0, 0}, {FIELD_TYPE_STRING}}, FillTexts, 2},
+};
+
+// Sub-records filled again are put back and read in one pass, which leaves
+// the texts that the read fills to the read, and of a definition of stored
+// texts alone resets no field at all: each kind of definition, a body cut at
 // each byte (in a length, inside a field, between two) and a sub-record whose
 // length runs past the body end as a new object reading the same bytes does,
-// after rows whose sub-records held other values, in memory-only fields too.
+// after rows whose sub-records held other values and marks, in memory-only
+// fields too.
 TEST_F(RecordRefill, SubRecordsFilledAgainReadEveryCutAsNewOnes) {
-  constexpr unsigned long kEvery = 32, kHolder = 33;
-  const std::vector<FieldSpec> fields = EveryKindOfField();
-  ASSERT_NE(makeSubDefOf(new CountedSub, kEvery, fields)->fieldPlan(), nullptr);
-  KLVRecDef* holder = makeDef(kHolder, {{FIELD_TYPE_STRING},
-                                        {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kEvery},
-                                        {FIELD_TYPE_STRING}});
-  const int count = static_cast<int>(fields.size());
-  auto row = [&](int subs, int32_t n, const char* text) {
-    TestRec source(holder);
-    field<KLVString>(source, 1) = text;
-    for (int i = 0; i < subs; ++i) {
-      KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
-      FillEveryKind(*sub, n + i, text);
-      EXPECT_EQ(sub->save(), RC_OK);
+  unsigned long type = 40;
+  for (const SubShape& shape : kSubShapes) {
+    SCOPED_TRACE(shape.name);
+    const unsigned long subType = type++, holderType = type++;
+    const KLVFieldPlan* plan = makeSubDefOf(new CountedSub, subType, shape.fields)->fieldPlan();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->readSetsAll, shape.fill == FillTexts && shape.held == 0);
+    KLVRecDef* holder = makeDef(holderType, {{FIELD_TYPE_STRING},
+                                             {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, subType},
+                                             {FIELD_TYPE_STRING}});
+    const int count = static_cast<int>(shape.fields.size());
+    auto row = [&](int subs, int32_t n, const char* text) {
+      TestRec source(holder);
+      field<KLVString>(source, 1) = text;
+      for (int i = 0; i < subs; ++i) {
+        KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
+        shape.fill(*sub, n + i, text);
+        EXPECT_EQ(sub->save(), RC_OK);
+      }
+      field<KLVString>(source, 3) = "tail";
+      return packed(source, 1);
+    };
+    auto everything = [&](KLVRec& rec) {
+      std::vector<std::string> out = seen(rec);
+      for (int i = 1; i <= array(rec, 2).numItems; ++i)
+        for (const std::string& v : values(*array(rec, 2).item(i), count)) out.push_back(v);
+      return out;
+    };
+    const Bytes before = row(3, 9, "before");
+    const Bytes bytes = row(2, 17, "source");
+    Bytes overlong = bytes;
+    // The first sub-record's length (behind flags, text, count and default) past the end.
+    const size_t lengthAt = 1 + std::strlen("source") + 1 + 2;
+    overlong[lengthAt + 1] = 0x7f;
+    std::vector<std::pair<std::string, Bytes>> bodies{{"length past the end", overlong}};
+    for (size_t cut = 0; cut <= bytes.size(); ++cut)
+      bodies.emplace_back("cut at " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + long(cut)));
+    // The first sub-record written by a shorter definition: its body ends early, at each byte.
+    const size_t subLength = bytes[lengthAt] | size_t(bytes[lengthAt + 1]) << 8;
+    for (size_t cut = 0; cut <= subLength; ++cut) {
+      Bytes shorter(bytes.begin(), bytes.begin() + long(lengthAt));
+      for (int i = 0; i < 4; ++i) shorter.push_back(static_cast<unsigned char>(cut >> (8 * i)));
+      shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4), bytes.begin() + long(lengthAt + 4 + cut));
+      shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4 + subLength), bytes.end());
+      bodies.emplace_back("sub-record body ending at " + std::to_string(cut), shorter);
     }
-    field<KLVString>(source, 3) = "tail";
-    return packed(source, 1);
-  };
-  auto everything = [&](KLVRec& rec) {
-    std::vector<std::string> out = seen(rec);
-    for (int i = 1; i <= array(rec, 2).numItems; ++i)
-      for (const std::string& v : values(*array(rec, 2).item(i), count)) out.push_back(v);
-    return out;
-  };
-  const Bytes before = row(3, 9, "before");
-  const Bytes bytes = row(2, 17, "source");
-  Bytes overlong = bytes;
-  // The first sub-record's length (behind flags, text, count and default) past the end.
-  const size_t lengthAt = 1 + std::strlen("source") + 1 + 2;
-  overlong[lengthAt + 1] = 0x7f;
-  std::vector<std::pair<std::string, Bytes>> bodies{{"length past the end", overlong}};
-  for (size_t cut = 0; cut <= bytes.size(); ++cut)
-    bodies.emplace_back("cut at " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + long(cut)));
-  // The first sub-record written by a shorter definition: its body ends early, at each byte.
-  const size_t subLength = bytes[lengthAt] | size_t(bytes[lengthAt + 1]) << 8;
-  for (size_t cut = 0; cut <= subLength; ++cut) {
-    Bytes shorter(bytes.begin(), bytes.begin() + long(lengthAt));
-    for (int i = 0; i < 4; ++i) shorter.push_back(static_cast<unsigned char>(cut >> (8 * i)));
-    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4), bytes.begin() + long(lengthAt + 4 + cut));
-    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4 + subLength), bytes.end());
-    bodies.emplace_back("sub-record body ending at " + std::to_string(cut), shorter);
+    for (const auto& [what, body] : bodies) {
+      SCOPED_TRACE(what);
+      TestRec reused(holder);
+      ASSERT_EQ(read(reused, before), RC_OK);
+      for (int i = 1; i <= array(reused, 2).numItems; ++i) {
+        KLVRec* sub = array(reused, 2).item(i);
+        if (shape.held) field<KLVString>(*sub, shape.held) = "held";
+        sub->flags |= RECFLAG_DELETED | RECFLAG_INACTIVE;
+        sub->ramFlags |= RECFLAG_CHANGED | RECFLAG_DEFAULT_ON_SAVE | RECFLAG_INUSE | RECFLAG_READONLY;
+        sub->controlTable = &someControls;
+        sub->getFieldInfo(1);
+      }
+      ASSERT_TRUE(reused.resetToNew());
+      CountedSub::made = 0;
+      ReadBuffer inReused(body), inFresh(body);
+      const int rc = reused.unpack(inReused.buffer, 1);
+      EXPECT_EQ(CountedSub::made, 0) << "filled again";
+      TestRec fresh(holder);
+      EXPECT_EQ(rc, fresh.unpack(inFresh.buffer, 1));
+      EXPECT_EQ(inReused.buffer.curOffset, inFresh.buffer.curOffset);
+      EXPECT_EQ(everything(reused), everything(fresh));
+      if (body == bytes) {
+        EXPECT_EQ(packed(reused, 1), bytes);
+      }
+    }
   }
-  for (const auto& [what, body] : bodies) {
-    SCOPED_TRACE(what);
-    TestRec reused(holder);
-    ASSERT_EQ(read(reused, before), RC_OK);
-    for (int i = 1; i <= array(reused, 2).numItems; ++i) field<KLVString>(*array(reused, 2).item(i), 7) = "held";
+}
+
+// A sub-record given a save hook after its read is not filled again (its
+// hook would stay with it): the next read makes a new one in its place and
+// the hook goes with the old one.
+TEST_F(RecordRefill, SubRecordsWithSaveHooksAreNotFilledAgain) {
+  struct CountedHook : KLVSaveHook {
+    int* gone;
+    explicit CountedHook(int* gone) : gone(gone) {}
+    ~CountedHook() override { ++*gone; }
+    int beforeSave(KLVRec*, int) override { return 0; }
+    int afterSave(KLVRec*, KLVRec*, int) override { return 0; }
+  };
+  const Bytes three = bytesOf(kRows[1]);
+  for (int hooked : {1, 2, 3}) {
+    SCOPED_TRACE("hook on sub-record " + std::to_string(hooked));
+    int gone = 0;
+    TestRec reused(def);
+    ASSERT_EQ(read(reused, three), RC_OK);
+    KLVRec* withHook = array(reused, 2).item(hooked);
+    withHook->saveHooks = new CountedHook(&gone);
     ASSERT_TRUE(reused.resetToNew());
     CountedSub::made = 0;
-    ReadBuffer inReused(body), inFresh(body);
-    const int rc = reused.unpack(inReused.buffer, 1);
-    EXPECT_EQ(CountedSub::made, 0) << "filled again";
-    TestRec fresh(holder);
-    EXPECT_EQ(rc, fresh.unpack(inFresh.buffer, 1));
-    EXPECT_EQ(inReused.buffer.curOffset, inFresh.buffer.curOffset);
-    EXPECT_EQ(everything(reused), everything(fresh));
-    if (body == bytes) {
-      EXPECT_EQ(packed(reused, 1), bytes);
-    }
+    ASSERT_EQ(read(reused, three), RC_OK);
+    EXPECT_EQ(CountedSub::made, 1) << "one made in place of the hooked one";
+    EXPECT_EQ(gone, 1) << "the hook went with its sub-record";
+    TestRec fresh(def);
+    ASSERT_EQ(read(fresh, three), RC_OK);
+    EXPECT_EQ(seen(reused), seen(fresh));
   }
 }
 
