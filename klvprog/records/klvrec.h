@@ -181,6 +181,13 @@ public:
 
   int createRamFieldData();
   int deleteRamFieldData();
+  // Gives the field objects, arrays and the sub-records they may fill again
+  // included, to the thread for the next record bound to the same definition
+  // (createRamFieldData takes them), when the definition's plan binds them and
+  // the list still holds the definition as it did at listedAt (a count of
+  // KLVRecDef::listChanges read before the look-up that found it); the record
+  // has none afterwards. false, with nothing changed, when they are not kept.
+  bool keepFieldObjects(unsigned long listedAt);
   // Puts the record back, in place, as a new record of its definition starts:
   // each field object at its first value, each array empty (its sub-records
   // set aside for the next read), no marks, no number (a walk that reads the

@@ -383,6 +383,9 @@ unsigned long KLVRecDef::getDefTypeIfSet(KLVString typeName) {
 }
 
 int KLVRecDef::finishDefList() {
+  // What the thread keeps of records that went holds definitions: let go of
+  // first, so that they go with the list.
+  dropKept();
   KLVRecDef** list;
   unsigned long count;
   std::vector<KLVRecDef*> retired;

@@ -12,57 +12,6 @@ using namespace KLVRecLayer;
 namespace {
 constexpr int maxSubRecs = 255;   // the count is one byte
 constexpr unsigned long deletedRecordQuestion = 1124;
-
-// The thread's sub-records of arrays that went (KLVRecArray::giveToPool),
-// each of a definition the list held at changes_. A definition replaced since
-// is let go of at the next put or take, with all of them.
-class SubRecPool {
-public:
-  static constexpr size_t kMost = 8;
-  ~SubRecPool() {
-    closed = true;
-    drop();
-  }
-  bool put(KLVRec* sub, unsigned long changes) {
-    if (changes != changes_) {
-      drop();
-      changes_ = changes;
-    }
-    if (subs_.size() >= kMost) return false;
-    subs_.push_back(sub);
-    return true;
-  }
-  // The last one put of def and of the prototype's class; null when none.
-  KLVRec* take(const KLVRecDef* def, const KLVRec* proto) {
-    if (subs_.empty()) return nullptr;
-    if (KLVRecDef::listChanges() != changes_) {
-      drop();
-      return nullptr;
-    }
-    for (size_t i = subs_.size(); i-- > 0;) {
-      KLVRec* sub = subs_[i];
-      if (sub->recDef == def && typeid(*sub) == typeid(*proto)) {
-        subs_.erase(subs_.begin() + static_cast<long>(i));
-        return sub;
-      }
-    }
-    return nullptr;
-  }
-  // Set while the thread's pool goes at its end: nothing is put or taken then.
-  static inline thread_local bool closed = false;
-
-private:
-  void drop() {
-    // A sub-record destroyed may end the last user of a definition, and with
-    // it records that put their own sub-records here.
-    std::vector<KLVRec*> gone;
-    gone.swap(subs_);
-    for (KLVRec* sub : gone) delete sub;
-  }
-  std::vector<KLVRec*> subs_;
-  unsigned long changes_ = 0;
-};
-thread_local SubRecPool pool;
 }  // namespace
 
 KLVSubRec::KLVSubRec(KLVRecDef* definition) {
@@ -115,12 +64,12 @@ void KLVRecArray::giveToPool() {
   // Only what setAside keeps, and only while the definition is known to be
   // the one the list holds: a replaced one is not kept alive by the pool.
   const unsigned long changes = KLVRecDef::listChanges();
-  if (typeid(*this) != typeid(KLVRecArray) || !recDef || defCheckedAt_ != changes || SubRecPool::closed) {
+  if (typeid(*this) != typeid(KLVRecArray) || !recDef || defCheckedAt_ != changes || keepsClosed()) {
     destroyAll();
     return;
   }
   auto pooled = [&](KLVRec* sub) {
-    if (!refillable(sub) || sub->saveHooks || (sub->ramFlags & RECFLAG_INUSE) || !pool.put(sub, changes)) return false;
+    if (!keepable(sub) || !keepSubRec(sub, changes)) return false;
     static_cast<KLVSubRec*>(sub)->ownerArray = nullptr;
     return true;
   };
@@ -158,7 +107,14 @@ bool KLVRecArray::refillable(KLVRec* sub) const {
          recDef->fieldPlan();
 }
 
-void KLVRecArray::setAside() {
+bool KLVRecArray::keepable(KLVRec* sub) const { return refillable(sub) && !(sub->ramFlags & RECFLAG_INUSE); }
+
+void KLVRecArray::keepForNextRecord() {
+  setAside(false);
+  parentRec = nullptr;
+}
+
+void KLVRecArray::setAside(bool inUseToo) {
   // Every read sets aside first, most often just after a reset did: nothing
   // held, nothing to do (a derived array's destroyAll would find nothing either).
   if (numItems == 0 && !items) {
@@ -174,7 +130,7 @@ void KLVRecArray::setAside() {
   const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
   for (int pos = 1; pos <= numItems; ++pos) {
     KLVRec* sub = item(pos);
-    if (refillable(sub)) setAside_.push_back(sub);
+    if (inUseToo ? refillable(sub) : keepable(sub)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
   setAsideDef_ = sameCheck ? recDef.get() : nullptr;
@@ -214,9 +170,8 @@ KLVSubRec* KLVRecArray::takeRefillable(bool checked) {
   }
   // Else one that another array of the definition gave up.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
-  if (!proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray) || SubRecPool::closed)
-    return nullptr;
-  KLVRec* sub = pool.take(recDef.get(), proto);
+  if (!proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray)) return nullptr;
+  KLVRec* sub = takeSubRec(recDef.get(), proto);
   if (!sub) return nullptr;
   static_cast<KLVSubRec*>(sub)->ownerArray = this;
   if (refillable(sub)) return static_cast<KLVSubRec*>(sub);

@@ -83,8 +83,13 @@ public:
   void giveToPool();
   // Empties the array as destroyAll does, but keeps the sub-records that the
   // next read may fill again in place of new ones (a record read row after row
-  // into one object); they are not reachable through the array.
-  void setAside();
+  // into one object); they are not reachable through the array. Without
+  // inUseToo, those in use are destroyed.
+  void setAside(bool inUseToo = true);
+  // setAside for an array that its record's field objects, kept for the next
+  // record of the definition, take along (KLVRec::keepFieldObjects): none in
+  // use, and no record owns it until the next one takes it.
+  void keepForNextRecord();
   // The sub-record at 1-based position pos (1 to numItems).
   KLVRec* item(int pos) { return slots()[pos - 1]; }
 
@@ -98,6 +103,8 @@ private:
   // it, without save hooks), a class whose state the plan of recDef and the
   // array put back whole.
   bool refillable(KLVRec* sub) const;
+  // One the thread may keep for another array once this one goes: refillable, not in use.
+  bool keepable(KLVRec* sub) const;
   // A sub-record for unpack to fill again: set aside (refillable as setAside
   // found them when checked) or else given up by another array of the
   // definition; null when none is left.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 #include "rec_fixtures.h"
 
@@ -657,6 +658,153 @@ TEST_F(RecordRefill, ARecordFollowsTheDefinitionItIsBoundTo) {
     EXPECT_EQ(seen(reused), seen(fresh));
     EXPECT_EQ(packed(reused, 1), newShape);
   }
+}
+
+// The sub-records a row holds in the owner's first array.
+size_t SubsOf(const Row& row) { return row.subs.size(); }
+
+// A record that goes gives its field objects to the thread; the next record
+// of the definition takes them and holds what a new record holds, before and
+// after a read, whatever the record before held and did in memory; the
+// sub-records its arrays held are filled again by the read, none that was
+// in use.
+TEST_F(RecordRefill, FieldObjectsKeptAreTakenByTheNextRecordAsNewOnes) {
+  for (Change what : {Change::none, Change::marks, Change::saveNew, Change::purgeFirst}) {
+    for (size_t r = 0; r < std::size(kRows); ++r) {
+      SCOPED_TRACE(std::string(kRows[r].name) + ", change " + std::to_string(static_cast<int>(what)));
+      TestRec fresh(def);   // made while nothing is kept
+      auto* gone = new TestRec(def);
+      ASSERT_EQ(read(*gone, bytesOf(kRows[1])), RC_OK);   // three sub-records
+      change(*gone, what);
+      field<KLVInt>(*gone, 3).text = "changed";
+      void** block = gone->ramFieldData;
+      const int heldSubs = array(*gone, 2).numItems;
+      ASSERT_TRUE(gone->keepFieldObjects(KLVRecDef::listChanges()));
+      EXPECT_EQ(gone->ramFieldData, nullptr);
+      delete gone;
+      TestRec taken(def);
+      EXPECT_EQ(taken.ramFieldData, block) << "taken by the next record";
+      EXPECT_EQ(seen(taken), seen(fresh)) << "as new";
+      const Bytes bytes = bytesOf(kRows[r]);
+      CountedSub::made = 0;
+      const int rc = read(taken, bytes);
+      const int made = CountedSub::made;
+      EXPECT_EQ(rc, read(fresh, bytes));
+      EXPECT_EQ(seen(taken), seen(fresh));
+      // Those in use (the marks) are not kept; the others are filled again.
+      const int kept = what == Change::marks ? 0 : heldSubs;
+      EXPECT_EQ(made, std::max(0, static_cast<int>(SubsOf(kRows[r])) - kept));
+    }
+  }
+}
+
+// The rules of what is kept: only of a definition the list still holds as it
+// did when the record found it, by its plan; taken by a record of the same
+// definition only; let go of once the list changes; a few at most.
+TEST_F(RecordRefill, FieldObjectsAreKeptOnlyAsTheRulesSay) {
+  KLVRecDef* other = makeDef(kStateful + 1, {{FIELD_TYPE_STRING}, {FIELD_TYPE_ARRAY, 0, kSub}});
+  KLVRecDef* withMember = makeDef(kStateful + 2, {{FIELD_TYPE_STRING}, {FIELD_TYPE_INT, 0, 0, 1, "", 0, Member::memberInt}});
+  const int users = def->liveCount;
+  auto goneRecord = [&]() {
+    auto* rec = new TestRec(def);
+    EXPECT_EQ(read(*rec, bytesOf(kRows[0])), RC_OK);
+    return rec;
+  };
+  {
+    SCOPED_TRACE("the list changed since the record found its definition");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    const unsigned long foundAt = KLVRecDef::listChanges();
+    makeSubDefOf(new KLVSubRec, kLeaf + 100, {{FIELD_TYPE_STRING}});
+    void** block = rec->ramFieldData;
+    EXPECT_FALSE(rec->keepFieldObjects(foundAt));
+    EXPECT_EQ(rec->ramFieldData, block) << "nothing changed";
+    EXPECT_EQ(array(*rec, 2).numItems, 2);
+  }
+  {
+    SCOPED_TRACE("a field that is a member: no plan");
+    TestRec rec(withMember);
+    void** block = rec.ramFieldData;
+    EXPECT_FALSE(rec.keepFieldObjects(KLVRecDef::listChanges()));
+    EXPECT_EQ(rec.ramFieldData, block);
+  }
+  {
+    SCOPED_TRACE("another definition does not take them; its own does");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    void** block = rec->ramFieldData;
+    ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+    rec.reset();
+    EXPECT_EQ(def->liveCount, users + 1) << "kept alive while kept";
+    TestRec ofOther(other);
+    EXPECT_NE(ofOther.ramFieldData, block);
+    TestRec ofDef(def);
+    EXPECT_EQ(ofDef.ramFieldData, block);
+  }
+  {
+    SCOPED_TRACE("the list changed after they were kept");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+    rec.reset();
+    makeSubDefOf(new KLVSubRec, kLeaf + 101, {{FIELD_TYPE_STRING}});
+    TestRec next(def);
+    EXPECT_EQ(def->liveCount, users + 1) << "let go of: only next holds the definition besides its users";
+    EXPECT_EQ(seen(next), seen(*std::make_unique<TestRec>(def)));
+  }
+  {
+    SCOPED_TRACE("a few at most");
+    std::vector<std::unique_ptr<TestRec>> recs;
+    for (int i = 0; i < 5; ++i) recs.emplace_back(goneRecord());
+    int keptCount = 0;
+    for (auto& rec : recs) keptCount += rec->keepFieldObjects(KLVRecDef::listChanges());
+    EXPECT_EQ(keptCount, 4);
+    recs.clear();
+    std::vector<std::unique_ptr<TestRec>> takers;
+    for (int i = 0; i < 4; ++i) takers.emplace_back(new TestRec(def));
+    EXPECT_EQ(def->liveCount, users + 4) << "all four taken";
+  }
+}
+
+// A definition the list replaces is not kept alive past the next take, nor
+// past the list's end; and what a thread kept goes at the thread's end.
+TEST_F(RecordRefill, KeptFieldObjectsLetTheirDefinitionGo) {
+  struct Watched : KLVRecDef {
+    bool* gone;
+    Watched(unsigned long type, bool* gone) : KLVRecDef(nullptr, type, new TestRec, 2, 0, "", "Watched"), gone(gone) {
+      setField(1, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
+      setField(2, nullptr, FIELD_TYPE_ARRAY, 1, 0, kSub, 0, "", 0);
+      finishInit(0);
+      setItemDefList(type, this);
+    }
+    ~Watched() override { *gone = true; }
+  };
+  constexpr unsigned long kWatched = kStateful + 3;
+  bool replacedGone = false;
+  auto* watched = new Watched(kWatched, &replacedGone);
+  auto* rec = new TestRec(watched);
+  ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+  delete rec;
+  KLVRecDef* replacement = makeDef(kWatched, {{FIELD_TYPE_STRING}, {FIELD_TYPE_ARRAY, 0, kSub}});
+  EXPECT_FALSE(replacedGone) << "still kept";
+  TestRec next(replacement);
+  EXPECT_TRUE(replacedGone) << "let go of at the next take";
+
+  // Kept on a thread that ends.
+  const int users = replacement->liveCount;
+  std::thread([&] {
+    auto* onThread = new TestRec(replacement);
+    EXPECT_TRUE(onThread->keepFieldObjects(KLVRecDef::listChanges()));
+    delete onThread;
+    EXPECT_EQ(replacement->liveCount, users + 1);
+  }).join();
+  EXPECT_EQ(replacement->liveCount, users) << "given up at the thread's end";
+
+  // Kept when the list ends.
+  bool endedGone = false;
+  auto* ended = new Watched(kWatched + 1, &endedGone);
+  auto* last = new TestRec(ended);
+  ASSERT_TRUE(last->keepFieldObjects(KLVRecDef::listChanges()));
+  delete last;
+  KLVRecDef::finishDefList();
+  EXPECT_TRUE(endedGone) << "the list's end lets go of what the thread kept";
 }
 
 }  // namespace
