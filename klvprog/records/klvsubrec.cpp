@@ -114,13 +114,7 @@ void KLVRecArray::keepForNextRecord() {
   parentRec = nullptr;
 }
 
-void KLVRecArray::setAside(bool inUseToo) {
-  // Every read sets aside first, most often just after a reset did: nothing
-  // held, nothing to do (a derived array's destroyAll would find nothing either).
-  if (numItems == 0 && !items) {
-    slotRoom_ = 0;
-    return;
-  }
+void KLVRecArray::setAsideHeld(bool inUseToo) {
   // A derived array may make, add and destroy its sub-records its own way.
   if (typeid(*this) != typeid(KLVRecArray)) {
     destroyAll();
@@ -161,7 +155,7 @@ int KLVRecArray::appendSlot() {
   return addSlot(sizeof(KLVRec*));
 }
 
-KLVSubRec* KLVRecArray::takeRefillable(bool checked) {
+KLVSubRec* KLVRecArray::takeRefillableAsking(bool checked) {
   while (!setAside_.empty()) {
     KLVRec* sub = setAside_.back();
     setAside_.pop_back();

@@ -85,7 +85,15 @@ public:
   // next read may fill again in place of new ones (a record read row after row
   // into one object); they are not reachable through the array. Without
   // inUseToo, those in use are destroyed.
-  void setAside(bool inUseToo = true);
+  void setAside(bool inUseToo = true) {
+    // Every read sets aside first, most often just after a reset did: nothing
+    // held, nothing to do (a derived array's destroyAll would find nothing either).
+    if (numItems == 0 && !items) {
+      slotRoom_ = 0;
+      return;
+    }
+    setAsideHeld(inUseToo);
+  }
   // setAside for an array that its record's field objects, kept for the next
   // record of the definition, take along (KLVRec::keepFieldObjects): none in
   // use, and no record owns it until the next one takes it.
@@ -108,7 +116,16 @@ private:
   // A sub-record for unpack to fill again: set aside (refillable as setAside
   // found them when checked) or else given up by another array of the
   // definition; null when none is left.
-  KLVSubRec* takeRefillable(bool checked);
+  KLVSubRec* takeRefillable(bool checked) {
+    if (!checked || setAside_.empty()) return takeRefillableAsking(checked);
+    KLVRec* sub = setAside_.back();
+    setAside_.pop_back();
+    return static_cast<KLVSubRec*>(sub);
+  }
+  // The same when those set aside are to be asked one by one, or none is left.
+  KLVSubRec* takeRefillableAsking(bool checked);
+  // setAside when the array holds sub-records or their storage.
+  void setAsideHeld(bool inUseToo);
 
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).
