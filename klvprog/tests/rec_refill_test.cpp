@@ -763,6 +763,36 @@ TEST_F(RecordRefill, FieldObjectsAreKeptOnlyAsTheRulesSay) {
   }
 }
 
+// An array that goes gives its sub-records to the thread (an item's end
+// does so when its field objects are not kept): the next read of an array of
+// the definition fills them again and holds what a read of new ones holds;
+// none that was in use is given.
+TEST_F(RecordRefill, SubRecordsOfAnArrayThatWentAreFilledAgainByAnotherArray) {
+  const Bytes three = bytesOf(kRows[1]);
+  for (Change what : {Change::none, Change::marks, Change::saveNew}) {
+    SCOPED_TRACE("change " + std::to_string(static_cast<int>(what)));
+    TestRec fresh(def);
+    ASSERT_EQ(read(fresh, three), RC_OK);
+    std::vector<KLVRec*> given;
+    auto* gone = new TestRec(def);
+    ASSERT_EQ(read(*gone, three), RC_OK);
+    change(*gone, what);
+    for (int i = 1; i <= array(*gone, 2).numItems; ++i) given.push_back(array(*gone, 2).item(i));
+    array(*gone, 2).giveToPool();
+    EXPECT_EQ(array(*gone, 2).numItems, 0);
+    delete gone;
+    TestRec next(def);
+    CountedSub::made = 0;
+    ASSERT_EQ(read(next, three), RC_OK);
+    EXPECT_EQ(CountedSub::made, what == Change::marks ? 3 : 0);
+    EXPECT_EQ(seen(next), seen(fresh));
+    if (what != Change::marks) {
+      for (int i = 1; i <= array(next, 2).numItems; ++i)
+        EXPECT_NE(std::find(given.begin(), given.end(), array(next, 2).item(i)), given.end()) << i;
+    }
+  }
+}
+
 // A definition the list replaces is not kept alive past the next take, nor
 // past the list's end; and what a thread kept goes at the thread's end.
 TEST_F(RecordRefill, KeptFieldObjectsLetTheirDefinitionGo) {
