@@ -20,8 +20,12 @@ KLVItem::KLVItem(KLVRecDef* definition) : linkList(this) {
 
 KLVItem::~KLVItem() {
   linkList.destroyAll();
-  // A find makes and destroys an item each time: the next one's read fills
-  // these sub-records again in place of making new ones.
+  // A find makes and destroys an item each time: the next item of the
+  // definition takes these field objects again, and its read fills these
+  // sub-records again, in place of making new ones. Only while the list holds
+  // the definition this item was made by, and not for one that owns its
+  // table (which would stay open while the definition is kept alive).
+  if (recDef && recDef == checkedDef_ && checkedDef_->sharedDb && keepFieldObjects(listCheckedAt_)) return;
   const KLVFieldPlan* plan = recDef && ramFieldData && fieldInfo == recDef->fieldInfo ? recDef->fieldPlan() : nullptr;
   if (!plan) return;
   for (const KLVFieldPlan::Field& f : plan->arrays)
@@ -90,11 +94,21 @@ KLVRec* KLVItem::copyRec(int flag) {
 
 KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
   if (type == 0) type = static_cast<unsigned long>(recordType.value);
+  const unsigned long changes = KLVRecDef::listChanges();   // before the look-ups it stands for
   KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
   if (!def || !def->prototypeRec) return nullptr;
   KLVRec* rec = def->prototypeRec->newEmptyRec();
   if (auto* v = KLVCachedCast<KLVVDbRec>(rec)) v->recordType.value = static_cast<int32_t>(type);
   rec->setItemDefAndInitItem(def);
+  // The list held both definitions at changes (the links' one was looked up
+  // when the item was made): its reuse and its end need not ask again.
+  if (auto* item = KLVCachedCast<KLVItem>(rec)) {
+    if (auto* itemDef = KLVCachedCast<KLVItemDef>(def)) {
+      item->checkedDef_ = itemDef;
+      item->checkedLinkDef_ = item->linkList.recDef.get();
+      item->listCheckedAt_ = changes;
+    }
+  }
   return rec;
 }
 

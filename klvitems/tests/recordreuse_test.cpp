@@ -223,6 +223,42 @@ TEST_F(RecordReuse, SubItemsOfADestroyedItemFilledAgainAreWhatNewSubItemsAre) {
   }
 }
 
+// A find makes an item and its user destroys it: the next item of the type,
+// read or new, takes the field objects that item held. It holds what an item
+// made while none was kept holds, whatever was done to the one destroyed.
+TEST_F(RecordReuse, TheFieldObjectsOfADestroyedItemAreTakenByTheNextItemOfItsType) {
+  const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  KLVItemDef* def = dir.def(person);
+  auto load = [&](unsigned long n) {
+    return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, 0, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
+  };
+  for (unsigned long n : {three, first, 0ul}) {
+    SCOPED_TRACE(n ? "record " + std::to_string(n) : std::string("a new item"));
+    // A change of the list lets go of what was kept: this one is made anew.
+    ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
+    Seen fresh;
+    {
+      auto made = load(n);
+      ASSERT_NE(made, nullptr);
+      fresh = SeenOf(made.get());
+    }
+    void** block = nullptr;
+    {
+      auto gone = load(three);
+      ASSERT_NE(gone, nullptr);
+      block = gone->ramFieldData;
+      *static_cast<KLVString*>(gone->fieldData(2)) = "changed in memory, never saved";
+      static_cast<KLVInt*>(gone->fieldData(4))->text = "changed";
+      static_cast<KLVRecArray*>(gone->fieldData(5))->defaultPos = 2;
+      gone->ramFlags |= RECFLAG_CHANGED;
+    }
+    auto again = load(n);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ramFieldData, block) << "taken by the next item";
+    EXPECT_EQ(SeenOf(again.get()), fresh);
+  }
+}
+
 // A definition saved while a walk goes on takes effect at its next record: the
 // object handed back still has the old definition's fields and is not reused.
 TEST_F(RecordReuse, AWalkGoesOnWithTheDefinitionSavedMeanwhile) {

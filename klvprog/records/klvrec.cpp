@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include "klvcachedcast.h"
 #include "klvrecint.h"
 
@@ -158,6 +159,16 @@ size_t RoomOf(const KLVFieldDescriptor& d) {
 int KLVRec::createRamFieldData() {
   int count = recDef ? recDef->numRamFields : 0;
   if (count <= 0) return RC_OK;
+  // Those of a record of the definition that went, kept by the thread, are
+  // put back as new ones start (keepFieldObjects).
+  if (const KLVFieldPlan* plan = fieldInfo == recDef->fieldInfo ? recDef->fieldPlan() : nullptr) {
+    if (void** kept = takeFieldBlock(recDef)) {
+      ramFieldData = kept;
+      for (const KLVFieldPlan::Field& f : plan->arrays) static_cast<KLVRecArray*>(kept[f.idc])->parentRec = this;
+      resetByPlan(*plan, false, false);
+      return RC_OK;
+    }
+  }
   const size_t table = RoundUp(static_cast<size_t>(count) * sizeof(void*));
   size_t size = table;
   for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum)
@@ -192,25 +203,17 @@ int KLVRec::createRamFieldData() {
   return RC_OK;
 }
 
-bool KLVRec::resetToNew() { return resetToNew(false); }
-
-bool KLVRec::resetToNew(bool thenInit) {
-  bool textsLeft = false;
-  return resetToNew(thenInit, false, textsLeft);
-}
-
-bool KLVRec::resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft) {
-  textsLeft = false;
-  if (!recDef || fieldInfo != recDef->fieldInfo || saveHooks || (recDef->numRamFields > 0 && !ramFieldData))
-    return false;
+bool KLVRec::resetToNew() {
+  if (!resettable()) return false;
   // A definition that its plan covers gave every field an object of its own
   // when the record was bound: nothing to check field by field.
-  if (const KLVFieldPlan* plan = recDef->fieldPlan()) {
-    resetByPlan(*plan, thenInit, leaveStoredTexts);
-    textsLeft = leaveStoredTexts;
-  } else if (!resetFieldByField(thenInit)) {
-    return false;
-  }
+  if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, false, false);
+  else if (!resetFieldByField(false)) return false;
+  resetMarks();
+  return true;
+}
+
+void KLVRec::resetMarks() {
   flags = 0;
   ramFlags = 0;
   recNum = 0;
@@ -220,7 +223,6 @@ bool KLVRec::resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft) {
     scratchFieldInfo_ = KLVFieldInfo();
     scratchFilled_ = false;
   }
-  return true;
 }
 
 namespace {
@@ -284,10 +286,17 @@ bool KLVRec::resetFieldByField(bool thenInit) {
 
 int KLVRec::deleteRamFieldData() {
   if (!ramFieldData) return RC_OK;
-  for (int fieldNum = 1; fieldNum <= numFields(); ++fieldNum) {
-    const KLVFieldDescriptor& d = fieldInfo[fieldNum];
+  destroyFieldBlock(fieldInfo, ramFieldData);
+  ramFieldData = nullptr;
+  return RC_OK;
+}
+
+void KLVRecLayer::destroyFieldBlock(const KLVFieldDescriptor* table, void** block) {
+  const int count = table ? table[0].idc : 0;
+  for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
+    const KLVFieldDescriptor& d = table[fieldNum];
     if (d.member) continue;
-    void* object = ramFieldData[d.idc];
+    void* object = block[d.idc];
     if (!object) continue;
     // The objects stand in the block: they are ended there, and go with it.
     if (d.type == FIELD_TYPE_ARRAY) {
@@ -298,12 +307,25 @@ int KLVRec::deleteRamFieldData() {
                })) {
       KLV_CHECK(false, kRecSource, "Illegal field type in createRamFieldData");
     }
-    ramFieldData[d.idc] = nullptr;
+    block[d.idc] = nullptr;
   }
-  void* block = ramFieldData;
-  RamControl(0, RAM_FREE, &block, 0);
+  void* memory = block;
+  RamControl(0, RAM_FREE, &memory, 0);
+}
+
+bool KLVRec::keepFieldObjects(unsigned long listedAt) {
+  // Only objects bound as the definition's plan binds them, of a definition
+  // the list still holds (found there at listedAt).
+  const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr;
+  if (!plan || listedAt != KLVRecDef::listChanges() || keepsClosed()) return false;
+  for (const KLVFieldPlan::Field& f : plan->arrays) {
+    auto* array = static_cast<KLVRecArray*>(ramFieldData[f.idc]);
+    if (!array || typeid(*array) != typeid(KLVRecArray) || array->parentRec != this) return false;
+  }
+  if (!keepFieldBlock(recDef, ramFieldData, listedAt)) return false;
+  for (const KLVFieldPlan::Field& f : plan->arrays) static_cast<KLVRecArray*>(ramFieldData[f.idc])->keepForNextRecord();
   ramFieldData = nullptr;
-  return RC_OK;
+  return true;
 }
 
 int KLVRec::init(int cmd) {

@@ -181,6 +181,13 @@ public:
 
   int createRamFieldData();
   int deleteRamFieldData();
+  // Gives the field objects, arrays and the sub-records they may fill again
+  // included, to the thread for the next record bound to the same definition
+  // (createRamFieldData takes them), when the definition's plan binds them and
+  // the list still holds the definition as it did at listedAt (a count of
+  // KLVRecDef::listChanges read before the look-up that found it); the record
+  // has none afterwards. false, with nothing changed, when they are not kept.
+  bool keepFieldObjects(unsigned long listedAt);
   // Puts the record back, in place, as a new record of its definition starts:
   // each field object at its first value, each array empty (its sub-records
   // set aside for the next read), no marks, no number (a walk that reads the
@@ -206,17 +213,20 @@ public:
 
 private:
   friend class KLVRecArray;
-  // resetToNew, and with thenInit what KLVRec::init(NAV_NEW) then does, in
-  // one pass over the fields (for a record whose class keeps KLVRec's init).
-  bool resetToNew(bool thenInit);
-  // The same for a read that follows at once: with leaveStoredTexts, when the
-  // definition's plan resets, the texts a read fills keep what they held
-  // (textsLeft true) and unpackFields(buffer, true) sets or clears each one.
-  bool resetToNew(bool thenInit, bool leaveStoredTexts, bool& textsLeft);
-  // Its two ways: by the definition's plan, and asking each field's descriptor
-  // (false, with nothing changed, when a field has no object of its own).
+  // Bound as its definition binds it, without save hooks: resetToNew may put it back.
+  bool resettable() const {
+    return recDef && fieldInfo == recDef->fieldInfo && !saveHooks && (recDef->numRamFields <= 0 || ramFieldData);
+  }
+  // The two ways of resetToNew: by the definition's plan, and asking each
+  // field's descriptor (false, with nothing changed, when a field has no
+  // object of its own). With thenInit, what KLVRec::init(NAV_NEW) then does
+  // in the same pass (for a record whose class keeps KLVRec's init); with
+  // leaveStoredTexts, the texts a read fills keep what they held for the
+  // read that follows at once (unpackPlanned(buffer, plan, true)).
   void resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts);
   bool resetFieldByField(bool thenInit);
+  // The marks, number and controls of a record put back as new.
+  void resetMarks();
   // A field neither integer nor text put back as new.
   void resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit);
   void releaseDefinition();
@@ -227,15 +237,15 @@ private:
   // still bound as newRecArray would bind it, else made anew.
   void resetRecArray(const KLVFieldDescriptor& d, void*& object);
 protected:
-  // The stored fields of unpack after its flag byte. textsLeft: the reset
-  // before left the stored texts as they were (resetToNew above); each text
-  // the read does not fill is cleared, so that the record ends as a reset
-  // followed by unpack leaves it, a failed read included.
-  int unpackFields(KLVPackBuffer& buffer, bool textsLeft);
-  // Its way by the definition's plan.
+  // The stored fields of unpack after its flag byte.
+  int unpackFields(KLVPackBuffer& buffer);
+  // Its way by the definition's plan. textsLeft: the reset before left the
+  // stored texts as they were (resetByPlan above); each text the read does
+  // not fill is cleared, so that the record ends as a reset followed by
+  // unpack leaves it, a failed read included.
   int unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft);
   // The texts among the plan's stored fields from position from on, cleared.
-  void clearStoredTexts(size_t from);
+  void clearStoredTexts(const KLVFieldPlan& plan, size_t from);
 
 private:
   KLVFieldInfo scratchFieldInfo_;

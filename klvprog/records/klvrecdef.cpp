@@ -116,6 +116,7 @@ int KLVRecDef::initFieldInfo(int numFields, KLVRec* prototype) {
 void KLVFieldPlan::add(int fieldNum, const KLVFieldDescriptor& d) {
   ++declared;
   if (d.member) covered = false;
+  if (d.type != FIELD_TYPE_STRING || !d.stored) readSetsAll = false;
   const Field field{fieldNum, d.idc, d.type};
   switch (d.type) {
     case FIELD_TYPE_INT:
@@ -382,6 +383,9 @@ unsigned long KLVRecDef::getDefTypeIfSet(KLVString typeName) {
 }
 
 int KLVRecDef::finishDefList() {
+  // What the thread keeps of records that went holds definitions: let go of
+  // first, so that they go with the list.
+  dropKept();
   KLVRecDef** list;
   unsigned long count;
   std::vector<KLVRecDef*> retired;

@@ -51,6 +51,9 @@ struct KLVFieldPlan {
   };
   int declared = 0;      // fields that went into the plan
   bool covered = true;   // false: a member, or a type without a field object
+  // Every field a stored text: a read sets or clears each one, so that a
+  // record filled again from the next body needs no reset before the read.
+  bool readSetsAll = true;
   std::vector<int> texts;            // field object indexes
   std::vector<int> unstoredTexts;    // those of texts a read does not fill
   std::vector<Int> ints;

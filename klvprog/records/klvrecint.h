@@ -68,6 +68,28 @@ inline int32_t integerFromText(const char* text) {
 KLVSubRec* subRecByNumber(unsigned long recNum, KLVRecArray* array, KLVSearch* search);
 KLVSubRec* subRecByCommand(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search);
 
+// Ends the field objects of a record bound by table and frees their block
+// (KLVRec::createRamFieldData made them).
+void destroyFieldBlock(const KLVFieldDescriptor* table, void** block);
+
+// What the thread keeps of records that went for the next records of the same
+// definitions (klvreckeep.cpp), each of a definition the list held at changes:
+// all are let go of at the next put or take once the list has changed, and at
+// the thread's end. A put that gives false kept nothing (the caller ends it).
+// A sub-record of an array that went.
+bool keepSubRec(KLVRec* sub, unsigned long changes);
+// The last sub-record kept of def and of the prototype's class, or null.
+KLVRec* takeSubRec(const KLVRecDef* def, const KLVRec* proto);
+// The field objects of a record of def that went, as the record left them;
+// def is kept alive meanwhile.
+bool keepFieldBlock(KLVRecDef* def, void** block, unsigned long changes);
+// The last field objects kept of def, or null.
+void** takeFieldBlock(const KLVRecDef* def);
+// Whether the thread's keeps are going (its end): nothing is kept then.
+bool keepsClosed();
+// Lets go of everything the thread keeps.
+void dropKept();
+
 // One value of the given field type in the record encoding; maxLength limits strings.
 int packValue(KLVPackBuffer& buffer, int type, void* data, unsigned long maxLength);
 // Reads one value back: 0, or 110012 when its bytes are not all there.

@@ -170,22 +170,20 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) return rc;
   }
-  return unpackFields(buffer, false);
+  return unpackFields(buffer);
 }
 
-void KLVRec::clearStoredTexts(size_t from) {
-  const KLVFieldPlan* plan = recDef && ramFieldData ? recDef->fieldPlan() : nullptr;
-  if (!plan) return;
-  for (size_t k = from; k < plan->storedFields.size(); ++k)
-    if (plan->storedFields[k].type == FIELD_TYPE_STRING)
-      static_cast<KLVString*>(ramFieldData[plan->storedFields[k].idc])->std().clear();
+void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
+  for (size_t k = from; k < plan.storedFields.size(); ++k)
+    if (plan.storedFields[k].type == FIELD_TYPE_STRING)
+      static_cast<KLVString*>(ramFieldData[plan.storedFields[k].idc])->std().clear();
 }
 
-int KLVRec::unpackFields(KLVPackBuffer& buffer, bool textsLeft) {
+int KLVRec::unpackFields(KLVPackBuffer& buffer) {
   // A definition that its plan covers gave every field an object of its own:
   // its stored fields are read without asking each descriptor.
   if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr)
-    return unpackPlanned(buffer, *plan, textsLeft);
+    return unpackPlanned(buffer, *plan, false);
   const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
@@ -233,7 +231,7 @@ int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool 
     }
     const int rc = unpackValue(buffer, f->type, data);
     if (rc != RC_OK) {
-      if (textsLeft) clearStoredTexts(static_cast<size_t>(f - first) + 1);
+      if (textsLeft) clearStoredTexts(plan, static_cast<size_t>(f - first) + 1);
       return rc;
     }
   }
@@ -261,10 +259,10 @@ int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
 
 int KLVSubRec::unpack(KLVPackBuffer& buffer, int option) {
   if (!recDef) return KLVRec::unpack(buffer, option);
-  return unpackBody(buffer, option, false);
+  return unpackBody(buffer, option, nullptr);
 }
 
-int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft) {
+int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, const KLVFieldPlan* refilled) {
   uint32_t length = 0;
   int rc = RC_OK;
   const uint32_t at = buffer.curOffset;
@@ -275,7 +273,7 @@ int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft) {
   } else {
     rc = buffer.unpackInt(length, 4);
     if (rc != RC_OK) {
-      if (textsLeft) clearStoredTexts(0);
+      if (refilled) clearStoredTexts(*refilled, 0);
       return rc;
     }
   }
@@ -284,12 +282,12 @@ int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft) {
   if (length > realEnd - start) {
     KLV_CHECK(false, kRecSource, "curOffset + Size <= bufferSize");
     buffer.curOffset = realEnd;
-    if (textsLeft) clearStoredTexts(0);
+    if (refilled) clearStoredTexts(*refilled, 0);
     return RC_READ_FAILED;
   }
   // The body's end stands for the buffer's end while its fields are read.
   buffer.bufferSize = start + length;
-  rc = textsLeft ? unpackFields(buffer, true) : KLVRec::unpack(buffer, option);
+  rc = refilled ? unpackPlanned(buffer, *refilled, true) : KLVRec::unpack(buffer, option);
   buffer.bufferSize = realEnd;
   // A body written by a longer definition: the next sub-record starts behind it.
   buffer.curOffset = start + length;
@@ -333,17 +331,35 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     rc = buffer.unpackByte(pos);
     if (rc == RC_OK) defaultPos = pos;
   }
+  // Asked once for all the sub-records of the read, not for each one.
+  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
+  const KLVFieldPlan* plan = proto && proto->recDef == recDef.get() ? recDef->fieldPlan() : nullptr;
+  const bool checked = plan && setAsideDef_ == recDef.get() && setAsideProto_ == proto;
   for (int i = 0; rc == RC_OK && i < count; ++i) {
-    // A sub-record filled again is reset and read in one pass over its fields.
-    bool textsLeft = false;
-    KLVRec* sub = addSetAside(textsLeft);
-    if (!sub) {
-      textsLeft = false;
-      sub = addItem(nullptr);
+    // A sub-record filled again is put back and read in one pass by its
+    // definition's plan: in its slot as addItem(nullptr) puts a new one, its
+    // marks as a new one's, the fields the read does not fill as new (none
+    // for a definition of stored texts alone), then the read.
+    if (KLVSubRec* sub = plan ? takeRefillable(checked) : nullptr) {
+      if (appendSlot() == RC_OK) {
+        slots()[numItems - 1] = sub;
+        sub->resetMarks();
+        sub->ramFlags = RECFLAG_SUBREC;
+        sub->recNum = numItems;
+        sub->ownerArray = this;
+        if (!plan->readSetsAll) sub->resetByPlan(*plan, true, true);
+        rc = sub->unpackBody(buffer, 0, plan);
+        continue;
+      }
+      destroyItem(sub);
     }
+    KLVRec* sub = addItem(nullptr);
     if (!sub) return RC_READ_FAILED;
-    rc = textsLeft ? static_cast<KLVSubRec*>(sub)->unpackBody(buffer, 0, true) : sub->unpack(buffer, 0);
+    rc = sub->unpack(buffer, 0);
   }
+  // Those of a definition without a plan are never filled again.
+  if (!plan)
+    for (; !setAside_.empty(); setAside_.pop_back()) destroyItem(setAside_.back());
   return rc;
 }
 

@@ -12,57 +12,6 @@ using namespace KLVRecLayer;
 namespace {
 constexpr int maxSubRecs = 255;   // the count is one byte
 constexpr unsigned long deletedRecordQuestion = 1124;
-
-// The thread's sub-records of arrays that went (KLVRecArray::giveToPool),
-// each of a definition the list held at changes_. A definition replaced since
-// is let go of at the next put or take, with all of them.
-class SubRecPool {
-public:
-  static constexpr size_t kMost = 8;
-  ~SubRecPool() {
-    closed = true;
-    drop();
-  }
-  bool put(KLVRec* sub, unsigned long changes) {
-    if (changes != changes_) {
-      drop();
-      changes_ = changes;
-    }
-    if (subs_.size() >= kMost) return false;
-    subs_.push_back(sub);
-    return true;
-  }
-  // The last one put of def and of the prototype's class; null when none.
-  KLVRec* take(const KLVRecDef* def, const KLVRec* proto) {
-    if (subs_.empty()) return nullptr;
-    if (KLVRecDef::listChanges() != changes_) {
-      drop();
-      return nullptr;
-    }
-    for (size_t i = subs_.size(); i-- > 0;) {
-      KLVRec* sub = subs_[i];
-      if (sub->recDef == def && typeid(*sub) == typeid(*proto)) {
-        subs_.erase(subs_.begin() + static_cast<long>(i));
-        return sub;
-      }
-    }
-    return nullptr;
-  }
-  // Set while the thread's pool goes at its end: nothing is put or taken then.
-  static inline thread_local bool closed = false;
-
-private:
-  void drop() {
-    // A sub-record destroyed may end the last user of a definition, and with
-    // it records that put their own sub-records here.
-    std::vector<KLVRec*> gone;
-    gone.swap(subs_);
-    for (KLVRec* sub : gone) delete sub;
-  }
-  std::vector<KLVRec*> subs_;
-  unsigned long changes_ = 0;
-};
-thread_local SubRecPool pool;
 }  // namespace
 
 KLVSubRec::KLVSubRec(KLVRecDef* definition) {
@@ -115,12 +64,12 @@ void KLVRecArray::giveToPool() {
   // Only what setAside keeps, and only while the definition is known to be
   // the one the list holds: a replaced one is not kept alive by the pool.
   const unsigned long changes = KLVRecDef::listChanges();
-  if (typeid(*this) != typeid(KLVRecArray) || !recDef || defCheckedAt_ != changes || SubRecPool::closed) {
+  if (typeid(*this) != typeid(KLVRecArray) || !recDef || defCheckedAt_ != changes || keepsClosed()) {
     destroyAll();
     return;
   }
   auto pooled = [&](KLVRec* sub) {
-    if (!refillable(sub) || sub->saveHooks || (sub->ramFlags & RECFLAG_INUSE) || !pool.put(sub, changes)) return false;
+    if (!keepable(sub) || !keepSubRec(sub, changes)) return false;
     static_cast<KLVSubRec*>(sub)->ownerArray = nullptr;
     return true;
   };
@@ -154,16 +103,18 @@ bool KLVRecArray::refillable(KLVRec* sub) const {
   // bound to its definition when that class refills as new.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
   return proto && sub->recDef == recDef.get() && proto->recDef == recDef.get() && sub->refillsAsNew() &&
-         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this;
+         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this && sub->resettable() &&
+         recDef->fieldPlan();
 }
 
-void KLVRecArray::setAside() {
-  // Every read sets aside first, most often just after a reset did: nothing
-  // held, nothing to do (a derived array's destroyAll would find nothing either).
-  if (numItems == 0 && !items) {
-    slotRoom_ = 0;
-    return;
-  }
+bool KLVRecArray::keepable(KLVRec* sub) const { return refillable(sub) && !(sub->ramFlags & RECFLAG_INUSE); }
+
+void KLVRecArray::keepForNextRecord() {
+  setAside(false);
+  parentRec = nullptr;
+}
+
+void KLVRecArray::setAsideHeld(bool inUseToo) {
   // A derived array may make, add and destroy its sub-records its own way.
   if (typeid(*this) != typeid(KLVRecArray)) {
     destroyAll();
@@ -173,7 +124,7 @@ void KLVRecArray::setAside() {
   const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
   for (int pos = 1; pos <= numItems; ++pos) {
     KLVRec* sub = item(pos);
-    if (refillable(sub)) setAside_.push_back(sub);
+    if (inUseToo ? refillable(sub) : keepable(sub)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
   setAsideDef_ = sameCheck ? recDef.get() : nullptr;
@@ -204,47 +155,22 @@ int KLVRecArray::appendSlot() {
   return addSlot(sizeof(KLVRec*));
 }
 
-KLVRec* KLVRecArray::addSetAside(bool& textsLeft) {
-  // Refillable as setAside found them while the definition and its prototype are those it saw.
-  const bool checked = setAsideDef_ && setAsideDef_ == recDef.get() && setAsideProto_ &&
-                       recDef->prototypeRec == setAsideProto_ && setAsideProto_->recDef == setAsideDef_;
-  // What addItem(nullptr) does to the record constructRec made, on the
-  // record put back as constructRec makes it; its class keeps KLVRec::init
-  // (refillsAsNew), whose values the reset gives in the same pass.
-  auto append = [&](KLVRec* sub) -> KLVRec* {
-    auto* rec = static_cast<KLVSubRec*>(sub);
-    rec->ramFlags |= RECFLAG_SUBREC;
-    rec->ownerArray = this;
-    if (appendSlot() != RC_OK) {
-      destroyItem(rec);
-      return nullptr;
-    }
-    slots()[numItems - 1] = rec;
-    rec->recNum = numItems;
-    return rec;
-  };
-  while (!setAside_.empty() && numItems < maxSubRecs) {
+KLVSubRec* KLVRecArray::takeRefillableAsking(bool checked) {
+  while (!setAside_.empty()) {
     KLVRec* sub = setAside_.back();
     setAside_.pop_back();
-    if (!(checked || refillable(sub)) || !sub->resetToNew(true, true, textsLeft)) {
-      destroyItem(sub);
-      continue;
-    }
-    return append(sub);
+    if (checked || refillable(sub)) return static_cast<KLVSubRec*>(sub);
+    destroyItem(sub);
   }
   // Else one that another array of the definition gave up.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
-  if (numItems >= maxSubRecs || !proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray) ||
-      SubRecPool::closed)
-    return nullptr;
-  KLVRec* sub = pool.take(recDef.get(), proto);
+  if (!proto || proto->recDef != recDef.get() || typeid(*this) != typeid(KLVRecArray)) return nullptr;
+  KLVRec* sub = takeSubRec(recDef.get(), proto);
   if (!sub) return nullptr;
   static_cast<KLVSubRec*>(sub)->ownerArray = this;
-  if (!refillable(sub) || !sub->resetToNew(true, true, textsLeft)) {
-    destroyItem(sub);
-    return nullptr;
-  }
-  return append(sub);
+  if (refillable(sub)) return static_cast<KLVSubRec*>(sub);
+  destroyItem(sub);
+  return nullptr;
 }
 
 KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {

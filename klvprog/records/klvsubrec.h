@@ -34,9 +34,10 @@ public:
 
 private:
   friend class KLVRecArray;
-  // unpack with a definition; textsLeft: the array's reset left the stored
-  // texts for this read (KLVRec::unpackFields).
-  int unpackBody(KLVPackBuffer& buffer, int option, bool textsLeft);
+  // unpack with a definition; refilled: the plan of the definition when the
+  // array fills this sub-record again and left its stored texts to the read
+  // (KLVRec::unpackPlanned).
+  int unpackBody(KLVPackBuffer& buffer, int option, const KLVFieldPlan* refilled);
 };
 
 class KLVRecArray : public KLVArray {
@@ -82,8 +83,21 @@ public:
   void giveToPool();
   // Empties the array as destroyAll does, but keeps the sub-records that the
   // next read may fill again in place of new ones (a record read row after row
-  // into one object); they are not reachable through the array.
-  void setAside();
+  // into one object); they are not reachable through the array. Without
+  // inUseToo, those in use are destroyed.
+  void setAside(bool inUseToo = true) {
+    // Every read sets aside first, most often just after a reset did: nothing
+    // held, nothing to do (a derived array's destroyAll would find nothing either).
+    if (numItems == 0 && !items) {
+      slotRoom_ = 0;
+      return;
+    }
+    setAsideHeld(inUseToo);
+  }
+  // setAside for an array that its record's field objects, kept for the next
+  // record of the definition, take along (KLVRec::keepFieldObjects): none in
+  // use, and no record owns it until the next one takes it.
+  void keepForNextRecord();
   // The sub-record at 1-based position pos (1 to numItems).
   KLVRec* item(int pos) { return slots()[pos - 1]; }
 
@@ -93,13 +107,25 @@ public:
 private:
   friend class KLVRec;
   // Whether sub that the array held may be filled again by a read: exactly what
-  // constructRec makes (the prototype's class, bound to recDef) and a class
-  // whose state resetToNew and the array put back whole.
+  // constructRec makes (the prototype's class, bound to recDef as it binds
+  // it, without save hooks), a class whose state the plan of recDef and the
+  // array put back whole.
   bool refillable(KLVRec* sub) const;
-  // Appends a set-aside sub-record put back as addItem(nullptr) makes a new
-  // one; null when none is left. textsLeft: its stored texts are left for the
-  // read that follows (KLVSubRec::unpackBody) to set or clear.
-  KLVRec* addSetAside(bool& textsLeft);
+  // One the thread may keep for another array once this one goes: refillable, not in use.
+  bool keepable(KLVRec* sub) const;
+  // A sub-record for unpack to fill again: set aside (refillable as setAside
+  // found them when checked) or else given up by another array of the
+  // definition; null when none is left.
+  KLVSubRec* takeRefillable(bool checked) {
+    if (!checked || setAside_.empty()) return takeRefillableAsking(checked);
+    KLVRec* sub = setAside_.back();
+    setAside_.pop_back();
+    return static_cast<KLVSubRec*>(sub);
+  }
+  // The same when those set aside are to be asked one by one, or none is left.
+  KLVSubRec* takeRefillableAsking(bool checked);
+  // setAside when the array holds sub-records or their storage.
+  void setAsideHeld(bool inUseToo);
 
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).
@@ -107,7 +133,7 @@ private:
 
   std::vector<KLVRec*> setAside_;   // owned
   // The definition and its prototype that setAside found setAside_ refillable
-  // for: while the array still has them, addSetAside need not ask again (a
+  // for: while the array still has them, unpack need not ask again (a
   // sub-record set aside is reachable by nobody and does not change).
   const KLVRecDef* setAsideDef_ = nullptr;
   const KLVRec* setAsideProto_ = nullptr;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 #include "rec_fixtures.h"
 
@@ -482,71 +483,139 @@ TEST_F(RecordRefill, TheDefinitionsPlanReadsAsEachFieldsDescriptorTells) {
   }
 }
 
-// Sub-records filled again are reset and read in one pass, which leaves the
-// texts that the read fills to the read: every kind of field, a body cut at
+// Texts of lengths that fit inside the object and that do not, for field f.
+void FillTexts(KLVRec& r, int32_t n, const char* text) {
+  for (int f = 1; f <= r.numFields(); ++f)
+    field<KLVString>(r, static_cast<unsigned long>(f)) =
+        (std::string(text) + " " + std::to_string(n) + std::string(static_cast<size_t>(f * n % 23), '.')).c_str();
+}
+
+// The sub-record definitions a refill is tried with: every kind of field (the
+// fields a read does not fill are reset first); stored texts alone (the read
+// sets or clears every one: nothing is reset before it); and texts beside one
+// held in memory only, which the read leaves. held: a field not stored, whose
+// text the row before leaves in memory.
+struct SubShape {
+  const char* name;
+  std::vector<FieldSpec> fields;
+  void (*fill)(KLVRec&, int32_t, const char*);
+  unsigned long held;
+};
+const SubShape kSubShapes[] = {
+    {"every kind", EveryKindOfField(), FillEveryKind, 7},
+    {"stored texts", {{FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}}, FillTexts, 0},
+    {"texts and one in memory", {{FIELD_TYPE_STRING}, {FIELD_TYPE_STRING, 0, 0, 0}, {FIELD_TYPE_STRING}}, FillTexts, 2},
+};
+
+// Sub-records filled again are put back and read in one pass, which leaves
+// the texts that the read fills to the read, and of a definition of stored
+// texts alone resets no field at all: each kind of definition, a body cut at
 // each byte (in a length, inside a field, between two) and a sub-record whose
 // length runs past the body end as a new object reading the same bytes does,
-// after rows whose sub-records held other values, in memory-only fields too.
+// after rows whose sub-records held other values and marks, in memory-only
+// fields too.
 TEST_F(RecordRefill, SubRecordsFilledAgainReadEveryCutAsNewOnes) {
-  constexpr unsigned long kEvery = 32, kHolder = 33;
-  const std::vector<FieldSpec> fields = EveryKindOfField();
-  ASSERT_NE(makeSubDefOf(new CountedSub, kEvery, fields)->fieldPlan(), nullptr);
-  KLVRecDef* holder = makeDef(kHolder, {{FIELD_TYPE_STRING},
-                                        {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kEvery},
-                                        {FIELD_TYPE_STRING}});
-  const int count = static_cast<int>(fields.size());
-  auto row = [&](int subs, int32_t n, const char* text) {
-    TestRec source(holder);
-    field<KLVString>(source, 1) = text;
-    for (int i = 0; i < subs; ++i) {
-      KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
-      FillEveryKind(*sub, n + i, text);
-      EXPECT_EQ(sub->save(), RC_OK);
+  unsigned long type = 40;
+  for (const SubShape& shape : kSubShapes) {
+    SCOPED_TRACE(shape.name);
+    const unsigned long subType = type++, holderType = type++;
+    const KLVFieldPlan* plan = makeSubDefOf(new CountedSub, subType, shape.fields)->fieldPlan();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->readSetsAll, shape.fill == FillTexts && shape.held == 0);
+    KLVRecDef* holder = makeDef(holderType, {{FIELD_TYPE_STRING},
+                                             {FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, subType},
+                                             {FIELD_TYPE_STRING}});
+    const int count = static_cast<int>(shape.fields.size());
+    auto row = [&](int subs, int32_t n, const char* text) {
+      TestRec source(holder);
+      field<KLVString>(source, 1) = text;
+      for (int i = 0; i < subs; ++i) {
+        KLVRec* sub = array(source, 2).getItem(newItem, nullptr);
+        shape.fill(*sub, n + i, text);
+        EXPECT_EQ(sub->save(), RC_OK);
+      }
+      field<KLVString>(source, 3) = "tail";
+      return packed(source, 1);
+    };
+    auto everything = [&](KLVRec& rec) {
+      std::vector<std::string> out = seen(rec);
+      for (int i = 1; i <= array(rec, 2).numItems; ++i)
+        for (const std::string& v : values(*array(rec, 2).item(i), count)) out.push_back(v);
+      return out;
+    };
+    const Bytes before = row(3, 9, "before");
+    const Bytes bytes = row(2, 17, "source");
+    Bytes overlong = bytes;
+    // The first sub-record's length (behind flags, text, count and default) past the end.
+    const size_t lengthAt = 1 + std::strlen("source") + 1 + 2;
+    overlong[lengthAt + 1] = 0x7f;
+    std::vector<std::pair<std::string, Bytes>> bodies{{"length past the end", overlong}};
+    for (size_t cut = 0; cut <= bytes.size(); ++cut)
+      bodies.emplace_back("cut at " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + long(cut)));
+    // The first sub-record written by a shorter definition: its body ends early, at each byte.
+    const size_t subLength = bytes[lengthAt] | size_t(bytes[lengthAt + 1]) << 8;
+    for (size_t cut = 0; cut <= subLength; ++cut) {
+      Bytes shorter(bytes.begin(), bytes.begin() + long(lengthAt));
+      for (int i = 0; i < 4; ++i) shorter.push_back(static_cast<unsigned char>(cut >> (8 * i)));
+      shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4), bytes.begin() + long(lengthAt + 4 + cut));
+      shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4 + subLength), bytes.end());
+      bodies.emplace_back("sub-record body ending at " + std::to_string(cut), shorter);
     }
-    field<KLVString>(source, 3) = "tail";
-    return packed(source, 1);
-  };
-  auto everything = [&](KLVRec& rec) {
-    std::vector<std::string> out = seen(rec);
-    for (int i = 1; i <= array(rec, 2).numItems; ++i)
-      for (const std::string& v : values(*array(rec, 2).item(i), count)) out.push_back(v);
-    return out;
-  };
-  const Bytes before = row(3, 9, "before");
-  const Bytes bytes = row(2, 17, "source");
-  Bytes overlong = bytes;
-  // The first sub-record's length (behind flags, text, count and default) past the end.
-  const size_t lengthAt = 1 + std::strlen("source") + 1 + 2;
-  overlong[lengthAt + 1] = 0x7f;
-  std::vector<std::pair<std::string, Bytes>> bodies{{"length past the end", overlong}};
-  for (size_t cut = 0; cut <= bytes.size(); ++cut)
-    bodies.emplace_back("cut at " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + long(cut)));
-  // The first sub-record written by a shorter definition: its body ends early, at each byte.
-  const size_t subLength = bytes[lengthAt] | size_t(bytes[lengthAt + 1]) << 8;
-  for (size_t cut = 0; cut <= subLength; ++cut) {
-    Bytes shorter(bytes.begin(), bytes.begin() + long(lengthAt));
-    for (int i = 0; i < 4; ++i) shorter.push_back(static_cast<unsigned char>(cut >> (8 * i)));
-    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4), bytes.begin() + long(lengthAt + 4 + cut));
-    shorter.insert(shorter.end(), bytes.begin() + long(lengthAt + 4 + subLength), bytes.end());
-    bodies.emplace_back("sub-record body ending at " + std::to_string(cut), shorter);
+    for (const auto& [what, body] : bodies) {
+      SCOPED_TRACE(what);
+      TestRec reused(holder);
+      ASSERT_EQ(read(reused, before), RC_OK);
+      for (int i = 1; i <= array(reused, 2).numItems; ++i) {
+        KLVRec* sub = array(reused, 2).item(i);
+        if (shape.held) field<KLVString>(*sub, shape.held) = "held";
+        sub->flags |= RECFLAG_DELETED | RECFLAG_INACTIVE;
+        sub->ramFlags |= RECFLAG_CHANGED | RECFLAG_DEFAULT_ON_SAVE | RECFLAG_INUSE | RECFLAG_READONLY;
+        sub->controlTable = &someControls;
+        sub->getFieldInfo(1);
+      }
+      ASSERT_TRUE(reused.resetToNew());
+      CountedSub::made = 0;
+      ReadBuffer inReused(body), inFresh(body);
+      const int rc = reused.unpack(inReused.buffer, 1);
+      EXPECT_EQ(CountedSub::made, 0) << "filled again";
+      TestRec fresh(holder);
+      EXPECT_EQ(rc, fresh.unpack(inFresh.buffer, 1));
+      EXPECT_EQ(inReused.buffer.curOffset, inFresh.buffer.curOffset);
+      EXPECT_EQ(everything(reused), everything(fresh));
+      if (body == bytes) {
+        EXPECT_EQ(packed(reused, 1), bytes);
+      }
+    }
   }
-  for (const auto& [what, body] : bodies) {
-    SCOPED_TRACE(what);
-    TestRec reused(holder);
-    ASSERT_EQ(read(reused, before), RC_OK);
-    for (int i = 1; i <= array(reused, 2).numItems; ++i) field<KLVString>(*array(reused, 2).item(i), 7) = "held";
+}
+
+// A sub-record given a save hook after its read is not filled again (its
+// hook would stay with it): the next read makes a new one in its place and
+// the hook goes with the old one.
+TEST_F(RecordRefill, SubRecordsWithSaveHooksAreNotFilledAgain) {
+  struct CountedHook : KLVSaveHook {
+    int* gone;
+    explicit CountedHook(int* gone) : gone(gone) {}
+    ~CountedHook() override { ++*gone; }
+    int beforeSave(KLVRec*, int) override { return 0; }
+    int afterSave(KLVRec*, KLVRec*, int) override { return 0; }
+  };
+  const Bytes three = bytesOf(kRows[1]);
+  for (int hooked : {1, 2, 3}) {
+    SCOPED_TRACE("hook on sub-record " + std::to_string(hooked));
+    int gone = 0;
+    TestRec reused(def);
+    ASSERT_EQ(read(reused, three), RC_OK);
+    KLVRec* withHook = array(reused, 2).item(hooked);
+    withHook->saveHooks = new CountedHook(&gone);
     ASSERT_TRUE(reused.resetToNew());
     CountedSub::made = 0;
-    ReadBuffer inReused(body), inFresh(body);
-    const int rc = reused.unpack(inReused.buffer, 1);
-    EXPECT_EQ(CountedSub::made, 0) << "filled again";
-    TestRec fresh(holder);
-    EXPECT_EQ(rc, fresh.unpack(inFresh.buffer, 1));
-    EXPECT_EQ(inReused.buffer.curOffset, inFresh.buffer.curOffset);
-    EXPECT_EQ(everything(reused), everything(fresh));
-    if (body == bytes) {
-      EXPECT_EQ(packed(reused, 1), bytes);
-    }
+    ASSERT_EQ(read(reused, three), RC_OK);
+    EXPECT_EQ(CountedSub::made, 1) << "one made in place of the hooked one";
+    EXPECT_EQ(gone, 1) << "the hook went with its sub-record";
+    TestRec fresh(def);
+    ASSERT_EQ(read(fresh, three), RC_OK);
+    EXPECT_EQ(seen(reused), seen(fresh));
   }
 }
 
@@ -589,6 +658,183 @@ TEST_F(RecordRefill, ARecordFollowsTheDefinitionItIsBoundTo) {
     EXPECT_EQ(seen(reused), seen(fresh));
     EXPECT_EQ(packed(reused, 1), newShape);
   }
+}
+
+// The sub-records a row holds in the owner's first array.
+size_t SubsOf(const Row& row) { return row.subs.size(); }
+
+// A record that goes gives its field objects to the thread; the next record
+// of the definition takes them and holds what a new record holds, before and
+// after a read, whatever the record before held and did in memory; the
+// sub-records its arrays held are filled again by the read, none that was
+// in use.
+TEST_F(RecordRefill, FieldObjectsKeptAreTakenByTheNextRecordAsNewOnes) {
+  for (Change what : {Change::none, Change::marks, Change::saveNew, Change::purgeFirst}) {
+    for (size_t r = 0; r < std::size(kRows); ++r) {
+      SCOPED_TRACE(std::string(kRows[r].name) + ", change " + std::to_string(static_cast<int>(what)));
+      TestRec fresh(def);   // made while nothing is kept
+      auto* gone = new TestRec(def);
+      ASSERT_EQ(read(*gone, bytesOf(kRows[1])), RC_OK);   // three sub-records
+      change(*gone, what);
+      field<KLVInt>(*gone, 3).text = "changed";
+      void** block = gone->ramFieldData;
+      const int heldSubs = array(*gone, 2).numItems;
+      ASSERT_TRUE(gone->keepFieldObjects(KLVRecDef::listChanges()));
+      EXPECT_EQ(gone->ramFieldData, nullptr);
+      delete gone;
+      TestRec taken(def);
+      EXPECT_EQ(taken.ramFieldData, block) << "taken by the next record";
+      EXPECT_EQ(seen(taken), seen(fresh)) << "as new";
+      const Bytes bytes = bytesOf(kRows[r]);
+      CountedSub::made = 0;
+      const int rc = read(taken, bytes);
+      const int made = CountedSub::made;
+      EXPECT_EQ(rc, read(fresh, bytes));
+      EXPECT_EQ(seen(taken), seen(fresh));
+      // Those in use (the marks) are not kept; the others are filled again.
+      const int kept = what == Change::marks ? 0 : heldSubs;
+      EXPECT_EQ(made, std::max(0, static_cast<int>(SubsOf(kRows[r])) - kept));
+    }
+  }
+}
+
+// The rules of what is kept: only of a definition the list still holds as it
+// did when the record found it, by its plan; taken by a record of the same
+// definition only; let go of once the list changes; a few at most.
+TEST_F(RecordRefill, FieldObjectsAreKeptOnlyAsTheRulesSay) {
+  KLVRecDef* other = makeDef(kStateful + 1, {{FIELD_TYPE_STRING}, {FIELD_TYPE_ARRAY, 0, kSub}});
+  KLVRecDef* withMember = makeDef(kStateful + 2, {{FIELD_TYPE_STRING}, {FIELD_TYPE_INT, 0, 0, 1, "", 0, Member::memberInt}});
+  const int users = def->liveCount;
+  auto goneRecord = [&]() {
+    auto* rec = new TestRec(def);
+    EXPECT_EQ(read(*rec, bytesOf(kRows[0])), RC_OK);
+    return rec;
+  };
+  {
+    SCOPED_TRACE("the list changed since the record found its definition");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    const unsigned long foundAt = KLVRecDef::listChanges();
+    makeSubDefOf(new KLVSubRec, kLeaf + 100, {{FIELD_TYPE_STRING}});
+    void** block = rec->ramFieldData;
+    EXPECT_FALSE(rec->keepFieldObjects(foundAt));
+    EXPECT_EQ(rec->ramFieldData, block) << "nothing changed";
+    EXPECT_EQ(array(*rec, 2).numItems, 2);
+  }
+  {
+    SCOPED_TRACE("a field that is a member: no plan");
+    TestRec rec(withMember);
+    void** block = rec.ramFieldData;
+    EXPECT_FALSE(rec.keepFieldObjects(KLVRecDef::listChanges()));
+    EXPECT_EQ(rec.ramFieldData, block);
+  }
+  {
+    SCOPED_TRACE("another definition does not take them; its own does");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    void** block = rec->ramFieldData;
+    ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+    rec.reset();
+    EXPECT_EQ(def->liveCount, users + 1) << "kept alive while kept";
+    TestRec ofOther(other);
+    EXPECT_NE(ofOther.ramFieldData, block);
+    TestRec ofDef(def);
+    EXPECT_EQ(ofDef.ramFieldData, block);
+  }
+  {
+    SCOPED_TRACE("the list changed after they were kept");
+    std::unique_ptr<TestRec> rec(goneRecord());
+    ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+    rec.reset();
+    makeSubDefOf(new KLVSubRec, kLeaf + 101, {{FIELD_TYPE_STRING}});
+    TestRec next(def);
+    EXPECT_EQ(def->liveCount, users + 1) << "let go of: only next holds the definition besides its users";
+    EXPECT_EQ(seen(next), seen(*std::make_unique<TestRec>(def)));
+  }
+  {
+    SCOPED_TRACE("a few at most");
+    std::vector<std::unique_ptr<TestRec>> recs;
+    for (int i = 0; i < 5; ++i) recs.emplace_back(goneRecord());
+    int keptCount = 0;
+    for (auto& rec : recs) keptCount += rec->keepFieldObjects(KLVRecDef::listChanges());
+    EXPECT_EQ(keptCount, 4);
+    recs.clear();
+    std::vector<std::unique_ptr<TestRec>> takers;
+    for (int i = 0; i < 4; ++i) takers.emplace_back(new TestRec(def));
+    EXPECT_EQ(def->liveCount, users + 4) << "all four taken";
+  }
+}
+
+// An array that goes gives its sub-records to the thread (an item's end
+// does so when its field objects are not kept): the next read of an array of
+// the definition fills them again and holds what a read of new ones holds;
+// none that was in use is given.
+TEST_F(RecordRefill, SubRecordsOfAnArrayThatWentAreFilledAgainByAnotherArray) {
+  const Bytes three = bytesOf(kRows[1]);
+  for (Change what : {Change::none, Change::marks, Change::saveNew}) {
+    SCOPED_TRACE("change " + std::to_string(static_cast<int>(what)));
+    TestRec fresh(def);
+    ASSERT_EQ(read(fresh, three), RC_OK);
+    std::vector<KLVRec*> given;
+    auto* gone = new TestRec(def);
+    ASSERT_EQ(read(*gone, three), RC_OK);
+    change(*gone, what);
+    for (int i = 1; i <= array(*gone, 2).numItems; ++i) given.push_back(array(*gone, 2).item(i));
+    array(*gone, 2).giveToPool();
+    EXPECT_EQ(array(*gone, 2).numItems, 0);
+    delete gone;
+    TestRec next(def);
+    CountedSub::made = 0;
+    ASSERT_EQ(read(next, three), RC_OK);
+    EXPECT_EQ(CountedSub::made, what == Change::marks ? 3 : 0);
+    EXPECT_EQ(seen(next), seen(fresh));
+    if (what != Change::marks) {
+      for (int i = 1; i <= array(next, 2).numItems; ++i)
+        EXPECT_NE(std::find(given.begin(), given.end(), array(next, 2).item(i)), given.end()) << i;
+    }
+  }
+}
+
+// A definition the list replaces is not kept alive past the next take, nor
+// past the list's end; and what a thread kept goes at the thread's end.
+TEST_F(RecordRefill, KeptFieldObjectsLetTheirDefinitionGo) {
+  struct Watched : KLVRecDef {
+    bool* gone;
+    Watched(unsigned long type, bool* gone) : KLVRecDef(nullptr, type, new TestRec, 2, 0, "", "Watched"), gone(gone) {
+      setField(1, nullptr, FIELD_TYPE_STRING, 1, 0, 0, 0, "", 0);
+      setField(2, nullptr, FIELD_TYPE_ARRAY, 1, 0, kSub, 0, "", 0);
+      finishInit(0);
+      setItemDefList(type, this);
+    }
+    ~Watched() override { *gone = true; }
+  };
+  constexpr unsigned long kWatched = kStateful + 3;
+  bool replacedGone = false;
+  auto* watched = new Watched(kWatched, &replacedGone);
+  auto* rec = new TestRec(watched);
+  ASSERT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+  delete rec;
+  KLVRecDef* replacement = makeDef(kWatched, {{FIELD_TYPE_STRING}, {FIELD_TYPE_ARRAY, 0, kSub}});
+  EXPECT_FALSE(replacedGone) << "still kept";
+  TestRec next(replacement);
+  EXPECT_TRUE(replacedGone) << "let go of at the next take";
+
+  // Kept on a thread that ends.
+  const int users = replacement->liveCount;
+  std::thread([&] {
+    auto* onThread = new TestRec(replacement);
+    EXPECT_TRUE(onThread->keepFieldObjects(KLVRecDef::listChanges()));
+    delete onThread;
+    EXPECT_EQ(replacement->liveCount, users + 1);
+  }).join();
+  EXPECT_EQ(replacement->liveCount, users) << "given up at the thread's end";
+
+  // Kept when the list ends.
+  bool endedGone = false;
+  auto* ended = new Watched(kWatched + 1, &endedGone);
+  auto* last = new TestRec(ended);
+  ASSERT_TRUE(last->keepFieldObjects(KLVRecDef::listChanges()));
+  delete last;
+  KLVRecDef::finishDefList();
+  EXPECT_TRUE(endedGone) << "the list's end lets go of what the thread kept";
 }
 
 }  // namespace
