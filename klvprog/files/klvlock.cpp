@@ -681,44 +681,47 @@ ThreadHolds& holds() {
   thread_local ThreadHolds h;
   return h;
 }
+
+// The lists hold a few entries at most: a plain loop asks less than std::find's
+// unrolled one, whose set-up alone costs more than the look.
+template <class T>
+bool Listed(const std::vector<T>& list, T x) {
+  for (T y : list)
+    if (y == x) return true;
+  return false;
+}
+
+// Covers end in the order they began, so the last one of the file is mostly the
+// list's last entry.
+void Unlist(std::vector<const KLVFile*>& list, const KLVFile* file) {
+  if (!list.empty() && list.back() == file) return list.pop_back();
+  auto it = std::find(list.rbegin(), list.rend(), file);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
 }  // namespace
 
-int KLVFileAccess::isInFileLockList(KLVFile* file) {
-  const std::vector<int>& list = holds().handles;
-  return std::find(list.begin(), list.end(), file->handle) != list.end() ? 1 : 0;
-}
+int KLVFileAccess::isInFileLockList(KLVFile* file) { return Listed(holds().handles, file->handle) ? 1 : 0; }
 
 int KLVFileAccess::lockedOrUnlocked(const KLVFile* file) {
   const ThreadHolds& h = holds();
-  int road = 0;
-  if (std::find(h.handles.begin(), h.handles.end(), file->handle) != h.handles.end()) road |= kInLockList;
-  if (!h.unlocked.empty() && std::find(h.unlocked.begin(), h.unlocked.end(), file) != h.unlocked.end())
-    road |= kReadsUnlocked;
-  return road;
+  return (Listed(h.handles, file->handle) ? kInLockList : 0) | (Listed(h.unlocked, file) ? kReadsUnlocked : 0);
 }
 
 int KLVFileAccess::readsCovered(KLVFile* file) {
   const ThreadHolds& h = holds();
-  return std::find(h.covered.begin(), h.covered.end(), file) != h.covered.end() ||
-         std::find(h.handles.begin(), h.handles.end(), file->handle) != h.handles.end();
+  return Listed<const KLVFile*>(h.covered, file) || Listed(h.handles, file->handle);
 }
 
 unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
 
-int KLVFileAccess::readsUnlocked(const KLVFile* file) {
-  const std::vector<const KLVFile*>& list = holds().unlocked;
-  return !list.empty() && std::find(list.begin(), list.end(), file) != list.end();
-}
+int KLVFileAccess::readsUnlocked(const KLVFile* file) { return Listed(holds().unlocked, file); }
 
 KLVFileUnlockedReads::KLVFileUnlockedReads(KLVFile* file) : file_(file) {
   if (file_) holds().unlocked.push_back(file_);
 }
 
 KLVFileUnlockedReads::~KLVFileUnlockedReads() {
-  if (!file_) return;
-  std::vector<const KLVFile*>& list = holds().unlocked;
-  auto it = std::find(list.rbegin(), list.rend(), file_);
-  if (it != list.rend()) list.erase(std::next(it).base());
+  if (file_) Unlist(holds().unlocked, file_);
 }
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
@@ -735,25 +738,20 @@ void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
-int KLVFileAccess::writesCovered(KLVFile* file) {
-  const std::vector<const KLVFile*>& list = holds().writesCovered;
-  return std::find(list.begin(), list.end(), file) != list.end();
-}
+int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(holds().writesCovered, file); }
 
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;
-  holds().covered.push_back(file_);
-  if (writesToo_) holds().writesCovered.push_back(file_);
+  ThreadHolds& h = holds();
+  h.covered.push_back(file_);
+  if (writesToo_) h.writesCovered.push_back(file_);
 }
 
 KLVFileReadCover::~KLVFileReadCover() {
   if (!file_) return;
-  auto drop = [&](std::vector<const KLVFile*>& list) {
-    auto it = std::find(list.rbegin(), list.rend(), file_);
-    if (it != list.rend()) list.erase(std::next(it).base());
-  };
-  drop(holds().covered);
-  if (writesToo_) drop(holds().writesCovered);
+  ThreadHolds& h = holds();
+  Unlist(h.covered, file_);
+  if (writesToo_) Unlist(h.writesCovered, file_);
 }
 
 void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {

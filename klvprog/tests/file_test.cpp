@@ -4,10 +4,12 @@
 #include <unistd.h>
 #include <filesystem>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
 #include "klvchange.h"
+#include "klvfileint.h"
 #include "testing.h"
 
 using filetest::readBytes;
@@ -130,6 +132,83 @@ TEST_F(FileTest, BlockTransfers) {
   ASSERT_EQ(ro.open("b.dat", KLVFile::openRead), RC_OK);
   EXPECT_EQ(ro.writeBlock(0, 1, "x", nullptr), RC_WRITE_FAILED);
   ro.close();
+}
+
+// What the calling thread stands under for each file (its read covers, its
+// unlocked reads, its whole-file locks), as the reads ask it, after every begin
+// and end of one of them: covers of several files and of one file twice, ended
+// in the order they began, the other way round and out of turn.
+TEST_F(FileTest, ReadCoversUnlockedReadsAndWholeLocksAreAskedPerFileAsTheyBeginAndEnd) {
+  // c: read cover, w: read cover with writes, u: unlocked reads, l: whole-file
+  // lock, each on file 0 or 1; e: the end of the one begun as the arg-th (from 0).
+  struct Op {
+    char kind;
+    int arg;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Op> ops;
+  } cases[] = {
+      {"nested, ended last first", {{'c', 0}, {'u', 1}, {'c', 1}, {'e', 2}, {'e', 1}, {'e', 0}}},
+      {"ended first first", {{'c', 0}, {'c', 1}, {'u', 0}, {'u', 1}, {'e', 0}, {'e', 1}, {'e', 2}, {'e', 3}}},
+      {"one file covered twice", {{'c', 0}, {'w', 0}, {'c', 0}, {'e', 1}, {'e', 0}, {'e', 2}}},
+      {"unlocked twice, the older ended", {{'u', 0}, {'u', 1}, {'u', 0}, {'e', 0}, {'e', 2}, {'e', 1}}},
+      {"ended out of turn", {{'w', 1}, {'c', 0}, {'w', 0}, {'u', 1}, {'e', 2}, {'e', 0}, {'e', 3}, {'e', 1}}},
+      {"whole-file locks among them", {{'l', 0}, {'u', 0}, {'l', 1}, {'c', 1}, {'e', 0}, {'e', 3}, {'e', 2}, {'e', 1}}},
+  };
+  KLVFile files[2];
+  ASSERT_EQ(files[0].open("a.dat", KLVFile::openSharedCreate), RC_FILE_CREATED);
+  ASSERT_EQ(files[1].open("b.dat", KLVFile::openSharedCreate), RC_FILE_CREATED);
+  struct Begun {
+    char kind;
+    int file;
+    std::unique_ptr<KLVFileReadCover> cover;
+    std::unique_ptr<KLVFileUnlockedReads> unlocked;
+    bool live = true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Begun> begun;
+    for (size_t step = 0; step < c.ops.size(); ++step) {
+      const Op& op = c.ops[step];
+      if (op.kind == 'e') {
+        Begun& b = begun.at(op.arg);
+        b.cover.reset();
+        b.unlocked.reset();
+        if (b.kind == 'l') {
+          ASSERT_EQ(files[b.file].lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1),
+                    RC_OK);
+        }
+        b.live = false;
+      } else {
+        Begun b{op.kind, op.arg, nullptr, nullptr};
+        KLVFile* f = &files[op.arg];
+        if (op.kind == 'c' || op.kind == 'w') b.cover = std::make_unique<KLVFileReadCover>(f, op.kind == 'w');
+        if (op.kind == 'u') b.unlocked = std::make_unique<KLVFileUnlockedReads>(f);
+        if (op.kind == 'l') {
+          ASSERT_EQ(f->lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1), RC_OK);
+        }
+        begun.push_back(std::move(b));
+      }
+      for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("after step " + std::to_string(step) + ", file " + std::to_string(i));
+        int covers = 0, writes = 0, unlocked = 0, locks = 0;
+        for (const Begun& b : begun) {
+          if (!b.live || b.file != i) continue;
+          covers += b.kind == 'c' || b.kind == 'w';
+          writes += b.kind == 'w';
+          unlocked += b.kind == 'u';
+          locks += b.kind == 'l';
+        }
+        EXPECT_EQ(files[i].readsLockRanges(), covers == 0 && locks == 0);
+        EXPECT_EQ(KLVFileAccess::writesCovered(&files[i]) != 0, writes > 0);
+        EXPECT_EQ(files[i].readsWithoutLocks(), unlocked > 0);
+        EXPECT_EQ(files[i].holdsWholeFileLock() != 0, locks > 0);
+        EXPECT_EQ(files[i].heldOrReadUnlocked(),
+                  (locks > 0 ? KLVFile::kHeldWhole : 0) | (unlocked > 0 ? KLVFile::kReadsUnlocked : 0));
+      }
+    }
+  }
 }
 
 // A record or body file keeps the pages it reads. A read that runs on past the
