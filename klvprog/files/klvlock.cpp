@@ -677,9 +677,18 @@ struct ThreadHolds {
   std::vector<const KLVFile*> writesCovered;
   std::vector<const KLVFile*> unlocked;
 };
-ThreadHolds& holds() {
+// Reached through a plain pointer: the thread's first use makes the lists out of
+// line, so that the guard of their construction and its call do not make every
+// use save registers.
+thread_local ThreadHolds* threadHolds = nullptr;
+[[gnu::noinline]] ThreadHolds& makeHolds() {
   thread_local ThreadHolds h;
+  threadHolds = &h;
   return h;
+}
+ThreadHolds& holds() {
+  ThreadHolds* h = threadHolds;
+  return h ? *h : makeHolds();
 }
 
 // The lists hold a few entries at most: a plain loop asks less than std::find's
@@ -689,6 +698,18 @@ bool Listed(const std::vector<T>& list, T x) {
   for (T y : list)
     if (y == x) return true;
   return false;
+}
+
+// Growing is rare: out of line, it does not make every push save the registers
+// that growing needs.
+template <class T>
+[[gnu::noinline]] void ListGrowing(std::vector<T>& list, T x) {
+  list.push_back(x);
+}
+template <class T>
+void List(std::vector<T>& list, T x) {
+  if (list.size() == list.capacity()) return ListGrowing(list, x);
+  list.push_back(x);
 }
 
 // Covers end in the order they began, so the last one of the file is mostly the
@@ -717,7 +738,7 @@ unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
 int KLVFileAccess::readsUnlocked(const KLVFile* file) { return Listed(holds().unlocked, file); }
 
 KLVFileUnlockedReads::KLVFileUnlockedReads(KLVFile* file) : file_(file) {
-  if (file_) holds().unlocked.push_back(file_);
+  if (file_) List<const KLVFile*>(holds().unlocked, file_);
 }
 
 KLVFileUnlockedReads::~KLVFileUnlockedReads() {
@@ -743,8 +764,8 @@ int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;
   ThreadHolds& h = holds();
-  h.covered.push_back(file_);
-  if (writesToo_) h.writesCovered.push_back(file_);
+  List<const KLVFile*>(h.covered, file_);
+  if (writesToo_) List<const KLVFile*>(h.writesCovered, file_);
 }
 
 KLVFileReadCover::~KLVFileReadCover() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "file_fixtures.h"
 #include "klvchange.h"
@@ -209,6 +210,29 @@ TEST_F(FileTest, ReadCoversUnlockedReadsAndWholeLocksAreAskedPerFileAsTheyBeginA
       }
     }
   }
+
+  // Each thread asks its own: another thread, the first time it asks and after
+  // covers of its own ended, stands under none of this thread's.
+  ASSERT_EQ(files[0].lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::lockCommand, 1), RC_OK);
+  {
+    KLVFileReadCover cover(&files[0], true);
+    KLVFileUnlockedReads unlocked(&files[0]);
+    auto asksNone = [&] {
+      EXPECT_TRUE(files[0].readsLockRanges());
+      EXPECT_EQ(KLVFileAccess::writesCovered(&files[0]), 0);
+      EXPECT_EQ(files[0].heldOrReadUnlocked(), 0);
+    };
+    std::thread other([&] {
+      asksNone();
+      { KLVFileReadCover own(&files[0], true), again(&files[0]); }
+      { KLVFileUnlockedReads own(&files[0]); }
+      asksNone();
+    });
+    other.join();
+    EXPECT_FALSE(files[0].readsLockRanges());
+    EXPECT_EQ(files[0].heldOrReadUnlocked(), KLVFile::kHeldWhole | KLVFile::kReadsUnlocked);
+  }
+  files[0].lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
 }
 
 // A record or body file keeps the pages it reads. A read that runs on past the
