@@ -133,8 +133,9 @@ void KLVRecArray::setAsideHeld(bool inUseToo) {
     keptRoom_ = numItems;
     items = nullptr;
     numItems = 0;
+  } else {
+    removeAll();
   }
-  removeAll();
   slotRoom_ = 0;
 }
 
