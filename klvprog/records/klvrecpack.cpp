@@ -84,6 +84,14 @@ namespace {
 uint32_t little32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+// An array's count and default bytes, read for every array of every row: in
+// place when the byte is there, else by the buffer, which reports the end.
+int takeByte(KLVPackBuffer& buffer, unsigned char& value) {
+  if (!buffer.buffer || buffer.curOffset >= buffer.bufferSize) return buffer.unpackByte(value);
+  value = buffer.buffer[buffer.curOffset++];
+  return RC_OK;
+}
 }  // namespace
 
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
@@ -325,10 +333,10 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   // The sub-records held are filled again where they fit, in place of new ones.
   setAside();
   unsigned char count = 0;
-  int rc = buffer.unpackByte(count);
+  int rc = takeByte(buffer, count);
   if (rc == RC_OK && keepsDefault) {
     unsigned char pos = 0;
-    rc = buffer.unpackByte(pos);
+    rc = takeByte(buffer, pos);
     if (rc == RC_OK) defaultPos = pos;
   }
   // Asked once for all the sub-records of the read, not for each one.

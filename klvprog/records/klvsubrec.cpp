@@ -98,16 +98,12 @@ void KLVRecArray::destroyAll() {
   keptRoom_ = slotRoom_ = 0;
 }
 
-bool KLVRecArray::refillable(KLVRec* sub) const {
+const std::type_info* KLVRecArray::refillClass() const {
   // constructRec asks the prototype, whose class makes records of its own class
   // bound to its definition when that class refills as new.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
-  return proto && sub->recDef == recDef.get() && proto->recDef == recDef.get() && sub->refillsAsNew() &&
-         typeid(*sub) == typeid(*proto) && static_cast<KLVSubRec*>(sub)->ownerArray == this && sub->resettable() &&
-         recDef->fieldPlan();
+  return proto && proto->recDef == recDef.get() && recDef->fieldPlan() ? &typeid(*proto) : nullptr;
 }
-
-bool KLVRecArray::keepable(KLVRec* sub) const { return refillable(sub) && !(sub->ramFlags & RECFLAG_INUSE); }
 
 void KLVRecArray::keepForNextRecord() {
   setAside(false);
@@ -122,9 +118,11 @@ void KLVRecArray::setAsideHeld(bool inUseToo) {
   }
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
   const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
+  // A record read row after row sets aside every sub-record of every row.
+  const std::type_info* cls = refillClass();
   for (int pos = 1; pos <= numItems; ++pos) {
     KLVRec* sub = item(pos);
-    if (inUseToo ? refillable(sub) : keepable(sub)) setAside_.push_back(sub);
+    if (inUseToo ? refillableAs(sub, cls) : keepableAs(sub, cls)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
   setAsideDef_ = sameCheck ? recDef.get() : nullptr;
@@ -135,8 +133,9 @@ void KLVRecArray::setAsideHeld(bool inUseToo) {
     keptRoom_ = numItems;
     items = nullptr;
     numItems = 0;
+  } else {
+    removeAll();
   }
-  removeAll();
   slotRoom_ = 0;
 }
 

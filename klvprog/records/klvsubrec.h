@@ -3,6 +3,7 @@
 // KLVRecArray: the value of an array field, at most 255 sub-records of one
 // sub-record definition with an optional default position.
 #pragma once
+#include <typeinfo>
 #include <vector>
 #include "klvrec.h"
 
@@ -110,9 +111,21 @@ private:
   // constructRec makes (the prototype's class, bound to recDef as it binds
   // it, without save hooks), a class whose state the plan of recDef and the
   // array put back whole.
-  bool refillable(KLVRec* sub) const;
+  bool refillable(KLVRec* sub) const { return refillableAs(sub, refillClass()); }
   // One the thread may keep for another array once this one goes: refillable, not in use.
-  bool keepable(KLVRec* sub) const;
+  bool keepable(KLVRec* sub) const { return keepableAs(sub, refillClass()); }
+  // What refillable asks of the array alone, asked once for all its
+  // sub-records: the prototype's class when recDef is bound to its prototype
+  // and covered by its plan, else null (none is refillable).
+  const std::type_info* refillClass() const;
+  // refillable and keepable with refillClass() asked before.
+  bool refillableAs(KLVRec* sub, const std::type_info* cls) const {
+    return cls && sub->recDef == recDef.get() && static_cast<KLVSubRec*>(sub)->ownerArray == this &&
+           typeid(*sub) == *cls && sub->refillsAsNew() && sub->resettable();
+  }
+  bool keepableAs(KLVRec* sub, const std::type_info* cls) const {
+    return !(sub->ramFlags & RECFLAG_INUSE) && refillableAs(sub, cls);
+  }
   // A sub-record for unpack to fill again: set aside (refillable as setAside
   // found them when checked) or else given up by another array of the
   // definition; null when none is left.

@@ -111,6 +111,28 @@ TEST(PackBuffer, UnpackStringStopsAtEachZeroByte) {
   EXPECT_EQ(b.curOffset, 5u);
 }
 
+// A text read into a string that held another (a record read again into the
+// same object): exactly the new text, in the room the old one had when it fits.
+TEST(PackBuffer, UnpackStringReplacesWhatTheTargetHeld) {
+  const std::string texts[] = {"", "x", std::string(15, 'a'), std::string(16, 'b'), std::string(40, 'c')};
+  for (const std::string& before : texts) {
+    for (const std::string& read : texts) {
+      KLVPackBuffer b(0, 1024);
+      b.packString("first");
+      b.packString(read.c_str());
+      b.curOffset = 6;
+      KLVString s(before.c_str());
+      const char* room = s.std().data();
+      const size_t capacity = s.std().capacity();
+      ASSERT_EQ(b.unpackString(s), 0);
+      EXPECT_EQ(s.std(), read) << "before \"" << before << "\"";
+      EXPECT_EQ(std::strlen(s.c_str()), read.size()) << "before \"" << before << "\"";
+      EXPECT_EQ(b.curOffset, 6 + read.size() + 1);
+      if (read.size() <= capacity) EXPECT_EQ(s.std().data(), room) << "before \"" << before << "\" read \"" << read << "\"";
+    }
+  }
+}
+
 class PackBufferReport : public ::testing::Test {
 protected:
   void SetUp() override { TypesReports::clear(); }

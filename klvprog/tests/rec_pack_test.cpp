@@ -331,6 +331,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   "curOffset + Size <= bufferSize"},
                       DamagedCase{"sub-record length cut short", {0x01, 1, 0, 0, 0, 0x01, 0x02, 0}, "curOffset + Size <= bufferSize"}));
 
+// An array's count byte and default position byte: read where they stand,
+// and reported, never read, when the bytes end before them.
+TEST_F(RecordEncoding, AnArraysCountAndDefaultBytesAreReadUpToTheEnd) {
+  struct Case {
+    const char* what;
+    bool keepsDefault;
+    Bytes bytes;
+    int rc;
+    int items;
+    long defaultPos;
+    uint32_t offset;
+  };
+  makeSubDef(kGoldenSub, {{FIELD_TYPE_INT, 2}});
+  KLVRecDef* plain = makeDef(8, {{FIELD_TYPE_ARRAY, 0, kGoldenSub}});
+  KLVRecDef* withDefault = makeDef(9, {{FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, kGoldenSub}});
+  const Case cases[] = {
+      {"no count byte", false, {}, RC_READ_FAILED, 0, 1, 0},
+      {"count alone", false, {0}, RC_OK, 0, 1, 1},
+      {"count without its default byte", true, {0}, RC_READ_FAILED, 0, 1, 1},
+      {"count and default", true, {0, 5}, RC_OK, 0, 5, 2},
+      {"one sub-record of no fields", false, {1, 0, 0, 0, 0}, RC_OK, 1, 1, 5},
+      {"one sub-record and its default", true, {1, 1, 0, 0, 0, 0, 0xAA}, RC_OK, 1, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ITesting::clearShownMessages();
+    TestRec r(c.keepsDefault ? withDefault : plain);
+    auto* array = static_cast<KLVRecArray*>(r.fieldData(1));
+    ReadBuffer in(c.bytes);
+    EXPECT_EQ(array->unpack(in.buffer, 1), c.rc);
+    EXPECT_EQ(array->numItems, c.items);
+    EXPECT_EQ(array->defaultPos, c.defaultPos);
+    EXPECT_EQ(in.buffer.curOffset, c.offset);
+    EXPECT_EQ(reported("curOffset < bufferSize"), c.rc != RC_OK);
+  }
+}
+
 // The length of an array counted over its sub-records' lengths, without
 // decoding, is what a read of the array takes; a cut anywhere in it is found.
 TEST_F(RecordEncoding, StoredLengthOfAnArrayIsWhatItsReadTakes) {

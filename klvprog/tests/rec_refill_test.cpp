@@ -619,6 +619,49 @@ TEST_F(RecordRefill, SubRecordsWithSaveHooksAreNotFilledAgain) {
   }
 }
 
+// Each sub-record is asked for itself, not the array for all: one of them
+// bound to another definition, or held by another array, is not filled again
+// wherever it stands; the read makes one new one in its place and the others
+// are filled again.
+TEST_F(RecordRefill, SubRecordsUnlikeANewOneAreNotFilledAgainWhereverTheyStand) {
+  struct Unlike {
+    const char* name;
+    std::function<void(KLVRec&)> make;
+  };
+  KLVSubRecDef* otherDef = makeSubDefOf(new CountedSub, kSub + 100, subFields());
+  KLVRecArray elsewhere(nullptr, 0);
+  const Unlike unlike[] = {
+      {"bound to another definition", [&](KLVRec& sub) { sub.setItemDefAndInitItem(otherDef); }},
+      {"held by another array", [&](KLVRec& sub) { static_cast<KLVSubRec&>(sub).ownerArray = &elsewhere; }},
+  };
+  const Bytes three = bytesOf(kRows[1]);
+  for (const Unlike& u : unlike) {
+    for (int at : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(u.name) + ", sub-record " + std::to_string(at));
+      TestRec reused(def);
+      ASSERT_EQ(read(reused, three), RC_OK);
+      std::vector<KLVRec*> others;
+      for (int i = 1; i <= 3; ++i)
+        if (i != at) others.push_back(array(reused, 2).item(i));
+      u.make(*array(reused, 2).item(at));
+      ASSERT_TRUE(reused.resetToNew());
+      CountedSub::made = 0;
+      ASSERT_EQ(read(reused, three), RC_OK);
+      EXPECT_EQ(CountedSub::made, 1) << "one made in place of the one unlike a new one";
+      ASSERT_EQ(array(reused, 2).numItems, 3);
+      int kept = 0;
+      for (int i = 1; i <= 3; ++i) {
+        KLVRec* now = array(reused, 2).item(i);
+        kept += std::find(others.begin(), others.end(), now) != others.end();
+      }
+      EXPECT_EQ(kept, 2) << "the others filled again";
+      TestRec fresh(def);
+      ASSERT_EQ(read(fresh, three), RC_OK);
+      EXPECT_EQ(seen(reused), seen(fresh));
+    }
+  }
+}
+
 // A record bound to a definition that the list replaces keeps resetting and
 // reading by the one it is bound to; bound to the new one it reads as a new
 // record of that one does.
