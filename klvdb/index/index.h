@@ -218,6 +218,39 @@ struct INDEX_ENTRY_E {
   return differ == 0;
 }
 
+// IndexCopyBytes and IndexSameBytes as a walk's step in a leaf uses them, once
+// or twice a row, on entries of 8 to 64 bytes (the type index's 12, the item
+// index's 39): the first and the last half, or word, of the entry, which
+// overlap, in two moves or a few words and no branch on the length's bits.
+[[gnu::always_inline]] inline void IndexCopyStepBytes(unsigned char* to, const unsigned char* from,
+                                                      unsigned int len) {
+  if (len < 8 || len > 64) return IndexCopyBytes(to, from, len);
+  if (len <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + len - 8, from + len - 8, 8);
+  } else if (len <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + len - 16, from + len - 16, 16);
+  } else {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + len - 32, from + len - 32, 32);
+  }
+}
+[[gnu::always_inline]] inline bool IndexSameStepBytes(const unsigned char* a, const unsigned char* b,
+                                                      unsigned int len) {
+  if (len < 8 || len > 64) return IndexSameBytes(a, b, len);
+  auto differ = [&](unsigned int at) {
+    uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    return x ^ y;
+  };
+  uint64_t d = differ(0) | differ(len - 8);
+  if (len > 16) d |= differ(8) | differ(len - 16);
+  if (len > 32) d |= differ(16) | differ(24) | differ(len - 24) | differ(len - 32);
+  return d == 0;
+}
+
 // A copy of the position and the first len bytes of an entry (its index's entry
 // length): walks copy entries once a row, and the whole room is 268 bytes.
 [[gnu::always_inline]] inline void IndexCopyEntry(INDEX_ENTRY_E& to, const INDEX_ENTRY_E& from, unsigned int len) {

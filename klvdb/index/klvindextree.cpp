@@ -918,23 +918,6 @@ struct ScratchUse {
   ScratchUse& operator=(const ScratchUse&) = delete;
 };
 
-// Entry bytes as a walk's step in a leaf moves them, once or twice a row: keys
-// of 8 to 16 bytes (the type index's 12) as two words that may overlap.
-[[gnu::always_inline]] inline void CopyStepBytes(unsigned char* to, const unsigned char* from, unsigned int len) {
-  if (len < 8 || len > 16) return IndexCopyBytes(to, from, len);
-  std::memcpy(to, from, 8);
-  std::memcpy(to + len - 8, from + len - 8, 8);
-}
-[[gnu::always_inline]] inline bool SameStepBytes(const unsigned char* a, const unsigned char* b, unsigned int len) {
-  if (len < 8 || len > 16) return IndexSameBytes(a, b, len);
-  uint64_t a0, b0, a1, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&a1, a + len - 8, 8);
-  std::memcpy(&b1, b + len - 8, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
 }  // namespace
 
 bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
@@ -949,7 +932,7 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
   const INDEX_BLOCK_E& b = kept.block;
   const unsigned int count = b.count();
   if (!b.isLeaf() || entry->position < 1 || unsigned(entry->position) > count ||
-      !SameStepBytes(b.entry(unsigned(entry->position), len), entry->entryBytes, len))
+      !IndexSameStepBytes(b.entry(unsigned(entry->position), len), entry->entryBytes, len))
     return false;
   // Once a walk step: within it the leaf stays what the kept blocks gave
   // (KLVDbSearch::walkCover).
@@ -966,7 +949,7 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
     if (forward ? pos >= count : pos <= 1) return false;
     pos = forward ? pos + 1 : pos - 1;
     candidate.position = int32_t(pos);
-    CopyStepBytes(candidate.entryBytes, b.entry(pos, len), len);
+    IndexCopyStepBytes(candidate.entryBytes, b.entry(pos, len), len);
     const int r = tag->keyFn(0, INDEXCMD_INRANGE, db, tag, nullptr, &candidate, nullptr, search, 0);
     if (r == RC_OUT_OF_RANGE) continue;
     if (r != RC_OK) {
@@ -976,7 +959,7 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
     INDEX_ENTRY_E& to = out ? *out : *entry;
     to.blockOffset = candidate.blockOffset;
     to.position = candidate.position;
-    CopyStepBytes(to.entryBytes, candidate.entryBytes, len);
+    IndexCopyStepBytes(to.entryBytes, candidate.entryBytes, len);
     *rc = RC_FOUND;
     return true;
   }

@@ -1,5 +1,6 @@
 // The block manager of the index files.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include "indextest.h"
 
@@ -140,4 +141,30 @@ TEST(IndexBlocks, WriteFailuresAreReported) {
   auto b = std::make_unique<INDEX_BLOCK_E>();
   EXPECT_EQ(IndexBlockControl(0, BLOCKCMD_NEWLEAF, &ix.tag, b.get(), 0), RC_WRITE_FAILED);
   EXPECT_EQ(IndexBlockControl(0, BLOCKCMD_NEWINTERIOR, &ix.tag, b.get(), 0), RC_WRITE_FAILED);
+}
+
+// A walk's step copies and compares entries in overlapping halves or words:
+// for every length, and a difference at each byte (first, middle, last), the
+// same answers as the byte-exact copy and compare, and nothing written past
+// the entry.
+TEST(IndexBlocks, StepCopiesAndComparesAsTheByteByByteOnesDo) {
+  unsigned char from[80], general[80], step[80];
+  for (unsigned int i = 0; i < sizeof from; ++i) from[i] = static_cast<unsigned char>(i * 37 + 11);
+  for (unsigned int len = 1; len <= 72; ++len) {
+    SCOPED_TRACE(len);
+    std::memset(general, 0xEE, sizeof general);
+    std::memset(step, 0xEE, sizeof step);
+    IndexCopyBytes(general, from, len);
+    IndexCopyStepBytes(step, from, len);
+    EXPECT_EQ(std::memcmp(general, step, sizeof step), 0);
+    EXPECT_TRUE(IndexSameStepBytes(step, from, len));
+    for (unsigned int at = 0; at < len; ++at) {
+      step[at] ^= 0x40;
+      EXPECT_EQ(IndexSameStepBytes(step, from, len), IndexSameBytes(step, from, len)) << "differing at " << at;
+      EXPECT_FALSE(IndexSameStepBytes(step, from, len)) << "differing at " << at;
+      step[at] ^= 0x40;
+    }
+    step[len] ^= 0x40;   // past the entry: not looked at
+    EXPECT_TRUE(IndexSameStepBytes(step, from, len));
+  }
 }

@@ -553,10 +553,15 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
     KLVFieldMatch* k = search.allConditions.match(range.condition);
     if (k->type != FIELD_TYPE_STRING || k->data != range.texts[2]) return false;
   }
-  for (const KLVString* text : range.texts)
-    if (text && (text->size() != range.size ||
-                 !IndexSameBytes(reinterpret_cast<const unsigned char*>(text->c_str()), range.raw, range.seen)))
+  for (size_t k = 0; k < std::size(range.texts); ++k) {
+    const KLVString* text = range.texts[k];
+    // An "equal to" or "starts with" gives the start and the stop one copy of
+    // its value: its bytes are looked at once.
+    if (!text || (k == 1 && text == range.texts[0])) continue;
+    if (text->size() != range.size ||
+        !IndexSameBytes(reinterpret_cast<const unsigned char*>(text->c_str()), range.raw, range.seen))
       return false;
+  }
   return true;
 }
 
@@ -566,8 +571,25 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
 // is a shorter part of it, the stop RC_BEFORE where it sorts above; the
 // condition asks what the start and stop already hold.
 [[gnu::always_inline]] inline int InPrefixRange(const unsigned char* key, const KLVPrefixRange& range) {
-  const void* zero = std::memchr(key, 0, kKeyTextBytes + 1);
-  const size_t n = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - key) : kKeyTextBytes + 1;
+  size_t n = kKeyTextBytes + 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The zero byte looked for a word at a time: the key's room holds the
+    // words, and the lowest byte flagged is the first zero (a flag above it
+    // may be a borrow's).
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    static_assert(8 + (kKeyTextBytes + 8) / 8 * 8 <= INDEX_MAX_ENTRY_LEN);
+    for (size_t i = 0; i <= kKeyTextBytes; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, key + i, 8);
+      if (const uint64_t zero = (x - ones) & ~x & high) {
+        n = std::min(n, i + static_cast<size_t>(__builtin_ctzll(zero) / 8));
+        break;
+      }
+    }
+  } else {
+    const void* zero = std::memchr(key, 0, kKeyTextBytes + 1);
+    if (zero) n = static_cast<size_t>(static_cast<const unsigned char*>(zero) - key);
+  }
   const size_t length = n <= kKeyTextBytes ? n : CutToCharacters(key, n, kKeyTextBytes);
   const size_t common = length < range.length ? length : range.length;
   const int rc = CompareFolded(key, common, range.folded, common);
@@ -575,14 +597,12 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
   return length < range.length ? RC_AFTER : RC_OK;
 }
 
-// IsIndexEntryInSearchRange with the search also as an item search (null when
-// it is none), cast once by the caller.
-int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
-                  KLVItemSearch* itemSearch, unsigned long indexedRecType) {
+// InSearchRange's test of each side and condition, field by field.
+[[gnu::noinline]] int InSearchRangeByField(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
+                                           KLVItemTypeSearch* search, KLVItemSearch* itemSearch,
+                                           unsigned long indexedRecType) {
   const unsigned char* key = entry->entryBytes + 8;
   const unsigned char* aEnd = key + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
-  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, fields, indexedRecType))
-    return InPrefixRange(key, itemSearch->prefixRange);
   // The fields the range test reaches, for the test of the conditions: where
   // each starts, and a text's length to the cut. Each takes a byte at least.
   struct Reached {
@@ -669,6 +689,17 @@ int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, K
     }
   }
   return RC_OK;
+}
+
+// IsIndexEntryInSearchRange with the search also as an item search (null when
+// it is none), cast once by the caller. A walk's step comes here once a row:
+// the one-compare test goes without the room the test by field takes.
+[[gnu::always_inline]] inline int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
+                                                KLVItemTypeSearch* search, KLVItemSearch* itemSearch,
+                                                unsigned long indexedRecType) {
+  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, fields, indexedRecType))
+    return InPrefixRange(entry->entryBytes + 8, itemSearch->prefixRange);
+  return InSearchRangeByField(entry, fields, search, itemSearch, indexedRecType);
 }
 
 }  // namespace

@@ -521,7 +521,7 @@ TEST_F(SearchWalkTest, PrefixRangeAnswersAsTheStartStopAndConditionDo) {
 // place, another condition, or a start value of its own.
 TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
   KLVDb* db = dir->def(person)->db;
-  KLVString t("t");
+  KLVString t("t"), sm("sm");
   struct Case {
     const char* what;
     std::function<void(KLVItemSearch&)> change;
@@ -530,6 +530,12 @@ TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
       {"as set up", [](KLVItemSearch&) {}, RC_OK},
       {"the condition's text edited in place",
        [](KLVItemSearch& s) { *static_cast<KLVString*>(s.allConditions.match(0)->data) = "sx"; }, RC_OUT_OF_RANGE},
+      {"the one copy the start and stop share edited in place",
+       [](KLVItemSearch& s) {
+         ASSERT_EQ(s.startValues[0].data, s.stopValues[0].data);
+         *static_cast<KLVString*>(s.startValues[0].data) = "sx";
+       },
+       RC_AFTER},
       {"a condition on the second field added",
        [&](KLVItemSearch& s) { s.addFieldMatch(person, fFirst, SEARCH_EQUAL, "Zed", 0); }, RC_OUT_OF_RANGE},
       {"a start value of its own",
@@ -538,6 +544,16 @@ TEST_F(SearchWalkTest, PrefixRangeGivesWayWhenItsValuesChange) {
          s.addStartValue(fLast, FIELD_TYPE_STRING, &t);
        },
        RC_AFTER},
+      {"a stop of its own, the range set up with it, edited in place",
+       [&](KLVItemSearch& s) {
+         s.stopValues.clear();
+         s.addStopValue(fLast, FIELD_TYPE_STRING, &sm);
+         SetPrefixRange(s, *dynamic_cast<AIndexKeyBuilder*>(db->indexTags[s.indexNum - 1].indexObject));
+         ASSERT_NE(s.prefixRange.fields, nullptr);
+         ASSERT_NE(s.startValues[0].data, s.stopValues[0].data);
+         *static_cast<KLVString*>(s.stopValues[0].data) = "sa";
+       },
+       RC_BEFORE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
