@@ -427,24 +427,10 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
   std::lock_guard<std::mutex> g(mutex);
   const auto* in = static_cast<const unsigned char*>(bytes);
   const unsigned long end = position + length;
-  // A page the write fills from its start is kept when none is: what this
-  // process wrote (records saved one after another, an append's new page) it
-  // reads back without reading the file. Not while another change of this
-  // process is under way, nor once the slot could not be followed: the
-  // counter's second value (afterChangeLocked) decides for it as for the
-  // pages patched.
-  const bool fills = ok && keeping && writing == 1 && (!counter || known);
   for (unsigned long start = position - position % kPageSize; start < end; start += kPageSize) {
     const unsigned long from = std::max(position, start), to = std::min(end, start + kPageSize);
     auto it = pages.find(start);
-    if (it == pages.end()) {
-      if (!fills || from != start) continue;
-      MakeRoom(pages, start);
-      Page page{to - start, NewPageBytes()};
-      std::memcpy(page.bytes.get(), in + (from - position), to - from);
-      pages.emplace(start, std::move(page));
-      continue;
-    }
+    if (it == pages.end()) continue;
     Page& page = it->second;
     // Patched where the page holds the bytes before the write, and grown by what
     // the write adds after its last byte (an append at the end of the file, so
