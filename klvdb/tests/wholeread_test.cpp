@@ -165,7 +165,9 @@ TEST(WholeRead, AnotherProcessSaveAfterTheReaderOwnIsSeenAtTheNextRead) {
       KLVDbTesting::betweenSlotAndBody(nullptr);
       EXPECT_EQ(ran, c.between);
       EXPECT_EQ((Seen{rec->text().std(), (rec->flags & RECFLAG_DELETED) != 0}), (Seen{c.text, c.deleted}));
-      if (way == 2) EXPECT_TRUE(rec->isInUse());
+      if (way == 2) {
+        EXPECT_TRUE(rec->isInUse());
+      }
     }
 }
 
