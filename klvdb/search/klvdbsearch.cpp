@@ -40,7 +40,9 @@ int KLVDbSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
     rc = IndexEntryControl(1, command, db, tag, nullptr, &curEntry, nullptr, this);
   if (rc == RC_FOUND) {
     entryLen = tag->entryLen;
-    recNum = db->recNumAt(curEntry.pointer());
+    // Most steps name the slot after the one before: no division then.
+    const unsigned long at = curEntry.pointer();
+    recNum = recNum < 0xFFFFFFFFUL && db->recSize && db->slotOffset(recNum + 1) == at ? recNum + 1 : db->recNumAt(at);
     positioned = 1;
   }
   return rc;

@@ -284,12 +284,14 @@ bool StoredItemField(KLVRec* navigating, unsigned long type, const unsigned char
 
 struct KLVStoredTextTest::Kind {
   std::shared_ptr<const Shape> shape;
-  // Per text: whether it cannot be tested on the bytes: an empty record of the
-  // type holds it already (a body that ends early leaves a field's first text
-  // in place), or the field it must lie in is no text field.
-  std::vector<char> heldEmpty;   // read once a record: no bit fields
-  // Per text: the step of the field it must lie in; -1 the whole body.
-  std::vector<int> step;
+  // The texts tested on the bytes, in their order: not those that an empty
+  // record of the type holds already (a body that ends early leaves a field's
+  // first text in place), nor those whose field is no text field.
+  struct Test {
+    const KLVFoldedText* text;
+    int step;   // the step of the field it must lie in; -1 the whole body
+  };
+  std::vector<Test> tests;
 };
 
 KLVStoredTextTest::KLVStoredTextTest() = default;
@@ -325,7 +327,8 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
   kind->shape = ShapeOf(navigating, type);
   const Shape& shape = *kind->shape;
   if (shape.plain) {
-    for (const KLVStoredText& t : texts_) {
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      const KLVStoredText& t = texts_[i];
       const KLVString text(t.text.c_str());
       bool held = false;
       for (const KLVString& there : shape.emptyTexts) held = held || TextContainsNoCase(there, text);
@@ -335,14 +338,21 @@ const KLVStoredTextTest::Kind& KLVStoredTextTest::kindOf(KLVRec* navigating, uns
         if (t.fieldNum < shape.isText.size() && shape.isText[t.fieldNum]) step = shape.stepOf[t.fieldNum];
         else held = true;
       }
-      kind->heldEmpty.push_back(held);
-      kind->step.push_back(step);
+      if (!held) kind->tests.push_back({&folded_[i], step});
     }
   }
   lastType_ = type;
   last_ = kind.get();
   kinds_.emplace(type, std::move(kind));
   return *last_;
+}
+
+// Whether text lies in the bytes of the field at step, when the body tells
+// where they are: apart from the test of the whole body, which most bodies fail.
+[[gnu::noinline]] static bool InField(const Shape& shape, int step, const KLVFoldedText& text,
+                                      const unsigned char* body, size_t length) {
+  size_t at = 0, size = 0;
+  return !shape.find(step, body, length, at, size) || text.in(body + at, size);
 }
 
 bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const unsigned char* body, size_t length) {
@@ -352,16 +362,12 @@ bool KLVStoredTextTest::mayHold(KLVRec* navigating, unsigned long type, const un
                     KLVItemDef::definitionSaves() == definitionSaves_ && KLVRecDef::listChanges() == listChanges_;
   const Kind& kind = same ? *last_ : kindOf(navigating, type);
   if (!kind.shape->plain) return true;
-  for (size_t i = 0; i < folded_.size(); ++i) {
-    if (kind.heldEmpty[i]) continue;
+  for (const Kind::Test& t : kind.tests) {
     // A text a field must hold lies in that field's bytes (the whole body when
     // they cannot be told apart): a body that does not hold it anywhere is
     // ruled out first, without finding the field.
-    if (!folded_[i].in(body, length)) return false;
-    size_t at = 0, size = 0;
-    if (kind.step[i] >= 0 && kind.shape->find(kind.step[i], body, length, at, size) &&
-        !folded_[i].in(body + at, size))
-      return false;
+    if (!t.text->in(body, length)) return false;
+    if (t.step >= 0 && !InField(*kind.shape, t.step, *t.text, body, length)) return false;
   }
   return true;
 }
