@@ -176,9 +176,18 @@ bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int f
 int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);
-    if (rc != RC_OK) return rc;
+    if (rc != RC_OK) {
+      dropStoredTextsLeft();
+      return rc;
+    }
   }
   return unpackFields(buffer);
+}
+
+void KLVRec::dropStoredTextsLeft() {
+  if (!storedTextsLeft_) return;
+  storedTextsLeft_ = false;
+  if (const KLVFieldPlan* plan = recDef ? recDef->fieldPlan() : nullptr) clearStoredTexts(*plan, 0);
 }
 
 void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
@@ -190,8 +199,13 @@ void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
 int KLVRec::unpackFields(KLVPackBuffer& buffer) {
   // A definition that its plan covers gave every field an object of its own:
   // its stored fields are read without asking each descriptor.
-  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr)
-    return unpackPlanned(buffer, *plan, false);
+  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
+    // The texts resetToNewForRead left are filled or cleared by this read.
+    const bool textsLeft = storedTextsLeft_;
+    storedTextsLeft_ = false;
+    return unpackPlanned(buffer, *plan, textsLeft);
+  }
+  dropStoredTextsLeft();
   const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
