@@ -92,6 +92,22 @@ int takeByte(KLVPackBuffer& buffer, unsigned char& value) {
   value = buffer.buffer[buffer.curOffset++];
   return RC_OK;
 }
+
+// An integer field read as unpackValue reads it (zero-extended whatever the
+// sign), in place when its bytes are there: true. false, with nothing changed,
+// when they are not (unpackValue then reads it or reports the end).
+bool takeInt(KLVPackBuffer& buffer, KLVInt& v) {
+  const int width = v.numBits / 8;
+  const uint32_t n = width == 1 || width == 2 ? static_cast<uint32_t>(width) : 4;
+  if (!buffer.buffer || static_cast<uint64_t>(buffer.curOffset) + n > buffer.bufferSize) return false;
+  const unsigned char* at = buffer.buffer + buffer.curOffset;
+  uint32_t raw = at[0];
+  if (n > 1) raw |= static_cast<uint32_t>(at[1]) << 8;
+  if (n > 2) raw |= static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  buffer.curOffset += n;
+  v.value = static_cast<int32_t>(raw);
+  return true;
+}
 }  // namespace
 
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
@@ -241,6 +257,9 @@ int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool 
       // reset left it.
       if (KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
       if (textsLeft) static_cast<KLVString*>(data)->std().clear();
+    } else if ((f->type == FIELD_TYPE_INT || f->type == FIELD_TYPE_RECNUM || f->type == FIELD_TYPE_SUBRECNUM) &&
+               takeInt(buffer, *static_cast<KLVInt*>(data))) {
+      continue;
     }
     if (buffer.curOffset >= buffer.bufferSize) {
       // Written before the definition gained its later fields.
