@@ -73,7 +73,11 @@ int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
     rc = skipped.unpack(buffer, 0);
     skipped.destroyAll();
   }
-  return rc != RC_OK ? rc : KLVVDbRec::unpack(buffer, option);
+  if (rc != RC_OK) {
+    dropStoredTextsLeft();
+    return rc;
+  }
+  return KLVVDbRec::unpack(buffer, option);
 }
 
 int KLVItem::save() {
@@ -127,7 +131,8 @@ bool KLVItem::reusableFor(unsigned long type) {
     checkedLinkDef_ = linkList.recDef.get();
     listCheckedAt_ = changes;
   }
-  if (checkedDef_->db != db || !resetToNew()) return false;
+  // The read that follows fills or clears the stored texts in their room.
+  if (checkedDef_->db != db || !resetToNewForRead()) return false;
   // The links are not read from every body: none are left from the last record.
   linkList.destroyAll();
   linkList.defaultPos = 1;

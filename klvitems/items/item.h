@@ -138,7 +138,8 @@ public:
   KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
   KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
   // An item of exactly this class, bound to the current definition of that
-  // type, is put back as a new item of the type and answers yes.
+  // type, is put back as a new item of the type for the read that follows
+  // (resetToNewForRead: its stored texts are the read's to fill) and answers yes.
   bool reusableFor(unsigned long type) override;
   // The fields follow the link list: its count, then each link behind its length.
   bool storedFieldsEnd(const unsigned char* body, unsigned long length, int lastField, unsigned long& end) override;

@@ -162,6 +162,28 @@ TEST_F(RecordReuse, AWalkThatHandsRecordsBackSeesWhatAWalkOfNewObjectsSees) {
   GlobalUnpackLinkList = savedLinks;
 }
 
+// An item put back for the read that follows (reusableFor), whose read then
+// fails in its links before any field: no text of the record before is left,
+// as after the reset of a new item.
+TEST_F(RecordReuse, AReadThatFailsInTheLinksLeavesNoTextOfTheRecordBefore) {
+  const int savedLinks = GlobalUnpackLinkList;
+  for (int links : {1, 0}) {
+    SCOPED_TRACE(links ? "links read" : "links not read");
+    GlobalUnpackLinkList = links;
+    KLVItemSearch search(0, person, "", nullptr, 0);
+    std::unique_ptr<KLVItem> rec(dir.def(person)->getItem(firstItem, nullptr, &search, 0, 0));
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->getField(2, 0, 0).std(), "Early");
+    ASSERT_TRUE(rec->reusableFor(person));
+    KLVPackBuffer damaged(1, 16);
+    ASSERT_NE(damaged.buffer, nullptr);
+    damaged.buffer[0] = 1;   // one link, the bytes end before its length
+    EXPECT_NE(rec->unpack(damaged, 1), RC_OK);
+    for (int f : {2, 3}) EXPECT_EQ(rec->getField(f, 0, 0).std(), "") << "field " << f;
+  }
+  GlobalUnpackLinkList = savedLinks;
+}
+
 // Records of more, fewer and no sub-items one after the other: the walk that
 // fills the sub-items it held again hands out what a walk of new objects does.
 TEST_F(RecordReuse, SubItemsFilledAgainAreWhatNewSubItemsAre) {

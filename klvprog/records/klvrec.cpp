@@ -209,6 +209,18 @@ bool KLVRec::resetToNew() {
   // when the record was bound: nothing to check field by field.
   if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, false, false);
   else if (!resetFieldByField(false)) return false;
+  storedTextsLeft_ = false;
+  resetMarks();
+  return true;
+}
+
+bool KLVRec::resetToNewForRead() {
+  if (!resettable()) return false;
+  // Only the plan's read knows which texts it fills.
+  const KLVFieldPlan* plan = recDef->fieldPlan();
+  if (!plan) return resetToNew();
+  resetByPlan(*plan, false, true);
+  storedTextsLeft_ = true;
   resetMarks();
   return true;
 }

@@ -196,6 +196,10 @@ public:
   // or the record is not bound as its definition binds it. A derived class
   // with state of its own resets that too.
   bool resetToNew();
+  // resetToNew for a read into the record that follows at once (a walk's next
+  // row into the same object): the stored texts keep what they held, for the
+  // read fills or clears each one in their room, also when it fails.
+  bool resetToNewForRead();
 
   // Field access by number. The setters give 10006 when the number names no field
   // of the setter's kind.
@@ -246,10 +250,14 @@ protected:
   int unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft);
   // The texts among the plan's stored fields from position from on, cleared.
   void clearStoredTexts(const KLVFieldPlan& plan, size_t from);
+  // A read that ends before the fields: the stored texts resetToNewForRead
+  // left are cleared, as its reset would have.
+  void dropStoredTextsLeft();
 
 private:
   KLVFieldInfo scratchFieldInfo_;
   bool scratchFilled_ = false;   // getFieldInfo filled scratchFieldInfo_ since the last reset
+  bool storedTextsLeft_ = false;   // resetToNewForRead left the stored texts for the read that follows
 };
 
 #include "klvsubrec.h"

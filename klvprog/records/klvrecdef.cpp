@@ -142,6 +142,12 @@ void KLVFieldPlan::add(int fieldNum, const KLVFieldDescriptor& d) {
   if (d.stored) storedFields.push_back(field);
 }
 
+void KLVFieldPlan::reserve(int fields) {
+  if (fields <= 0) return;
+  texts.reserve(static_cast<size_t>(fields));
+  storedFields.reserve(static_cast<size_t>(fields));
+}
+
 int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsigned int options, unsigned long value,
                         unsigned long specialFieldId, KLVString name, int markedForDeletion) {
   if (!KLV_CHECK(fieldList.numItems + 1 == fieldNum, kDefSource, "fieldList.numItems == FieldNum")) return RC_FAILED;
@@ -160,6 +166,7 @@ int KLVRecDef::setField(int fieldNum, void* member, int type, int stored, unsign
   d.options = options;
   d.value = value;
   d.specialFieldId = specialFieldId;
+  if (fieldNum == 1) fieldPlan_.reserve(numFields());
   fieldPlan_.add(fieldNum, d);
   return RC_OK;
 }

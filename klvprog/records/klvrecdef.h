@@ -62,6 +62,9 @@ struct KLVFieldPlan {
   std::vector<Field> storedFields;   // in field order: what a read fills
 
   void add(int fieldNum, const KLVFieldDescriptor& d);
+  // Room for a definition of that many fields, most of them stored texts: a
+  // definition loaded at the open adds them one by one.
+  void reserve(int fields);
 };
 
 // Makes the one-line text of a record: (result, record, field numbers or null, short form).

@@ -92,6 +92,22 @@ int takeByte(KLVPackBuffer& buffer, unsigned char& value) {
   value = buffer.buffer[buffer.curOffset++];
   return RC_OK;
 }
+
+// An integer field read as unpackValue reads it (zero-extended whatever the
+// sign), in place when its bytes are there: true. false, with nothing changed,
+// when they are not (unpackValue then reads it or reports the end).
+bool takeInt(KLVPackBuffer& buffer, KLVInt& v) {
+  const int width = v.numBits / 8;
+  const uint32_t n = width == 1 || width == 2 ? static_cast<uint32_t>(width) : 4;
+  if (!buffer.buffer || static_cast<uint64_t>(buffer.curOffset) + n > buffer.bufferSize) return false;
+  const unsigned char* at = buffer.buffer + buffer.curOffset;
+  uint32_t raw = at[0];
+  if (n > 1) raw |= static_cast<uint32_t>(at[1]) << 8;
+  if (n > 2) raw |= static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  buffer.curOffset += n;
+  v.value = static_cast<int32_t>(raw);
+  return true;
+}
 }  // namespace
 
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
@@ -176,9 +192,18 @@ bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int f
 int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);
-    if (rc != RC_OK) return rc;
+    if (rc != RC_OK) {
+      dropStoredTextsLeft();
+      return rc;
+    }
   }
   return unpackFields(buffer);
+}
+
+void KLVRec::dropStoredTextsLeft() {
+  if (!storedTextsLeft_) return;
+  storedTextsLeft_ = false;
+  if (const KLVFieldPlan* plan = recDef ? recDef->fieldPlan() : nullptr) clearStoredTexts(*plan, 0);
 }
 
 void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
@@ -190,8 +215,13 @@ void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
 int KLVRec::unpackFields(KLVPackBuffer& buffer) {
   // A definition that its plan covers gave every field an object of its own:
   // its stored fields are read without asking each descriptor.
-  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr)
-    return unpackPlanned(buffer, *plan, false);
+  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
+    // The texts resetToNewForRead left are filled or cleared by this read.
+    const bool textsLeft = storedTextsLeft_;
+    storedTextsLeft_ = false;
+    return unpackPlanned(buffer, *plan, textsLeft);
+  }
+  dropStoredTextsLeft();
   const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
@@ -227,6 +257,9 @@ int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool 
       // reset left it.
       if (KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
       if (textsLeft) static_cast<KLVString*>(data)->std().clear();
+    } else if ((f->type == FIELD_TYPE_INT || f->type == FIELD_TYPE_RECNUM || f->type == FIELD_TYPE_SUBRECNUM) &&
+               takeInt(buffer, *static_cast<KLVInt*>(data))) {
+      continue;
     }
     if (buffer.curOffset >= buffer.bufferSize) {
       // Written before the definition gained its later fields.

@@ -304,6 +304,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, RecordRefillCases,
                            return n;
                          });
 
+// Reset for the read that follows, its stored texts left to the read: the
+// read leaves what a new object reading the same bytes holds, also when the
+// bytes end before the flag byte, inside a field or early (a failed read
+// clears the texts it left).
+TEST_F(RecordRefill, AResetForAReadReadsWhatANewRecordReadsAlsoWhenTheReadFails) {
+  TestRec reused(def);
+  for (int r : kAll) {
+    const Bytes whole = bytesOf(kRows[r]);
+    for (size_t cut : {whole.size(), whole.size() - 1, whole.size() / 2, size_t(3), size_t(1), size_t(0)}) {
+      SCOPED_TRACE(std::string("row ") + kRows[r].name + " cut to " + std::to_string(cut));
+      // A whole row first, so that the texts hold something when the cut one is read.
+      ASSERT_TRUE(reused.resetToNewForRead());
+      ASSERT_EQ(read(reused, bytesOf(kRows[1])), RC_OK);
+      const Bytes bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
+      ASSERT_TRUE(reused.resetToNewForRead());
+      TestRec fresh(def);
+      EXPECT_EQ(read(reused, bytes), read(fresh, bytes));
+      EXPECT_EQ(seen(reused), seen(fresh));
+      EXPECT_EQ(packed(reused, 1), packed(fresh, 1));
+    }
+  }
+}
+
 // The objects are filled again, not made: a row of no more sub-records than a
 // row before makes none; the class with state of its own is made every time.
 TEST_F(RecordRefill, SubRecordsAreFilledAgainAndOnlyTheClassesThatSaySo) {

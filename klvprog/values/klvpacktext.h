@@ -2,8 +2,65 @@
 // the record layer's field loops, which read and write most of a record's
 // fields through them.
 #pragma once
+#include <cstdint>
 #include <cstring>
+#include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "klvpack.h"
+
+namespace KLVPackText {
+// The characters before the first zero byte of the left bytes at start; left
+// when there is none. Most texts end within 16 bytes: one compare of those.
+inline size_t ZeroAt(const char* start, size_t left) {
+#ifdef __SSE2__
+  if (left >= 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_setzero_si128())));
+    if (zeros) return static_cast<size_t>(__builtin_ctz(zeros));
+    const void* zero = std::memchr(start + 16, 0, left - 16);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : left;
+  }
+#endif
+  size_t n = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A text near the end of a sub-record's body: eight bytes at once first (the
+  // lowest byte the test marks is the first zero: a borrow only runs upwards).
+  if (left >= 8) {
+    uint64_t word;
+    std::memcpy(&word, start, 8);
+    const uint64_t zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+    if (zeros) return static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+    n = 8;
+  }
+#endif
+  while (n < left && start[n]) ++n;
+  return n;
+}
+
+// n bytes (at most 16) from from to to, in two overlapping moves of a width,
+// not by a call.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+}  // namespace KLVPackText
 
 // The whole text at the buffer's offset into target, the offset moved past its
 // zero byte: true. false, with nothing changed, when the buffer holds no whole
@@ -12,11 +69,18 @@ inline bool KLVTakeText(KLVPackBuffer& buffer, KLVString& target) {
   const uint32_t at = buffer.curOffset;
   if (!buffer.buffer || at >= buffer.bufferSize) return false;
   const char* start = reinterpret_cast<const char*>(buffer.buffer) + at;
-  const void* zero = std::memchr(start, 0, buffer.bufferSize - at);
-  if (!zero) return false;
-  const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - start);
+  const size_t left = buffer.bufferSize - at;
+  const size_t length = KLVPackText::ZeroAt(start, left);
+  if (length == left) return false;
   // In place: a record read again into the same object keeps its texts' room.
-  target.std().assign(start, length);
+  // A short text no longer than the one held is moved over it and cut there.
+  std::string& text = target.std();
+  if (length <= 16 && length <= text.size()) {
+    KLVPackText::CopyShort(text.data(), start, length);
+    text.erase(length);
+  } else {
+    text.assign(start, length);
+  }
   buffer.curOffset = at + static_cast<uint32_t>(length + 1);
   return true;
 }
