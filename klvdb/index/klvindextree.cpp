@@ -110,22 +110,44 @@ constinit thread_local KeptHeader tHeader{};
 // kept blocks a look-up saw before it took it: while that version stands, the
 // file keeps the same bytes there (versions never come back), so the next
 // look-up descends through the upper levels without asking the file again.
+// Interior blocks are few and every look-up passes through them, while a
+// look-up of another key seldom finds its leaf again: the two are kept apart,
+// so that leaves never push the interior blocks out.
 struct KeptImages {
-  static constexpr unsigned int kCount = 4;
   struct Image {
     const KLVFile* file = nullptr;
-    uint32_t offset = 0;
     std::uint64_t version = 0;
     std::shared_ptr<const unsigned char[]> bytes;
   };
-  Image images[kCount];
-  unsigned int next = 0;
+  template <unsigned int N>
+  struct Ring {
+    uint32_t offsets[N] = {};   // looked through first, apart from the rest
+    Image images[N];
+    unsigned int next = 0;
 
+    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+      for (unsigned int i = 0; i < N; ++i)
+        if (offsets[i] == offset && images[i].version == version && images[i].file == &file) return &images[i];
+      return nullptr;
+    }
+    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+             const std::shared_ptr<const unsigned char[]>& bytes) {
+      const unsigned int i = next++ % N;
+      offsets[i] = offset;
+      images[i] = {&file, version, bytes};
+    }
+  };
+  Ring<32> interiors;
+  Ring<4> leaves;
+
+  // A copy of the pointer: a key function called over the bytes may look up
+  // another key on this thread, which may take their place in the ring.
   std::shared_ptr<const unsigned char[]> take(KLVFile& file, uint32_t offset, std::uint64_t version) {
-    for (Image& image : images)
-      if (image.offset == offset && image.version == version && image.file == &file) return image.bytes;
+    if (const Image* image = interiors.find(file, offset, version)) return image->bytes;
+    if (const Image* image = leaves.find(file, offset, version)) return image->bytes;
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
-    if (bytes) images[next++ % kCount] = {&file, offset, version, bytes};
+    if (bytes && (bytes[0] & BLOCK_INTERIOR)) interiors.put(file, offset, version, bytes);
+    else if (bytes) leaves.put(file, offset, version, bytes);
     return bytes;
   }
 };

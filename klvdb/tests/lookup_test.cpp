@@ -154,3 +154,47 @@ TEST(UnlockedLookUp, BlocksReadFromTheFileAreKeptForTheNextLookUp) {
   EXPECT_EQ(users.find(1001, Table::slot(3)), RC_FOUND);
   EXPECT_EQ(KLVFileTesting::readsSoFar(), reads);
 }
+
+// The thread keeps the upper blocks of its look-ups apart from their leaves,
+// and for longer: once another user's saves have split the leaves and changed
+// the blocks above them, every key is found where it is now, and a moved
+// record no longer where it was.
+TEST(UnlockedLookUp, AfterAnotherUsersSplitsEveryKeyIsFoundWhereItIsNow) {
+  constexpr int32_t kRecords = 1500;
+  auto change = [](Table& w) {
+    for (int32_t n = 1; n <= kRecords; ++n) ASSERT_EQ(w.make(n * 4 + 1, "new")->save(), RC_OK);
+    for (unsigned long r = 1; r <= 100; ++r) {
+      auto rec = w.get(r);
+      ASSERT_TRUE(rec);
+      rec->number().value = int32_t(10 * kRecords + r);
+      ASSERT_EQ(rec->save(), RC_OK);
+    }
+  };
+  const std::vector<std::pair<const char*, bool>> cases = {{"another open file", false}, {"another process", true}};
+  for (const auto& [name, inProcess] : cases) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    auto writer = openShared(dir);
+    for (int32_t n = 1; n <= kRecords; ++n) ASSERT_EQ(writer->make(n * 4, "r")->save(), RC_OK);
+    auto reader = openShared(dir);
+    auto find = [&](uint32_t key, unsigned long recNum) {
+      INDEX_ENTRY_E probe = IndexTest::makeEntry(12, {key, Table::slot(recNum)}), found{};
+      INDEX_TAG* tag = &reader->db->indexTags[0];
+      const int rc = IndexEntryControl(1, INDEXCMD_FIND, reader->db.get(), tag, nullptr, &probe, &found, nullptr);
+      return rc == RC_FOUND && found.pointer() != Table::slot(recNum) ? RC_FAILED : rc;
+    };
+    for (int32_t n = 1; n <= kRecords; ++n) ASSERT_EQ(find(uint32_t(n * 4), unsigned(n)), RC_FOUND);
+    if (inProcess) inChildProcess([&] { change(*openShared(dir)); });
+    else change(*writer);
+    for (int32_t n = 1; n <= kRecords; ++n) {
+      SCOPED_TRACE(n);
+      const unsigned long r = unsigned(n);
+      EXPECT_EQ(find(uint32_t(n * 4), r) == RC_FOUND, n > 100);
+      if (n <= 100) {
+        EXPECT_EQ(find(uint32_t(10 * kRecords + n), r), RC_FOUND);
+      }
+      EXPECT_EQ(find(uint32_t(n * 4 + 1), kRecords + r), RC_FOUND);
+    }
+    EXPECT_EQ(reader->keys(0), storedKeys(*reader));
+  }
+}

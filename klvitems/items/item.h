@@ -386,6 +386,9 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb* db, INDEX_TAG* tag, KLVR
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int keyNum);
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec,
                              INDEX_ENTRY_E* entry, INDEX_ENTRY_E* second, KLVDbSearch* search, int keyNum);
+// ItemIndexKeyCallback's compare in place (INDEX_TAG::compareInPlace): the
+// tag's key builder names the fields.
+int ItemIndexCompare(const INDEX_TAG* tag, const unsigned char* a, const unsigned char* b);
 // ItemTypeIndexKeyCallback's compare in place (INDEX_TAG::compareInPlace).
 int ItemTypeIndexCompare(const INDEX_TAG* tag, const unsigned char* a, const unsigned char* b);
 // Fills the key bytes (8 to 38) from the record, or from values when rec is null.

@@ -309,40 +309,61 @@ int BuildIndexKey(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVRec*
   return RC_OK;
 }
 
+namespace {
+
+// The keys of two entries' bytes (each ITEM_INDEX_ENTRY_LEN long, the key from
+// byte 8), field by field; never read past either entry.
+int CompareKeyBytes(const unsigned char* entryA, const unsigned char* entryB, const AIndexedFieldList& fields) {
+  const unsigned char* a = entryA + 8;
+  const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  const unsigned char* b = entryB + 8;
+  const unsigned char* bEnd = b + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned long type = fields[i].fieldType;
+    int textRc;
+    unsigned int both;
+    if (type == FIELD_TYPE_STRING && CompareKeyTexts(a, aEnd, b, bEnd, textRc, both)) {
+      if (textRc != RC_EQUAL) return textRc;
+      a += both;
+      b += both;
+      continue;
+    }
+    unsigned int sa = ValueSize(type, a, aEnd), sb = ValueSize(type, b, bEnd);
+    if (sa == 0 || a + sa > aEnd || b + sb > bEnd) return RC_EQUAL;   // past the key's end
+    int rc = type == FIELD_TYPE_STRING ? CompareTexts(a, KeyTextLength(a, sa), b, KeyTextLength(b, sb))
+                                       : CompareNumbers(type, a, b);
+    if (rc != RC_EQUAL) return rc;
+    a += sa;
+    b += sb;
+  }
+  return RC_EQUAL;
+}
+
+// The key function's compare: the keys, then (tiebreak) the slots.
+int CompareEntryBytes(const unsigned char* a, const unsigned char* b, const AIndexedFieldList& fields,
+                      bool tiebreak) {
+  const int rc = CompareKeyBytes(a, b, fields);
+  if (rc != RC_EQUAL || !tiebreak) return rc;
+  const uint32_t sa = IndexGet32(a + 4), sb = IndexGet32(b + 4);
+  return sa > sb ? RC_BEFORE : sa < sb ? RC_AFTER : RC_EQUAL;
+}
+
+}  // namespace
+
 int CompareIndexKey(const INDEX_ENTRY_E* entry, const INDEX_ENTRY_E* second, const AIndexedFieldList& fields,
                     const std::vector<KLVFieldInfo>* values) {
+  if (second) return CompareKeyBytes(entry->entryBytes, second->entryBytes, fields);
   const unsigned char* a = entry->entryBytes + 8;
   const unsigned char* aEnd = a + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
-  const unsigned char* b = second ? second->entryBytes + 8 : nullptr;
-  const unsigned char* bEnd = b ? b + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE : nullptr;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (second) {
-      unsigned long type = fields[i].fieldType;
-      int textRc;
-      unsigned int both;
-      if (type == FIELD_TYPE_STRING && CompareKeyTexts(a, aEnd, b, bEnd, textRc, both)) {
-        if (textRc != RC_EQUAL) return textRc;
-        a += both;
-        b += both;
-        continue;
-      }
-      unsigned int sa = ValueSize(type, a, aEnd), sb = ValueSize(type, b, bEnd);
-      if (sa == 0 || a + sa > aEnd || b + sb > bEnd) return RC_EQUAL;   // past the key's end
-      int rc = type == FIELD_TYPE_STRING ? CompareTexts(a, KeyTextLength(a, sa), b, KeyTextLength(b, sb))
-                                         : CompareNumbers(type, a, b);
-      if (rc != RC_EQUAL) return rc;
-      a += sa;
-      b += sb;
-    } else {
-      if (!values || i >= values->size()) return RC_EQUAL;
-      KeyValue value(&(*values)[i]);
-      if (!value.set) return RC_EQUAL;
-      unsigned int sa = ValueSize(value.type, a, aEnd);
-      if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
-      int rc = CompareWithValue(value.type, a, KeyTextLength(a, sa), value, true);
-      if (rc != RC_EQUAL) return rc;
-      a += sa;
-    }
+    if (!values || i >= values->size()) return RC_EQUAL;
+    KeyValue value(&(*values)[i]);
+    if (!value.set) return RC_EQUAL;
+    unsigned int sa = ValueSize(value.type, a, aEnd);
+    if (sa == 0 || a + sa > aEnd) return RC_EQUAL;
+    int rc = CompareWithValue(value.type, a, KeyTextLength(a, sa), value, true);
+    if (rc != RC_EQUAL) return rc;
+    a += sa;
   }
   return RC_EQUAL;
 }
@@ -792,12 +813,9 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
         IndexPut32(entry->entryBytes + 4, slot);
       }
       return BuildIndexKey(entry, builder->fields, rec, nullptr);
-    case INDEXCMD_COMPARE: {
-      int rc = CompareIndexKey(entry, second, builder->fields, nullptr);
-      if (rc != RC_EQUAL || (flags & KEYROLE_NO_TIEBREAK)) return rc;
-      uint32_t a = IndexGet32(entry->entryBytes + 4), b = IndexGet32(second->entryBytes + 4);
-      return a > b ? RC_BEFORE : a < b ? RC_AFTER : RC_EQUAL;
-    }
+    case INDEXCMD_COMPARE:
+      return CompareEntryBytes(entry->entryBytes, second->entryBytes, builder->fields,
+                               !(flags & KEYROLE_NO_TIEBREAK));
     case INDEXCMD_INRANGE: {
       // One cast for the usual item search, which is a type search too.
       auto* items = KLVCachedCast<KLVItemSearch>(search);
@@ -817,6 +835,10 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
     default:
       return RC_UNKNOWN_COMMAND;
   }
+}
+
+int ItemIndexCompare(const INDEX_TAG* tag, const unsigned char* a, const unsigned char* b) {
+  return CompareEntryBytes(a, b, static_cast<const AIndexKeyBuilder*>(tag->indexObject)->fields, true);
 }
 
 namespace {
@@ -1059,6 +1081,8 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   tag.flags = isQuickList.value == 1 ? static_cast<unsigned int>(INDEX_FLAG_QUICKLIST) : 0u;
   tag.entryLen = ITEM_INDEX_ENTRY_LEN;
   tag.keyFn = ItemIndexKeyCallback;
+  tag.compareInPlace = ItemIndexCompare;
+  tag.compareOf = ItemIndexKeyCallback;
   tag.fileName = nullptr;
   tag.name = nullptr;
   auto* builder = new AIndexKeyBuilder(&tag);

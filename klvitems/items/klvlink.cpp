@@ -189,6 +189,8 @@ int SaveLinkBackLinks(KLVLinkList* list) {
   KLVRec* parentRec = list->parentRec;
   pmassert(parentRec->recNum != 0);
   if (parentRec->recNum == 0) return RC_OK;
+  // Most items have no links: no definition or table to look up.
+  if (list->numItems == 0) return RC_OK;
   KLVItemDef* general = generalDef();
   auto* saved = dynamic_cast<KLVDbRec*>(parentRec);
   KLVDb* table = saved ? saved->db : nullptr;

@@ -142,6 +142,21 @@ TEST(ItemsIndexKey, ATextWithoutItsEndIsReadNoFurtherThanTheKey) {
   EXPECT_EQ(CompareIndexKey(a.get(), b.get(), fields, nullptr), RC_EQUAL);
   EXPECT_EQ(CompareIndexKey(a.get(), justB.get(), fields, nullptr), CompareIndexKey(justA.get(), justB.get(), fields, nullptr));
   EXPECT_NE(CompareIndexKey(a.get(), justA.get(), fields, nullptr), RC_EQUAL) << "the longer text sorts apart";
+  // In place, as a block holds them: each entry in room of its own length alone.
+  INDEX_TAG tag;
+  AIndexKeyBuilder builder(&tag);
+  builder.fields = fields;
+  tag.indexObject = &builder;
+  auto alone = [](const INDEX_ENTRY_E& e) {
+    auto bytes = std::make_unique<unsigned char[]>(ITEM_INDEX_ENTRY_LEN);
+    std::memcpy(bytes.get(), e.entryBytes, ITEM_INDEX_ENTRY_LEN);
+    return bytes;
+  };
+  auto inA = alone(*a), inB = alone(*b), inJustA = alone(*justA), inJustB = alone(*justB);
+  EXPECT_EQ(ItemIndexCompare(&tag, inA.get(), inB.get()), RC_EQUAL);
+  EXPECT_EQ(ItemIndexCompare(&tag, inA.get(), inJustB.get()), ItemIndexCompare(&tag, inJustA.get(), inJustB.get()));
+  EXPECT_NE(ItemIndexCompare(&tag, inA.get(), inJustA.get()), RC_EQUAL);
+  tag.indexObject = nullptr;
 }
 
 // Two keys of a text and a second field, compared as the tree's descent
@@ -184,13 +199,21 @@ TEST(ItemsIndexKey, KeysCompareByTheirFieldsInOrder) {
     return entry;
   };
   auto opposite = [](int rc) { return rc == RC_AFTER ? RC_BEFORE : rc == RC_BEFORE ? RC_AFTER : rc; };
+  INDEX_TAG tag;
+  AIndexKeyBuilder builder(&tag);
+  tag.indexObject = &builder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
     const AIndexedFieldList fields = {{2, FIELD_TYPE_STRING}, {3, static_cast<unsigned long>(c.aSecond ? FIELD_TYPE_STRING : FIELD_TYPE_INT)}};
     auto a = keyOf(c.a, c.aSecond, c.aNumber, fields), b = keyOf(c.b, c.bSecond, c.bNumber, fields);
     EXPECT_EQ(CompareIndexKey(a.get(), b.get(), fields, nullptr), c.expected);
     EXPECT_EQ(CompareIndexKey(b.get(), a.get(), fields, nullptr), opposite(c.expected));
+    // The same in place (both slots 0: no tie-breaker decides).
+    builder.fields = fields;
+    EXPECT_EQ(ItemIndexCompare(&tag, a->entryBytes, b->entryBytes), c.expected);
+    EXPECT_EQ(ItemIndexCompare(&tag, b->entryBytes, a->entryBytes), opposite(c.expected));
   }
+  tag.indexObject = nullptr;
 }
 
 namespace {
@@ -232,6 +255,9 @@ TEST(ItemsIndexKey, ComparisonsByFieldThenSlot) {
     INDEX_ENTRY_E a = c.a, b = c.b;
     EXPECT_EQ(ItemIndexKeyCallback(c.flags, INDEXCMD_COMPARE, nullptr, &tag, nullptr, &a, &b, nullptr, 1),
               c.expected);
+    if (c.flags == 0) {
+      EXPECT_EQ(ItemIndexCompare(&tag, a.entryBytes, b.entryBytes), c.expected);
+    }
   }
   delete builder;
   tag.indexObject = nullptr;
@@ -299,6 +325,9 @@ TEST(ItemsIndexFields, TypesComeFromTheIndexedDefinition) {
     auto* builder = dynamic_cast<AIndexKeyBuilder*>(dir.db->indexTags[slot].indexObject);
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->indexedRecType, bookType);
+    // The tree compares its blocks' entries in place through the key function's own compare.
+    EXPECT_EQ(dir.db->indexTags[slot].compareInPlace, &ItemIndexCompare);
+    EXPECT_EQ(dir.db->indexTags[slot].compareOf, dir.db->indexTags[slot].keyFn);
     ASSERT_EQ(builder->fields.size(), nums.size());
     for (size_t i = 0; i < nums.size(); ++i) {
       SCOPED_TRACE(nums[i]);
