@@ -263,8 +263,9 @@ bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer
 }
 
 bool KLVFilePages::findRead(unsigned long position, unsigned long size, unsigned char* out) const {
+  // Within r: from its start on (else the difference wraps round), no further than its end.
   for (const KeptRead& r : reads)
-    if (r.size && r.position <= position && position + size <= r.position + r.size) {
+    if (r.size >= size && position - r.position <= r.size - size) {
       std::memcpy(out, r.bytes.get() + (position - r.position), size);
       return true;
     }
