@@ -297,7 +297,9 @@ bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigne
   // Reads of more than a few pages, and pages beyond 16 TB (never a record
   // file's), stay as they did.
   bool stays = inOrder || length > kOnTrial / 2 * kPageSize || end / kPageSize >= kNoPage;
-  alone = !stays && size <= kMostAlone;
+  // The first page holds the file's header, which every open reads, and the
+  // first records: it is fetched whole.
+  alone = !stays && size <= kMostAlone && start != 0;
   for (unsigned long at = start; !stays && at < end; at += kPageSize) {
     const auto number = std::uint32_t(at / kPageSize);
     stays = givenUp[number % kGivenUp] == number;

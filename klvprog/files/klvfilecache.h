@@ -144,8 +144,8 @@ struct KLVFilePages {
   // The range a read of size bytes at position should fetch: whole pages, more
   // of them when the reads go through the file in order. false: its pages are
   // to be kept on trial, as none of them was read in order or given up of late.
-  // alone: none of them is kept or was read of late either, so that the read
-  // fetches its bytes alone (keepRead).
+  // alone: none of them is kept or was read of late either, nor is the file's
+  // first page among them, so that the read fetches its bytes alone (keepRead).
   bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length,
                  bool& alone);
   // A read at random fetched alone, kept on trial until kReadsKept reads at
