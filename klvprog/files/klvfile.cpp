@@ -576,11 +576,20 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 
 // Whole pages around the range, so that the reads after it find them kept; the
 // bytes beyond the range are kept only, never handed out, so they need no lock:
-// a write among them changes the counter after it. size, or -1.
+// a write among them changes the counter after it. A read at random in pages
+// nobody read of late fetches its own bytes alone (KLVFilePages::keepRead).
+// size, or -1.
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
   const std::uint64_t stamp = pages_->stampBeforeRead();
   unsigned long start = 0, length = 0;
-  const bool stays = pages_->readRange(position, size, start, length);
+  bool alone = false;
+  const bool stays = pages_->readRange(position, size, start, length, alone);
+  if (alone) {
+    const ssize_t n = preadAll(handle, buffer, size, off_t(position));
+    if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
+    pages_->keepRead(position, static_cast<const unsigned char*>(buffer), size, stamp);
+    return long(size);
+  }
   // A reader going through the file in order starts in the page where its last
   // read ended: the pages kept from the range's start on are copied, not read
   // again. The page of the last byte asked for is always read.

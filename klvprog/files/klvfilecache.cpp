@@ -222,6 +222,7 @@ void KLVFilePages::changedOwn() {
 
 void KLVFilePages::clearLocked() {
   pages.clear();
+  for (KeptRead& r : reads) r.size = 0;
   size = -1;
 }
 
@@ -249,15 +250,33 @@ bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer
   for (unsigned long at = position; at < end;) {
     const unsigned long start = at - at % kPageSize;
     auto it = pages.find(start);
-    if (it == pages.end()) return false;
+    if (it == pages.end()) return findRead(position, size, out);
     const unsigned long have = start + it->second.size;
-    if (have <= at) return false;
+    if (have <= at) return findRead(position, size, out);
     const unsigned long upTo = std::min(end, have);
     std::memcpy(out + (at - position), it->second.bytes.get() + (at - start), upTo - at);
-    if (upTo < end && it->second.size < kPageSize) return false;   // the end of the file as it was read
+    // The end of the file as it was read.
+    if (upTo < end && it->second.size < kPageSize) return findRead(position, size, out);
     at = upTo;
   }
   return true;
+}
+
+bool KLVFilePages::findRead(unsigned long position, unsigned long size, unsigned char* out) const {
+  // Within r: from its start on (else the difference wraps round), no further than its end.
+  for (const KeptRead& r : reads)
+    if (r.size >= size && position - r.position <= r.size - size) {
+      std::memcpy(out, r.bytes.get() + (position - r.position), size);
+      return true;
+    }
+  return false;
+}
+
+// Whether a read kept alone lies in the pages from start to end.
+bool KLVFilePages::readOfLate(unsigned long start, unsigned long end) const {
+  for (const KeptRead& r : reads)
+    if (r.size && r.position < end && r.position + r.size > start) return true;
+  return false;
 }
 
 std::uint64_t KLVFilePages::stampBeforeRead() {
@@ -266,7 +285,7 @@ std::uint64_t KLVFilePages::stampBeforeRead() {
 }
 
 bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
-                             unsigned long& length) {
+                             unsigned long& length, bool& alone) {
   std::lock_guard<std::mutex> g(mutex);
   start = position - position % kPageSize;
   unsigned long end = position + size;
@@ -278,12 +297,29 @@ bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigne
   // Reads of more than a few pages, and pages beyond 16 TB (never a record
   // file's), stay as they did.
   bool stays = inOrder || length > kOnTrial / 2 * kPageSize || end / kPageSize >= kNoPage;
+  // The first page holds the file's header, which every open reads, and the
+  // first records: it is fetched whole.
+  alone = !stays && size <= kMostAlone && start != 0;
   for (unsigned long at = start; !stays && at < end; at += kPageSize) {
     const auto number = std::uint32_t(at / kPageSize);
     stays = givenUp[number % kGivenUp] == number;
+    alone = alone && !stays && !pages.count(at);
   }
+  alone = alone && !readOfLate(start, end);
+  // Reads kept alone give way to the reads at random after them, whichever way those are kept.
+  if (!stays && !alone) dropOldestRead();
   return stays;
 }
+
+KLVFilePages::KeptRead& KLVFilePages::dropOldestRead() {
+  KeptRead& r = reads[readsNext];
+  readsNext = (readsNext + 1) % kReadsKept;
+  for (unsigned long at = r.position - r.position % kPageSize; r.size && at < r.position + r.size; at += kPageSize)
+    givenUp[(at / kPageSize) % kGivenUp] = std::uint32_t(at / kPageSize);
+  r.size = 0;
+  return r;
+}
+
 
 // The room of the oldest page on trial when all places are taken (null when
 // none is free), the page given up; the place is the next one's.
@@ -315,6 +351,23 @@ void MakeRoom(std::map<unsigned long, KLVFilePages::Page>& pages, unsigned long 
   pages.erase(victim == pages.end() ? pages.begin() : victim);
 }
 }  // namespace
+
+void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, unsigned long length,
+                            std::uint64_t stamp) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!MayKeep(*this, stamp) || length == 0 || length > kMostAlone) return;
+  KeptRead& r = dropOldestRead();
+  if (r.room < length) {
+    // Room for a few more bytes than most records, so that it seldom grows.
+    const unsigned long room = std::max(length, 512UL);
+    r.bytes.reset(new (std::nothrow) unsigned char[room]);
+    r.room = r.bytes ? room : 0;
+    if (!r.bytes) return;
+  }
+  std::memcpy(r.bytes.get(), bytes, length);
+  r.position = position;
+  r.size = length;
+}
 
 void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
@@ -442,9 +495,25 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
       pages.erase(it);
     }
   }
+  afterWriteOfReads(position, length, in, ok);
   if (!ok) size = -1;
   else if (size >= 0 && (long long)end > size) size = (long long)end;
   afterChangeLocked();
+}
+
+// The reads kept alone take the bytes a write put among theirs; a failed write
+// leaves them unknown there.
+void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long length, const unsigned char* in, bool ok) {
+  const unsigned long end = position + length;
+  for (KeptRead& r : reads) {
+    if (!r.size || r.position >= end || r.position + r.size <= position) continue;
+    if (!ok) {
+      r.size = 0;
+      continue;
+    }
+    const unsigned long from = std::max(position, r.position), to = std::min(end, r.position + r.size);
+    std::memcpy(r.bytes.get() + (from - r.position), in + (from - position), to - from);
+  }
 }
 
 void KLVFilePages::afterResize(unsigned long end, bool ok) {
@@ -453,6 +522,8 @@ void KLVFilePages::afterResize(unsigned long end, bool ok) {
     if (it->first + it->second.size > end) it = pages.erase(it);
     else ++it;
   }
+  for (KeptRead& r : reads)
+    if (r.size && r.position + r.size > end) r.size = 0;
   size = ok ? (long long)end : -1;
   afterChangeLocked();
 }

@@ -144,7 +144,18 @@ struct KLVFilePages {
   // The range a read of size bytes at position should fetch: whole pages, more
   // of them when the reads go through the file in order. false: its pages are
   // to be kept on trial, as none of them was read in order or given up of late.
-  bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length);
+  // alone: none of them is kept or was read of late either, nor is the file's
+  // first page among them, so that the read fetches its bytes alone (keepRead).
+  bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length,
+                 bool& alone);
+  // A read at random fetched alone, kept on trial until kReadsKept reads at
+  // random came after it: the rest of its pages is seldom read, and fetching
+  // and keeping them would cost every such read more than it saves. A second
+  // read in those pages fetches them whole; the pages of a read that gives way
+  // count as given up.
+  static constexpr unsigned long kMostAlone = kPageSize;
+  static constexpr size_t kReadsKept = 16;
+  void keepRead(unsigned long position, const unsigned char* bytes, unsigned long size, std::uint64_t stamp);
   // The same as keep for a read straight into rooms of a page each (at most
   // kMostRooms): takeRooms gives count of them, false when memory ran out;
   // keepRooms takes those that are kept, the others stay with the caller.
@@ -205,8 +216,21 @@ struct KLVFilePages {
     bool onTrial = false;
   };
   std::map<unsigned long, Page> pages;   // by the page's position
+  // The reads fetched alone (size 0: none), oldest first from readsNext; their
+  // rooms stay for the next ones.
+  struct KeptRead {
+    unsigned long position = 0, size = 0, room = 0;
+    std::unique_ptr<unsigned char[]> bytes;
+  };
+  KeptRead reads[kReadsKept];
+  size_t readsNext = 0;
 
 private:
+  bool findRead(unsigned long position, unsigned long size, unsigned char* out) const;
+  bool readOfLate(unsigned long start, unsigned long end) const;
+  // The oldest read kept alone given up, its entry emptied for the next one.
+  KeptRead& dropOldestRead();
+  void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
   void changedOwn();
   std::unique_ptr<unsigned char[]> trialRoomLocked(unsigned long place);
   std::atomic<std::uint64_t> ownVersion_{0};

@@ -235,11 +235,13 @@ TEST_F(FileTest, ReadCoversUnlockedReadsAndWholeLocksAreAskedPerFileAsTheyBeginA
   files[0].lockBlock(KLVFILE_ALL, 0, KLVFile::sharedLock, nullptr, KLVFile::unlockCommand, 1);
 }
 
-// A record or body file keeps the pages it reads. A read that runs on past the
-// kept pages copies those at its start from memory and reads only the rest from
-// the file: bytes changed on disk behind the reader's back (which no user's
-// write does without raising the file's counter) show only past the kept
-// pages. A file whose counter another user raised keeps nothing and reads all.
+// A record or body file keeps the pages it reads (a read among bytes read of
+// late; the first read at random keeps its own bytes alone, the test below). A
+// read that runs on past the kept pages copies those at its start from memory
+// and reads only the rest from the file: bytes changed on disk behind the
+// reader's back (which no user's write does without raising the file's
+// counter) show only past the kept pages. A file whose counter another user
+// raised keeps nothing and reads all.
 TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
   constexpr unsigned long kPage = 4096;
   std::string before(6 * kPage - 100, '\0'), after = before;
@@ -270,6 +272,7 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
     f.keepPages(c.counted ? &counter : nullptr, 1);
     ASSERT_EQ(f.open("p.dat", c.counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
     std::string got(c.firstSize, '\0');
+    ASSERT_EQ(f.readBlock(c.firstAt, 1, got.data()), RC_OK);
     ASSERT_EQ(f.readBlock(c.firstAt, c.firstSize, got.data()), RC_OK);
     EXPECT_EQ(got, before.substr(c.firstAt, c.firstSize));
     writeBytes(path("p.dat"), after);
@@ -283,6 +286,61 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
     EXPECT_EQ(got, want);
     f.close();
   }
+}
+
+// A first read at random in a record or body file fetches and keeps its own
+// bytes alone: read again (or a part of them) it comes from memory, the user's
+// own writes among them show, and bytes changed on disk behind the reader's
+// back (as no user's write does without raising the counter) stay unseen. A
+// read among them that asks for other bytes reads the file and keeps its pages
+// whole. Another user's raise of the counter drops what was kept.
+TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
+  constexpr unsigned long kPage = 4096;
+  std::string before(6 * kPage, '\0'), after = before;
+  for (size_t i = 0; i < before.size(); ++i) {
+    before[i] = char('a' + i % 23);
+    after[i] = char('A' + i % 19);
+  }
+  auto read = [](KLVFile& f, unsigned long at, unsigned long size) {
+    std::string got(size, '\0');
+    EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
+    return got;
+  };
+  {
+    writeBytes(path("p.dat"), before);
+    KLVFile f;
+    f.keepPages(nullptr, 1);
+    ASSERT_EQ(f.open("p.dat", KLVFile::openReadWrite), RC_OK);
+    long reads = KLVFileTesting::readsSoFar();
+    EXPECT_EQ(read(f, kPage + 100, 200), before.substr(kPage + 100, 200));
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), ++reads);
+    const std::string written(30, '#');
+    ASSERT_EQ(f.writeBlock(kPage + 250, written.size(), written.data()), RC_OK);
+    writeBytes(path("p.dat"), after);
+    std::string mine = before.substr(kPage + 100, 200);
+    mine.replace(150, 30, written);
+    EXPECT_EQ(read(f, kPage + 100, 200), mine) << "kept, with the user's own write";
+    EXPECT_EQ(read(f, kPage + 150, 50), mine.substr(50, 50));
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "both from memory";
+    EXPECT_EQ(read(f, kPage + 50, 100), after.substr(kPage + 50, 100)) << "other bytes of the page";
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), ++reads);
+    EXPECT_EQ(read(f, kPage, kPage), after.substr(kPage, kPage)) << "the page kept whole";
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), reads);
+    f.close();
+  }
+  writeBytes(path("p.dat"), before);
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(path("p.dbc"), true));
+  KLVFile f;
+  f.keepPages(&counter, 1);
+  ASSERT_EQ(f.open("p.dat", KLVFile::openSharedReadWrite), RC_OK);
+  EXPECT_EQ(read(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
+  writeBytes(path("p.dat"), after);
+  ASSERT_NE(counter.raise(1), 0u);
+  const long reads = KLVFileTesting::readsSoFar();
+  EXPECT_EQ(read(f, 3 * kPage + 7, 100), after.substr(3 * kPage + 7, 100)) << "the counter raised";
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), reads + 1);
+  f.close();
 }
 
 // Another program cuts a change counter's file short under its mapping: the
