@@ -256,7 +256,7 @@ struct INDEX_ENTRY_E {
 [[gnu::always_inline]] inline void IndexCopyEntry(INDEX_ENTRY_E& to, const INDEX_ENTRY_E& from, unsigned int len) {
   to.blockOffset = from.blockOffset;
   to.position = from.position;
-  IndexCopyBytes(to.entryBytes, from.entryBytes, len < INDEX_MAX_ENTRY_LEN ? len : INDEX_MAX_ENTRY_LEN);
+  IndexCopyStepBytes(to.entryBytes, from.entryBytes, len < INDEX_MAX_ENTRY_LEN ? len : INDEX_MAX_ENTRY_LEN);
 }
 
 // Whether an offset can name a block: at 16 + k x 4096. Offsets read from a file

@@ -635,13 +635,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     }
     if (dbSearch) dbSearch->setPositioned(0);
     if (indexed) {
-      if (!rebuilt) {
-        // Once a row: the entry's length is mostly a step's (8 to 64 bytes).
-        from.blockOffset = dbSearch->curEntry.blockOffset;
-        from.position = dbSearch->curEntry.position;
-        IndexCopyStepBytes(from.entryBytes, dbSearch->curEntry.entryBytes,
-                           std::min(dbSearch->entryLen, INDEX_MAX_ENTRY_LEN));
-      }
+      if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, dbSearch->entryLen);
       dbSearch->walkCover = step.standing();
       dbSearch->walkStep = step.id();
       const int moved = dbSearch->moveInIndex(state, db, recNum);

@@ -320,7 +320,6 @@ KLVFilePages::KeptRead& KLVFilePages::dropOldestRead() {
   return r;
 }
 
-
 // The room of the oldest page on trial when all places are taken (null when
 // none is free), the page given up; the place is the next one's.
 std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long place) {
