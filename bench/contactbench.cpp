@@ -162,8 +162,9 @@ struct RowFigures {
 constexpr int kEdits = 1000, kScans = 3;
 // Searches of about 0.6% of the contacts: as many as make some 100 ms of work.
 int Searches(int n) { return std::max(10, 1000000 / n); }
-// Fresh processes showing the first list, of each side in turns.
-constexpr int kFreshLists = 3;
+// Fresh processes showing the first list, of each side in turns: a child's
+// millisecond moves with the machine's other work, so a run takes several.
+constexpr int kFreshLists = 9;
 
 void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures& out) {
   std::vector<ContactValues> values;
