@@ -13,6 +13,7 @@
 #include "imenu.h"
 #include "item.h"
 #include "klvfoldername.h"
+#include "ithread.h"
 #include "klvitemsearch.h"
 #include "klvlink.h"
 #include "klvprog.h"
@@ -25,6 +26,7 @@ namespace {
 KLVItemDef* Def(unsigned long type) { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
 
 // The window whose show flag says whether the item window is going to be shown.
+// On the main thread only: it walks the windows above the list.
 KLVDialog* ItemWindowOf(KLVItemSelectList* list) {
   KLVRecView* view = list->view();
   if (view && view->browse) return view->browse;
@@ -121,7 +123,15 @@ KLVItemSelectList::~KLVItemSelectList() {
   menu_.reset();
 }
 
-KLVRecView* KLVItemSelectList::view() { return standalone ? nullptr : KLVViewOfWindow(this); }
+KLVRecView* KLVItemSelectList::view() {
+  if (standalone) return nullptr;
+  if (IThread::isMainThread()) return KLVViewOfWindow(this);
+  // The loader's fills ask too: the windows above the list are looked at on
+  // their own thread, where none of them is half destroyed while it looks.
+  KLVRecView* found = nullptr;
+  onWindow([&] { found = KLVViewOfWindow(this); });
+  return found;
+}
 
 void KLVItemSelectList::initView() {
   onWindow([&] {
@@ -175,7 +185,9 @@ void KLVItemSelectList::setUpColumns() {
 
 void KLVItemSelectList::cancelWindow(const char* message) {
   KLVMsg::userMsg(message, KLVStyle::notice, this);
-  if (KLVDialog* window = ItemWindowOf(this)) window->showFlag = 0;
+  onWindow([&] {
+    if (KLVDialog* window = ItemWindowOf(this)) window->showFlag = 0;
+  });
 }
 
 void KLVItemSelectList::businessOfOpener() {
@@ -232,8 +244,13 @@ void KLVItemSelectList::release(KLVRec* rec) {
 
 int KLVItemSelectList::loadItems(int command, unsigned long recNum, int force) {
   if (!standalone) {
-    KLVDialog* window = ItemWindowOf(this);
-    if (window && window->showFlag == 0) return SELECT_RC_WINDOW_CANCELLED;
+    // Asked by the loader: the item window is looked at on the main thread.
+    bool cancelled = false;
+    onWindow([&] {
+      KLVDialog* window = ItemWindowOf(this);
+      cancelled = window && window->showFlag == 0;
+    });
+    if (cancelled) return SELECT_RC_WINDOW_CANCELLED;
   }
   switch (listKind) {
     case SELECT_KIND_VIEWS:
