@@ -501,11 +501,14 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
 }
 
 // The reads kept alone take the bytes a write put among theirs; a failed write
-// leaves them unknown there.
+// leaves them unknown there. A read meets the write when either starts within
+// the other (each difference wraps round when it starts before); an empty
+// entry that does takes nothing.
 void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long length, const unsigned char* in, bool ok) {
   const unsigned long end = position + length;
   for (KeptRead& r : reads) {
-    if (!r.size || r.position >= end || r.position + r.size <= position) continue;
+    if (r.position - position >= length && position - r.position >= r.size) continue;
+    if (!r.size) continue;
     if (!ok) {
       r.size = 0;
       continue;
