@@ -285,8 +285,9 @@ std::uint64_t KLVFilePages::stampBeforeRead() {
 }
 
 bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
-                             unsigned long& length, bool& alone) {
+                             unsigned long& length, bool& alone, std::uint64_t& stamp) {
   std::lock_guard<std::mutex> g(mutex);
+  stamp = currentLocked() ? seen : 0;
   start = position - position % kPageSize;
   unsigned long end = position + size;
   end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
