@@ -413,7 +413,11 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, 
     kept->version = 0;
     kept->checkedStep = 0;
   }
-  std::memcpy(b.data, view.data, INDEX_BLOCK_SIZE);
+  // Its head and entries and its links alone: the thread's block (or the
+  // look-up's own) is read only there, and never written to the file, so
+  // the room between keeps what it held.
+  std::memcpy(b.data, view.data, INDEX_ENTRIES_START + view.count() * len_);
+  std::memcpy(b.data + INDEX_PREV_LINK, view.data + INDEX_PREV_LINK, INDEX_BLOCK_SIZE - INDEX_PREV_LINK);
   b.offset = offset;
   b.data[0] &= ~BLOCK_DIRTY;
   b.prevLeaf = IndexGet32(b.data + INDEX_PREV_LINK);
