@@ -20,12 +20,18 @@ std::string keptBytes(KLVFilePages& pages) {
   return pages.find(kAt, kSize, out.data()) ? out : std::string();
 }
 
-// Pages of a file open for one user (no change counter) keeping kSize bytes
-// of 'r' read alone at kAt.
-void keepTheRead(KLVFilePages& pages) {
+// What pages of a file open for one user (no change counter) give back of
+// kSize bytes of 'r' read alone at kAt, after a write of c's bytes of 'w' that
+// succeeded (ok) or failed.
+std::string afterWrite(const WriteCase& c, bool ok) {
+  KLVFilePages pages(nullptr, 0, true);
   const std::string read(kSize, 'r');
   pages.keepRead(kAt, reinterpret_cast<const unsigned char*>(read.data()), kSize, pages.stampBeforeRead());
-  ASSERT_EQ(keptBytes(pages), read);
+  EXPECT_EQ(keptBytes(pages), read);
+  const std::string written(c.length, 'w');
+  EXPECT_TRUE(pages.beforeWrite());
+  pages.afterWrite(c.position, c.length, written.data(), ok);
+  return keptBytes(pages);
 }
 
 const WriteCase kWrites[] = {
@@ -45,28 +51,18 @@ const WriteCase kWrites[] = {
 TEST(KeptReads, AWriteThatMeetsAReadKeptAlonePutsItsBytesThere) {
   for (const WriteCase& c : kWrites) {
     SCOPED_TRACE(c.what);
-    KLVFilePages pages(nullptr, 0, true);
-    keepTheRead(pages);
-    const std::string written(c.length, 'w');
-    ASSERT_TRUE(pages.beforeWrite());
-    pages.afterWrite(c.position, c.length, written.data(), true);
     std::string expected(kSize, 'r');
     for (unsigned long i = 0; i < kSize; ++i)
       if (kAt + i >= c.position && kAt + i < c.position + c.length) expected[i] = 'w';
-    EXPECT_EQ(keptBytes(pages), expected);
+    EXPECT_EQ(afterWrite(c, true), expected);
   }
 }
 
 TEST(KeptReads, AFailedWriteThatMeetsAReadKeptAloneGivesItUp) {
   for (const WriteCase& c : kWrites) {
     SCOPED_TRACE(c.what);
-    KLVFilePages pages(nullptr, 0, true);
-    keepTheRead(pages);
-    const std::string written(c.length, 'w');
-    ASSERT_TRUE(pages.beforeWrite());
-    pages.afterWrite(c.position, c.length, written.data(), false);
     const bool meets = c.position < kAt + kSize && c.position + c.length > kAt;
-    EXPECT_EQ(keptBytes(pages), meets ? std::string() : std::string(kSize, 'r'));
+    EXPECT_EQ(afterWrite(c, false), meets ? std::string() : std::string(kSize, 'r'));
   }
 }
 
