@@ -5,6 +5,9 @@
 // function. The file may be damaged or hostile: every offset read from it is
 // checked before a block is read there, descents are bounded in depth, and walks
 // along the leaf chain check the back links and never visit a leaf twice.
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -125,7 +128,23 @@ struct KeptImages {
     Image images[N];
     unsigned int next = 0;
 
+    // The first image kept of the block: the offsets four at a time in one
+    // compare, an image looked at only where its offset is the block's.
     const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+#ifdef __SSE2__
+      if constexpr (N % 4 == 0) {
+        const __m128i want = _mm_set1_epi32(static_cast<int>(offset));
+        for (unsigned int i = 0; i < N; i += 4) {
+          const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i));
+          auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
+          for (; same; same &= same - 1) {
+            const Image& image = images[i + unsigned(__builtin_ctz(same))];
+            if (image.version == version && image.file == &file) return &image;
+          }
+        }
+        return nullptr;
+      }
+#endif
       for (unsigned int i = 0; i < N; ++i)
         if (offsets[i] == offset && images[i].version == version && images[i].file == &file) return &images[i];
       return nullptr;
@@ -413,7 +432,11 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, 
     kept->version = 0;
     kept->checkedStep = 0;
   }
-  std::memcpy(b.data, view.data, INDEX_BLOCK_SIZE);
+  // Its head and entries and its links alone: the thread's block (or the
+  // look-up's own) is read only there, and never written to the file, so
+  // the room between keeps what it held.
+  std::memcpy(b.data, view.data, INDEX_ENTRIES_START + view.count() * len_);
+  std::memcpy(b.data + INDEX_PREV_LINK, view.data + INDEX_PREV_LINK, INDEX_BLOCK_SIZE - INDEX_PREV_LINK);
   b.offset = offset;
   b.data[0] &= ~BLOCK_DIRTY;
   b.prevLeaf = IndexGet32(b.data + INDEX_PREV_LINK);

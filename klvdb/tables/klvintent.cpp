@@ -167,7 +167,7 @@ KLVSaveIntent::KLVSaveIntent(KLVDb* db, KLVRec* proto, unsigned long recNum) : d
     KLVWriteBatch::Pause direct;
     ok_ = begin(proto, recNum);
   }
-  if (ok_) batch_ = std::make_unique<KLVWriteBatch>();
+  if (ok_) batch_.emplace();
 }
 
 namespace {

@@ -10,7 +10,7 @@
 // name of the table's data file, zero-filled; a record of zeros (no name) was
 // taken back.
 #pragma once
-#include <memory>
+#include <optional>
 #include "klvwritebatch.h"
 
 class KLVDb;
@@ -47,7 +47,8 @@ private:
   bool counted_ = false;   // in the table's count of saves under way
   bool ok_ = false;
   bool repaired_ = false;
-  std::unique_ptr<KLVWriteBatch> batch_;
+  // In place: a save takes no heap block for it.
+  std::optional<KLVWriteBatch> batch_;
 };
 
 // Whether the intent of a gone user names the table. Opening an index finds

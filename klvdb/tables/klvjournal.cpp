@@ -72,9 +72,15 @@ struct Header {
   std::string_view bootId() const { return {boot, strnlen(boot, sizeof boot)}; }
 };
 
+// After the last slash or backslash: the last slash found from the end in one
+// call, a backslash looked for only in what follows it.
 std::string_view NamePart(std::string_view name) {
-  size_t from = name.size();
-  while (from > 0 && name[from - 1] != '/' && name[from - 1] != '\\') --from;
+  const void* slash = ::memrchr(name.data(), '/', name.size());
+  size_t from = slash ? size_t(static_cast<const char*>(slash) - name.data()) + 1 : 0;
+  if (std::memchr(name.data() + from, '\\', name.size() - from)) {
+    const void* back = ::memrchr(name.data() + from, '\\', name.size() - from);
+    from = size_t(static_cast<const char*>(back) - name.data()) + 1;
+  }
   return name.substr(from);
 }
 

@@ -123,8 +123,9 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
   if (held.depth++ == 0) {
     if (db->numIndexes > 0) held.cover.emplace(&db->file, true);
     // Read while every other writer is kept out, before the run's own mark.
-    if (!KeepsWritersOut(db) || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
-    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, KeepsWritersOut(db));
+    const bool writersOut = KeepsWritersOut(db);
+    if (!writersOut || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
+    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, writersOut);
   }
   return RC_OK;
 }

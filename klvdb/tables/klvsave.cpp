@@ -104,10 +104,9 @@ int FieldsOfCopyRead(KLVDbRec* rec) {
 bool FieldWidth(const unsigned char* body, unsigned long length, unsigned long at, long stored, unsigned long& width) {
   if (at >= length) return false;
   if (stored == KLVRec::storedText) {
-    unsigned long end = at;
-    while (end < length && body[end]) ++end;
-    if (end == length) return false;
-    width = end - at + 1;
+    const void* zero = std::memchr(body + at, 0, length - at);
+    if (!zero) return false;
+    width = static_cast<unsigned long>(static_cast<const unsigned char*>(zero) - (body + at)) + 1;
     return true;
   }
   width = static_cast<unsigned long>(stored);

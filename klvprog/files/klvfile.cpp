@@ -580,10 +580,10 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 // nobody read of late fetches its own bytes alone (KLVFilePages::keepRead).
 // size, or -1.
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
-  const std::uint64_t stamp = pages_->stampBeforeRead();
+  std::uint64_t stamp = 0;
   unsigned long start = 0, length = 0;
   bool alone = false;
-  const bool stays = pages_->readRange(position, size, start, length, alone);
+  const bool stays = pages_->readRange(position, size, start, length, alone, stamp);
   if (alone) {
     const ssize_t n = preadAll(handle, buffer, size, off_t(position));
     if (n < 0 || static_cast<unsigned long>(n) != size) return -1;

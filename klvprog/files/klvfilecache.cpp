@@ -285,8 +285,9 @@ std::uint64_t KLVFilePages::stampBeforeRead() {
 }
 
 bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigned long& start,
-                             unsigned long& length, bool& alone) {
+                             unsigned long& length, bool& alone, std::uint64_t& stamp) {
   std::lock_guard<std::mutex> g(mutex);
+  stamp = currentLocked() ? seen : 0;
   start = position - position % kPageSize;
   unsigned long end = position + size;
   end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
@@ -501,11 +502,14 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
 }
 
 // The reads kept alone take the bytes a write put among theirs; a failed write
-// leaves them unknown there.
+// leaves them unknown there. A read meets the write when either starts within
+// the other (each difference wraps round when it starts before); an empty
+// entry that does takes nothing.
 void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long length, const unsigned char* in, bool ok) {
   const unsigned long end = position + length;
   for (KeptRead& r : reads) {
-    if (!r.size || r.position >= end || r.position + r.size <= position) continue;
+    if (r.position - position >= length && position - r.position >= r.size) continue;
+    if (!r.size) continue;
     if (!ok) {
       r.size = 0;
       continue;

@@ -146,8 +146,10 @@ struct KLVFilePages {
   // to be kept on trial, as none of them was read in order or given up of late.
   // alone: none of them is kept or was read of late either, nor is the file's
   // first page among them, so that the read fetches its bytes alone (keepRead).
+  // stamp: the value the read is kept under, taken first as stampBeforeRead
+  // takes it, in the same hold of the mutex.
   bool readRange(unsigned long position, unsigned long size, unsigned long& start, unsigned long& length,
-                 bool& alone);
+                 bool& alone, std::uint64_t& stamp);
   // A read at random fetched alone, kept on trial until kReadsKept reads at
   // random came after it: the rest of its pages is seldom read, and fetching
   // and keeping them would cost every such read more than it saves. A second

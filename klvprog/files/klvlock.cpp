@@ -747,12 +747,16 @@ KLVFileUnlockedReads::~KLVFileUnlockedReads() {
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
 
+// A handle is listed once. The whole-file locks of a save are let go in the
+// reverse order of their taking, so the one let go is mostly the last listed.
 void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
   std::vector<int>& list = holds().handles;
-  auto it = std::find(list.begin(), list.end(), file->handle);
+  const int handle = file->handle;
   if (add) {
-    if (it == list.end()) list.push_back(file->handle);
-  } else if (it != list.end()) {
+    if (!Listed(list, handle)) List(list, handle);
+  } else if (!list.empty() && list.back() == handle) {
+    list.pop_back();
+  } else if (auto it = std::find(list.begin(), list.end(), handle); it != list.end()) {
     list.erase(it);
   }
 }

@@ -8,13 +8,19 @@ namespace {
 
 thread_local KLVWriteBatch* capturingBatch = nullptr;
 thread_local bool flushDeferred = false;
+// The room of the thread's last capturing batch's list, kept for the next
+// one: a save takes no heap block for it. A list grown past a few dozen
+// changes (a rebuild inside a save) is not kept.
+thread_local std::vector<KLVWriteBatch::Change> spareChanges;
+constexpr size_t kSpareMost = 64;
 
 }  // namespace
 
 KLVWriteBatch::KLVWriteBatch() {
   if (capturingBatch) return;
   // A save's slot, body and a block of each index, as a rule.
-  changes_.reserve(8);
+  changes_.swap(spareChanges);
+  if (changes_.capacity() < 8) changes_.reserve(8);
   capturingBatch = this;
   owner_ = true;
 }
@@ -22,6 +28,9 @@ KLVWriteBatch::KLVWriteBatch() {
 KLVWriteBatch::~KLVWriteBatch() {
   stop();
   closeWaitingFiles();
+  if (!owner_ || changes_.capacity() > kSpareMost || changes_.capacity() <= spareChanges.capacity()) return;
+  changes_.clear();
+  spareChanges.swap(changes_);
 }
 
 void KLVWriteBatch::closeLater(KLVFile* file) {

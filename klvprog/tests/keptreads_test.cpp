@@ -1,0 +1,69 @@
+// The reads a file's kept pages hold alone (a record loaded at random): a
+// write of the same process that meets one puts its bytes there, one beside
+// it leaves it as it was, and a failed write that meets it gives it up.
+#include <gtest/gtest.h>
+#include <string>
+#include "klvfilecache.h"
+
+namespace {
+
+constexpr unsigned long kAt = 10000, kSize = 100;
+
+struct WriteCase {
+  const char* what;
+  unsigned long position, length;
+};
+
+// The kept read as the pages give it back; empty when they do not.
+std::string keptBytes(KLVFilePages& pages) {
+  std::string out(kSize, '\0');
+  return pages.find(kAt, kSize, out.data()) ? out : std::string();
+}
+
+// What pages of a file open for one user (no change counter) give back of
+// kSize bytes of 'r' read alone at kAt, after a write of c's bytes of 'w' that
+// succeeded (ok) or failed.
+std::string afterWrite(const WriteCase& c, bool ok) {
+  KLVFilePages pages(nullptr, 0, true);
+  const std::string read(kSize, 'r');
+  pages.keepRead(kAt, reinterpret_cast<const unsigned char*>(read.data()), kSize, pages.stampBeforeRead());
+  EXPECT_EQ(keptBytes(pages), read);
+  const std::string written(c.length, 'w');
+  EXPECT_TRUE(pages.beforeWrite());
+  pages.afterWrite(c.position, c.length, written.data(), ok);
+  return keptBytes(pages);
+}
+
+const WriteCase kWrites[] = {
+    {"ends where the read starts", kAt - 50, 50},
+    {"starts where the read ends", kAt + kSize, 30},
+    {"far before", 100, 200},
+    {"far after", kAt + 5000, 10},
+    {"over the read's start", kAt - 10, 30},
+    {"within", kAt + 40, 20},
+    {"over the read's end", kAt + kSize - 10, 40},
+    {"the read's first byte", kAt, 1},
+    {"the read's last byte", kAt + kSize - 1, 1},
+    {"the read exactly", kAt, kSize},
+    {"round the whole read", kAt - 500, 1000},
+};
+
+TEST(KeptReads, AWriteThatMeetsAReadKeptAlonePutsItsBytesThere) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.what);
+    std::string expected(kSize, 'r');
+    for (unsigned long i = 0; i < kSize; ++i)
+      if (kAt + i >= c.position && kAt + i < c.position + c.length) expected[i] = 'w';
+    EXPECT_EQ(afterWrite(c, true), expected);
+  }
+}
+
+TEST(KeptReads, AFailedWriteThatMeetsAReadKeptAloneGivesItUp) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.what);
+    const bool meets = c.position < kAt + kSize && c.position + c.length > kAt;
+    EXPECT_EQ(afterWrite(c, false), meets ? std::string() : std::string(kSize, 'r'));
+  }
+}
+
+}  // namespace
