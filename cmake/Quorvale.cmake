@@ -1,3 +1,22 @@
+# The functions a fresh process runs to open a data directory and list its
+# first items (cmake/openroad.order, written by scripts/open-road-order) lie
+# side by side at the start of each core library's code, where a linker that
+# takes an order is at hand: a fresh process maps code a window of pages at a
+# time on its first execution there, a page fault each, so the open then
+# touches a few windows instead of one for every subsystem it passes through.
+# Each function has a section of its own for the linker to place.
+include(CheckLinkerFlag)
+set(KLV_OPEN_ROAD_ORDER ${CMAKE_CURRENT_LIST_DIR}/openroad.order)
+check_linker_flag(CXX "-fuse-ld=lld;-Wl,--symbol-ordering-file=${KLV_OPEN_ROAD_ORDER}" KLV_HAVE_ORDERING_LINKER)
+function(klv_open_road_first name)
+  if(KLV_HAVE_ORDERING_LINKER)
+    target_compile_options(${name} PRIVATE -ffunction-sections)
+    target_link_options(${name} PRIVATE -fuse-ld=lld -Wl,--symbol-ordering-file=${KLV_OPEN_ROAD_ORDER}
+                        -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${KLV_OPEN_ROAD_ORDER})
+  endif()
+endfunction()
+
 # klv_library(NAME [CORE] LINK <libs...> [TEST_LINK <libs...>])
 # A deliverable: the .cpp files of the calling folder's sub-folders (one per
 # subsystem or concern; tests/ and fuzz/ aside) make the shared library NAME;
@@ -14,6 +33,7 @@ function(klv_library name)
   if(A_CORE)
     target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
   endif()
+  klv_open_road_first(${name})
   target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${A_LINK})
   klv_tests(${name} ${name} ${A_TEST_LINK})

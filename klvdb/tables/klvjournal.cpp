@@ -116,14 +116,14 @@ struct MappedHeader {
 std::mutex mappedGuard;
 std::map<const KLVDb*, MappedHeader> mappedHeaders;
 
-void MapHeader(KLVDb* db) {
+void MapHeader(KLVDb* db, bool onNetwork) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
-  if (!(alone || db->changes.isMapped())) return;
+  if (onNetwork || !(alone || db->changes.isMapped())) return;
   struct stat st {};
   if (::fstat(journal.handle, &st) != 0) return;
   size_t page = 0;
-  unsigned char* p = MapFirstPage(journal.handle, page);
+  unsigned char* p = MapLocalFirstPage(journal.handle, page);
   if (!p) return;
   std::lock_guard<std::mutex> guard(mappedGuard);
   MappedHeader& m = mappedHeaders[db];
@@ -233,10 +233,11 @@ bool OpenJournal(KLVDb* db) {
     return false;
   // Flushed where it must be, not at every write.
   db->journal.writeThrough = 0;
-  MapHeader(db);
+  const bool onNetwork = IsOnNetworkFileSystem(db->journal.handle);
+  MapHeader(db, onNetwork);
   // Users on other machines do not share this system's cache of the files: there
   // each save flushes its files before it lets go of its locks.
-  db->journalFlushesEachSave = IsOnNetworkFileSystem(db->journal.handle);
+  db->journalFlushesEachSave = onNetwork;
   return true;
 }
 

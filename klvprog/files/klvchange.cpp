@@ -94,7 +94,10 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
   path_ = path;
   const std::string native = KLVFileInternal::nativePath(path.c_str());
   int fd = ::open(native.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
-  if (fd < 0 && writable) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && writable) {
+    writable = false;
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) return false;
   if (fd == 0) {   // keep descriptor 0 free, as the file layer does
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
@@ -103,7 +106,7 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
     fd = moved;
   }
   fd_ = fd;
-  writable_ = writable && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  writable_ = writable;
   map_ = mapSlots(fd, writable_);
   return true;
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include "klvfile.h"
+#include "klvchange.h"
 #include "klvfilecache.h"
 #include "klvfileint.h"
 #include "klvwritebatch.h"
@@ -272,6 +273,11 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   if (readOnly) tellUnwritableDirectory(path, EROFS);
   readOnly_ = readOnly;
 
+  // The size found here is the file's end for the kept pages, as a size asked
+  // for later would be, when the change counter read before the look has not
+  // moved after it.
+  std::uint64_t before = 0;
+  const bool counted = counter_ && counter_->isMapped() && counter_->read(counterSlot_, before);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -311,6 +317,10 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   isOpen = 1;
   position_ = 0;
   startKeeping();
+  if (pages_) {
+    const std::uint64_t stamp = pages_->stampBeforeRead();
+    if (!(isSharingMode(openMode) && counter_) || (counted && stamp == before)) pages_->keepSize(st.st_size, stamp);
+  }
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);
   return created ? RC_FILE_CREATED : RC_OK;

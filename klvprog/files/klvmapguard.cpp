@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include "klvprog.h"
 
 namespace {
@@ -44,16 +43,19 @@ void onBus(int sig, siginfo_t* info, void* context) {
   ::raise(sig);
 }
 
+// Once per process, as a static's first use: unlike std::call_once, which wakes
+// waiters through the kernel every time, it makes no call when nobody waits.
 void installOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  static const bool installed = [] {
     pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     struct sigaction sa {};
     sa.sa_sigaction = onBus;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO;
     ::sigaction(SIGBUS, &sa, &previous);
-  });
+    return true;
+  }();
+  (void)installed;
 }
 
 Guarded* entryOf(const void* map) {

@@ -343,6 +343,39 @@ TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
   f.close();
 }
 
+// The end a file with kept pages has when it is opened serves as its end from
+// then on, as the end found by a later look would: a file grown behind the
+// user's back (as no user's write does without raising the counter) keeps the
+// end it had; for several users another user's raise of the counter makes the
+// next look find the end anew.
+TEST_F(FileTest, TheEndFoundAtTheOpenServesUntilTheCounterMoves) {
+  struct Case {
+    const char* name;
+    bool counted;
+    KLVFile::openModes mode;
+  } const cases[] = {{"one user", false, KLVFile::openReadWrite},
+                     {"several users", true, KLVFile::openSharedReadWrite}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("e.dat"), std::string(5000, 'a'));
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("e.dbc"), true));
+    KLVFile f;
+    f.keepPages(c.counted ? &counter : nullptr, 2);
+    ASSERT_EQ(f.open("e.dat", c.mode), RC_OK);
+    writeBytes(path("e.dat"), std::string(9000, 'b'));
+    unsigned long end = 0;
+    ASSERT_EQ(f.setFilePos(KLVFILE_END, &end), RC_OK);
+    EXPECT_EQ(end, 5000u);
+    if (c.counted) {
+      ASSERT_NE(counter.raise(2), 0u);
+      ASSERT_EQ(f.setFilePos(KLVFILE_END, &end), RC_OK);
+      EXPECT_EQ(end, 9000u) << "the counter raised";
+    }
+    f.close();
+  }
+}
+
 // Another program cuts a change counter's file short under its mapping: the
 // slots read from then on are the file's (0 beyond its end, then what another
 // user writes there), never the zeros that stand in the mapping's place, and
