@@ -58,14 +58,17 @@ int KLVItem::pack(KLVPackBuffer& buffer, int option) {
 
 int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
   int rc;
-  if (GlobalUnpackLinkList) {
-    linkList.destroyAll();
-    rc = linkList.unpack(buffer, 0);
-  } else if (buffer.buffer && buffer.curOffset < buffer.bufferSize && buffer.buffer[buffer.curOffset] == 0) {
+  const bool readLinks = GlobalUnpackLinkList != 0;
+  if (readLinks) linkList.destroyAll();
+  const bool noLinks = buffer.buffer && buffer.curOffset < buffer.bufferSize && buffer.buffer[buffer.curOffset] == 0;
+  if (noLinks && (!readLinks || !linkList.keepsDefault)) {
     // Most items have no links: their count alone is passed over, as the
-    // list below reads it (it keeps no default).
+    // lists below read it when they keep no default (the emptied list stays
+    // empty).
     ++buffer.curOffset;
     rc = RC_OK;
+  } else if (readLinks) {
+    rc = linkList.unpack(buffer, 0);
   } else {
     // The links come first in every body: read past them.
     KLVLinkList skipped(this);

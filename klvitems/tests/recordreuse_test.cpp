@@ -184,6 +184,33 @@ TEST_F(RecordReuse, AReadThatFailsInTheLinksLeavesNoTextOfTheRecordBefore) {
   GlobalUnpackLinkList = savedLinks;
 }
 
+// A body without links read into an item that held some, with the links read:
+// the item holds none afterwards, and a list that keeps a default takes its
+// byte as well, so the fields behind are read where they lie.
+TEST_F(RecordReuse, ABodyWithoutLinksLeavesNoneOfThoseHeld) {
+  const int savedLinks = GlobalUnpackLinkList;
+  GlobalUnpackLinkList = 1;
+  for (const int keepsDefault : {0, 1}) {
+    SCOPED_TRACE(keepsDefault ? "the list keeps a default" : "the list keeps no default");
+    std::unique_ptr<KLVItem> written(dir.def(person)->getItem(::newItem, nullptr, nullptr, 0, 0));
+    written->linkList.keepsDefault = keepsDefault;
+    *static_cast<KLVString*>(written->fieldData(2)) = "Dee";
+    KLVPackBuffer body(0, 256);
+    ASSERT_EQ(written->pack(body, 1), RC_OK);
+    body.bufferSize = body.curOffset;
+    const uint32_t end = body.curOffset;
+    std::unique_ptr<KLVItem> read(dir.def(person)->getItem(::newItem, nullptr, nullptr, 0, 0));
+    read->linkList.keepsDefault = keepsDefault;
+    ASSERT_NE(read->addLinkEntry(first, "knows"), nullptr);
+    body.curOffset = 0;
+    EXPECT_EQ(read->unpack(body, 1), RC_OK);
+    EXPECT_EQ(read->linkList.numItems, 0);
+    EXPECT_EQ(read->getField(2, 0, 0).std(), "Dee");
+    EXPECT_EQ(body.curOffset, end);
+  }
+  GlobalUnpackLinkList = savedLinks;
+}
+
 // Records of more, fewer and no sub-items one after the other: the walk that
 // fills the sub-items it held again hands out what a walk of new objects does.
 TEST_F(RecordReuse, SubItemsFilledAgainAreWhatNewSubItemsAre) {

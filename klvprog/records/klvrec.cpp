@@ -225,16 +225,9 @@ bool KLVRec::resetToNewForRead() {
   return true;
 }
 
-void KLVRec::resetMarks() {
-  flags = 0;
-  ramFlags = 0;
-  recNum = 0;
-  controlTable = nullptr;
-  // Put back only when getFieldInfo filled it since: a reset for every row is the usual case.
-  if (scratchFilled_) {
-    scratchFieldInfo_ = KLVFieldInfo();
-    scratchFilled_ = false;
-  }
+void KLVRec::clearScratch() {
+  scratchFieldInfo_ = KLVFieldInfo();
+  scratchFilled_ = false;
 }
 
 namespace {

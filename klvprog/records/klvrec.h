@@ -229,8 +229,17 @@ private:
   // read that follows at once (unpackPlanned(buffer, plan, true)).
   void resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts);
   bool resetFieldByField(bool thenInit);
-  // The marks, number and controls of a record put back as new.
-  void resetMarks();
+  // The marks, number and controls of a record put back as new; in line, as
+  // every row a walk reads puts back its record and each sub-record.
+  void resetMarks() {
+    flags = 0;
+    ramFlags = 0;
+    recNum = 0;
+    controlTable = nullptr;
+    // Put back only when getFieldInfo filled it since: a reset for every row is the usual case.
+    if (scratchFilled_) clearScratch();
+  }
+  void clearScratch();
   // A field neither integer nor text put back as new.
   void resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit);
   void releaseDefinition();

@@ -88,7 +88,7 @@ int KLVRecArray::destroyItem(void* item) {
   return RC_OK;
 }
 
-void KLVRecArray::destroyAll() {
+void KLVRecArray::destroyHeld() {
   for (int pos = 1; pos <= numItems; ++pos) destroyItem(item(pos));
   removeAll();
   for (KLVRec* sub : setAside_) destroyItem(sub);

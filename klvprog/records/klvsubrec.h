@@ -76,7 +76,15 @@ public:
   int copyRecArray(KLVRecArray* source, KLVString sourceSkip, KLVString destSkip);
 
   // Destroys every sub-record; the array is empty afterwards.
-  void destroyAll();
+  void destroyAll() {
+    // An item's link list is emptied twice for every row read, most often
+    // holding nothing: no call then.
+    if (numItems == 0 && !items && !keptSlots_ && setAside_.empty()) {
+      keptRoom_ = slotRoom_ = 0;
+      return;
+    }
+    destroyHeld();
+  }
   // destroyAll for an array about to go, but the thread keeps a few of the
   // sub-records that a read of another array of the same definition may fill
   // again (an item made and destroyed for every find): given up together once
@@ -137,6 +145,8 @@ private:
   }
   // The same when those set aside are to be asked one by one, or none is left.
   KLVSubRec* takeRefillableAsking(bool checked);
+  // destroyAll when the array holds sub-records or their storage.
+  void destroyHeld();
   // setAside when the array holds sub-records or their storage.
   void setAsideHeld(bool inUseToo);
 

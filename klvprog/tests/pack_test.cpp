@@ -134,43 +134,50 @@ TEST(PackBuffer, UnpackStringReplacesWhatTheTargetHeld) {
   }
 }
 
-// Texts of every length up to 40 at every distance from the buffer's end (the
-// zero byte last, or more bytes behind it), read into strings that held
-// shorter, equal and longer texts: exactly the text, the offset past its zero
-// byte. A buffer that ends before the zero byte, however near, gives false and
-// changes nothing, though a zero byte lies just behind its end.
+// Texts of every length up to 80 at every distance from the buffer's end (the
+// zero byte last, or more bytes behind it) and from its start, read into
+// strings that held shorter, equal and longer texts, with and without more
+// room: exactly the text, the offset past its zero byte. A buffer that ends
+// before the zero byte, however near, gives false and changes nothing, though
+// a zero byte lies just behind its end.
 TEST(PackBuffer, TakeTextFindsItsZeroByteWhereverTheBufferEnds) {
   const std::string held[] = {"", "h", std::string(7, 'g'), std::string(15, 'f'), std::string(16, 'e'),
-                              std::string(40, 'd')};
-  constexpr uint32_t kAt = 3;
-  for (size_t length = 0; length <= 40; ++length) {
-    std::string text;
-    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
-    for (size_t after = 0; after <= 17; ++after) {
-      KLVPackBuffer b(kAt + length + 1 + after + 32, 1024);
-      ASSERT_NE(b.buffer, nullptr);
-      std::memset(b.buffer, 'z', b.bufferSize);
-      std::memcpy(b.buffer + kAt, text.data(), length);
-      b.buffer[kAt + length] = 0;
-      for (const std::string& before : held) {
-        SCOPED_TRACE("length " + std::to_string(length) + " after " + std::to_string(after) + " held \"" + before +
-                     "\"");
-        KLVString s(before.c_str());
-        b.bufferSize = static_cast<uint32_t>(kAt + length + 1 + after);
-        b.curOffset = kAt;
-        ASSERT_TRUE(KLVTakeText(b, s));
-        EXPECT_EQ(s.std(), text);
-        EXPECT_EQ(std::strlen(s.c_str()), length);
-        EXPECT_EQ(b.curOffset, kAt + length + 1);
-        if (after > 0) continue;
-        // Cut before the zero byte.
-        for (size_t cut = 0; cut <= length; ++cut) {
-          KLVString kept(before.c_str());
-          b.bufferSize = static_cast<uint32_t>(kAt + cut);
-          b.curOffset = kAt;
-          EXPECT_FALSE(KLVTakeText(b, kept)) << "cut " << cut;
-          EXPECT_EQ(kept.std(), before) << "cut " << cut;
-          EXPECT_EQ(b.curOffset, kAt) << "cut " << cut;
+                              std::string(40, 'd'), std::string(70, 'c')};
+  for (const uint32_t at : {0u, 3u, 24u}) {
+    for (size_t length = 0; length <= 80; ++length) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+      for (size_t after = 0; after <= 17; ++after) {
+        KLVPackBuffer b(at + length + 1 + after + 32, 1024);
+        ASSERT_NE(b.buffer, nullptr);
+        std::memset(b.buffer, 'z', b.bufferSize);
+        // Zero bytes in front of the text are none of its own.
+        if (at > 0) b.buffer[at - 1] = 0;
+        std::memcpy(b.buffer + at, text.data(), length);
+        b.buffer[at + length] = 0;
+        for (const std::string& before : held) {
+          for (const bool room : {false, true}) {
+            SCOPED_TRACE("at " + std::to_string(at) + " length " + std::to_string(length) + " after " +
+                         std::to_string(after) + " held \"" + before + "\"" + (room ? " with room" : ""));
+            KLVString s(before.c_str());
+            if (room) s.std().reserve(96);
+            b.bufferSize = static_cast<uint32_t>(at + length + 1 + after);
+            b.curOffset = at;
+            ASSERT_TRUE(KLVTakeText(b, s));
+            EXPECT_EQ(s.std(), text);
+            EXPECT_EQ(std::strlen(s.c_str()), length);
+            EXPECT_EQ(b.curOffset, at + length + 1);
+            if (after > 0) continue;
+            // Cut before the zero byte.
+            for (size_t cut = 0; cut <= length; ++cut) {
+              KLVString kept(before.c_str());
+              b.bufferSize = static_cast<uint32_t>(at + cut);
+              b.curOffset = at;
+              EXPECT_FALSE(KLVTakeText(b, kept)) << "cut " << cut;
+              EXPECT_EQ(kept.std(), before) << "cut " << cut;
+              EXPECT_EQ(b.curOffset, at) << "cut " << cut;
+            }
+          }
         }
       }
     }

@@ -12,21 +12,37 @@
 
 namespace KLVPackText {
 // The characters before the first zero byte of the left bytes at start; left
-// when there is none. Most texts end within 16 bytes: one compare of those.
-inline size_t ZeroAt(const char* start, size_t left) {
+// when there is none. before bytes in front of start may be read too (those of
+// the same buffer). Most texts end within 16 bytes: one compare of those, of
+// the 16 that end with the bytes for a text at a sub-record's end.
+inline size_t ZeroAt(const char* start, size_t left, size_t before) {
 #ifdef __SSE2__
+  auto zerosAt = [](const char* at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_setzero_si128())));
+  };
   if (left >= 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_setzero_si128())));
-    if (zeros) return static_cast<size_t>(__builtin_ctz(zeros));
-    const void* zero = std::memchr(start + 16, 0, left - 16);
+    if (const unsigned zeros = zerosAt(start)) return static_cast<size_t>(__builtin_ctz(zeros));
+    size_t n = 16;
+    if (left >= 32) {
+      if (const unsigned zeros = zerosAt(start + 16)) return 16 + static_cast<size_t>(__builtin_ctz(zeros));
+      n = 32;
+    }
+    const void* zero = std::memchr(start + n, 0, left - n);
     return zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : left;
   }
+  if (before + left >= 16) {
+    // The bits of the bytes in front of start shifted out.
+    const unsigned zeros = zerosAt(start + left - 16) >> (16 - left);
+    return zeros ? static_cast<size_t>(__builtin_ctz(zeros)) : left;
+  }
+#else
+  (void)before;
 #endif
   size_t n = 0;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // A text near the end of a sub-record's body: eight bytes at once first (the
-  // lowest byte the test marks is the first zero: a borrow only runs upwards).
+  // Eight bytes at once first (the lowest byte the test marks is the first
+  // zero: a borrow only runs upwards).
   if (left >= 8) {
     uint64_t word;
     std::memcpy(&word, start, 8);
@@ -70,7 +86,7 @@ inline bool KLVTakeText(KLVPackBuffer& buffer, KLVString& target) {
   if (!buffer.buffer || at >= buffer.bufferSize) return false;
   const char* start = reinterpret_cast<const char*>(buffer.buffer) + at;
   const size_t left = buffer.bufferSize - at;
-  const size_t length = KLVPackText::ZeroAt(start, left);
+  const size_t length = KLVPackText::ZeroAt(start, left, at);
   if (length == left) return false;
   // In place: a record read again into the same object keeps its texts' room.
   // A short text no longer than the one held is moved over it and cut there.
