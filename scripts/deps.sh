@@ -1,6 +1,6 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 KLV_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev libgl-dev libqt6svg6
   googletest libgtest-dev libgmock-dev
   libregina3-dev regina-rexx
