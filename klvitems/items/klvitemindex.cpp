@@ -790,7 +790,7 @@ int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fie
 int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
                               unsigned long indexedRecType) {
   if (!search) return RC_OK;
-  return InSearchRange(entry, fields, search, KLVCachedCast<KLVItemSearch>(search), indexedRecType);
+  return InSearchRange(entry, fields, search, search->asItemSearch(), indexedRecType);
 }
 
 int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
@@ -817,9 +817,9 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       return CompareEntryBytes(entry->entryBytes, second->entryBytes, builder->fields,
                                !(flags & KEYROLE_NO_TIEBREAK));
     case INDEXCMD_INRANGE: {
-      // One cast for the usual item search, which is a type search too.
-      auto* items = KLVCachedCast<KLVItemSearch>(search);
-      KLVItemTypeSearch* typed = items ? items : KLVCachedCast<KLVItemTypeSearch>(search);
+      // One call for the usual item search, which is a type search too.
+      KLVItemSearch* items = search ? search->asItemSearch() : nullptr;
+      KLVItemTypeSearch* typed = items ? items : search ? search->asItemTypeSearch() : nullptr;
       return typed ? InSearchRange(entry, builder->fields, typed, items, builder->indexedRecType) : RC_OK;
     }
     case INDEXCMD_STARTKEY:
@@ -859,7 +859,7 @@ int ItemTypeIndexCompare(const INDEX_TAG*, const unsigned char* a, const unsigne
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : KLVCachedCast<KLVItemTypeSearch>(search);
+  KLVItemTypeSearch* itemSearch = command == INDEXCMD_COMPARE || !search ? nullptr : search->asItemTypeSearch();
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {

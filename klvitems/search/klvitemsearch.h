@@ -65,6 +65,7 @@ public:
   bool prepareStoredTest() override;
   bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
                       unsigned long length) override;
+  KLVItemSearch* asItemSearch() override { return this; }
   // 1 when both searches ask for the same records.
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or
