@@ -797,7 +797,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
   // Compares, the most frequent calls of a walk, need no search; range tests,
-  // the next most frequent, cast it their own way.
+  // the next most frequent, ask it their own way.
   auto* itemSearch = command == INDEXCMD_STARTKEY || command == INDEXCMD_STOPKEY
                          ? KLVCachedCast<KLVItemTypeSearch>(search)
                          : nullptr;
