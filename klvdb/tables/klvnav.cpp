@@ -675,7 +675,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     if (beyond) return step.confirm() ? none() : restart(nullptr);
 
     KLVRec* rec = nullptr;
-    // A table of variable slots is its own source: read without a virtual call, a step a record.
+    // A table of variable slots is its own source: each record read without a virtual call.
     Read got = variable ? variable->read(recNum, flags, AcceptDeleted, reuse, rec)
                         : source.read(recNum, flags, AcceptDeleted, reuse, rec);
     if ((got == Read::giveUp || got == Read::none) && !step.confirm()) return restart(nullptr);
