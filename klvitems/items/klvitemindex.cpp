@@ -856,9 +856,23 @@ int ItemTypeIndexCompare(const INDEX_TAG*, const unsigned char* a, const unsigne
   return CompareTypeKeys(a, b, true);
 }
 
+namespace {
+// Within the type of an item layer's search, or anywhere for other searches.
+int TypeInRange(const INDEX_ENTRY_E* entry, KLVDbSearch* search) {
+  KLVItemTypeSearch* itemSearch = search ? search->asItemTypeSearch() : nullptr;
+  const unsigned long searchType = itemSearch ? itemSearch->recType : 0;
+  if (!searchType) return RC_OK;
+  const uint32_t t = IndexGet32(entry->entryBytes + 4);
+  return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
+}
+}  // namespace
+
 int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
                              INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
-  // Compares, the most frequent calls of a walk, need no search.
+  // A walk's step asks the range of every entry: answered before anything the
+  // other commands need.
+  if (command == INDEXCMD_INRANGE) return TypeInRange(entry, search);
+  // Compares, the most frequent calls of a look-up, need no search.
   KLVItemTypeSearch* itemSearch = command == INDEXCMD_COMPARE || !search ? nullptr : search->asItemTypeSearch();
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
@@ -875,11 +889,6 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
     }
     case INDEXCMD_COMPARE:
       return CompareTypeKeys(entry->entryBytes, second->entryBytes, !(flags & KEYROLE_NO_TIEBREAK));
-    case INDEXCMD_INRANGE: {
-      if (!searchType) return RC_OK;
-      uint32_t t = IndexGet32(entry->entryBytes + 4);
-      return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
-    }
     case INDEXCMD_STARTKEY:
       entry->blockOffset = 0;
       entry->position = 0;
