@@ -865,13 +865,10 @@ int TypeInRange(const INDEX_ENTRY_E* entry, KLVDbSearch* search) {
   const uint32_t t = IndexGet32(entry->entryBytes + 4);
   return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
 }
-}  // namespace
 
-int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
-                             INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
-  // A walk's step asks the range of every entry: answered before anything the
-  // other commands need.
-  if (command == INDEXCMD_INRANGE) return TypeInRange(entry, search);
+// The key function's commands but the range test.
+[[gnu::noinline]] int TypeKeyCommand(int flags, int command, KLVRec* rec, INDEX_ENTRY_E* entry,
+                                     INDEX_ENTRY_E* second, KLVDbSearch* search) {
   // Compares, the most frequent calls of a look-up, need no search.
   KLVItemTypeSearch* itemSearch = command == INDEXCMD_COMPARE || !search ? nullptr : search->asItemTypeSearch();
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
@@ -902,6 +899,15 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
     default:
       return RC_UNKNOWN_COMMAND;
   }
+}
+}  // namespace
+
+int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
+                             INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
+  // A walk's step asks the range of every entry: answered without the room the
+  // other commands take.
+  if (command == INDEXCMD_INRANGE) return TypeInRange(entry, search);
+  return TypeKeyCommand(flags, command, rec, entry, second, search);
 }
 
 // ---- quick lists ----
