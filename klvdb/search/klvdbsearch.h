@@ -11,6 +11,8 @@
 class KLVDb;
 class KLVDbRec;
 class KLVRec;
+class KLVItemSearch;
+class KLVItemTypeSearch;
 
 // Navigation commands besides DBCMD_FIRST ... DBCMD_LAST (index.h).
 enum : int {
@@ -64,7 +66,12 @@ public:
   // One step in index indexNum from curEntry: -10003 and the record's number, or
   // the index's result (no record).
   virtual int moveInIndex(int command, KLVDb* db, unsigned long& recNum);
-  virtual void setPositioned(int value) { positioned = value; }
+  // Not virtual: a walk sets it before every step, and no search does more.
+  void setPositioned(int value) { positioned = value; }
+  // The search as the item layer's searches, or null: what a cast would give,
+  // for the key functions' range tests, which ask once an index entry.
+  virtual KLVItemTypeSearch* asItemTypeSearch() { return nullptr; }
+  virtual KLVItemSearch* asItemSearch() { return nullptr; }
   virtual INDEX_ENTRY_E* currentEntry() { return positioned ? &curEntry : nullptr; }
 
   int32_t keyNum = 0;     // key of a record used in the index (0 means 1)

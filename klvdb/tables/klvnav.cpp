@@ -442,7 +442,7 @@ private:
 };
 thread_local RecordRuns RunsLease::shared_;
 
-class VariableSource : public RecordSource {
+class VariableSource final : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
   // Slots and bodies from the runs of a walk in record order (n: the last
@@ -486,9 +486,10 @@ public:
 
 private:
   // The record of a slot and its body: passed over when the search's test of
-  // the stored bytes rules it out, else decoded.
-  Read decode(unsigned long recNum, const unsigned char* image, const unsigned char* bytes, unsigned long length,
-              unsigned int flags, KLVRec* reuse, KLVRec*& rec) {
+  // the stored bytes rules it out, else decoded; in line, as a walk comes here
+  // for every record it tests.
+  [[gnu::always_inline]] Read decode(unsigned long recNum, const unsigned char* image, const unsigned char* bytes,
+                                     unsigned long length, unsigned int flags, KLVRec* reuse, KLVRec*& rec) {
     if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length))
       return Read::skipped;
     KLVVDbRec* made = make(image, flags, reuse);
@@ -674,7 +675,9 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     if (beyond) return step.confirm() ? none() : restart(nullptr);
 
     KLVRec* rec = nullptr;
-    Read got = source.read(recNum, flags, AcceptDeleted, reuse, rec);
+    // A table of variable slots is its own source: each record read without a virtual call.
+    Read got = variable ? variable->read(recNum, flags, AcceptDeleted, reuse, rec)
+                        : source.read(recNum, flags, AcceptDeleted, reuse, rec);
     if ((got == Read::giveUp || got == Read::none) && !step.confirm()) return restart(nullptr);
     if (got == Read::giveUp) return giveUp();
     if (got == Read::none) return none();

@@ -226,6 +226,7 @@ public:
   // Whether the entry of the walk's index (an item index) fits the record
   // read through it.
   bool entryFitsRecord(KLVRec* rec, void* entry) const;
+  KLVItemTypeSearch* asItemTypeSearch() override { return this; }
 
   unsigned long recType;
   std::vector<KLVFieldInfo> startValues;

@@ -790,14 +790,14 @@ int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fie
 int IsIndexEntryInSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search,
                               unsigned long indexedRecType) {
   if (!search) return RC_OK;
-  return InSearchRange(entry, fields, search, KLVCachedCast<KLVItemSearch>(search), indexedRecType);
+  return InSearchRange(entry, fields, search, search->asItemSearch(), indexedRecType);
 }
 
 int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* entry,
                          INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
   auto* builder = static_cast<AIndexKeyBuilder*>(tag->indexObject);
   // Compares, the most frequent calls of a walk, need no search; range tests,
-  // the next most frequent, cast it their own way.
+  // the next most frequent, ask it their own way.
   auto* itemSearch = command == INDEXCMD_STARTKEY || command == INDEXCMD_STOPKEY
                          ? KLVCachedCast<KLVItemTypeSearch>(search)
                          : nullptr;
@@ -817,9 +817,9 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       return CompareEntryBytes(entry->entryBytes, second->entryBytes, builder->fields,
                                !(flags & KEYROLE_NO_TIEBREAK));
     case INDEXCMD_INRANGE: {
-      // One cast for the usual item search, which is a type search too.
-      auto* items = KLVCachedCast<KLVItemSearch>(search);
-      KLVItemTypeSearch* typed = items ? items : KLVCachedCast<KLVItemTypeSearch>(search);
+      // One call for the usual item search, which is a type search too.
+      KLVItemSearch* items = search ? search->asItemSearch() : nullptr;
+      KLVItemTypeSearch* typed = items ? items : search ? search->asItemTypeSearch() : nullptr;
       return typed ? InSearchRange(entry, builder->fields, typed, items, builder->indexedRecType) : RC_OK;
     }
     case INDEXCMD_STARTKEY:
@@ -856,10 +856,21 @@ int ItemTypeIndexCompare(const INDEX_TAG*, const unsigned char* a, const unsigne
   return CompareTypeKeys(a, b, true);
 }
 
-int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
-                             INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
-  // Compares, the most frequent calls of a walk, need no search.
-  auto* itemSearch = command == INDEXCMD_COMPARE ? nullptr : KLVCachedCast<KLVItemTypeSearch>(search);
+namespace {
+// Within the type of an item layer's search, or anywhere for other searches.
+int TypeInRange(const INDEX_ENTRY_E* entry, KLVDbSearch* search) {
+  KLVItemTypeSearch* itemSearch = search ? search->asItemTypeSearch() : nullptr;
+  const unsigned long searchType = itemSearch ? itemSearch->recType : 0;
+  if (!searchType) return RC_OK;
+  const uint32_t t = IndexGet32(entry->entryBytes + 4);
+  return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
+}
+
+// The key function's commands but the range test.
+[[gnu::noinline]] int TypeKeyCommand(int flags, int command, KLVRec* rec, INDEX_ENTRY_E* entry,
+                                     INDEX_ENTRY_E* second, KLVDbSearch* search) {
+  // Compares, the most frequent calls of a look-up, need no search.
+  KLVItemTypeSearch* itemSearch = command == INDEXCMD_COMPARE || !search ? nullptr : search->asItemTypeSearch();
   unsigned long searchType = itemSearch ? itemSearch->recType : 0;
   switch (command) {
     case INDEXCMD_BUILDKEY: {
@@ -875,11 +886,6 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
     }
     case INDEXCMD_COMPARE:
       return CompareTypeKeys(entry->entryBytes, second->entryBytes, !(flags & KEYROLE_NO_TIEBREAK));
-    case INDEXCMD_INRANGE: {
-      if (!searchType) return RC_OK;
-      uint32_t t = IndexGet32(entry->entryBytes + 4);
-      return t < searchType ? RC_AFTER : t > searchType ? RC_BEFORE : RC_OK;
-    }
     case INDEXCMD_STARTKEY:
       entry->blockOffset = 0;
       entry->position = 0;
@@ -893,6 +899,15 @@ int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec*
     default:
       return RC_UNKNOWN_COMMAND;
   }
+}
+}  // namespace
+
+int ItemTypeIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* entry,
+                             INDEX_ENTRY_E* second, KLVDbSearch* search, int) {
+  // A walk's step asks the range of every entry: answered without the room the
+  // other commands take.
+  if (command == INDEXCMD_INRANGE) return TypeInRange(entry, search);
+  return TypeKeyCommand(flags, command, rec, entry, second, search);
 }
 
 // ---- quick lists ----

@@ -145,11 +145,6 @@ bool KLVItemSearch::prepareStoredTest() {
   return !storedText_.empty();
 }
 
-bool KLVItemSearch::mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int, const unsigned char* body,
-                                   unsigned long length) {
-  return storedText_.mayHold(navigating, type, body, length);
-}
-
 int KLVItemSearch::isSameSearch(KLVItemSearch* other) {
   if (!other) return 0;
   if (pinnedRecNum != other->pinnedRecNum || indexNum != other->indexNum || recType != other->recType ||

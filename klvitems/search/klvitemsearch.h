@@ -63,8 +63,11 @@ public:
   // before a record is decoded (a class that changes compareToRec's rules must
   // answer false).
   bool prepareStoredTest() override;
-  bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
-                      unsigned long length) override;
+  bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int, const unsigned char* body,
+                      unsigned long length) override {
+    return storedText_.mayHold(navigating, type, body, length);
+  }
+  KLVItemSearch* asItemSearch() override { return this; }
   // 1 when both searches ask for the same records.
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or

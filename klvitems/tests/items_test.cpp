@@ -17,6 +17,7 @@
 #include "klvprogram.h"
 #include "klvuser.h"
 #include "testing.h"
+#include "counting_search.h"
 #include "datadir_fixture.h"
 
 namespace {
@@ -288,6 +289,49 @@ TEST(ItemsTypeIndexKey, ComparesByTypeThenSlotInPlaceAsTheKeyFunctionDoes) {
               c.expected);
     if (c.flags == 0) {
       EXPECT_EQ(ItemTypeIndexCompare(nullptr, a.entryBytes, b.entryBytes), c.expected);
+    }
+  }
+}
+
+// The type index's range test takes the type of every search of the item
+// layer's classes, a class made from one of them too, and none from a search
+// of the engine's own: its range is then the whole index.
+TEST(ItemsTypeIndexKey, RangeTestTakesTheTypeOfEveryItemSearch) {
+  struct EngineSearch : KLVDbSearch {
+    EngineSearch() : KLVDbSearch(1) {}
+    int hasStopKey() override { return 0; }
+  };
+  struct OwnTypeSearch : KLVItemTypeSearch {
+    OwnTypeSearch() : KLVItemTypeSearch(1, 300) {}
+  };
+  KLVItemTypeSearch typed(1, 300);
+  OwnTypeSearch ownTyped;
+  KLVItemSearch items(0, 300, "", nullptr, 0);
+  CountingSearch counting(0, 300, "", nullptr, 0);
+  EngineSearch engine;
+  struct Case {
+    const char* label;
+    KLVDbSearch* search;
+    int below, at, above;   // for entries of types 299, 300 and 301
+  };
+  const std::vector<Case> cases = {
+      {"type search", &typed, RC_AFTER, RC_OK, RC_BEFORE},
+      {"a class of its own", &ownTyped, RC_AFTER, RC_OK, RC_BEFORE},
+      {"item search", &items, RC_AFTER, RC_OK, RC_BEFORE},
+      {"a class of the item search", &counting, RC_AFTER, RC_OK, RC_BEFORE},
+      {"the engine's search", &engine, RC_OK, RC_OK, RC_OK},
+      {"no search", nullptr, RC_OK, RC_OK, RC_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int expected[] = {c.below, c.at, c.above};
+    for (uint32_t type = 299; type <= 301; ++type) {
+      INDEX_ENTRY_E e{};
+      IndexPut32(e.entryBytes, 900);
+      IndexPut32(e.entryBytes + 4, type);
+      IndexPut32(e.entryBytes + 8, 900);
+      EXPECT_EQ(ItemTypeIndexKeyCallback(0, INDEXCMD_INRANGE, nullptr, nullptr, nullptr, &e, nullptr, c.search, 1),
+                expected[type - 299]);
     }
   }
 }
