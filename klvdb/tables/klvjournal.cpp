@@ -72,15 +72,13 @@ struct Header {
   std::string_view bootId() const { return {boot, strnlen(boot, sizeof boot)}; }
 };
 
-// After the last slash or backslash: the last slash found from the end in one
-// call, a backslash looked for only in what follows it.
+// After the last slash or backslash: the last slash found from the end, then
+// a backslash only in what follows it.
 std::string_view NamePart(std::string_view name) {
   const void* slash = ::memrchr(name.data(), '/', name.size());
   size_t from = slash ? size_t(static_cast<const char*>(slash) - name.data()) + 1 : 0;
-  if (std::memchr(name.data() + from, '\\', name.size() - from)) {
-    const void* back = ::memrchr(name.data() + from, '\\', name.size() - from);
+  if (const void* back = ::memrchr(name.data() + from, '\\', name.size() - from))
     from = size_t(static_cast<const char*>(back) - name.data()) + 1;
-  }
   return name.substr(from);
 }
 
