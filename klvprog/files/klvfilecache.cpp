@@ -345,7 +345,7 @@ bool MayKeep(const KLVFilePages& p, std::uint64_t stamp) {
 }
 
 // A page given up when all places are taken, for a new one at place.
-void MakeRoom(std::map<unsigned long, KLVFilePages::Page>& pages, unsigned long place) {
+void MakeRoom(KLVPositionMap<KLVFilePages::Page>& pages, unsigned long place) {
   if (pages.size() < KLVFilePages::kMaxPages) return;
   auto victim = pages.upper_bound(place);
   pages.erase(victim == pages.end() ? pages.begin() : victim);

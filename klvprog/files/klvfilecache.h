@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <map>
+#include "klvpositionmap.h"
 
 class KLVChangeCounter;
 
@@ -80,7 +80,7 @@ struct KLVFileBlocks {
     unsigned long size;
     std::shared_ptr<unsigned char[]> bytes;   // shared with the readers of image()
   };
-  std::map<unsigned long, Block> blocks;   // by position
+  KLVPositionMap<Block> blocks;
 
 private:
   void forgetLocked(unsigned long position, unsigned long size);
@@ -217,7 +217,7 @@ struct KLVFilePages {
     std::unique_ptr<unsigned char[]> bytes;
     bool onTrial = false;
   };
-  std::map<unsigned long, Page> pages;   // by the page's position
+  KLVPositionMap<Page> pages;
   // The reads fetched alone (size 0: none), oldest first from readsNext; their
   // rooms stay for the next ones.
   struct KeptRead {
