@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "ithread.h"
 #include "klvfile.h"
@@ -118,21 +119,31 @@ int waitSignal() {
 thread_local unsigned long waitsSoFar = 0;
 
 // The end of a lock request's wait, set by its first refusal: a request
-// granted at once does not read the clock.
+// granted at once neither reads the clock nor works out how long it may wait
+// (tries as setFileLocks takes them; mayWait false: only tried).
 class Deadline {
 public:
-  explicit Deadline(std::chrono::milliseconds wait) : wait_(wait) {}
+  Deadline(int tries, bool mayWait) : tries_(tries), mayWait_(mayWait) {}
   std::chrono::steady_clock::time_point at() {
     if (!set_) {
-      at_ = std::chrono::steady_clock::now() + wait_;
+      at_ = std::chrono::steady_clock::now() + wait();
       set_ = true;
     }
     return at_;
   }
-  bool mayWait() const { return wait_.count() > 0; }
+  bool mayWait() { return wait().count() > 0; }
 
 private:
-  std::chrono::milliseconds wait_;
+  std::chrono::milliseconds wait() {
+    if (waitMs_ < 0) {
+      const unsigned long attempts = tries_ > 1 ? static_cast<unsigned long>(tries_) : 1;
+      waitMs_ = !mayWait_ ? 0 : (long long)(attempts * (tries_ == 1 ? slotTryWaitMs.load() : attemptWaitMs.load()));
+    }
+    return std::chrono::milliseconds(waitMs_);
+  }
+  int tries_;
+  bool mayWait_;
+  long long waitMs_ = -1;
   std::chrono::steady_clock::time_point at_{};
   bool set_ = false;
 };
@@ -460,45 +471,57 @@ void KLVFileAccess::dropAllLocks(KLVFile* file) {
   if (file->locks_) closeAll(file->locks_, 0, true);
 }
 
-int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
-                                KLVFile::lockBlockCommands command, int tries) {
-  if (length == 0) return RC_OK;   // an empty range locks nothing
-  // Closing dropped every lock of the file: an unlock has nothing left to release.
-  if (!file->isOpen && command == KLVFile::unlockCommand) return RC_OK;
+namespace {
 
-  // The calling thread's descriptor, made on its first lock of this file.
-  ThreadLocks* t = nullptr;
-  if (file->isOpen && !(t = RecentEntryOf(file->locks_))) {
-    watchThreadExit();
-    std::lock_guard<std::mutex> g(file->locks_->mutex);
-    ThreadLocks& mine = file->locks_->threads[IThread::currentId()];
-    if (mine.fd < 0) {
-      std::string self = "/proc/self/fd/" + std::to_string(file->handle);
-      const bool writes = file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead &&
-                          !file->isReadOnly();
-      if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-      mine.readsOnly = mine.fd < 0;
-      if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (mine.fd >= 0) {
-      t = &mine;   // entries are node-stable and touched only by their own thread
-      RememberEntry(file->locks_, file->locks_->drops.load(std::memory_order_relaxed), t);
-    }
+// The calling thread's descriptor of the file, made on its first lock of it;
+// null when none can be opened.
+ThreadLocks* ThreadLocksOf(KLVFile* file) {
+  KLVFileLocks* locks = KLVFileAccess::locksOf(file);
+  if (ThreadLocks* t = RecentEntryOf(locks)) return t;
+  watchThreadExit();
+  std::lock_guard<std::mutex> g(locks->mutex);
+  ThreadLocks& mine = locks->threads[IThread::currentId()];
+  if (mine.fd < 0) {
+    std::string self = "/proc/self/fd/" + std::to_string(file->handle);
+    const bool writes =
+        file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead && !file->isReadOnly();
+    if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    mine.readsOnly = mine.fd < 0;
+    if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
   }
+  if (mine.fd < 0) return nullptr;
+  // Entries are node-stable and touched only by their own thread.
+  RememberEntry(locks, locks->drops.load(std::memory_order_relaxed), &mine);
+  return &mine;
+}
 
-  unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;
-  unsigned long waitMs = onlyTry ? 0 : tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
-  Deadline deadline(std::chrono::milliseconds(attempts * waitMs));
-
+// setFileLocks with whether the request may wait (false: only tried) given
+// by the caller, not by the thread's flag.
+int FileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+              KLVFile::lockBlockCommands command, int tries, bool mayWait) {
+  if (length == 0) return RC_OK;   // an empty range locks nothing
   bool ok = false;
-  switch (command) {
-    case KLVFile::lockCommand: ok = t && acquire(*t, offset, length, mode, deadline); break;
-    case KLVFile::unlockCommand: ok = t && release(*t, offset, length, mode); break;
-    case KLVFile::changeCommand: ok = t && change(*t, offset, length, mode, deadline); break;
+  if (!file->isOpen) {
+    // Closing dropped every lock of the file: an unlock has nothing left to release.
+    if (command == KLVFile::unlockCommand) return RC_OK;
+  } else if (ThreadLocks* t = ThreadLocksOf(file)) {
+    Deadline deadline(tries, mayWait);
+    switch (command) {
+      case KLVFile::lockCommand: ok = acquire(*t, offset, length, mode, deadline); break;
+      case KLVFile::unlockCommand: ok = release(*t, offset, length, mode); break;
+      case KLVFile::changeCommand: ok = change(*t, offset, length, mode, deadline); break;
+    }
   }
   if (ok) return RC_OK;
   if (command == KLVFile::unlockCommand) KLVFileInternal::unlockRefused();
   return RC_LOCK_REFUSED;
+}
+
+}  // namespace
+
+int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                                KLVFile::lockBlockCommands command, int tries) {
+  return FileLocks(file, offset, length, mode, command, tries, !onlyTry);
 }
 
 int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode) {
@@ -539,61 +562,80 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     if (actualOffset) *actualOffset = 0;
   }
 
-  auto platform = [&](lockBlockCommands cmd) {
-    return KLVFileInternal::useLockFile()
-               ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
-               : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
-  };
-  // The lock order: a thread that holds a lock at or after this one's place
-  // first only tries; refused, it gives up what it may give up, and waits only
-  // when nothing at or after this place is left.
-  auto carryOut = [&](lockBlockCommands cmd) {
-    if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
-      return platform(cmd);
-    int rc;
-    {
-      OnlyTry quick(true);
-      rc = platform(cmd);
-    }
-    if (rc != RC_LOCK_REFUSED) return rc;
-    KLVLockOrderState::yieldAtOrAfter(this);
-    return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
-  };
-  // Files outside the order wait as ever, also inside a request that may only try.
-  OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
+  // Most requests (a save's and a use's) are a range or the whole file on the
+  // platform's locks, by a thread that holds nothing at or after the file's
+  // place in the order: one request, made at once. Only a refusal the user is
+  // asked about goes on below, with that request's answer.
+  int first = -1;
+  const bool platformOnly = !KLVFileInternal::useLockFile();
+  if (platformOnly && requested != KLVFILE_END &&
+      (command == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
+    // Files outside the order wait as ever, also inside a request that may only try.
+    first = FileLocks(this, offset, length, mode, command, 0, lockOrder == KLVLockOrder::none || !onlyTry);
+    if (first != RC_OK && !ask) return first;
+  }
 
-  for (;;) {
-    int rc = carryOut(command);
-    if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
-      // Another user appended while this lock waited: the range is no longer the
-      // end, and writing there would overwrite that user's block. Lock the new end.
-      unsigned long lockedAt = offset;
-      resolveEnd();
-      if (offset != lockedAt) {
-        std::swap(offset, lockedAt);
-        carryOut(unlockCommand);
-        offset = lockedAt;
-        continue;
+  if (first != RC_OK) {
+    auto platform = [&](lockBlockCommands cmd) {
+      return !platformOnly ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
+                           : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
+    };
+    // The lock order: a thread that holds a lock at or after this one's place
+    // first only tries; refused, it gives up what it may give up, and waits only
+    // when nothing at or after this place is left.
+    auto carryOut = [&](lockBlockCommands cmd) {
+      if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
+        return platform(cmd);
+      int rc;
+      {
+        OnlyTry quick(true);
+        rc = platform(cmd);
       }
-    }
-    if (rc == RC_LOCK_REFUSED && ask) {
-      int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
-                                   IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
-                                   nullptr);
-      if (answer == IMessageBox::retry) {
-        if (requested == KLVFILE_END) resolveEnd();
-        continue;
+      if (rc != RC_LOCK_REFUSED) return rc;
+      KLVLockOrderState::yieldAtOrAfter(this);
+      return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
+    };
+    // Files outside the order wait as ever, also inside a request that may only try.
+    OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
+
+    for (;;) {
+      int rc = first >= 0 ? std::exchange(first, -1) : carryOut(command);
+      if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
+        // Another user appended while this lock waited: the range is no longer the
+        // end, and writing there would overwrite that user's block. Lock the new end.
+        unsigned long lockedAt = offset;
+        resolveEnd();
+        if (offset != lockedAt) {
+          std::swap(offset, lockedAt);
+          carryOut(unlockCommand);
+          offset = lockedAt;
+          continue;
+        }
       }
-      if (answer == IMessageBox::abort) std::exit(1);
+      if (rc == RC_LOCK_REFUSED && ask) {
+        int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
+                                     IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
+                                     nullptr);
+        if (answer == IMessageBox::retry) {
+          if (requested == KLVFILE_END) resolveEnd();
+          continue;
+        }
+        if (answer == IMessageBox::abort) std::exit(1);
+      }
+      if (rc > 0) return rc;
+      break;
     }
-    if (rc > 0) return rc;
-    break;
   }
   if (whole) {
     KLVFileAccess::updateFileLockList(this, command != unlockCommand);
     if (lockOrder != KLVLockOrder::none) KLVLockOrderState::noteWholeFile(this, command);
   }
-  if (checkKept) blocks_->check();
+  // The check finds nothing to do while the blocks are checked, no write of
+  // this process raised the counter under a lock since, and the counter holds
+  // the value they were checked under: what unlockedVersion tells in a few
+  // loads, without the blocks' mutex. Nobody can change the counter now, as
+  // this thread's lock keeps every writer out.
+  if (checkKept && blocks_->unlockedVersion() == 0) blocks_->check();
   return RC_OK;
 }
 
@@ -616,9 +658,17 @@ struct OrderState {
   std::vector<OrderedHold> held;
   std::vector<Yieldable> yields;
 };
-OrderState& orderState() {
+// Reached through a plain pointer, as the thread's lists below: every lock
+// request asks, and the guard of the construction would be asked each time.
+thread_local OrderState* orderStateNow = nullptr;
+[[gnu::noinline]] OrderState& makeOrderState() {
   thread_local OrderState s;
+  orderStateNow = &s;
   return s;
+}
+OrderState& orderState() {
+  OrderState* s = orderStateNow;
+  return s ? *s : makeOrderState();
 }
 }  // namespace
 
@@ -638,8 +688,13 @@ void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
   std::vector<OrderedHold>& held = orderState().held;
   auto mine = [&](const OrderedHold& h) { return h.file == file; };
   if (command == KLVFile::unlockCommand) {
-    auto it = std::find_if(held.begin(), held.end(), mine);
-    if (it != held.end()) held.erase(it);
+    // A save lets its locks go in the reverse order of their taking: the entry
+    // is mostly the last one (the entries of one file are all alike).
+    for (size_t i = held.size(); i-- > 0;)
+      if (held[i].file == file) {
+        held.erase(held.begin() + std::ptrdiff_t(i));
+        break;
+      }
   } else if (command == KLVFile::lockCommand || std::none_of(held.begin(), held.end(), mine)) {
     held.push_back({file, file->lockOrder});
   }
