@@ -84,7 +84,8 @@ void watchThreadExit() {
   IThread::atThreadExit([id] { dropThreadEverywhere(id); });
 }
 
-bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
+// In line: every lock request of the thread's own makes it, most of them only once.
+[[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -245,8 +246,9 @@ constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
 // Takes the range at once, or waits for it until the deadline while another
 // descriptor holds a conflicting lock.
-bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
-  if (setLock(fd, type, start, length)) return true;
+// The rest of a request refused at first, out of line: most are granted at once.
+[[gnu::noinline]] bool waitAfterRefusal(int fd, short type, std::uint64_t start, std::uint64_t length,
+                                        Deadline& deadline) {
   if (errno != EAGAIN && errno != EACCES) return false;
   if (!deadline.mayWait()) return false;
   // Refused at first: the request waited, however soon it is granted (a reader
@@ -260,6 +262,10 @@ bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t lengt
     if (errno != EAGAIN && errno != EACCES) return false;
   } while (std::chrono::steady_clock::now() < triesEnd);
   return waitForLock(fd, type, start, length, end);
+}
+
+inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+  return setLock(fd, type, start, length) || waitAfterRefusal(fd, type, start, length, deadline);
 }
 
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:
@@ -308,36 +314,47 @@ HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, in
   return any;
 }
 
-bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
-             Deadline& deadline) {
-  std::uint64_t end = start + length;
-  if (mode == KLVFile::exclusiveLock) {
-    // One call: the platform grants the whole range or changes nothing.
-    if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
-  } else {
-    // Shared over the parts the thread does not hold exclusively.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
-    for (const HeldLock& h : t.held)
-      if (h.mode == KLVFile::exclusiveLock && h.start < end && h.start + h.length > start)
-        own.emplace_back(std::max(h.start, start), std::min(h.start + h.length, end));
-    std::sort(own.begin(), own.end());
-    std::uint64_t pos = start;
-    auto gap = [&](std::uint64_t to) {
-      if (to <= pos) return true;
-      return setLockWaiting(t.fd, F_RDLCK, pos, to - pos, deadline);
-    };
-    bool ok = true;
-    for (auto& r : own) {
-      if (!(ok = gap(r.first))) break;
-      pos = std::max(pos, r.second);
-    }
-    if (ok) ok = gap(end);
-    if (!ok) {
-      applyHeld(t, start, end);   // give back what this request took
-      return false;
-    }
+// A lock the thread now holds. Growing the list is rare: out of line, it does
+// not make every request save the registers that growing needs.
+[[gnu::noinline]] void HoldGrowing(std::vector<HeldLock>& held, const HeldLock& h) { held.push_back(h); }
+inline void Hold(std::vector<HeldLock>& held, const HeldLock& h) {
+  if (held.size() == held.capacity()) return HoldGrowing(held, h);
+  held.push_back(h);
+}
+
+// Shared over the parts the thread does not hold exclusively.
+[[gnu::noinline]] bool acquireShared(ThreadLocks& t, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+  const std::uint64_t end = start + length;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
+  for (const HeldLock& h : t.held)
+    if (h.mode == KLVFile::exclusiveLock && h.start < end && h.start + h.length > start)
+      own.emplace_back(std::max(h.start, start), std::min(h.start + h.length, end));
+  std::sort(own.begin(), own.end());
+  std::uint64_t pos = start;
+  auto gap = [&](std::uint64_t to) {
+    if (to <= pos) return true;
+    return setLockWaiting(t.fd, F_RDLCK, pos, to - pos, deadline);
+  };
+  bool ok = true;
+  for (auto& r : own) {
+    if (!(ok = gap(r.first))) break;
+    pos = std::max(pos, r.second);
   }
-  t.held.push_back({start, length, mode});
+  if (ok) ok = gap(end);
+  if (!ok) {
+    applyHeld(t, start, end);   // give back what this request took
+    return false;
+  }
+  Hold(t.held, {start, length, KLVFile::sharedLock});
+  return true;
+}
+
+inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
+                    Deadline& deadline) {
+  if (mode != KLVFile::exclusiveLock) return acquireShared(t, start, length, deadline);
+  // One call: the platform grants the whole range or changes nothing.
+  if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
+  Hold(t.held, {start, length, mode});
   return true;
 }
 
@@ -473,11 +490,10 @@ void KLVFileAccess::dropAllLocks(KLVFile* file) {
 
 namespace {
 
-// The calling thread's descriptor of the file, made on its first lock of it;
-// null when none can be opened.
-ThreadLocks* ThreadLocksOf(KLVFile* file) {
+// The calling thread's descriptor of the file, made on its first lock of it
+// (out of line, as it is made once); null when none can be opened.
+[[gnu::noinline]] ThreadLocks* MakeThreadLocks(KLVFile* file) {
   KLVFileLocks* locks = KLVFileAccess::locksOf(file);
-  if (ThreadLocks* t = RecentEntryOf(locks)) return t;
   watchThreadExit();
   std::lock_guard<std::mutex> g(locks->mutex);
   ThreadLocks& mine = locks->threads[IThread::currentId()];
@@ -495,10 +511,16 @@ ThreadLocks* ThreadLocksOf(KLVFile* file) {
   return &mine;
 }
 
+inline ThreadLocks* ThreadLocksOf(KLVFile* file) {
+  ThreadLocks* t = RecentEntryOf(KLVFileAccess::locksOf(file));
+  return t ? t : MakeThreadLocks(file);
+}
+
 // setFileLocks with whether the request may wait (false: only tried) given
 // by the caller, not by the thread's flag.
-int FileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
-              KLVFile::lockBlockCommands command, int tries, bool mayWait) {
+[[gnu::always_inline]] inline int FileLocks(KLVFile* file, unsigned long offset, unsigned long length,
+                                            KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries,
+                                            bool mayWait) {
   if (length == 0) return RC_OK;   // an empty range locks nothing
   bool ok = false;
   if (!file->isOpen) {
