@@ -361,7 +361,11 @@ inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, K
 // Unlocks of ranges the thread does not hold release nothing; the platform call
 // is made all the same and only its failure counts as a refusal.
 bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode) {
-  if (HeldLock* h = findHeld(t, start, length, mode)) t.held.erase(t.held.begin() + (h - t.held.data()));
+  // Mostly the lock taken last, or the only one.
+  if (HeldLock* h = findHeld(t, start, length, mode)) {
+    if (h == &t.held.back()) t.held.pop_back();
+    else t.held.erase(t.held.begin() + (h - t.held.data()));
+  }
   // Nothing else held over the range, as after most saves: it is simply let go.
   const std::uint64_t end = start + length;
   const bool alone = std::none_of(t.held.begin(), t.held.end(),
@@ -421,7 +425,7 @@ constexpr size_t kRecentEntries = 8;
 thread_local RecentEntry recentEntries[kRecentEntries];
 thread_local size_t recentNext = 0;
 
-ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
+[[gnu::always_inline]] inline ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
   const std::uint64_t drops = locks->drops.load(std::memory_order_acquire);
   for (const RecentEntry& r : recentEntries)
     if (r.locks == locks && r.serial == locks->serial && r.drops == drops) return r.entry;
