@@ -692,7 +692,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
   }
 
   unsigned long offset = position;
-  bool rangeLock = shared && !KLVFileAccess::isInFileLockList(this) && !KLVFileAccess::writesCovered(this);
+  bool rangeLock = shared && !KLVFileAccess::writesNeedNoRangeLock(this);
   if (rangeLock) {
     // Resolves KLVFILE_END, so that the lock and the write use the same offset.
     int rc = lockBlock(position, size, exclusiveLock, &offset, lockCommand, 1);

@@ -563,6 +563,14 @@ int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned lo
   std::exit(1);
 }
 
+namespace {
+// What a whole-file lock, unlock or change granted changes in the thread's
+// lists (KLVFileAccess::updateFileLockList, KLVLockOrderState::noteWholeFile),
+// in line where lockBlock grants one: a save takes and lets go several.
+[[gnu::always_inline]] inline void NoteHandle(const KLVFile* file, bool add);
+[[gnu::always_inline]] inline void NoteOrdered(const KLVFile* file, int command);
+}  // namespace
+
 int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
                        lockBlockCommands command, int ask) {
   const unsigned long requested = offset;
@@ -653,8 +661,8 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     }
   }
   if (whole) {
-    KLVFileAccess::updateFileLockList(this, command != unlockCommand);
-    if (lockOrder != KLVLockOrder::none) KLVLockOrderState::noteWholeFile(this, command);
+    NoteHandle(this, command != unlockCommand);
+    if (lockOrder != KLVLockOrder::none) NoteOrdered(this, command);
   }
   // The check finds nothing to do while the blocks are checked, no write of
   // this process raised the counter under a lock since, and the counter holds
@@ -710,9 +718,9 @@ void KLVLockOrderState::yieldAtOrAfter(const KLVFile* file) {
     if (y.file != file && y.order >= file->lockOrder) y.lock->giveUp();
 }
 
-void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
+namespace {
+inline void NoteOrdered(const KLVFile* file, int command) {
   std::vector<OrderedHold>& held = orderState().held;
-  auto mine = [&](const OrderedHold& h) { return h.file == file; };
   if (command == KLVFile::unlockCommand) {
     // A save lets its locks go in the reverse order of their taking: the entry
     // is mostly the last one (the entries of one file are all alike).
@@ -721,10 +729,14 @@ void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
         held.erase(held.begin() + std::ptrdiff_t(i));
         break;
       }
-  } else if (command == KLVFile::lockCommand || std::none_of(held.begin(), held.end(), mine)) {
+  } else if (command == KLVFile::lockCommand ||
+             std::none_of(held.begin(), held.end(), [&](const OrderedHold& h) { return h.file == file; })) {
     held.push_back({file, file->lockOrder});
   }
 }
+}  // namespace
+
+void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) { NoteOrdered(file, command); }
 
 void KLVLockOrderState::forget(const KLVFile* file) {
   std::vector<OrderedHold>& held = orderState().held;
@@ -830,7 +842,8 @@ int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this)
 
 // A handle is listed once. The whole-file locks of a save are let go in the
 // reverse order of their taking, so the one let go is mostly the last listed.
-void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
+namespace {
+inline void NoteHandle(const KLVFile* file, bool add) {
   std::vector<int>& list = holds().handles;
   const int handle = file->handle;
   if (add) {
@@ -841,10 +854,18 @@ void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
     list.erase(it);
   }
 }
+}  // namespace
+
+void KLVFileAccess::updateFileLockList(KLVFile* file, int add) { NoteHandle(file, add != 0); }
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
 int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(holds().writesCovered, file); }
+
+int KLVFileAccess::writesNeedNoRangeLock(KLVFile* file) {
+  const ThreadHolds& h = holds();
+  return Listed(h.handles, file->handle) || Listed<const KLVFile*>(h.writesCovered, file);
+}
 
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;
