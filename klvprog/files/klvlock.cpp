@@ -244,8 +244,6 @@ bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
 // a holder waiting for one runs before it.
 constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
-// Takes the range at once, or waits for it until the deadline while another
-// descriptor holds a conflicting lock.
 // The rest of a request refused at first, out of line: most are granted at once.
 [[gnu::noinline]] bool waitAfterRefusal(int fd, short type, std::uint64_t start, std::uint64_t length,
                                         Deadline& deadline) {
@@ -264,6 +262,8 @@ constexpr std::chrono::microseconds kTriesBeforeSleep{50};
   return waitForLock(fd, type, start, length, end);
 }
 
+// Takes the range at once, or waits for it until the deadline while another
+// descriptor holds a conflicting lock.
 inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
   return setLock(fd, type, start, length) || waitAfterRefusal(fd, type, start, length, deadline);
 }
