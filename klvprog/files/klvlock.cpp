@@ -721,16 +721,11 @@ void KLVLockOrderState::yieldAtOrAfter(const KLVFile* file) {
 namespace {
 inline void NoteOrdered(const KLVFile* file, int command) {
   std::vector<OrderedHold>& held = orderState().held;
+  auto mine = [&](const OrderedHold& h) { return h.file == file; };
   if (command == KLVFile::unlockCommand) {
-    // A save lets its locks go in the reverse order of their taking: the entry
-    // is mostly the last one (the entries of one file are all alike).
-    for (size_t i = held.size(); i-- > 0;)
-      if (held[i].file == file) {
-        held.erase(held.begin() + std::ptrdiff_t(i));
-        break;
-      }
-  } else if (command == KLVFile::lockCommand ||
-             std::none_of(held.begin(), held.end(), [&](const OrderedHold& h) { return h.file == file; })) {
+    auto it = std::find_if(held.begin(), held.end(), mine);
+    if (it != held.end()) held.erase(it);
+  } else if (command == KLVFile::lockCommand || std::none_of(held.begin(), held.end(), mine)) {
     held.push_back({file, file->lockOrder});
   }
 }
