@@ -476,7 +476,8 @@ void KLVFilePages::afterChangeLocked() {
   raisedAt = 0;
 }
 
-void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok) {
+void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok,
+                              bool readsMayMeet) {
   std::lock_guard<std::mutex> g(mutex);
   const auto* in = static_cast<const unsigned char*>(bytes);
   const unsigned long end = position + length;
@@ -495,7 +496,7 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
       pages.erase(it);
     }
   }
-  afterWriteOfReads(position, length, in, ok);
+  if (readsMayMeet) afterWriteOfReads(position, length, in, ok);
   if (!ok) size = -1;
   else if (size >= 0 && (long long)end > size) size = (long long)end;
   afterChangeLocked();

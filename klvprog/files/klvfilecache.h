@@ -179,8 +179,10 @@ struct KLVFilePages {
   // afterWrite puts the bytes written into the pages it overlaps, or forgets
   // them, and the second new value into the slot. resized: a change of the
   // file's size to end (else a write of size bytes at position).
+  // readsMayMeet false: the caller knows that no read kept alone meets the
+  // write, which then leaves them as they are without a look at each.
   bool beforeWrite();
-  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok, bool readsMayMeet = true);
   void afterResize(unsigned long end, bool ok);
 
   // What the file held when this process last changed it, for a file open for

@@ -27,6 +27,10 @@ struct KLVFileAccess {
   static int lockedOrUnlocked(const KLVFile* file);
   // 1 when a KLVFileReadCover of the calling thread covers the file's writes too.
   static int writesCovered(KLVFile* file);
+  // Whether the calling thread's writes of the file need no range lock of
+  // their own: it holds a whole-file lock on it or covers its writes (both
+  // questions with one look at the thread's lists, as every write asks).
+  static int writesNeedNoRangeLock(KLVFile* file);
   static void updateFileLockList(KLVFile* file, int add);
   // Drops the descriptors (and so the locks) of every thread on this file.
   static void dropAllLocks(KLVFile* file);

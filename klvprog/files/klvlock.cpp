@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "ithread.h"
 #include "klvfile.h"
@@ -83,7 +84,8 @@ void watchThreadExit() {
   IThread::atThreadExit([id] { dropThreadEverywhere(id); });
 }
 
-bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
+// In line: every lock request of the thread's own makes it, most of them only once.
+[[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   struct flock fl{};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -118,21 +120,31 @@ int waitSignal() {
 thread_local unsigned long waitsSoFar = 0;
 
 // The end of a lock request's wait, set by its first refusal: a request
-// granted at once does not read the clock.
+// granted at once neither reads the clock nor works out how long it may wait
+// (tries as setFileLocks takes them; mayWait false: only tried).
 class Deadline {
 public:
-  explicit Deadline(std::chrono::milliseconds wait) : wait_(wait) {}
+  Deadline(int tries, bool mayWait) : tries_(tries), mayWait_(mayWait) {}
   std::chrono::steady_clock::time_point at() {
     if (!set_) {
-      at_ = std::chrono::steady_clock::now() + wait_;
+      at_ = std::chrono::steady_clock::now() + wait();
       set_ = true;
     }
     return at_;
   }
-  bool mayWait() const { return wait_.count() > 0; }
+  bool mayWait() { return wait().count() > 0; }
 
 private:
-  std::chrono::milliseconds wait_;
+  std::chrono::milliseconds wait() {
+    if (waitMs_ < 0) {
+      const unsigned long attempts = tries_ > 1 ? static_cast<unsigned long>(tries_) : 1;
+      waitMs_ = !mayWait_ ? 0 : (long long)(attempts * (tries_ == 1 ? slotTryWaitMs.load() : attemptWaitMs.load()));
+    }
+    return std::chrono::milliseconds(waitMs_);
+  }
+  int tries_;
+  bool mayWait_;
+  long long waitMs_ = -1;
   std::chrono::steady_clock::time_point at_{};
   bool set_ = false;
 };
@@ -232,10 +244,9 @@ bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
 // a holder waiting for one runs before it.
 constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
-// Takes the range at once, or waits for it until the deadline while another
-// descriptor holds a conflicting lock.
-bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
-  if (setLock(fd, type, start, length)) return true;
+// The rest of a request refused at first, out of line: most are granted at once.
+[[gnu::noinline]] bool waitAfterRefusal(int fd, short type, std::uint64_t start, std::uint64_t length,
+                                        Deadline& deadline) {
   if (errno != EAGAIN && errno != EACCES) return false;
   if (!deadline.mayWait()) return false;
   // Refused at first: the request waited, however soon it is granted (a reader
@@ -249,6 +260,12 @@ bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t lengt
     if (errno != EAGAIN && errno != EACCES) return false;
   } while (std::chrono::steady_clock::now() < triesEnd);
   return waitForLock(fd, type, start, length, end);
+}
+
+// Takes the range at once, or waits for it until the deadline while another
+// descriptor holds a conflicting lock.
+inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+  return setLock(fd, type, start, length) || waitAfterRefusal(fd, type, start, length, deadline);
 }
 
 // Sets the descriptor's locks on [start, end) to what the held locks ask for:
@@ -297,43 +314,58 @@ HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, in
   return any;
 }
 
-bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
-             Deadline& deadline) {
-  std::uint64_t end = start + length;
-  if (mode == KLVFile::exclusiveLock) {
-    // One call: the platform grants the whole range or changes nothing.
-    if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
-  } else {
-    // Shared over the parts the thread does not hold exclusively.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
-    for (const HeldLock& h : t.held)
-      if (h.mode == KLVFile::exclusiveLock && h.start < end && h.start + h.length > start)
-        own.emplace_back(std::max(h.start, start), std::min(h.start + h.length, end));
-    std::sort(own.begin(), own.end());
-    std::uint64_t pos = start;
-    auto gap = [&](std::uint64_t to) {
-      if (to <= pos) return true;
-      return setLockWaiting(t.fd, F_RDLCK, pos, to - pos, deadline);
-    };
-    bool ok = true;
-    for (auto& r : own) {
-      if (!(ok = gap(r.first))) break;
-      pos = std::max(pos, r.second);
-    }
-    if (ok) ok = gap(end);
-    if (!ok) {
-      applyHeld(t, start, end);   // give back what this request took
-      return false;
-    }
+// A lock the thread now holds. Growing the list is rare: out of line, it does
+// not make every request save the registers that growing needs.
+[[gnu::noinline]] void HoldGrowing(std::vector<HeldLock>& held, const HeldLock& h) { held.push_back(h); }
+inline void Hold(std::vector<HeldLock>& held, const HeldLock& h) {
+  if (held.size() == held.capacity()) return HoldGrowing(held, h);
+  held.push_back(h);
+}
+
+// Shared over the parts the thread does not hold exclusively.
+[[gnu::noinline]] bool acquireShared(ThreadLocks& t, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+  const std::uint64_t end = start + length;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
+  for (const HeldLock& h : t.held)
+    if (h.mode == KLVFile::exclusiveLock && h.start < end && h.start + h.length > start)
+      own.emplace_back(std::max(h.start, start), std::min(h.start + h.length, end));
+  std::sort(own.begin(), own.end());
+  std::uint64_t pos = start;
+  auto gap = [&](std::uint64_t to) {
+    if (to <= pos) return true;
+    return setLockWaiting(t.fd, F_RDLCK, pos, to - pos, deadline);
+  };
+  bool ok = true;
+  for (auto& r : own) {
+    if (!(ok = gap(r.first))) break;
+    pos = std::max(pos, r.second);
   }
-  t.held.push_back({start, length, mode});
+  if (ok) ok = gap(end);
+  if (!ok) {
+    applyHeld(t, start, end);   // give back what this request took
+    return false;
+  }
+  Hold(t.held, {start, length, KLVFile::sharedLock});
+  return true;
+}
+
+inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
+                    Deadline& deadline) {
+  if (mode != KLVFile::exclusiveLock) return acquireShared(t, start, length, deadline);
+  // One call: the platform grants the whole range or changes nothing.
+  if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
+  Hold(t.held, {start, length, mode});
   return true;
 }
 
 // Unlocks of ranges the thread does not hold release nothing; the platform call
 // is made all the same and only its failure counts as a refusal.
 bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode) {
-  if (HeldLock* h = findHeld(t, start, length, mode)) t.held.erase(t.held.begin() + (h - t.held.data()));
+  // Mostly the lock taken last, or the only one.
+  if (HeldLock* h = findHeld(t, start, length, mode)) {
+    if (h == &t.held.back()) t.held.pop_back();
+    else t.held.erase(t.held.begin() + (h - t.held.data()));
+  }
   // Nothing else held over the range, as after most saves: it is simply let go.
   const std::uint64_t end = start + length;
   const bool alone = std::none_of(t.held.begin(), t.held.end(),
@@ -393,7 +425,7 @@ constexpr size_t kRecentEntries = 8;
 thread_local RecentEntry recentEntries[kRecentEntries];
 thread_local size_t recentNext = 0;
 
-ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
+[[gnu::always_inline]] inline ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
   const std::uint64_t drops = locks->drops.load(std::memory_order_acquire);
   for (const RecentEntry& r : recentEntries)
     if (r.locks == locks && r.serial == locks->serial && r.drops == drops) return r.entry;
@@ -460,45 +492,62 @@ void KLVFileAccess::dropAllLocks(KLVFile* file) {
   if (file->locks_) closeAll(file->locks_, 0, true);
 }
 
-int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
-                                KLVFile::lockBlockCommands command, int tries) {
-  if (length == 0) return RC_OK;   // an empty range locks nothing
-  // Closing dropped every lock of the file: an unlock has nothing left to release.
-  if (!file->isOpen && command == KLVFile::unlockCommand) return RC_OK;
+namespace {
 
-  // The calling thread's descriptor, made on its first lock of this file.
-  ThreadLocks* t = nullptr;
-  if (file->isOpen && !(t = RecentEntryOf(file->locks_))) {
-    watchThreadExit();
-    std::lock_guard<std::mutex> g(file->locks_->mutex);
-    ThreadLocks& mine = file->locks_->threads[IThread::currentId()];
-    if (mine.fd < 0) {
-      std::string self = "/proc/self/fd/" + std::to_string(file->handle);
-      const bool writes = file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead &&
-                          !file->isReadOnly();
-      if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-      mine.readsOnly = mine.fd < 0;
-      if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (mine.fd >= 0) {
-      t = &mine;   // entries are node-stable and touched only by their own thread
-      RememberEntry(file->locks_, file->locks_->drops.load(std::memory_order_relaxed), t);
-    }
+// The calling thread's descriptor of the file, made on its first lock of it
+// (out of line, as it is made once); null when none can be opened.
+[[gnu::noinline]] ThreadLocks* MakeThreadLocks(KLVFile* file) {
+  KLVFileLocks* locks = KLVFileAccess::locksOf(file);
+  watchThreadExit();
+  std::lock_guard<std::mutex> g(locks->mutex);
+  ThreadLocks& mine = locks->threads[IThread::currentId()];
+  if (mine.fd < 0) {
+    std::string self = "/proc/self/fd/" + std::to_string(file->handle);
+    const bool writes =
+        file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead && !file->isReadOnly();
+    if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    mine.readsOnly = mine.fd < 0;
+    if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
   }
+  if (mine.fd < 0) return nullptr;
+  // Entries are node-stable and touched only by their own thread.
+  RememberEntry(locks, locks->drops.load(std::memory_order_relaxed), &mine);
+  return &mine;
+}
 
-  unsigned long attempts = tries > 1 ? static_cast<unsigned long>(tries) : 1;
-  unsigned long waitMs = onlyTry ? 0 : tries == 1 ? slotTryWaitMs.load() : attemptWaitMs.load();
-  Deadline deadline(std::chrono::milliseconds(attempts * waitMs));
+inline ThreadLocks* ThreadLocksOf(KLVFile* file) {
+  ThreadLocks* t = RecentEntryOf(KLVFileAccess::locksOf(file));
+  return t ? t : MakeThreadLocks(file);
+}
 
+// setFileLocks with whether the request may wait (false: only tried) given
+// by the caller, not by the thread's flag.
+[[gnu::always_inline]] inline int FileLocks(KLVFile* file, unsigned long offset, unsigned long length,
+                                            KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries,
+                                            bool mayWait) {
+  if (length == 0) return RC_OK;   // an empty range locks nothing
   bool ok = false;
-  switch (command) {
-    case KLVFile::lockCommand: ok = t && acquire(*t, offset, length, mode, deadline); break;
-    case KLVFile::unlockCommand: ok = t && release(*t, offset, length, mode); break;
-    case KLVFile::changeCommand: ok = t && change(*t, offset, length, mode, deadline); break;
+  if (!file->isOpen) {
+    // Closing dropped every lock of the file: an unlock has nothing left to release.
+    if (command == KLVFile::unlockCommand) return RC_OK;
+  } else if (ThreadLocks* t = ThreadLocksOf(file)) {
+    Deadline deadline(tries, mayWait);
+    switch (command) {
+      case KLVFile::lockCommand: ok = acquire(*t, offset, length, mode, deadline); break;
+      case KLVFile::unlockCommand: ok = release(*t, offset, length, mode); break;
+      case KLVFile::changeCommand: ok = change(*t, offset, length, mode, deadline); break;
+    }
   }
   if (ok) return RC_OK;
   if (command == KLVFile::unlockCommand) KLVFileInternal::unlockRefused();
   return RC_LOCK_REFUSED;
+}
+
+}  // namespace
+
+int KLVFileAccess::setFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                                KLVFile::lockBlockCommands command, int tries) {
+  return FileLocks(file, offset, length, mode, command, tries, !onlyTry);
 }
 
 int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode) {
@@ -513,6 +562,14 @@ int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned lo
   // whatever started the program does not read this end as success.
   std::exit(1);
 }
+
+namespace {
+// What a whole-file lock, unlock or change granted changes in the thread's
+// lists (KLVFileAccess::updateFileLockList, KLVLockOrderState::noteWholeFile),
+// in line where lockBlock grants one: a save takes and lets go several.
+[[gnu::always_inline]] inline void NoteHandle(const KLVFile* file, bool add);
+[[gnu::always_inline]] inline void NoteOrdered(const KLVFile* file, int command);
+}  // namespace
 
 int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
                        lockBlockCommands command, int ask) {
@@ -539,61 +596,80 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     if (actualOffset) *actualOffset = 0;
   }
 
-  auto platform = [&](lockBlockCommands cmd) {
-    return KLVFileInternal::useLockFile()
-               ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
-               : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
-  };
-  // The lock order: a thread that holds a lock at or after this one's place
-  // first only tries; refused, it gives up what it may give up, and waits only
-  // when nothing at or after this place is left.
-  auto carryOut = [&](lockBlockCommands cmd) {
-    if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
-      return platform(cmd);
-    int rc;
-    {
-      OnlyTry quick(true);
-      rc = platform(cmd);
-    }
-    if (rc != RC_LOCK_REFUSED) return rc;
-    KLVLockOrderState::yieldAtOrAfter(this);
-    return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
-  };
-  // Files outside the order wait as ever, also inside a request that may only try.
-  OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
+  // Most requests (a save's and a use's) are a range or the whole file on the
+  // platform's locks, by a thread that holds nothing at or after the file's
+  // place in the order: one request, made at once. Only a refusal the user is
+  // asked about goes on below, with that request's answer.
+  int first = -1;
+  const bool platformOnly = !KLVFileInternal::useLockFile();
+  if (platformOnly && requested != KLVFILE_END &&
+      (command == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
+    // Files outside the order wait as ever, also inside a request that may only try.
+    first = FileLocks(this, offset, length, mode, command, 0, lockOrder == KLVLockOrder::none || !onlyTry);
+    if (first != RC_OK && !ask) return first;
+  }
 
-  for (;;) {
-    int rc = carryOut(command);
-    if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
-      // Another user appended while this lock waited: the range is no longer the
-      // end, and writing there would overwrite that user's block. Lock the new end.
-      unsigned long lockedAt = offset;
-      resolveEnd();
-      if (offset != lockedAt) {
-        std::swap(offset, lockedAt);
-        carryOut(unlockCommand);
-        offset = lockedAt;
-        continue;
+  if (first != RC_OK) {
+    auto platform = [&](lockBlockCommands cmd) {
+      return !platformOnly ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
+                           : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
+    };
+    // The lock order: a thread that holds a lock at or after this one's place
+    // first only tries; refused, it gives up what it may give up, and waits only
+    // when nothing at or after this place is left.
+    auto carryOut = [&](lockBlockCommands cmd) {
+      if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
+        return platform(cmd);
+      int rc;
+      {
+        OnlyTry quick(true);
+        rc = platform(cmd);
       }
-    }
-    if (rc == RC_LOCK_REFUSED && ask) {
-      int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
-                                   IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
-                                   nullptr);
-      if (answer == IMessageBox::retry) {
-        if (requested == KLVFILE_END) resolveEnd();
-        continue;
+      if (rc != RC_LOCK_REFUSED) return rc;
+      KLVLockOrderState::yieldAtOrAfter(this);
+      return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
+    };
+    // Files outside the order wait as ever, also inside a request that may only try.
+    OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
+
+    for (;;) {
+      int rc = first >= 0 ? std::exchange(first, -1) : carryOut(command);
+      if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
+        // Another user appended while this lock waited: the range is no longer the
+        // end, and writing there would overwrite that user's block. Lock the new end.
+        unsigned long lockedAt = offset;
+        resolveEnd();
+        if (offset != lockedAt) {
+          std::swap(offset, lockedAt);
+          carryOut(unlockCommand);
+          offset = lockedAt;
+          continue;
+        }
       }
-      if (answer == IMessageBox::abort) std::exit(1);
+      if (rc == RC_LOCK_REFUSED && ask) {
+        int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
+                                     IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
+                                     nullptr);
+        if (answer == IMessageBox::retry) {
+          if (requested == KLVFILE_END) resolveEnd();
+          continue;
+        }
+        if (answer == IMessageBox::abort) std::exit(1);
+      }
+      if (rc > 0) return rc;
+      break;
     }
-    if (rc > 0) return rc;
-    break;
   }
   if (whole) {
-    KLVFileAccess::updateFileLockList(this, command != unlockCommand);
-    if (lockOrder != KLVLockOrder::none) KLVLockOrderState::noteWholeFile(this, command);
+    NoteHandle(this, command != unlockCommand);
+    if (lockOrder != KLVLockOrder::none) NoteOrdered(this, command);
   }
-  if (checkKept) blocks_->check();
+  // The check finds nothing to do while the blocks are checked, no write of
+  // this process raised the counter under a lock since, and the counter holds
+  // the value they were checked under: what unlockedVersion tells in a few
+  // loads, without the blocks' mutex. Nobody can change the counter now, as
+  // this thread's lock keeps every writer out.
+  if (checkKept && blocks_->unlockedVersion() == 0) blocks_->check();
   return RC_OK;
 }
 
@@ -616,9 +692,17 @@ struct OrderState {
   std::vector<OrderedHold> held;
   std::vector<Yieldable> yields;
 };
-OrderState& orderState() {
+// Reached through a plain pointer, as the thread's lists below: every lock
+// request asks, and the guard of the construction would be asked each time.
+thread_local OrderState* orderStateNow = nullptr;
+[[gnu::noinline]] OrderState& makeOrderState() {
   thread_local OrderState s;
+  orderStateNow = &s;
   return s;
+}
+OrderState& orderState() {
+  OrderState* s = orderStateNow;
+  return s ? *s : makeOrderState();
 }
 }  // namespace
 
@@ -634,7 +718,8 @@ void KLVLockOrderState::yieldAtOrAfter(const KLVFile* file) {
     if (y.file != file && y.order >= file->lockOrder) y.lock->giveUp();
 }
 
-void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
+namespace {
+inline void NoteOrdered(const KLVFile* file, int command) {
   std::vector<OrderedHold>& held = orderState().held;
   auto mine = [&](const OrderedHold& h) { return h.file == file; };
   if (command == KLVFile::unlockCommand) {
@@ -644,6 +729,9 @@ void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) {
     held.push_back({file, file->lockOrder});
   }
 }
+}  // namespace
+
+void KLVLockOrderState::noteWholeFile(const KLVFile* file, int command) { NoteOrdered(file, command); }
 
 void KLVLockOrderState::forget(const KLVFile* file) {
   std::vector<OrderedHold>& held = orderState().held;
@@ -749,7 +837,8 @@ int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this)
 
 // A handle is listed once. The whole-file locks of a save are let go in the
 // reverse order of their taking, so the one let go is mostly the last listed.
-void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
+namespace {
+inline void NoteHandle(const KLVFile* file, bool add) {
   std::vector<int>& list = holds().handles;
   const int handle = file->handle;
   if (add) {
@@ -760,10 +849,18 @@ void KLVFileAccess::updateFileLockList(KLVFile* file, int add) {
     list.erase(it);
   }
 }
+}  // namespace
+
+void KLVFileAccess::updateFileLockList(KLVFile* file, int add) { NoteHandle(file, add != 0); }
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
 int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(holds().writesCovered, file); }
+
+int KLVFileAccess::writesNeedNoRangeLock(KLVFile* file) {
+  const ThreadHolds& h = holds();
+  return Listed(h.handles, file->handle) || Listed<const KLVFile*>(h.writesCovered, file);
+}
 
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;

@@ -158,6 +158,26 @@ TEST_F(LockTest, RetryAndIgnoreOfARefusedLock) {
   f.close();
 }
 
+// Each question follows one request, which waited for the holder: the
+// request refused before the first one is not made again before it is asked.
+TEST_F(LockTest, EveryQuestionAboutARefusedLockFollowsOneRequest) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a;
+  ASSERT_EQ(a.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+  for (F::lockBlockCommands command : {F::lockCommand, F::changeCommand}) {
+    SCOPED_TRACE(command == F::lockCommand ? "a lock" : "a change");
+    ITesting::clearShownMessages();
+    ITesting::queueResponses({IMessageBox::retry, IMessageBox::ignore});
+    const unsigned long waits = F::threadLockWaits();
+    EXPECT_EQ(f.lockBlock(40, 13, F::exclusiveLock, nullptr, command, 1), RC_LOCK_REFUSED);
+    EXPECT_EQ(ITesting::shownMessages().size(), 2u);
+    EXPECT_EQ(F::threadLockWaits() - waits, 2u);
+  }
+  EXPECT_EQ(a.run([&] { return unlock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+  f.close();
+}
+
 TEST_F(LockTest, AbortInTheLockQuestionEndsTheProcess) {
   F f;
   ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
