@@ -481,6 +481,12 @@ struct HeldJournal {
   bool locked = false;
   // Without the journal's lock: its transfers take no range locks either.
   std::optional<KLVFileReadCover> cover;
+  // The header as the file holds it, read under this hold's locks (which keep
+  // every other writer out) or written by this thread since: the commit then
+  // need not read it again. Only while the hold lasts, and only where locks
+  // keep the others out (not for a table open for one user).
+  Header header;
+  bool headerKept = false;
 };
 // The table's entry stays for the thread's next save.
 thread_local KLVPerTable<HeldJournal> heldJournals;
@@ -519,10 +525,20 @@ bool MarkLeftVoid(KLVDb* db) {
   return true;
 }
 
-bool IsIndexFile(const KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+// An index's own file, or another opening of it (found by its name). The
+// table's data and body files, which every save changes, are neither: their
+// names are not compared.
+bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (&db->indexTags[i].file == file) {
+      if (tagOut) *tagOut = &db->indexTags[i];
+      return true;
+    }
+  if (file == &db->file || ((db->flags & KLVDB_FLAG_VARIABLE) && file == &static_cast<KLVVDb*>(db)->bodyFile))
+    return false;
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    INDEX_TAG& tag = const_cast<KLVDb*>(db)->indexTags[i];
-    if (&tag.file == file || (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0)) {
+    INDEX_TAG& tag = db->indexTags[i];
+    if (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0) {
       if (tagOut) *tagOut = &tag;
       return true;
     }
@@ -547,12 +563,18 @@ int JournalBegin(KLVDb* db, bool& replayed) {
   else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
   held.depth = 1;
+  held.headerKept = false;
   if (!MarkLeftVoid(db)) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db, header) || !NeedsRepair(db, header, true)) return RC_OK;
+  if (!ReadHeader(db, header)) return RC_OK;
+  if (!NeedsRepair(db, header, true)) {
+    held.header = header;
+    held.headerKept = !OpenForOneUser(db);
+    return RC_OK;
+  }
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -565,6 +587,7 @@ void JournalEnd(KLVDb* db) {
   HeldJournal* held = heldJournals.find(db);
   if (!held || held->depth == 0) return;
   if (--held->depth > 0) return;
+  held->headerKept = false;
   const bool locked = held->locked;
   held->locked = false;
   held->cover.reset();
@@ -599,11 +622,19 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       PutChange(block, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
 
   KLVFile& journal = db->journal;
+  // Kept from the begin of this thread's hold, or read (under the same locks).
+  HeldJournal* held = heldJournals.find(db);
+  const bool holding = held && held->depth > 0;
   Header header;
-  if (!ReadHeader(db, header)) {
+  if (holding && held->headerKept) {
+    header = held->header;
+  } else if (!ReadHeader(db, header)) {
     header = Header{};
     header.setBoot(BootId());
   }
+  // From here on the file's header may differ from the kept one until the
+  // commit is through.
+  if (holding) held->headerKept = false;
   SealBlock(header.generation, block);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
@@ -640,7 +671,11 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
-  if (db->journalFlushesEachSave) Restart(db, header, false);
+  const bool restarted = !db->journalFlushesEachSave || Restart(db, header, false) == RC_OK;
+  if (holding && restarted) {
+    held->header = header;
+    held->headerKept = !OpenForOneUser(db);
+  }
   return RC_OK;
 }
 
@@ -651,6 +686,9 @@ bool JournalNeedsRepair(KLVDb* db) {
 }
 
 void JournalClose(KLVDb* db) {
+  // A close inside this thread's save (which holds the indexes) may start a
+  // new generation under it.
+  if (HeldJournal* held = heldJournals.find(db)) held->headerKept = false;
   if (!db->journal.isOpen) {
     UnmapHeader(db);
     return;
