@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -504,17 +505,28 @@ bool IndexesHeld(KLVDb* db) {
 
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
+// How many tables are listed, so that a save finds none listed without the
+// guard: changed under it, by a save or close that holds the table's locks.
 std::mutex voidGuard;
 std::map<const KLVDb*, std::vector<uint32_t>> unmarkedVoid;
+std::atomic<std::size_t> unmarkedVoidTables{0};
 
 void MarkVoid(KLVDb* db, uint32_t block) {
   if (SetState(db->journal, block, kVoid) == RC_OK && db->journal.flush() == RC_OK) return;
   std::lock_guard<std::mutex> guard(voidGuard);
   unmarkedVoid[db].push_back(block);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
+}
+
+void ForgetLeftVoid(KLVDb* db) {
+  std::lock_guard<std::mutex> guard(voidGuard);
+  unmarkedVoid.erase(db);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
 }
 
 // false while a failed save's block is still not marked void.
 bool MarkLeftVoid(KLVDb* db) {
+  if (unmarkedVoidTables.load(std::memory_order_acquire) == 0) return true;
   std::lock_guard<std::mutex> guard(voidGuard);
   auto left = unmarkedVoid.find(db);
   if (left == unmarkedVoid.end()) return true;
@@ -522,6 +534,7 @@ bool MarkLeftVoid(KLVDb* db) {
     if (SetState(db->journal, block, kVoid) != RC_OK) return false;
   if (db->journal.flush() != RC_OK) return false;
   unmarkedVoid.erase(left);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
   return true;
 }
 
@@ -714,10 +727,7 @@ void JournalClose(KLVDb* db) {
   }
   for (auto it = indexesLocked.rbegin(); it != indexesLocked.rend(); ++it)
     (*it)->lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  {
-    std::lock_guard<std::mutex> guard(voidGuard);
-    unmarkedVoid.erase(db);
-  }
+  ForgetLeftVoid(db);
   UnmapHeader(db);
   db->journal.close();
 }
