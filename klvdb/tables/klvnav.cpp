@@ -442,6 +442,45 @@ private:
 };
 thread_local RecordRuns RunsLease::shared_;
 
+// The room of a record read alone outside a walk: the thread's, kept from one
+// read to the next, so that a load takes no heap block for its body. A read
+// inside another one's (a definition loaded while the outer record's object
+// is made, before its bytes are decoded) finds it taken and uses its own. A
+// room grown by an unusually long body is not kept.
+class AloneRoom {
+public:
+  explicit AloneRoom(std::vector<unsigned char>& own) {
+    Kept& kept = keptRoom();
+    if (kept.taken) {
+      bytes_ = &own;
+      return;
+    }
+    kept.taken = true;
+    bytes_ = &kept.bytes;
+  }
+  ~AloneRoom() {
+    Kept& kept = keptRoom();
+    if (bytes_ != &kept.bytes) return;
+    kept.taken = false;
+    if (kept.bytes.capacity() > kKeptLimit) std::vector<unsigned char>().swap(kept.bytes);
+  }
+  AloneRoom(const AloneRoom&) = delete;
+  AloneRoom& operator=(const AloneRoom&) = delete;
+  std::vector<unsigned char>& bytes() { return *bytes_; }
+
+private:
+  static constexpr size_t kKeptLimit = 64 * 1024;
+  struct Kept {
+    std::vector<unsigned char> bytes;
+    bool taken = false;
+  };
+  static Kept& keptRoom() {
+    thread_local Kept kept;
+    return kept;
+  }
+  std::vector<unsigned char>* bytes_;
+};
+
 class VariableSource final : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
@@ -473,7 +512,9 @@ public:
     }
     // Read alone, the slot and its body are read together; the question about
     // a deleted record comes after, when no lock is held.
-    std::vector<unsigned char>& body = runs_ ? runs_->aloneRoom() : body_;
+    std::optional<AloneRoom> room;
+    if (!runs_) room.emplace(body_);
+    std::vector<unsigned char>& body = runs_ ? runs_->aloneRoom() : room->bytes();
     // A record loaded for use is mostly saved next: the save may take these
     // bytes when nobody has written the table since the mark.
     std::uint64_t mark = 0;
