@@ -100,7 +100,7 @@ bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMo
 // journal learn of each store from its counter, raised after it (this
 // process's own pages go too). So that the next save need not read its block
 // back from the file, the last block this process made is remembered
-// (generation, place, check sum).
+// (generation, place, and the mark its place and check sum make).
 struct MappedHeader {
   unsigned char* map = nullptr;
   size_t size = 0;
@@ -109,7 +109,7 @@ struct MappedHeader {
   bool raise = false;         // other users keep pages of the journal
   bool madeKnown = false;
   uint32_t madeGeneration = 0, madeBlock = 0;
-  unsigned char madeSum[8] = {};
+  uint64_t madeMark = 0;
 };
 // Each table's; one guard for all, as the mapped bytes are shared by the threads.
 std::mutex mappedGuard;
@@ -197,25 +197,25 @@ void HeaderWritten(KLVDb* db) {
   if (m != mappedHeaders.end()) m->second.holdsHeader = true;
 }
 
-void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, const unsigned char* sum) {
+void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, uint64_t mark) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end()) return;
   m->second.madeKnown = true;
   m->second.madeGeneration = generation;
   m->second.madeBlock = block;
-  std::memcpy(m->second.madeSum, sum, 8);
+  m->second.madeMark = mark;
 }
 
-// The check sum of the header's last block when it is the one this process
-// made last.
-bool MadeHere(KLVDb* db, const Header& header, unsigned char* sum) {
+// The made mark of the header's last block (MadeMark) when it is the one this
+// process made last.
+bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end() || !m->second.madeKnown || m->second.madeGeneration != header.generation ||
       m->second.madeBlock != header.last)
     return false;
-  std::memcpy(sum, m->second.madeSum, 8);
+  mark = m->second.madeMark;
   return true;
 }
 
@@ -285,9 +285,12 @@ uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
 // After the save's changes reached their files: the block is made.
 void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
   const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
-  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) {
-    RememberMade(db, generation, block, sum);
-    return;
+  if (db->changes.isMapped()) {
+    const uint64_t mark = MadeMark(block, sum);
+    if (db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark)) {
+      RememberMade(db, generation, block, mark);
+      return;
+    }
   }
   SetState(db->journal, block, kMade);
 }
@@ -311,7 +314,8 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
-  if (marked && MadeHere(db, header, head + 8) && mark == MadeMark(header.last, head + 8)) return false;
+  std::uint64_t madeHere = 0;
+  if (marked && MadeHere(db, header, madeHere) && mark == madeHere) return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
