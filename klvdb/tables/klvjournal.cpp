@@ -546,13 +546,13 @@ bool MarkLeftVoid(KLVDb* db) {
 // table's data and body files, which every save changes, are neither: their
 // names are not compared.
 bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+  if (file == &db->file || ((db->flags & KLVDB_FLAG_VARIABLE) && file == &static_cast<KLVVDb*>(db)->bodyFile))
+    return false;
   for (unsigned int i = 0; i < db->numIndexes; ++i)
     if (&db->indexTags[i].file == file) {
       if (tagOut) *tagOut = &db->indexTags[i];
       return true;
     }
-  if (file == &db->file || ((db->flags & KLVDB_FLAG_VARIABLE) && file == &static_cast<KLVVDb*>(db)->bodyFile))
-    return false;
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     INDEX_TAG& tag = db->indexTags[i];
     if (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0) {
