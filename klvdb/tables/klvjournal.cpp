@@ -509,10 +509,10 @@ bool IndexesHeld(KLVDb* db) {
 
 // Blocks of failed saves whose void mark could not be written (a full disk):
 // marked before the journal is used again, so that no repair makes them.
-// How many tables are listed, so that a save finds none listed without the
-// guard: changed under it, by a save or close that holds the table's locks.
 std::mutex voidGuard;
 std::map<const KLVDb*, std::vector<uint32_t>> unmarkedVoid;
+// How many tables are listed: a save that finds none needs no guard. Changed
+// under the guard, by a save or a close that holds the table's locks.
 std::atomic<std::size_t> unmarkedVoidTables{0};
 
 void MarkVoid(KLVDb* db, uint32_t block) {

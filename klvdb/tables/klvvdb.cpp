@@ -331,8 +331,9 @@ int KLVVDbRec::placeBody(KLVPackBuffer& packed, const unsigned char* previousSlo
       offset = KLVSlot::offset(previousSlot);
       if (bodyFile.writeBlock(offset, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
     } else {
-      // Appended at the end just found: the save's locks keep every other
-      // writer of the body file out, so the end stays until the write.
+      // Appended at the end just found: while a save holds its table (the
+      // index locks, or the journal's) nobody else writes the body file, so
+      // the end stays until the write.
       const unsigned long end = bodyFile.isOpen ? fileSize(bodyFile) : 0;
       if (end < KLVDB_HEADER_SIZE) return RC_WRITE_FAILED;
       if (bodyFile.writeBlock(end, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
