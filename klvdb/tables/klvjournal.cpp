@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -99,7 +100,7 @@ bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMo
 // journal learn of each store from its counter, raised after it (this
 // process's own pages go too). So that the next save need not read its block
 // back from the file, the last block this process made is remembered
-// (generation, place, check sum).
+// (generation, place, and the mark its place and check sum make).
 struct MappedHeader {
   unsigned char* map = nullptr;
   size_t size = 0;
@@ -108,7 +109,7 @@ struct MappedHeader {
   bool raise = false;         // other users keep pages of the journal
   bool madeKnown = false;
   uint32_t madeGeneration = 0, madeBlock = 0;
-  unsigned char madeSum[8] = {};
+  uint64_t madeMark = 0;
 };
 // Each table's; one guard for all, as the mapped bytes are shared by the threads.
 std::mutex mappedGuard;
@@ -196,25 +197,25 @@ void HeaderWritten(KLVDb* db) {
   if (m != mappedHeaders.end()) m->second.holdsHeader = true;
 }
 
-void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, const unsigned char* sum) {
+void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, uint64_t mark) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end()) return;
   m->second.madeKnown = true;
   m->second.madeGeneration = generation;
   m->second.madeBlock = block;
-  std::memcpy(m->second.madeSum, sum, 8);
+  m->second.madeMark = mark;
 }
 
-// The check sum of the header's last block when it is the one this process
-// made last.
-bool MadeHere(KLVDb* db, const Header& header, unsigned char* sum) {
+// The made mark of the header's last block (MadeMark) when it is the one this
+// process made last.
+bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end() || !m->second.madeKnown || m->second.madeGeneration != header.generation ||
       m->second.madeBlock != header.last)
     return false;
-  std::memcpy(sum, m->second.madeSum, 8);
+  mark = m->second.madeMark;
   return true;
 }
 
@@ -284,9 +285,12 @@ uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
 // After the save's changes reached their files: the block is made.
 void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
   const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
-  if (db->changes.isMapped() && db->changes.store(KLVDB_JOURNAL_MADE_SLOT, MadeMark(block, sum))) {
-    RememberMade(db, generation, block, sum);
-    return;
+  if (db->changes.isMapped()) {
+    const uint64_t mark = MadeMark(block, sum);
+    if (db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark)) {
+      RememberMade(db, generation, block, mark);
+      return;
+    }
   }
   SetState(db->journal, block, kMade);
 }
@@ -310,7 +314,8 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
-  if (marked && MadeHere(db, header, head + 8) && mark == MadeMark(header.last, head + 8)) return false;
+  std::uint64_t madeHere = 0;
+  if (marked && MadeHere(db, header, madeHere) && mark == madeHere) return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
@@ -481,6 +486,12 @@ struct HeldJournal {
   bool locked = false;
   // Without the journal's lock: its transfers take no range locks either.
   std::optional<KLVFileReadCover> cover;
+  // The header as the file holds it, read under this hold's locks (which keep
+  // every other writer out) or written by this thread since: the commit then
+  // need not read it again. Only while the hold lasts, and only where locks
+  // keep the others out (not for a table open for one user).
+  Header header;
+  bool headerKept = false;
 };
 // The table's entry stays for the thread's next save.
 thread_local KLVPerTable<HeldJournal> heldJournals;
@@ -500,15 +511,26 @@ bool IndexesHeld(KLVDb* db) {
 // marked before the journal is used again, so that no repair makes them.
 std::mutex voidGuard;
 std::map<const KLVDb*, std::vector<uint32_t>> unmarkedVoid;
+// How many tables are listed: a save that finds none needs no guard. Changed
+// under the guard, by a save or a close that holds the table's locks.
+std::atomic<std::size_t> unmarkedVoidTables{0};
 
 void MarkVoid(KLVDb* db, uint32_t block) {
   if (SetState(db->journal, block, kVoid) == RC_OK && db->journal.flush() == RC_OK) return;
   std::lock_guard<std::mutex> guard(voidGuard);
   unmarkedVoid[db].push_back(block);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
+}
+
+void ForgetLeftVoid(KLVDb* db) {
+  std::lock_guard<std::mutex> guard(voidGuard);
+  unmarkedVoid.erase(db);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
 }
 
 // false while a failed save's block is still not marked void.
 bool MarkLeftVoid(KLVDb* db) {
+  if (unmarkedVoidTables.load(std::memory_order_acquire) == 0) return true;
   std::lock_guard<std::mutex> guard(voidGuard);
   auto left = unmarkedVoid.find(db);
   if (left == unmarkedVoid.end()) return true;
@@ -516,13 +538,24 @@ bool MarkLeftVoid(KLVDb* db) {
     if (SetState(db->journal, block, kVoid) != RC_OK) return false;
   if (db->journal.flush() != RC_OK) return false;
   unmarkedVoid.erase(left);
+  unmarkedVoidTables.store(unmarkedVoid.size(), std::memory_order_release);
   return true;
 }
 
-bool IsIndexFile(const KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+// An index's own file, or another opening of it (found by its name). The
+// table's data and body files, which every save changes, are neither: their
+// names are not compared.
+bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
+  if (file == &db->file || ((db->flags & KLVDB_FLAG_VARIABLE) && file == &static_cast<KLVVDb*>(db)->bodyFile))
+    return false;
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (&db->indexTags[i].file == file) {
+      if (tagOut) *tagOut = &db->indexTags[i];
+      return true;
+    }
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    INDEX_TAG& tag = const_cast<KLVDb*>(db)->indexTags[i];
-    if (&tag.file == file || (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0)) {
+    INDEX_TAG& tag = db->indexTags[i];
+    if (tag.fileName && std::strcmp(file->name.c_str(), tag.fileName) == 0) {
       if (tagOut) *tagOut = &tag;
       return true;
     }
@@ -547,12 +580,18 @@ int JournalBegin(KLVDb* db, bool& replayed) {
   else if (db->journal.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 1) != RC_OK)
     return RC_WRITE_FAILED;
   held.depth = 1;
+  held.headerKept = false;
   if (!MarkLeftVoid(db)) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db, header) || !NeedsRepair(db, header, true)) return RC_OK;
+  if (!ReadHeader(db, header)) return RC_OK;
+  if (!NeedsRepair(db, header, true)) {
+    held.header = header;
+    held.headerKept = !OpenForOneUser(db);
+    return RC_OK;
+  }
   if (Replay(db, header) != RC_OK) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
@@ -565,6 +604,7 @@ void JournalEnd(KLVDb* db) {
   HeldJournal* held = heldJournals.find(db);
   if (!held || held->depth == 0) return;
   if (--held->depth > 0) return;
+  held->headerKept = false;
   const bool locked = held->locked;
   held->locked = false;
   held->cover.reset();
@@ -599,11 +639,19 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       PutChange(block, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
 
   KLVFile& journal = db->journal;
+  // Kept from the begin of this thread's hold, or read (under the same locks).
+  HeldJournal* held = heldJournals.find(db);
+  const bool holding = held && held->depth > 0;
   Header header;
-  if (!ReadHeader(db, header)) {
+  if (holding && held->headerKept) {
+    header = held->header;
+  } else if (!ReadHeader(db, header)) {
     header = Header{};
     header.setBoot(BootId());
   }
+  // From here on the file's header may differ from the kept one until the
+  // commit is through.
+  if (holding) held->headerKept = false;
   SealBlock(header.generation, block);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
@@ -640,7 +688,11 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
-  if (db->journalFlushesEachSave) Restart(db, header, false);
+  const bool restarted = !db->journalFlushesEachSave || Restart(db, header, false) == RC_OK;
+  if (holding && restarted) {
+    held->header = header;
+    held->headerKept = !OpenForOneUser(db);
+  }
   return RC_OK;
 }
 
@@ -651,6 +703,9 @@ bool JournalNeedsRepair(KLVDb* db) {
 }
 
 void JournalClose(KLVDb* db) {
+  // A close inside this thread's save (which holds the indexes) may start a
+  // new generation under it.
+  if (HeldJournal* held = heldJournals.find(db)) held->headerKept = false;
   if (!db->journal.isOpen) {
     UnmapHeader(db);
     return;
@@ -676,10 +731,7 @@ void JournalClose(KLVDb* db) {
   }
   for (auto it = indexesLocked.rbegin(); it != indexesLocked.rend(); ++it)
     (*it)->lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  {
-    std::lock_guard<std::mutex> guard(voidGuard);
-    unmarkedVoid.erase(db);
-  }
+  ForgetLeftVoid(db);
   UnmapHeader(db);
   db->journal.close();
 }

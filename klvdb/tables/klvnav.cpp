@@ -442,6 +442,45 @@ private:
 };
 thread_local RecordRuns RunsLease::shared_;
 
+// The room of a record read alone outside a walk: the thread's, kept from one
+// read to the next, so that a load takes no heap block for its body. A read
+// inside another one's (a definition loaded while the outer record's object
+// is made, before its bytes are decoded) finds it taken and uses its own. A
+// room grown by an unusually long body is not kept.
+class AloneRoom {
+public:
+  explicit AloneRoom(std::vector<unsigned char>& own) {
+    Kept& kept = keptRoom();
+    if (kept.taken) {
+      bytes_ = &own;
+      return;
+    }
+    kept.taken = true;
+    bytes_ = &kept.bytes;
+  }
+  ~AloneRoom() {
+    Kept& kept = keptRoom();
+    if (bytes_ != &kept.bytes) return;
+    kept.taken = false;
+    if (kept.bytes.capacity() > kKeptLimit) std::vector<unsigned char>().swap(kept.bytes);
+  }
+  AloneRoom(const AloneRoom&) = delete;
+  AloneRoom& operator=(const AloneRoom&) = delete;
+  std::vector<unsigned char>& bytes() { return *bytes_; }
+
+private:
+  static constexpr size_t kKeptLimit = 64 * 1024;
+  struct Kept {
+    std::vector<unsigned char> bytes;
+    bool taken = false;
+  };
+  static Kept& keptRoom() {
+    thread_local Kept kept;
+    return kept;
+  }
+  std::vector<unsigned char>* bytes_;
+};
+
 class VariableSource final : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
@@ -471,9 +510,18 @@ public:
       if (runs_->body(db, *step_, image, &bodySize_, bytes, length) != RC_OK) return Read::giveUp;
       return decode(recNum, image, bytes, length, flags, reuse, rec);
     }
-    // Read alone, the slot and its body are read together; the question about
-    // a deleted record comes after, when no lock is held.
-    std::vector<unsigned char>& body = runs_ ? runs_->aloneRoom() : body_;
+    if (runs_) return readAlone(runs_->aloneRoom(), image, recNum, flags, acceptDeleted, reuse, rec);
+    return readInThreadRoom(recNum, flags, acceptDeleted, reuse, rec);
+  }
+
+private:
+  // Read alone, the slot and its body are read together; the question about
+  // a deleted record comes after, when no lock is held. Apart from the read
+  // from a walk's runs, which every step of a walk makes.
+  [[gnu::always_inline]] Read readAlone(std::vector<unsigned char>& body, unsigned char* image, unsigned long recNum,
+                                       unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
+                                       KLVRec*& rec) {
+    auto* db = static_cast<KLVVDb*>(self_->db);
     // A record loaded for use is mostly saved next: the save may take these
     // bytes when nobody has written the table since the mark.
     std::uint64_t mark = 0;
@@ -483,8 +531,14 @@ public:
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
     return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
   }
+  // Outside a walk, into the thread's room.
+  [[gnu::noinline]] Read readInThreadRoom(unsigned long recNum, unsigned int flags,
+                                          bool (*acceptDeleted)(unsigned int), KLVRec* reuse, KLVRec*& rec) {
+    AloneRoom room(body_);
+    unsigned char image[KLVVDB_SLOT_SIZE];
+    return readAlone(room.bytes(), image, recNum, flags, acceptDeleted, reuse, rec);
+  }
 
-private:
   // The record of a slot and its body: passed over when the search's test of
   // the stored bytes rules it out, else decoded; in line, as a walk comes here
   // for every record it tests.

@@ -127,10 +127,11 @@ bool SameKeyFields(KLVVDbRec* rec, const unsigned char* a, unsigned long aLength
   unsigned long aAt = 0, bAt = 0;
   if (!rec->storedFieldsEnd(a, aLength, 0, aAt) || !rec->storedFieldsEnd(b, bLength, 0, bAt)) return false;
   const KLVFieldDescriptor* table = rec->fieldInfo;
-  int k = 0;
+  const int* nextNamed = named;
+  const int* const namedEnd = named + count;
   for (int f = 1; f <= last; ++f) {
-    const bool isNamed = k < count && named[k] == f;
-    if (isNamed) ++k;
+    const bool isNamed = nextNamed != namedEnd && *nextNamed == f;
+    nextNamed += isNamed;
     // The last field of the prefix and the named ones must be found in the bytes.
     const bool mustBeThere = isNamed || f == prefix;
     void* data = table[f].stored ? rec->fieldData(static_cast<unsigned long>(f)) : nullptr;
@@ -140,10 +141,20 @@ bool SameKeyFields(KLVVDbRec* rec, const unsigned char* a, unsigned long aLength
     }
     const long stored = KLVRec::storedWidth(table[f].type, data);
     if (stored == KLVRec::storedUnknown) return false;
-    unsigned long aWidth = 0, bWidth = 0;
-    if (!FieldWidth(a, aLength, aAt, stored, aWidth) || !FieldWidth(b, bLength, bAt, stored, bWidth)) return false;
+    unsigned long aWidth = 0;
+    if (!FieldWidth(a, aLength, aAt, stored, aWidth)) return false;
     if (mustBeThere && aWidth == 0) return false;   // stores nothing
-    if ((isNamed || f <= prefix) && (aWidth != bWidth || std::memcmp(a + aAt, b + bAt, aWidth) != 0)) return false;
+    if (isNamed || f <= prefix) {
+      // b holds the field at bAt with the same width and bytes exactly when it
+      // holds a's bytes there, a text's zero byte with them (which ends b's
+      // text where a's ends): one compare, without a search of b.
+      if (bAt >= bLength || aWidth > bLength - bAt || std::memcmp(a + aAt, b + bAt, aWidth) != 0) return false;
+      aAt += aWidth;
+      bAt += aWidth;
+      continue;
+    }
+    unsigned long bWidth = 0;
+    if (!FieldWidth(b, bLength, bAt, stored, bWidth)) return false;
     aAt += aWidth;
     bAt += bWidth;
   }

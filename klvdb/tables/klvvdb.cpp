@@ -331,10 +331,13 @@ int KLVVDbRec::placeBody(KLVPackBuffer& packed, const unsigned char* previousSlo
       offset = KLVSlot::offset(previousSlot);
       if (bodyFile.writeBlock(offset, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
     } else {
-      unsigned long at = 0;
-      if (!bodyFile.isOpen || fileSize(bodyFile) < KLVDB_HEADER_SIZE) return RC_WRITE_FAILED;
-      if (bodyFile.writeBlock(KLVFILE_END, length, packed.buffer, &at) != RC_OK) return RC_WRITE_FAILED;
-      offset = static_cast<uint32_t>(at);
+      // Appended at the end just found: while a save holds its table (the
+      // index locks, or the journal's) nobody else writes the body file, so
+      // the end stays until the write.
+      const unsigned long end = bodyFile.isOpen ? fileSize(bodyFile) : 0;
+      if (end < KLVDB_HEADER_SIZE) return RC_WRITE_FAILED;
+      if (bodyFile.writeBlock(end, length, packed.buffer) != RC_OK) return RC_WRITE_FAILED;
+      offset = static_cast<uint32_t>(end);
     }
   }
   KLVSlot::setType(slotImage, static_cast<uint32_t>(recordType.value));

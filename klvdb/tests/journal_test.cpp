@@ -12,6 +12,7 @@
 #include "db2test.h"
 #include "klvchange.h"
 #include "klvjournal.h"
+#include "klvwritebatch.h"
 
 using namespace Db2Test;
 
@@ -30,6 +31,46 @@ protected:
 uint32_t JournalEnd(const IndexTest::FastDir& dir) {
   const std::vector<unsigned char> bytes = IndexTest::readAll(dir.path + "item.dbj");
   return bytes.size() < 16 ? 0 : IndexGet32(bytes.data() + 12);
+}
+
+// The blocks of the journal's generation from byte 64 on, as far as they
+// chain (each a whole "KLVJ" block within the file), with the names of the
+// files each one changes; and the header's end and last block.
+struct Chain {
+  std::vector<uint32_t> at;
+  std::vector<std::vector<std::string>> names;
+  uint32_t end = 0, last = 0, reached = 0;
+};
+Chain JournalChain(const IndexTest::FastDir& dir) {
+  Chain c;
+  const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+  if (j.size() < 64) return c;
+  c.end = IndexGet32(j.data() + 12);
+  c.last = IndexGet32(j.data() + 16);
+  uint32_t at = 64;
+  while (at < c.end && at + 24 <= j.size() && std::memcmp(j.data() + at, "KLVJ", 4) == 0) {
+    const uint32_t length = IndexGet32(j.data() + at + 12);
+    if (at + 24 + length > j.size()) break;
+    std::vector<std::string> names;
+    for (uint32_t p = at + 24; p + 11 <= at + 24 + length;) {
+      const size_t bytes = IndexGet32(j.data() + p + 5), name = j[p + 9] | (size_t(j[p + 10]) << 8);
+      names.emplace_back(j.begin() + p + 11, j.begin() + p + 11 + name);
+      p += uint32_t(11 + name + bytes);
+    }
+    c.at.push_back(at);
+    c.names.push_back(std::move(names));
+    at += 24 + length;
+  }
+  c.reached = at;
+  return c;
+}
+
+// Rewrites the first n bytes of a file with the bytes it holds (a change that
+// leaves the table as it is).
+void RewriteStart(KLVFile& file, unsigned long n) {
+  std::vector<unsigned char> bytes(n);
+  ASSERT_EQ(file.readBlock(0, n, bytes.data()), RC_OK);
+  ASSERT_EQ(file.writeBlock(0, n, bytes.data()), RC_OK);
 }
 
 // Another thread holds every index of the table as a save does between its
@@ -198,6 +239,83 @@ TEST_F(JournalLock, AUserThatKeepsPagesOfTheJournalReadsTheHeaderOfEachSave) {
     EXPECT_EQ(end(), JournalEnd(dir)) << "save " << n;
   }
   journal.close();
+}
+
+// Two users (processes) saving in turn: each save reads the header anew under
+// its locks, so its block follows the other user's last one, and no block is
+// written over. Every save's block is in the chain, which ends where the
+// header says.
+TEST_F(JournalLock, UsersSavingInTurnEachPutTheirBlockAfterTheOthers) {
+  IndexTest::FastDir dir;
+  auto a = openShared(dir);
+  for (int32_t n = 1; n <= 2; ++n) ASSERT_EQ(a->make(n, "first")->save(), RC_OK);
+  const size_t before = JournalChain(dir).at.size();
+  constexpr int kRounds = 3;
+  for (int round = 1; round <= kRounds; ++round) {
+    rewrite(*a, 1, "a " + std::to_string(round));
+    // Not closed: the last user to close a table empties the journal.
+    inChildProcess([&] { rewrite(*openShared(dir).release(), 2, "b " + std::to_string(round)); });
+  }
+  const Chain c = JournalChain(dir);
+  EXPECT_EQ(c.at.size(), before + 2 * kRounds);
+  EXPECT_EQ(c.reached, c.end);
+  ASSERT_FALSE(c.at.empty());
+  EXPECT_EQ(c.at.back(), c.last);
+  EXPECT_EQ(a->get(1)->text().std(), "a 3");
+  EXPECT_EQ(a->get(2)->text().std(), "b 3");
+}
+
+// What a block holds, one change of each of the table's files inside one hold
+// of its indexes: its data and body files, not its index (rebuilt after a
+// repair). A commit made inside the hold of another (a save inside a save's
+// note) comes first in the journal, and the outer one's block after it.
+TEST_F(JournalLock, ABlockHoldsTheDataAndBodyFilesAndACommitInsideAnotherComesBeforeIt) {
+  IndexTest::FastDir dir;
+  auto t = openShared(dir);
+  ASSERT_EQ(t->make(1, "first")->save(), RC_OK);
+  KLVDb* db = t->db.get();
+  const size_t before = JournalChain(dir).at.size();
+  struct Case {
+    const char* what;
+    KLVFile* file;
+    unsigned long bytes;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"data file", &db->file, 16, {"item.db"}},
+      {"body file", &t->db->bodyFile, 16, {"item.dbv"}},
+      {"index file", &db->indexTags[0].file, 16, {}},
+  };
+  ASSERT_EQ(LockAllIndexes(0, db, 1), RC_OK);
+  bool replayed = true;
+  ASSERT_EQ(JournalBegin(db, replayed), RC_OK);
+  EXPECT_FALSE(replayed);
+  for (const Case& c : cases) {
+    // Inside: begun and committed while the outer hold lasts.
+    ASSERT_EQ(JournalBegin(db, replayed), RC_OK);
+    KLVWriteBatch batch;
+    RewriteStart(*c.file, c.bytes);
+    EXPECT_EQ(JournalCommit(db, batch), RC_OK) << c.what;
+    JournalEnd(db);
+    const Chain chain = JournalChain(dir);
+    ASSERT_FALSE(chain.names.empty());
+    EXPECT_EQ(chain.names.back(), c.names) << c.what;
+  }
+  {
+    KLVWriteBatch batch;
+    RewriteStart(db->file, 16);
+    EXPECT_EQ(JournalCommit(db, batch), RC_OK);
+  }
+  JournalEnd(db);
+  UnlockAllIndexes(0, db);
+
+  const Chain c = JournalChain(dir);
+  EXPECT_EQ(c.at.size(), before + cases.size() + 1) << "a block written over";
+  EXPECT_EQ(c.reached, c.end);
+  ASSERT_FALSE(c.at.empty());
+  EXPECT_EQ(c.at.back(), c.last);
+  EXPECT_FALSE(JournalNeedsRepair(db));
+  EXPECT_EQ(t->get(1)->text().std(), "first");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // record-number lists, index order with filtering and positions, what becomes of
 // the record passed in, unreadable records, and the hand-over of a record in use.
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 #include "db2test.h"
 #include "klvprog.h"
 
@@ -19,6 +21,23 @@ public:
 
 private:
   bool* gone_;
+};
+
+// A record whose objects are made only after another record of the table is
+// read (as when making one loads a definition from the table): the read of
+// `inner` comes between the outer read of a record's bytes and their decode.
+class ReadingWhileMade : public VarRec {
+public:
+  using VarRec::VarRec;
+  KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override {
+    if (unsigned long n = std::exchange(inner, 0)) {
+      std::unique_ptr<KLVRec> other(newRec(DBCMD_RECNUM, n, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+      innerText = other ? static_cast<VarRec*>(other.get())->text().std() : "(none)";
+    }
+    return VarRec::makeRecordOfType(type, flags);
+  }
+  unsigned long inner = 0;
+  std::string innerText;
 };
 
 class Navigation : public ::testing::Test {
@@ -193,6 +212,26 @@ TEST_F(Navigation, AnUnreadableBodyGivesNoRecordEvenWithNewWhenNone) {
     ASSERT_EQ(t.db->file.writeBlock(t.db->slotOffset(2), KLVVDB_SLOT_SIZE, image), RC_OK);
     EXPECT_EQ(t.prototype->newRec(DBCMD_RECNUM, 2, nullptr, DBFLAG_NEW_WHEN_NONE, nullptr, 0), nullptr);
     EXPECT_EQ(go(DBCMD_NEXT, 1), 0u);
+  }
+}
+
+// A record read by number while another is read in the middle of its read
+// (between its bytes and their decode): each is decoded from its own bytes.
+TEST_F(Navigation, AReadInsideAnotherKeepsItsBytesApart) {
+  const std::vector<std::string> texts = {"", "a short one", std::string(300, 'L'), "the fourth, of middling length"};
+  for (size_t i = 1; i < texts.size(); ++i) ASSERT_EQ(t.make(int32_t(i), texts[i])->save(), RC_OK);
+  const struct {
+    unsigned long outer, inner;
+  } cases[] = {{1, 2}, {2, 1}, {3, 1}, {1, 3}, {3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outer) + " around " + std::to_string(c.inner));
+    ReadingWhileMade reader(t.def, t.db.get());
+    reader.inner = c.inner;
+    std::unique_ptr<KLVRec> got(reader.newRec(DBCMD_RECNUM, c.outer, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(static_cast<VarRec*>(got.get())->text().std(), texts[c.outer]);
+    EXPECT_EQ(static_cast<VarRec*>(got.get())->number().value, int32_t(c.outer));
+    EXPECT_EQ(reader.innerText, texts[c.inner]);
   }
 }
 

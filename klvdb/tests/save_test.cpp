@@ -245,7 +245,49 @@ int CountedKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, IN
 }
 constexpr KLVIndexKeyFn CountedNumberKey = CountedKey<numberKey>;
 constexpr KLVIndexKeyFn CountedSmallKey = CountedKey<smallKey>;
+
+// A key read from the text field: its bytes, folded.
+int textOf(VarRec* rec, int keyNum, uint32_t& key) {
+  if (keyNum != 1) return RC_NOT_FOUND;
+  key = 7;
+  for (char c : rec->text().std()) key = key * 31 + static_cast<unsigned char>(c);
+  return RC_OK;
+}
+constexpr KLVIndexKeyFn CountedTextKey = CountedKey<tableKey<textOf>>;
 }  // namespace
+
+// An index whose key reads the text field, the last it names: a save whose
+// stored text is the packed one leaves it alone, any other text updates it,
+// also one that only goes on past the stored one's end.
+TEST_F(Saving, AnIndexOnATextFieldFollowsEveryOtherTextAndOnlyThat) {
+  const char* const texts[] = {"first text", "first text, longer", "first tex", "first tixt", "", "first text"};
+  Table t(dir, 1, KLVFile::openCreate, CountedTextKey);
+  t.db->indexTags[0].keyFields = {2};
+  t.db->indexTags[0].keyFieldsUpTo = 2;
+  ASSERT_EQ(t.open(), RC_OK);
+  for (auto [number, text] : {std::pair{10, "first text"}, std::pair{20, "second"}}) {
+    auto rec = t.make(number, text);
+    rec->recordType.value = static_cast<int32_t>(rec->recType());
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
+  std::string stored = "first text";
+  for (const char* text : texts) {
+    SCOPED_TRACE(std::string("\"") + stored + "\" saved as \"" + text + "\"");
+    auto rec = t.get(1);
+    ASSERT_TRUE(rec);
+    rec->text() = text;
+    keyBuilds = 0;
+    ASSERT_EQ(rec->save(), RC_OK);
+    EXPECT_EQ(keyBuilds > 0, stored != text);
+    stored = text;
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(textOf(t.get(1).get(), 1, first), RC_OK);
+    ASSERT_EQ(textOf(t.get(2).get(), 1, second), RC_OK);
+    std::vector<Key> expected{{first, Table::slot(1)}, {second, Table::slot(2)}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(t.keys(0), expected);
+  }
+}
 
 // When the index says its keys read field 1 only, a save whose stored slot has
 // its type and status and whose stored body starts with the packed field 1
