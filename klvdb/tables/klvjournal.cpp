@@ -3,7 +3,6 @@
 #include "klvfirstpage.h"
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -119,8 +118,12 @@ void MapHeader(KLVDb* db, bool onNetwork) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
   if (onNetwork || !(alone || db->changes.isMapped())) return;
-  struct stat st {};
-  if (::fstat(journal.handle, &st) != 0) return;
+  // The size its open found, while the change counter says nobody wrote it since.
+  unsigned long size = 0;
+  {
+    IResourceLock guard(journal.positionLock);
+    if (journal.setFilePos(KLVFILE_END, &size) != RC_OK) return;
+  }
   size_t page = 0;
   unsigned char* p = MapLocalFirstPage(journal.handle, page);
   if (!p) return;
@@ -132,7 +135,7 @@ void MapHeader(KLVDb* db, bool onNetwork) {
   m.map = p;
   m.size = page;
   m.cut = KLVMappingCutFlag(p);
-  m.holdsHeader = st.st_size >= off_t(kHeaderSize);
+  m.holdsHeader = size >= kHeaderSize;
   m.raise = !alone;
 }
 
@@ -699,7 +702,12 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
 bool JournalNeedsRepair(KLVDb* db) {
   if (!OpenJournal(db)) return false;
   Header header;
-  return ReadHeader(db, header) && NeedsRepair(db, header, false);
+  if (!ReadHeader(db, header)) return false;
+  // A journal without a block asks for no repair whichever start of the system
+  // wrote it: the open of a journal emptied at its last close reads no boot id,
+  // which costs a fresh process three calls.
+  if (header.end == kHeaderSize && header.last == 0) return false;
+  return NeedsRepair(db, header, false);
 }
 
 void JournalClose(KLVDb* db) {

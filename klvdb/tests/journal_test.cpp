@@ -4,6 +4,8 @@
 // table without indexes still serialises its saves through the journal's lock.
 // Which block is made: on a local file system a save marks it in the table's
 // change counter, believed only while the system that wrote it runs.
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>
@@ -212,6 +214,70 @@ TEST_F(JournalLock, ASaveMadeIsMarkedInTheCounterAndBelievedUntilTheSystemStarts
   ITesting::clearShownMessages();
   auto other = openShared(dir);
   EXPECT_EQ(other->keys(0).size(), 3u);
+  EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
+}
+
+// A journal asks for a repair after a restart of the system unless it holds no
+// block: its header's end is its own size and it names no last block. Any other
+// header of an earlier start is repaired from, also one whose end or last block
+// alone says there is a block.
+TEST_F(JournalLock, AfterARestartOnlyAJournalWithoutABlockAsksForNoRepair) {
+  IndexTest::FastDir dir;
+  auto saver = openShared(dir);
+  ASSERT_EQ(saver->make(1, "saved")->save(), RC_OK);
+  const std::vector<unsigned char> journal = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_GE(journal.size(), 64u);
+  const uint32_t end = IndexGet32(journal.data() + 12), last = IndexGet32(journal.data() + 16);
+  ASSERT_GT(end, 64u);
+  ASSERT_GT(last, 0u);
+  const int fd = ::open((dir.path + "item.dbj").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  // The header's end and last block, written where other users read them.
+  auto setHeader = [&](uint32_t e, uint32_t l) {
+    unsigned char bytes[8];
+    IndexPut32(bytes, e);
+    IndexPut32(bytes + 4, l);
+    return ::pwrite(fd, bytes, sizeof bytes, 12) == ssize_t(sizeof bytes);
+  };
+  struct Case {
+    uint32_t end, last;
+    bool asks;
+  } cases[] = {{64, 0, false}, {end, 0, true}, {64, last, true}, {end, last, true}};
+  KLVJournalTesting::setBootId("a later start of the system");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(setHeader(c.end, c.last));
+    EXPECT_EQ(JournalNeedsRepair(saver->db.get()), c.asks) << "end " << c.end << ", last " << c.last;
+  }
+  KLVJournalTesting::setBootId("");
+  ASSERT_TRUE(setHeader(64, 0));
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get())) << "an empty journal of this start";
+  ASSERT_TRUE(setHeader(end, last));
+  EXPECT_FALSE(JournalNeedsRepair(saver->db.get())) << "its block is marked made";
+  ::close(fd);
+}
+
+// Where the journal lies in memory its header is read and stored in the mapping
+// of its first page once the file holds one, as the open found it: a journal
+// made at the open takes its first header through the file, one that held a
+// header at the open takes none, so that a user's first save writes no more
+// than the next one.
+TEST_F(JournalLock, TheJournalsHeaderIsStoredInItsMappingOnceTheFileHoldsOne) {
+  IndexTest::FastDir dir;
+  auto writes = [](Table& t, int32_t n) {
+    const long before = KLVFileTesting::writesSoFar();
+    EXPECT_EQ(t.make(n, "saved")->save(), RC_OK);
+    return KLVFileTesting::writesSoFar() - before;
+  };
+  ITesting::clearShownMessages();
+  auto maker = openShared(dir);
+  ASSERT_TRUE(maker->db->changes.isMapped()) << "tmpfs is a local file system";
+  writes(*maker, 1);
+  writes(*maker, 2);
+  auto other = openShared(dir);
+  const long firstSave = writes(*other, 3);
+  EXPECT_EQ(firstSave, writes(*other, 4)) << "a header found at the open is stored in the mapping";
+  EXPECT_EQ(JournalEnd(dir), IndexGet32(IndexTest::readAll(dir.path + "item.dbj").data() + 12));
+  EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
   EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
 }
 

@@ -303,7 +303,7 @@ bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigne
   alone = !stays && size <= kMostAlone && start != 0;
   for (unsigned long at = start; !stays && at < end; at += kPageSize) {
     const auto number = std::uint32_t(at / kPageSize);
-    stays = givenUp[number % kGivenUp] == number;
+    stays = givenUp(number);
     alone = alone && !stays && !pages.count(at);
   }
   alone = alone && !readOfLate(start, end);
@@ -316,9 +316,20 @@ KLVFilePages::KeptRead& KLVFilePages::dropOldestRead() {
   KeptRead& r = reads[readsNext];
   readsNext = (readsNext + 1) % kReadsKept;
   for (unsigned long at = r.position - r.position % kPageSize; r.size && at < r.position + r.size; at += kPageSize)
-    givenUp[(at / kPageSize) % kGivenUp] = std::uint32_t(at / kPageSize);
+    giveUp(std::uint32_t(at / kPageSize));
   r.size = 0;
   return r;
+}
+
+// Without room for the list (memory ran out) a page given up is not told from
+// the others: its next read is kept on trial again.
+void KLVFilePages::giveUp(std::uint32_t number) {
+  if (!givenUp_) {
+    givenUp_.reset(new (std::nothrow) std::uint32_t[kGivenUp]);
+    if (!givenUp_) return;
+    std::fill(givenUp_.get(), givenUp_.get() + kGivenUp, kNoPage);
+  }
+  givenUp_[number % kGivenUp] = number;
 }
 
 // The room of the oldest page on trial when all places are taken (null when
@@ -332,7 +343,7 @@ std::unique_ptr<unsigned char[]> KLVFilePages::trialRoomLocked(unsigned long pla
   if (it == pages.end() || !it->second.onTrial) return room;
   room = std::move(it->second.bytes);
   pages.erase(it);
-  givenUp[(oldest / kPageSize) % kGivenUp] = std::uint32_t(oldest / kPageSize);
+  giveUp(std::uint32_t(oldest / kPageSize));
   return room;
 }
 

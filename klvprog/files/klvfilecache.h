@@ -124,7 +124,6 @@ struct KLVFilePages {
   KLVFilePages(KLVChangeCounter* counter, unsigned int slot, bool keeping)
       : counter(counter), slot(slot), keeping(keeping) {
     std::fill(std::begin(onTrial), std::end(onTrial), kNoPlace);
-    std::fill(std::begin(givenUp), std::end(givenUp), kNoPage);
     changedOwn();
   }
 
@@ -213,7 +212,8 @@ struct KLVFilePages {
   static constexpr std::uint32_t kNoPage = ~std::uint32_t(0);
   unsigned long onTrial[kOnTrial];
   size_t trialNext = 0;
-  std::uint32_t givenUp[kGivenUp];
+  bool givenUp(std::uint32_t number) const { return givenUp_ && givenUp_[number % kGivenUp] == number; }
+  void giveUp(std::uint32_t number);
   struct Page {
     unsigned long size;
     std::unique_ptr<unsigned char[]> bytes;
@@ -237,5 +237,8 @@ private:
   void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
   void changedOwn();
   std::unique_ptr<unsigned char[]> trialRoomLocked(unsigned long place);
+  // Made at the first page given up: a file whose pages are read in order or
+  // kept whole gives none up, and its open touches no fresh page for the list.
+  std::unique_ptr<std::uint32_t[]> givenUp_;
   std::atomic<std::uint64_t> ownVersion_{0};
 };

@@ -2,6 +2,7 @@
 // write of the same process that meets one puts its bytes there, one beside
 // it leaves it as it was, and a failed write that meets it gives it up.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <string>
 #include "klvfilecache.h"
 
@@ -64,6 +65,28 @@ TEST(KeptReads, AFailedWriteThatMeetsAReadKeptAloneGivesItUp) {
     const bool meets = c.position < kAt + kSize && c.position + c.length > kAt;
     EXPECT_EQ(afterWrite(c, false), meets ? std::string() : std::string(kSize, 'r'));
   }
+}
+
+// A page is given up when the read kept alone in it gives way to kReadsKept
+// reads at random after it; its next read then fetches and keeps the pages
+// whole. Pages of a file read for the first time are none of them given up.
+TEST(KeptReads, APageGivenUpIsFetchedWholeAtItsNextRead) {
+  KLVFilePages pages(nullptr, 0, true);
+  const std::string bytes(kSize, 'r');
+  // Whether a read of kSize bytes in the page stays whole; one fetched alone is kept alone.
+  auto read = [&](unsigned long page) {
+    unsigned long start = 0, length = 0;
+    bool alone = false;
+    std::uint64_t stamp = 0;
+    const unsigned long at = page * KLVFilePages::kPageSize + 100;
+    const bool stays = pages.readRange(at, kSize, start, length, alone, stamp);
+    if (alone) pages.keepRead(at, reinterpret_cast<const unsigned char*>(bytes.data()), kSize, stamp);
+    return stays;
+  };
+  // Every second page, so that no read follows the one before in the file's order.
+  for (unsigned long i = 0; i < KLVFilePages::kReadsKept; ++i) EXPECT_FALSE(read(10 + 2 * i)) << "page " << 10 + 2 * i;
+  EXPECT_FALSE(read(100)) << "the read after them: the one in page 10 gives way";
+  EXPECT_TRUE(read(10)) << "given up";
 }
 
 }  // namespace
