@@ -94,17 +94,18 @@ int takeByte(KLVPackBuffer& buffer, unsigned char& value) {
 }
 
 // An integer field read as unpackValue reads it (zero-extended whatever the
-// sign), in place when its bytes are there: true. false, with nothing changed,
-// when they are not (unpackValue then reads it or reports the end).
-bool takeInt(KLVPackBuffer& buffer, KLVInt& v) {
+// sign), in place at offset at of the size bytes when its bytes are there:
+// true, at moved past them. false, with nothing changed, when they are not
+// (unpackValue then reads it or reports the end).
+bool takeIntAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVInt& v) {
   const int width = v.numBits / 8;
   const uint32_t n = width == 1 || width == 2 ? static_cast<uint32_t>(width) : 4;
-  if (!buffer.buffer || static_cast<uint64_t>(buffer.curOffset) + n > buffer.bufferSize) return false;
-  const unsigned char* at = buffer.buffer + buffer.curOffset;
-  uint32_t raw = at[0];
-  if (n > 1) raw |= static_cast<uint32_t>(at[1]) << 8;
-  if (n > 2) raw |= static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-  buffer.curOffset += n;
+  if (!bytes || static_cast<uint64_t>(at) + n > size) return false;
+  const unsigned char* p = bytes + at;
+  uint32_t raw = p[0];
+  if (n > 1) raw |= static_cast<uint32_t>(p[1]) << 8;
+  if (n > 2) raw |= static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  at += n;
   v.value = static_cast<int32_t>(raw);
   return true;
 }
@@ -251,19 +252,25 @@ int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool 
   void** const objects = ramFieldData;
   const KLVFieldPlan::Field* const first = plan.storedFields.data();
   const KLVFieldPlan::Field* const end = first + plan.storedFields.size();
+  // The offset is kept here while texts and integers are read in place, and
+  // given back to the buffer before anything else reads through it.
+  const unsigned char* bytes = buffer.buffer;
+  uint32_t size = buffer.bufferSize;
+  uint32_t at = buffer.curOffset;
   for (const KLVFieldPlan::Field* f = first; f != end; ++f) {
     void* data = objects[f->idc];
     if (f->type == FIELD_TYPE_STRING) {
       // Texts are most of the fields: read in place without a call. A text
       // not there keeps its own (setMissingValue): the reset's, also when the
       // reset left it.
-      if (KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
+      if (bytes && at < size && KLVTakeTextAt(bytes, size, at, *static_cast<KLVString*>(data))) continue;
       if (left) static_cast<KLVString*>(data)->std().clear();
     } else if ((f->type == FIELD_TYPE_INT || f->type == FIELD_TYPE_RECNUM || f->type == FIELD_TYPE_SUBRECNUM) &&
-               takeInt(buffer, *static_cast<KLVInt*>(data))) {
+               takeIntAt(bytes, size, at, *static_cast<KLVInt*>(data))) {
       continue;
     }
-    if (buffer.curOffset >= buffer.bufferSize) {
+    buffer.curOffset = at;
+    if (at >= size) {
       // Written before the definition gained its later fields.
       for (; f != end; ++f) {
         void* value = objects[f->idc];
@@ -277,7 +284,11 @@ int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool 
       if (left) dropLeft(plan, static_cast<size_t>(f - first) + 1);
       return rc;
     }
+    bytes = buffer.buffer;
+    size = buffer.bufferSize;
+    at = buffer.curOffset;
   }
+  buffer.curOffset = at;
   return RC_OK;
 }
 
