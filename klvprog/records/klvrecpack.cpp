@@ -381,8 +381,8 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   const KLVFieldPlan* plan = proto && proto->recDef == recDef.get() ? recDef->fieldPlan() : nullptr;
   // The sub-records held are filled again where they fit, in place of new
   // ones: a plain array's in the slots they stand in (a record read row after
-  // row), any other's set aside first.
-  const int held = plan && typeid(*this) == typeid(KLVRecArray) ? holdForRefill() : (setAside(), 0);
+  // row), any other's set aside first (an empty array's without a call).
+  const int held = numItems && plan && typeid(*this) == typeid(KLVRecArray) ? holdForRefill() : (setAside(), 0);
   const std::type_info* cls = held ? &typeid(*proto) : nullptr;   // refillClass() while there is a plan
   unsigned char count = 0;
   int rc = takeByte(buffer, count);
