@@ -77,7 +77,7 @@ int KLVItem::unpack(KLVPackBuffer& buffer, int option) {
     skipped.destroyAll();
   }
   if (rc != RC_OK) {
-    dropStoredTextsLeft();
+    dropLeftForRead();
     return rc;
   }
   return KLVVDbRec::unpack(buffer, option);

@@ -184,6 +184,39 @@ TEST_F(RecordReuse, AReadThatFailsInTheLinksLeavesNoTextOfTheRecordBefore) {
   GlobalUnpackLinkList = savedLinks;
 }
 
+// An item put back for the read that follows after a record with sub-items,
+// whose read then ends anywhere (in its links, a field, an array's count or
+// a sub-item) or reads a whole body of fewer sub-items: it holds what a new
+// item reading the same bytes holds, no sub-item of the record before.
+TEST_F(RecordReuse, AReadIntoAnItemPutBackLeavesNoSubItemOfTheRecordBefore) {
+  const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  const int savedLinks = GlobalUnpackLinkList;
+  GlobalUnpackLinkList = 1;
+  std::unique_ptr<KLVItem> source(dir.def(person)->getItem(three, nullptr, 0, 0));
+  ASSERT_NE(source, nullptr);
+  static_cast<KLVRecArray*>(source->fieldData(5))->item(3)->markDeleted();   // two are written
+  ASSERT_EQ(source->addLink(first, 0, "knows", 1), RC_OK);
+  KLVPackBuffer whole(0, 256);
+  ASSERT_EQ(source->pack(whole, 1), RC_OK);
+  for (uint32_t cut = 0; cut <= whole.curOffset; ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.curOffset));
+    std::unique_ptr<KLVItem> rec(dir.def(person)->getItem(three, nullptr, 0, 0));
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(static_cast<KLVRecArray*>(rec->fieldData(5))->numItems, 3);
+    ASSERT_TRUE(rec->reusableFor(person));
+    std::unique_ptr<KLVItem> fresh(dir.def(person)->getItem(::newItem, nullptr, nullptr, 0, 0));
+    KLVPackBuffer inRec(0, 0), inFresh(0, 0);
+    for (KLVPackBuffer* in : {&inRec, &inFresh}) {
+      in->buffer = whole.buffer;
+      in->bufferSize = cut;
+    }
+    EXPECT_EQ(rec->unpack(inRec, 1), fresh->unpack(inFresh, 1));
+    for (KLVPackBuffer* in : {&inRec, &inFresh}) in->buffer = nullptr;
+    EXPECT_EQ(SeenOf(rec.get()), SeenOf(fresh.get()));
+  }
+  GlobalUnpackLinkList = savedLinks;
+}
+
 // A body without links read into an item that held some, with the links read:
 // the item holds none afterwards, and a list that keeps a default takes its
 // byte as well, so the fields behind are read where they lie.

@@ -94,7 +94,7 @@ KLVRecArray* KLVRec::newRecArray(const KLVFieldDescriptor& d) {
   return newRecArray(d, KLVRecDef::getItemDef(d.value, 1), changes);
 }
 
-void KLVRec::resetRecArray(const KLVFieldDescriptor& d, void*& object) {
+void KLVRec::resetRecArray(const KLVFieldDescriptor& d, void*& object, bool leave) {
   auto* array = static_cast<KLVRecArray*>(object);
   // A walk resets its record for every row: the array and its sub-records stay
   // while the list still names the array's definition for the field (asked
@@ -106,7 +106,9 @@ void KLVRec::resetRecArray(const KLVFieldDescriptor& d, void*& object) {
   if (bound && array->defCheckedAt_ != changes) def = KLVRecDef::getItemDef(d.value, 1);
   if (bound && def == array->recDef.get()) {
     array->defCheckedAt_ = changes;
-    array->setAside();
+    // Left, the read fills the sub-records where they stand: none is set
+    // aside and taken back.
+    if (!leave) array->setAside();
     array->defaultPos = 1;
     return;
   }
@@ -209,7 +211,7 @@ bool KLVRec::resetToNew() {
   // when the record was bound: nothing to check field by field.
   if (const KLVFieldPlan* plan = recDef->fieldPlan()) resetByPlan(*plan, false, false);
   else if (!resetFieldByField(false)) return false;
-  storedTextsLeft_ = false;
+  leftForRead_ = false;
   resetMarks();
   return true;
 }
@@ -220,7 +222,7 @@ bool KLVRec::resetToNewForRead() {
   const KLVFieldPlan* plan = recDef->fieldPlan();
   if (!plan) return resetToNew();
   resetByPlan(*plan, false, true);
-  storedTextsLeft_ = true;
+  leftForRead_ = true;
   resetMarks();
   return true;
 }
@@ -245,20 +247,23 @@ void ResetInt(KLVInt& v, int numBits, int isSigned, int32_t first, bool toFirst)
 
 void KLVRec::resetOther(const KLVFieldDescriptor& d, void*& object, bool thenInit) {
   if (d.type == FIELD_TYPE_ARRAY) {
-    resetRecArray(d, object);
+    resetRecArray(d, object, false);
     return;
   }
   WithFirstValue(d, [&](auto&& first) { *static_cast<std::decay_t<decltype(first)>*>(object) = first; });
   if (thenInit && d.stored) setMissingValue(d.type, object);
 }
 
-void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts) {
+void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStored) {
   // init would then leave texts and the arrays just emptied as they are.
-  for (const int idc : leaveStoredTexts ? plan.unstoredTexts : plan.texts)
+  for (const int idc : leaveStored ? plan.unstoredTexts : plan.texts)
     static_cast<KLVString*>(ramFieldData[idc])->std().clear();
   for (const KLVFieldPlan::Int& n : plan.ints)
     ResetInt(*static_cast<KLVInt*>(ramFieldData[n.idc]), n.numBits, n.isSigned, n.first, thenInit && n.stored);
-  for (const KLVFieldPlan::Field& f : plan.arrays) resetRecArray(fieldInfo[f.fieldNum], ramFieldData[f.idc]);
+  for (const KLVFieldPlan::Field& f : plan.arrays) {
+    const KLVFieldDescriptor& d = fieldInfo[f.fieldNum];
+    resetRecArray(d, ramFieldData[f.idc], leaveStored && d.stored);
+  }
   for (const KLVFieldPlan::Field& f : plan.others) resetOther(fieldInfo[f.fieldNum], ramFieldData[f.idc], thenInit);
 }
 

@@ -197,8 +197,9 @@ public:
   // with state of its own resets that too.
   bool resetToNew();
   // resetToNew for a read into the record that follows at once (a walk's next
-  // row into the same object): the stored texts keep what they held, for the
-  // read fills or clears each one in their room, also when it fails.
+  // row into the same object): the stored texts keep what they held, and the
+  // stored arrays their sub-records, for the read fills or clears each text in
+  // its room and each sub-record in its slot, also when it fails.
   bool resetToNewForRead();
 
   // Field access by number. The setters give 10006 when the number names no field
@@ -225,9 +226,9 @@ private:
   // field's descriptor (false, with nothing changed, when a field has no
   // object of its own). With thenInit, what KLVRec::init(NAV_NEW) then does
   // in the same pass (for a record whose class keeps KLVRec's init); with
-  // leaveStoredTexts, the texts a read fills keep what they held for the
-  // read that follows at once (unpackPlanned(buffer, plan, true)).
-  void resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStoredTexts);
+  // leaveStored, the texts and arrays a read fills keep what they held for
+  // the read that follows at once (unpackPlanned(buffer, plan, true)).
+  void resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStored);
   bool resetFieldByField(bool thenInit);
   // The marks, number and controls of a record put back as new; in line, as
   // every row a walk reads puts back its record and each sub-record.
@@ -247,26 +248,30 @@ private:
   KLVRecArray* newRecArray(const KLVFieldDescriptor& d, KLVRecDef* def, unsigned long listChanges);
   KLVRecArray* newRecArray(const KLVFieldDescriptor& d);
   // Empties the array of field d for a record reset to new: kept when it is
-  // still bound as newRecArray would bind it, else made anew.
-  void resetRecArray(const KLVFieldDescriptor& d, void*& object);
+  // still bound as newRecArray would bind it, else made anew. leave: the
+  // array kept holds its sub-records for the read that follows, which fills
+  // them in their slots or sets them aside (KLVRecArray::unpack).
+  void resetRecArray(const KLVFieldDescriptor& d, void*& object, bool leave);
 protected:
   // The stored fields of unpack after its flag byte.
   int unpackFields(KLVPackBuffer& buffer);
-  // Its way by the definition's plan. textsLeft: the reset before left the
-  // stored texts as they were (resetByPlan above); each text the read does
-  // not fill is cleared, so that the record ends as a reset followed by
-  // unpack leaves it, a failed read included.
-  int unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft);
-  // The texts among the plan's stored fields from position from on, cleared.
-  void clearStoredTexts(const KLVFieldPlan& plan, size_t from);
-  // A read that ends before the fields: the stored texts resetToNewForRead
-  // left are cleared, as its reset would have.
-  void dropStoredTextsLeft();
+  // Its way by the definition's plan. left: the reset before left the
+  // stored texts and arrays as they were (resetByPlan above); each text the
+  // read does not fill is cleared and each array it does not reach emptied,
+  // so that the record ends as a reset followed by unpack leaves it, a failed
+  // read included.
+  int unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool left);
+  // The texts among the plan's stored fields from position from on cleared,
+  // the arrays among them emptied as a reset empties them.
+  void dropLeft(const KLVFieldPlan& plan, size_t from);
+  // A read that ends before the fields: the stored texts and arrays
+  // resetToNewForRead left are put back as its reset would have.
+  void dropLeftForRead();
 
 private:
   KLVFieldInfo scratchFieldInfo_;
   bool scratchFilled_ = false;   // getFieldInfo filled scratchFieldInfo_ since the last reset
-  bool storedTextsLeft_ = false;   // resetToNewForRead left the stored texts for the read that follows
+  bool leftForRead_ = false;   // resetToNewForRead left the stored texts and arrays for the read that follows
 };
 
 #include "klvsubrec.h"

@@ -94,17 +94,18 @@ int takeByte(KLVPackBuffer& buffer, unsigned char& value) {
 }
 
 // An integer field read as unpackValue reads it (zero-extended whatever the
-// sign), in place when its bytes are there: true. false, with nothing changed,
-// when they are not (unpackValue then reads it or reports the end).
-bool takeInt(KLVPackBuffer& buffer, KLVInt& v) {
+// sign), in place at offset at of the size bytes when its bytes are there:
+// true, at moved past them. false, with nothing changed, when they are not
+// (unpackValue then reads it or reports the end).
+bool takeIntAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVInt& v) {
   const int width = v.numBits / 8;
   const uint32_t n = width == 1 || width == 2 ? static_cast<uint32_t>(width) : 4;
-  if (!buffer.buffer || static_cast<uint64_t>(buffer.curOffset) + n > buffer.bufferSize) return false;
-  const unsigned char* at = buffer.buffer + buffer.curOffset;
-  uint32_t raw = at[0];
-  if (n > 1) raw |= static_cast<uint32_t>(at[1]) << 8;
-  if (n > 2) raw |= static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-  buffer.curOffset += n;
+  if (!bytes || static_cast<uint64_t>(at) + n > size) return false;
+  const unsigned char* p = bytes + at;
+  uint32_t raw = p[0];
+  if (n > 1) raw |= static_cast<uint32_t>(p[1]) << 8;
+  if (n > 2) raw |= static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  at += n;
   v.value = static_cast<int32_t>(raw);
   return true;
 }
@@ -193,35 +194,37 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) {
-      dropStoredTextsLeft();
+      dropLeftForRead();
       return rc;
     }
   }
   return unpackFields(buffer);
 }
 
-void KLVRec::dropStoredTextsLeft() {
-  if (!storedTextsLeft_) return;
-  storedTextsLeft_ = false;
-  if (const KLVFieldPlan* plan = recDef ? recDef->fieldPlan() : nullptr) clearStoredTexts(*plan, 0);
+void KLVRec::dropLeftForRead() {
+  if (!leftForRead_) return;
+  leftForRead_ = false;
+  if (const KLVFieldPlan* plan = recDef ? recDef->fieldPlan() : nullptr) dropLeft(*plan, 0);
 }
 
-void KLVRec::clearStoredTexts(const KLVFieldPlan& plan, size_t from) {
-  for (size_t k = from; k < plan.storedFields.size(); ++k)
-    if (plan.storedFields[k].type == FIELD_TYPE_STRING)
-      static_cast<KLVString*>(ramFieldData[plan.storedFields[k].idc])->std().clear();
+void KLVRec::dropLeft(const KLVFieldPlan& plan, size_t from) {
+  for (size_t k = from; k < plan.storedFields.size(); ++k) {
+    const KLVFieldPlan::Field& f = plan.storedFields[k];
+    if (f.type == FIELD_TYPE_STRING) static_cast<KLVString*>(ramFieldData[f.idc])->std().clear();
+    else if (f.type == FIELD_TYPE_ARRAY) static_cast<KLVRecArray*>(ramFieldData[f.idc])->setAside();
+  }
 }
 
 int KLVRec::unpackFields(KLVPackBuffer& buffer) {
   // A definition that its plan covers gave every field an object of its own:
   // its stored fields are read without asking each descriptor.
   if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
-    // The texts resetToNewForRead left are filled or cleared by this read.
-    const bool textsLeft = storedTextsLeft_;
-    storedTextsLeft_ = false;
-    return unpackPlanned(buffer, *plan, textsLeft);
+    // The texts and arrays resetToNewForRead left are filled or put back by this read.
+    const bool left = leftForRead_;
+    leftForRead_ = false;
+    return unpackPlanned(buffer, *plan, left);
   }
-  dropStoredTextsLeft();
+  dropLeftForRead();
   const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
@@ -245,37 +248,47 @@ int KLVRec::unpackFields(KLVPackBuffer& buffer) {
   return RC_OK;
 }
 
-int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool textsLeft) {
+int KLVRec::unpackPlanned(KLVPackBuffer& buffer, const KLVFieldPlan& plan, bool left) {
   void** const objects = ramFieldData;
   const KLVFieldPlan::Field* const first = plan.storedFields.data();
   const KLVFieldPlan::Field* const end = first + plan.storedFields.size();
+  // The offset is kept here while texts and integers are read in place, and
+  // given back to the buffer before anything else reads through it.
+  const unsigned char* bytes = buffer.buffer;
+  uint32_t size = buffer.bufferSize;
+  uint32_t at = buffer.curOffset;
   for (const KLVFieldPlan::Field* f = first; f != end; ++f) {
     void* data = objects[f->idc];
     if (f->type == FIELD_TYPE_STRING) {
       // Texts are most of the fields: read in place without a call. A text
       // not there keeps its own (setMissingValue): the reset's, also when the
       // reset left it.
-      if (KLVTakeText(buffer, *static_cast<KLVString*>(data))) continue;
-      if (textsLeft) static_cast<KLVString*>(data)->std().clear();
+      if (bytes && at < size && KLVTakeTextAt(bytes, size, at, *static_cast<KLVString*>(data))) continue;
+      if (left) static_cast<KLVString*>(data)->std().clear();
     } else if ((f->type == FIELD_TYPE_INT || f->type == FIELD_TYPE_RECNUM || f->type == FIELD_TYPE_SUBRECNUM) &&
-               takeInt(buffer, *static_cast<KLVInt*>(data))) {
+               takeIntAt(bytes, size, at, *static_cast<KLVInt*>(data))) {
       continue;
     }
-    if (buffer.curOffset >= buffer.bufferSize) {
+    buffer.curOffset = at;
+    if (at >= size) {
       // Written before the definition gained its later fields.
       for (; f != end; ++f) {
         void* value = objects[f->idc];
         if (f->type != FIELD_TYPE_STRING) setMissingValue(f->type, value);
-        else if (textsLeft) static_cast<KLVString*>(value)->std().clear();
+        else if (left) static_cast<KLVString*>(value)->std().clear();
       }
       return RC_OK;
     }
     const int rc = unpackValue(buffer, f->type, data);
     if (rc != RC_OK) {
-      if (textsLeft) clearStoredTexts(plan, static_cast<size_t>(f - first) + 1);
+      if (left) dropLeft(plan, static_cast<size_t>(f - first) + 1);
       return rc;
     }
+    bytes = buffer.buffer;
+    size = buffer.bufferSize;
+    at = buffer.curOffset;
   }
+  buffer.curOffset = at;
   return RC_OK;
 }
 
@@ -314,7 +327,7 @@ int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, const KLVFieldPlan*
   } else {
     rc = buffer.unpackInt(length, 4);
     if (rc != RC_OK) {
-      if (refilled) clearStoredTexts(*refilled, 0);
+      if (refilled) dropLeft(*refilled, 0);
       return rc;
     }
   }
@@ -323,7 +336,7 @@ int KLVSubRec::unpackBody(KLVPackBuffer& buffer, int option, const KLVFieldPlan*
   if (length > realEnd - start) {
     KLV_CHECK(false, kRecSource, "curOffset + Size <= bufferSize");
     buffer.curOffset = realEnd;
-    if (refilled) clearStoredTexts(*refilled, 0);
+    if (refilled) dropLeft(*refilled, 0);
     return RC_READ_FAILED;
   }
   // The body's end stands for the buffer's end while its fields are read.
@@ -363,8 +376,14 @@ int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
 }
 
 int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
-  // The sub-records held are filled again where they fit, in place of new ones.
-  setAside();
+  // Asked once for all the sub-records of the read, not for each one.
+  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
+  const KLVFieldPlan* plan = proto && proto->recDef == recDef.get() ? recDef->fieldPlan() : nullptr;
+  // The sub-records held are filled again where they fit, in place of new
+  // ones: a plain array's in the slots they stand in (a record read row after
+  // row), any other's set aside first (an empty array's without a call).
+  const int held = numItems && plan && typeid(*this) == typeid(KLVRecArray) ? holdForRefill() : (setAside(), 0);
+  const std::type_info* cls = held ? &typeid(*proto) : nullptr;   // refillClass() while there is a plan
   unsigned char count = 0;
   int rc = takeByte(buffer, count);
   if (rc == RC_OK && keepsDefault) {
@@ -372,16 +391,22 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     rc = takeByte(buffer, pos);
     if (rc == RC_OK) defaultPos = pos;
   }
-  // Asked once for all the sub-records of the read, not for each one.
-  const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
-  const KLVFieldPlan* plan = proto && proto->recDef == recDef.get() ? recDef->fieldPlan() : nullptr;
   const bool checked = plan && setAsideDef_ == recDef.get() && setAsideProto_ == proto;
+  bool unmade = false;   // a new sub-record could not be had
   for (int i = 0; rc == RC_OK && i < count; ++i) {
     // A sub-record filled again is put back and read in one pass by its
     // definition's plan: in its slot as addItem(nullptr) puts a new one, its
     // marks as a new one's, the fields the read does not fill as new (none
-    // for a definition of stored texts alone), then the read.
-    if (KLVSubRec* sub = plan ? takeRefillable(checked) : nullptr) {
+    // for a definition of stored texts alone), then the read. The one in the
+    // slot first; one unlike a new one goes.
+    KLVSubRec* sub = nullptr;
+    if (i < held) {
+      KLVRec* there = slots()[i];
+      if (refillableAs(there, cls)) sub = static_cast<KLVSubRec*>(there);
+      else destroyItem(there);
+    }
+    if (!sub && plan) sub = takeRefillable(checked);
+    if (sub) {
       if (appendSlot() == RC_OK) {
         slots()[numItems - 1] = sub;
         sub->resetMarks();
@@ -394,10 +419,21 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
       }
       destroyItem(sub);
     }
-    KLVRec* sub = addItem(nullptr);
-    if (!sub) return RC_READ_FAILED;
-    rc = sub->unpack(buffer, 0);
+    // Within the slots held, a new one is added without growing the storage
+    // over those still to come.
+    KLVRec* made = i < held ? addItemInRoom() : addItem(nullptr);
+    if (!made) {
+      unmade = true;
+      break;
+    }
+    rc = made->unpack(buffer, 0);
   }
+  if (held) {
+    // Those past the last one read go as a set-aside puts them.
+    if (held > numItems) setAsideSlots(numItems, held, true);
+    if (!numItems) keepStorage();
+  }
+  if (unmade) return RC_READ_FAILED;
   // Those of a definition without a plan are never filled again.
   if (!plan)
     for (; !setAside_.empty(); setAside_.pop_back()) destroyItem(setAside_.back());

@@ -116,27 +116,42 @@ void KLVRecArray::setAsideHeld(bool inUseToo) {
     destroyAll();
     return;
   }
+  setAsideSlots(0, numItems, inUseToo);
+  keepStorage();
+}
+
+void KLVRecArray::setAsideSlots(int from, int to, bool inUseToo) {
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
   const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
-  // A record read row after row sets aside every sub-record of every row.
   const std::type_info* cls = refillClass();
-  for (int pos = 1; pos <= numItems; ++pos) {
-    KLVRec* sub = item(pos);
+  for (int i = from; i < to; ++i) {
+    KLVRec* sub = slots()[i];
     if (inUseToo ? refillableAs(sub, cls) : keepableAs(sub, cls)) setAside_.push_back(sub);
     else destroyItem(sub);
   }
   setAsideDef_ = sameCheck ? recDef.get() : nullptr;
   setAsideProto_ = sameCheck ? proto : nullptr;
+}
+
+void KLVRecArray::keepStorage() {
   // The storage goes with the array's sub-records; the next read fills it again.
   if (items && !keptSlots_) {
     keptSlots_ = items;
-    keptRoom_ = numItems;
+    keptRoom_ = slotRoom_ > numItems ? slotRoom_ : numItems;
     items = nullptr;
     numItems = 0;
   } else {
     removeAll();
   }
   slotRoom_ = 0;
+}
+
+int KLVRecArray::holdForRefill() {
+  const int held = numItems;
+  // The storage's room, which appendSlot fills again from its first slot.
+  slotRoom_ = !items ? 0 : slotRoom_ > numItems ? slotRoom_ : numItems;
+  numItems = 0;
+  return held;
 }
 
 int KLVRecArray::appendSlot() {
@@ -177,24 +192,23 @@ KLVRec* KLVRecArray::constructRec(unsigned long extra, unsigned int options) {
   return recDef->prototypeRec ? recDef->prototypeRec->constructRec(extra, options) : nullptr;
 }
 
+KLVRec* KLVRecArray::makeItem() {
+  KLVRec* rec = constructRec(0, 0);
+  if (!rec) return nullptr;
+  // A read of a new record makes each of its sub-records here: the kept cast.
+  if (KLVSubRec* sub = KLVCachedCast<KLVSubRec>(rec)) sub->ownerArray = this;
+  rec->recNum = 0;
+  rec->init(NAV_NEW);
+  rec->ramFlags |= RECFLAG_SUBREC;
+  return rec;
+}
+
 KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   if (numItems >= maxSubRecs) return nullptr;
   slotRoom_ = 0;   // the storage is grown to the count from here
-  bool made = false;
-  KLVSubRec* sub = nullptr;
-  if (!rec) {
-    rec = constructRec(0, 0);
-    if (!rec) return nullptr;
-    made = true;
-    // A read of a new record makes each of its sub-records here: the kept cast.
-    sub = KLVCachedCast<KLVSubRec>(rec);
-    if (sub) sub->ownerArray = this;
-    rec->recNum = 0;
-    rec->init(NAV_NEW);
-    rec->ramFlags |= RECFLAG_SUBREC;
-  } else {
-    sub = KLVCachedCast<KLVSubRec>(rec);
-  }
+  const bool made = !rec;
+  if (made && !(rec = makeItem())) return nullptr;
+  KLVSubRec* sub = KLVCachedCast<KLVSubRec>(rec);
   if (addSlot(sizeof(KLVRec*)) != RC_OK) {
     if (made) delete rec;
     return nullptr;
@@ -202,6 +216,19 @@ KLVRec* KLVRecArray::addItem(KLVRec* rec) {
   slots()[numItems - 1] = rec;
   rec->recNum = numItems;
   if (sub) sub->ownerArray = this;
+  return rec;
+}
+
+KLVRec* KLVRecArray::addItemInRoom() {
+  KLVRec* rec = makeItem();
+  if (!rec) return nullptr;
+  if (appendSlot() != RC_OK) {
+    delete rec;
+    return nullptr;
+  }
+  slots()[numItems - 1] = rec;
+  rec->recNum = numItems;
+  if (KLVSubRec* sub = KLVCachedCast<KLVSubRec>(rec)) sub->ownerArray = this;
   return rec;
 }
 

@@ -149,6 +149,20 @@ private:
   void destroyHeld();
   // setAside when the array holds sub-records or their storage.
   void setAsideHeld(bool inUseToo);
+  // The sub-records of slots from to to (0-based, to excluded) set aside or
+  // destroyed as setAside(inUseToo) does; their slots are left as they are.
+  void setAsideSlots(int from, int to, bool inUseToo);
+  // The storage of an array emptied kept for the next read (or freed when
+  // some is kept already); no slot is held afterwards.
+  void keepStorage();
+  // For a read that fills the sub-records held again in their slots: the
+  // count becomes 0, the storage's room the slots appendSlot fills from the
+  // first; the count held before, whose sub-records stay in the slots.
+  int holdForRefill();
+  // What addItem(nullptr) makes and adds, made by KLVRecArray's own
+  // constructRec, in the storage's room while there is some.
+  KLVRec* makeItem();
+  KLVRec* addItemInRoom();
 
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).

@@ -142,9 +142,13 @@ TEST(PackBuffer, UnpackStringReplacesWhatTheTargetHeld) {
 // a zero byte lies just behind its end.
 TEST(PackBuffer, TakeTextFindsItsZeroByteWhereverTheBufferEnds) {
   const std::string held[] = {"", "h", std::string(7, 'g'), std::string(15, 'f'), std::string(16, 'e'),
-                              std::string(40, 'd'), std::string(70, 'c')};
+                              std::string(40, 'd'), std::string(70, 'c'), std::string(300, 'b')};
+  // Every length up to 80, and long ones about where the search gives way to the library's.
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 80; ++length) lengths.push_back(length);
+  for (size_t length : {255, 256, 257, 271, 272, 273, 290}) lengths.push_back(length);
   for (const uint32_t at : {0u, 3u, 24u}) {
-    for (size_t length = 0; length <= 80; ++length) {
+    for (const size_t length : lengths) {
       std::string text;
       for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
       for (size_t after = 0; after <= 17; ++after) {

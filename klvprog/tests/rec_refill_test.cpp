@@ -288,6 +288,26 @@ TEST_P(RecordRefillCases, ARecordReadAgainReadsWhatItReadWithNewSubRecords) {
   }
 }
 
+// Reset for the read that follows, which fills the sub-records held in their
+// slots (more, fewer or none of them than the row before, changed in memory
+// or not), against a new object for each row.
+TEST_P(RecordRefillCases, AResetForAReadReadsWhatANewRecordReads) {
+  const Case& c = GetParam();
+  TestRec reused(def);
+  for (int r : c.rows) {
+    SCOPED_TRACE(std::string("row ") + kRows[r].name);
+    const Bytes bytes = bytesOf(kRows[r]);
+    ASSERT_TRUE(reused.resetToNewForRead());
+    TestRec fresh(def);
+    EXPECT_EQ(read(reused, bytes), read(fresh, bytes));
+    EXPECT_EQ(seen(reused), seen(fresh));
+    change(reused, c.change);
+    change(fresh, c.change);
+    EXPECT_EQ(seen(reused), seen(fresh)) << "after the change";
+    EXPECT_EQ(packed(reused, 1), packed(fresh, 1));
+  }
+}
+
 const std::vector<int> kAll = {0, 1, 2, 3, 4, 5, 6, 0};
 INSTANTIATE_TEST_SUITE_P(Rows, RecordRefillCases,
                          ::testing::Values(Case{"unchanged", kAll, Change::none},
@@ -356,6 +376,39 @@ TEST_F(RecordRefill, SubRecordsAreFilledAgainAndOnlyTheClassesThatSaySo) {
   ASSERT_TRUE(reused.resetToNew());
   EXPECT_NE(array(reused, 2).recDef.get(), old);
   EXPECT_EQ(array(reused, 2).recDef.get(), KLVRecDef::getItemDef(kSub, 1));
+}
+
+// The sub-records a shorter row leaves past its count, in their slots or not
+// reached by a read that fails after a reset, are filled again by a longer
+// row, read after a reset for it or read again without one: none is made.
+TEST_F(RecordRefill, SubRecordsPastAShorterRowAreFilledAgainByALongerOne) {
+  const Bytes three = bytesOf(kRows[1]), one = bytesOf(kRows[2]), none = bytesOf(kRows[3]);
+  const Bytes cut(three.begin(), three.begin() + 3);   // ends inside the first text
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "reset for the read" : "read again");
+    TestRec reused(def);
+    ASSERT_EQ(read(reused, three), RC_OK);
+    std::vector<KLVRec*> before;
+    for (int i = 1; i <= array(reused, 2).numItems; ++i) before.push_back(array(reused, 2).item(i));
+    ASSERT_EQ(before.size(), 3u);
+    CountedSub::made = 0;
+    const std::vector<const Bytes*> rows = reset ? std::vector{&one, &cut, &none, &one, &three}
+                                                 : std::vector{&one, &none, &one, &three};
+    for (const Bytes* bytes : rows) {
+      if (reset) {
+        ASSERT_TRUE(reused.resetToNewForRead());
+      }
+      TestRec fresh(def);
+      const int made = CountedSub::made;
+      EXPECT_EQ(read(reused, *bytes), read(fresh, *bytes));
+      CountedSub::made = made;
+      EXPECT_EQ(seen(reused), seen(fresh));
+    }
+    EXPECT_EQ(CountedSub::made, 0) << "filled again";
+    ASSERT_EQ(array(reused, 2).numItems, 3);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_NE(std::find(before.begin(), before.end(), array(reused, 2).item(i)), before.end()) << i;
+  }
 }
 
 // The array is given another definition after its sub-records were set

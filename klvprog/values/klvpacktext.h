@@ -78,26 +78,37 @@ inline void CopyShort(char* to, const char* from, size_t n) {
 }
 }  // namespace KLVPackText
 
+// The whole text at offset at of the size bytes into target, at moved past
+// its zero byte: true. false, with nothing changed, when no whole text is
+// there. at is below size; the bytes in front of it may be read too. The
+// record layer's field loop keeps the offset itself, in a register.
+inline bool KLVTakeTextAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVString& target) {
+  const char* start = reinterpret_cast<const char*>(bytes) + at;
+  const size_t left = size - at;
+  const size_t length = KLVPackText::ZeroAt(start, left, at);
+  if (length == left) return false;
+  // In place: a record read again into the same object keeps its texts' room.
+  // A short text no longer than the one held is moved over it, cut there
+  // first (its size just compared is not asked again).
+  std::string& text = target.std();
+  if (length <= 16 && length <= text.size()) {
+    text.erase(length);
+    KLVPackText::CopyShort(text.data(), start, length);
+  } else {
+    text.assign(start, length);
+  }
+  at += static_cast<uint32_t>(length + 1);
+  return true;
+}
+
 // The whole text at the buffer's offset into target, the offset moved past its
 // zero byte: true. false, with nothing changed, when the buffer holds no whole
 // text there (KLVPackBuffer::unpackString reports that).
 inline bool KLVTakeText(KLVPackBuffer& buffer, KLVString& target) {
-  const uint32_t at = buffer.curOffset;
-  if (!buffer.buffer || at >= buffer.bufferSize) return false;
-  const char* start = reinterpret_cast<const char*>(buffer.buffer) + at;
-  const size_t left = buffer.bufferSize - at;
-  const size_t length = KLVPackText::ZeroAt(start, left, at);
-  if (length == left) return false;
-  // In place: a record read again into the same object keeps its texts' room.
-  // A short text no longer than the one held is moved over it and cut there.
-  std::string& text = target.std();
-  if (length <= 16 && length <= text.size()) {
-    KLVPackText::CopyShort(text.data(), start, length);
-    text.erase(length);
-  } else {
-    text.assign(start, length);
-  }
-  buffer.curOffset = at + static_cast<uint32_t>(length + 1);
+  uint32_t at = buffer.curOffset;
+  if (!buffer.buffer || at >= buffer.bufferSize || !KLVTakeTextAt(buffer.buffer, buffer.bufferSize, at, target))
+    return false;
+  buffer.curOffset = at;
   return true;
 }
 
