@@ -404,8 +404,6 @@ void KLVFile::startKeeping() {
   blocks_ = nullptr;
   delete pages_;
   pages_ = nullptr;
-  readsFrom_ = ~0UL;
-  readsTo_ = 0;
   const bool sharedFile = isSharingMode(openMode);
   if (isOpen && wantsPages_) {
     pages_ = new KLVFilePages(sharedFile ? counter_ : nullptr, counterSlot_,
@@ -436,11 +434,7 @@ bool KLVFile::beforeChange() {
 }
 
 void KLVFile::afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok) {
-  // A write beside every read the pages keep alone (a body appended, a slot
-  // of a file nobody read at random) is seen to need nothing of them in two
-  // compares; one that touches an end of the range or lies empty within it is
-  // looked at too.
-  if (pages_) pages_->afterWrite(position, size, bytes, ok, position < readsTo_ && readsFrom_ <= position + size);
+  if (pages_) pages_->afterWrite(position, size, bytes, ok);
   if (!blocks_) return;
   KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
   if (!kept) {
@@ -603,8 +597,6 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   if (alone) {
     const ssize_t n = preadAll(handle, buffer, size, off_t(position));
     if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
-    readsFrom_ = std::min(readsFrom_, position);
-    readsTo_ = std::max(readsTo_, position + size);
     pages_->keepRead(position, static_cast<const unsigned char*>(buffer), size, stamp);
     return long(size);
   }

@@ -273,11 +273,6 @@ private:
   KLVFileBlocks* blocks_ = nullptr;
   KLVFilePages* pages_ = nullptr;
   bool wantsPages_ = false;
-  // Every read the pages keep alone was made through readIntoPages, which
-  // widens this range to hold it first: a write outside [readsFrom_,
-  // readsTo_) meets none of them. Under positionLock, as those reads and every
-  // write are; empty again when the pages are made anew.
-  unsigned long readsFrom_ = ~0UL, readsTo_ = 0;
   // A read through the kept pages: whole pages from the file, kept.
   long readIntoPages(unsigned long position, unsigned long size, void* buffer);
   // What keepBlocks (or keepPages) asked for; maxBlock 0: nothing.

@@ -378,6 +378,8 @@ void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, 
   std::memcpy(r.bytes.get(), bytes, length);
   r.position = position;
   r.size = length;
+  readsFrom = std::min(readsFrom, position);
+  readsTo = std::max(readsTo, position + length);
 }
 
 void KLVFilePages::keep(unsigned long start, const unsigned char* bytes, unsigned long length, std::uint64_t stamp) {
@@ -487,8 +489,7 @@ void KLVFilePages::afterChangeLocked() {
   raisedAt = 0;
 }
 
-void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok,
-                              bool readsMayMeet) {
+void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok) {
   std::lock_guard<std::mutex> g(mutex);
   const auto* in = static_cast<const unsigned char*>(bytes);
   const unsigned long end = position + length;
@@ -507,7 +508,10 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
       pages.erase(it);
     }
   }
-  if (readsMayMeet) afterWriteOfReads(position, length, in, ok);
+  // A write beside every read kept alone (a body appended, a slot of a file
+  // nobody read at random) is seen to need nothing of them in two compares;
+  // one that touches an end of the range or lies empty within it is looked at.
+  if (position < readsTo && readsFrom <= end) afterWriteOfReads(position, length, in, ok);
   if (!ok) size = -1;
   else if (size >= 0 && (long long)end > size) size = (long long)end;
   afterChangeLocked();

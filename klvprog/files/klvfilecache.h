@@ -178,10 +178,8 @@ struct KLVFilePages {
   // afterWrite puts the bytes written into the pages it overlaps, or forgets
   // them, and the second new value into the slot. resized: a change of the
   // file's size to end (else a write of size bytes at position).
-  // readsMayMeet false: the caller knows that no read kept alone meets the
-  // write, which then leaves them as they are without a look at each.
   bool beforeWrite();
-  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok, bool readsMayMeet = true);
+  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
   void afterResize(unsigned long end, bool ok);
 
   // What the file held when this process last changed it, for a file open for
@@ -228,6 +226,9 @@ struct KLVFilePages {
   };
   KeptRead reads[kReadsKept];
   size_t readsNext = 0;
+  // Holds every read kept alone (widened as each is kept, never narrowed):
+  // a write outside [readsFrom, readsTo) meets none of them.
+  unsigned long readsFrom = ~0UL, readsTo = 0;
 
 private:
   bool findRead(unsigned long position, unsigned long size, unsigned char* out) const;
