@@ -619,6 +619,19 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
     EXPECT_EQ(LinksOf(numbers[1]), std::vector<unsigned long>{numbers[0]});
     EXPECT_EQ(LinksOf(numbers[2]), std::vector<unsigned long>{numbers[0]});
 
+    // The type lists offer each type once.
+    EXPECT_TRUE(RunChoice(w, "Ascii Import", [&](IFrameWindow& d) {
+      auto* list = dynamic_cast<IBaseListControl*>(d.windowWithId(10871));
+      ASSERT_NE(list, nullptr);
+      std::map<std::string, int> offered;
+      for (unsigned long i = 0; i < list->count(); ++i) ++offered[list->itemText(i).std()];
+      EXPECT_EQ(offered["Individual"], 1);
+      EXPECT_EQ(offered["Seed Packet"], 1);
+      Choose(d, 10871, "Individual");
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-transferred-type-list.png").c_str()));
+      ITesting::sendCommand(d, 2);
+    }));
+
     // The contacts' window lists them.
     AFolderIcon* fernwick = IconNamed(*w.container, "Fernwick");
     ASSERT_NE(fernwick, nullptr);
