@@ -311,11 +311,14 @@ std::string FontNameForScript(const std::string& fontName) {
 namespace {
 // After a view or report is saved the script knows its number by its name,
 // and the type built earlier in the file that names it as default view takes it.
-void NameSavedRecord(std::string& out, KLVRec* rec) {
+// The record is saved once, as built: linking would give a view a new item
+// type of its own, and the stored sizes are written unscaled.
+void SaveViewOrReport(std::string& out, KLVRec* rec) {
   const std::string symbol = S(F::getRecName(rec, 1));
-  if (!IsSimpleSymbol(symbol)) return;
-  Line(out, symbol + " = SaveRec()");
-  if (rec->recType() != VIEW_ITEM_TYPE) return;
+  Line(out, "call SetAutoLinkAndScaling 'OFF'");
+  Line(out, IsSimpleSymbol(symbol) ? symbol + " = SaveRec();" : "SaveRec();");
+  Line(out, "call SetAutoLinkAndScaling 'ON'");
+  if (!IsSimpleSymbol(symbol) || rec->recType() != VIEW_ITEM_TYPE) return;
   Line(out, "if symbol('" + symbol + "_defaultOf') == 'VAR' then if GetRec(" + symbol +
                 "_defaultOf) \\= 0 then do; call SetField 3, " + symbol + ", 'Int'; call SaveRec; end");
 }
@@ -341,6 +344,12 @@ int ExportItemDefScript(std::string& out, AItemDefItem* rec) {
                    ");");
   }
   Line(out, "/* " + CommentText(S(rec->name)) + " Definition */");
+  // A database that has a type of this name keeps it: a second one of the same
+  // name would take none of its records, views or reports.
+  Line(out, "if GetTypeGivenName(" + RexxQuoted(S(rec->name)) + ") \\= 0 then do; call DisplayMessage " +
+                RexxQuoted("The item type \"" + S(rec->name) +
+                           "\" already exists.  It and the definitions that follow it were not added.") +
+                "; exit; end");
   names.write(out);
   out += body;
   Line(out, "SaveRec();");
@@ -389,8 +398,7 @@ int ExportViewScript(std::string& out, AItemViewItem* rec) {
   Line(out, "/* " + CommentText(S(rec->name)) + " View */");
   names.write(out);
   out += body;
-  Line(out, "SaveRec();");
-  NameSavedRecord(out, rec);
+  SaveViewOrReport(out, rec);
   return 0;
 }
 
@@ -414,8 +422,7 @@ int ExportReportScript(std::string& out, AReportViewItem* rec) {
   Line(out, "/* " + CommentText(S(rec->name)) + " */");
   names.write(out);
   out += body;
-  Line(out, "SaveRec();");
-  NameSavedRecord(out, rec);
+  SaveViewOrReport(out, rec);
   return 0;
 }
 
@@ -437,7 +444,11 @@ int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
   std::string out;
   int result = RC_OK;
   auto* general = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  // Sizes as stored, which the script stores unscaled.
+  const int scaling = KLVSystemInfo::isScalingEnabled();
+  KLVSystemInfo::enableScaling(0);
   std::unique_ptr<KLVItem> rec(general && recNum ? general->getItem(recNum, nullptr, 0, 0) : nullptr);
+  KLVSystemInfo::enableScaling(scaling);
   const unsigned long type = rec ? rec->recType() : 0;
   if (type == ITEMDEF_ITEM_TYPE && dynamic_cast<AItemDefItem*>(rec.get()))
     ExportItemDefScript(out, static_cast<AItemDefItem*>(rec.get()));

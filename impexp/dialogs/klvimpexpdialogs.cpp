@@ -427,6 +427,16 @@ int AActImportDialog::process() {
 
 // ---- Transfer between item databases ----
 
+namespace {
+// The completion of a transfer, with the references it could not carry over.
+KLVString TransferDoneText(const char* done, unsigned long dropped) {
+  KLVString text(done);
+  if (dropped == 1) text += "  1 link to a record that was not copied was dropped.";
+  else if (dropped) text += KLVString("  ") + IString(dropped) + " links to records that were not copied were dropped.";
+  return text;
+}
+}  // namespace
+
 AImportFromDbDialog::AImportFromDbDialog(IWindow* owner)
     : AImpExpJobDialog(18000, owner),
       file(Field(18011, this, 18012, 255)),
@@ -442,10 +452,12 @@ int AImportFromDbDialog::process() {
   if (name.isEmpty()) return refuse("You must enter a valid file name.", file);
   AddDefaultFileExtension(name, ".db");
   if (!exists(name)) return refuse("The import file does not exist.  Enter a valid file name.", file);
-  runJob("Please wait while importing data....", "Done importing data.", [&] {
-    return ImportFromDbFile(name, 0, icons->isSelected(), definitions->isSelected(), views->isSelected(),
-                            records->isSelected());
-  });
+  unsigned long dropped = 0;
+  if (runJob("Please wait while importing data....", nullptr, [&] {
+        return ImportFromDbFile(name, 0, icons->isSelected(), definitions->isSelected(), views->isSelected(),
+                                records->isSelected(), &dropped);
+      }) == 0)
+    KLVMsg::userMsg(TransferDoneText("Done importing data.", dropped), KLVStyle::notice, this);
   return 1;
 }
 
@@ -468,10 +480,12 @@ int AExportToDbDialog::process() {
   ReplaceFileExtension(target, ".db");
   // The export copies the required database over the file: keeping it is no choice.
   if (!mayWrite(target, file, false)) return 0;
-  runJob("Please wait while exporting data....", "Done importing data.", [&] {
-    return ExportToDbFile(name, Number(definition), exportDefinition->isSelected(), views->isSelected(),
-                          records->isSelected());
-  });
+  unsigned long dropped = 0;
+  if (runJob("Please wait while exporting data....", nullptr, [&] {
+        return ExportToDbFile(name, Number(definition), exportDefinition->isSelected(), views->isSelected(),
+                              records->isSelected(), &dropped);
+      }) == 0)
+    KLVMsg::userMsg(TransferDoneText("Done exporting data.", dropped), KLVStyle::notice, this);
   return 1;
 }
 

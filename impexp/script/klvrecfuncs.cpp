@@ -156,26 +156,40 @@ unsigned long SaveRec(KLVString recNumText) {
   return SaveRecFor(g, recNumText);
 }
 
+namespace {
+bool DigitsOnly(const KLVString& text, unsigned long& number) {
+  if (!text.isDigits()) return false;
+  number = text.asUnsigned();
+  return true;
+}
+}  // namespace
+
 unsigned long SaveRecFor(RexxGlobals* g, KLVString recNumText) {
+  unsigned long saved = 0;
+  return SaveRecFor(g, recNumText, DigitsOnly, "\"PrevRecNum\"", saved) ? saved : 0;
+}
+
+bool SaveRecFor(RexxGlobals* g, const KLVString& recNumText, SaveRecNumberRule rule, const char* prevRecNum,
+                unsigned long& saved) {
+  saved = 0;
+  if (!RXCHECK(g != NULL)) return true;
   KLVRec* Rec = g->curRec;
-  if (!RXCHECK(Rec != NULL)) return 0;
+  if (!RXCHECK(Rec != NULL)) return true;
   unsigned long number = Rec->recNum;
   if (!recNumText.isEmpty()) {
     if (SameNoCase(recNumText, "PrevRecNum")) {
-      if (!RXCHECK(g->prevRec != NULL)) return 0;
+      if (!RXCHECK(g->prevRec != NULL)) return true;
       number = g->prevRec->recNum;
-    } else if (recNumText.isDigits()) {
-      number = recNumText.asUnsigned();
-    } else {
-      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText +
-                          "') must be \"PrevRecNum\" or a valid number.",
+    } else if (!rule(recNumText, number)) {
+      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText + "') must be " + prevRecNum +
+                          " or a valid number.",
                       KLVStyle::failure, nullptr);
-      return 0;
+      return false;
     }
   }
   Rec->recNum = number;
-  if (SaveIntoOutputDb(g, Rec) != RC_OK) return 0;
-  return Rec->recNum;
+  if (SaveIntoOutputDb(g, Rec) == RC_OK) saved = Rec->recNum;
+  return true;
 }
 
 unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot) {

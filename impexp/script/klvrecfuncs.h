@@ -21,7 +21,16 @@ unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoT
 // "PrevRecNum", a record number, or empty (the record's own number): the
 // number after the save; 0 after the argument message or a refused save.
 unsigned long SaveRec(KLVString recNumText);
-KLVX_SHARED unsigned long SaveRecFor(RexxGlobals* globals, KLVString recNumText);
+unsigned long SaveRecFor(RexxGlobals* globals, KLVString recNumText);
+// How a caller of SaveRec reads a record number from its argument: false when
+// the text is no number by its rules.
+using SaveRecNumberRule = bool (*)(const KLVString& text, unsigned long& number);
+// The one SaveRec, for the script function and the REXX one, which read the
+// number by their own rules and name "PrevRecNum" in their own way (written
+// into the message as prevRecNum gives it). False after the argument message,
+// with nothing saved; else saved is the number after the save (0 when refused).
+KLVX_SHARED bool SaveRecFor(RexxGlobals* globals, const KLVString& recNumText, SaveRecNumberRule rule,
+                            const char* prevRecNum, unsigned long& saved);
 // The record of the slot (null: "Cur") under recNum (0: a new one); 0 when refused.
 unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot);
 KLVX_SHARED unsigned long SaveRecToOutputDbFor(RexxGlobals* globals, unsigned long recNum, const char* slot);

@@ -93,21 +93,24 @@ TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeader
   ASSERT_NE(def, 0u);
 
   const auto lines = exported(def);
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], "   /* Phone Definition */");
-  EXPECT_EQ(lines[1].rfind("   SetNewDef(\"Phone\", ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find("\"phone.ico\""), std::string::npos) << lines[1];
-  for (int i = 2; i <= 4; ++i) EXPECT_EQ(lines[i].rfind("   AddFieldDef(FIELD_TYPE_", 0), 0u) << lines[i];
+  // A database that has the type already is told so, and nothing more is added.
+  EXPECT_EQ(lines[1], "   if GetTypeGivenName(\"Phone\") \\= 0 then do; call DisplayMessage \"The item type \"\"Phone\"\" "
+                      "already exists.  It and the definitions that follow it were not added.\"; exit; end");
+  EXPECT_EQ(lines[2].rfind("   SetNewDef(\"Phone\", ", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find("\"phone.ico\""), std::string::npos) << lines[2];
+  for (int i = 3; i <= 5; ++i) EXPECT_EQ(lines[i].rfind("   AddFieldDef(FIELD_TYPE_", 0), 0u) << lines[i];
   // Field options by name; a negative integer as its unsigned value; a quote
   // inside a text doubled so that the string ends where the text does.
-  EXPECT_NE(lines[2].find(", FIELDINFO_OPTIONS_USES_DEFAULTS, 0, "), std::string::npos) << lines[2];
-  EXPECT_NE(lines[3].find(", 0, 4294967295, "), std::string::npos) << lines[3];
-  EXPECT_NE(lines[4].find(", FIELDINFO_OPTIONS_UINT8, "), std::string::npos) << lines[4];
-  EXPECT_NE(lines[4].find("\"Say \"\"x\"\"\");"), std::string::npos) << lines[4];
-  EXPECT_EQ(lines[5], "   SaveRec();");
+  EXPECT_NE(lines[3].find(", FIELDINFO_OPTIONS_USES_DEFAULTS, 0, "), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(", 0, 4294967295, "), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find(", FIELDINFO_OPTIONS_UINT8, "), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find("\"Say \"\"x\"\"\");"), std::string::npos) << lines[5];
+  EXPECT_EQ(lines[6], "   SaveRec();");
   // Later scripts of the file know the type by its name.
-  EXPECT_EQ(lines[6], "   phoneType = GetTypeGivenName(\"Phone\")");
-  EXPECT_EQ(lines[7], "");
+  EXPECT_EQ(lines[7], "   phoneType = GetTypeGivenName(\"Phone\")");
+  EXPECT_EQ(lines[8], "");
 }
 
 TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
@@ -133,10 +136,11 @@ TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
       "   AddControlDef(", "      SetControlFontInfo(FONTNAME_HELVETICA_BOLD, 10);",
       "   AddControlDef(", "      SetControlFontInfo(\"Fancy Script\", 0);",
       "      SetControlFunctionOptions(", "   AddControlDef(", "      AddControlValue(\"One\");",
-      "      AddControlValue(\"Two\");", "   AddControlDef(", "   SaveRec();",
-      // Later scripts of the file know the view by its name; a type built
-      // earlier that names it as default view takes it.
-      "   formView = SaveRec()", "   if symbol('formView_defaultOf') == 'VAR' then if GetRec(formView_defaultOf) \\= 0 then do; call SetField 3, formView, 'Int'; call SaveRec; end", ""};
+      "      AddControlValue(\"Two\");", "   AddControlDef(",
+      // Saved once, as built; later scripts of the file know the view by its
+      // name; a type built earlier that names it as default view takes it.
+      "   call SetAutoLinkAndScaling 'OFF'", "   formView = SaveRec();", "   call SetAutoLinkAndScaling 'ON'",
+      "   if symbol('formView_defaultOf') == 'VAR' then if GetRec(formView_defaultOf) \\= 0 then do; call SetField 3, formView, 'Int'; call SaveRec; end", ""};
   // The font the script names is defined in its head.
   EXPECT_NE(Slurp("out.cmd").find("\r\nFONTNAME_HELVETICA_BOLD = \"Helvetica Bold\"\r\n"), std::string::npos);
   ASSERT_EQ(lines.size(), expectStarts.size());
@@ -163,15 +167,17 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
   ASSERT_NE(report, 0u);
 
   const auto lines = exported(report);
-  ASSERT_EQ(lines.size(), 9u);
+  ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "   /* Listing */");
   EXPECT_EQ(lines[1].rfind("   if symbol('itemDefinitionType') ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("   SetNewReport(\"Listing\", 800, 600, ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], "   /* Body */");
   EXPECT_NE(lines[4].find("VERTICALLY_PACKED"), std::string::npos) << lines[4];
   EXPECT_NE(lines[5].find("\"kept in reports\""), std::string::npos) << lines[5];
-  EXPECT_EQ(lines[6], "   SaveRec();");
-  EXPECT_EQ(lines[7], "   listingReport = SaveRec()");
+  EXPECT_EQ(lines[6], "   call SetAutoLinkAndScaling 'OFF'");
+  EXPECT_EQ(lines[7], "   listingReport = SaveRec();");
+  EXPECT_EQ(lines[8], "   call SetAutoLinkAndScaling 'ON'");
+  EXPECT_EQ(lines[9], "");
 }
 
 TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
@@ -182,11 +188,15 @@ TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
   ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
   ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
   const auto lines = Body(Lines(Slurp("both.cmd")));
-  ASSERT_EQ(lines.size(), 5u + 12u + 5u);
+  ASSERT_EQ(lines.size(), 6u + 12u + 6u);
   EXPECT_EQ(lines[0], "   /* One Definition */");
   // The second script has its own head.
-  EXPECT_EQ(Body(std::vector<std::string>(lines.begin() + 5, lines.end())),
-            (std::vector<std::string>{"   /* Two Definition */", "   SetNewDef(\"Two\", 0, \"\", 0, 0);", "   SaveRec();",
+  const auto second = Body(std::vector<std::string>(lines.begin() + 6, lines.end()));
+  ASSERT_EQ(second.size(), 6u);
+  EXPECT_EQ(second[0], "   /* Two Definition */");
+  EXPECT_EQ(second[1].rfind("   if GetTypeGivenName(\"Two\") \\= 0 then do;", 0), 0u) << second[1];
+  EXPECT_EQ(std::vector<std::string>(second.begin() + 2, second.end()),
+            (std::vector<std::string>{"   SetNewDef(\"Two\", 0, \"\", 0, 0);", "   SaveRec();",
                                       "   twoType = GetTypeGivenName(\"Two\")", ""}));
 }
 
@@ -232,7 +242,7 @@ TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
               "LoadIconNums: LoadCommands: LoadSearchCommands: LoadOptions: return ''\r\n"
               "GetTypeGivenName: return 0\r\n"
               "SetNewView: return ''\r\n"
-              "SaveRec: return ''\r\n"
+              "SaveRec: SetAutoLinkAndScaling: return ''\r\n"
               "AddControlDef: say c2x(arg(8)); return ''\r\n"
               "AddControlValue: say c2x(arg(1)); return ''\r\n";
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include "folder.h"
 #include "impexp_fixture.h"
+#include "klvrecmap.h"
 #include "klvtransfer.h"
 #include "viewitem.h"
 
@@ -71,27 +72,45 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
     EXPECT_EQ(TypeIn(out, 57), ITEMDEF_ITEM_TYPE);
     EXPECT_EQ(TypeIn(out, 58), 57u);
     EXPECT_EQ(TypeIn(out, 59), 57u);
+    // Links of the Ames copy, as a file of elsewhere may hold them: to a
+    // required record, to the Bell copy, and to a record the file does not hold.
+    // (Read and written as a record of this database's Person, then given back its type there.)
+    auto* table = dynamic_cast<KLVVDb*>(out->db);
+    ASSERT_EQ(table->saveTypeOnly(58, type), RC_OK);
+    std::unique_ptr<KLVItem> copy(LoadRecThrough(dir->def(type), out->db, 58));
+    ASSERT_TRUE(copy);
+    for (unsigned long n : {30ul, 59ul, 61ul}) ASSERT_EQ(copy->addLink(n, 0, "", 0), 0);
+    ASSERT_EQ(SaveRecToDb(out, copy.get(), 0), 58u);
+    ASSERT_EQ(table->saveTypeOnly(58, 57), RC_OK);
     DeleteFolderItemDef(out);
   }
 
-  ASSERT_EQ(ImportFromDbFile("out.db", 0, 1, 1, 1, 1), 0);
+  unsigned long dropped = 0;
+  ASSERT_EQ(ImportFromDbFile("out.db", 0, 1, 1, 1, 1, &dropped), 0);
   for (const auto& m : messages()) ADD_FAILURE() << m;
-  // Only the records from 57 on: the definition, the two records and the view.
-  ASSERT_EQ(dir->db->numRecs(), before + 4);
-  const unsigned long newType = before + 1;
-  EXPECT_EQ(TypeIn(dir->general, newType), ITEMDEF_ITEM_TYPE);
-  std::unique_ptr<KLVItem> rec(load(before + 2));
+  // The definition is this database's own Person: only the two records and the
+  // view come, the records of that type.
+  ASSERT_EQ(dir->db->numRecs(), before + 3);
+  std::unique_ptr<KLVItem> rec(load(before + 1));
   ASSERT_TRUE(rec);
-  EXPECT_EQ(rec->recType(), newType);
+  EXPECT_EQ(rec->recType(), type);
   EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
-  rec.reset(load(before + 3));
+  // Record 61 here is another record: that link is dropped and counted.
+  std::vector<unsigned long> links;
+  for (int i = 1; i <= rec->linkList.numItems; ++i)
+    if (KLVRec* link = rec->linkList.item(i); link && !(link->flags & RECFLAG_DELETED))
+      links.push_back(static_cast<uint32_t>(static_cast<KLVInt*>(link->fieldData(1))->value));
+  EXPECT_EQ(links, (std::vector<unsigned long>{30, before + 2}));
+  EXPECT_EQ(dropped, 1u);
+  rec.reset(load(before + 2));
+  EXPECT_EQ(rec->recType(), type);
   EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Bell");
-  rec.reset(load(before + 4));
+  rec.reset(load(before + 3));
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->recType(), VIEW_ITEM_TYPE);
-  EXPECT_EQ(static_cast<AItemViewItem*>(rec.get())->recDefNum.value, static_cast<int32_t>(newType));
-  EXPECT_EQ(Button(rec.get()).itemType.value, static_cast<int32_t>(newType));
-  EXPECT_EQ(Button(rec.get()).itemNum.value, static_cast<int32_t>(before + 2));
+  EXPECT_EQ(static_cast<AItemViewItem*>(rec.get())->recDefNum.value, static_cast<int32_t>(type));
+  EXPECT_EQ(Button(rec.get()).itemType.value, static_cast<int32_t>(type));
+  EXPECT_EQ(Button(rec.get()).itemNum.value, static_cast<int32_t>(before + 1));
   // The originals are untouched.
   rec.reset(load(view));
   EXPECT_EQ(Button(rec.get()).itemNum.value, static_cast<int32_t>(ames));
@@ -115,12 +134,24 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
   const unsigned long before = dir->db->numRecs();
   ASSERT_EQ(ImportFromDbFile("all.db", 0, 1, 1, 1, 0), 0);
   // From record 57 of the export on: the four local records, Phone, Person, the
-  // person (not taken) and the view.
-  EXPECT_EQ(dir->db->numRecs(), before + 3);
-  for (unsigned long n = before + 1; n <= before + 3; ++n) {
-    const unsigned long t = TypeIn(dir->general, n);
-    EXPECT_TRUE(t == ITEMDEF_ITEM_TYPE || t == VIEW_ITEM_TYPE) << n << " " << t;
-  }
+  // person (not taken) and the view. Phone and Person are this database's
+  // own: only the view comes, for this database's Person.
+  ASSERT_EQ(dir->db->numRecs(), before + 1);
+  EXPECT_EQ(TypeIn(dir->general, before + 1), VIEW_ITEM_TYPE);
+  std::unique_ptr<KLVItem> view(load(before + 1));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(static_cast<AItemViewItem*>(view.get())->recDefNum.value, static_cast<int32_t>(type));
+  // A Person whose fields differ is another type: it is added beside this one.
+  SetNewDef("Person", I(0), "", I(0), I(0));
+  AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
+  const unsigned long other = SaveRec("");
+  ASSERT_NE(other, 0u);
+  ASSERT_EQ(ExportToDbFile("short.db", static_cast<int>(other), 1, 0, 0), 0);
+  const unsigned long count = dir->db->numRecs();
+  ASSERT_EQ(ImportFromDbFile("short.db", 0, 0, 1, 0, 0), 0);
+  ASSERT_EQ(dir->db->numRecs(), count + 1);
+  EXPECT_EQ(TypeIn(dir->general, count + 1), ITEMDEF_ITEM_TYPE);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
 }
 
 TEST_F(Transfer, AnExportToAnotherExtensionWritesWhereTheRequiredFilesWent) {

@@ -78,6 +78,11 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
 }
 
 int KLVRecMap_convertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTypes) {
+  return ConvertRecNumsInDb(map, def, after, convertTypes, {});
+}
+
+int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTypes,
+                       const std::function<bool(KLVRec*)>& beforeConversion) {
   if (!map || !def) return 0;
   for (uint32_t n = 1; n <= map->len; ++n) {
     if (!map->isInCheckList(n)) continue;
@@ -89,8 +94,10 @@ int KLVRecMap_convertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int
                       KLVStyle::failure, nullptr);
       continue;
     }
-    if ((map->skipType == 0 || Rec->recType() != map->skipType) && KLVRecMap_convertRecNums(map, Rec) == 1)
-      SaveRecToDb(def, Rec, 0);
+    if (map->skipType == 0 || Rec->recType() != map->skipType) {
+      const bool changed = beforeConversion && beforeConversion(Rec);
+      if ((KLVRecMap_convertRecNums(map, Rec) == 1) || changed) SaveRecToDb(def, Rec, 0);
+    }
     delete Rec;
     if (convertTypes && after) KLVRecMap_convertTypeWithoutLoading(map, def, n);
   }

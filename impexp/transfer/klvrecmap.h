@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 
@@ -136,6 +137,12 @@ static_assert(offsetof(KLVRecMap, max) == 0 && offsetof(KLVRecMap, table) == 8 &
 static_assert(offsetof(KLVRecTypeMap, max) == 0 && offsetof(KLVRecTypeMap, table) == 8 && sizeof(KLVRecTypeMap) == 16,
               "KLVRecTypeMap layout is shared with the REXX library");
 static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(void*) == 8, "64-bit layout");
+
+// KLVRecMap::convertRecNums over def's database, with a step of the caller's
+// on each loaded record before its conversion, whose true has the record saved
+// even when the conversion changed nothing. The exported conversion passes none.
+int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTypes,
+                       const std::function<bool(KLVRec*)>& beforeConversion);
 
 // Saves rec, an item loaded through its definition, into dest's database: as a
 // new record with asNew, else under its own number. The record's number after

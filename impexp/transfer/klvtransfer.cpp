@@ -10,6 +10,7 @@
 #include "klvfile.h"
 #include "klvrecmap.h"
 #include "klvstandardicons.h"
+#include "klvtransferrefs.h"
 #include "viewitem.h"
 
 namespace {
@@ -73,6 +74,34 @@ KLVItem* LoadAs(KLVItemDef* def, KLVVDb* table, unsigned long n) {
   return rec;
 }
 
+// The type of the receiving database that a copied definition stands for: one
+// of the same name with the same fields (a sub-record type by what it became),
+// or a built-in type of that name whatever its fields; 0 for none.
+unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
+                           const std::map<unsigned long, unsigned long>& copiedDefs) {
+  const unsigned long existing = KLVItemDef::getDefType(source->name);
+  if (!existing) return 0;
+  if (IsSystemItemType(existing)) return existing;
+  std::unique_ptr<KLVItem> rec(general->getItem(existing, nullptr, 0, 0));
+  auto* target = dynamic_cast<AItemDefItem*>(rec.get());
+  if (!target || target->recType() != ITEMDEF_ITEM_TYPE) return existing;
+  if (target->fieldDefs.numItems != source->fieldDefs.numItems) return 0;
+  for (int i = 1; i <= source->fieldDefs.numItems; ++i) {
+    auto* a = dynamic_cast<AFieldDefSubItem*>(source->fieldDefs.item(i));
+    auto* b = dynamic_cast<AFieldDefSubItem*>(target->fieldDefs.item(i));
+    if (!a || !b) return 0;
+    uint32_t info = static_cast<uint32_t>(a->additionalInfo.value);
+    if (a->fieldType.value == FIELD_TYPE_ARRAY || a->fieldType.value == FIELD_TYPE_RECNUM) {
+      const auto copied = copiedDefs.find(info);
+      if (copied != copiedDefs.end()) info = static_cast<uint32_t>(copied->second);
+    }
+    if (a->fieldType.value != b->fieldType.value || a->name != b->name || a->options.value != b->options.value ||
+        info != static_cast<uint32_t>(b->additionalInfo.value) || a->specialFieldId.value != b->specialFieldId.value)
+      return 0;
+  }
+  return existing;
+}
+
 struct MapHolder {
   KLVRecMap map;
   MapHolder() { map.create(100); }
@@ -134,7 +163,8 @@ bool IsItemDatabaseFile(const KLVString& file) {
 }
 
 int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitions, int importViews,
-                     int importRecords) {
+                     int importRecords, unsigned long* dropped) {
+  if (dropped) *dropped = 0;
   if (!IsItemDatabaseFile(file)) {
     KLVMsg::userMsg(KLVString("The file '") + file + "' is not a Quorvale database.  Nothing was imported.",
                     KLVStyle::failure, Owner());
@@ -172,6 +202,15 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
       continue;
     }
     if (!selection.takes(rec.get())) continue;
+    if (recType == ITEMDEF_ITEM_TYPE) {
+      // A type the database has already takes the records; only the others are added.
+      auto* def = dynamic_cast<AItemDefItem*>(rec.get());
+      if (const unsigned long existing = def ? MatchingType(general, def, copiedDefs) : 0) {
+        map.addMapping(static_cast<uint32_t>(n), static_cast<uint32_t>(existing), 0);
+        copiedDefs[n] = existing;
+        continue;
+      }
+    }
     const unsigned newNum = SaveRecToDb(general, rec.get(), 1);
     if (newNum == 0) continue;
     if (addIcons) {
@@ -182,7 +221,9 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
     map.addMapping(static_cast<uint32_t>(n), newNum, 1);
     if (recType == ITEMDEF_ITEM_TYPE) copiedDefs[n] = newNum;
   }
-  map.convertRecNums(general, 0, 1);
+  KLVUnmappedReferences unmapped(map, other.table, dynamic_cast<KLVVDb*>(general->db));
+  ConvertRecNumsInDb(&map, general, 0, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+  if (dropped) *dropped = unmapped.dropped();
   if (unreadable)
     KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
                         IString(firstUnreadable) + ", could not be read and were not imported.",
@@ -190,7 +231,9 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
   return RC_OK;
 }
 
-int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords) {
+int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords,
+                   unsigned long* dropped) {
+  if (dropped) *dropped = 0;
   KLVString target = file;
   if (ReplaceFileExtension(target, ".db") != RC_OK || !CopyRequiredDatabase(target)) {
     KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
@@ -211,6 +254,8 @@ int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportVie
     const unsigned newNum = SaveRecToDb(other.def, rec, 1);
     if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
   }
-  map.convertRecNums(other.def, 1, 1);
+  KLVUnmappedReferences unmapped(map, dynamic_cast<KLVVDb*>(general->db), dynamic_cast<KLVVDb*>(other.def->db));
+  ConvertRecNumsInDb(&map, other.def, 1, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+  if (dropped) *dropped = unmapped.dropped();
   return RC_OK;
 }

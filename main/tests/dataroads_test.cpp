@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +17,10 @@
 #include "ientryfd.h"
 #include "ilistctl.h"
 #include "item.h"
+#include "klvvdb.h"
 #include "recedit.h"
 #include "roads_fixture.h"
+#include "select.h"
 #include "viewitem.h"
 
 using namespace maintest;
@@ -187,6 +191,41 @@ std::string ExportIndividuals(AMainWindow& w, const std::string& file, const std
   return Messages(ITesting::shownMessages());
 }
 
+// The item definitions of that name (without regard to case), by number.
+std::vector<unsigned long> TypesNamed(const std::string& name) {
+  std::vector<unsigned long> out;
+  auto* general = Def(GENERAL_ITEM_TYPE);
+  for (unsigned long n = 1; n <= general->numRecs(); ++n) {
+    std::unique_ptr<KLVItem> rec(general->getItem(n, nullptr, 0, 0));
+    auto* def = dynamic_cast<AItemDefItem*>(rec.get());
+    if (def && rec->recType() == ITEMDEF_ITEM_TYPE && IText::compareNoCase(def->name.c_str(), name.c_str()) == 0)
+      out.push_back(n);
+  }
+  return out;
+}
+
+// The sizes and places of a view and a report and their controls, as stored.
+std::vector<long> StoredLayouts(unsigned long view, unsigned long report) {
+  std::vector<long> out;
+  const int scaling = KLVSystemInfo::isScalingEnabled();
+  KLVSystemInfo::enableScaling(0);
+  for (unsigned long n : {view, report}) {
+    std::unique_ptr<KLVItem> rec(Def(GENERAL_ITEM_TYPE)->getItem(n, nullptr, 0, 0));
+    auto* v = dynamic_cast<AItemViewItem*>(rec.get());
+    if (!v) {
+      out.push_back(-1);
+      continue;
+    }
+    out.insert(out.end(), {v->width.value, v->height.value, v->controls.numItems});
+    for (int i = 1; i <= v->controls.numItems; ++i)
+      if (auto* c = dynamic_cast<AControlDefSubItem*>(v->controls.item(i)))
+        out.insert(out.end(), {c->controlType.value, c->xPos.value, c->yPos.value, c->width.value, c->height.value,
+                               c->fieldNum.value});
+  }
+  KLVSystemInfo::enableScaling(scaling);
+  return out;
+}
+
 }  // namespace
 
 TEST(DataRoads, ADelimitedExportReadsBackExactlyAndImportsUnchanged) {
@@ -267,6 +306,7 @@ TEST(DataRoads, AnExportWithoutFieldNamesSaysWhatIsMissingAndWritesNothing) {
 
 TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDataDirectory) {
   std::string script;
+  std::vector<long> original;
   {
     DataDirectory first;
     WriteFile("make.cmd",
@@ -280,7 +320,9 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
               "call SetNewView 'Seed Packet', 300, 200, type, ''\n"
               "call AddControlDef CONTROL_TYPE_ENTRY_FIELD, 'Variety', 10, 20, 100, 15, 1, 'Variety:', 0, 0, 0, 0, 0, "
               "0, 0, 0, '', '', 0\n"
+              "call SetAutoLinkAndScaling 'OFF'\n"
               "view = SaveRec()\n"
+              "call SetAutoLinkAndScaling 'ON'\n"
               "call GetRec type\n"
               "call SetField 3, view, 'Int'\n"
               "call SaveRec\n"
@@ -305,6 +347,8 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
     }
     ASSERT_EQ(numbers.size(), 3u) << made;
     RunResult r = RunWithModules(first, [&](AMainWindow& w) {
+      ASSERT_EQ(TypesNamed("Seed Packet"), std::vector<unsigned long>{std::stoul(numbers[0])});
+      original = StoredLayouts(std::stoul(numbers[1]), std::stoul(numbers[2]));
       // The type first, then its view and its report, each added to the file.
       for (size_t i = 0; i < numbers.size(); ++i) {
         ITesting::clearShownMessages();
@@ -334,9 +378,24 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
   const std::string shown = Messages(ran.messages);
   EXPECT_EQ(shown.find("not a valid"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("rror"), std::string::npos) << shown;
-  RunResult r = RunWithModules(second, [&](AMainWindow&) {
+  RunResult r = RunWithModules(second, [&](AMainWindow& w) {
     const unsigned long type = KLVItemDef::getDefType("Seed Packet");
     ASSERT_NE(type, 0u) << script;
+    // One type, its view and its report, each saved once: the last three records.
+    EXPECT_EQ(TypesNamed("Seed Packet"), std::vector<unsigned long>{type});
+    EXPECT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), type + 2) << script;
+    EXPECT_EQ(StoredLayouts(type + 1, type + 2), original);
+    // The Ascii Import window offers the type once.
+    EXPECT_TRUE(RunChoice(w, "Ascii Import", [&](IFrameWindow& d) {
+      auto* list = dynamic_cast<IBaseListControl*>(d.windowWithId(10871));
+      ASSERT_NE(list, nullptr);
+      int offered = 0;
+      for (unsigned long i = 0; i < list->count(); ++i) offered += list->itemText(i).std() == "Seed Packet";
+      EXPECT_EQ(offered, 1);
+      Choose(d, 10871, "Seed Packet");
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-definitions-type-list.png").c_str()));
+      ITesting::sendCommand(d, 2);
+    }));
     auto* general = Def(GENERAL_ITEM_TYPE);
     std::unique_ptr<KLVItem> defRec(general->getItem(type, nullptr, 0, 0));
     auto* def = dynamic_cast<AItemDefItem*>(defRec.get());
@@ -366,6 +425,236 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
       EXPECT_EQ(report->controls.numItems, 1);
     }
     EXPECT_TRUE(reportFound) << script;
+  });
+  ASSERT_TRUE(r.started);
+
+  // Run again where the type is: the user is told, and nothing is added.
+  const unsigned long count = [&] {
+    unsigned long n = 0;
+    RunWithModules(second, [&](AMainWindow&) { n = Def(GENERAL_ITEM_TYPE)->numRecs(); });
+    return n;
+  }();
+  RunResult again = RunWithModules(second, options, {});
+  ASSERT_TRUE(again.started);
+  EXPECT_NE(Messages(again.messages)
+                .find("The item type \"Seed Packet\" already exists.  It and the definitions that follow it were "
+                      "not added."),
+            std::string::npos)
+      << Messages(again.messages);
+  RunResult after = RunWithModules(second, [&](AMainWindow&) {
+    EXPECT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), count);
+    EXPECT_EQ(TypesNamed("Seed Packet").size(), 1u);
+  });
+  ASSERT_TRUE(after.started);
+}
+
+namespace {
+// The linked record numbers of record n, in list order.
+std::vector<unsigned long> LinksOf(unsigned long n) {
+  std::vector<unsigned long> out;
+  std::unique_ptr<KLVItem> rec(Def(GENERAL_ITEM_TYPE)->getItem(n, nullptr, 0, 0));
+  if (!rec) return out;
+  for (int i = 1; i <= rec->linkList.numItems; ++i) {
+    KLVRec* link = rec->linkList.item(i);
+    if (link && !(link->flags & RECFLAG_DELETED))
+      out.push_back(static_cast<uint32_t>(static_cast<KLVInt*>(link->fieldData(1))->value));
+  }
+  return out;
+}
+
+// The items of a type, by number.
+std::vector<unsigned long> ItemsOf(unsigned long type) {
+  std::vector<unsigned long> out;
+  auto* general = Def(GENERAL_ITEM_TYPE);
+  for (unsigned long n = 57; n <= general->numRecs(); ++n) {
+    unsigned long stored = 0;
+    auto* table = dynamic_cast<KLVVDb*>(general->db);
+    if (!table || table->getTypeWithoutLoading(n, stored) != RC_OK || stored != type) continue;
+    std::unique_ptr<KLVItem> rec(general->getItem(n, nullptr, 0, 0));
+    if (rec && !(rec->flags & RECFLAG_DELETED)) out.push_back(n);
+  }
+  return out;
+}
+
+// The items of a type by their first field's text.
+std::map<std::string, unsigned long> ItemsByFirstField(unsigned long type) {
+  std::map<std::string, unsigned long> out;
+  for (unsigned long n : ItemsOf(type)) {
+    std::unique_ptr<KLVItem> rec(Def(GENERAL_ITEM_TYPE)->getItem(n, nullptr, 0, 0));
+    out[rec->getField(1, 0, 0).std()] = n;
+  }
+  return out;
+}
+
+// "Export To Another Quorvale Database" of one type, records included; the messages.
+std::string ExportType(AMainWindow& w, const char* type, const std::string& file, const char* picture) {
+  ITesting::clearShownMessages();
+  EXPECT_TRUE(RunChoice(w, "Export To Another Quorvale Database", [&](IFrameWindow& d) {
+    Choose(d, 18003, type);
+    Enter(d, 18011, file);
+    auto* records = dynamic_cast<ISettingButton*>(d.windowWithId(18007));
+    ASSERT_NE(records, nullptr);
+    records->select(true);
+    if (picture) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    ITesting::sendCommand(d, 1);
+    if (d.result() == 0) ITesting::sendCommand(d, 2);
+  }));
+  return Messages(ITesting::shownMessages());
+}
+
+// "Import From Another Quorvale Database" with its defaults and records; the messages.
+std::string ImportFile(AMainWindow& w, const std::string& file) {
+  ITesting::clearShownMessages();
+  EXPECT_TRUE(RunChoice(w, "Import From Another Quorvale Database", [&](IFrameWindow& d) {
+    Enter(d, 18011, file);
+    auto* records = dynamic_cast<ISettingButton*>(d.windowWithId(18014));
+    ASSERT_NE(records, nullptr);
+    records->select(true);
+    ITesting::sendCommand(d, 1);
+    if (d.result() == 0) ITesting::sendCommand(d, 2);
+  }));
+  return Messages(ITesting::shownMessages());
+}
+}  // namespace
+
+// A type of the user's with its records, and the contacts, go to another data
+// directory: links to records that stayed behind are dropped and counted, the
+// contacts join the built-in type there, and every value arrives.
+TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
+  const std::vector<std::vector<std::string>> people{{"Ames", "Ann", "12 Main St", "Portland", "OR", "first"},
+                                                     {"Bell", "Bo", "", "", "", ""},
+                                                     {"Cruz", "Cy", "1 Rd", "Salem", "OR", "third"}};
+  std::map<std::string, std::string> files;   // the exported databases, by name
+  {
+    // Set up as a user's data directory is: the shipped database beside it.
+    DataDirectory first;
+    fs::copy(ProgramFolder() + "system", "system");
+    WriteFile("make.cmd",
+              "/* make */\n"
+              "call LoadFieldTypes\n"
+              "call SetNewDef 'Seed Packet', 0, '', 0, 0\n"
+              "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Variety'\n"
+              "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Sown'\n"
+              "type = SaveRec()\n"
+              "call GetRec 0, GetTypeGivenName('Note')\n"
+              "call SetField 1, 'Sow after the frosts'\n"
+              "note = SaveRec()\n"
+              "call GetRec 0, type\ncall SetField 1, 'Scarlet Runner'\ncall SetField 2, 'May'\nrunner = SaveRec()\n"
+              "call GetRec 0, type\ncall SetField 1, 'Kelvedon Wonder'\ncall SetField 2, 'April'\n"
+              "call AddLink note\ncall AddLink runner\ncall SaveRec\n");
+    std::vector<std::string> options = kOptions;
+    options.push_back("/REXX=make.cmd");
+    ASSERT_TRUE(RunWithModules(first, options, {}).started);
+    RunResult r = RunWithModules(first, [&](AMainWindow& w) {
+      std::vector<unsigned long> made;
+      for (const auto& values : people) made.push_back(AddIndividual(values));
+      for (unsigned long n : made) ASSERT_NE(n, 0u);
+      // Ames knows Bell and Cruz.
+      {
+        std::unique_ptr<KLVItem> ames(Def(GENERAL_ITEM_TYPE)->getItem(made[0], nullptr, 0, 0));
+        ASSERT_EQ(ames->addLink(made[1], 1, "", 0), 0);
+        ASSERT_EQ(ames->addLink(made[2], 1, "", 0), 0);
+        ASSERT_EQ(ames->save(), 0);
+      }
+      const unsigned long packetType = KLVItemDef::getDefType("Seed Packet");
+      const auto varieties = ItemsByFirstField(packetType);
+      ASSERT_EQ(varieties.size(), 2u);
+      ASSERT_EQ(LinksOf(varieties.at("Kelvedon Wonder")).size(), 2u);
+
+      // The packets without the note they link to.
+      std::string shown = ExportType(w, "Seed Packet", "packets", "dataroads-export-to-db.png");
+      EXPECT_NE(shown.find("Done exporting data.  1 link to a record that was not copied was dropped."),
+                std::string::npos)
+          << shown;
+      EXPECT_EQ(shown.find("Done importing"), std::string::npos) << shown;
+      // The contacts, as the dialog offers them, with their records.
+      shown = ExportType(w, "Individual", "people.db", nullptr);
+      EXPECT_NE(shown.find("Done exporting data."), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("dropped"), std::string::npos) << shown;
+      for (const char* name : {"packets", "people"})
+        for (const char* ext : {".db", ".dbv", ".dbi"})
+          if (fs::exists(std::string(name) + ext)) files[std::string(name) + ext] = ReadFile(std::string(name) + ext);
+    });
+    ASSERT_TRUE(r.started);
+  }
+  ASSERT_TRUE(files.count("packets.db") && files.count("people.db"));
+
+  DataDirectory second;
+  fs::copy(ProgramFolder() + "system", "system");
+  for (const auto& [name, bytes] : files) WriteFile(name, bytes);
+  RunResult r = RunWithModules(second, [&](AMainWindow& w) {
+    const unsigned long individual = KLVItemDef::getDefType("Individual");
+    const unsigned long before = Def(GENERAL_ITEM_TYPE)->numRecs();
+    std::string shown = ImportFile(w, "packets.db");
+    EXPECT_NE(shown.find("Done importing data."), std::string::npos) << shown;
+    shown = ImportFile(w, "people.db");
+    EXPECT_NE(shown.find("Done importing data."), std::string::npos) << shown;
+    EXPECT_GT(Def(GENERAL_ITEM_TYPE)->numRecs(), before);
+
+    // One type of each name: the packets' added, the contacts' the built-in one.
+    const auto packetTypes = TypesNamed("Seed Packet");
+    ASSERT_EQ(packetTypes.size(), 1u);
+    EXPECT_EQ(TypesNamed("Individual"), std::vector<unsigned long>{individual});
+    EXPECT_EQ(KLVItemDef::getDefType("Individual"), individual);
+
+    const auto varieties = ItemsByFirstField(packetTypes[0]);
+    ASSERT_EQ(varieties.size(), 2u);
+    std::unique_ptr<KLVItem> runner(Def(GENERAL_ITEM_TYPE)->getItem(varieties.at("Scarlet Runner"), nullptr, 0, 0));
+    std::unique_ptr<KLVItem> wonder(Def(GENERAL_ITEM_TYPE)->getItem(varieties.at("Kelvedon Wonder"), nullptr, 0, 0));
+    ASSERT_TRUE(runner && wonder);
+    EXPECT_EQ(runner->getField(2, 0, 0).std(), "May");
+    EXPECT_EQ(wonder->getField(2, 0, 0).std(), "April");
+    // The link to the note that stayed behind is gone; the one to the other packet leads to it.
+    EXPECT_EQ(LinksOf(varieties.at("Kelvedon Wonder")), std::vector<unsigned long>{varieties.at("Scarlet Runner")});
+
+    const auto names = ItemsOf(individual);
+    ASSERT_EQ(names.size(), people.size());
+    std::vector<unsigned long> numbers;
+    for (const auto& person : people) {
+      auto at = std::find_if(names.begin(), names.end(), [&](unsigned long n) { return ValuesOf(n) == person; });
+      ASSERT_NE(at, names.end()) << person[0];
+      numbers.push_back(*at);
+    }
+    EXPECT_EQ(LinksOf(numbers[0]), (std::vector<unsigned long>{numbers[1], numbers[2]}));
+    EXPECT_EQ(LinksOf(numbers[1]), std::vector<unsigned long>{numbers[0]});
+    EXPECT_EQ(LinksOf(numbers[2]), std::vector<unsigned long>{numbers[0]});
+
+    // The type lists offer each type once.
+    EXPECT_TRUE(RunChoice(w, "Ascii Import", [&](IFrameWindow& d) {
+      auto* list = dynamic_cast<IBaseListControl*>(d.windowWithId(10871));
+      ASSERT_NE(list, nullptr);
+      std::map<std::string, int> offered;
+      for (unsigned long i = 0; i < list->count(); ++i) ++offered[list->itemText(i).std()];
+      EXPECT_EQ(offered["Individual"], 1);
+      EXPECT_EQ(offered["Seed Packet"], 1);
+      Choose(d, 10871, "Individual");
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-transferred-type-list.png").c_str()));
+      ITesting::sendCommand(d, 2);
+    }));
+
+    // The contacts' window lists them.
+    AFolderIcon* fernwick = IconNamed(*w.container, "Fernwick");
+    ASSERT_NE(fernwick, nullptr);
+    std::vector<std::string> rows;
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& toc) {
+      auto* list = dynamic_cast<IContainer*>(
+          FindDescendant(toc, [](IWindow* c) { return dynamic_cast<KLVItemSelectList*>(c) != nullptr; }));
+      if (list) {
+        ITesting::waitUntil([&] { return list->objectAt(2) != nullptr; }, 20000);
+        ITesting::processEventsFor(200);
+        for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+          if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+      }
+      EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "dataroads-transferred-contacts.png").c_str()));
+      toc.dismiss(2);
+    }});
+    ASSERT_TRUE(OpenIcon(*w.container, fernwick));
+    EXPECT_TRUE(ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; },
+                                    20000));
+    std::string all;
+    for (const auto& row : rows) all += row + "\n";
+    for (const char* last : {"Ames", "Bell", "Cruz"}) EXPECT_NE(all.find(last), std::string::npos) << all;
   });
   ASSERT_TRUE(r.started);
 }

@@ -10,6 +10,13 @@
 namespace {
 unsigned long RecNumber(long value) { return value > 0 ? static_cast<unsigned long>(value) : 0; }
 
+// A number by the REXX functions' rule; one below 1 saves a new record.
+bool RexxSaveRecNumber(const KLVString& text, unsigned long& number) {
+  if (!RexxCall::isNumberText(text)) return false;
+  number = RecNumber(RexxCall::numberValue(text));
+  return true;
+}
+
 KLVString SlotArg(const RexxCall& c, ULONG k) { return c.has(k) ? c.arg(k) : KLVString("Cur"); }
 
 APIRET OpenSecondDb(RexxCall& c, RexxGlobals& g, int output) {
@@ -54,7 +61,9 @@ REXX_FUNCTION(SaveRec) {
     if (!g.curRec) return REXX_REFUSED;
     const KLVString text = c.has(1) ? c.arg(1) : KLVString();
     if (SameNoCase(text, "PrevRecNum") && !g.prevRec) return REXX_REFUSED;
-    c.set(SaveRecFor(&g, text));
+    unsigned long saved = 0;
+    // A wrong argument leaves the result empty.
+    if (SaveRecFor(&g, text, RexxSaveRecNumber, "'PrevRecNum'", saved)) c.set(saved);
     return 0;
   });
 }

@@ -65,6 +65,57 @@ TEST_F(RexxFunctions, SlotsRecordsAndFields) {
   messages();
 }
 
+// SaveRec's argument by the REXX functions' rule: a wrong one shows the
+// function's own message, saves nothing and leaves the result empty; a number
+// of the REXX number set saves under its leading integer.
+TEST_F(RexxFunctions, SaveRecArgumentsByTheRexxRule) {
+  const std::string make = "call GetRec 0, " + type + "\ncall SetField 1, 'Old'\nold = SaveRec()\n"
+                           "call GetRec old\ncall GetRec 0, " + type + "\ncall SetField 1, 'New'\n";
+  struct Case {
+    const char* argument;   // a REXX expression
+    const char* message;    // shown before the result, "" for none
+    const char* result;     // "old": the record written over; "new": a record appended
+    const char* oldName;    // the first field of the old record afterwards
+  } cases[] = {
+      {"'abc'", "The 1st argument to SaveRec ('abc') must be 'PrevRecNum' or a valid number.", "", "Old"},
+      {"'12a'", "The 1st argument to SaveRec ('12a') must be 'PrevRecNum' or a valid number.", "", "Old"},
+      {"' 1'", "The 1st argument to SaveRec (' 1') must be 'PrevRecNum' or a valid number.", "", "Old"},
+      {"'prevrecnum'", "", "old", "New"},
+      {"old || '.7'", "", "old", "New"},
+      {"'+' || old", "", "old", "New"},
+      {"''", "", "new", "Old"},
+      {"'-3'", "", "new", "Old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const unsigned long before = dir->general->numRecs() + 1;
+    ASSERT_EQ(runScript(make + "x = SaveRec(" + c.argument + ")\n"
+                        "call DisplayMessage '[' || x || ']' old NumRecs()\n"),
+              0);
+    const unsigned long old = before;
+    std::string expected = "[";
+    if (std::string(c.result) == "old") expected += std::to_string(old);
+    if (std::string(c.result) == "new") expected += std::to_string(old + 1);
+    const unsigned long count = std::string(c.result) == "new" ? old + 1 : old;
+    expected += "] " + std::to_string(old) + " " + std::to_string(count);
+    std::vector<std::string> shown;
+    if (*c.message) shown.push_back(c.message);
+    shown.push_back(expected);
+    EXPECT_EQ(messages(), shown);
+    std::unique_ptr<KLVItem> stored(load(old));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getField(1, 0, 0).std(), c.oldName);
+  }
+  // The script function keeps its own rule and text: digits only, and 0.
+  RexxGlobals globals(nullptr, nullptr);
+  CurRexxGlobals = &globals;
+  GetRec("0", person, 0);
+  EXPECT_EQ(::SaveRec("1.5"), 0u);
+  CurRexxGlobals = nullptr;
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"The 1st argument to SaveRec ('1.5') must be \"PrevRecNum\" or a valid number."});
+}
+
 // GetRecType answers the type "Cur" stores, as SetRecType changed it for the
 // next save, not the type of the record's definition.
 TEST_F(RexxFunctions, GetRecTypeAnswersTheTypeSetRecTypeSet) {
