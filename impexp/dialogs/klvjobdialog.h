@@ -20,11 +20,14 @@ protected:
   int refuse(const char* message, IWindow* field);
   // Whether an output file may be written: not there, or the user's answer.
   // With append No keeps the file (the job adds to it); without, the question
-  // is overwrite or cancel.
-  int mayWrite(const KLVString& file, IWindow* field, bool append);
+  // is overwrite or cancel. keepsFieldNames: Yes keeps the file's first line,
+  // the field names the job takes from it.
+  int mayWrite(const KLVString& file, IWindow* field, bool append, bool keepsFieldNames = false);
   // The job under a status window with the text; the completion message when
   // it returned 0. The job's result.
   int runJob(const char* statusText, const char* doneText, const std::function<int()>& job);
   static KLVString text(KLVEntryField* field);
+  // A delimiter field's text as typed, blanks kept; the word "Tab" is a tab.
+  static KLVString delimiterText(KLVEntryField* field);
   static bool exists(const KLVString& file);
 };
