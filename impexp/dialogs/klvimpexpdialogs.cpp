@@ -9,6 +9,7 @@
 #include "function.h"
 #include "idll.h"
 #include "ictlevent.h"
+#include "ientryfd.h"
 #include "ihelp.h"
 #include "impexp.h"
 #include "ireslib.h"
@@ -72,6 +73,16 @@ protected:
   }
 private:
   AAsciiExportDialog* dialog_;
+};
+
+// A tab pasted into a delimiter field would show nothing: it shows as the word.
+class TabInWords : public IEditHandler {
+protected:
+  bool edit(IControlEvent& event) override {
+    if (auto* field = dynamic_cast<IEntryField*>(event.controlWindow()); field && field->text() == "\t")
+      field->setText("Tab");
+    return false;
+  }
 };
 
 KLVEntryField* Field(unsigned long id, IWindow* parent, unsigned long labelId, int limit) {
@@ -251,6 +262,13 @@ KLVString AImpExpJobDialog::delimiterText(KLVEntryField* field) {
   return value;
 }
 
+void AImpExpJobDialog::showTabInWords(KLVEntryField* field) {
+  if (!tabInWords_) tabInWords_ = std::make_unique<TabInWords>();
+  tabInWords_->handleEventsFor(field);
+}
+
+AImpExpJobDialog::~AImpExpJobDialog() = default;
+
 bool AImpExpJobDialog::exists(const KLVString& file) { return KLVFileName(file).doesFileExist() != 0; }
 
 namespace {
@@ -276,6 +294,7 @@ AAsciiImportDialog::AAsciiImportDialog(IWindow* owner)
       delimiter(Field(10846, this, 10845, 3)),
       itemType(new KLVComboBox(10871, this, 10870, 0, 0, 0, 0, 0)) {
   delimiter->setValue(",");
+  showTabInWords(delimiter);
   KLVFunctionOptions::loadTypeList(itemType, 0, nullptr);
   if (itemType->count()) itemType->select(0);
   initialFocusWindow = importFile;
@@ -331,6 +350,7 @@ AAsciiExportDialog::AAsciiExportDialog(IWindow* owner)
       quotes(Check(10826, this, true)),
       headerLine(Check(10827, this, true)) {
   delimiter->setValue(",");
+  showTabInWords(delimiter);
   KLVFunctionOptions::loadTypeList(itemType, 1, nullptr);
   const unsigned long individual = itemType->locateText("Individual", true);
   itemType->select(individual != IBaseListControl::notFound ? individual : 0);

@@ -1,9 +1,11 @@
 // The base of this library's job dialogs.
 #pragma once
 #include <functional>
+#include <memory>
 #include "klvframe.h"
 #include "klvstring.h"
 
+class IEditHandler;
 class KLVEntryField;
 
 // A job dialog: OK runs its checks and job under the wait pointer, Cancel
@@ -11,6 +13,7 @@ class KLVEntryField;
 class AImpExpJobDialog : public KLVEntryWindow {
 public:
   AImpExpJobDialog(unsigned long id, IWindow* owner);
+  ~AImpExpJobDialog() override;
 
 protected:
   int command(ICommandEvent& event) override;
@@ -29,5 +32,10 @@ protected:
   static KLVString text(KLVEntryField* field);
   // A delimiter field's text as typed, blanks kept; the word "Tab" is a tab.
   static KLVString delimiterText(KLVEntryField* field);
+  // The delimiter field shows a tab typed or pasted into it as "Tab".
+  void showTabInWords(KLVEntryField* field);
   static bool exists(const KLVString& file);
+
+private:
+  std::unique_ptr<IEditHandler> tabInWords_;
 };

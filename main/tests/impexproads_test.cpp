@@ -164,8 +164,9 @@ TEST(ImpExpRoads, AFileWithAByteOrderMarkImportsItsFirstColumnAndNamesTheColumns
   ASSERT_TRUE(r.started);
 }
 
-// A tab as the delimiter, pasted into the field or typed as the word "Tab":
-// the lines split at tabs only, commas staying inside the values.
+// A tab as the delimiter, pasted into the field (which then shows "Tab") or
+// typed as the word: the lines split at tabs only, commas staying inside the
+// values.
 TEST(ImpExpRoads, ATabPastedOrTypedAsAWordIsTheDelimiter) {
   DataDirectory dir;
   WriteFile("tabs.txt", "Id\tLast Name\tNote\r\nT1\tCruz, Cy\tone, two\r\n");
@@ -179,7 +180,8 @@ TEST(ImpExpRoads, ATabPastedOrTypedAsAWordIsTheDelimiter) {
       field->setFocus();
       ITesting::pressCharacter(*field, 'a', IKeyboardEvent::ctrlFlag);
       ITesting::pressCharacter(*field, 'v', IKeyboardEvent::ctrlFlag);
-      EXPECT_EQ(field->text().std(), "\t");
+      // The tab would show as nothing: the field shows it in words.
+      EXPECT_EQ(field->text().std(), "Tab");
     }));
     EXPECT_EQ(shown, "Done importing ASCII file.\n");
     EXPECT_EQ(Individuals(before + 1, columns), (std::vector<std::vector<std::string>>{{"T1", "Cruz, Cy", "one, two"}}));
