@@ -200,14 +200,15 @@ int AImpExpJobDialog::refuse(const char* message, IWindow* field) {
 }
 
 namespace {
-// The file cut back to its first line, line end included: the field names an
+// The file cut back to its first line, with its line end: the field names an
 // export without a header file takes from it.
 void KeepFirstLine(const KLVString& file) {
   std::string first;
   {
     std::ifstream in(file.c_str(), std::ios::binary);
     std::getline(in, first);
-    if (!in.eof()) first += '\n';
+    // The export's lines follow on lines of their own.
+    first += in.eof() ? "\r\n" : "\n";
   }
   std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << first;
 }

@@ -257,8 +257,9 @@ TEST(ImpExpRoads, AnExportWithoutAHeaderFileKeepsTheFieldNamesItTakesFromTheFile
       EXPECT_NE(page.find(name), std::string::npos) << name;
     }
 
-    // A sub-record's column searches by its value.
-    WriteFile("salem.csv", "Id,Last Name\r\n");
+    // A sub-record's column searches by its value; a file of the field names
+    // alone, without a line end, keeps them on a line of their own.
+    WriteFile("salem.csv", "Id,Last Name");
     ITesting::queueResponses({IMessageBox::yes});
     shown = exportTo("salem.csv", "Addresses.Address 1.City", "Salem", nullptr, nullptr);
     EXPECT_EQ(ReadFile("salem.csv"), "Id,Last Name\r\nA1,Ames\r\n") << shown;
