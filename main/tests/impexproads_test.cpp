@@ -130,6 +130,28 @@ TEST(ImpExpRoads, ASecondFernwickImportOfTheSameDataSkipsWhatTheFirstBrought) {
               "Done importing from Fernwick.  6 contacts were already here from an earlier import and were "
               "skipped.\n");
     second = FernwickCounts();
+    // The contacts window lists each contact once.
+    std::vector<std::string> rows;
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& toc) {
+      auto* list = dynamic_cast<IContainer*>(
+          FindDescendant(toc, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
+      ASSERT_NE(list, nullptr);
+      ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
+      ITesting::processEventsFor(200);
+      for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+        if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+      EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "impexproads-fernwick-contacts.png").c_str()));
+      toc.dismiss(2);
+    }});
+    ASSERT_TRUE(OpenIcon(*w.container, IconNamed(*w.container, "Fernwick")));
+    EXPECT_TRUE(ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; },
+                                    10000));
+    for (const char* name : {"Smyth", "Acme Tools", "Joan"})
+      EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                              [&](const std::string& row) { return row.find(name) != std::string::npos; }),
+                name == std::string("Acme Tools") ? 2 : 1)
+          << name;
   });
   ASSERT_TRUE(r.started);
   EXPECT_EQ(second, first);
