@@ -134,13 +134,7 @@ TEST(ImpExpRoads, ASecondFernwickImportOfTheSameDataSkipsWhatTheFirstBrought) {
     std::vector<std::string> rows;
     ITesting::clearShownModals();
     ITesting::queueModalActions({[&](IFrameWindow& toc) {
-      auto* list = dynamic_cast<IContainer*>(
-          FindDescendant(toc, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
-      ASSERT_NE(list, nullptr);
-      ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
-      ITesting::processEventsFor(200);
-      for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
-        if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+      rows = ListRows(toc);
       EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "impexproads-fernwick-contacts.png").c_str()));
       toc.dismiss(2);
     }});
