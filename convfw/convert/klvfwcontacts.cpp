@@ -14,6 +14,7 @@
 #include "klvfwcommon.h"
 #include "klvfwconvert.h"
 #include "klvfwdataset.h"
+#include "klvfwearlier.h"
 #include "klvfwfiles.h"
 #include "klvitemsearch.h"
 #include "klvlink.h"
@@ -356,6 +357,8 @@ int ConvertFwContacts(KLVString path) {
   KLVItemDef* business = Definition(d.BusinessType);
   pending = PendingLinks{};
   unsigned long converted = 0;
+  // The contacts an earlier import of this data made, by their id and names.
+  FwEarlierItems earlierIndividuals(d.IndividualType, 1, 11), earlierBusinesses(d.BusinessType, 1, 3);
   KLVRec* rec = d.contacts->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
   // The contact in hand goes also when a message or a save throws.
   struct Held {
@@ -379,6 +382,15 @@ int ConvertFwContacts(KLVString path) {
         auto* b = static_cast<ABusinessContact*>(contact);
         FwSetText(item.get(), 2, b->businessName);
         FwSetText(item.get(), 3, b->businessDescription);
+      }
+      if (unsigned long before = (kind == 1 ? earlierIndividuals : earlierBusinesses).take(item.get())) {
+        // Brought before: kept as it is, with what the user did to it since.
+        d.ContactMap[contact->recNum] = before;
+        ++d.SkippedContacts;
+        KLVRec* next = d.contacts->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, nullptr, 0);
+        delete rec;
+        rec = next;
+        continue;
       }
       const ContactFields& f = kind == 1 ? individualFields : businessFields;
       ConvertArrays(contact, item.get(), f);

@@ -28,6 +28,8 @@ struct FwDataSet {
   // entry 0 stays 0.
   unsigned long NumCodes = 0, NumActions = 0, NumFiles = 0, NumContacts = 0;
   std::vector<unsigned long> CodeMap, ActionTypeMap, FileTypeMap, ContactMap;
+  // Contacts an earlier import of the same data had brought: not made again.
+  unsigned long SkippedContacts = 0;
 
   ACode* codes = nullptr;
   AAction* actions = nullptr;

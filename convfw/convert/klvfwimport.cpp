@@ -63,6 +63,7 @@ int ConvertData(KLVModule* module) {
 
 int ConvertFwData(KLVModule* module, KLVString path) {
   DataSetCloser closer;
+  FwData().SkippedContacts = 0;
   int rc = OpenFwDataSet(module ? module->program : FwData().program, path);
   if (rc > 0) return rc;
   // Codes, action types and file types first: the contacts refer to them.
@@ -103,7 +104,15 @@ int AFwConvertDialog::command(ICommandEvent& event) {
           KLVStatusWindow status(this, "Please wait while importing Fernwick data....");
           rc = ConvertFwData(d.module, path);
         }
-        if (rc == RC_OK) KLVMsg::userMsg("Done importing from Fernwick.", KLVStyle::notice, this);
+        if (rc == RC_OK) {
+          // A second import of the same data says what it did not bring again.
+          KLVString done("Done importing from Fernwick.");
+          if (const unsigned long skipped = d.SkippedContacts)
+            done += KLVString("  ") + IString(skipped) +
+                    (skipped == 1 ? " contact was already here from an earlier import and was skipped."
+                                  : " contacts were already here from an earlier import and were skipped.");
+          KLVMsg::userMsg(done, KLVStyle::notice, this);
+        }
       }
       dismiss(cmdOk);
       return 1;

@@ -9,6 +9,7 @@
 #include "klvdate.h"
 #include "klvfwconvert.h"
 #include "klvfwdataset.h"
+#include "klvfwearlier.h"
 #include "klvfwoptions.h"
 #include "klvtime.h"
 #include "klvtypes.h"
@@ -19,13 +20,16 @@ KLVItemDef* Definition(unsigned long type) {
 }
 
 // A new item of the definition, its two texts set, saved: its record number
-// (0 when it could not be made or saved).
-unsigned long SaveNamedItem(KLVItemDef* def, unsigned char flags, const KLVString& first, const KLVString& second) {
+// (0 when it could not be made or saved). The item an earlier import made with
+// the same texts is taken instead.
+unsigned long SaveNamedItem(KLVItemDef* def, unsigned char flags, const KLVString& first, const KLVString& second,
+                            FwEarlierItems& earlier) {
   std::unique_ptr<KLVItem> item(def ? def->getItem(newItem, nullptr, nullptr, 0, 0) : nullptr);
   if (!item) return 0;
   item->flags = flags;
   FwSetText(item.get(), 1, first);
   FwSetText(item.get(), 2, second);
+  if (unsigned long before = earlier.take(item.get())) return before;
   return item->save() == RC_OK ? item->recNum : 0;
 }
 
@@ -35,11 +39,12 @@ void ConvertNamedTable(KLVRec* through, unsigned long type, unsigned long& count
   map.assign(count + 1, 0);
   KLVItemDef* def = Definition(type);
   if (!through || !def) return;
+  FwEarlierItems earlier(type, 1, 2);
   KLVRec* rec = through->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0);
   while (rec) {
     auto* named = dynamic_cast<AFwNamedRec*>(rec);
     if (named && rec->recNum >= 1 && rec->recNum <= count)
-      map[rec->recNum] = SaveNamedItem(def, rec->flags, named->name, named->description);
+      map[rec->recNum] = SaveNamedItem(def, rec->flags, named->name, named->description, earlier);
     KLVRec* next = through->newRec(DBCMD_NEXT, 0, rec, DBFLAG_KEEP_PASSED, nullptr, 0);
     delete rec;
     rec = next;
@@ -86,11 +91,12 @@ int ConvertFwFileTypes() {
   d.FileTypeMap.assign(d.NumFiles + 1, 0);
   KLVItemDef* def = Definition(d.FileDefinitionType);
   if (!def || !d.options) return RC_OK;
+  FwEarlierItems earlier(d.FileDefinitionType, 1, 2);
   for (unsigned long i = 1; i <= d.NumFiles; ++i) {
     const AContactFileType& t = d.options->fileTypes[i - 1];
     // Only the exact default text marks an unused type.
     if (std::strcmp(t.name.c_str(), "<Not Set>") == 0) continue;
-    d.FileTypeMap[i] = SaveNamedItem(def, 0, t.name, t.program);
+    d.FileTypeMap[i] = SaveNamedItem(def, 0, t.name, t.program, earlier);
   }
   return RC_OK;
 }

@@ -242,8 +242,10 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
     const char* what;
     std::function<void()> make;
     const char* said;   // the start of the one message, or null for none
+    // The individuals, code types, action types and file types it brings.
+    std::vector<size_t> brought;
   } cases[] = {
-      {"the whole set", [&] { WriteImportSet(fw); }, nullptr},
+      {"the whole set", [&] { WriteImportSet(fw); }, nullptr, {6, 5, 5, 3}},
       // Without Fernwick's FILES the attached file cannot be copied.
       // Contacts only, under names in other cases.
       {"contacts only",
@@ -252,7 +254,10 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
          fs::rename(fw + "/contact.db", fw + "/CONTACT.DB");
          fs::rename(fw + "/contact.dbv", fw + "/Contact.Dbv");
        },
-       "Unable to find or copy Contact File 'Cont1.001' for Contact #1 (converted #"},
+       "Unable to find or copy Contact File 'Cont1.001' for Contact #1 (converted #",
+       // Without code, action and link files: contacts, but no codes, types or
+       // links; no options file: every file type "<Not Set>".
+       {5, 0, 0, 0}},
       // A code file that is a link to another file is not followed.
       {"a linked code file",
        [&] {
@@ -260,10 +265,17 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
          fs::rename(fw + "/code.db", scratch.file("code.db"));
          fs::create_symlink(scratch.file("code.db"), fw + "/code.db");
        },
-       nullptr},
+       nullptr,
+       {5, 0, 5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A new database each time: a second import of the same contacts skips them.
+    module.reset();
+    dir.reset();
+    fs::remove_all(scratch.file("db"));
+    fs::copy(TemplateDatabase(), scratch.file("db"), fs::copy_options::recursive);
+    openDatabase();
     fs::remove_all(fw);
     fs::create_directories(fw);
     c.make();
@@ -280,12 +292,11 @@ TEST_F(Import, TheFernwickDirectoryIsNeverWritten) {
     } else {
       EXPECT_EQ(said, std::vector<std::string>{});
     }
+    std::vector<size_t> made;
+    for (const char* name : {"Individual", "Code Type", "Action Type", "File Type"})
+      made.push_back(itemsOfType(type(name), 1).size());
+    EXPECT_EQ(made, c.brought);
   }
-  // Without code, action and link files: contacts, but no codes, types or links.
-  EXPECT_EQ(itemsOfType(type("Individual"), 1).size(), 6u + 5u + 5u);
-  EXPECT_EQ(itemsOfType(type("Code Type"), 1).size(), 5u);     // those of the first case only
-  EXPECT_EQ(itemsOfType(type("Action Type"), 1).size(), 10u);  // the first and the last case
-  EXPECT_EQ(itemsOfType(type("File Type"), 1).size(), 3u);     // no options file: all "<Not Set>"
 }
 
 // An exception inside the conversion leaves no copy behind; one inside the
@@ -360,3 +371,50 @@ TEST_F(Import, TheDataDirectorysFilesFolderIsMadeWhenMissing) {
 }
 
 }  // namespace
+
+// Imports after the first of the same data: what an earlier import brought (a
+// contact the data holds twice, twice) is recognised and skipped, codes and
+// types are taken as they are; a contact added to the data since is brought,
+// its codes pointing at the items of the first import.
+TEST_F(Import, AnotherImportOfTheSameDataBringsOnlyWhatIsNew) {
+  WriteImportSet(fw);
+  std::vector<Contact> contacts = standardContacts();
+  contacts.push_back(contacts[7]);   // Joan Smith twice
+  writeContacts(fw, contacts);
+  const char* const types[] = {"Individual", "Business", "Code Type", "Action Type", "File Type", "Action", "File"};
+  auto counts = [&] {
+    std::vector<size_t> out;
+    for (const char* name : types) out.push_back(itemsOfType(type(name), 1).size());
+    return out;
+  };
+  ASSERT_EQ(ConvertFwData(module.get(), fw.c_str()), 0);
+  EXPECT_EQ(FwData().SkippedContacts, 0u);
+  const std::vector<size_t> first = counts();
+  EXPECT_EQ(first[0], 6u);
+  messages();
+  const unsigned long stored = count();
+  ASSERT_EQ(ConvertFwData(module.get(), fw.c_str()), 0);
+  EXPECT_EQ(FwData().SkippedContacts, 7u);
+  EXPECT_EQ(counts(), first);
+  EXPECT_EQ(count(), stored);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+
+  Individual added{"C010", "", "Ada", "", "Added", "", "", {}, "", "", "", ""};
+  added.a.codes = {{3, "new since"}};
+  contacts.push_back({0, 1, body(added)});
+  writeContacts(fw, contacts);
+  ASSERT_EQ(ConvertFwData(module.get(), fw.c_str()), 0);
+  EXPECT_EQ(FwData().SkippedContacts, 7u);
+  std::vector<size_t> third = first;
+  ++third[0];
+  EXPECT_EQ(counts(), third);
+  const auto individuals = itemsOfType(type("Individual"), stored + 1);
+  ASSERT_EQ(individuals.size(), 1u);
+  auto ada = item(individuals[0]);
+  EXPECT_EQ(ada->getField(5, 1, 0).std(), "Added");
+  auto* codes = static_cast<KLVRecArray*>(ada->fieldData(14));
+  ASSERT_EQ(codes->numItems, 1);
+  const unsigned long vendor = static_cast<unsigned long>(static_cast<KLVInt*>(codes->item(1)->fieldData(1))->value);
+  EXPECT_LE(vendor, stored) << "the code of the first import";
+  EXPECT_EQ(item(vendor)->getField(1, 1, 0).std(), "Vendor");
+}

@@ -1,7 +1,9 @@
 // Delimited ASCII import and export.
 #include "klvasciifile.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "impexp.h"
 #include "item.h"
 #include "klvdelimited.h"
@@ -81,6 +83,7 @@ bool ReadHeaderFile(const KLVString& name, const KLVString& delimiter, char quot
   std::string content;
   bool read = ReadContent(file, content);
   file.close();
+  SkipByteOrderMark(content);
   size_t pos = 0;
   if (read && !NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), quote)) header.clear();
   return read;
@@ -93,20 +96,30 @@ int NoColumns(const KLVString& headerSource) {
 }
 }  // namespace
 
+namespace {
+// The column names of a header line, in order.
+std::vector<std::string> HeaderNames(std::string line, const KLVString& delimiter, char quote) {
+  SkipByteOrderMark(line);
+  std::vector<std::string> names;
+  const std::string separators = HeaderSeparators(delimiter) + "\r\n";
+  size_t pos = 0;
+  std::string name;
+  char terminator = 0;
+  while (ReadDelimitedValue(line, pos, name, terminator, separators, quote)) {
+    names.push_back(name);
+    if (terminator == '\r' || terminator == '\n') break;
+  }
+  return names;
+}
+}  // namespace
+
 int SetHeaderLine(const char* headerLine) {
   RexxGlobals* g = Globals();
   if (!g) return RC_FAILED;
   g->columnList.clear();
   g->headerLine = headerLine ? headerLine : "";
-  std::string separators = HeaderSeparators(g->delimiter) + "\r\n";
-  std::string_view text = g->headerLine.std();
-  size_t pos = 0;
-  std::string name;
-  char terminator = 0;
-  while (ReadDelimitedValue(text, pos, name, terminator, separators, g->quoteChar)) {
+  for (const std::string& name : HeaderNames(g->headerLine.std(), g->delimiter, g->quoteChar))
     g->columnList.emplace_back(0, 0, 0, name, "");
-    if (terminator == '\r' || terminator == '\n') break;
-  }
   g->columnsOfAnyType = g->defaultType == 0;
   LookUpColumns(g, g->defaultType);
   return RC_OK;
@@ -224,6 +237,7 @@ int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter,
     ShowOpenFailure(fileIn);
     return RC_FAILED;
   }
+  SkipByteOrderMark(content);
   size_t pos = 0;
   std::string header;
   if (headerFile == fileIn) {
@@ -308,4 +322,21 @@ int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter
   if (!block.empty()) out.writeLine(block, 0, 1);
   out.close();
   return RC_OK;
+}
+
+std::vector<KLVString> ColumnsWithoutField(const KLVString& headerFile, const KLVString& delimiter,
+                                           unsigned long itemType) {
+  std::vector<KLVString> out;
+  KLVRecDef* def = itemType ? KLVRecDef::getItemDef(itemType, 0) : nullptr;
+  std::string header;
+  if (!def || !ReadHeaderFile(headerFile, delimiter.isEmpty() ? KLVString(",") : delimiter, '"', header)) return out;
+  for (const std::string& name : HeaderNames(header, delimiter.isEmpty() ? KLVString(",") : delimiter, '"')) {
+    unsigned int fieldNum = 0, subFieldNum = 0;
+    unsigned long subRecPos = 0;
+    KLVString column(name);
+    if (!column.isEmpty()) def->getFieldNumGivenName(column, fieldNum, subFieldNum, subRecPos, 0);
+    if (fieldNum == 0 && !column.isEmpty() && std::find(out.begin(), out.end(), column) == out.end())
+      out.push_back(column);
+  }
+  return out;
 }

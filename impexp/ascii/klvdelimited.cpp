@@ -88,6 +88,10 @@ bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, st
   return true;
 }
 
+void SkipByteOrderMark(std::string& text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+}
+
 std::string QuoteDelimitedValue(const std::string& value, std::string_view delimiter, bool quoteAlways) {
   bool quote = quoteAlways || (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
   for (char c : value) {

@@ -21,6 +21,10 @@ KLVX_SHARED bool ReadDelimitedValue(std::string_view text, size_t& pos, std::str
 bool NextDelimitedLine(std::string_view text, size_t& pos, std::string& line, std::string_view separators,
                        char quote);
 
+// Drops the UTF-8 byte order mark that spreadsheets write at the start of a
+// text: it belongs to no value.
+void SkipByteOrderMark(std::string& text);
+
 // The value as written between delimiters: in double quotes, inner quotes
 // doubled, when quoteAlways is set or when it could not be read back otherwise
 // (it holds a delimiter character, a quote or a line break, or begins or ends

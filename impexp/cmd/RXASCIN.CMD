@@ -12,7 +12,8 @@ if FILEIN = '' then do
   exit 10006
 end
 if HEADERFILE = '' then HEADERFILE = FILEIN
-if DELIMITER = '' then DELIMITER = ','
+/* Strict: a blank or a tab is a delimiter of its own. */
+if DELIMITER == '' then DELIMITER = ','
 if ITEMTYPE = '' then ITEMTYPE = 0
 call SetDefaultDelimiter DELIMITER
 call SetDefaultType ITEMTYPE
@@ -21,7 +22,7 @@ k_delimiter = DELIMITER
 /* The file is read at once: a quoted value may go on over line ends, */
 /* which it keeps exactly as the file holds them.                     */
 if \OpenFile(FILEIN) then exit 10012
-k_text = charin(FILEIN, 1, chars(FILEIN))
+k_text = NoByteOrderMark(charin(FILEIN, 1, chars(FILEIN)))
 call stream FILEIN, 'C', 'CLOSE'
 k_at = 1
 if HEADERFILE == FILEIN then
@@ -29,7 +30,7 @@ if HEADERFILE == FILEIN then
 else do
   if \OpenFile(HEADERFILE) then exit 10012
   k_data = k_text
-  k_text = charin(HEADERFILE, 1, chars(HEADERFILE))
+  k_text = NoByteOrderMark(charin(HEADERFILE, 1, chars(HEADERFILE)))
   call stream HEADERFILE, 'C', 'CLOSE'
   header = NextRecord(k_delimiter || ',' || '09'x)
   k_text = k_data
@@ -55,6 +56,12 @@ OpenFile: procedure
     return 0
   end
   return 1
+
+/* The text without the UTF-8 byte order mark a spreadsheet writes first. */
+NoByteOrderMark: procedure
+  parse arg text
+  if left(text, 3) == 'EFBBBF'x then return substr(text, 4)
+  return text
 
 /* The next record of k_text from k_at, without its line end (CR LF or */
 /* LF); k_at moves past it.                                            */

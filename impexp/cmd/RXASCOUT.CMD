@@ -16,7 +16,7 @@ if FILEOUT = '' then do
   exit 10006
 end
 if HEADERFILE = '' then HEADERFILE = FILEOUT
-if DELIMITER = '' then DELIMITER = ','
+if DELIMITER == '' then DELIMITER = ','
 call SetDefaultDelimiter DELIMITER
 
 /* The header comes first: from the output file itself or from another. */

@@ -2,15 +2,18 @@
 #include "klvimpexpdialogs.h"
 
 #include <fstream>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include "controls.h"
 #include "function.h"
 #include "idll.h"
 #include "ictlevent.h"
+#include "ientryfd.h"
 #include "ihelp.h"
 #include "impexp.h"
 #include "ireslib.h"
+#include "klvasciifile.h"
 #include "klvfieldvalue.h"
 #include "klvfile.h"
 #include "klvitemsearch.h"
@@ -70,6 +73,16 @@ protected:
   }
 private:
   AAsciiExportDialog* dialog_;
+};
+
+// A tab pasted into a delimiter field would show nothing: it shows as the word.
+class TabInWords : public IEditHandler {
+protected:
+  bool edit(IControlEvent& event) override {
+    if (auto* field = dynamic_cast<IEntryField*>(event.controlWindow()); field && field->text() == "\t")
+      field->setText("Tab");
+    return false;
+  }
 };
 
 KLVEntryField* Field(unsigned long id, IWindow* parent, unsigned long labelId, int limit) {
@@ -170,7 +183,9 @@ int AImpExpJobDialog::command(ICommandEvent& event) {
       return 1;
     case cmdHelp: {
       KLVProgram* program = CurProgram;
-      if (IHelpWindow* help = program ? program->getHelpWindow() : nullptr) help->showHelp(IHelpWindow::general);
+      // The page on import and export; the general page when it is missing.
+      if (IHelpWindow* help = program ? program->getHelpWindow() : nullptr)
+        if (!help->showPanel(IString("ImportExportHelp"))) help->showHelp(IHelpWindow::general);
       return 1;
     }
     default:
@@ -184,7 +199,22 @@ int AImpExpJobDialog::refuse(const char* message, IWindow* field) {
   return 0;
 }
 
-int AImpExpJobDialog::mayWrite(const KLVString& file, IWindow* field, bool append) {
+namespace {
+// The file cut back to its first line, with its line end: the field names an
+// export without a header file takes from it.
+void KeepFirstLine(const KLVString& file) {
+  std::string first;
+  {
+    std::ifstream in(file.c_str(), std::ios::binary);
+    std::getline(in, first);
+    // The export's lines follow on lines of their own.
+    first += in.eof() ? "\r\n" : "\n";
+  }
+  std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << first;
+}
+}  // namespace
+
+int AImpExpJobDialog::mayWrite(const KLVString& file, IWindow* field, bool append, bool keepsFieldNames) {
   if (!exists(file)) return 1;
   if (!append) {
     // The file is replaced by a new database: keeping it is no choice.
@@ -198,7 +228,8 @@ int AImpExpJobDialog::mayWrite(const KLVString& file, IWindow* field, bool appen
                           "data to the end.",
                           KLVStyle::questionCancel, this)) {
     case IMessageBox::yes:
-      KLVFileName::eraseFile(file.c_str());
+      if (keepsFieldNames) KeepFirstLine(file);
+      else KLVFileName::eraseFile(file.c_str());
       return 1;
     case IMessageBox::no:
       return 1;
@@ -224,6 +255,21 @@ KLVString AImpExpJobDialog::text(KLVEntryField* field) {
   return value.strip();
 }
 
+KLVString AImpExpJobDialog::delimiterText(KLVEntryField* field) {
+  KLVString value;
+  field->getValue(value);
+  // A blank or a tab is a delimiter; a tab shows as nothing, so it may be typed as a word.
+  if (IString::upperCase(IString::stripped(value)) == "TAB") return "\t";
+  return value;
+}
+
+void AImpExpJobDialog::showTabInWords(KLVEntryField* field) {
+  if (!tabInWords_) tabInWords_ = std::make_unique<TabInWords>();
+  tabInWords_->handleEventsFor(field);
+}
+
+AImpExpJobDialog::~AImpExpJobDialog() = default;
+
 bool AImpExpJobDialog::exists(const KLVString& file) { return KLVFileName(file).doesFileExist() != 0; }
 
 namespace {
@@ -246,9 +292,10 @@ AAsciiImportDialog::AAsciiImportDialog(IWindow* owner)
       importFile(Field(10842, this, 10841, 255)),
       headerFile(Field(10844, this, 10843, 255)),
       commandFile(Field(10863, this, 10862, 255)),
-      delimiter(Field(10846, this, 10845, 1)),
+      delimiter(Field(10846, this, 10845, 3)),
       itemType(new KLVComboBox(10871, this, 10870, 0, 0, 0, 0, 0)) {
   delimiter->setValue(",");
+  showTabInWords(delimiter);
   KLVFunctionOptions::loadTypeList(itemType, 0, nullptr);
   if (itemType->count()) itemType->select(0);
   initialFocusWindow = importFile;
@@ -271,11 +318,21 @@ int AAsciiImportDialog::process() {
                     "install disks.",
                     commandFile);
   }
-  KLVString delim = text(delimiter), typeText(IString(Number(itemType)));
+  KLVString delim = delimiterText(delimiter), typeText(IString(Number(itemType)));
   KLVString headerArg = header;
   KLVString* args[] = {&headerArg, &delim, &typeText};
-  runJob("Please wait while importing Ascii data....", "Done importing ASCII file.",
-         [&] { return RunKLVCommandFile(nullptr, this, command, file, 3, args, nullptr); });
+  const std::vector<KLVString> leftOut =
+      ColumnsWithoutField(header.isEmpty() ? file : header, delim, static_cast<unsigned long>(Number(itemType)));
+  if (runJob("Please wait while importing Ascii data....", nullptr,
+             [&] { return RunKLVCommandFile(nullptr, this, command, file, 3, args, nullptr); }) == 0) {
+    // Each column that named no field once, then what became of them.
+    for (const KLVString& column : leftOut)
+      KLVMsg::userMsg(KLVString("The column '") + column + "' names no field of this item type.  Its values were not "
+                      "imported.", KLVStyle::notice, this);
+    KLVMsg::userMsg(leftOut.empty() ? KLVString("Done importing ASCII file.")
+                                    : KLVString("Done importing ASCII file.  Columns that name no field were left out."),
+                    KLVStyle::notice, this);
+  }
   return 1;
 }
 
@@ -287,13 +344,14 @@ AAsciiExportDialog::AAsciiExportDialog(IWindow* owner)
       fieldName(new KLVComboBox(10873, this, 10872, 0, 0, 0, 0, 0)),
       searchCommand(new KLVComboBox(10875, this, 10874, 0, 0, 0, 0, 0)),
       value(Field(10877, this, 10876, 255)),
-      delimiter(Field(10829, this, 10828, 1)),
+      delimiter(Field(10829, this, 10828, 3)),
       outputFile(Field(10822, this, 10821, 255)),
       headerFile(Field(10824, this, 10823, 255)),
       commandFile(Field(18015, this, 18016, 255)),
       quotes(Check(10826, this, true)),
       headerLine(Check(10827, this, true)) {
   delimiter->setValue(",");
+  showTabInWords(delimiter);
   KLVFunctionOptions::loadTypeList(itemType, 1, nullptr);
   const unsigned long individual = itemType->locateText("Individual", true);
   itemType->select(individual != IBaseListControl::notFound ? individual : 0);
@@ -311,7 +369,29 @@ void AAsciiExportDialog::loadFieldNames() {
   const unsigned long type = static_cast<unsigned long>(Number(itemType));
   if (type == shownType_) return;
   shownType_ = type;
-  KLVFunctionOptions::loadFieldNameList(fieldName, type, 1, 1, 0, 0, 0);
+  subFields_.clear();
+  // "<Any Field>" alone, then the fields by the column names an export writes
+  // and an import reads: an array field by each field of its first sub-record.
+  KLVFunctionOptions::loadFieldNameList(fieldName, 0, 1, 0, 0, 0, 0);
+  if (KLVRecDef* def = type ? KLVRecDef::getItemDef(type, 0) : nullptr) {
+    for (int n = 1; n <= def->fieldList.numItems; ++n) {
+      const auto* field = def->fieldList.field(n);
+      if (field->markedForDeletion) continue;
+      KLVRecDef* subDef = field->type == FIELD_TYPE_ARRAY ? KLVRecDef::getItemDef(field->value, 1) : nullptr;
+      if (!subDef) {
+        if (field->type != FIELD_TYPE_ARRAY) fieldName->addAsLastWithHandle(field->name.c_str(), static_cast<unsigned long>(n));
+        continue;
+      }
+      for (int m = 1; m <= subDef->fieldList.numItems; ++m) {
+        const auto* sub = subDef->fieldList.field(m);
+        if (sub->markedForDeletion || sub->type == FIELD_TYPE_ARRAY) continue;
+        const KLVString column = field->name + "." + subDef->typeName + " 1." + sub->name;
+        subFields_.push_back({field->value, static_cast<unsigned long>(m)});
+        fieldName->addAsLastWithHandle(column.c_str(), subFieldHandle + subFields_.size() - 1);
+      }
+    }
+  }
+  fieldName->addAsLastWithHandle("<Record Number>", RECNUM_FIELDNUM);
   if (fieldName->count()) fieldName->select(0);
 }
 
@@ -325,27 +405,32 @@ int AAsciiExportDialog::process() {
                       "of record to export.  Do you want to proceed?",
                       KLVStyle::question, this) != IMessageBox::yes)
     return 0;
-  const unsigned long field = static_cast<unsigned long>(Number(fieldName));
+  unsigned long field = static_cast<unsigned long>(Number(fieldName)), fieldType = type;
+  // A sub-record's field is a condition on the sub-records of its array.
+  if (field >= subFieldHandle && field - subFieldHandle < subFields_.size())
+    std::tie(fieldType, field) = subFields_[field - subFieldHandle];
   const int cmd = Number(searchCommand);
-  KLVString internal = GetInternalValueFromDisplayString(type, static_cast<int>(field), text(value), cmd);
+  KLVString internal = GetInternalValueFromDisplayString(fieldType, static_cast<int>(field), text(value), cmd);
   auto search = std::make_unique<KLVItemSearch>(0, type, "", nullptr, 0);
-  search->addFieldMatch(type, field, cmd, internal, 0);
+  search->addFieldMatch(fieldType, field, cmd, internal, 0);
 
   const KLVString file = text(outputFile), header = text(headerFile);
   KLVString command = text(commandFile);
   if (!command.isEmpty()) AddDefaultFileExtension(command, ".cmd");
   if (file.isEmpty()) return refuse("You must enter a valid file name.", outputFile);
-  if (!mayWrite(file, outputFile, true)) return 0;
+  // The shipped export takes the field names from the output file's first line
+  // when no header file is named: without them every line would be empty. Asked
+  // before the question that may erase the file.
+  const bool namesFromFile = command.isEmpty() && header.isEmpty();
+  if (namesFromFile && !BeginsWithText(file))
+    return refuse("There are no field names to export.  Enter a header file whose first line lists the fields, "
+                  "or an output file that begins with them.",
+                  headerFile);
+  if (!mayWrite(file, outputFile, true, namesFromFile)) return 0;
   if (!header.isEmpty() && !exists(header))
     return refuse("The header file does not exist.  Enter a valid file name.", headerFile);
   if (!command.isEmpty() && !exists(command))
     return refuse("The command file does not exist.  Enter a valid file name.", commandFile);
-  // The shipped export takes the field names from the output file's first line
-  // when no header file is named: without them every line would be empty.
-  if (command.isEmpty() && header.isEmpty() && !BeginsWithText(file))
-    return refuse("There are no field names to export.  Enter a header file whose first line lists the fields, "
-                  "or an output file that begins with them.",
-                  headerFile);
   if (command.isEmpty()) {
     command = Shipped("RXASCOUT.CMD");
     if (!exists(command))
@@ -353,7 +438,7 @@ int AAsciiExportDialog::process() {
                     "install disks.",
                     commandFile);
   }
-  KLVString headerArg = header, delim = text(delimiter);
+  KLVString headerArg = header, delim = delimiterText(delimiter);
   KLVString quoteArg = quotes->isSelected() ? "QuoteFields" : "";
   KLVString lineArg = headerLine->isSelected() ? "AddHeaderLine" : "";
   KLVString* args[] = {&headerArg, &delim, &quoteArg, &lineArg};

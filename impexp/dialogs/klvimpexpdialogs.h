@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <utility>
 #include "klvframe.h"
 #include "klvjobdialog.h"
 #include "klvstring.h"
@@ -76,6 +77,10 @@ protected:
 private:
   unsigned long shownType_ = ~0UL;
   std::unique_ptr<ISelectHandler> typeHandler_;
+  // The Field Name entries of sub-record fields, from the handle subFieldHandle
+  // on: their sub-record type and field.
+  static constexpr unsigned long subFieldHandle = 0x40000000UL;
+  std::vector<std::pair<unsigned long, unsigned long>> subFields_;
 };
 
 class ARexxFileDialog : public AImpExpJobDialog {

@@ -1,9 +1,11 @@
 // The base of this library's job dialogs.
 #pragma once
 #include <functional>
+#include <memory>
 #include "klvframe.h"
 #include "klvstring.h"
 
+class IEditHandler;
 class KLVEntryField;
 
 // A job dialog: OK runs its checks and job under the wait pointer, Cancel
@@ -11,6 +13,7 @@ class KLVEntryField;
 class AImpExpJobDialog : public KLVEntryWindow {
 public:
   AImpExpJobDialog(unsigned long id, IWindow* owner);
+  ~AImpExpJobDialog() override;
 
 protected:
   int command(ICommandEvent& event) override;
@@ -20,11 +23,19 @@ protected:
   int refuse(const char* message, IWindow* field);
   // Whether an output file may be written: not there, or the user's answer.
   // With append No keeps the file (the job adds to it); without, the question
-  // is overwrite or cancel.
-  int mayWrite(const KLVString& file, IWindow* field, bool append);
+  // is overwrite or cancel. keepsFieldNames: Yes keeps the file's first line,
+  // the field names the job takes from it.
+  int mayWrite(const KLVString& file, IWindow* field, bool append, bool keepsFieldNames = false);
   // The job under a status window with the text; the completion message when
   // it returned 0. The job's result.
   int runJob(const char* statusText, const char* doneText, const std::function<int()>& job);
   static KLVString text(KLVEntryField* field);
+  // A delimiter field's text as typed, blanks kept; the word "Tab" is a tab.
+  static KLVString delimiterText(KLVEntryField* field);
+  // The delimiter field shows a tab typed or pasted into it as "Tab".
+  void showTabInWords(KLVEntryField* field);
   static bool exists(const KLVString& file);
+
+private:
+  std::unique_ptr<IEditHandler> tabInWords_;
 };

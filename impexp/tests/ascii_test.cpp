@@ -240,3 +240,47 @@ TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
 }
 
 }  // namespace
+
+namespace {
+const std::string kMark = "\xEF\xBB\xBF";
+}  // namespace
+
+// The built-in import of files that spreadsheets write: a byte order mark at
+// the start of the data file or of the header file belongs to no value, and a
+// tab or a blank delimiter splits only there. ColumnsWithoutField names the
+// columns an import leaves out, each once, the mark not in the first name.
+TEST_F(Ascii, AByteOrderMarkBelongsToNoValueAndATabOrBlankDelimits) {
+  definePerson();
+  struct Case {
+    const char* what;
+    std::string data, header, delimiter;
+    std::vector<std::string> leftOut;
+  } cases[] = {
+      {"a mark before the header line", kMark + "Last Name,First Name,Shoe\r\nAmes,Ann,9\r\n", "", ",", {"Shoe"}},
+      {"a mark in the header file", "Ames,Ann\r\n", kMark + "Last Name,First Name\r\n", ",", {}},
+      {"a mark before the first data line", kMark + "Ames,Ann\r\n", "Last Name,First Name\r\n", ",", {}},
+      {"tabs", kMark + "Last Name\tFirst Name\tShoe\tShoe\r\nAmes\tAnn\t9\t9\r\n", "", "\t", {"Shoe"}},
+      {"blanks", "\"Last Name\" \"First Name\" Shoe\r\nAmes Ann 9\r\n", "", " ", {"Shoe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("data.txt", c.data);
+    if (!c.header.empty()) writeFile("header.txt", c.header);
+    const char* headerFile = c.header.empty() ? "" : "header.txt";
+    std::vector<std::string> leftOut;
+    for (const KLVString& name : ColumnsWithoutField(c.header.empty() ? "data.txt" : "header.txt", c.delimiter, person))
+      leftOut.push_back(name.std());
+    EXPECT_EQ(leftOut, c.leftOut);
+    RexxGlobals run(nullptr, nullptr);
+    RexxGlobals* outer = CurRexxGlobals;
+    CurRexxGlobals = &run;
+    const int rc = ImportAsciiFile("data.txt", headerFile, c.delimiter, person);
+    CurRexxGlobals = outer;
+    ASSERT_EQ(rc, RC_OK);
+    EXPECT_TRUE(messages().empty());
+    std::unique_ptr<KLVItem> rec(load(NumRecs("")));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
+    EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");
+  }
+}

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -940,6 +941,45 @@ int AIndexKeyBuilder::quickListBatch(int begin) {
   return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
+namespace {
+bool QuickListFitsTable(KLVDb* db, unsigned long type, const std::string& text, unsigned long saving = 0);
+
+// The record's line of a quick list, its line end included.
+void AppendQuickListLine(std::string& text, KLVRec* rec) {
+  std::string number = std::to_string(rec->recNum);
+  if (number.size() < 10) number.append(10 - number.size(), ' ');
+  text += number;
+  // Calendar events list their own index text; other records their short data string.
+  unsigned long eventType = KLVCalendarEvent::findRecType(0);
+  std::string line = (eventType != 0 && rec->recType() == eventType ? MakeEventIndexText(rec)
+                                                                    : rec->dataString(nullptr, 1)).std();
+  // One record, one line: line ends and zero bytes in the text become blanks.
+  for (char& c : line)
+    if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+  text += line;
+  text += '\n';
+}
+
+// A quick list's text made anew from the stored records of its type, in
+// record order; false when the table's slots cannot be read.
+bool RebuiltQuickListText(KLVDb* db, unsigned long type, std::string& text) {
+  auto* table = dynamic_cast<KLVVDb*>(db);
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  if (!table || !general) return false;
+  const unsigned long n = table->numRecs();
+  std::vector<unsigned char> slots(n * KLVVDB_SLOT_SIZE);
+  if (n && table->readSlots(1, n, slots.data()) != RC_OK) return false;
+  text = "QuickList\n";
+  for (unsigned long r = 1; r <= n; ++r) {
+    const unsigned char* slot = slots.data() + (r - 1) * KLVVDB_SLOT_SIZE;
+    if (KLVSlot::type(slot) != type || (KLVSlot::status(slot) & RECFLAG_DELETED)) continue;
+    std::unique_ptr<KLVItem> rec(general->getItem(r, nullptr, 0, 0));
+    if (rec) AppendQuickListLine(text, rec.get());
+  }
+  return true;
+}
+}  // namespace
+
 int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   if (newRec && newRec->recType() != indexedRecType) newRec = nullptr;
   if (oldRec && oldRec->recType() != indexedRecType) oldRec = nullptr;
@@ -950,6 +990,19 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
   if (!batching_ && file.load("", 1) != RC_OK) return RC_READ_FAILED;   // CR LF read as LF
   // Worked on in place, every byte (a zero byte too) kept.
   std::string& text = batching_ ? batchText_ : file.content.std();
+  // A list another program cut or damaged is not edited further, as its read
+  // would not take it: it is made anew from the records, the saved one as it
+  // is stored now (the save has written it), and the user told.
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  KLVDb* db = general ? general->db : nullptr;
+  const unsigned long saving = newRec ? newRec->recNum : oldRec->recNum;
+  if (!batching_ && db && db->indexTags.numberOf(tag, db->numIndexes) >= 0 &&
+      !QuickListFitsTable(db, indexedRecType, text, saving) && RebuiltQuickListText(db, indexedRecType, text)) {
+    file.saveTextMode = 0;
+    if (file.save("") != RC_OK) return RC_WRITE_FAILED;
+    ShowDbFailure(DBSTR_INDEX_REBUILT, {IndexDisplayName(*tag)});
+    return RC_OK;
+  }
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
     size_t pos = text.find('\n');
     pos = pos == std::string::npos ? text.size() : pos + 1;
@@ -962,20 +1015,7 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
       else pos = end == std::string::npos ? text.size() : end + 1;
     }
   }
-  if (newRec && !(newRec->flags & RECFLAG_DELETED)) {
-    std::string number = std::to_string(newRec->recNum);
-    if (number.size() < 10) number.append(10 - number.size(), ' ');
-    text += number;
-    // Calendar events list their own index text; other records their short data string.
-    unsigned long eventType = KLVCalendarEvent::findRecType(0);
-    std::string line = (eventType != 0 && newRec->recType() == eventType ? MakeEventIndexText(newRec)
-                                                                        : newRec->dataString(nullptr, 1)).std();
-    // One record, one line: line ends and zero bytes in the text become blanks.
-    for (char& c : line)
-      if (c == '\n' || c == '\r' || c == '\0') c = ' ';
-    text += line;
-    text += '\n';
-  }
+  if (newRec && !(newRec->flags & RECFLAG_DELETED)) AppendQuickListLine(text, newRec);
   if (batching_) return RC_OK;
   file.saveTextMode = 0;   // lines end with LF alone
   return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
@@ -987,7 +1027,10 @@ namespace {
 // one line for each record of the list's type that is not deleted, each
 // starting with that record's number in 10 places. slots: the table's n slots,
 // or null when they could not be read (only the lines' form is checked then).
-bool QuickListLinesFit(unsigned long type, const std::string& text, const unsigned char* slots, unsigned long n) {
+// The record being saved (saving, 0 none) may be listed or not: its line is
+// the save's to change.
+bool QuickListLinesFit(unsigned long type, const std::string& text, const unsigned char* slots, unsigned long n,
+                       unsigned long saving) {
   static constexpr std::string_view header = "QuickList\n";
   if (text.compare(0, header.size(), header) != 0) return false;
   std::vector<bool> listed(slots ? n + 1 : 0);
@@ -1002,31 +1045,35 @@ bool QuickListLinesFit(unsigned long type, const std::string& text, const unsign
     if (digits == 0 || text.find_first_not_of(' ', at + digits) < at + 10) return false;
     const unsigned long number = std::strtoul(text.substr(at, digits).c_str(), nullptr, 10);
     if (number == 0 || (slots && number > n)) return false;
-    if (slots) {
+    if (slots && number == saving) {
+      if (listed[number]) return false;
+      listed[number] = true;
+    } else if (slots) {
       const unsigned char* slot = slots + (number - 1) * KLVVDB_SLOT_SIZE;
       if (KLVSlot::type(slot) != type || (KLVSlot::status(slot) & RECFLAG_DELETED) || listed[number]) return false;
       listed[number] = true;
+      ++lines;
     }
-    ++lines;
+    if (!slots) ++lines;
     at = end + 1;
   }
   if (!slots) return true;
   unsigned long records = 0;
   for (unsigned long r = 0; r < n; ++r) {
     const unsigned char* slot = slots + r * KLVVDB_SLOT_SIZE;
-    if (KLVSlot::type(slot) == type && !(KLVSlot::status(slot) & RECFLAG_DELETED)) ++records;
+    if (r + 1 != saving && KLVSlot::type(slot) == type && !(KLVSlot::status(slot) & RECFLAG_DELETED)) ++records;
   }
   return lines == records;
 }
 
 // The same with the table's slots as they are now.
-bool QuickListFitsTable(KLVDb* db, unsigned long type, const std::string& text) {
+bool QuickListFitsTable(KLVDb* db, unsigned long type, const std::string& text, unsigned long saving) {
   auto* table = dynamic_cast<KLVVDb*>(db);
-  if (!table) return QuickListLinesFit(type, text, nullptr, 0);
+  if (!table) return QuickListLinesFit(type, text, nullptr, 0, saving);
   const unsigned long n = table->numRecs();
   std::vector<unsigned char> slots(n * KLVVDB_SLOT_SIZE);
   const bool read = n == 0 || table->readSlots(1, n, slots.data()) == RC_OK;
-  return QuickListLinesFit(type, text, read ? slots.data() : nullptr, n);
+  return QuickListLinesFit(type, text, read ? slots.data() : nullptr, n, saving);
 }
 
 }  // namespace

@@ -173,3 +173,55 @@ TEST(QuickListFaults, SavesReadNoMoreWhenTheDatabaseGrows) {
   EXPECT_EQ(KLVCalendarEvent::findRecType(0), eventType);
   KLVCalendarEvent::findRecType(1);
 }
+
+// The same damage met by a save instead of a read: the save's update does not
+// edit the damaged list (539 lines became 1 that way) but makes it anew from
+// the records, the one saved included as stored, and tells once; the next save
+// finds a sound list and says nothing.
+TEST(QuickListFaults, ASaveIntoADamagedListRebuildsItAndTellsOnce) {
+  DataDir dir;
+  Notes notes(dir);
+  for (const char* title : {"alpha", "beta", "gamma"}) ASSERT_EQ(notes.save(dir, title), RC_OK);
+  const std::string path = dir.path + "/NOTES.dbi";
+  const std::string sound = ReadFile(path);
+  ASSERT_EQ(Lines(sound), 4u);
+  const size_t second = sound.find('\n') + 1, third = sound.find('\n', second) + 1;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut at 15 bytes", sound.substr(0, 15)},
+      {"cut at half its length", sound.substr(0, sound.size() / 2)},
+      {"cut at a line's end", sound.substr(0, third)},
+      {"zeroed", std::string(sound.size(), '\0')},
+      {"padded with bytes that are no lines", sound + std::string(40, '\xFF')},
+      {"a line twice", sound + sound.substr(second, third - second)},
+  };
+  unsigned long records = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = ReadFile(path);
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    ITesting::clearShownMessages();
+    ASSERT_EQ(notes.save(dir, std::string("note ") + c.what), RC_OK);
+    ++records;
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(Lines(after), records + 1) << after;
+    // Every line of the list as it stood, then the new record's.
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const std::string number = std::to_string(dir.db->numRecs());
+    EXPECT_EQ(after.substr(before.size(), 10), number + std::string(10 - number.size(), ' ')) << after;
+    ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+    EXPECT_EQ(ITesting::shownMessages()[0].text.std(), "The index 'NOTES' was damaged or incomplete and has been rebuilt.");
+    ITesting::clearShownMessages();
+    ASSERT_EQ(notes.save(dir, "after " + std::to_string(records)), RC_OK);
+    ++records;
+    EXPECT_EQ(Lines(ReadFile(path)), records + 1);
+    EXPECT_TRUE(ITesting::shownMessages().empty());
+    // What a read takes as it is.
+    std::string text;
+    ASSERT_EQ(AIndexKeyBuilder::quickListOf(dir.db, notes.type)->loadQuickListText(text), RC_OK);
+    EXPECT_EQ(text, ReadFile(path));
+    EXPECT_TRUE(ITesting::shownMessages().empty());
+  }
+}

@@ -149,6 +149,22 @@ private:
   std::vector<IPrintQueue> queues_;
 };
 
+// The texts of the rows of the window's list, once it has filled.
+inline std::vector<std::string> ListRows(IWindow& window) {
+  std::vector<std::string> rows;
+  auto* list = dynamic_cast<IContainer*>(
+      FindDescendant(window, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
+  if (!list) {
+    ADD_FAILURE() << "no list";
+    return rows;
+  }
+  ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
+  ITesting::processEventsFor(200);
+  for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
+    if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+  return rows;
+}
+
 // The rows of Find Free Text's list for the text, as the user asks for them:
 // the text typed into the Find window, its List button clicked; both windows
 // are written as pictures and closed.
@@ -186,13 +202,7 @@ inline std::vector<std::string> FreeTextList(AMainWindow& w, const std::string& 
        },
        [&](IFrameWindow& results) {
          listed = true;
-         auto* list = dynamic_cast<IContainer*>(
-             FindDescendant(results, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
-         ASSERT_NE(list, nullptr);
-         ITesting::waitUntil([&] { return list->objectAt(0) != nullptr; }, 5000);
-         ITesting::processEventsFor(200);
-         for (unsigned long n = 0; ICnrObj* obj = list->objectAt(n); ++n)
-           if (auto* row = dynamic_cast<KLVSelectListObject*>(obj)) rows.push_back(row->text.std());
+         rows = ListRows(results);
          EXPECT_TRUE(ITesting::writePicture(results, (PictureDir() + listPicture).c_str()));
          ITesting::sendCommand(results, 2);
        }});
