@@ -1,0 +1,290 @@
+// Printing on the user's own CUPS queues (a private scheduler with an A4 and a
+// Letter queue, the Letter one the default), as the user prints from a Reports
+// icon's print window: the device chosen there is the one printed on, on its
+// paper, under the report's name, with the preview's texts; the Reports icons
+// keep the program's printer; every refusal is told, and nothing is said written.
+#include <sys/mount.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include "browse.h"
+#include "ipagerecord.h"
+#include "klvprintwindow.h"
+#include "print.h"
+#include "privatecups.h"
+#include "recedit.h"
+#include "roads_fixture.h"
+#include "savednotes.h"
+#include "viewitem.h"
+
+using namespace maintest;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Words = std::multiset<std::string>;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+Words WordsOf(const std::string& text) {
+  Words words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
+}
+
+double PageWidth(const fs::path& pdf) {
+  double width = 0, height = 0;
+  std::istringstream info(Shell("pdfinfo '" + pdf.string() + "'"));
+  for (std::string line; std::getline(info, line);) sscanf(line.c_str(), "Page size: %lf x %lf", &width, &height);
+  return width;
+}
+
+const char* const kIcon = "Notes Listing Report";
+const char* const kReport = "Note Listing";   // the name of the report the icon prints
+
+struct Outcome {
+  Words preview;                       // every page's words, as the preview drew them
+  std::vector<std::string> told;       // the messages shown
+  std::vector<std::string> fileAsked;  // the file dialog's titles
+};
+
+// Opens the icon's print window, chooses the output device by the text the
+// list shows (or types one that is not there), previews when asked, prints, and
+// quits the window when printing has ended.
+Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool typed, bool preview,
+                        const fs::path& pdf = fs::path(), std::vector<IMessageBox::Response> answers = {}) {
+  Outcome out;
+  AFolderIcon* icon = IconNamed(*folder.container, kIcon);
+  if (!icon) {
+    ADD_FAILURE() << "no icon";
+    return out;
+  }
+  ITesting::setFileDialogResponder([&](const IString& title, IString& path) {
+    out.fileAsked.push_back(title.std());
+    path = IString(pdf.string());
+    return !pdf.empty();
+  });
+  ITesting::clearShownMessages();
+  ITesting::clearShownModals();
+  ITesting::queueResponses(answers);
+  bool ended = false, previewed = false;
+  std::vector<std::function<void(IFrameWindow&)>> actions;
+  actions.push_back([&](IFrameWindow& frame) {
+    auto* window = dynamic_cast<KLVPrintWindow*>(&frame);
+    ASSERT_TRUE(window && window->buttonBar && window->buttonBar->print);
+    auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
+    auto* box = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(outputDeviceControlId) : nullptr);
+    ASSERT_NE(box, nullptr);
+    if (typed) {
+      box->deselectAll();
+      box->setText(IString(device));
+    } else {
+      const unsigned long row = box->locateText(IString(device), true);
+      ASSERT_NE(row, IBaseListControl::notFound) << device;
+      box->select(row);
+    }
+    if (preview) {
+      IPageRecorder::start();
+      ClickMiddle(*window->buttonBar->printToScreen);
+      EXPECT_TRUE(ITesting::waitUntil([&] { return previewed; }, 30000));
+      IPageRecorder::stop();
+    }
+    ITesting::clearShownModals();
+    ClickMiddle(*window->buttonBar->print);
+    ITesting::processEventsFor(500);
+    ITesting::sendCommand(frame, KLVCMD_QUIT);
+    ended = true;
+  });
+  if (preview)
+    actions.push_back([&](IFrameWindow& shown) {
+      IWindow* pageText = shown.windowWithId(1223);
+      ASSERT_NE(pageText, nullptr);
+      ASSERT_TRUE(ITesting::waitUntil([&] { return pageText->text().std().find(" of ") != std::string::npos; }, 20000));
+      for (const IPageRecorder::Entry& e : IPageRecorder::entries())
+        for (const std::string& w : WordsOf(e.text.std())) out.preview.insert(w);
+      ITesting::sendCommand(shown, 2);
+      previewed = true;
+    });
+  ITesting::queueModalActions(actions);
+  EXPECT_TRUE(OpenIcon(*folder.container, icon));
+  EXPECT_TRUE(ITesting::waitUntil([&] { return ended; }, 60000));
+  ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().back().ended; }, 5000);
+  ITesting::setFileDialogResponder(nullptr);
+  for (const auto& m : ITesting::shownMessages()) out.told.push_back(m.text.std());
+  return out;
+}
+
+std::string ProgramQueue() {
+  KLVProgram* program = KLVGetProgram();
+  KLVPrinter* printer = program ? program->getDefaultPrinter() : nullptr;
+  return printer ? printer->queueName : "";
+}
+
+// The program on a new data directory with notes to print, its Reports folder open.
+void WithReportsFolder(const std::function<void(AFolderWindow&, const fs::path& data)>& test) {
+  DataDirectory dir;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveNotes(60);
+    AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
+    ASSERT_NE(folder, nullptr);
+    test(*folder, fs::path(dir.path));
+    ITesting::chooseSystemClose(*folder);
+  });
+  ASSERT_TRUE(r.started);
+}
+
+bool SaysWritten(const std::vector<std::string>& told) {
+  for (const std::string& t : told)
+    if (t.find("written to") != std::string::npos && t.find("could not") == std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// Each queue chosen gets the job, on its own paper, named after the report,
+// with the texts the preview showed; the Reports icons keep printing on the
+// program's printer; "Print to PDF file" asks for its file; a typed name that
+// no queue has is told, and Cancel prints nothing.
+TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.failure();
+  WithReportsFolder([&](AFolderWindow& reports, const fs::path& data) {
+    AFolderWindow* folder = &reports;
+    ASSERT_EQ(ProgramQueue(), "PDF");
+    struct Case {
+      const char* device;
+      const char* queue;
+      double widthPt;
+    } cases[] = {{"CUPS-PDF A4", "PDF_A4", 595.3}, {"CUPS-PDF Letter", "PDF", 612}, {"CUPS-PDF A4", "PDF_A4", 595.3}};
+    size_t jobs = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.device);
+      cups.clearOutput(c.queue);
+      Outcome o = PrintFromWindow(*folder, c.device, false, true);
+      EXPECT_TRUE(o.fileAsked.empty());
+      EXPECT_TRUE(cups.waitUntilIdle(c.queue));
+      std::vector<PrivateCups::Job> all = cups.jobs();
+      ASSERT_EQ(all.size(), ++jobs);
+      EXPECT_EQ(all.back().queue, c.queue);
+      EXPECT_EQ(all.back().title, kReport);
+      const fs::path printed = cups.output(c.queue);
+      ASSERT_TRUE(fs::exists(printed));
+      EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
+      EXPECT_FALSE(o.preview.empty());
+      EXPECT_EQ(WordsOf(Shell("pdftotext '" + printed.string() + "' -")), o.preview);
+      // The icons' printer is still the program's.
+      EXPECT_EQ(ProgramQueue(), "PDF");
+      Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + printed.string() + "' '" + PictureDir() + "queue-" +
+          c.queue + "'");
+    }
+
+    // The PDF device writes the file the user names, and no queue gets a job.
+    const fs::path file = data / "notes.pdf";
+    Outcome o = PrintFromWindow(*folder, "Print to PDF file", false, false, file);
+    EXPECT_EQ(o.fileAsked, std::vector<std::string>{"Print to PDF File"});
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(cups.jobs().size(), jobs);
+    EXPECT_TRUE(SaysWritten(o.told));
+
+    // A name no queue has: told, and Cancel prints nothing anywhere.
+    o = PrintFromWindow(*folder, "NoSuchQueue", true, false, fs::path(), {IMessageBox::cancel});
+    ASSERT_EQ(o.told.size(), 1u);
+    EXPECT_EQ(o.told[0], "Unable to find printer 'NoSuchQueue'.  The system default printer will be used instead.");
+    EXPECT_EQ(cups.jobs().size(), jobs);
+  });
+}
+
+namespace {
+// A folder of a few kilobytes of room left (a small file system of its own as
+// root; else the system's full device behind the file's name).
+class FullFolder {
+public:
+  explicit FullFolder(const fs::path& at) : path_(at) {
+    fs::create_directories(at);
+    if (geteuid() == 0 && mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0) {
+      mounted_ = true;
+      std::ofstream filler(at / "filler", std::ios::binary);
+      filler << std::string(60 * 1024, 'x');
+    } else {
+      fs::create_symlink("/dev/full", at / "full.pdf");
+    }
+  }
+  ~FullFolder() {
+    if (mounted_) umount(path_.c_str());
+  }
+  fs::path file() const { return path_ / "full.pdf"; }
+  bool mounted() const { return mounted_; }
+
+private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+}  // namespace
+
+// A queue that refuses jobs and a stopped one are told by the printer's name;
+// a PDF file that cannot be written, in a full or a read-only folder, is told
+// by its name, no part of it is left, and nothing says it was written.
+TEST(PrintQueues, EveryFailureIsTold) {
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.failure();
+  WithReportsFolder([&](AFolderWindow& reports, const fs::path& data) {
+    AFolderWindow* folder = &reports;
+
+    ASSERT_TRUE(cups.run("cupsreject PDF_A4"));
+    Outcome o = PrintFromWindow(*folder, "CUPS-PDF A4", false, false);
+    EXPECT_EQ(o.told, std::vector<std::string>{
+                          "The printer 'CUPS-PDF A4' is not accepting jobs.  The report has not been printed."});
+    EXPECT_TRUE(cups.jobs().empty());
+    ASSERT_TRUE(cups.run("cupsaccept PDF_A4"));
+
+    ASSERT_TRUE(cups.run("cupsdisable PDF_A4"));
+    o = PrintFromWindow(*folder, "CUPS-PDF A4", false, false);
+    EXPECT_EQ(o.told, std::vector<std::string>{"The printer 'CUPS-PDF A4' is stopped.  The report waits in its queue "
+                                               "until the printer is started again."});
+    std::vector<PrivateCups::Job> jobs = cups.jobs("PDF_A4");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(jobs[0].done);
+    EXPECT_EQ(jobs[0].title, kReport);
+    ASSERT_TRUE(cups.run("cupsenable PDF_A4"));
+    EXPECT_TRUE(cups.waitUntilIdle("PDF_A4"));
+    EXPECT_TRUE(fs::exists(cups.output("PDF_A4")));
+
+    // A read-only folder (root writes anywhere: a folder on a read-only file system then).
+    const fs::path readOnly = data / "locked";
+    fs::create_directories(readOnly);
+    bool remounted = false;
+    if (geteuid() == 0) {
+      remounted = mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+    } else {
+      fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ASSERT_TRUE(remounted || geteuid() != 0);
+    const fs::path lockedFile = readOnly / "notes.pdf";
+    o = PrintFromWindow(*folder, "Print to PDF file", false, false, lockedFile);
+    ASSERT_EQ(o.told.size(), 1u);
+    EXPECT_EQ(o.told[0].rfind("The report could not be written to '" + lockedFile.string() + "': ", 0), 0u) << o.told[0];
+    EXPECT_FALSE(fs::exists(lockedFile));
+    if (remounted) umount(readOnly.c_str());
+
+    FullFolder full(data / "full");
+    o = PrintFromWindow(*folder, "Print to PDF file", false, false, full.file(), {IMessageBox::yes});
+    EXPECT_FALSE(SaysWritten(o.told));
+    bool toldFull = false;
+    for (const std::string& t : o.told)
+      toldFull |= t == "The report could not be written to '" + full.file().string() + "': No space left on device.";
+    EXPECT_TRUE(toldFull) << (o.told.empty() ? "" : o.told.back());
+    if (full.mounted()) EXPECT_FALSE(fs::exists(full.file()));
+  });
+}
