@@ -3,15 +3,24 @@
 // icon's print window: the device chosen there is the one printed on, on its
 // paper, under the report's name, with the preview's texts; the Reports icons
 // keep the program's printer; every refusal is told, and nothing is said written.
+#include <langinfo.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include "browse.h"
+#include "function.h"
+#include "ibuttons.h"
+#include "ientryfd.h"
+#include "ijobprops.h"
 #include "ipagerecord.h"
+#include "klvoptionswindow.h"
+#include "klvprintcombo.h"
 #include "klvprintwindow.h"
 #include "print.h"
 #include "privatecups.h"
@@ -58,6 +67,8 @@ struct Outcome {
   Words preview;                       // every page's words, as the preview drew them
   std::vector<std::string> told;       // the messages shown
   std::vector<std::string> fileAsked;  // the file dialog's titles
+  IWindow* printWindow = nullptr;
+  std::vector<IWindow*> owners;        // of the messages
 };
 
 // Opens the icon's print window, chooses the output device by the text the
@@ -84,10 +95,13 @@ Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool t
   actions.push_back([&](IFrameWindow& frame) {
     auto* window = dynamic_cast<KLVPrintWindow*>(&frame);
     ASSERT_TRUE(window && window->buttonBar && window->buttonBar->print);
+    out.printWindow = window;
     auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
     auto* box = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(outputDeviceControlId) : nullptr);
     ASSERT_NE(box, nullptr);
-    if (typed) {
+    if (device.empty()) {
+      // As the window opened.
+    } else if (typed) {
       box->deselectAll();
       box->setText(IString(device));
     } else {
@@ -122,7 +136,10 @@ Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool t
   EXPECT_TRUE(ITesting::waitUntil([&] { return ended; }, 60000));
   ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().back().ended; }, 5000);
   ITesting::setFileDialogResponder(nullptr);
-  for (const auto& m : ITesting::shownMessages()) out.told.push_back(m.text.std());
+  for (const auto& m : ITesting::shownMessages()) {
+    out.told.push_back(m.text.std());
+    out.owners.push_back(m.owner);
+  }
   return out;
 }
 
@@ -247,6 +264,9 @@ TEST(PrintQueues, EveryFailureIsTold) {
     EXPECT_EQ(o.told, std::vector<std::string>{
                           "The printer 'CUPS-PDF A4' is not accepting jobs.  The report has not been printed."});
     EXPECT_TRUE(cups.jobs().empty());
+    // The box is the print window's, which it stays above.
+    ASSERT_EQ(o.owners.size(), 1u);
+    EXPECT_EQ(o.owners[0], o.printWindow);
     ASSERT_TRUE(cups.run("cupsaccept PDF_A4"));
 
     ASSERT_TRUE(cups.run("cupsdisable PDF_A4"));
@@ -276,6 +296,7 @@ TEST(PrintQueues, EveryFailureIsTold) {
     ASSERT_EQ(o.told.size(), 1u);
     EXPECT_EQ(o.told[0].rfind("The report could not be written to '" + lockedFile.string() + "': ", 0), 0u) << o.told[0];
     EXPECT_FALSE(fs::exists(lockedFile));
+    EXPECT_EQ(o.owners[0], o.printWindow);
     if (remounted) umount(readOnly.c_str());
 
     FullFolder full(data / "full");
@@ -286,5 +307,126 @@ TEST(PrintQueues, EveryFailureIsTold) {
       toldFull |= t == "The report could not be written to '" + full.file().string() + "': No space left on device.";
     EXPECT_TRUE(toldFull) << (o.told.empty() ? "" : o.told.back());
     if (full.mounted()) EXPECT_FALSE(fs::exists(full.file()));
+  });
+}
+
+namespace {
+unsigned LocalePaper(nl_item item) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(nl_langinfo(item))); }
+
+struct PropertiesSeen {
+  std::vector<std::string> papers;   // the paper list's rows
+  std::string paper;                 // the row shown when the dialog opened
+  bool copies = false;               // a number of copies is offered
+};
+
+// Chooses the device in the print window, opens its Job Properties, sets the
+// copies there when they are offered, OKs, and prints.
+PropertiesSeen PrintWithProperties(AFolderWindow& folder, const std::string& device, const std::string& copies,
+                                   const fs::path& pdf) {
+  PropertiesSeen seen;
+  AFolderIcon* icon = IconNamed(*folder.container, kIcon);
+  if (!icon) {
+    ADD_FAILURE() << "no icon";
+    return seen;
+  }
+  ITesting::setFileDialogResponder([&](const IString&, IString& path) {
+    path = IString(pdf.string());
+    return true;
+  });
+  bool ended = false, dialogDone = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions(
+      {[&](IFrameWindow& frame) {
+         auto* window = dynamic_cast<KLVPrintWindow*>(&frame);
+         ASSERT_TRUE(window && window->buttonBar && window->buttonBar->print);
+         auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
+         auto* box = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(outputDeviceControlId) : nullptr);
+         ASSERT_NE(box, nullptr);
+         const unsigned long row = box->locateText(IString(device), true);
+         ASSERT_NE(row, IBaseListControl::notFound) << device;
+         box->select(row);
+         IWindow* button = ButtonRunning(frame, setJobPropertiesFunction);
+         ASSERT_NE(button, nullptr);
+         ClickMiddle(*button);
+         EXPECT_TRUE(ITesting::waitUntil([&] { return dialogDone; }, 10000));
+         ClickMiddle(*window->buttonBar->print);
+         ITesting::processEventsFor(500);
+         ITesting::sendCommand(frame, KLVCMD_QUIT);
+         ended = true;
+       },
+       [&](IFrameWindow& frame) {
+         auto* dialog = dynamic_cast<IJobPropertiesDialog*>(&frame);
+         ASSERT_NE(dialog, nullptr);
+         for (unsigned long i = 0; i < dialog->paperBox->count(); ++i)
+           seen.papers.push_back(dialog->paperBox->itemText(i).std());
+         seen.paper = dialog->paperBox->itemText(dialog->paperBox->selection()).std();
+         seen.copies = dialog->copiesField != nullptr;
+         if (dialog->copiesField) {
+           dialog->copiesField->setText(IString(copies));
+           EXPECT_TRUE(ITesting::writePicture(*dialog, (PictureDir() + "job-properties-queue.png").c_str()));
+         }
+         ClickMiddle(*dialog->okButton);
+         dialogDone = true;
+       }});
+  EXPECT_TRUE(OpenIcon(*folder.container, icon));
+  EXPECT_TRUE(ITesting::waitUntil([&] { return ended; }, 60000));
+  ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().back().ended; }, 5000);
+  ITesting::setFileDialogResponder(nullptr);
+  return seen;
+}
+}  // namespace
+
+// Job Properties lists the papers by the names people know and offers copies
+// where the queue prints them; the job prints that many. The PDF device's
+// paper is the locale's, which its Job Properties shows, though the CUPS
+// default queue has another.
+TEST(PrintQueues, JobPropertiesShowKnownPapersAndCopiesAndThePdfDevicesPaper) {
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.failure();
+  const unsigned width = LocalePaper(_NL_PAPER_WIDTH);
+  const std::string localeName = width == 210 ? "A4" : width == 216 ? "Letter" : "";
+  ASSERT_FALSE(localeName.empty()) << "a locale paper of width " << width;
+  WithReportsFolder([&](AFolderWindow& folder, const fs::path& data) {
+    PropertiesSeen seen = PrintWithProperties(folder, "CUPS-PDF Letter", "2", fs::path());
+    EXPECT_EQ(seen.paper, "Letter");
+    for (const char* known : {"Letter", "Legal", "A4", "A5", "Executive", "Envelope #10", "Envelope DL", "Envelope C5"})
+      EXPECT_EQ(std::count(seen.papers.begin(), seen.papers.end(), known), 1) << known;
+    for (const char* key : {"AnsiA", "Env10", "EnvDL"})
+      EXPECT_EQ(std::count(seen.papers.begin(), seen.papers.end(), key), 0) << key;
+    EXPECT_TRUE(seen.copies);
+    EXPECT_TRUE(cups.waitUntilIdle("PDF"));
+    std::vector<PrivateCups::Job> jobs = cups.jobs("PDF");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].copies, 2);
+    EXPECT_EQ(jobs[0].title, kReport);
+
+    const fs::path file = data / "locale-paper.pdf";
+    seen = PrintWithProperties(folder, "Print to PDF file", "", file);
+    EXPECT_EQ(seen.paper, localeName);
+    EXPECT_FALSE(seen.copies);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NEAR(PageWidth(file), width * 72 / 25.4, 1.5);
+    Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + file.string() + "' '" + PictureDir() + "pdf-locale-paper'");
+  });
+}
+
+// The printer chosen in Options for the Reports icons is theirs at once: their
+// print window opens on it and prints there.
+TEST(PrintQueues, TheOptionsPrinterTakesEffectAtOnce) {
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.failure();
+  WithReportsFolder([&](AFolderWindow& folder, const fs::path&) {
+    ASSERT_EQ(ProgramQueue(), "PDF");
+    auto* options = new AOptionsWindow(OPTIONS_WINDOW_ID, nullptr);
+    const unsigned long row = options->printerBox->locateText("CUPS-PDF A4", true);
+    ASSERT_NE(row, IBaseListControl::notFound);
+    options->printerBox->select(row);
+    ITesting::sendCommand(*options, 1);   // Save
+    ITesting::processEventsFor(10);
+    EXPECT_EQ(ProgramQueue(), "PDF_A4");
+    PrintFromWindow(folder, "", false, false);
+    EXPECT_TRUE(cups.waitUntilIdle("PDF_A4"));
+    ASSERT_EQ(cups.jobs().size(), 1u);
+    EXPECT_EQ(cups.jobs()[0].queue, "PDF_A4");
   });
 }
