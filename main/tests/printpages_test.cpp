@@ -116,28 +116,6 @@ private:
   bool ok_ = false;
 };
 
-// Individuals, each with one (default) address.
-void SaveIndividuals(int count) {
-  KLVItemDef* people = DefNamed("Individual");
-  const unsigned long addressType = KLVRecDef::getDefTypeIfSet("Address");
-  ASSERT_TRUE(people && addressType);
-  for (int i = 1; i <= count; ++i) {
-    std::unique_ptr<KLVItem> person(people->getItem(newItem, nullptr, nullptr, 0, 0));
-    KLVString id("P" + std::to_string(i));
-    person->setField(1, id);
-    KLVRecArray* addresses = person->findRecArray(addressType);
-    ASSERT_NE(addresses, nullptr);
-    KLVRec* address = addresses->getItem(newItem, nullptr);
-    ASSERT_NE(address, nullptr);
-    KLVString street(std::to_string(i) + " Elm Street"), city("Springfield" + std::to_string(i));
-    address->setField(3, street);
-    address->setField(4, city);
-    ASSERT_EQ(address->save(), RC_OK);
-    addresses->defaultPos = 1;
-    ASSERT_EQ(person->save(), RC_OK);
-  }
-}
-
 struct Kind {
   const char* name;
   const char* icon;        // in the Reports folder

@@ -60,6 +60,16 @@ double PageWidth(const fs::path& pdf) {
   return width;
 }
 
+struct Kind {
+  const char* name;
+  const char* icon;         // in the Reports folder
+  const char* report;       // the report's name, which the job carries
+  const char* reportList;   // the report chosen in the print window, or null
+};
+const Kind kListing{"listing", "Notes Listing Report", "Note Listing", nullptr};
+// Made for Letter sheets, which every queue here has: printed on Letter on each.
+const Kind kLabels{"labels", "Labels for Individuals Report", "Avery 5160 Address Laser Label",
+                   "Avery 5160 Address Laser Label"};
 const char* const kIcon = "Notes Listing Report";
 const char* const kReport = "Note Listing";   // the name of the report the icon prints
 
@@ -75,9 +85,10 @@ struct Outcome {
 // list shows (or types one that is not there), previews when asked, prints, and
 // quits the window when printing has ended.
 Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool typed, bool preview,
-                        const fs::path& pdf = fs::path(), std::vector<IMessageBox::Response> answers = {}) {
+                        const fs::path& pdf = fs::path(), std::vector<IMessageBox::Response> answers = {},
+                        const Kind& kind = kListing) {
   Outcome out;
-  AFolderIcon* icon = IconNamed(*folder.container, kIcon);
+  AFolderIcon* icon = IconNamed(*folder.container, kind.icon);
   if (!icon) {
     ADD_FAILURE() << "no icon";
     return out;
@@ -108,6 +119,13 @@ Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool t
       const unsigned long row = box->locateText(IString(device), true);
       ASSERT_NE(row, IBaseListControl::notFound) << device;
       box->select(row);
+    }
+    if (kind.reportList) {
+      auto* list = dynamic_cast<KLVComboBox*>(view->findSpecialControl(reportListControlId));
+      ASSERT_NE(list, nullptr);
+      const unsigned long report = list->locateText(kind.reportList, true);
+      ASSERT_NE(report, IBaseListControl::notFound);
+      list->select(report);
     }
     if (preview) {
       IPageRecorder::start();
@@ -154,6 +172,7 @@ void WithReportsFolder(const std::function<void(AFolderWindow&, const fs::path& 
   DataDirectory dir;
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     SaveNotes(60);
+    SaveIndividuals(40);
     AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
     ASSERT_NE(folder, nullptr);
     test(*folder, fs::path(dir.path));
@@ -181,21 +200,26 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
     AFolderWindow* folder = &reports;
     ASSERT_EQ(ProgramQueue(), "PDF");
     struct Case {
+      const Kind& kind;
       const char* device;
       const char* queue;
       double widthPt;
-    } cases[] = {{"CUPS-PDF A4", "PDF_A4", 595.3}, {"CUPS-PDF Letter", "PDF", 612}, {"CUPS-PDF A4", "PDF_A4", 595.3}};
+    } cases[] = {{kListing, "CUPS-PDF A4", "PDF_A4", 595.3},
+                 {kListing, "CUPS-PDF Letter", "PDF", 612},
+                 {kListing, "CUPS-PDF A4", "PDF_A4", 595.3},
+                 {kLabels, "CUPS-PDF A4", "PDF_A4", 612},
+                 {kLabels, "CUPS-PDF Letter", "PDF", 612}};
     size_t jobs = 0;
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.device);
+      SCOPED_TRACE(std::string(c.kind.name) + " on " + c.device);
       cups.clearOutput(c.queue);
-      Outcome o = PrintFromWindow(*folder, c.device, false, true);
+      Outcome o = PrintFromWindow(*folder, c.device, false, true, fs::path(), {}, c.kind);
       EXPECT_TRUE(o.fileAsked.empty());
       EXPECT_TRUE(cups.waitUntilIdle(c.queue));
       std::vector<PrivateCups::Job> all = cups.jobs();
       ASSERT_EQ(all.size(), ++jobs);
       EXPECT_EQ(all.back().queue, c.queue);
-      EXPECT_EQ(all.back().title, kReport);
+      EXPECT_EQ(all.back().title, c.kind.report);
       const fs::path printed = cups.output(c.queue);
       ASSERT_TRUE(fs::exists(printed));
       EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
@@ -204,7 +228,7 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
       // The icons' printer is still the program's.
       EXPECT_EQ(ProgramQueue(), "PDF");
       Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + printed.string() + "' '" + PictureDir() + "queue-" +
-          c.queue + "'");
+          c.kind.name + "-" + c.queue + "'");
     }
 
     // The PDF device writes the file the user names, and no queue gets a job.
