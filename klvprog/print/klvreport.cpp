@@ -137,8 +137,11 @@ int KLVReport::print(KLVPrinter* target, const char* jobName) {
   IWindow* owner = printer->messageOwner ? printer->messageOwner : mainWindow();
   if (!job->begin()) {
     const IString why = job->failure();
-    KLVMsg::userMsg(why.length() ? why : IString("The specified printer could not be accessed.  This report has been aborted."),
-                    KLVStyle::notice, owner);
+    if (why.length())
+      KLVMsg::userMsg(why, KLVStyle::failure, owner);
+    else
+      KLVMsg::userMsg("The specified printer could not be accessed.  This report has been aborted.", KLVStyle::notice,
+                      owner);
     job->abort();
     // The job never started: the caller must not think it printed.
     result = RC_FAILED;

@@ -26,8 +26,7 @@ std::map<std::string, IJobProperties>& Held() {
 
 constexpr unsigned long kOk = 1, kCancel = 2;
 constexpr unsigned long kPortrait = 101, kLandscape = 102, kDuplex = 103, kQueueText = 104, kOrientationText = 105,
-                        kPaper = 106, kPaperText = 107, kCopies = 108,
-                        kCopiesText = 109;
+                        kPaper = 106, kPaperText = 107, kCopies = 108, kCopiesText = 109;
 
 IStaticText* Text(unsigned long id, IWindow* parent, const IString& text) {
   auto* t = new IStaticText(id, parent, parent);
