@@ -70,6 +70,7 @@ const Kind kListing{"listing", "Notes Listing Report", "Note Listing", nullptr};
 // Made for Letter sheets, which every queue here has: printed on Letter on each.
 const Kind kLabels{"labels", "Labels for Individuals Report", "Avery 5160 Address Laser Label",
                    "Avery 5160 Address Laser Label"};
+const Kind kEnvelope{"envelope", "Envelopes for Individuals Report", "Standard Envelope", "Standard Envelope"};
 const char* const kIcon = "Notes Listing Report";
 const char* const kReport = "Note Listing";   // the name of the report the icon prints
 
@@ -203,12 +204,13 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
       const Kind& kind;
       const char* device;
       const char* queue;
-      double widthPt;
+      double widthPt;   // 0: the envelope's, not checked here
     } cases[] = {{kListing, "CUPS-PDF A4", "PDF_A4", 595.3},
                  {kListing, "CUPS-PDF Letter", "PDF", 612},
                  {kListing, "CUPS-PDF A4", "PDF_A4", 595.3},
                  {kLabels, "CUPS-PDF A4", "PDF_A4", 612},
-                 {kLabels, "CUPS-PDF Letter", "PDF", 612}};
+                 {kLabels, "CUPS-PDF Letter", "PDF", 612},
+                 {kEnvelope, "CUPS-PDF A4", "PDF_A4", 0}};
     size_t jobs = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.kind.name) + " on " + c.device);
@@ -222,7 +224,7 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
       EXPECT_EQ(all.back().title, c.kind.report);
       const fs::path printed = cups.output(c.queue);
       ASSERT_TRUE(fs::exists(printed));
-      EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
+      if (c.widthPt > 0) EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
       EXPECT_FALSE(o.preview.empty());
       EXPECT_EQ(WordsOf(Shell("pdftotext '" + printed.string() + "' -")), o.preview);
       // The icons' printer is still the program's.
