@@ -136,7 +136,9 @@ int PrintItemReport(KLVModule* module, unsigned long reportNum, KLVPrinter* prin
     delete preview;
   } else {
     pmassert(printer != nullptr);
-    if (printer) PrintReportInThread(module, report, printer, "Item Report");
+    // The job carries the report's name, so that it is known in the queue.
+    const std::string title = record->name.isEmpty() ? std::string("Item Report") : record->name.std();
+    if (printer) PrintReportInThread(module, report, printer, title.c_str());
   }
   delete report;
   FinishReports();

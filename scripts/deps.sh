@@ -4,9 +4,10 @@ KLV_PACKAGES=(
   qt6-base-dev libgl-dev libqt6svg6
   googletest libgtest-dev libgmock-dev
   libregina3-dev regina-rexx
-  libsqlite3-dev
+  libsqlite3-dev libcups2-dev
   fonts-liberation poppler-utils locales
   xvfb xauth
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
 )
 
 klv_ensure_packages() {

@@ -193,15 +193,25 @@ int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long r
   KLVPrintItemReportEntry entry = nullptr;
   if (PrintItemReportBinder(module, entry) != 0 || !entry) return 0;
   KLVPrinter* printer = program ? program->getDefaultPrinter() : nullptr;
+  // The device chosen in the window prints this job alone: the program's
+  // printer, which the Reports icons use, stays as it is.
+  std::unique_ptr<KLVPrinter> chosen;
   KLVItemSearch* search = nullptr;
   if (optionsView) {
-    auto make = BrowseHooks().makeSearchFromFindView;
-    search = make ? make(optionsView, recType) : new KLVItemSearch(0, recType, "", nullptr, 0);
     auto* view = dynamic_cast<AGeneralItemView*>(optionsView);
     if (KLVControl* device = view ? view->findSpecialControl(outputDeviceControlId) : nullptr) {
       KLVString queue = ControlText(device);
-      if (printer && !queue.isEmpty()) printer->setPrinter(queue.c_str(), nullptr, 0, 0);
+      if (!queue.isEmpty()) {
+        chosen = std::make_unique<KLVPrinter>(queue.c_str(), nullptr, KLVPRT_TELL_USER);
+        if (chosen->status == RC_PRINTER_CANCELLED || chosen->status == RC_NO_PRINT_QUEUE) {
+          module.unload();
+          return 0;
+        }
+        printer = chosen.get();
+      }
     }
+    auto make = BrowseHooks().makeSearchFromFindView;
+    search = make ? make(optionsView, recType) : new KLVItemSearch(0, recType, "", nullptr, 0);
     if (auto* reports = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(reportListControlId) : nullptr)) {
       unsigned long chosen = 0;
       reports->getValue(chosen);

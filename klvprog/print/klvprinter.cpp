@@ -75,6 +75,9 @@ int KLVPrinter::queueIndex(const char* name) const {
   if (!name || !*name) return -1;
   for (size_t i = 0; i < queueList.size(); ++i)
     if (queueList[i].name == name) return static_cast<int>(i);
+  // The lists show a queue by its description: that text names it too.
+  for (size_t i = 0; i < queueList.size(); ++i)
+    if (queueList[i].description.length() && queueList[i].description == name) return static_cast<int>(i);
   return -1;
 }
 

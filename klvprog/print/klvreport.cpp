@@ -133,9 +133,15 @@ int KLVReport::print(KLVPrinter* target, const char* jobName) {
   curFontNum = 0;
   int result = 0;
   IPageSurface* job = printer->hdcPrinter;
+  // What the job tells belongs to the window it was started from.
+  IWindow* owner = printer->messageOwner ? printer->messageOwner : mainWindow();
   if (!job->begin()) {
-    KLVMsg::userMsg("The specified printer could not be accessed.  This report has been aborted.", KLVStyle::notice,
-                    mainWindow());
+    const IString why = job->failure();
+    if (why.length())
+      KLVMsg::userMsg(why, KLVStyle::failure, owner);
+    else
+      KLVMsg::userMsg("The specified printer could not be accessed.  This report has been aborted.", KLVStyle::notice,
+                      owner);
     job->abort();
     // The job never started: the caller must not think it printed.
     result = RC_FAILED;
@@ -144,7 +150,12 @@ int KLVReport::print(KLVPrinter* target, const char* jobName) {
     setReportFont(nullptr, 0);
     int rc = printReport();
     if (rc == 0 || printer->screen) {
-      if (!job->end()) result = RC_FAILED;
+      if (!job->end()) {
+        result = RC_FAILED;
+        if (job->failure().length()) KLVMsg::userMsg(job->failure(), KLVStyle::failure, owner);
+      } else if (job->notice().length()) {
+        KLVMsg::userMsg(job->notice(), KLVStyle::notice, owner);
+      }
     } else {
       job->abort();
     }

@@ -98,6 +98,7 @@ public:
   long pageHeight = 0;
   int screen = 0;
   IWindow* client = nullptr;            // preview window that a screen printer sizes
+  IWindow* messageOwner = nullptr;      // owns what a job tells; null: the main window
   // Where the print-to-file queue writes its PDF; empty: the job name with ".pdf"
   // in the current directory.
   KLVString outputFileName;

@@ -392,8 +392,9 @@ TEST_F(ReportTest, RefusedJobIsAFailure) {
   LinesReport r(3);
   EXPECT_EQ(r.print(&pdf, "x"), RC_FAILED);
   ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+  // The file that could not be written is named, with the reason.
   EXPECT_EQ(std::string(ITesting::shownMessages()[0].text.c_str()),
-            "The specified printer could not be accessed.  This report has been aborted.");
+            "The report could not be written to '/nonexistent-dir/for/report.pdf': No such file or directory.");
 }
 
 // The preview is the same page engine on another surface: given the page of

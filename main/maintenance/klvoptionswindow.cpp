@@ -165,7 +165,12 @@ KLVString AOptionsWindow::chosenPrinter(const AMainOptions& options) {
 void AOptionsWindow::storeSettings() {
   AMainOptions* options = Options();
   if (!options) return;
+  const KLVString printerBefore = options->DefaultPrinter;
   options->DefaultPrinter = chosenPrinter(*options);
+  // The printer of the Reports icons is the chosen one from now on, not from the next start.
+  KLVPrinter* printer = MainProgram ? MainProgram->getDefaultPrinter() : nullptr;
+  if (printer && !options->DefaultPrinter.isEmpty() && options->DefaultPrinter != printerBefore)
+    printer->setPrinter(options->DefaultPrinter.c_str(), nullptr, 0, 0);
   options->ExperienceLevel.value = Position(experienceBox);
   options->BackupDirectory = Text(directoryField);
   options->DefaultModemPort = Text(modemPortBox);

@@ -90,6 +90,7 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
   if (asked == RC_PRINTER_CANCELLED) return 0;
   ReportWaitPointer(true);
   report->printer = printer;
+  printer->messageOwner = owner;
   report->jobTitle = jobTitle ? jobTitle : "";
   report->printing = 1;
   report->aborted = 0;
@@ -108,6 +109,7 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
       std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MILLISECONDS));
   }
   thread.join();
+  printer->messageOwner = nullptr;
   report->progressWindow = nullptr;
   delete dialog;
   ReportWaitPointer(false);

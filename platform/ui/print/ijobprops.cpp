@@ -2,11 +2,13 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include "ibuttons.h"
 #include "icontrol.h"
+#include "ientryfd.h"
 #include "ilistctl.h"
 #include "imcanvas.h"
 
@@ -24,7 +26,7 @@ std::map<std::string, IJobProperties>& Held() {
 
 constexpr unsigned long kOk = 1, kCancel = 2;
 constexpr unsigned long kPortrait = 101, kLandscape = 102, kDuplex = 103, kQueueText = 104, kOrientationText = 105,
-                        kPaper = 106, kPaperText = 107;
+                        kPaper = 106, kPaperText = 107, kCopies = 108, kCopiesText = 109;
 
 IStaticText* Text(unsigned long id, IWindow* parent, const IString& text) {
   auto* t = new IStaticText(id, parent, parent);
@@ -70,8 +72,9 @@ IJobPropertiesDialog::IJobPropertiesDialog(IWindow* owner, const IPrintQueue& qu
   forms_ = IPrintQueues::forms(queue);
   long paperWidth = 0;
   for (const IString& form : forms_) {
-    paperBox->addAsLast(form);
-    paperWidth = std::max(paperWidth, paperBox->textExtent(form).width());
+    const IString shown = IPrintQueues::formDisplayName(queue, form);
+    paperBox->addAsLast(shown);
+    paperWidth = std::max(paperWidth, paperBox->textExtent(shown).width());
   }
   paperBox->setMinimumSize(ISize(paperWidth + 48, paperBox->minimumSize().height()));
   canvas->addToCell(paperBox, 4, 4);
@@ -84,12 +87,25 @@ IJobPropertiesDialog::IJobPropertiesDialog(IWindow* owner, const IPrintQueue& qu
   canvas->addToCell(landscapeButton, 4, 7);
   duplexBox = Labelled(new ICheckBox(kDuplex, canvas, canvas), "Print on ~both sides");
   canvas->addToCell(duplexBox, 4, 9);
+  copiesField = nullptr;
+  IWindow* copiesText = nullptr;
+  if (IPrintQueues::supportsCopies(queue)) {
+    copiesText = Text(kCopiesText, canvas, "Copies:");
+    canvas->addToCell(copiesText, 2, 13);
+    copiesField = new IEntryField(kCopies, canvas, canvas);
+    copiesField->setAutoDeleteObject(true);
+    copiesField->setLimit(3);
+    copiesField->fitValuesLike({"999"});
+    copiesField->setText(IString(std::to_string(std::max(1, start.copies))));
+    canvas->addToCell(copiesField, 4, 13);
+  }
   okButton = Labelled(new IPushButton(kOk, canvas, canvas, IRectangle(),
                                       IPushButton::defaultStyle() | IPushButton::defaultButton),
                       "~OK");
   cancelButton = Labelled(new IPushButton(kCancel, canvas, canvas), "~Cancel");
-  canvas->addToCell(okButton, 2, 11);
-  canvas->addToCell(cancelButton, 4, 11);
+  const unsigned long buttons = 15;
+  canvas->addToCell(okButton, 2, buttons);
+  canvas->addToCell(cancelButton, 4, buttons);
   // The paper shown: the one chosen before, else the queue's default paper,
   // which stays the default (not a chosen form) while it is left as it is.
   long defaultWidth = 0, defaultHeight = 0;
@@ -113,18 +129,20 @@ IJobPropertiesDialog::IJobPropertiesDialog(IWindow* owner, const IPrintQueue& qu
   constexpr long margin = 12, gap = 8, rowGap = 6;
   for (unsigned long edge : {1ul, 5ul}) canvas->setColumnWidth(edge, margin);
   canvas->setColumnWidth(3, gap);
-  for (unsigned long edge : {1ul, 12ul}) canvas->setRowHeight(edge, margin);
-  for (unsigned long row : {3ul, 5ul, 8ul, 10ul}) canvas->setRowHeight(row, rowGap);
+  for (unsigned long edge : {1ul, 16ul}) canvas->setRowHeight(edge, margin);
+  for (unsigned long row : {3ul, 5ul, 8ul, 10ul, 14ul}) canvas->setRowHeight(row, rowGap);
   auto w = [](IWindow* c) { return c->minimumSize().width(); };
   auto h = [](IWindow* c) { return c->minimumSize().height(); };
   IWindow* queueText = canvas->windowInCell(2, 2);
   IWindow* paperText = canvas->windowInCell(2, 4);
   IWindow* orientationText = canvas->windowInCell(2, 6);
-  const long labels = std::max({w(paperText), w(orientationText), w(okButton)});
-  const long choices = std::max({w(paperBox), w(portraitButton), w(landscapeButton), w(duplexBox), w(cancelButton)});
+  const long labels = std::max({w(paperText), w(orientationText), w(okButton), copiesText ? w(copiesText) : 0L});
+  const long choices = std::max({w(paperBox), w(portraitButton), w(landscapeButton), w(duplexBox), w(cancelButton),
+                                 copiesField ? w(copiesField) : 0L});
   canvas->setMinimumSize(ISize(std::max(w(queueText), labels + gap + choices) + 2 * margin,
                                h(queueText) + h(paperBox) + h(portraitButton) + h(landscapeButton) + h(duplexBox) +
-                                   h(okButton) + 4 * rowGap + 2 * margin));
+                                   (copiesField ? std::max(h(copiesField), h(copiesText)) + rowGap : 0) +
+                                   h(okButton) + 5 * rowGap + 2 * margin));
   canvas->sizeTo(canvas->minimumSize());
   widget()->adjustSize();
   const ISize screen = IWindow::screenSize();
@@ -136,6 +154,13 @@ IJobProperties IJobPropertiesDialog::properties() const {
   IJobProperties p;
   p.landscape = landscapeButton->isSelected();
   p.duplex = duplexBox->isSelected();
+  if (copiesField) {
+    // What is not a number of 1 to 999 prints one copy.
+    const std::string text = copiesField->text().std();
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    p.copies = end != text.c_str() && n >= 1 && n <= 999 ? static_cast<int>(n) : 1;
+  }
   const unsigned long paper = paperBox->selection();
   p.form = startForm_;
   if (paper < forms_.size() && (paper != shownPaper_ || startForm_.length())) p.form = forms_[paper];

@@ -8,6 +8,7 @@
 #include "iprinter.h"
 
 class ICheckBox;
+class IEntryField;
 class IComboBox;
 class IPushButton;
 class IRadioButton;
@@ -16,6 +17,7 @@ struct IJobProperties {
   bool landscape = false;
   bool duplex = false;
   IString form;   // the paper by its form name; empty: the queue's default
+  int copies = 1;
   bool operator==(const IJobProperties&) const = default;
 };
 
@@ -36,6 +38,7 @@ public:
   IRadioButton* portraitButton;
   IRadioButton* landscapeButton;
   ICheckBox* duplexBox;
+  IEntryField* copiesField;   // null where the queue prints one copy only
   IPushButton* okButton;
   IPushButton* cancelButton;
 

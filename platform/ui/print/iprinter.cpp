@@ -2,6 +2,9 @@
 #include "ijobprops.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,11 +17,18 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QLocale>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <langinfo.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
+#include "icupsqueue.h"
 #include "ipagerecord.h"
 #include "iwindow.h"
 
@@ -45,19 +55,9 @@ IPrintQueue pdfQueue() {
   return q;
 }
 
-// The system's paper: the default printer's (the CUPS default), else the
-// locale's (LC_PAPER), else the one of its measurement system. Test queues
-// stand for the system's printers: then the locale decides.
+// The paper of the print-to-file queue: the locale's (LC_PAPER), else the one
+// of its measurement system; never a printer's, which is another device.
 QPageSize systemPaper() {
-  bool testing;
-  {
-    QMutexLocker lock(&testQueuesMutex);
-    testing = testQueues.has_value();
-  }
-  if (!testing) {
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
-  }
 #ifdef __GLIBC__
   // The locale's paper in millimetres, which the C library gives as numbers.
   const auto millimetres = [](nl_item item) {
@@ -70,6 +70,48 @@ QPageSize systemPaper() {
   }
 #endif
   return QPageSize(QLocale::system().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter);
+}
+
+// The names people know the common papers by; others keep the driver's name.
+QString knownName(const QPageSize& size) {
+  switch (size.id()) {
+    case QPageSize::Letter: return "Letter";
+    case QPageSize::Legal: return "Legal";
+    case QPageSize::Executive:
+    case QPageSize::ExecutiveStandard: return "Executive";
+    case QPageSize::Tabloid: return "Tabloid";
+    case QPageSize::Ledger: return "Ledger";
+    case QPageSize::A3: return "A3";
+    case QPageSize::A4: return "A4";
+    case QPageSize::A5: return "A5";
+    case QPageSize::A6: return "A6";
+    case QPageSize::B4: return "B4";
+    case QPageSize::B5: return "B5";
+    case QPageSize::Envelope10: return "Envelope #10";
+    case QPageSize::EnvelopeDL: return "Envelope DL";
+    case QPageSize::EnvelopeC5: return "Envelope C5";
+    case QPageSize::EnvelopeC4: return "Envelope C4";
+    case QPageSize::EnvelopeC6: return "Envelope C6";
+    case QPageSize::EnvelopeMonarch: return "Envelope Monarch";
+    default: return size.name();
+  }
+}
+
+// The queue's papers, one of each size: of two keys for one sheet (a driver's
+// "AnsiA" and "Letter") the common one.
+QList<QPageSize> queuePapers(const IPrintQueue& queue) {
+  QList<QPageSize> result;
+  for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes()) {
+    bool kept = false;
+    for (QPageSize& held : result)
+      if (s.id() != QPageSize::Custom && held.id() == s.id()) {
+        if (s.key() == QPageSize::key(s.id())) held = s;
+        kept = true;
+        break;
+      }
+    if (!kept) result.push_back(s);
+  }
+  return result;
 }
 
 // Text is measured at one resolution whatever the surface, so that the preview
@@ -99,6 +141,8 @@ QPageSize pageSizeFor(const IPrintQueue& queue, const IString& form) {
     if (is(s.key()) == form) return s;
   return QPrinterInfo::printerInfo(qs(queue.name)).defaultPageSize();
 }
+
+QString queueTitle(const IPrintQueue& queue) { return qs(queue.description.length() ? queue.description : queue.name); }
 
 }  // namespace
 
@@ -143,10 +187,28 @@ std::vector<IString> IPrintQueues::forms(const IPrintQueue& queue) {
     for (auto id : pdfForms) result.push_back(is(QPageSize::key(id)));
     return result;
   }
-  for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes())
-    result.push_back(is(s.key()));
+  for (const QPageSize& s : queuePapers(queue)) result.push_back(is(s.key()));
   if (result.empty()) result.push_back(is(QPageSize::key(QPageSize::Letter)));
   return result;
+}
+
+IString IPrintQueues::formDisplayName(const IPrintQueue& queue, const IString& form) {
+  if (queue.isPdf) {
+    for (auto id : pdfForms)
+      if (is(QPageSize::key(id)) == form) return is(knownName(QPageSize(id)));
+    return form;
+  }
+  for (const QPageSize& s : QPrinterInfo::printerInfo(qs(queue.name)).supportedPageSizes())
+    if (is(s.key()) == form) return is(knownName(s));
+  return form;
+}
+
+bool IPrintQueues::supportsCopies(const IPrintQueue& queue) {
+  {
+    QMutexLocker lock(&testQueuesMutex);
+    if (testQueues) return false;
+  }
+  return !queue.isPdf && ICupsQueue::state(queue.name).copies;
 }
 
 void IPrintQueues::pageSize(const IPrintQueue& queue, const IString& form, long& width, long& height) {
@@ -213,6 +275,11 @@ struct IPageSurface::Impl {
   int page = 1;        // the page being drawn
   IString face;        // the font as given, for the page recorder
   long faceSize = 0;
+  IPrintQueue queue;   // a job's
+  IString outputFile;  // the PDF file a print-to-file job writes
+  QString spoolFile;   // where that job's PDF is made before it is written there
+  IString failure, notice;
+  bool cupsQueue = false;   // a job the scheduler was asked about
 
   QPaintDevice* device() { return preview ? static_cast<QPaintDevice*>(pictures.back().get()) : printer.get(); }
   QPointF at(long x, long y) const { return QPointF(x * pxPerTenthMm, (height - y) * pxPerTenthMm); }
@@ -228,14 +295,22 @@ struct IPageSurface::Impl {
 IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int copies, const IString& documentName,
                            const IString& outputFile, const IJobProperties* job)
     : d_(std::make_unique<Impl>()) {
+  d_->queue = queue;
   if (queue.isPdf) {
     d_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     d_->printer->setOutputFormat(QPrinter::PdfFormat);
-    d_->printer->setOutputFileName(qs(outputFile));
+    // The PDF is made apart and written to its file at the end, where every
+    // failed write is seen (a full disk, a folder that refuses it).
+    d_->outputFile = outputFile;
+    QTemporaryFile spool(QDir::tempPath() + "/quorvale-print-XXXXXX.pdf");
+    spool.setAutoRemove(false);
+    if (spool.open()) d_->spoolFile = spool.fileName();
+    d_->printer->setOutputFileName(d_->spoolFile.isEmpty() ? qs(outputFile) : d_->spoolFile);
   } else {
     d_->printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(qs(queue.name)), QPrinter::HighResolution);
   }
   d_->printer->setDocName(qs(documentName));
+  if (job && job->copies > 1) copies = job->copies;
   d_->printer->setCopyCount(copies > 0 ? copies : 1);
   d_->printer->setPageSize(pageSizeFor(queue, form.length() || !job ? form : job->form));
   if (job) {
@@ -264,13 +339,74 @@ IPageSurface::IPageSurface(long pageWidth, long pageHeight) : d_(std::make_uniqu
 
 IPageSurface::~IPageSurface() {
   if (d_->painter.isActive()) d_->painter.end();
+  if (!d_->spoolFile.isEmpty()) QFile::remove(d_->spoolFile);
 }
+
+namespace {
+IString fileFailure(const IString& file, int error) {
+  return IString("The report could not be written to '") + file + "': " + std::strerror(error) + ".";
+}
+
+// Writes the made PDF to its file; a file not written whole is removed.
+bool writeOutput(const QString& from, const IString& to, IString& failure) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    failure = fileFailure(to, ENOENT);
+    return false;
+  }
+  const QByteArray bytes = in.readAll();
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    failure = fileFailure(to, errno);
+    return false;
+  }
+  int error = 0;
+  for (qsizetype at = 0; at < bytes.size() && !error;) {
+    const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+    if (n > 0) at += n;
+    else if (n < 0 && errno != EINTR) error = errno;
+  }
+  if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error) return true;
+  // Only a file of its own is taken away again, never a device it was written to.
+  if (regular) ::unlink(to.c_str());
+  failure = fileFailure(to, error);
+  return false;
+}
+}  // namespace
 
 bool IPageSurface::begin() {
   if (d_->preview) {
     d_->startPicture();
     d_->started = true;
     return true;
+  }
+  d_->failure = d_->notice = IString();
+  const IString title = is(queueTitle(d_->queue));
+  if (d_->queue.isPdf && d_->outputFile.length()) {
+    // A file that cannot be written is told before anything is drawn; the test leaves no file behind.
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(d_->outputFile.std(), ec);
+    const int fd = ::open(d_->outputFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      d_->failure = fileFailure(d_->outputFile, errno);
+      return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(d_->outputFile.c_str());
+  } else if (!d_->queue.isPdf) {
+    const ICupsQueue::State state = ICupsQueue::state(d_->queue.name);
+    d_->cupsQueue = state.known;
+    if (state.known && !state.accepting) {
+      d_->failure = IString("The printer '") + title + "' is not accepting jobs.  The report has not been printed.";
+      return false;
+    }
+    if (state.known && state.stopped)
+      d_->notice = IString("The printer '") + title +
+                   "' is stopped.  The report waits in its queue until the printer is started again.";
   }
   d_->started = d_->painter.begin(d_->printer.get());
   if (d_->started) d_->painter.setPen(Qt::black);
@@ -291,7 +427,21 @@ void IPageSurface::newPage() {
 bool IPageSurface::end() {
   if (!d_->started) return false;
   d_->started = false;
-  return d_->painter.end();
+  bool ended = d_->painter.end();
+  if (d_->preview) return ended;
+  if (d_->queue.isPdf && !d_->spoolFile.isEmpty()) {
+    if (ended) ended = writeOutput(d_->spoolFile, d_->outputFile, d_->failure);
+    QFile::remove(d_->spoolFile);
+    d_->spoolFile.clear();
+  } else if (d_->cupsQueue) {
+    // The window system hands the job to CUPS as the painter ends, on this thread.
+    const IString refused = ICupsQueue::lastJobError();
+    if (refused.length()) {
+      d_->failure = IString("The printer '") + is(queueTitle(d_->queue)) + "' did not take the report: " + refused;
+      ended = false;
+    }
+  }
+  return ended;
 }
 
 void IPageSurface::abort() {
@@ -300,6 +450,9 @@ void IPageSurface::abort() {
   if (!d_->preview) d_->printer->abort();
   if (d_->painter.isActive()) d_->painter.end();
 }
+
+const IString& IPageSurface::failure() const { return d_->failure; }
+const IString& IPageSurface::notice() const { return d_->notice; }
 
 long IPageSurface::pageWidth() const { return d_->width; }
 long IPageSurface::pageHeight() const { return d_->height; }

@@ -21,14 +21,20 @@ struct IPrintQueue {
 };
 
 namespace IPrintQueues {
-// The name of the print-to-file queue.
-constexpr const char* pdfQueueName = "PDF";
+// The name of the print-to-file queue: one that no CUPS queue can have (CUPS
+// names hold no spaces), so that a queue called "PDF" stays the printer.
+constexpr const char* pdfQueueName = "Print to PDF file";
 // All queues, in the system's order.
 std::vector<IPrintQueue> queues();
 // The system's default queue name, or an empty text when none is set.
 IString defaultQueueName();
-// The forms (paper names) a queue offers; never empty for an existing queue.
+// The forms (paper keys) a queue offers, one for each size; never empty for an
+// existing queue.
 std::vector<IString> forms(const IPrintQueue& queue);
+// The name people know a form by ("Letter", "A4", "Envelope DL").
+IString formDisplayName(const IPrintQueue& queue, const IString& form);
+// Whether the queue prints several copies of a job.
+bool supportsCopies(const IPrintQueue& queue);
 // Printable page of a queue's form (empty form: the queue's default) in 0.1 mm.
 void pageSize(const IPrintQueue& queue, const IString& form, long& width, long& height);
 // Display resolution in pixels per metre.
@@ -65,12 +71,17 @@ public:
   IPageSurface(const IPageSurface&) = delete;
   IPageSurface& operator=(const IPageSurface&) = delete;
 
-  // Starts the document; false when the device refused it.
+  // Starts the document; false when the device refused it (failure() says why).
   bool begin();
   void newPage();
-  // Ends the document (true when it was written), or drops it.
+  // Ends the document (true when it was written or queued), or drops it; a PDF
+  // file that could not be written whole is removed.
   bool end();
   void abort();
+  // Why the job failed, in words naming the printer or the file; empty while it has not.
+  const IString& failure() const;
+  // What the user should know of a job that was queued (a stopped printer); may be empty.
+  const IString& notice() const;
 
   long pageWidth() const;
   long pageHeight() const;
