@@ -6,7 +6,7 @@ KLV_PACKAGES=(
   libregina3-dev regina-rexx
   libsqlite3-dev
   fonts-liberation poppler-utils locales
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils imagemagick
 )
 
 klv_ensure_packages() {
