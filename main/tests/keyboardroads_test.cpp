@@ -52,6 +52,13 @@ std::string Underlined(IWindow& frame) {
   return letters;
 }
 
+size_t VisibleWindows() {
+  size_t n = 0;
+  for (IWindow* window : IWindow::topLevelWindows())
+    if (window->isVisible()) ++n;
+  return n;
+}
+
 }  // namespace
 
 // In a Note's summary field Alt+S presses the window's "~Save" button (the
@@ -143,7 +150,8 @@ TEST(KeyboardRoads, WindowsOpenWithTheFocusOnTheirFirstControl) {
 
 // While the contacts' table of contents blocks the main folder, Window > Main
 // Folder (Alt+W, Enter on its first entry) brings the table of contents
-// forward, and the keys go on working there.
+// forward, and the keys go on working there: Enter in its search field
+// searches, Esc closes it.
 TEST(KeyboardRoads, MainFolderFromTheWindowMenuBringsTheBlockingWindowForward) {
   ModuleData dir;
   bool contents = false;
@@ -164,6 +172,17 @@ TEST(KeyboardRoads, MainFolderFromTheWindowMenuBringsTheBlockingWindowForward) {
       IWindow* focus = IWindow::focusWindow();
       EXPECT_TRUE(focus && focus->isDescendantOf(&toc)) << "the keyboard's focus left the contents";
       EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "keyboard-main-folder-blocked.png").c_str()));
+      // Enter in its search field searches: no Advanced Search opens.
+      ASSERT_NE(dynamic_cast<IEntryField*>(focus), nullptr) << "the contents opened with the focus off its search field";
+      ITesting::setModalHook([](IFrameWindow& other) { other.dismiss(2); });
+      const size_t opened = ITesting::shownModals().size(), windows = VisibleWindows();
+      ITesting::typeCharacter(nullptr, 'Z');
+      ITesting::typeKey(nullptr, IKeyboardEvent::newLine);
+      ITesting::processEventsFor(100);
+      ITesting::setModalHook(nullptr);
+      EXPECT_EQ(ITesting::shownModals().size(), opened) << "Enter in the search field opened a window";
+      EXPECT_EQ(VisibleWindows(), windows) << "Enter in the search field opened a window";
+      EXPECT_TRUE(toc.isModal());
       ITesting::typeKey(nullptr, IKeyboardEvent::esc);
       EXPECT_TRUE(ITesting::waitUntil([&] { return !toc.isModal(); }, 3000)) << "Esc did not reach the contents";
       if (toc.isModal()) toc.dismiss(2);

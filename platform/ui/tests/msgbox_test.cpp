@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include "iapp.h"
+#include "iframe.h"
 #include "imsgbox.h"
 #include "ithread.h"
 #include "picturepath.h"
@@ -65,20 +66,10 @@ void Press(const std::string& keys) {
     else if (k.rfind("alt+", 0) == 0) ITesting::typeCharacter(nullptr, k[4], IKeyboardEvent::altFlag);
   }
 }
-}  // namespace
 
-// A box that another thread asks for, while a window of the program is the
-// active one, takes the keyboard once shown: it is the active window, its
-// default button has the focus (and shows it), and Enter, Esc, Tab with
-// Space and Alt with a button's letter answer it.
-TEST(IMessageBox, ABoxAskedForFromAnotherThreadTakesItsKeys) {
-  ITesting::setMessageResponder(nullptr);
-  QWidget busy;
-  busy.setWindowTitle("Busy window");
-  busy.resize(300, 200);
-  busy.show();
-  busy.activateWindow();
-  ITesting::waitUntil([&] { return busy.isActiveWindow(); }, 3000);
+// Boxes for the owner asked for from another thread, answered with keys once
+// each is the active window with its default button focused.
+void AnswerWithKeys(IWindow* owner, const std::string& picture) {
   struct Case {
     const char* keys;
     IMessageBox::Response answer;
@@ -100,15 +91,14 @@ TEST(IMessageBox, ABoxAskedForFromAnotherThreadTakesItsKeys) {
       if (!focus || focus->window() != box) return;
       sent = true;
       defaultFocused = focus->isDefault();
-      box->grab().save(QString::fromStdString(TestPicturePath("msgbox-keys-" + std::to_string(n) + ".png")));
-      if (OnXDisplay())
-        std::system(("import -window root " + TestPicturePath("msgbox-keys-display-" + std::to_string(n) + ".png"))
-                        .c_str());
+      const std::string name = picture + "-" + std::to_string(n) + ".png";
+      box->grab().save(QString::fromStdString(TestPicturePath(name)));
+      if (OnXDisplay()) std::system(("import -window root " + TestPicturePath("display-" + name)).c_str());
       Press(c.keys);
     });
     poll.start();
     std::thread t([&] {
-      answer = IMessageBox(nullptr).show("Go on with the job?", IMessageBox::yesNoCancelButton | IMessageBox::defButton2);
+      answer = IMessageBox(owner).show("Go on with the job?", IMessageBox::yesNoCancelButton | IMessageBox::defButton2);
       done = true;
     });
     EXPECT_TRUE(ITesting::waitUntil([&] { return done.load(); }, 15000)) << c.keys << ": the box took no key";
@@ -123,5 +113,42 @@ TEST(IMessageBox, ABoxAskedForFromAnotherThreadTakesItsKeys) {
     EXPECT_EQ(answer, c.answer) << c.keys;
     ++n;
   }
+}
+}  // namespace
+
+// A box that another thread asks for takes the keyboard once shown, whatever
+// window was active: a window of no owner, or a job's window that runs
+// modally over the box's owner. It is the active window, its default button
+// has the focus (and shows it), and Enter, Esc, Tab with Space and Alt with a
+// button's letter answer it.
+TEST(IMessageBox, ABoxAskedForFromAnotherThreadTakesItsKeys) {
+  ITesting::setMessageResponder(nullptr);
+  {
+    QWidget busy;
+    busy.setWindowTitle("Busy window");
+    busy.resize(300, 200);
+    busy.show();
+    busy.activateWindow();
+    ITesting::waitUntil([&] { return busy.isActiveWindow(); }, 3000);
+    // The user works in it: on a display the window manager then keeps its
+    // focus from windows that ask for it later without a newer user action.
+    if (OnXDisplay()) std::system("xdotool key --delay 30 shift");
+    ITesting::processEventsFor(100);
+    AnswerWithKeys(nullptr, "msgbox-keys");
+  }
+  IFrameWindow main(1, nullptr, nullptr, IRectangle(100, 100, 700, 500));
+  main.setTitle("Main");
+  main.show();
+  IFrameWindow job(2, nullptr, &main, IRectangle(200, 150, 500, 350));
+  job.setTitle("Job");
+  bool ran = false;
+  ITesting::queueModalActions({[&](IFrameWindow& f) {
+    ran = true;
+    ITesting::waitUntil([&] { return f.widget()->isActiveWindow(); }, 3000);
+    AnswerWithKeys(&main, "msgbox-keys-job");
+    f.dismiss(1);
+  }});
+  job.showModally();
+  EXPECT_TRUE(ran);
   ITesting::setMessageResponder(ITesting::answerDefault);
 }
