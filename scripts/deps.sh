@@ -6,7 +6,7 @@ KLV_PACKAGES=(
   libregina3-dev regina-rexx
   libsqlite3-dev libcups2-dev
   fonts-liberation poppler-utils locales
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils imagemagick
   cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
 )
 

@@ -64,6 +64,16 @@ void PostToMainWindow(const KLVFunctionOptions& options) {
     main->postEvent(KLVCustomMsgHandler::customMessage, runOptionsCode, IEventData(new KLVFunctionOptions(options)));
 }
 
+// A menu entry's text with its first letter as the entry's mnemonic, and back.
+IString MarkFirstLetter(const std::string& text) {
+  return text.empty() || text.find('~') != std::string::npos ? IString(text) : IString("~" + text);
+}
+
+std::string WithoutMark(std::string text) {
+  if (!text.empty() && text.front() == '~') text.erase(text.begin());
+  return text;
+}
+
 std::string StripQuotes(std::string text) {
   while (!text.empty() && text.front() == '"') text.erase(text.begin());
   while (!text.empty() && text.back() == '"') text.pop_back();
@@ -89,7 +99,8 @@ bool KLVJumpListHandler::menuShowing(unsigned long submenuId) {
   for (unsigned long id : menuBar_->itemIds(submenuId))
     if (id) menuBar_->deleteItem(id);
   if (submenuId == jumpMenuId) {
-    menuBar_->addItem(jumpMainFolderId, kMainFolder, jumpMenuId);
+    // Each entry answers its first letter while the menu is down.
+    menuBar_->addItem(jumpMainFolderId, MarkFirstLetter(kMainFolder), jumpMenuId);
     std::unique_ptr<AFolder> folder = ReadBuiltInFolder(jumpListFolderNum);
     if (!folder) {
       KLVMsg::userMsg("Illegal record type found for Jump List Folder.  Database may be corrupt.", KLVStyle::failure,
@@ -99,7 +110,7 @@ bool KLVJumpListHandler::menuShowing(unsigned long submenuId) {
     // Ids past 5698 would run into the Window menu's: further icons are left out.
     unsigned long id = jumpMainFolderId + 1;
     ForEachIcon(folder.get(), [&](AFolderSubItem* sub) {
-      menuBar_->addItem(id++, sub->text, jumpMenuId);
+      menuBar_->addItem(id++, MarkFirstLetter(sub->text.std()), jumpMenuId);
       return id <= jumpLastId;
     });
     return false;
@@ -125,6 +136,7 @@ int KLVJumpListHandler::command(ICommandEvent& event) {
   const bool window = id >= windowMainFolderId && id <= windowLastId;
   if ((!jump && !window) || !menuBar_) return 0;
   IString text = menuBar_->itemText(id);
+  if (jump) text = WithoutMark(text.std()).c_str();
   if (IText::compareNoCase(text.c_str(), kMainFolder) == 0) {
     ActivateMainWindow();
   } else if (jump) {

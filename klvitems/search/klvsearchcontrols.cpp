@@ -84,6 +84,16 @@ bool KLVSearchField::edit(IControlEvent&) {
   return true;
 }
 
+// Enter in a search field runs the search, rather than the window's default
+// button.
+bool KLVSearchField::virtualKeyPress(IKeyboardEvent& event) {
+  const bool enter = event.virtualKey() == IKeyboardEvent::newLine || event.virtualKey() == IKeyboardEvent::enter;
+  if (!enter || event.isCtrlDown() || event.isAltDown() || event.isShiftDown())
+    return KLVEntryFieldWithHeading::virtualKeyPress(event);
+  performSearch();
+  return true;
+}
+
 // ---- Search combo box ----
 
 KLVSearchComboBox::KLVSearchComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect,

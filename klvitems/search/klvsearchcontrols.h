@@ -56,6 +56,7 @@ public:
 
 protected:
   bool edit(IControlEvent& event) override;
+  bool virtualKeyPress(IKeyboardEvent& event) override;
 };
 
 class KLVSearchComboBox : public KLVComboBox, public KLVSearchCriterion {

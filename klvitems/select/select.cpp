@@ -83,6 +83,7 @@ KLVItemSelectList::KLVItemSelectList(KLVRecDef* recDef, unsigned long id, IWindo
   prototype = recDef ? recDef->prototypeRec : nullptr;
   initView();
   ICommandHandler::handleEventsFor(this);
+  IKeyboardHandler::handleEventsFor(this);
   switch (listKind) {
     case SELECT_KIND_CONTENTS:
       setSearch(new KLVItemSearch(0, itemType, "", nullptr, 0));
@@ -375,6 +376,8 @@ void KLVItemSelectList::fillDayEvents() {
     KLVDate today(static_cast<unsigned short>(KLVDate::emptyCode));
     today.initToSystemDate();
     LoadReminderSelectList(this, today);
+    // The reminders are seen at once: each group opens expanded.
+    if (!shouldStop()) expandTopRows();
     return;
   }
   auto* dateField = v ? dynamic_cast<KLVEntryField*>(v->findSpecialControl(calendarDateControlId)) : nullptr;
@@ -409,6 +412,10 @@ void KLVItemSelectList::fillItemsWithSubRecords() {
     rec = prototype->newRec(LOAD_NEXT, 0, rec, 0x2000000, getSearch(), 0);
   }
   delete rec;
+  expandTopRows();
+}
+
+void KLVItemSelectList::expandTopRows() {
   onWindow([&] {
     for (unsigned long i = 0; i < objectCount(); ++i) expand(objectAt(i));
   });
@@ -513,6 +520,15 @@ int KLVItemSelectList::command(ICommandEvent& event) {
     default:
       return 0;
   }
+}
+
+bool KLVItemSelectList::virtualKeyPress(IKeyboardEvent& event) {
+  const bool links = listKind == SELECT_KIND_LINKS || listKind == SELECT_KIND_DAY_EVENTS;
+  if (!links || event.virtualKey() != IKeyboardEvent::deleteKey || event.isCtrlDown() || event.isAltDown() ||
+      event.isShiftDown())
+    return false;
+  deleteSelectedLink();
+  return true;
 }
 
 int KLVItemSelectList::deleteSelectedLink() {

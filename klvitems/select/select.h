@@ -81,7 +81,7 @@ int LoadDailyEventSelectList(KLVItemSelectList* list, KLVDate& date, int person)
 // the date becomes the reminders-last-shown date. Does not clear the list. 0.
 int LoadReminderSelectList(KLVItemSelectList* list, KLVDate& date);
 
-class KLVItemSelectList : public KLVRecContainer, public ICommandHandler {
+class KLVItemSelectList : public KLVRecContainer, public ICommandHandler, public IKeyboardHandler {
 public:
   KLVItemSelectList(KLVRecDef* recDef, unsigned long id, IWindow* parent, IRectangle rect, unsigned int options,
                     unsigned long itemType, unsigned int listKind, KLVRecArray* columnDefs, unsigned long subRecType);
@@ -151,6 +151,8 @@ public:
 
 protected:
   int command(ICommandEvent& event) override;
+  // Delete on a selected link deletes it, as the pop-up menu's Delete Link does.
+  bool virtualKeyPress(IKeyboardEvent& event) override;
 
 private:
   void businessOfOpener();
@@ -160,6 +162,8 @@ private:
   void fillFolderTree();
   void fillLinks();
   void fillDayEvents();
+  // Expands the rows of the top level (on the window's thread).
+  void expandTopRows();
   void fillItemsWithSubRecords();
   void reload();
   void release(KLVRec* rec);

@@ -342,6 +342,14 @@ TEST_F(SelectLists, LinkListGroupsByTypeReportsEachMissingLinkAndDeletesLinks) {
   EXPECT_EQ(tree(list), "Person(Ann, Bob)");
   EXPECT_EQ(owner->linkList.findLink(firm), nullptr);
   EXPECT_NE(owner->linkList.findLink(ann), nullptr);
+  // The Delete key, as the window system delivers it, deletes the selected link too.
+  ICnrObj* bobRow = list->findRow(bob);
+  list->setFocus();
+  list->setCursor(bobRow);
+  list->setSelected(bobRow);
+  ITesting::typeKey(list, IKeyboardEvent::deleteKey);
+  EXPECT_EQ(tree(list), "Person(Ann)");
+  EXPECT_EQ(owner->linkList.findLink(bob), nullptr);
 }
 
 TEST_F(SelectLists, DropsOfRecordsThatAreNotThereOrNotOursDoNothing) {

@@ -14,7 +14,8 @@ const std::vector<std::string> kQuietRun{"/NOMULTIUSER", "/REQUIRED_ONLY", "/NOL
 TEST(JumpList, TheJumpMenuListsTheJumpFolderAndSettingsCancelStoresNothing) {
   DataDirectory dir;
   RunResult r = dir.run(kQuietRun, [](AMainWindow& w) {
-    // The menu is built afresh each time it opens: "Main Folder", then the icons.
+    // The menu is built afresh each time it opens: "Main Folder", then the
+    // icons, each answering its first letter.
     auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
     std::unique_ptr<AFolder> jump(dynamic_cast<AFolder*>(def->getItem(jumpListFolderNum, nullptr, 0, 0)));
     ASSERT_TRUE(jump);
@@ -23,10 +24,11 @@ TEST(JumpList, TheJumpMenuListsTheJumpFolderAndSettingsCancelStoresNothing) {
     std::vector<unsigned long> ids = w.menu->itemIds(5600);
     ASSERT_EQ(ids.size(), static_cast<size_t>(1 + jump->icons.numItems));
     EXPECT_EQ(ids[0], 5601u);
-    EXPECT_EQ(w.menu->itemText(5601), "Main Folder");
+    EXPECT_EQ(w.menu->itemText(5601), "~Main Folder");
     for (size_t i = 1; i < ids.size(); ++i) {
       EXPECT_EQ(ids[i], 5601u + i);
-      EXPECT_EQ(w.menu->itemText(ids[i]), static_cast<AFolderSubItem*>(jump->icons.item(static_cast<int>(i)))->text);
+      EXPECT_EQ(w.menu->itemText(ids[i]).std(),
+                "~" + static_cast<AFolderSubItem*>(jump->icons.item(static_cast<int>(i)))->text.std());
     }
     EXPECT_TRUE(ITesting::writeMenuPicture(w, 5600, (PictureDir() + "jump-menu.png").c_str()));
     // The Window menu never lists the main window.

@@ -51,7 +51,8 @@ TEST(ReminderRoads, ADueReminderPopsUpInItsWindow) {
         if (ICnrObj* heading = list->childCount(nullptr) ? list->childAt(nullptr, 0) : nullptr) {
           headingText = heading->text().std();
           rows = list->childCount(heading);
-          list->expand(heading);
+          EXPECT_TRUE(ITesting::waitUntil([&] { return list->isExpanded(heading); }, 3000))
+              << "the reminders opened collapsed";
           EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "reminder-popup.png").c_str()));
           // Opening the reminder shows its Action, dated today (not the event's first day).
           if (ICnrObj* reminder = rows ? list->childAt(heading, 0) : nullptr) {

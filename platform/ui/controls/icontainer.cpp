@@ -435,10 +435,15 @@ void IContainer::addObject(ICnrObj* obj, ICnrObj* parent, bool atFront) {
   }
   auto* item = new QListWidgetItem(qs(obj->text()));
   item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(obj)));
+  QListWidget* list = listOf(this);
   if (atFront)
-    listOf(this)->insertItem(0, item);
+    list->insertItem(0, item);
   else
-    listOf(this)->addItem(item);
+    list->addItem(item);
+  // Icons that arrive while the keyboard is here: the first is the cursor,
+  // so that the first arrow key moves on from it.
+  if (list->hasFocus() && !list->currentIndex().isValid())
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void IContainer::removeObject(ICnrObj* obj) {

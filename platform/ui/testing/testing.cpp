@@ -19,13 +19,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <mutex>
 #include "iapp.h"
 #include "iframe.h"
 #include "iprivate.h"
 #include "iwindow.h"
+
+// Qt's own entry for key input from the window system (QTest's as well).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace {
 std::mutex modalMutex;
@@ -43,6 +49,14 @@ QWidget* keyTarget(IWindow& w) {
 
 // To the window's focus window, or (without one) to the focus window of the
 // active window, where the window system sends the keyboard.
+Qt::KeyboardModifiers qtModifiers(unsigned long modifiers) {
+  Qt::KeyboardModifiers m;
+  if (modifiers & IKeyboardEvent::shiftFlag) m |= Qt::ShiftModifier;
+  if (modifiers & IKeyboardEvent::ctrlFlag) m |= Qt::ControlModifier;
+  if (modifiers & IKeyboardEvent::altFlag) m |= Qt::AltModifier;
+  return m;
+}
+
 void sendKey(IWindow* w, int qtKey, const QString& text, unsigned long modifiers) {
   auto where = [w] {
     if (w) return keyTarget(*w);
@@ -50,10 +64,7 @@ void sendKey(IWindow* w, int qtKey, const QString& text, unsigned long modifiers
   };
   QWidget* target = where();
   if (!target) return;
-  Qt::KeyboardModifiers m;
-  if (modifiers & IKeyboardEvent::shiftFlag) m |= Qt::ShiftModifier;
-  if (modifiers & IKeyboardEvent::ctrlFlag) m |= Qt::ControlModifier;
-  if (modifiers & IKeyboardEvent::altFlag) m |= Qt::AltModifier;
+  const Qt::KeyboardModifiers m = qtModifiers(modifiers);
   // As a key press arrives from the window system: the focus window may claim
   // the key before shortcuts are looked at, then it gets the press.
   QKeyEvent override(QEvent::ShortcutOverride, qtKey, m, text);
@@ -128,10 +139,21 @@ void chooseSystemClose(IFrameWindow& frame) {
 }
 
 namespace {
-void pressVirtualKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+// A press and a release through the window system's input road of the
+// top-level window of the window (or the active one): shortcuts first, then
+// the focus widget of that window.
+void typeOn(IWindow* window, int qtKey, const QString& text, unsigned long modifiers) {
+  QWidget* top = window && window->widget() ? window->widget()->window() : QApplication::activeWindow();
+  if (!top && QApplication::focusWidget()) top = QApplication::focusWidget()->window();
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!handle) return;
+  const Qt::KeyboardModifiers m = qtModifiers(modifiers);
+  qt_handleKeyEvent(handle, QEvent::KeyPress, qtKey, m, text, false, 1);
+  qt_handleKeyEvent(handle, QEvent::KeyRelease, qtKey, m, text, false, 1);
+}
+
+void virtualKey(IKeyboardEvent::VirtualKey key, unsigned long& modifiers, int& q, QString& text) {
   using K = IKeyboardEvent;
-  int q = 0;
-  QString text;
   switch (key) {
     case K::tab: q = Qt::Key_Tab; text = "\t"; break;
     case K::backTab: q = Qt::Key_Backtab; modifiers |= K::shiftFlag; break;
@@ -153,9 +175,34 @@ void pressVirtualKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned l
     default:
       if (key >= K::f1 && key <= K::f12) q = Qt::Key_F1 + (key - K::f1);
   }
+}
+
+void pressVirtualKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+  int q = 0;
+  QString text;
+  virtualKey(key, modifiers, q, text);
   if (q) sendKey(window, q, text, modifiers);
 }
 }  // namespace
+
+void typeKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
+  int q = 0;
+  QString text;
+  virtualKey(key, modifiers, q, text);
+  if (q) typeOn(window, q, text, modifiers);
+}
+
+void typeCharacter(IWindow* window, char c, unsigned long modifiers) {
+  int q = c;
+  if (c >= 'a' && c <= 'z') q = Qt::Key_A + (c - 'a');
+  else if (c >= 'A' && c <= 'Z') q = Qt::Key_A + (c - 'A');
+  if (c >= 'A' && c <= 'Z') modifiers |= IKeyboardEvent::shiftFlag;
+  // As a keyboard gives it: the character itself with Alt, a control code with Ctrl.
+  QString text = QString(QChar(c));
+  if ((modifiers & IKeyboardEvent::ctrlFlag) && std::isalpha(static_cast<unsigned char>(c)))
+    text = QString(QChar(std::tolower(static_cast<unsigned char>(c)) - 'a' + 1));
+  typeOn(window, q, text, modifiers);
+}
 
 void pressKey(IWindow& window, IKeyboardEvent::VirtualKey key, unsigned long modifiers) {
   pressVirtualKey(&window, key, modifiers);

@@ -64,6 +64,11 @@ void pressCharacter(IWindow& window, char c, unsigned long modifiers = 0);
 // A key press where the window system sends it: to the focus window of the
 // active window.
 void pressKeyWhereFocused(IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
+// A key as the window system delivers it to the top-level window of the
+// window (null: the active window): Qt's shortcuts first, then the focus
+// widget of that window, with the text a keyboard gives (Alt+E gives "e").
+void typeKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
+void typeCharacter(IWindow* window, char c, unsigned long modifiers = 0);
 // A press (or double click) of mouse button 1 at a point of the window, in its
 // lower-left coordinates.
 void click(IWindow& window, const IPoint& point, bool doubleClick = false);

@@ -195,3 +195,22 @@ TEST_F(HelpWindowTest, GoesWithItsAssociatedWindowAndDeletesItselfWhenAsked) {
   IHelpWindow alone(IResourceId(7, *resources_));
   EXPECT_EQ(alone.associatedWindow(), nullptr);
 }
+
+// The help window closes with Esc, Ctrl+W and Ctrl+Q, keys delivered as the
+// window system delivers them.
+TEST_F(HelpWindowTest, EscCtrlWAndCtrlQCloseIt) {
+  auto help = makeHelp();
+  const struct {
+    IKeyboardEvent::VirtualKey key;
+    char letter;
+  } keys[] = {{IKeyboardEvent::esc, 0}, {IKeyboardEvent::noKey, 'w'}, {IKeyboardEvent::noKey, 'q'}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.letter ? std::string("Ctrl+") + k.letter : std::string("Esc"));
+    ASSERT_TRUE(help->showHelp(IHelpWindow::index));
+    help->widget()->activateWindow();
+    ITesting::waitUntil([&] { return help->widget()->isActiveWindow(); }, 3000);
+    if (k.letter) ITesting::typeCharacter(help.get(), k.letter, IKeyboardEvent::ctrlFlag);
+    else ITesting::typeKey(help.get(), k.key);
+    EXPECT_TRUE(ITesting::waitUntil([&] { return !help->isVisible(); }, 3000));
+  }
+}

@@ -79,6 +79,7 @@ void IApplication::initialize(int& argc, char** argv) {
     // The program decides when it ends, not the last window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(IPrivate::programFont());
+    IPrivate::useProgramStyle();
   }
   IThread::markMainThread();
 }

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -70,6 +71,10 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+private:
+  bool shownOnce_ = false;
 };
 }  // namespace IPrivate
 
@@ -177,6 +182,22 @@ void FrameWidget::changeEvent(QEvent* e) {
   }
 }
 
+// A window opens with the focus on its first control, unless the program put
+// it somewhere already; the window's own handlers come first.
+void FrameWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shownOnce_ || !isWindow()) return;
+  shownOnce_ = true;
+  QTimer::singleShot(0, this, [this] {
+    QWidget* at = focusWidget();
+    if (at && at != this) return;
+    if (QWidget* first = firstTabItem(this)) {
+      setAttribute(Qt::WA_KeyboardFocusChange);
+      first->setFocus(Qt::OtherFocusReason);
+    }
+  });
+}
+
 // Keys no window took: a dialog's own keys.
 void FrameWidget::keyPressEvent(QKeyEvent* e) {
   if (!frame) return QWidget::keyPressEvent(e);
@@ -194,20 +215,24 @@ void FrameWidget::keyPressEvent(QKeyEvent* e) {
     postCommand(frame->handle(), 2, ICommandEvent::otherSource);
     return;
   } else if (k.isMnemonic()) {
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(k.character())));
-    for (QWidget* w : findChildren<QWidget*>()) {
-      IWindow* iw = recordOf(w) ? windowFor(w) : nullptr;
-      if (!iw || !w->isVisible() || !w->isEnabled() || iw->mnemonic() != c) continue;
-      if (auto* b = dynamic_cast<IButton*>(iw)) {
-        iw->setFocus();
-        b->click();
-      } else if (IWindow* next = iw->nextDialogItem(IWindow::nextTabItem)) {
-        next->setFocus();
-      }
-      return;
-    }
+    if (pressMnemonic(this, static_cast<char>(std::tolower(static_cast<unsigned char>(k.character()))))) return;
   }
   QWidget::keyPressEvent(e);
+}
+
+bool pressMnemonic(QWidget* top, char c) {
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    IWindow* iw = recordOf(w) ? windowFor(w) : nullptr;
+    if (!iw || !w->isVisible() || !w->isEnabled() || iw->mnemonic() != c) continue;
+    if (auto* b = dynamic_cast<IButton*>(iw)) {
+      w->setFocus(Qt::ShortcutFocusReason);
+      b->click();
+    } else if (IWindow* next = iw->nextDialogItem(IWindow::nextTabItem)) {
+      if (next->widget()) next->widget()->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+  }
+  return false;
 }
 
 IFrameWindow* frameOf(QWidget* w) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -81,6 +82,10 @@ IHelpWindow::IHelpWindow(const IResourceId& helpTable, IWindow* associatedWindow
   browser->setOpenLinks(true);
   browser->setOpenExternalLinks(false);
   browser->resize(initialWidth, initialHeight);
+  // It closes with the keys that close the program's other windows.
+  for (QKeySequence keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+    QObject::connect(new QShortcut(keys, browser, nullptr, nullptr, Qt::WindowShortcut), &QShortcut::activated, browser,
+                     [browser] { browser->close(); });
   browser->hide();
   setWidget(browser, true);
   if (associatedWindow && associatedWindow->widget()) {

@@ -73,12 +73,13 @@ QWidget* blockerOf(QWidget* top) {
 
 // A click on a blocked window brings the window that blocks it to the front,
 // so that the program answers (as desktops do) instead of looking hung.
-void bringBlockerForward(QWidget* w) {
+bool bringBlockerForward(QWidget* w) {
   QWidget* blocker = blockerOf(w->window());
-  if (!blocker || blocker == w->window()) return;
+  if (!blocker || blocker == w->window()) return false;
   if (blocker->isMinimized()) blocker->showNormal();
   blocker->raise();
   blocker->activateWindow();
+  return true;
 }
 
 }  // namespace
@@ -122,5 +123,7 @@ bool inputBlocked(QObject* receiver, QEvent* e) {
       return true;
   }
 }
+
+bool forwardToBlocker(QWidget* w) { return w && isBlocked(w) && bringBlockerForward(w); }
 
 }  // namespace IPrivate

@@ -81,11 +81,31 @@ IMessageBox::Response showOnMainThread(const ITesting::ShownMessage& m) {
   box.setDefaultButton(b.def[d < 3 ? d : 0]);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   // The box takes the keyboard as soon as it shows, so that Enter answers its
-  // default button without a click first.
-  QTimer::singleShot(0, &box, [&box] {
+  // default button without a click first. On a display with a window manager
+  // the box is mapped some time after exec() shows it, and a request made
+  // before that may be passed over: it is asked again until the box is the
+  // active window (whichever thread asked for the box, and whatever window
+  // was active then).
+  QTimer take;
+  take.setInterval(50);
+  int tries = 0;
+  QObject::connect(&take, &QTimer::timeout, &box, [&] {
+    if (QPushButton* def = box.defaultButton()) {
+      box.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+      if (!def->hasFocus()) def->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    if (box.isActiveWindow() || ++tries > 40) {
+      take.stop();
+      return;
+    }
+    box.raise();
+    box.activateWindow();
+  });
+  QTimer::singleShot(0, &box, [&] {
     box.raise();
     box.activateWindow();
     if (QPushButton* def = box.defaultButton()) def->setFocus(Qt::ActiveWindowFocusReason);
+    take.start();
   });
   return responseOf(box.exec());
 }

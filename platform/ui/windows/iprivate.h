@@ -155,6 +155,13 @@ QRect designedGeometry(const QWidget* w);
 
 // The frame object of a frame widget of the layer, or null.
 IFrameWindow* frameOf(QWidget* w);
+// Alt with the letter c in the window: the button it names is pressed, the
+// field after the text it names gets the focus. False when nothing answers it.
+bool pressMnemonic(QWidget* top, char c);
+// The program's style: the desktop's, with the default button framed apart.
+void useProgramStyle();
+// The first control of the window that Tab stops at, or null.
+QWidget* firstTabItem(QWidget* top);
 // What a frame does with a command its handlers left alone.
 bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
 // Key presses before the focus window sees them (accelerators, Tab for handlers).
@@ -182,6 +189,9 @@ void ownerUnblocked(unsigned long block);
 // modal run blocks, or that a modal toolkit dialog blocks (as the window
 // system would, also when a test sends it).
 bool inputBlocked(QObject* receiver, QEvent* event);
+// A window brought forward while a modal run blocks it brings the window that
+// blocks it forward instead, as a click on it does: true when it did.
+bool forwardToBlocker(QWidget* w);
 
 // Dialog templates: the style bits of a control's words, and the controls of
 // a template made in the client (the frame owns them; the DEFAULT button's

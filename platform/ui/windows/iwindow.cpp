@@ -536,12 +536,20 @@ bool isTextEditingKey(const QWidget* w, const QKeyEvent* e) {
     default: return false;
   }
 }
+
+// Alt (without Ctrl) with a letter or digit in a frame window: a mnemonic.
+bool isMnemonicKey(const QWidget* w, const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const int k = e->key();
+  const bool letter = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+  return mods == Qt::AltModifier && letter && frameOf(w->window());
+}
 }  // namespace
 
 // Key presses before the window with the focus sees them: the accelerator
 // table of the nearest window that has one (unless a text control takes the
-// key to edit its text), then Tab and Back-tab for the handlers of the focus
-// window and its ancestors.
+// key to edit its text), then Tab, Back-tab and Alt with a letter for the
+// handlers of the focus window and its ancestors.
 bool preprocessKey(QObject* receiver, QKeyEvent* e) {
   QWidget* w = qobject_cast<QWidget*>(receiver);
   if (!w || e->type() != QEvent::KeyPress) return false;
@@ -569,11 +577,13 @@ bool preprocessKey(QObject* receiver, QKeyEvent* e) {
     }
     break;
   }
-  // Tab, and the arrow keys on buttons (which would move the focus themselves),
-  // go to the handlers of the window and its ancestors first, as keys the
-  // window does not use.
+  // Tab, the arrow keys on buttons (which would move the focus themselves) and
+  // Alt with a letter go to the handlers of the window and its ancestors
+  // first, as keys the window does not use.
   bool arrow = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
-  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && !(arrow && qobject_cast<QAbstractButton*>(w)))
+  const bool mnemonic = isMnemonicKey(w, e);
+  if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && !(arrow && qobject_cast<QAbstractButton*>(w)) &&
+      !mnemonic)
     return false;
   std::vector<unsigned long> chain;
   for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
@@ -584,7 +594,12 @@ bool preprocessKey(QObject* receiver, QKeyEvent* e) {
     IKeyboardEvent ke = keyboardEvent(r->object, *e);
     if (dispatchToHandlers(h, ke)) return true;
   }
-  return false;
+  if (!mnemonic) return false;
+  // The window's own mnemonics; a letter that names nothing does nothing: it
+  // is never typed into the field with the focus.
+  const int k = e->key();
+  pressMnemonic(w->window(), static_cast<char>(k >= Qt::Key_A && k <= Qt::Key_Z ? 'a' + (k - Qt::Key_A) : k));
+  return true;
 }
 
 }  // namespace IPrivate
@@ -810,9 +825,15 @@ bool IWindow::isEnabled() const { return widget_ && widget_->isEnabled(); }
 
 IWindow& IWindow::setFocus() {
   if (madeOnOwnerThread([&] { setFocus(); })) return *this;
-  if (widget_) {
+  if (widget_ && !forwardToBlocker(widget_)) {
     if (widget_->window() != widget_ && widget_->window()->isVisible()) widget_->window()->activateWindow();
-    widget_->setFocus(Qt::OtherFocusReason);
+    // The keyboard's focus is shown where the program puts it.
+    widget_->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    // A frame given the focus passes it on to the control that had it last,
+    // else to its first control.
+    QWidget* to = frameOf(widget_) ? widget_->focusWidget() : nullptr;
+    if (frameOf(widget_) && (!to || to == widget_)) to = firstTabItem(widget_);
+    (to ? to : widget_)->setFocus(Qt::OtherFocusReason);
   }
   return *this;
 }
@@ -902,6 +923,12 @@ std::vector<QWidget*> focusChain(QWidget* top) {
   return chain;
 }
 }  // namespace
+
+QWidget* IPrivate::firstTabItem(QWidget* top) {
+  for (QWidget* w : focusChain(top))
+    if (isTabItem(w)) return w;
+  return nullptr;
+}
 
 IWindow* IWindow::nextDialogItem(DialogItem kind, const IWindow* dialog) const {
   if (!widget_) return nullptr;
