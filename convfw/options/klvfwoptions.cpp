@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include "iexcept.h"
+#include "imsgbox.h"
 #include "iprofile.h"
 #include "klvdate.h"
 #include "klvfwcommon.h"

@@ -1,6 +1,7 @@
 // Editing the Fernwick options: the whole-file lock on contacts.dbo while an
 // editor has it, and the lists an editor offers.
 #include "controls.h"
+#include "imsgbox.h"
 #include "klvfwoptions.h"
 #include "klvprog.h"
 #include "klvprogram.h"

@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "folder.h"
 #include "function.h"
+#include "imsgbox.h"
 #include "item.h"
 #include "klvdesignbrowse.h"
 #include "klvfieldinfo.h"

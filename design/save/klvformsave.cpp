@@ -1,5 +1,6 @@
 // The Save View dialog, Save View itself and copying a view: the form
 // designer's own.
+#include "imsgbox.h"
 #include "klvsaveview.h"
 
 #include "klvdesignbrowse.h"

@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "ihelp.h"
+#include "imsgbox.h"
 #include "klvdesignbrowse.h"
 #include "klvdesignbuild.h"
 #include "klvdesignview.h"

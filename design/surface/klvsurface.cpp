@@ -1,6 +1,7 @@
 #include "klvsurface.h"
 
 #include "iexcept.h"
+#include "imsgbox.h"
 #include "ioutline.h"
 #include "ipointer.h"
 #include "klvdesignbrowse.h"

@@ -1,4 +1,5 @@
 // The Import/Export Data command and the dialogs of its jobs.
+#include "imsgbox.h"
 #include "klvimpexpdialogs.h"
 
 #include <fstream>

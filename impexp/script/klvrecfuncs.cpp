@@ -1,4 +1,5 @@
 // The record functions of the built-in script API.
+#include "imsgbox.h"
 #include "klvrecfuncs.h"
 
 #include <filesystem>

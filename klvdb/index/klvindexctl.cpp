@@ -8,7 +8,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-#include "ipointer.h"
 #include "ireslib.h"
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
@@ -129,7 +128,7 @@ bool IsKeyOf(KLVDb* db, INDEX_TAG& tag, KLVRec* rec, INDEX_ENTRY_E& entry) {
 // points at. false when the user stops.
 bool AskVerifyProblem(unsigned long stringId, unsigned long recNum, const INDEX_TAG& tag) {
   IString text = FormatDbMessage(stringId, {std::to_string(recNum), IndexDisplayName(tag)});
-  return KLVMsg::userMsg(text, KLVStyle::question, nullptr) == IMessageBox::yes;
+  return KLVMsg::userMsg(text, KLVStyle::question, nullptr) == KLVPrompt::yes;
 }
 
 int VerifyEntries(KLVDb* db, INDEX_TAG& tag, KLVRec* proto) {

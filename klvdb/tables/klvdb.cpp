@@ -252,8 +252,8 @@ int KLVDbRec::use() {
   };
   while (lockSlot() != RC_OK) {
     int answer = KLVMsg::userMsg(kMsgRecordInUse, KLVStyle::questionCancel, mainWindow());
-    if (answer == IMessageBox::yes) continue;
-    if (answer == IMessageBox::no) {
+    if (answer == KLVPrompt::yes) continue;
+    if (answer == KLVPrompt::no) {
       ramFlags |= RECFLAG_READONLY;
       return RC_OK;
     }

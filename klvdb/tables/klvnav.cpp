@@ -189,7 +189,7 @@ bool AcceptDeleted(unsigned int flags) {
   if (!(flags & DBFLAG_ASK_DELETED)) return false;
   KLVProgram* program = KLVDbProgram();
   return KLVMsg::userMsg(DBSTR_RECORD_DELETED, KLVStyle::question, program ? program->getMainWindow() : nullptr) ==
-         IMessageBox::yes;
+         KLVPrompt::yes;
 }
 
 bool Unusable(KLVRec* rec) { return !rec || (rec->ramFlags & RECFLAG_DISCARD); }

@@ -61,9 +61,9 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
       return RC_OK;
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
-                                 IMessageBox::retryCancelButton | IMessageBox::warningIcon | IMessageBox::moveable,
+                                 KLVPrompt::retryCancelButton | KLVPrompt::warningIcon | KLVPrompt::moveable,
                                  MainWindow());
-    if (answer != IMessageBox::retry) return RC_LOCK_REFUSED;
+    if (answer != KLVPrompt::retry) return RC_LOCK_REFUSED;
   }
 }
 

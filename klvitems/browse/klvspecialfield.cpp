@@ -4,6 +4,7 @@
 #include "calendar.h"
 #include "controls.h"
 #include "function.h"
+#include "imsgbox.h"
 #include "item.h"
 #include "klvbrowsehooks.h"
 #include "klvctlvalue.h"

@@ -9,6 +9,7 @@
 #include "iaccel.h"
 #include "iexcept.h"
 #include "imenu.h"
+#include "imsgbox.h"
 #include "iresid.h"
 #include "klvfolderdrag.h"
 #include "ihelp.h"

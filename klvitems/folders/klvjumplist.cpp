@@ -6,6 +6,7 @@
 #include "iexcept.h"
 #include "iframe.h"
 #include "imenu.h"
+#include "imsgbox.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 

@@ -1,3 +1,4 @@
+#include "imsgbox.h"
 #include "klvcmdline.h"
 #include "klvlauncher.h"
 #include <unistd.h>

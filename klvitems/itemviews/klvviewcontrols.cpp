@@ -1,4 +1,5 @@
 // The simple controls of item views.
+#include "imsgbox.h"
 #include "klvviewcontrols.h"
 
 #include "browse.h"

@@ -1,8 +1,7 @@
-// The assertion report: shows where a check failed and ends the program unless the
-// user may and does choose to go on.
+// The assertion report: shows where a check failed and has the program ended unless
+// the user may and does choose to go on.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include "klvprog.h"
 
@@ -30,8 +29,10 @@ int pmassertFunction(int line, const char* file, const char* expression, const c
   // The calling thread's last system error stands in for the window system's.
   unsigned long lastError = KLVGetProgram() ? static_cast<unsigned long>(errno) : 0;
   std::string report = formatReport(firstLine, line, file, lastError, expression);
-  IMessageBox::Style style = canContinue ? IMessageBox::yesNoButton | IMessageBox::informationIcon
-                                         : IMessageBox::okButton | IMessageBox::errorIcon;
-  if (KLVMsg::userMsg(IString(report), style, nullptr) == IMessageBox::yes) return 0;
-  std::exit(1);
+  KLVPromptStyle style = canContinue ? KLVPrompt::yesNoButton | KLVPrompt::informationIcon
+                                         : KLVPrompt::okButton | KLVPrompt::errorIcon;
+  if (KLVMsg::userMsg(IString(report), style, nullptr) == KLVPrompt::yes) return 0;
+  // The program's own layer ends it; a prompter that lets it go on gets the failure back.
+  KLVPrompt::endProgram(1);
+  return 1;
 }

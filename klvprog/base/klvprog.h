@@ -1,11 +1,10 @@
 // Process-wide services of the core library: the program object, user
-// messages, the owner of message boxes, assertions and memory. None of them
-// throws.
+// messages, assertions and memory. None of them throws.
 #pragma once
 #include <cstdint>
-#include "imsgbox.h"
 #include "istring.h"
 #include "klvdefs.h"
+#include "klvprompt.h"
 #include "klvstring.h"
 
 class KLVProgram;
@@ -17,29 +16,26 @@ KLVProgram* KLVGetProgram();
 void KLVSetProgram(KLVProgram* program);
 
 struct KLVMsg {
-  static int userMsg(unsigned long stringId, IMessageBox::Style style, IWindow* owner = nullptr);
-  static int userMsg(IString text, IMessageBox::Style style, IWindow* owner = nullptr);
-  static int userMsg(const KLVString& text, IMessageBox::Style style, IWindow* owner = nullptr) {
+  static int userMsg(unsigned long stringId, KLVPromptStyle style, IWindow* owner = nullptr);
+  static int userMsg(IString text, KLVPromptStyle style, IWindow* owner = nullptr);
+  static int userMsg(const KLVString& text, KLVPromptStyle style, IWindow* owner = nullptr) {
     return userMsg(IString(text), style, owner);
   }
-  static int userMsg(const KLVString& text, IWindow* owner, IMessageBox::Style style) {
+  static int userMsg(const KLVString& text, IWindow* owner, KLVPromptStyle style) {
     return userMsg(IString(text), style, owner);
   }
-  static int userMsg(const char* text, IMessageBox::Style style, IWindow* owner = nullptr) {
+  static int userMsg(const char* text, KLVPromptStyle style, IWindow* owner = nullptr) {
     return userMsg(IString(text), style, owner);
   }
 };
 
-// Message-box styles used throughout the system.
+// Prompt styles used throughout the system.
 namespace KLVStyle {
-constexpr IMessageBox::Style failure = IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable;
-constexpr IMessageBox::Style notice = IMessageBox::okButton | IMessageBox::informationIcon | IMessageBox::moveable;
-constexpr IMessageBox::Style question = IMessageBox::yesNoButton | IMessageBox::queryIcon | IMessageBox::moveable;
-constexpr IMessageBox::Style questionCancel =
-    IMessageBox::yesNoCancelButton | IMessageBox::queryIcon | IMessageBox::moveable;
+constexpr KLVPromptStyle failure = KLVPrompt::okButton | KLVPrompt::errorIcon | KLVPrompt::moveable;
+constexpr KLVPromptStyle notice = KLVPrompt::okButton | KLVPrompt::informationIcon | KLVPrompt::moveable;
+constexpr KLVPromptStyle question = KLVPrompt::yesNoButton | KLVPrompt::queryIcon | KLVPrompt::moveable;
+constexpr KLVPromptStyle questionCancel = KLVPrompt::yesNoCancelButton | KLVPrompt::queryIcon | KLVPrompt::moveable;
 }
-
-IWindow* GetCurWindow();
 
 int pmassertFunction(int line, const char* file, const char* expression, const char* message, int canContinue);
 

@@ -209,8 +209,8 @@ bool isSharingMode(KLVFile::openModes mode) { return mode >= KLVFile::openShared
 
 // Asks while a whole-file lock for load or copy is refused; true to try again.
 bool askRetryLock(const IString& text) {
-  return KLVMsg::userMsg(text, IMessageBox::retryCancelButton | IMessageBox::errorIcon | IMessageBox::moveable,
-                         nullptr) == IMessageBox::retry;
+  return KLVMsg::userMsg(text, KLVPrompt::retryCancelButton | KLVPrompt::errorIcon | KLVPrompt::moveable,
+                         nullptr) == KLVPrompt::retry;
 }
 
 }  // namespace

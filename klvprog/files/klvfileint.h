@@ -50,8 +50,9 @@ int osType();
 // Copies source over destination (replacing it) and gives it the source's access and
 // modification times. true when the whole file was copied.
 bool platformCopy(const char* source, const char* destination);
-// Runs the fatal path of a refused unlock: message, then the end of the process.
-[[noreturn]] void unlockRefused();
+// Runs the fatal path of a refused unlock: message, then the program's layer ends
+// the process (a prompter that does not end it leaves the caller its refusal).
+void unlockRefused();
 }
 
 // The calling thread's place in the lock order (klvfile.h, KLVLockOrder).

@@ -97,7 +97,7 @@ int KLVFileName::eraseFile(const char* path) {
 int KLVFileName::copyFile(const char* destination) {
   if (!isEmpty() && destination && *destination && KLVFileInternal::platformCopy(c_str(), destination)) return RC_OK;
   KLVMsg::userMsg(nameMessage("Can't copy '", *this, "' to '", destination, "'."),
-                  IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
+                  KLVPrompt::okButton | KLVPrompt::errorIcon | KLVPrompt::moveable, nullptr);
   return RC_FAILED;
 }
 
@@ -114,7 +114,7 @@ int KLVFileName::renameFile(const char* newName) {
   }
   if (!ok) {
     KLVMsg::userMsg(nameMessage("Can't rename '", *this, "' to '", newName, "'."),
-                    IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
+                    KLVPrompt::okButton | KLVPrompt::errorIcon | KLVPrompt::moveable, nullptr);
     return RC_FAILED;
   }
   *this = KLVFileName(newName);

@@ -555,12 +555,11 @@ int KLVFileAccess::tryFileLocks(KLVFile* file, unsigned long offset, unsigned lo
   return setFileLocks(file, offset, length, mode, KLVFile::lockCommand, 0);
 }
 
-[[noreturn]] void KLVFileInternal::unlockRefused() {
+void KLVFileInternal::unlockRefused() {
   KLVMsg::userMsg("Unable to unlock a file block. The program will abort.",
-                  IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
-  // The lock state can no longer be trusted: end with a failure code, so that
-  // whatever started the program does not read this end as success.
-  std::exit(1);
+                  KLVPrompt::okButton | KLVPrompt::errorIcon | KLVPrompt::moveable, nullptr);
+  // The lock state can no longer be trusted: the program's layer ends it.
+  KLVPrompt::endProgram(1);
 }
 
 namespace {
@@ -648,13 +647,16 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
       }
       if (rc == RC_LOCK_REFUSED && ask) {
         int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
-                                     IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon | IMessageBox::moveable,
+                                     KLVPrompt::abortRetryIgnoreButton | KLVPrompt::noIcon | KLVPrompt::moveable,
                                      nullptr);
-        if (answer == IMessageBox::retry) {
+        if (answer == KLVPrompt::retry) {
           if (requested == KLVFILE_END) resolveEnd();
           continue;
         }
-        if (answer == IMessageBox::abort) std::exit(1);
+        if (answer == KLVPrompt::abort) {
+          KLVPrompt::endProgram(1);
+          return rc;
+        }
       }
       if (rc > 0) return rc;
       break;

@@ -107,7 +107,7 @@ std::uint32_t getLockFileIndex(KLVFile* file, KLVFile* lockFile) {
   if (index < 100) return index;   // 0 after a failed write
   KLVMsg::userMsg("Too many files have been detected in the lock file list.  Please have all users exit the program, "
                   "then delete lockfile.dbt from the data directory - it will be recreated when needed.",
-                  IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::moveable, nullptr);
+                  KLVPrompt::okButton | KLVPrompt::errorIcon | KLVPrompt::moveable, nullptr);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ifiledlg.h"
+#include "imsgbox.h"
 #include "iwindow.h"
 #include "klvdefs.h"
 #include "klvprog.h"

@@ -279,7 +279,7 @@ bool acceptDeleted(unsigned int options) {
   if (options & NAVOPT_ASK_DELETED) {
     KLVProgram* program = KLVGetProgram();
     return KLVMsg::userMsg(deletedRecordQuestion, KLVStyle::question, program ? program->getMainWindow() : nullptr) ==
-           IMessageBox::yes;
+           KLVPrompt::yes;
   }
   return (options & NAVOPT_ALLOW_DELETED) != 0;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include "controls.h"
+#include "imsgbox.h"
 #include "iprofile.h"
 #include "klvprog.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "imsgbox.h"
 #include "klvcmdline.h"
 #include "klvprog.h"
 

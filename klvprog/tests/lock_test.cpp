@@ -13,6 +13,7 @@
 #include <vector>
 #include "file_fixtures.h"
 #include "ithread.h"
+#include "prompt_fixture.h"
 #include "testing.h"
 
 using filetest::ChildProcess;
@@ -207,6 +208,41 @@ TEST_F(LockTest, ARefusedUnlockEndsTheProcessWithAFailureCode) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "\\[Unable to unlock a file block. The program will abort.\\]");
+  f.close();
+}
+
+TEST_F(LockTest, AnswersThatEndTheProgramGoUpToItsOwnLayer) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  Worker a;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  {
+    // Abort: the program's layer is asked to end the program; when it does not,
+    // the file layer hands back the refusal.
+    prompttest::RecordingPrompter prompter(KLVPrompt::abort);
+    EXPECT_EQ(f.lockBlock(0, 10, F::exclusiveLock, nullptr, F::lockCommand, 1), RC_LOCK_REFUSED);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Unable to load record.  Another process has it in use.");
+    EXPECT_EQ(prompter.asked[0].style, (IMessageBox::abortRetryIgnoreButton | IMessageBox::noIcon |
+                                        IMessageBox::moveable).asUnsignedLong());
+    EXPECT_EQ(prompter.endCodes, std::vector<int>{1});
+  }
+  {
+    prompttest::RecordingPrompter prompter(KLVPrompt::ok);
+    EXPECT_EQ(f.lockBlock(0x8000000000000000UL, 1, F::exclusiveLock, nullptr, F::unlockCommand, 0),
+              RC_LOCK_REFUSED);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Unable to unlock a file block. The program will abort.");
+    EXPECT_EQ(prompter.endCodes, std::vector<int>{1});
+  }
+  // Answers other than Abort end nothing.
+  {
+    prompttest::RecordingPrompter prompter(KLVPrompt::ignore);
+    EXPECT_EQ(f.lockBlock(0, 10, F::exclusiveLock, nullptr, F::lockCommand, 1), RC_LOCK_REFUSED);
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.endCodes.empty());
+  }
+  EXPECT_EQ(a.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
   f.close();
 }
 

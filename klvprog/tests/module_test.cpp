@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include "idll.h"
+#include "klvmsgboxes.h"
 #include "klvtypes.h"
 #include "types_reports.h"
 

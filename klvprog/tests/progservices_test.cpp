@@ -17,9 +17,11 @@
 #include "iframe.h"
 #include "ireslib.h"
 #include "iwindow.h"
+#include "klvmsgboxes.h"
 #include "klvprog.h"
 #include "klvproginit.h"
 #include "klvprogram.h"
+#include "prompt_fixture.h"
 #include "testing.h"
 
 namespace {
@@ -285,6 +287,27 @@ TEST_F(WithProgram, AssertionReportHasTheReportLines) {
     EXPECT_EQ(shown.back().text.std(),
               std::string(c.firstLine) + "\nLine 42\nFile KLVPROG\nLast Error 0x00000000\nExpression FALSE\n");
     EXPECT_EQ(shown.back().style, (IMessageBox::yesNoButton | IMessageBox::informationIcon).asUnsignedLong());
+  }
+}
+
+TEST_F(WithProgram, AnAssertionThatEndsTheProgramHasItsLayerEndIt) {
+  beforeStartUp();
+  const struct {
+    int canContinue;
+    int answer;
+    int returned;
+    std::vector<int> endCodes;
+  } cases[] = {
+      {0, KLVPrompt::ok, 1, {1}},
+      {1, KLVPrompt::no, 1, {1}},
+      {1, KLVPrompt::yes, 0, {}},
+  };
+  for (const auto& c : cases) {
+    prompttest::RecordingPrompter prompter(c.answer);
+    EXPECT_EQ(pmassertFunction(10, "KLVPROG", "FALSE", nullptr, c.canContinue), c.returned);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text.rfind("Assertion Error.  ", 0), 0u) << prompter.asked[0].text;
+    EXPECT_EQ(prompter.endCodes, c.endCodes) << c.canContinue << " " << c.answer;
   }
 }
 

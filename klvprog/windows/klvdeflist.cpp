@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imsgbox.h"
 #include "klvdefs.h"
 #include "klvfile.h"
 #include "klvprog.h"

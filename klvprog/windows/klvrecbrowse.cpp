@@ -2,6 +2,7 @@
 // deleted and undeleted, copied, navigated and searched by number.
 #include <cstdio>
 #include "iguicolor.h"
+#include "imsgbox.h"
 #include "iviewport.h"
 #include "klvprog.h"
 #include "klvprogram.h"

@@ -2,6 +2,7 @@
 // and compared through the window's current view; a record without one walks
 // its own control table. autoSave decides what happens to a changed record
 // that the window is about to leave.
+#include "imsgbox.h"
 #include "klvctlvalue.h"
 #include "klvprog.h"
 #include "klvprogram.h"

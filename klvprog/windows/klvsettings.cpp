@@ -1,4 +1,5 @@
 #include "klvsettings.h"
+#include "imsgbox.h"
 #include "ireslib.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // The diagnostics dialog, its progress window and the work on the indexes.
+#include "imsgbox.h"
 #include "klvdiagnostics.h"
 #include <mutex>
 #include <string>

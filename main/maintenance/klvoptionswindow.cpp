@@ -1,4 +1,5 @@
 // The options window.
+#include "imsgbox.h"
 #include "klvoptionswindow.h"
 #include "ibuttons.h"
 #include "iguicolor.h"

@@ -1,5 +1,6 @@
 // The main options: settings of the data directory in options.dbo, personal
 // ones in the user profile, and the colours of the main and folder windows.
+#include "imsgbox.h"
 #include "klvmainoptions.h"
 #include <filesystem>
 #include <mutex>

@@ -1,4 +1,5 @@
 // Opening the data files and initialising the data.
+#include "imsgbox.h"
 #include "klvdatafiles.h"
 #include <unistd.h>
 #include <cstdio>

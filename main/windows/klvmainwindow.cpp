@@ -1,4 +1,5 @@
 // The main window's menu commands and the orderly shut-down.
+#include "imsgbox.h"
 #include "klvmainwindow.h"
 #include "iaccel.h"
 #include <vector>

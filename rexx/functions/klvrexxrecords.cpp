@@ -1,4 +1,5 @@
 // Record functions: records move between the item databases and the slots.
+#include "imsgbox.h"
 #include "item.h"
 #include "klvprog.h"
 #include "klvrecfuncs.h"

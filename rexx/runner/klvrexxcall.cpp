@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 #include "iexcept.h"
+#include "imsgbox.h"
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 

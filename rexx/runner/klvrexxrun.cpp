@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include "iexcept.h"
+#include "imsgbox.h"
 #include "klvmodule.h"
 #include "klvprog.h"
 #include "klvprogram.h"
