@@ -371,25 +371,94 @@ int ReportIconType(const std::string& name, int replace = -1) {
   return -1;
 }
 
-// Opens the report's icon in the Reports folder; the report prints straight to
-// the printer (a PDF file here), without a print window.
-fs::path PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf) {
+// The stored function option of the Reports folder's icon of that name, or -1.
+int ReportIconOption(const std::string& name) {
+  auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+  std::unique_ptr<KLVItem> rec(folders ? folders->getItem(reportsFolderNum, nullptr, 0, 0) : nullptr);
+  auto* folder = dynamic_cast<AFolder*>(rec.get());
+  AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(KLVString(name)) : nullptr;
+  return icon ? icon->functionOptions.functionOption.value : -1;
+}
+
+// How the user meets a report's icon: as Design Reports makes it (the print
+// window opens, Print is clicked), or with "Printer" or "Screen" chosen in its
+// Folder Icon Settings.
+enum class IconRoad { asMade, printer, screen };
+
+// Chooses the Print To radio button of the icon's settings and saves them.
+void SetPrintTo(AFolderWindow& folder, AFolderIcon* icon, unsigned long radio) {
+  folder.container->setSelected(icon);
+  bool saved = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({[&](IFrameWindow& settings) {
+    IWindow* button = settings.windowWithId(radio);
+    ASSERT_NE(button, nullptr) << radio;
+    ClickMiddle(*button);
+    ITesting::sendCommand(settings, 1);
+    saved = true;
+  }});
+  ITesting::sendCommand(folder, 5307);
+  EXPECT_TRUE(ITesting::waitUntil([&] { return saved; }, 10000));
+  ITesting::processEventsFor(100);
+}
+
+// What opening the icon showed: the window titles of the modal windows.
+struct IconOpened {
+  fs::path pdf;
+  std::vector<std::string> windows;
+  bool printWindow = false;   // the first was the print window
+};
+
+// Opens the report's icon in the Reports folder along that road; a print
+// lands in the PDF file named, a preview is closed after it showed.
+IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf,
+                         IconRoad road = IconRoad::asMade) {
+  IconOpened out{pdf, {}};
   AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
   AFolderIcon* icon = folder ? IconNamed(*folder->container, iconText) : nullptr;
   if (!icon) {
     ADD_FAILURE() << "no icon " << iconText;
-    return pdf;
+    return out;
+  }
+  if (road == IconRoad::printer) SetPrintTo(*folder, icon, 5363);
+  if (road == IconRoad::screen) SetPrintTo(*folder, icon, 5362);
+  icon = IconNamed(*folder->container, iconText);
+  if (!icon) {
+    ADD_FAILURE() << "icon gone: " << iconText;
+    return out;
   }
   ITesting::setFileDialogResponder([&](const IString&, IString& path) {
     path = IString(pdf.string());
     return true;
   });
+  bool done = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({[&](IFrameWindow& frame) {
+                                 out.windows.push_back(frame.title().std());
+                                 if (auto* window = dynamic_cast<KLVPrintWindow*>(&frame)) {
+                                   out.printWindow = out.windows.size() == 1;
+                                   ASSERT_TRUE(window->buttonBar && window->buttonBar->print);
+                                   ClickMiddle(*window->buttonBar->print);
+                                   ITesting::waitUntil([&] { return fs::exists(pdf); }, 20000);
+                                   ITesting::processEventsFor(300);
+                                   ITesting::sendCommand(frame, KLVCMD_QUIT);
+                                 } else if (frame.title().std() == "Screen Print Window") {
+                                   ITesting::processEventsFor(300);
+                                   ITesting::sendCommand(frame, 2);
+                                 }
+                                 done = true;
+                               }});
   EXPECT_TRUE(OpenIcon(*folder->container, icon));
-  EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
+  if (road == IconRoad::printer) {
+    EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
+    // The print's own progress window takes the queued action and ends by itself.
+  }
+  else
+    EXPECT_TRUE(ITesting::waitUntil([&] { return done; }, 30000));
   ITesting::processEventsFor(300);
   ITesting::setFileDialogResponder(nullptr);
   ITesting::chooseSystemClose(*folder);
-  return pdf;
+  return out;
 }
 
 }  // namespace
@@ -401,8 +470,8 @@ TEST_P(DesignedReport, PrintsTheNotesOnly) {
   DataDirectory dir;
   PdfQueueOnly queues;
   const std::string picture = PictureDir() + "print-designed-" + paper.name;
-  fs::path typed, untyped;
-  int iconType = -1;
+  fs::path typed, untyped, direct;
+  int iconType = -1, screenOption = -1, printerOption = -1;
   unsigned long noteType = 0;
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     SaveNotes(3);
@@ -410,15 +479,35 @@ TEST_P(DesignedReport, PrintsTheNotesOnly) {
     noteType = KLVRecDef::getDefTypeIfSet("Note");
     DesignNotesReport(w, "Garden Notes", picture + "-designer.png");
     iconType = ReportIconType("Garden Notes");
-    typed = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed.pdf");
+    // The icon as made opens the print window: the user picks the device.
+    const IconOpened made = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed.pdf");
+    EXPECT_TRUE(made.printWindow);
+    typed = made.pdf;
     // An icon that names no item type prints the report's own type all the same.
     ASSERT_EQ(ReportIconType("Garden Notes", 0), 0);
-    untyped = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-untyped.pdf");
+    const IconOpened made0 = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-untyped.pdf");
+    EXPECT_TRUE(made0.printWindow);
+    untyped = made0.pdf;
+    // "Screen" in its settings previews, "Printer" prints without a window.
+    const IconOpened screen =
+        PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-screen.pdf", IconRoad::screen);
+    EXPECT_EQ(screen.windows, std::vector<std::string>{"Screen Print Window"});
+    EXPECT_FALSE(fs::exists(screen.pdf));
+    screenOption = ReportIconOption("Garden Notes");
+    const IconOpened printer =
+        PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-printer.pdf", IconRoad::printer);
+    // Only the print's own progress window.
+    EXPECT_EQ(printer.windows, std::vector<std::string>{"Printing"});
+    printerOption = ReportIconOption("Garden Notes");
+    direct = printer.pdf;
   });
+  // The settings store what the panel's buttons stand for: 1 Printer, 2 Screen.
+  EXPECT_EQ(screenOption, 2);
+  EXPECT_EQ(printerOption, 1);
   ASSERT_TRUE(r.started);
   ASSERT_NE(noteType, 0ul);
   EXPECT_EQ(iconType, static_cast<int>(noteType));
-  for (const fs::path& pdf : {typed, untyped}) {
+  for (const fs::path& pdf : {typed, untyped, direct}) {
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
     // The body's text once for each of the 3 notes, on one page.
     EXPECT_EQ(PdfPages(pdf), 1) << pdf;
