@@ -7,6 +7,7 @@ KLV_PACKAGES=(
   libsqlite3-dev
   fonts-liberation poppler-utils locales
   xvfb xauth
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
 )
 
 klv_ensure_packages() {
