@@ -761,8 +761,8 @@ std::vector<PlacedWord> PdfPlacedWords(const fs::path& pdf) {
   return words;
 }
 
-// Ten events on the day, enough with their reminders' room to fill a page
-// and go on to the next.
+// Seventy events on the day, more than one page holds,
+// so that they go on to a second.
 void SaveManyEvents() {
   for (int i = 0; i < 70; ++i) {
     ScheduledEvent event;
@@ -949,6 +949,7 @@ TEST(WideControls, PrintInsteadOfBlankPages) {
   fs::remove(pdf);
   int32_t sticksOut = 0;
   IconOpened opened;
+  std::string told;   // the messages of the designer's save
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     SaveNotes(3);
     DesignNotesReport(w, "Wide Notes", picture + "-designer.png");
@@ -977,7 +978,32 @@ TEST(WideControls, PrintInsteadOfBlankPages) {
     report->ramFlags |= RECFLAG_CHANGED;
     ASSERT_EQ(report->save(), RC_OK);
     opened = PrintFromIcon(w, "Wide Notes", pdf);
+    // Opened in Design Reports and saved, the report names the text that
+    // reaches out of its section.
+    DesignReportsFolders design = OpenDesignReports(w);
+    ASSERT_NE(design.designReports, nullptr);
+    AFolderIcon* designIcon = IconNamed(*design.designReports->container, "Wide Notes");
+    ASSERT_NE(designIcon, nullptr);
+    bool saved = false;
+    ITesting::clearShownMessages();
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& frame) {
+      ITesting::sendCommand(frame, KLVCMD_SAVE);
+      ITesting::processEventsFor(100);
+      saved = true;
+      ITesting::sendCommand(frame, KLVCMD_QUIT);
+    }});
+    // Selected and opened with the folder's Open command (it may stand out of view).
+    design.designReports->container->setSelected(designIcon);
+    ITesting::sendCommand(*design.designReports, 5551);
+    EXPECT_TRUE(ITesting::waitUntil([&] { return saved; }, 30000));
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().front().ended; }, 5000);
+    for (const ITesting::ShownMessage& m : ITesting::shownMessages()) told += m.text.std() + "\n";
+    design.close();
   });
+  EXPECT_NE(told.find("\"Name: a text that runs on well past the right edge of its section\" reaches out of \"Report Body\""),
+            std::string::npos)
+      << told;
   ASSERT_TRUE(r.started);
   EXPECT_GT(sticksOut, 0);
   EXPECT_TRUE(opened.printWindow);
