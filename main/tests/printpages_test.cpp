@@ -782,6 +782,7 @@ const GeometryKind geometryKinds[] = {
     {"listing", "Notes Listing Report", nullptr, [] { SaveNotes(90); }},
     {"labels", "Labels for Individuals Report", "Avery 5160 Address Laser Label", [] { SaveIndividuals(40); }},
     {"calendar", "Daily Activity Report", nullptr, SaveManyEvents},
+    {"envelope", "Envelopes for Individuals Report", nullptr, [] { SaveIndividuals(3); }},
 };
 
 // Opens the report's print window from its icon, picks the output device by
@@ -890,7 +891,7 @@ TEST_P(PageGeometry, IsTheSameOnAQueueAndOnThePdfDevice) {
   const int pages = PdfPages(onFile);
   ASSERT_GT(pages, 0);
   EXPECT_EQ(PdfPages(onQueue), pages);
-  EXPECT_NEAR(PdfPageWidth(onQueue), 612, 1.5);
+  EXPECT_NEAR(PdfPageWidth(onQueue), PdfPageWidth(onFile), 1.5);
   if (std::string(kind.name) == "calendar") EXPECT_GE(pages, 2);
   const std::vector<PlacedWord> file = PdfPlacedWords(onFile), queue = PdfPlacedWords(onQueue);
   ASSERT_EQ(queue.size(), file.size());
