@@ -5,6 +5,9 @@
 // they show.
 #pragma once
 
+class AItemViewItem;
+class IWindow;
+
 struct ADesignBuild {
   const char* libraryName;
   unsigned long pixelsPerMeter;
@@ -19,5 +22,8 @@ struct ADesignBuild {
   // that run down from the box's upper edge (a display field that wraps),
   // false for one line on its lower edge. Null: texts are centred in their boxes.
   bool (*printedFromTop)(int controlType, int options, int specialControlId) = nullptr;
+  // After a save: tells the user of the record's controls that will not print
+  // whole. Null: nothing to tell.
+  void (*tellAfterSave)(AItemViewItem* record, IWindow* owner) = nullptr;
 };
 extern const ADesignBuild DesignBuild;

@@ -28,5 +28,6 @@ int ADesignBrowseHandler::afterSave(KLVRec* record, int, int wasNew) {
     AddToDesignReportFolder(view);
     AddToReportFolder(view);
   }
+  if (DesignBuild.tellAfterSave) DesignBuild.tellAfterSave(view, browse);
   return 0;
 }

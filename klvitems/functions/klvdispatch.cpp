@@ -24,6 +24,7 @@
 #include "klvmodem.h"
 #include "klvmodule.h"
 #include "klvprintcombo.h"
+#include "klvprintreporticon.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "print.h"
@@ -442,8 +443,8 @@ int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, A
         return 0;
       case printReportFunction:
         if (!w.printReport) return NotAvailable(control), 0;
-        w.printReport(OwnerOf(control), view, static_cast<unsigned long>(itemNum.value), static_cast<unsigned int>(option),
-                      static_cast<unsigned long>(itemType.value), view);
+        PrintReportAsSet(OwnerOf(control), view, static_cast<unsigned long>(itemNum.value), option,
+                         static_cast<unsigned long>(itemType.value), icon != nullptr);
         return 0;
       case designReportsFunction:
         CallLibraryEntry(control, "KLVOOT01", "DesignReports__FP9KLVModule7ItemCmd",

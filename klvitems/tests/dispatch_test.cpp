@@ -103,7 +103,11 @@ TEST_F(Dispatch, EachFunctionOpensItsWindowWithItsArguments) {
       {{9, type, 0, 0, 0, 3, 0, 0}, {"ShowView", book, 0, 0, 1}},
       {{7, type, 0, 40, 0, 5, 0, 0}, {"FindItem", book, 40, 0, -1, -1, 0, 0}},
       {{8, type, 0, 40, 0, 5, 0, 0}, {"FindItem", book, 40, 0, -1, -1, 0, 5}},
-      {{12, type, 0, 77, 0, 2, 0, 0}, {"PrintReport", book, 77, 0, -1, -1, 0, 2}},
+      // Print Report's stored "Screen" (2) previews, "Printer" (1) prints; a
+      // button's other options are its print options.
+      {{12, type, 0, 77, 0, 2, 0, 0}, {"PrintReport", book, 77, 0, -1, -1, 0, 1}},
+      {{12, type, 0, 77, 0, 1, 0, 0}, {"PrintReport", book, 77, 0, -1, -1, 0, 0}},
+      {{12, type, 0, 77, 0, 0, 0, 0}, {"PrintReport", book, 77, 0, -1, -1, 0, 0}},
   };
   for (Case& c : cases) {
     calls.clear();

@@ -198,7 +198,9 @@ int KLVReport::nextPage() {
   lineNumber = 1;
   linesLeft = lineHeight > 0 ? (y - bottomMargin) / lineHeight : 0;
   printPageHeader();
-  setReportFont(saved.face.c_str(), static_cast<unsigned long>(saved.font.height / 10));
+  // The size the report asked for: the drawn height is already scaled, and
+  // scaled again it would shrink the next page's text.
+  setReportFont(saved.face.c_str(), static_cast<unsigned long>(saved.size));
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "drawnrect.h"
 #include "ipagerecord.h"
 #include "klvprintwindow.h"
+#include "privatecups.h"
 #include "recedit.h"
 #include "roads_fixture.h"
 #include "savednotes.h"
@@ -333,25 +335,94 @@ int ReportIconType(const std::string& name, int replace = -1) {
   return -1;
 }
 
-// Opens the report's icon in the Reports folder; the report prints straight to
-// the printer (a PDF file here), without a print window.
-fs::path PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf) {
+// The stored function option of the Reports folder's icon of that name, or -1.
+int ReportIconOption(const std::string& name) {
+  auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+  std::unique_ptr<KLVItem> rec(folders ? folders->getItem(reportsFolderNum, nullptr, 0, 0) : nullptr);
+  auto* folder = dynamic_cast<AFolder*>(rec.get());
+  AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(KLVString(name)) : nullptr;
+  return icon ? icon->functionOptions.functionOption.value : -1;
+}
+
+// How the user meets a report's icon: as Design Reports makes it (the print
+// window opens, Print is clicked), or with "Printer" or "Screen" chosen in its
+// Folder Icon Settings.
+enum class IconRoad { asMade, printer, screen };
+
+// Chooses the Print To radio button of the icon's settings and saves them.
+void SetPrintTo(AFolderWindow& folder, AFolderIcon* icon, unsigned long radio) {
+  folder.container->setSelected(icon);
+  bool saved = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({[&](IFrameWindow& settings) {
+    IWindow* button = settings.windowWithId(radio);
+    ASSERT_NE(button, nullptr) << radio;
+    ClickMiddle(*button);
+    ITesting::sendCommand(settings, 1);
+    saved = true;
+  }});
+  ITesting::sendCommand(folder, 5307);
+  EXPECT_TRUE(ITesting::waitUntil([&] { return saved; }, 10000));
+  ITesting::processEventsFor(100);
+}
+
+// What opening the icon showed: the window titles of the modal windows.
+struct IconOpened {
+  fs::path pdf;
+  std::vector<std::string> windows;
+  bool printWindow = false;   // the first was the print window
+};
+
+// Opens the report's icon in the Reports folder along that road; a print
+// lands in the PDF file named, a preview is closed after it showed.
+IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf,
+                         IconRoad road = IconRoad::asMade) {
+  IconOpened out{pdf, {}};
   AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
   AFolderIcon* icon = folder ? IconNamed(*folder->container, iconText) : nullptr;
   if (!icon) {
     ADD_FAILURE() << "no icon " << iconText;
-    return pdf;
+    return out;
+  }
+  if (road == IconRoad::printer) SetPrintTo(*folder, icon, 5363);
+  if (road == IconRoad::screen) SetPrintTo(*folder, icon, 5362);
+  icon = IconNamed(*folder->container, iconText);
+  if (!icon) {
+    ADD_FAILURE() << "icon gone: " << iconText;
+    return out;
   }
   ITesting::setFileDialogResponder([&](const IString&, IString& path) {
     path = IString(pdf.string());
     return true;
   });
+  bool done = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({[&](IFrameWindow& frame) {
+                                 out.windows.push_back(frame.title().std());
+                                 if (auto* window = dynamic_cast<KLVPrintWindow*>(&frame)) {
+                                   out.printWindow = out.windows.size() == 1;
+                                   ASSERT_TRUE(window->buttonBar && window->buttonBar->print);
+                                   ClickMiddle(*window->buttonBar->print);
+                                   ITesting::waitUntil([&] { return fs::exists(pdf); }, 20000);
+                                   ITesting::processEventsFor(300);
+                                   ITesting::sendCommand(frame, KLVCMD_QUIT);
+                                 } else if (frame.title().std() == "Screen Print Window") {
+                                   ITesting::processEventsFor(300);
+                                   ITesting::sendCommand(frame, 2);
+                                 }
+                                 done = true;
+                               }});
   EXPECT_TRUE(OpenIcon(*folder->container, icon));
-  EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
+  if (road == IconRoad::printer) {
+    EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
+    // The print's own progress window takes the queued action and ends by itself.
+  }
+  else
+    EXPECT_TRUE(ITesting::waitUntil([&] { return done; }, 30000));
   ITesting::processEventsFor(300);
   ITesting::setFileDialogResponder(nullptr);
   ITesting::chooseSystemClose(*folder);
-  return pdf;
+  return out;
 }
 
 }  // namespace
@@ -363,8 +434,8 @@ TEST_P(DesignedReport, PrintsTheNotesOnly) {
   DataDirectory dir;
   PdfQueueOnly queues;
   const std::string picture = PictureDir() + "print-designed-" + paper.name;
-  fs::path typed, untyped;
-  int iconType = -1;
+  fs::path typed, untyped, direct;
+  int iconType = -1, screenOption = -1, printerOption = -1;
   unsigned long noteType = 0;
   RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
     SaveNotes(3);
@@ -372,15 +443,35 @@ TEST_P(DesignedReport, PrintsTheNotesOnly) {
     noteType = KLVRecDef::getDefTypeIfSet("Note");
     DesignNotesReport(w, "Garden Notes", picture + "-designer.png");
     iconType = ReportIconType("Garden Notes");
-    typed = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed.pdf");
+    // The icon as made opens the print window: the user picks the device.
+    const IconOpened made = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed.pdf");
+    EXPECT_TRUE(made.printWindow);
+    typed = made.pdf;
     // An icon that names no item type prints the report's own type all the same.
     ASSERT_EQ(ReportIconType("Garden Notes", 0), 0);
-    untyped = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-untyped.pdf");
+    const IconOpened made0 = PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-untyped.pdf");
+    EXPECT_TRUE(made0.printWindow);
+    untyped = made0.pdf;
+    // "Screen" in its settings previews, "Printer" prints without a window.
+    const IconOpened screen =
+        PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-screen.pdf", IconRoad::screen);
+    EXPECT_EQ(screen.windows, std::vector<std::string>{"Screen Print Window"});
+    EXPECT_FALSE(fs::exists(screen.pdf));
+    screenOption = ReportIconOption("Garden Notes");
+    const IconOpened printer =
+        PrintFromIcon(w, "Garden Notes", fs::current_path() / "designed-printer.pdf", IconRoad::printer);
+    // Only the print's own progress window.
+    EXPECT_EQ(printer.windows, std::vector<std::string>{"Printing"});
+    printerOption = ReportIconOption("Garden Notes");
+    direct = printer.pdf;
   });
+  // The settings store what the panel's buttons stand for: 1 Printer, 2 Screen.
+  EXPECT_EQ(screenOption, 2);
+  EXPECT_EQ(printerOption, 1);
   ASSERT_TRUE(r.started);
   ASSERT_NE(noteType, 0ul);
   EXPECT_EQ(iconType, static_cast<int>(noteType));
-  for (const fs::path& pdf : {typed, untyped}) {
+  for (const fs::path& pdf : {typed, untyped, direct}) {
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
     // The body's text once for each of the 3 notes, on one page.
     EXPECT_EQ(PdfPages(pdf), 1) << pdf;
@@ -598,4 +689,289 @@ TEST(DesignerTexts, DrawInsideTheBoxesTheSurfaceSelects) {
   // unit as a pixel, 1/96 inch, a unit on paper is 1/93.75 inch).
   EXPECT_NEAR((last.xMax - first.xMin) / (n->width.value * point * scale), designedShare, 0.03);
   EXPECT_GE(first.yMin, boxTop - 1) << "box " << n->height.value << " high";
+}
+
+// One page area on every device: a report printed through the print window on
+// a CUPS queue (a private scheduler's "CUPS-PDF Letter", its output read back)
+// and on "Print to PDF file" with Letter as the system's paper breaks its
+// pages alike and puts each word at the same place: listing rows, label cells,
+// the Daily Activity's events over two pages, each page at the one scale.
+namespace {
+
+struct PlacedWord {
+  int page = 0;
+  std::string word;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<PlacedWord> PdfPlacedWords(const fs::path& pdf) {
+  std::istringstream in(Shell("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null"));
+  std::vector<PlacedWord> words;
+  int page = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<page ") != std::string::npos) ++page;
+    PlacedWord w;
+    w.page = page;
+    const size_t open = line.find('>'), close = line.find("</word>");
+    if (close == std::string::npos || open == std::string::npos || open > close) continue;
+    if (sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.xMin, &w.yMin, &w.xMax,
+               &w.yMax) != 4)
+      continue;
+    w.word = line.substr(open + 1, close - open - 1);
+    words.push_back(w);
+  }
+  return words;
+}
+
+// Seventy events on the day, more than one page holds,
+// so that they go on to a second.
+void SaveManyEvents() {
+  for (int i = 0; i < 70; ++i) {
+    ScheduledEvent event;
+    event.date = KLVDate::codeOf(9, 3, 2026);
+    event.time = static_cast<unsigned short>(8 * 60 + i * 10);
+    EXPECT_NE(SaveScheduledAction(event), 0u);
+  }
+}
+
+struct GeometryKind {
+  const char* name;
+  const char* icon;
+  const char* reportList;
+  void (*data)();
+};
+const GeometryKind geometryKinds[] = {
+    {"listing", "Notes Listing Report", nullptr, [] { SaveNotes(90); }},
+    {"labels", "Labels for Individuals Report", "Avery 5160 Address Laser Label", [] { SaveIndividuals(40); }},
+    {"calendar", "Daily Activity Report", nullptr, SaveManyEvents},
+    {"envelope", "Envelopes for Individuals Report", nullptr, [] { SaveIndividuals(3); }},
+};
+
+// Opens the report's print window from its icon, picks the output device by
+// the text the user sees, and clicks Print; done() says when the job is out.
+void PrintThroughWindow(AMainWindow& w, const GeometryKind& kind, const char* device,
+                        const std::function<bool()>& done) {
+  AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
+  AFolderIcon* icon = folder ? IconNamed(*folder->container, kind.icon) : nullptr;
+  if (!icon) {
+    ADD_FAILURE() << "no icon " << kind.icon;
+    return;
+  }
+  bool ended = false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({[&](IFrameWindow& frame) {
+    auto* window = dynamic_cast<KLVPrintWindow*>(&frame);
+    ASSERT_TRUE(window && window->buttonBar && window->buttonBar->print);
+    auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
+    ASSERT_NE(view, nullptr);
+    if (kind.reportList) {
+      auto* list = dynamic_cast<KLVComboBox*>(view->findSpecialControl(reportListControlId));
+      ASSERT_NE(list, nullptr);
+      const unsigned long row = list->locateText(kind.reportList, true);
+      ASSERT_NE(row, IBaseListControl::notFound);
+      list->select(row);
+    }
+    auto* devices = dynamic_cast<KLVComboBox*>(view->findSpecialControl(outputDeviceControlId));
+    ASSERT_NE(devices, nullptr);
+    const unsigned long row = devices->locateText(device, true);
+    if (row == IBaseListControl::notFound) {
+      std::string offered;
+      for (unsigned long i = 0; i < devices->count(); ++i) offered += " [" + devices->itemText(i).std() + "]";
+      ADD_FAILURE() << "no device " << device << "; offered:" << offered;
+    } else {
+      devices->select(row);
+      ClickMiddle(*window->buttonBar->print);
+      EXPECT_TRUE(ITesting::waitUntil(done, 60000));
+    }
+    ITesting::processEventsFor(300);
+    ITesting::sendCommand(frame, KLVCMD_QUIT);
+    ended = true;
+  }});
+  EXPECT_TRUE(OpenIcon(*folder->container, icon));
+  EXPECT_TRUE(ITesting::waitUntil([&] { return ended; }, 90000));
+  ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().back().ended; }, 5000);
+  ITesting::chooseSystemClose(*folder);
+}
+
+// Every page of the report at one scale: the events' lines as tall on the
+// last page as on the first, from the same left edge.
+void ExpectOneScale(const std::vector<PlacedWord>& words) {
+  std::map<int, std::pair<double, double>> lineOf;   // page: height, left of its first "Action"
+  for (const PlacedWord& w : words)
+    if (w.word == "Action" && !lineOf.count(w.page)) lineOf[w.page] = {w.yMax - w.yMin, w.xMin};
+  ASSERT_GE(lineOf.size(), 2u);
+  EXPECT_NEAR(lineOf.rbegin()->second.first, lineOf.begin()->second.first, 0.2);
+  EXPECT_NEAR(lineOf.rbegin()->second.second, lineOf.begin()->second.second, 0.5);
+}
+
+class PageGeometry : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(PageGeometry, IsTheSameOnAQueueAndOnThePdfDevice) {
+  const GeometryKind& kind = geometryKinds[GetParam()];
+  SystemPaper system("en_US");
+  ASSERT_TRUE(system.ok());
+  const std::string picture = PictureDir() + "geometry-" + kind.name;
+  const fs::path onFile = fs::current_path() / (std::string("geometry-") + kind.name + ".pdf");
+  const fs::path onQueue = fs::current_path() / (std::string("geometry-") + kind.name + "-queue.pdf");
+  fs::remove(onFile);
+  // The queue first: the CUPS client keeps the first scheduler it is pointed at.
+  {
+    PrivateCups cups;
+    ASSERT_TRUE(cups.running()) << cups.failure();
+    cups.clearOutput("PDF");
+    DataDirectory dir;
+    FixedClock clock(2026, 3, 9, 7, 0);
+    RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+      kind.data();
+      PrintThroughWindow(w, kind, "CUPS-PDF Letter", [&] {
+        const std::vector<PrivateCups::Job> jobs = cups.jobs("PDF");
+        return !jobs.empty() && jobs.back().done && fs::exists(cups.output("PDF"));
+      });
+    });
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(fs::exists(cups.output("PDF")));
+    fs::copy_file(cups.output("PDF"), onQueue, fs::copy_options::overwrite_existing);
+  }
+  {
+    DataDirectory dir;
+    PdfQueueOnly queues;
+    FixedClock clock(2026, 3, 9, 7, 0);
+    ITesting::setFileDialogResponder([&](const IString&, IString& path) {
+      path = IString(onFile.string());
+      return true;
+    });
+    RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+      kind.data();
+      PrintThroughWindow(w, kind, "Print to PDF file", [&] { return fs::exists(onFile) && fs::file_size(onFile) > 0; });
+    });
+    ITesting::setFileDialogResponder(nullptr);
+    ASSERT_TRUE(r.started);
+  }
+  ASSERT_TRUE(fs::exists(onFile));
+  const int pages = PdfPages(onFile);
+  ASSERT_GT(pages, 0);
+  EXPECT_EQ(PdfPages(onQueue), pages);
+  EXPECT_NEAR(PdfPageWidth(onQueue), PdfPageWidth(onFile), 1.5);
+  if (std::string(kind.name) == "calendar") EXPECT_GE(pages, 2);
+  const std::vector<PlacedWord> file = PdfPlacedWords(onFile), queue = PdfPlacedWords(onQueue);
+  ASSERT_EQ(queue.size(), file.size());
+  for (size_t i = 0; i < file.size(); ++i) {
+    const PlacedWord &a = file[i], &b = queue[i];
+    ASSERT_EQ(b.word, a.word) << i;
+    EXPECT_EQ(b.page, a.page) << a.word;
+    EXPECT_NEAR(b.xMin, a.xMin, 1) << a.word << " page " << a.page;
+    EXPECT_NEAR(b.yMax, a.yMax, 1) << a.word << " page " << a.page;
+  }
+  if (std::string(kind.name) == "calendar") ExpectOneScale(queue);
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + onQueue.string() + "' '" + picture + "-queue'");
+  Shell("pdftoppm -png -r 50 -f " + std::to_string(pages) + " -l " + std::to_string(pages) + " -singlefile '" +
+        onQueue.string() + "' '" + picture + "-queue-last'");
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + onFile.string() + "' '" + picture + "-pdf'");
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, PageGeometry, ::testing::Range(0, static_cast<int>(std::size(geometryKinds))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(geometryKinds[info.param].name); });
+
+// On A4 the Daily Activity is narrowed to the page: its second page keeps the
+// first page's scale.
+TEST(DailyActivityPages, KeepOneScaleOnANarrowerPaper) {
+  SystemPaper system("en_GB");
+  ASSERT_TRUE(system.ok());
+  const fs::path pdf = fs::current_path() / "daily-activity-a4.pdf";
+  fs::remove(pdf);
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  FixedClock clock(2026, 3, 9, 7, 0);
+  ITesting::setFileDialogResponder([&](const IString&, IString& path) {
+    path = IString(pdf.string());
+    return true;
+  });
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveManyEvents();
+    PrintThroughWindow(w, geometryKinds[2], "Print to PDF file", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; });
+  });
+  ITesting::setFileDialogResponder(nullptr);
+  ASSERT_TRUE(r.started);
+  ASSERT_GE(PdfPages(pdf), 2);
+  EXPECT_NEAR(PdfPageWidth(pdf), 595.3, 1.5);
+  ExpectOneScale(PdfPlacedWords(pdf));
+  Shell("pdftoppm -png -r 50 -f 2 -l 2 -singlefile '" + pdf.string() + "' '" + PictureDir() + "daily-activity-a4-page2'");
+}
+
+// A report whose text reaches out of its section, as a report stored by the
+// designer may hold it: its icon, through the print window, prints the text
+// for each record (clipped to the section), never blank pages.
+TEST(WideControls, PrintInsteadOfBlankPages) {
+  SystemPaper system("en_US");
+  ASSERT_TRUE(system.ok());
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "wide-control";
+  const fs::path pdf = fs::current_path() / "wide-control.pdf";
+  fs::remove(pdf);
+  int32_t sticksOut = 0;
+  IconOpened opened;
+  std::string told;   // the messages of the designer's save
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveNotes(3);
+    DesignNotesReport(w, "Wide Notes", picture + "-designer.png");
+    auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
+    std::unique_ptr<KLVItem> rec(folders->getItem(reportsFolderNum, nullptr, 0, 0));
+    auto* folder = dynamic_cast<AFolder*>(rec.get());
+    AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(KLVString("Wide Notes")) : nullptr;
+    ASSERT_NE(icon, nullptr);
+    auto* reports = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+    std::unique_ptr<KLVItem> stored(
+        reports->getItem(static_cast<unsigned long>(icon->functionOptions.itemNum.value), nullptr, 0, 1));
+    auto* report = dynamic_cast<AItemViewItem*>(stored.get());
+    ASSERT_NE(report, nullptr);
+    AControlDefSubItem *text = nullptr, *body = nullptr;
+    for (int i = 1; i <= report->controls.numItems; ++i) {
+      auto* c = dynamic_cast<AControlDefSubItem*>(report->controls.item(i));
+      if (c && c->controlType.value == CONTROL_TYPE_TEXT) text = c;
+      if (c && c->defaultValue.std() == "Report Body") body = c;
+    }
+    ASSERT_TRUE(text && body);
+    // The text's box 300 units wide, past the body's right edge.
+    text->defaultValue = KLVString("Name: a text that runs on well past the right edge of its section");
+    text->width.value = 300;
+    sticksOut = text->xPos.value + text->width.value - (body->xPos.value + body->width.value);
+    ASSERT_EQ(text->save(), RC_OK);
+    report->ramFlags |= RECFLAG_CHANGED;
+    ASSERT_EQ(report->save(), RC_OK);
+    opened = PrintFromIcon(w, "Wide Notes", pdf);
+    // Opened in Design Reports and saved, the report names the text that
+    // reaches out of its section.
+    DesignReportsFolders design = OpenDesignReports(w);
+    ASSERT_NE(design.designReports, nullptr);
+    AFolderIcon* designIcon = IconNamed(*design.designReports->container, "Wide Notes");
+    ASSERT_NE(designIcon, nullptr);
+    bool saved = false;
+    ITesting::clearShownMessages();
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& frame) {
+      ITesting::sendCommand(frame, KLVCMD_SAVE);
+      ITesting::processEventsFor(100);
+      saved = true;
+      ITesting::sendCommand(frame, KLVCMD_QUIT);
+    }});
+    // Selected and opened with the folder's Open command (it may stand out of view).
+    design.designReports->container->setSelected(designIcon);
+    ITesting::sendCommand(*design.designReports, 5551);
+    EXPECT_TRUE(ITesting::waitUntil([&] { return saved; }, 30000));
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals().front().ended; }, 5000);
+    for (const ITesting::ShownMessage& m : ITesting::shownMessages()) told += m.text.std() + "\n";
+    design.close();
+  });
+  EXPECT_NE(told.find("\"Name: a text that runs on well past the right edge of its section\" reaches out of \"Report Body\""),
+            std::string::npos)
+      << told;
+  ASSERT_TRUE(r.started);
+  EXPECT_GT(sticksOut, 0);
+  EXPECT_TRUE(opened.printWindow);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_EQ(PdfPageWords(pdf, 1).count("Name:"), 3u);
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + picture + "-pdf'");
 }

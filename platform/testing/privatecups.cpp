@@ -41,7 +41,12 @@ std::string quoted(const std::string& text) {
 // variable changed forgets it (nothing to do while libcups is not loaded).
 void forgetCachedServer() {
   using SetServer = void (*)(const char*);
-  if (auto set = reinterpret_cast<SetServer>(dlsym(RTLD_DEFAULT, "cupsSetServer"))) set(nullptr);
+  // Qt's print plugin loads libcups privately: it is looked up by name, as
+  // already loaded, before the process's global symbols.
+  void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  void* symbol = cups ? dlsym(cups, "cupsSetServer") : dlsym(RTLD_DEFAULT, "cupsSetServer");
+  if (auto set = reinterpret_cast<SetServer>(symbol)) set(nullptr);
+  if (cups) dlclose(cups);
 }
 
 // The driver with its defaults set to one paper; its PDF goes to the device

@@ -66,6 +66,8 @@ struct ADesignRect {
   bool operator==(const ADesignRect&) const = default;
 };
 ADesignRect ControlRect(AControlDefSubItem* control);
+// Whether a control of that box prints with the section of that box.
+bool PrintsInSection(const ADesignRect& section, const ADesignRect& control);
 
 // One accumulator of a sub-total or of the grand totals.
 struct ATotalEntry {
@@ -142,6 +144,10 @@ public:
   AControlNumListItem* findControlNumListItem(AControlNumList& list, int32_t controlNum);
   void orderControlList(AControlNumList& source, AControlNumList& target);
   void collectSectionControls(AReportSection* section, AControlNumList& list);
+  // Clips the surface to the section as placed at originX, originY, in the
+  // directions in which the control's box reaches out of it.
+  void clipToSection(const ADesignRect& section, const ADesignRect& control, long originX, long originY,
+                     bool lineMode);
   void loadSectionControlList(AReportSection* section, AControlNumList& list);
   int selectBodyPassSections(AControlNumList& list);
 

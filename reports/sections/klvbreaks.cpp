@@ -46,7 +46,8 @@ int AItemReport::printBreaks(KLVRec* record, KLVRec* previous) {
       int32_t count = reportItem->controls.numItems;
       for (int32_t num = 1; num <= count && !changed; ++num) {
         AControlDefSubItem* c = controlDef(num);
-        if (!c || c->controlType.value != CONTROL_TYPE_DISPLAY_FIELD || !s->rect.contains(ControlRect(c))) continue;
+        if (!c || c->controlType.value != CONTROL_TYPE_DISPLAY_FIELD || !PrintsInSection(s->rect, ControlRect(c)))
+          continue;
         int32_t field = c->fieldNum.value;
         auto text = [field](KLVRec* r) {
           return field > 0 && field > r->numFields() ? KLVString() : r->getField(field, 1, 0);
@@ -118,7 +119,7 @@ void buildTotals(AItemReport& report, const ADesignRect& rect, std::vector<ATota
   int32_t count = report.reportItem->controls.numItems;
   for (int32_t num = 1; num <= count; ++num) {
     AControlDefSubItem* c = report.controlDef(num);
-    if (c && c->controlType.value == CONTROL_TYPE_DISPLAY_FIELD && rect.contains(ControlRect(c)))
+    if (c && c->controlType.value == CONTROL_TYPE_DISPLAY_FIELD && PrintsInSection(rect, ControlRect(c)))
       totals.push_back({c->fieldNum.value, 0, 0.0});
   }
 }

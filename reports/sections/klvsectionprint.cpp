@@ -16,12 +16,44 @@ constexpr unsigned long defaultSize = 10;
 constexpr long wrapIndent = 100;   // 10 mm further right after an automatic wrap
 }  // namespace
 
+// A control prints with the section that holds it whole, or the one where it
+// starts (its lower left corner, where its text starts); the part outside is
+// clipped away. Edges shared by two sections start the control in the lower.
+bool PrintsInSection(const ADesignRect& section, const ADesignRect& control) {
+  if (section.contains(control)) return true;
+  return section.left <= control.left && control.left < section.right && section.bottom <= control.bottom &&
+         control.bottom < section.top;
+}
+
 void AItemReport::collectSectionControls(AReportSection* section, AControlNumList& list) {
   list.clear();
   int32_t count = reportItem ? reportItem->controls.numItems : 0;
   for (int32_t num = 1; num <= count; ++num)
-    if (AControlDefSubItem* c = controlDef(num); c && section->rect.contains(ControlRect(c)))
+    if (AControlDefSubItem* c = controlDef(num); c && PrintsInSection(section->rect, ControlRect(c)))
       list.push_back({section, num});
+}
+
+void AItemReport::clipToSection(const ADesignRect& section, const ADesignRect& control, long originX, long originY,
+                                bool lineMode) {
+  IPageSurface* ps = printer ? printer->hdcPrinter : nullptr;
+  if (!ps) return;
+  const bool wide = control.left < section.left || control.right > section.right;
+  // In line mode and when wrapping, lines move on from the design: they keep
+  // the page's height.
+  const bool tall = !lineMode && (control.bottom < section.bottom || control.top > section.top);
+  if (!wide && !tall) return;
+  long left = 0, right = printer->pageWidth, bottom = 0, top = printer->pageHeight;
+  if (wide) {
+    left = originX + convertDesignWidth(section.left);
+    right = originX + convertDesignWidth(section.right);
+  }
+  if (tall) {
+    top = originY;
+    // The text's line stands on its box's lower edge: its descenders stay.
+    const long descent = curFontNum < numFontsInList ? fontList[curFontNum].font.metrics.descent : 0;
+    bottom = originY - convertDesignHeight(section.top - section.bottom) - descent;
+  }
+  ps->setClip(left, bottom, right, top);
 }
 
 void AItemReport::loadSectionControlList(AReportSection* section, AControlNumList& list) {
@@ -127,14 +159,16 @@ int AItemReport::printSection(AReportSection* section, KLVRec* record) {
   for (const AControlNumListItem& entry : sectionControlList) {
     pmassert(entry.controlNum > 0);
     AControlDefSubItem* c = controlDef(entry.controlNum);
-    if (!c || !sr.contains(ControlRect(c))) continue;
+    if (!c || !PrintsInSection(sr, ControlRect(c))) continue;
     int type = c->controlType.value;
     if (type == CONTROL_TYPE_TEXT) {
       long py = lineMode ? lineModeY(c->yPos.value) : originY - convertDesignHeight(sr.top - c->yPos.value);
       long px = originX + convertDesignWidth(c->xPos.value);
       setPos(px, py);
       selectControlFont(c);
+      clipToSection(sr, ControlRect(c), originX, originY, lineMode);
       drawTextAt(px, py, c->defaultValue);
+      if (printer && printer->hdcPrinter) printer->hdcPrinter->clearClip();
       continue;
     }
     if (type != CONTROL_TYPE_DISPLAY_FIELD) continue;
@@ -167,14 +201,16 @@ int AItemReport::printSection(AReportSection* section, KLVRec* record) {
     }
     setPos(px, py);
     selectControlFont(c);
-    if (wrap) {
-      if (printTextWithWordWrap(text.c_str(), static_cast<unsigned long>(px),
-                                static_cast<unsigned long>(px + headingWidth + wrapIndent),
-                                static_cast<unsigned long>(px + headingWidth)) == RC_ABORTED)
-        return RC_ABORTED;
-    } else {
+    clipToSection(sr, ControlRect(c), originX, originY, lineMode || wrap);
+    int drawn = 0;
+    if (wrap)
+      drawn = printTextWithWordWrap(text.c_str(), static_cast<unsigned long>(px),
+                                    static_cast<unsigned long>(px + headingWidth + wrapIndent),
+                                    static_cast<unsigned long>(px + headingWidth));
+    else
       drawTextAt(px, py, text);
-    }
+    if (printer && printer->hdcPrinter) printer->hdcPrinter->clearClip();
+    if (drawn == RC_ABORTED) return RC_ABORTED;
     if (record) {
       for (AReportSection* s : subTotalSections) addToSubTotals(s, c, record);
       addToGrandTotals(c, record);

@@ -317,7 +317,11 @@ IPageSurface::IPageSurface(const IPrintQueue& queue, const IString& form, int co
     d_->printer->setPageOrientation(job->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     d_->printer->setDuplex(job->duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
   }
-  if (queue.isPdf) d_->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  // Every device draws on the whole sheet, as the preview lays it out: a
+  // queue's own margins would move and shrink the page, so that its breaks and
+  // label cells differ from the preview's and the other devices'.
+  d_->printer->setFullPage(true);
+  d_->printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   QRectF r = d_->printer->pageLayout().paintRect(QPageLayout::Millimeter);
   d_->width = std::lround(r.width() * 10);
   d_->height = std::lround(r.height() * 10);
@@ -420,6 +424,8 @@ void IPageSurface::newPage() {
     d_->startPicture();
   } else {
     d_->printer->newPage();
+    // A clip belongs to a place on the page it was set for.
+    d_->painter.setClipping(false);
   }
   ++d_->page;
 }
@@ -510,6 +516,15 @@ void IPageSurface::drawLine(long x1, long y1, long x2, long y2, long width) {
   d_->painter.setPen(pen);
   d_->painter.drawLine(d_->at(x1, y1), d_->at(x2, y2));
   d_->painter.setPen(Qt::black);
+}
+
+void IPageSurface::setClip(long left, long bottom, long right, long top) {
+  if (!d_->painter.isActive()) return;
+  d_->painter.setClipRect(QRectF(d_->at(left, top), d_->at(right, bottom)).normalized());
+}
+
+void IPageSurface::clearClip() {
+  if (d_->painter.isActive()) d_->painter.setClipping(false);
 }
 
 int IPageSurface::pageCount() const { return static_cast<int>(d_->pictures.size()); }

@@ -93,6 +93,10 @@ public:
   long textWidth(const IString& text) const;
   void drawText(long x, long y, const IString& text);   // (x, y) on the baseline
   void drawLine(long x1, long y1, long x2, long y2, long width);
+  // Drawing stays inside that rectangle (0.1 mm, y up from the page's foot)
+  // until clearClip or the next page.
+  void setClip(long left, long bottom, long right, long top);
+  void clearClip();
 
   // Preview only: the pages recorded so far, and one of them drawn as a PNG file.
   int pageCount() const;
