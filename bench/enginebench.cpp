@@ -43,6 +43,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "benchfresh.h"
 #include "benchsyscalls.h"
@@ -264,7 +265,9 @@ public:
 };
 int prefixKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
               KLVDbSearch* search, int keyNum) {
-  if (dynamic_cast<PrefixWalk*>(search)) {
+  // Asked on every compare of a look-up: the search's own type, not a cast that
+  // walks the class tree (the item indexes' keys ask nothing of the kind).
+  if (search && typeid(*search) == typeid(PrefixWalk)) {
     const char* last = reinterpret_cast<const char*>(a->entryBytes + 8);
     switch (command) {
       case INDEXCMD_STARTKEY:
