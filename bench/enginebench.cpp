@@ -13,7 +13,7 @@
 // result count is checked on both sides.
 //
 // Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
-// [--items] [--contacts] [--syscalls N] [--prepare DIR] [records ...]
+// [--items] [--contacts] [--engine] [--syscalls N] [--prepare DIR] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
 // body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
@@ -22,11 +22,13 @@
 // on the temporary folder, single user, multi-user and two processes. After the
 // table, the system calls of each operation on both sides (strace -c, on N
 // records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
-// only the contacts' rows and the edits in fresh processes (contactbench.cpp). --prepare DIR: only
+// only the contacts' rows and the edits in fresh processes (contactbench.cpp); --engine: only the
+// engine's rows, each side in a child process, with its peak memory. --prepare DIR: only
 // the files of the fresh processes (of the first size given) made in DIR, and the commands that run
 // one of them by hand printed (for a profiler, say).
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "benchfresh.h"
 #include "benchsyscalls.h"
@@ -262,7 +265,9 @@ public:
 };
 int prefixKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
               KLVDbSearch* search, int keyNum) {
-  if (dynamic_cast<PrefixWalk*>(search)) {
+  // Asked on every compare of a look-up: the search's own type, not a cast that
+  // walks the class tree (the item indexes' keys ask nothing of the kind).
+  if (search && typeid(*search) == typeid(PrefixWalk)) {
     const char* last = reinterpret_cast<const char*>(a->entryBytes + 8);
     switch (command) {
       case INDEXCMD_STARTKEY:
@@ -711,6 +716,77 @@ void RunNewSavesBench(const std::string& dir, int runs, int count) {
   table.print();
 }
 
+// One side's figures of one run made in a child process of its own, with its
+// peak resident memory (kB) beside them, less what the child held when it
+// started (the work's records, made before the fork, the same for both).
+struct SideRun {
+  Figures figures;
+  long baseKb = 0;   // resident at the child's start
+  long peakKb = 0;
+};
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+SideRun inChild(const std::function<void(Figures&)>& work) {
+  SideRun out;
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  std::fflush(nullptr);
+  const pid_t kid = fork();
+  if (kid == 0) {
+    close(fds[0]);
+    SideRun mine;
+    mine.baseKb = residentKb();
+    work(mine.figures);
+    if (write(fds[1], &mine, sizeof mine) != ssize_t(sizeof mine)) _exit(3);
+    _exit(0);
+  }
+  close(fds[1]);
+  const bool got = read(fds[0], &out, sizeof out) == ssize_t(sizeof out);
+  close(fds[0]);
+  int status = 0;
+  rusage use{};
+  if (wait4(kid, &status, 0, &use) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !got) std::abort();
+  out.peakKb = use.ru_maxrss;
+  return out;
+}
+
+// --engine: the engine's rows alone, each side of each mode in a process of its
+// own, with the peak memory of each side.
+void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs) {
+  const Work w = makeWork(n);
+  BenchTable table;
+  std::vector<std::pair<std::string, std::pair<long, long>>> memory;
+  for (int run = 0; run < runs; ++run) {
+    std::fprintf(stderr, "%d records, run %d of %d\n", n, run + 1, runs);
+    std::string d[4] = {scratch(base), scratch(base), scratch(base), scratch(base)};
+    const SideRun single = inChild([&](Figures& f) { runEngine(d[0], w, KLVFile::openCreate, Timing(f)); });
+    const SideRun multi = inChild([&](Figures& f) { runEngine(d[1], w, KLVFile::openSharedCreate, Timing(f)); });
+    const SideRun liteX = inChild([&](Figures& f) { runSqlite(d[2], w, true, Timing(f)); });
+    const SideRun liteN = inChild([&](Figures& f) { runSqlite(d[3], w, false, Timing(f)); });
+    for (auto& dir : d) std::filesystem::remove_all(dir);
+    const std::pair<const char*, std::pair<const SideRun*, const SideRun*>> modes[] = {
+        {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
+    for (const auto& [mode, f] : modes) {
+      for (int op = 0; op < kOps; ++op)
+        table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->figures.rate[op],
+                  f.second->figures.rate[op]);
+      memory.push_back({mode, {f.first->peakKb - f.first->baseKb, f.second->peakKb - f.second->baseKb}});
+    }
+  }
+  table.print();
+  std::printf("\npeak memory of a side's process beyond the work's records (kB), %d records\n%-40s %12s %12s\n", n,
+              "mode (run)", "ours", "SQLite");
+  for (size_t k = 0; k < memory.size(); ++k)
+    std::printf("%-40s %12ld %12ld\n", (memory[k].first + " (" + std::to_string(k / 2 + 1) + ")").c_str(),
+                memory[k].second.first, memory[k].second.second);
+}
+
 }  // namespace
 
 std::string BenchMedium(const std::string& dir) {
@@ -784,6 +860,7 @@ int main(int argc, char** argv) {
   bool tableOnly = false;     // --table: the table and the system calls, no start-up, report or calendar
   bool itemsOnly = false;     // --items: only the item searches' rows
   bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
+  bool engineOnly = false;    // --engine: only the engine's rows, each side in a process, with its memory
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
   std::string prepare;        // --prepare DIR: only the fresh processes' files, in DIR
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
@@ -796,6 +873,7 @@ int main(int argc, char** argv) {
     else if (a == "--table") tableOnly = true;
     else if (a == "--items") itemsOnly = true;
     else if (a == "--contacts") freshOnly = true;
+    else if (a == "--engine") engineOnly = true;
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
@@ -841,6 +919,10 @@ int main(int argc, char** argv) {
               "shared files with locks / SQLite normal locking\ndata in %s (%s); %d runs each, medians; the machine "
               "may be shared with other work\n",
               base.c_str(), medium.c_str(), runs);
+  if (engineOnly) {
+    for (int n : sizes) RunEngineRows(base, medium, n, runs);
+    return 0;
+  }
   BenchTable table;
   if (freshOnly) {
     for (int n : sizes) {

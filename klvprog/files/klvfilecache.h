@@ -12,9 +12,11 @@
 class KLVChangeCounter;
 
 struct KLVFileBlocks {
-  // The most blocks kept per file (8 MB of index blocks), so that a file of
+  // The most blocks kept per file (128 MB of index blocks), so that a file of
   // any size costs a bounded amount of memory; past it one block gives way.
-  static constexpr size_t kMaxBlocks = 2048;
+  // An index of a million records fits: at a ninth of it kept, as good as
+  // every look-up read its leaf from the file.
+  static constexpr size_t kMaxBlocks = 32768;
 
   KLVFileBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned long maxBlock, bool sharedFile)
       : counter(counter), slot(slot), maxBlock(maxBlock), sharedFile(sharedFile) {
@@ -113,8 +115,9 @@ struct KLVFilePages {
   static constexpr unsigned long kPageSize = 4096;
   // A random read (a record loaded alone) fetches little; a reader going
   // through the file in order reads ahead kReadAhead pages (128 KB) at once.
-  // The most pages kept per file (32 MB); past it one page gives way.
-  static constexpr size_t kMaxPages = 8192;
+  // The most pages kept per file (256 MB: the bodies of a million contacts);
+  // past it one page gives way.
+  static constexpr size_t kMaxPages = 65536;
   // Pages read at once by a reader that goes through the file in order.
   static constexpr unsigned long kReadAhead = 32;
 

@@ -5,6 +5,7 @@
 #include "klvrec.h"
 #include "klvrecint.h"
 #include "klvpacktext.h"
+#include <emmintrin.h>
 
 namespace KLVRecLayer {
 
@@ -158,9 +159,64 @@ long KLVRec::storedWidth(int type, void* data) {
   }
 }
 
+namespace {
+// The offset just behind the count-th zero byte from offset on (count texts
+// stepped over), or length when the bytes end first. A test of one field of
+// record after record steps over the texts before it: sixteen bytes are
+// looked at in one compare while they lie inside the bytes.
+unsigned long PastTexts(const unsigned char* bytes, unsigned long offset, unsigned long length, unsigned int count) {
+  const __m128i zero = _mm_setzero_si128();
+  for (; length - offset >= 16; offset += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+    for (auto zeros = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))); zeros;
+         zeros &= zeros - 1)
+      if (--count == 0) return offset + static_cast<unsigned long>(__builtin_ctz(zeros)) + 1;
+  }
+  for (; offset < length; ++offset)
+    if (!bytes[offset] && --count == 0) return offset + 1;
+  return length;
+}
+}  // namespace
+
 bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
                          unsigned long& size) {
   if (fieldNum < 1 || fieldNum > numFields()) return false;
+  // A record its definition's plan covers has an object for every field: the
+  // stored fields are stepped over in the plan's order, texts in runs.
+  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
+    const KLVFieldPlan::Field* f = plan->storedFields.data();
+    const KLVFieldPlan::Field* const end = f + plan->storedFields.size();
+    unsigned long offset = 0;
+    while (f != end && f->fieldNum <= fieldNum) {
+      if (offset >= length) return false;   // ended before: the field keeps what the object held
+      if (f->type == FIELD_TYPE_STRING) {
+        unsigned int texts = 0;
+        while (f != end && f->fieldNum < fieldNum && f->type == FIELD_TYPE_STRING) ++texts, ++f;
+        if (texts) {
+          offset = PastTexts(bytes, offset, length, texts);
+          continue;
+        }
+        const unsigned long past = PastTexts(bytes, offset, length, 1);
+        if (past == length && (length == offset || bytes[length - 1])) return false;   // not ended
+        at = offset;
+        size = past - 1 - offset;
+        return true;
+      }
+      const long stored = storedWidth(f->type, ramFieldData[f->idc]);
+      if (stored == storedUnknown) return false;
+      const auto width = static_cast<unsigned long>(stored);
+      if (width > length - offset) return false;
+      if (f->fieldNum == fieldNum) {
+        if (width == 0) return false;   // stores nothing
+        at = offset;
+        size = width;
+        return true;
+      }
+      offset += width;
+      ++f;
+    }
+    return false;
+  }
   unsigned long offset = 0;
   for (int f = 1; f <= fieldNum; ++f) {
     const KLVFieldDescriptor& d = fieldInfo[f];
@@ -168,17 +224,17 @@ bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int f
     void* data = fieldValue(fieldInfo, this, f);
     if (!data) continue;
     if (offset >= length) return false;   // ended before: the field keeps what the object held
-    const long stored = storedWidth(d.type, data);
-    if (stored == storedUnknown) return false;
-    unsigned long width = static_cast<unsigned long>(stored);
-    if (stored == storedText) {
-      // Texts are short: a loop beats a call of memchr.
-      unsigned long end = offset;
-      while (end < length && bytes[end]) ++end;
-      if (end == length) return false;
-      width = end - offset + 1;
+    unsigned long width;
+    if (d.type == FIELD_TYPE_STRING) {
+      const unsigned long past = PastTexts(bytes, offset, length, 1);
+      if (past == length && (length == offset || bytes[length - 1])) return false;   // not ended
+      width = past - offset;
+    } else {
+      const long stored = storedWidth(d.type, data);
+      if (stored == storedUnknown) return false;
+      width = static_cast<unsigned long>(stored);
+      if (width > length - offset) return false;
     }
-    if (width > length - offset) return false;
     if (f == fieldNum) {
       if (width == 0) return false;   // stores nothing
       at = offset;

@@ -186,6 +186,45 @@ TEST_F(RecordEncoding, AFieldThatIsNotStoredTakesNoBytesAndIsNotFound) {
   EXPECT_EQ(size, 2u);
 }
 
+// Texts are stepped over in runs, sixteen bytes at a time: every field of
+// bodies whose texts cross those steps, at every cut of the bytes, lies where a
+// plain walk over the bytes puts it, and the bytes past the cut are not read.
+TEST_F(RecordEncoding, FieldsBehindTextsOfAnyLengthLieWhereAPlainWalkPutsThem) {
+  const std::vector<FieldSpec> fields = {{FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}, {FIELD_TYPE_INT, 4},
+                                         {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING},
+                                         {FIELD_TYPE_INT, 0}, {FIELD_TYPE_STRING}};
+  const size_t widths[] = {0, 0, 2, 0, 0, 0, 4, 0};   // 0: a text
+  KLVRecDef* def = makeDef(10, fields);
+  TestRec r(def);
+  for (size_t length : {0, 1, 14, 15, 16, 17, 31, 40}) {
+    Bytes body;
+    std::vector<size_t> starts;
+    for (size_t f = 0; f < fields.size(); ++f) {
+      starts.push_back(body.size());
+      if (widths[f]) {
+        body.insert(body.end(), widths[f], 0x7F);
+      } else {
+        body.insert(body.end(), length + f, static_cast<unsigned char>('a' + f));
+        body.push_back(0);
+      }
+    }
+    starts.push_back(body.size());
+    for (size_t cut = 0; cut <= body.size(); ++cut) {
+      const Bytes part(body.begin(), body.begin() + static_cast<long>(cut));
+      for (int f = 1; f <= static_cast<int>(fields.size()); ++f) {
+        const size_t start = starts[size_t(f) - 1], end = starts[size_t(f)];
+        const bool whole = end <= cut;
+        unsigned long at = 99, size = 99;
+        ASSERT_EQ(r.storedField(part.data(), part.size(), f, at, size), whole)
+            << "texts of " << length << ", cut at " << cut << ", field " << f;
+        if (!whole) continue;
+        EXPECT_EQ(at, start);
+        EXPECT_EQ(size, widths[f - 1] ? widths[f - 1] : end - start - 1);
+      }
+    }
+  }
+}
+
 struct WidthCase {
   unsigned int options;
   int32_t value;
