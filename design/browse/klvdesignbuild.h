@@ -2,8 +2,25 @@
 // report designer's each define it once): the library whose resources they
 // show, the resolution of their lengths, the custom code that changes the
 // units, the help panels, the width of the status line, and the controls
-// they show.
+// they show, and the class of their window.
 #pragma once
+
+class ADesignBrowse;
+class IRectangle;
+class IResourceId;
+class IWindow;
+class IWindowStyle;
+class KLVModule;
+class KLVRec;
+class KLVRecView;
+class KLVSearch;
+
+// Makes the designer's window of its own class, with the arguments of
+// ADesignBrowse's constructor.
+using ADesignBrowseMaker = ADesignBrowse* (*)(KLVModule* module, const IResourceId& frameId, IWindow* parent,
+                                              IWindow* owner, const IRectangle& rect, const IWindowStyle& style,
+                                              const char* title, KLVRec* record, unsigned int browseFlags,
+                                              unsigned int menuId, KLVRecView* view, KLVSearch* search);
 
 struct ADesignBuild {
   const char* libraryName;
@@ -19,5 +36,6 @@ struct ADesignBuild {
   // that run down from the box's upper edge (a display field that wraps),
   // false for one line on its lower edge. Null: texts are centred in their boxes.
   bool (*printedFromTop)(int controlType, int options, int specialControlId) = nullptr;
+  ADesignBrowseMaker newWindow = nullptr;
 };
 extern const ADesignBuild DesignBuild;
