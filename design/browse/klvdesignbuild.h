@@ -1,8 +1,8 @@
 // What sets the two designers apart (the form designer's library and the
 // report designer's each define it once): the library whose resources they
 // show, the resolution of their lengths, the custom code that changes the
-// units, the help panels, the width of the status line, and the controls
-// they show, and the class of their window.
+// units, the help panels, the width of the status line, the controls
+// they show and the class of their window.
 #pragma once
 
 class ADesignBrowse;
