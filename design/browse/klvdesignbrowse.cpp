@@ -55,8 +55,9 @@ ADesignBrowse::ADesignBrowse(KLVModule* module, const IResourceId& frameId, IWin
   statusToolBar = new IToolBar(DESIGN_STATUS_TOOLBAR_ID, paletteToolBar, true);
   for (unsigned long id : DesignPaletteButtons)
     paletteButtons.push_back(new IToolBarButton(id, paletteToolBar, paletteToolBar));
+}
 
-  setUpPalette();
+void ADesignBrowse::finishFrame(const IRectangle& rect) {
   createStatusLine();
   statusToolBar->addAsLast(statusArea, true);
   flyOverHandler->handleEventsFor(paletteToolBar);

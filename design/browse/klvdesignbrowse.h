@@ -77,20 +77,21 @@ struct ADesignToolExtents {
 };
 ADesignToolExtents FindToolExtents(unsigned long tool);
 
+// What each designer does its own way (command, copyRec, setUpPalette,
+// choosePaletteSet) its own class overrides: the form designer's
+// AFormDesignBrowse and the report designer's AReportDesignBrowse.
 class ADesignBrowse : public KLVRecBrowse {
 public:
-  ADesignBrowse(KLVModule* module, const IResourceId& frameId, IWindow* parent, IWindow* owner,
-                const IRectangle& rect, const IFrameWindow::Style& style, const char* title, KLVRec* record,
-                unsigned int browseFlags, unsigned int menuId, KLVRecView* view, KLVSearch* search);
   ~ADesignBrowse() override;
 
-  int copyRec() override;
+  int copyRec() override = 0;
   int showItem(KLVRec* rec, KLVRecView* view) override;
   virtual int showHelp();
 
   int customCommand(unsigned long code, unsigned long parameter);
   int setDesignWindowRect(long x1, long y1, long x2, long y2);
-  int choosePaletteSet();
+  // Shows the set of tools the current view takes: 1 when the palette changed.
+  virtual int choosePaletteSet() = 0;
   // Both rulers of the current view, in its unit. 0.
   int updateRulers();
 
@@ -144,7 +145,21 @@ public:
   IToolBarButton* paletteButton(unsigned long id) const;
 
 protected:
-  int command(ICommandEvent& event) override;
+  // Made by a designer's own class, whose constructor sets up the palette
+  // and then calls finishFrame.
+  ADesignBrowse(KLVModule* module, const IResourceId& frameId, IWindow* parent, IWindow* owner,
+                const IRectangle& rect, const IFrameWindow::Style& style, const char* title, KLVRec* record,
+                unsigned int browseFlags, unsigned int menuId, KLVRecView* view, KLVSearch* search);
+  // The status line, the rulers and the handlers, after the palette; the frame
+  // takes rect again.
+  void finishFrame(const IRectangle& rect);
+
+  int command(ICommandEvent& event) override = 0;
+  // The palette's buttons on the tool bar, once at construction.
+  virtual void setUpPalette() = 0;
+  // Palette clicks, the new control of the armed tool and help: true when
+  // the command was one of them (rc: its result).
+  bool paletteCommand(ICommandEvent& event, int& rc);
 
 private:
   class ResizePart : public IResizeHandler {
@@ -179,12 +194,6 @@ private:
     ADesignBrowse* browse;
   };
 
-  // The palette's buttons on the tool bar, once at construction.
-  void setUpPalette();
-  void setUpPaletteSet(bool search);
-  // Palette clicks, the new control of the armed tool and help: true when
-  // the command was one of them (rc: its result).
-  bool paletteCommand(ICommandEvent& event, int& rc);
   int createControl();
 
   ResizePart resizePart{this};
@@ -192,6 +201,14 @@ private:
   MessagePart messagePart{this};
   int resizeSuspended = 0;
 };
+
+// The maker of a designer's window of class Browse (its ADesignBuild's newWindow).
+template <class Browse>
+ADesignBrowse* NewDesignBrowse(KLVModule* module, const IResourceId& frameId, IWindow* parent, IWindow* owner,
+                               const IRectangle& rect, const IWindowStyle& style, const char* title, KLVRec* record,
+                               unsigned int browseFlags, unsigned int menuId, KLVRecView* view, KLVSearch* search) {
+  return new Browse(module, frameId, parent, owner, rect, style, title, record, browseFlags, menuId, view, search);
+}
 
 // Record hook of the design browse window.
 class ADesignBrowseHandler : public KLVBrowseHandler {

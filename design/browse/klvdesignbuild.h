@@ -1,12 +1,27 @@
 // What sets the two designers apart (the form designer's library and the
 // report designer's each define it once): the library whose resources they
 // show, the resolution of their lengths, the custom code that changes the
-// units, the help panels, the width of the status line, and the controls
-// they show.
+// units, the help panels, the width of the status line, the controls
+// they show and the class of their window.
 #pragma once
 
+class ADesignBrowse;
 class AItemViewItem;
+class IRectangle;
+class IResourceId;
 class IWindow;
+class IWindowStyle;
+class KLVModule;
+class KLVRec;
+class KLVRecView;
+class KLVSearch;
+
+// Makes the designer's window of its own class, with the arguments of
+// ADesignBrowse's constructor.
+using ADesignBrowseMaker = ADesignBrowse* (*)(KLVModule* module, const IResourceId& frameId, IWindow* parent,
+                                              IWindow* owner, const IRectangle& rect, const IWindowStyle& style,
+                                              const char* title, KLVRec* record, unsigned int browseFlags,
+                                              unsigned int menuId, KLVRecView* view, KLVSearch* search);
 
 struct ADesignBuild {
   const char* libraryName;
@@ -25,5 +40,6 @@ struct ADesignBuild {
   // After a save: tells the user of the record's controls that will not print
   // whole. Null: nothing to tell.
   void (*tellAfterSave)(AItemViewItem* record, IWindow* owner) = nullptr;
+  ADesignBrowseMaker newWindow = nullptr;
 };
 extern const ADesignBuild DesignBuild;

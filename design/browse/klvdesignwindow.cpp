@@ -16,8 +16,8 @@ ADesignBrowse* MakeDesignWindow(KLVModule* module, KLVRec* rec, unsigned int fla
   const IRectangle rect(IPoint((screen.width() - kWidth) / 2, (screen.height() - kHeight) / 2), ISize(kWidth, kHeight));
   IFrameWindow::Style style = IFrameWindow::defaultStyle() | IFrameWindow::menuBar;
   // The rectangle is centred already: the window is not centred again.
-  return new ADesignBrowse(module, IResourceId(DESIGN_FRAME_ID), nullptr, module ? module->ownerWindow : nullptr,
-                           rect, style, title, rec, flags | KLVWIN_NO_CENTER, menuId, nullptr, search);
+  return DesignBuild.newWindow(module, IResourceId(DESIGN_FRAME_ID), nullptr, module ? module->ownerWindow : nullptr,
+                               rect, style, title, rec, flags | KLVWIN_NO_CENTER, menuId, nullptr, search);
 }
 
 namespace {

@@ -1,14 +1,15 @@
 // What the form designer's window has of its own: its palette with the two
 // sets of tools, and its commands (Save View, the record definition, the
 // palette set switch).
-#include "klvdesignbrowse.h"
+#include "klvformbrowse.h"
 
 #include "itoolbar.h"
 #include "iflytext.h"
 #include "klvprog.h"
 
 const ADesignBuild DesignBuild = {
-    "KLVOOD01", 2461, DESIGN_MSG_UNIT_MODE, DESIGN_HELP_VIEW, DESIGN_HELP_VIEW_SETTINGS, 0, true, nullptr,
+    "KLVOOD01", 2461, DESIGN_MSG_UNIT_MODE, DESIGN_HELP_VIEW, DESIGN_HELP_VIEW_SETTINGS, 0, true, nullptr, nullptr,
+    nullptr, NewDesignBrowse<AFormDesignBrowse>,
 };
 
 const std::vector<unsigned long> DesignPaletteButtons = {17103, 17104, 17106, 17107, 17108, 17109, 17110, 17111, 17113,
@@ -60,12 +61,21 @@ ADesignToolExtents FindToolExtents(unsigned long tool) {
   return {20, 10, 10};
 }
 
-void ADesignBrowse::setUpPalette() {
+AFormDesignBrowse::AFormDesignBrowse(KLVModule* module, const IResourceId& frameId, IWindow* parent, IWindow* owner,
+                                     const IRectangle& rect, const IFrameWindow::Style& style, const char* title,
+                                     KLVRec* record, unsigned int browseFlags, unsigned int menuId, KLVRecView* view,
+                                     KLVSearch* search)
+    : ADesignBrowse(module, frameId, parent, owner, rect, style, title, record, browseFlags, menuId, view, search) {
+  setUpPalette();
+  finishFrame(rect);
+}
+
+void AFormDesignBrowse::setUpPalette() {
   choosePaletteSet();
   paletteToolBar->addAsLast(paletteButton(DESIGN_CMD_RECORD_DEFINITION), true);
 }
 
-void ADesignBrowse::setUpPaletteSet(bool search) {
+void AFormDesignBrowse::setUpPaletteSet(bool search) {
   flyOverHandler->stopHandlingEventsFor(paletteToolBar);
   for (unsigned long id : search ? DesignNormalSet : DesignSearchSet) paletteToolBar->remove(paletteButton(id));
   const std::vector<unsigned long>& set = search ? DesignSearchSet : DesignNormalSet;
@@ -76,7 +86,7 @@ void ADesignBrowse::setUpPaletteSet(bool search) {
   searchPaletteShown = search ? 1 : 0;
 }
 
-int ADesignBrowse::choosePaletteSet() {
+int AFormDesignBrowse::choosePaletteSet() {
   auto* view = dynamic_cast<AItemViewItem*>(curRec);
   const bool search = view && view->options.value != 0;
   // The first set up: neither set is on the bar yet.
@@ -89,7 +99,7 @@ int ADesignBrowse::choosePaletteSet() {
   return 1;
 }
 
-int ADesignBrowse::command(ICommandEvent& event) {
+int AFormDesignBrowse::command(ICommandEvent& event) {
   int rc = 0;
   if (paletteCommand(event, rc)) return rc;
   switch (event.commandId()) {

@@ -3,7 +3,7 @@
 #include "imsgbox.h"
 #include "klvsaveview.h"
 
-#include "klvdesignbrowse.h"
+#include "klvformbrowse.h"
 #include "klvprog.h"
 #include "klvviewicons.h"
 
@@ -66,7 +66,7 @@ int ADesignBrowse::saveView() {
   return 1;
 }
 
-int ADesignBrowse::copyRec() {
+int AFormDesignBrowse::copyRec() {
   auto* view = dynamic_cast<AItemViewItem*>(curRec);
   if (!view) return 0;
   const int check = view->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 1);

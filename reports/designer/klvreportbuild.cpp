@@ -4,6 +4,7 @@
 // boxes, and show their texts where the printer draws them.
 #include "klvdesignreports.h"
 #include "klvitemreport.h"
+#include "klvreportbrowse.h"
 #include "klvsectioncheck.h"
 #include "klvtypes.h"
 
@@ -29,5 +30,5 @@ bool PrintedFromTop(int controlType, int options, int specialControlId) {
 
 const ADesignBuild DesignBuild = {
     "KLVOOT01", 3691, REPORT_DESIGN_MSG_UNIT_MODE, REPORT_DESIGN_HELP_VIEW, 0, 280, false, ReportControlType,
-    PrintedFromTop, TellControlsOutsideSections,
+    PrintedFromTop, TellControlsOutsideSections, NewDesignBrowse<AReportDesignBrowse>,
 };

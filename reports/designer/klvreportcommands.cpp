@@ -1,7 +1,7 @@
 // The report designer window's commands: the record browse window's own save
 // (its hooks store positions and add a new report's icons), no navigation,
 // and a copy that keeps the report as it is.
-#include "klvdesignbrowse.h"
+#include "klvreportbrowse.h"
 
 #include "klvprog.h"
 
@@ -9,7 +9,7 @@ namespace {
 constexpr unsigned long kCopyFailedMsg = 1137;
 }  // namespace
 
-int ADesignBrowse::command(ICommandEvent& event) {
+int AReportDesignBrowse::command(ICommandEvent& event) {
   int rc = 0;
   if (paletteCommand(event, rc)) return rc;
   switch (event.commandId()) {
@@ -24,7 +24,7 @@ int ADesignBrowse::command(ICommandEvent& event) {
   }
 }
 
-int ADesignBrowse::copyRec() {
+int AReportDesignBrowse::copyRec() {
   auto* report = dynamic_cast<AItemViewItem*>(curRec);
   if (!report) return 0;
   const int check = report->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 1);

@@ -1,6 +1,6 @@
 // The report designer's palette: one set of ten tools, texts, display fields
 // and the sections by whose texts the report printer knows them.
-#include "klvdesignbrowse.h"
+#include "klvreportbrowse.h"
 
 #include "iflytext.h"
 #include "itoolbar.h"
@@ -30,11 +30,20 @@ ADesignToolExtents FindToolExtents(unsigned long tool) {
   return {20, 10, 10};
 }
 
-void ADesignBrowse::setUpPalette() {
+AReportDesignBrowse::AReportDesignBrowse(KLVModule* module, const IResourceId& frameId, IWindow* parent,
+                                         IWindow* owner, const IRectangle& rect, const IFrameWindow::Style& style,
+                                         const char* title, KLVRec* record, unsigned int browseFlags,
+                                         unsigned int menuId, KLVRecView* view, KLVSearch* search)
+    : ADesignBrowse(module, frameId, parent, owner, rect, style, title, record, browseFlags, menuId, view, search) {
+  setUpPalette();
+  finishFrame(rect);
+}
+
+void AReportDesignBrowse::setUpPalette() {
   flyOverHandler->stopHandlingEventsFor(paletteToolBar);
   for (size_t i = 0; i < paletteButtons.size(); ++i) paletteToolBar->addAsLast(paletteButtons[i], i == 0);
   flyOverHandler->handleEventsFor(paletteToolBar);
 }
 
 // One set only: showing another report changes nothing on the palette.
-int ADesignBrowse::choosePaletteSet() { return 0; }
+int AReportDesignBrowse::choosePaletteSet() { return 0; }

@@ -341,233 +341,272 @@ int NeedsView(int id) {
 
 }  // namespace
 
+namespace {
+
+// What running one function takes: its options, where it was chosen (the view,
+// the control, the folder icon and its container) and what each entry looks up alike.
+struct FunctionCall {
+  KLVFunctionOptions& o;
+  int id;
+  int32_t option;
+  KLVRecView* view;
+  KLVControl* control;
+  AFolderIcon* icon;
+  AFolderContainer* container;
+  KLVItemDef* def;   // of the options' item type
+  const KLVItemWindowEntries& w;
+};
+
+void RunViewItem(const FunctionCall& c) {
+  if (c.icon) {
+    if (c.o.itemType.value == static_cast<int32_t>(FOLDER_ITEM_TYPE))
+      c.icon->showFolder(c.container, 0, nullptr);
+    else
+      c.icon->showItem(c.container);
+  } else if (c.o.itemType.value == 0) {
+    // The general definition holds no record a user could edit here.
+    KLVMsg::userMsg("This button names no item type.  Choose the item type to view in its function options.",
+                    KLVStyle::notice, OwnerOf(c.control));
+  } else if (!c.w.viewItem || !c.def) {
+    NotAvailable(c.control);
+  } else {
+    c.w.viewItem(ModuleOf(c.def), c.def, static_cast<unsigned long>(c.o.itemNum.value), SelectListHandler(c.view, c.option),
+                 nullptr, 0, c.view, DisableParent(c.option), (c.option & NO_AUTO_RETURN_WHEN_SAVE) ? 0 : 1);
+  }
+}
+
+void RunBrowseItems(const FunctionCall& c) {
+  if (!c.w.browseItems || !c.def) return NotAvailable(c.control);
+  std::unique_ptr<KLVItemSearch> search(
+      c.o.itemType.value ? new KLVItemSearch(0, static_cast<unsigned long>(c.o.itemType.value), "", nullptr, 0) : nullptr);
+  c.w.browseItems(ModuleOf(c.def), c.def, nullptr, c.o.command.value, SelectListHandler(c.view, c.option), search.get(), 0,
+                  c.view, DisableParent(c.option));
+}
+
+void RunInternalCommand(const FunctionCall& c) {
+  KLVProgram* program = KLVGetProgram();
+  if (IWindow* mainWindow = program ? program->getMainWindow() : nullptr)
+    mainWindow->postEvent(IEvent::command, static_cast<unsigned long>(c.o.command.value), 0);
+}
+
+void RunShowSubView(const FunctionCall& c) {
+  if (c.o.viewNum.value == 0 || !c.view->curRec()) return;
+  if (!c.w.viewRecord) return NotAvailable(c.control);
+  ReadBack back(c.view);
+  KLVRec* rec = c.view->curRec();
+  KLVRecView* subView = KLVRecView::getItemView(static_cast<unsigned long>(c.o.viewNum.value), rec->recDef);
+  if (subView)
+    c.w.viewRecord(c.view->module, rec, nullptr, subView, subViewStyle, c.view, DisableParentExactly(c.option), 1);
+}
+
+void RunAddSubRec(const FunctionCall& c) {
+  KLVRec* rec = c.view->curRec();
+  unsigned long field = static_cast<unsigned long>(c.o.additionalInfo.value);
+  int fieldType = 0;
+  void* value = rec && field ? KLVControlValue::fieldValue(rec, field, fieldType) : nullptr;
+  if (!value || fieldType != FIELD_TYPE_ARRAY) return;
+  if (!c.w.browseSubItems) return NotAvailable(c.control);
+  c.w.browseSubItems(c.view->module, static_cast<KLVRecArray*>(value), newItem, nullptr, nullptr, 0, c.view,
+                     DisableParentExactly(c.option));
+}
+
+void RunFindItem(const FunctionCall& c) {
+  const int fromTemplate = c.id == findItemFromTemplateFunction;
+  if (c.icon) {
+    c.icon->findItem(c.container, fromTemplate);
+  } else if (!c.w.findItem || !c.def) {
+    NotAvailable(c.control);
+  } else if (fromTemplate) {
+    c.w.findItem(ModuleOf(c.def), c.def, static_cast<unsigned long>(c.o.itemNum.value), nullptr, nullptr,
+                 static_cast<unsigned int>(c.option), 1, (c.option & 1) ? c.view : nullptr, 0, 0);
+  } else {
+    c.w.findItem(ModuleOf(c.def), c.def, static_cast<unsigned long>(c.o.itemNum.value), nullptr, nullptr, 0, 0, nullptr, 1,
+                 0);
+  }
+}
+
+void RunSetAdvancedSearch(const FunctionCall& c) {
+  if (!c.w.setAdvancedSearch) return NotAvailable(c.control);
+  c.w.setAdvancedSearch(c.view, c.control);
+}
+
+void RunShowDialog(const FunctionCall& c) {
+  if (!c.w.showView) return NotAvailable(c.control);
+  c.w.showView(ModuleOf(Def(GENERAL_ITEM_TYPE)), static_cast<unsigned long>(c.o.itemType.value), 0, c.view,
+               DisableParentExactly(c.option));
+}
+
+void RunBrowseViews(const FunctionCall& c) {
+  CallLibraryEntry(c.control, "KLVOOD01", "BrowseViews__FP9KLVModuleP10KLVItemDef7ItemCmd",
+                   [&](KLVModule::Entry e, KLVModule* m) {
+                     KLVModule::as<int (*)(KLVModule*, KLVItemDef*, int)>(e)(m, Def(VIEW_ITEM_TYPE), c.o.command.value);
+                   });
+}
+
+void RunDesignView(const FunctionCall& c) {
+  CallLibraryEntry(c.control, "KLVOOD01", "DesignView__FP9KLVModuleP10KLVItemDefUl",
+                   [&](KLVModule::Entry e, KLVModule* m) {
+                     KLVModule::as<int (*)(KLVModule*, KLVItemDef*, unsigned long)>(e)(
+                         m, Def(VIEW_ITEM_TYPE), static_cast<unsigned long>(c.o.viewNum.value));
+                   });
+}
+
+void RunPrintReport(const FunctionCall& c) {
+  if (!c.w.printReport) return NotAvailable(c.control);
+  PrintReportAsSet(OwnerOf(c.control), c.view, static_cast<unsigned long>(c.o.itemNum.value), c.option,
+                   static_cast<unsigned long>(c.o.itemType.value), c.icon != nullptr);
+}
+
+void RunDesignReports(const FunctionCall& c) {
+  CallLibraryEntry(c.control, "KLVOOT01", "DesignReports__FP9KLVModule7ItemCmd", [&](KLVModule::Entry e, KLVModule* m) {
+    KLVModule::as<int (*)(KLVModule*, int)>(e)(m, c.o.command.value);
+  });
+}
+
+void RunDesignReport(const FunctionCall& c) {
+  CallLibraryEntry(c.control, "KLVOOT01", "DesignReport__FP9KLVModuleUl", [&](KLVModule::Entry e, KLVModule* m) {
+    KLVModule::as<int (*)(KLVModule*, unsigned long)>(e)(m, static_cast<unsigned long>(c.o.itemNum.value));
+  });
+}
+
+void RunShowPrintWindow(const FunctionCall& c) {
+  const KLVFunctionOptions& names = c.icon ? c.icon->functionOptions : c.o;
+  KLVItemDef* printDef = Def(names.itemType.value);
+  if (pmassert(printDef != nullptr)) return;
+  if (!c.w.showPrintWindow) return NotAvailable(c.control);
+  std::unique_ptr<KLVItem> rec(printDef->getItem(static_cast<unsigned long>(names.itemNum.value), nullptr, 0, 0));
+  if (!rec) return;
+  c.w.showPrintWindow(ModuleOf(printDef), rec.get(), nullptr, nullptr, 0,
+                      static_cast<unsigned long>(c.o.additionalInfo.value),
+                      static_cast<unsigned long>(c.o.additionalInfo2.value), static_cast<unsigned int>(c.option), c.view,
+                      1);
+}
+
+void RunAutoDialer(const FunctionCall& c) {
+  KLVProgram* program = KLVGetProgram();
+  KLVString number =
+      KLVString(program ? program->getModemPrefix() : KLVString()) + ControlText(Special(c.view, phoneDialControlId));
+  KLVModem modem;
+  if (modem.dial(number.c_str(), program ? program->getModemPort().c_str() : nullptr) != RC_OK)
+    KLVMsg::userMsg("Unable to dial. Check your modem settings and/or the phone number dialed.", KLVStyle::failure,
+                    nullptr);
+}
+
+void RunAddLinkToExistingRec(const FunctionCall& c) {
+  if (!c.w.showLinksWindow) return NotAvailable(c.control);
+  c.w.showLinksWindow(c.view);
+  if (AFolderWindow* find = ShowFindItemFolder()) find->postEvent(IEvent::command, kRequestFocus, 0);
+}
+
+void RunBrowseLinksInMaintMode(const FunctionCall& c) {
+  auto* item = dynamic_cast<KLVItem*>(c.view->curRec());
+  if (!item) return;
+  if (!c.w.browseSubItems) return NotAvailable(c.control);
+  c.w.browseSubItems(c.view->module, &item->linkList, firstItem, nullptr, nullptr, 0, c.view, 1);
+}
+
+void RunShowLinks(const FunctionCall& c) {
+  KLVRec* rec = c.view->curRec();
+  if (!rec) return;
+  if (!c.w.viewRecord) return NotAvailable(c.control);
+  ReadBack back(c.view);
+  KLVRecView* links = KLVRecView::getItemView(showLinksView, rec->recDef);
+  if (links) c.w.viewRecord(c.view->module, rec, nullptr, links, subViewStyle, c.view, 1, 1);
+}
+
+void RunShowReportsFolder(const FunctionCall&) {
+  auto* mainWindow = dynamic_cast<AFolderWindow*>(KLVGetProgram() ? KLVGetProgram()->getMainWindow() : nullptr);
+  if (AFolderIcon* reports = FindFolderIconGivenItemNum(mainWindow, reportsFolderNum))
+    reports->showFolder(mainWindow->container, 0, nullptr);
+}
+
+void RunDesignDefinitions(const FunctionCall& c) {
+  KLVItemDef* master = Def(ITEMDEF_ITEM_TYPE);
+  if (!master || !c.w.browseItems || (c.id == designDefinitionFunction && !c.w.viewItem)) return NotAvailable(c.control);
+  KLVRecView* designView = SetDesignItemView(ModuleOf(master), master);
+  if (c.id == browseDefinitionsInDesignModeFunction)
+    c.w.browseItems(ModuleOf(master), master, designView, lastOrNewItem, nullptr, nullptr, 0, nullptr, 1);
+  else
+    c.w.viewItem(ModuleOf(master), master, static_cast<unsigned long>(c.o.itemNum.value), nullptr, designView, 0,
+                 nullptr, 1, 1);
+}
+
+void RunShowCalendar(const FunctionCall& c) {
+  // One calendar window: an open one comes forward.
+  if (IWindow* open = GetWindowIfOpen(&c.o, "")) {
+    if (auto* frame = dynamic_cast<IFrameWindow*>(open)) frame->activate();
+    open->setFocus();
+  } else {
+    ShowCalendar(ModuleOf(Def(GENERAL_ITEM_TYPE)), 0, c.view, 0);
+  }
+}
+
+// Each function id and what runs it (the dispatch answers 0 after each).
+struct FunctionEntry {
+  int id;
+  void (*run)(const FunctionCall& c);
+};
+
+const FunctionEntry kFunctionEntries[] = {
+    {viewItemFunction, RunViewItem},
+    {browseItemsFunction, RunBrowseItems},
+    {internalCommandFunction, RunInternalCommand},
+    {showSubViewFunction, RunShowSubView},
+    {addSubRecFunction, RunAddSubRec},
+    {findItemFunction, RunFindItem},
+    {findItemFromTemplateFunction, RunFindItem},
+    {setAdvancedSearchFunction, RunSetAdvancedSearch},
+    {showDialogFunction, RunShowDialog},
+    {browseViewsFunction, RunBrowseViews},
+    {designViewFunction, RunDesignView},
+    {printReportFunction, RunPrintReport},
+    {designReportsFunction, RunDesignReports},
+    {designReportFunction, RunDesignReport},
+    {showPrintWindowFunction, RunShowPrintWindow},
+    {autoDialerFunction, RunAutoDialer},
+    {fileLauncherFunction, [](const FunctionCall& c) { LaunchFromView(c.view, c.control); }},
+    {refreshListFunction, [](const FunctionCall& c) { RefreshList(c.o, c.view); }},
+    {addLinkToExistingRecFunction, RunAddLinkToExistingRec},
+    {browseLinksInMaintModeFunction, RunBrowseLinksInMaintMode},
+    {showLinksFunction, RunShowLinks},
+    {showNewItemFolderFunction, [](const FunctionCall&) { ShowNewItemFolder(); }},
+    {showFindFolderFunction, [](const FunctionCall&) { ShowFindItemFolder(); }},
+    {showReportsFolderFunction, RunShowReportsFolder},
+    {linkSelectedFunction, [](const FunctionCall& c) { LinkSelected(c.o, c.view); }},
+    {browseDefinitionsInDesignModeFunction, RunDesignDefinitions},
+    {designDefinitionFunction, RunDesignDefinitions},
+    {copyAddressToClipboardFunction, [](const FunctionCall& c) { IClipboard::setText(MakeAddressText(c.view)); }},
+    {showCalendarFunction, RunShowCalendar},
+    {showRemindersFunction,
+     [](const FunctionCall& c) { ShowReminders((c.option & 1) ? 1 : 0, (c.option & 2) ? 1 : 0, 0); }},
+    {stopShowingRemindersFunction, [](const FunctionCall&) { KLVReminderThread::startReminding(0, 0); }},
+    {addLinkToNewRecFunction, [](const FunctionCall& c) { AddLinkToNewRecord(c.o, c.view, c.control); }},
+    {showLinkDetailsFunction, [](const FunctionCall& c) { ShowLinkDetails(c.view); }},
+    {showEventDetailsFunction, [](const FunctionCall& c) { ShowEventDetails(c.o, c.view, c.control); }},
+    {setJobPropertiesFunction, [](const FunctionCall& c) { SetJobProperties(c.view); }},
+    {copySelectedRecordFunction, [](const FunctionCall& c) { CopySelectedRecord(c.o, c.view); }},
+};
+
+const FunctionEntry* FindFunctionEntry(int id) {
+  for (const FunctionEntry& entry : kFunctionEntries)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
 int KLVFunctionOptions::executeFunction(KLVRecView* view, KLVControl* control, AFolderIcon* icon) {
-  const KLVItemWindowEntries& w = ItemWindowEntries();
   const int id = functionId.value;
-  const int32_t option = functionOption.value;
-  auto* container = dynamic_cast<AFolderContainer*>(control);
   try {
     if (NeedsView(id) && !view) {
       NoView(id);
       return 0;
     }
     KLVItemDef* def = Def(itemType.value);
-    switch (id) {
-      case viewItemFunction:
-        if (icon) {
-          if (itemType.value == static_cast<int32_t>(FOLDER_ITEM_TYPE))
-            icon->showFolder(container, 0, nullptr);
-          else
-            icon->showItem(container);
-        } else if (itemType.value == 0) {
-          // The general definition holds no record a user could edit here.
-          KLVMsg::userMsg("This button names no item type.  Choose the item type to view in its function options.",
-                          KLVStyle::notice, OwnerOf(control));
-        } else if (!w.viewItem || !def) {
-          NotAvailable(control);
-        } else {
-          w.viewItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), SelectListHandler(view, option),
-                     nullptr, 0, view, DisableParent(option), (option & NO_AUTO_RETURN_WHEN_SAVE) ? 0 : 1);
-        }
-        return 0;
-      case browseItemsFunction: {
-        if (!w.browseItems || !def) return NotAvailable(control), 0;
-        std::unique_ptr<KLVItemSearch> search(
-            itemType.value ? new KLVItemSearch(0, static_cast<unsigned long>(itemType.value), "", nullptr, 0) : nullptr);
-        w.browseItems(ModuleOf(def), def, nullptr, command.value, SelectListHandler(view, option), search.get(), 0,
-                      view, DisableParent(option));
-        return 0;
-      }
-      case internalCommandFunction: {
-        KLVProgram* program = KLVGetProgram();
-        if (IWindow* mainWindow = program ? program->getMainWindow() : nullptr)
-          mainWindow->postEvent(IEvent::command, static_cast<unsigned long>(command.value), 0);
-        return 0;
-      }
-      case showSubViewFunction: {
-        if (viewNum.value == 0 || !view->curRec()) return 0;
-        if (!w.viewRecord) return NotAvailable(control), 0;
-        ReadBack back(view);
-        KLVRec* rec = view->curRec();
-        KLVRecView* subView = KLVRecView::getItemView(static_cast<unsigned long>(viewNum.value), rec->recDef);
-        if (subView) w.viewRecord(view->module, rec, nullptr, subView, subViewStyle, view, DisableParentExactly(option), 1);
-        return 0;
-      }
-      case addSubRecFunction: {
-        KLVRec* rec = view->curRec();
-        unsigned long field = static_cast<unsigned long>(additionalInfo.value);
-        int fieldType = 0;
-        void* value = rec && field ? KLVControlValue::fieldValue(rec, field, fieldType) : nullptr;
-        if (!value || fieldType != FIELD_TYPE_ARRAY) return 0;
-        if (!w.browseSubItems) return NotAvailable(control), 0;
-        w.browseSubItems(view->module, static_cast<KLVRecArray*>(value), newItem, nullptr, nullptr, 0, view,
-                         DisableParentExactly(option));
-        return 0;
-      }
-      case findItemFunction:
-      case findItemFromTemplateFunction: {
-        const int fromTemplate = id == findItemFromTemplateFunction;
-        if (icon) {
-          icon->findItem(container, fromTemplate);
-        } else if (!w.findItem || !def) {
-          NotAvailable(control);
-        } else if (fromTemplate) {
-          w.findItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), nullptr, nullptr,
-                     static_cast<unsigned int>(option), 1, (option & 1) ? view : nullptr, 0, 0);
-        } else {
-          w.findItem(ModuleOf(def), def, static_cast<unsigned long>(itemNum.value), nullptr, nullptr, 0, 0, nullptr, 1, 0);
-        }
-        return 0;
-      }
-      case setAdvancedSearchFunction:
-        if (!w.setAdvancedSearch) return NotAvailable(control), 0;
-        w.setAdvancedSearch(view, control);
-        return 0;
-      case showDialogFunction:
-        if (!w.showView) return NotAvailable(control), 0;
-        w.showView(ModuleOf(Def(GENERAL_ITEM_TYPE)), static_cast<unsigned long>(itemType.value), 0, view,
-                   DisableParentExactly(option));
-        return 0;
-      case browseViewsFunction:
-        CallLibraryEntry(control, "KLVOOD01", "BrowseViews__FP9KLVModuleP10KLVItemDef7ItemCmd",
-                         [&](KLVModule::Entry e, KLVModule* m) {
-                           KLVModule::as<int (*)(KLVModule*, KLVItemDef*, int)>(e)(m, Def(VIEW_ITEM_TYPE), command.value);
-                         });
-        return 0;
-      case designViewFunction:
-        CallLibraryEntry(control, "KLVOOD01", "DesignView__FP9KLVModuleP10KLVItemDefUl",
-                         [&](KLVModule::Entry e, KLVModule* m) {
-                           KLVModule::as<int (*)(KLVModule*, KLVItemDef*, unsigned long)>(e)(
-                               m, Def(VIEW_ITEM_TYPE), static_cast<unsigned long>(viewNum.value));
-                         });
-        return 0;
-      case printReportFunction:
-        if (!w.printReport) return NotAvailable(control), 0;
-        PrintReportAsSet(OwnerOf(control), view, static_cast<unsigned long>(itemNum.value), option,
-                         static_cast<unsigned long>(itemType.value), icon != nullptr);
-        return 0;
-      case designReportsFunction:
-        CallLibraryEntry(control, "KLVOOT01", "DesignReports__FP9KLVModule7ItemCmd",
-                         [&](KLVModule::Entry e, KLVModule* m) {
-                           KLVModule::as<int (*)(KLVModule*, int)>(e)(m, command.value);
-                         });
-        return 0;
-      case designReportFunction:
-        CallLibraryEntry(control, "KLVOOT01", "DesignReport__FP9KLVModuleUl", [&](KLVModule::Entry e, KLVModule* m) {
-          KLVModule::as<int (*)(KLVModule*, unsigned long)>(e)(m, static_cast<unsigned long>(itemNum.value));
-        });
-        return 0;
-      case showPrintWindowFunction: {
-        const KLVFunctionOptions& names = icon ? icon->functionOptions : *this;
-        KLVItemDef* printDef = Def(names.itemType.value);
-        if (pmassert(printDef != nullptr)) return 0;
-        if (!w.showPrintWindow) return NotAvailable(control), 0;
-        std::unique_ptr<KLVItem> rec(printDef->getItem(static_cast<unsigned long>(names.itemNum.value), nullptr, 0, 0));
-        if (!rec) return 0;
-        w.showPrintWindow(ModuleOf(printDef), rec.get(), nullptr, nullptr, 0,
-                          static_cast<unsigned long>(additionalInfo.value), static_cast<unsigned long>(additionalInfo2.value),
-                          static_cast<unsigned int>(option), view, 1);
-        return 0;
-      }
-      case autoDialerFunction: {
-        KLVProgram* program = KLVGetProgram();
-        KLVString number = KLVString(program ? program->getModemPrefix() : KLVString()) +
-                           ControlText(Special(view, phoneDialControlId));
-        KLVModem modem;
-        if (modem.dial(number.c_str(), program ? program->getModemPort().c_str() : nullptr) != RC_OK)
-          KLVMsg::userMsg("Unable to dial. Check your modem settings and/or the phone number dialed.", KLVStyle::failure,
-                          nullptr);
-        return 0;
-      }
-      case fileLauncherFunction:
-        LaunchFromView(view, control);
-        return 0;
-      case refreshListFunction:
-        RefreshList(*this, view);
-        return 0;
-      case addLinkToExistingRecFunction:
-        if (!w.showLinksWindow) return NotAvailable(control), 0;
-        w.showLinksWindow(view);
-        if (AFolderWindow* find = ShowFindItemFolder()) find->postEvent(IEvent::command, kRequestFocus, 0);
-        return 0;
-      case browseLinksInMaintModeFunction: {
-        auto* item = dynamic_cast<KLVItem*>(view->curRec());
-        if (!item) return 0;
-        if (!w.browseSubItems) return NotAvailable(control), 0;
-        w.browseSubItems(view->module, &item->linkList, firstItem, nullptr, nullptr, 0, view, 1);
-        return 0;
-      }
-      case showLinksFunction: {
-        KLVRec* rec = view->curRec();
-        if (!rec) return 0;
-        if (!w.viewRecord) return NotAvailable(control), 0;
-        ReadBack back(view);
-        KLVRecView* links = KLVRecView::getItemView(showLinksView, rec->recDef);
-        if (links) w.viewRecord(view->module, rec, nullptr, links, subViewStyle, view, 1, 1);
-        return 0;
-      }
-      case showNewItemFolderFunction:
-        ShowNewItemFolder();
-        return 0;
-      case showFindFolderFunction:
-        ShowFindItemFolder();
-        return 0;
-      case showReportsFolderFunction: {
-        auto* mainWindow = dynamic_cast<AFolderWindow*>(KLVGetProgram() ? KLVGetProgram()->getMainWindow() : nullptr);
-        if (AFolderIcon* reports = FindFolderIconGivenItemNum(mainWindow, reportsFolderNum))
-          reports->showFolder(mainWindow->container, 0, nullptr);
-        return 0;
-      }
-      case linkSelectedFunction:
-        LinkSelected(*this, view);
-        return 0;
-      case browseDefinitionsInDesignModeFunction:
-      case designDefinitionFunction: {
-        KLVItemDef* master = Def(ITEMDEF_ITEM_TYPE);
-        if (!master || !w.browseItems || (id == designDefinitionFunction && !w.viewItem)) return NotAvailable(control), 0;
-        KLVRecView* designView = SetDesignItemView(ModuleOf(master), master);
-        if (id == browseDefinitionsInDesignModeFunction)
-          w.browseItems(ModuleOf(master), master, designView, lastOrNewItem, nullptr, nullptr, 0, nullptr, 1);
-        else
-          w.viewItem(ModuleOf(master), master, static_cast<unsigned long>(itemNum.value), nullptr, designView, 0,
-                     nullptr, 1, 1);
-        return 0;
-      }
-      case copyAddressToClipboardFunction:
-        IClipboard::setText(MakeAddressText(view));
-        return 0;
-      case showCalendarFunction:
-        // One calendar window: an open one comes forward.
-        if (IWindow* open = GetWindowIfOpen(this, "")) {
-          if (auto* frame = dynamic_cast<IFrameWindow*>(open)) frame->activate();
-          open->setFocus();
-        } else {
-          ShowCalendar(ModuleOf(Def(GENERAL_ITEM_TYPE)), 0, view, 0);
-        }
-        return 0;
-      case showRemindersFunction:
-        ShowReminders((option & 1) ? 1 : 0, (option & 2) ? 1 : 0, 0);
-        return 0;
-      case stopShowingRemindersFunction:
-        KLVReminderThread::startReminding(0, 0);
-        return 0;
-      case addLinkToNewRecFunction:
-        AddLinkToNewRecord(*this, view, control);
-        return 0;
-      case showLinkDetailsFunction:
-        ShowLinkDetails(view);
-        return 0;
-      case showEventDetailsFunction:
-        ShowEventDetails(*this, view, control);
-        return 0;
-      case setJobPropertiesFunction:
-        SetJobProperties(view);
-        return 0;
-      case copySelectedRecordFunction:
-        CopySelectedRecord(*this, view);
-        return 0;
-      default:
-        break;
+    if (const FunctionEntry* entry = FindFunctionEntry(id)) {
+      entry->run({*this, id, functionOption.value, view, control, icon, dynamic_cast<AFolderContainer*>(control), def,
+                  ItemWindowEntries()});
+      return 0;
     }
     KLVMsg::userMsg("Unknown function", KLVStyle::failure, OwnerOf(control));
   } catch (const IException&) {
