@@ -11,6 +11,7 @@
 #include "ientryfd.h"
 #include "item.h"
 #include "klvprogram.h"
+#include "klvsubitemlist.h"
 #include "recedit.h"
 #include "roads_fixture.h"
 
@@ -137,9 +138,9 @@ TEST(ClosingKeys, TheKeyThatClosesAWindowIsUsedUpByIt) {
     AFolderWindow* templates = NewItemFolder(w);
     ASSERT_NE(templates, nullptr);
     for (const char* summary : {"First note", "Second note"}) {
-      CreateNoteFromTemplate(*templates, IconNamed(*templates, "Note"), summary);
-      ITesting::waitUntil(FirstModalEnded, 5000);
       ITesting::clearShownModals();
+      CreateNoteFromTemplate(*templates, IconNamed(*templates, "Note"), summary);
+      ASSERT_TRUE(ITesting::waitUntil(FirstModalEnded, 10000));
     }
     ITesting::chooseSystemClose(*templates);
     AFolderIcon* notes = IconNamed(*w.container, "Notes");
@@ -171,7 +172,7 @@ TEST(ClosingKeys, TheKeyThatClosesAWindowIsUsedUpByIt) {
                                          return list != nullptr;
                                        },
                                        5000);
-                                   ASSERT_NE(list, nullptr);
+                                   ASSERT_NE(list, nullptr) << contents.title().std();
                                    ITesting::waitUntil([&] { return list->objectAt(1) != nullptr; }, 5000);
                                    // The keyboard user's way: from the REPORTS button on with Tab.
                                    IWindow* button = ButtonRunning(contents, showReportsFolderFunction);
@@ -212,6 +213,162 @@ TEST(ClosingKeys, TheKeyThatClosesAWindowIsUsedUpByIt) {
     EXPECT_EQ(opened[0], opened[1]) << "Enter opened another row the second time";
     EXPECT_EQ(reports->openWindow, nullptr);
     EXPECT_EQ(TimesAsked(), 0u);
+  });
+  EXPECT_TRUE(run.started);
+}
+
+namespace {
+
+KLVItemDef* ItemDef(unsigned long type) { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(type, 0)); }
+
+// A new Individual with the phone numbers, stored as an import stores it.
+unsigned long AddIndividualWithPhones(const char* lastName, const std::vector<std::string>& phones) {
+  KLVItemDef* def = ItemDef(KLVItemDef::getDefType("Individual"));
+  if (!def) return 0;
+  std::unique_ptr<KLVItem> rec(def->getItem(newItem, nullptr, nullptr, 0, 0));
+  unsigned int field = 0, subField = 0;
+  unsigned long position = 0;
+  KLVString name("Last Name");
+  def->getFieldNumGivenName(name, field, subField, position, 0);
+  KLVString last(lastName);
+  rec->setFieldFromString(field, last);
+  KLVString phoneName("Phones.Phone Number");
+  def->getFieldNumGivenName(phoneName, field, subField, position, 0);
+  auto* array = static_cast<KLVRecArray*>(rec->fieldData(field));
+  for (const std::string& p : phones) {
+    KLVRec* sub = array->getItem(newItem, nullptr);
+    KLVString value(p);
+    sub->setFieldFromString(subField, value);
+    sub->save();
+  }
+  return rec->save() == 0 ? rec->recNum : 0;
+}
+
+// The rows a list shows.
+std::vector<std::string> Rows(IListBox& list) {
+  std::vector<std::string> out;
+  for (unsigned long n = 0; n < list.count(); ++n) out.push_back(list.itemText(n).std());
+  return out;
+}
+
+size_t PhonesStored(unsigned long individual) {
+  KLVItemDef* def = ItemDef(KLVItemDef::getDefType("Individual"));
+  std::unique_ptr<KLVItem> rec(def ? def->getItem(individual, nullptr, 0, 0) : nullptr);
+  if (!rec) return 0;
+  unsigned int field = 0, subField = 0;
+  unsigned long position = 0;
+  KLVString phoneName("Phones.Phone Number");
+  rec->recDef->getFieldNumGivenName(phoneName, field, subField, position, 0);
+  size_t n = 0;
+  auto* array = static_cast<KLVRecArray*>(rec->fieldData(field));
+  for (unsigned long i = 1; i <= array->numItems; ++i)
+    if (!(array->item(i)->flags & RECFLAG_DELETED)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// In the Contacts: Enter on the Individual's row opens it, Enter on a phone
+// opens the phone; Record > Delete (Yes) and Esc close the phone window and
+// open no new one; the list shows the phone that is left, and still after
+// Name Information's Edit and Esc; the focus is back on the list each time.
+TEST(ClosingKeys, ADeletedPhoneStaysDeletedOnScreen) {
+  ModuleData dir;
+  RunResult run = RunWithModules(dir, [&](AMainWindow& w) {
+    const unsigned long person = AddIndividualWithPhones("Lark", {"555-0101", "555-0102"});
+    ASSERT_NE(person, 0u);
+    AFolderIcon* fernwick = IconNamed(*w.container, "Fernwick");
+    ASSERT_NE(fernwick, nullptr);
+    bool individualSeen = false, phoneSeen = false, namesSeen = false;
+    std::vector<std::string> before, afterDelete, afterNames;
+    ITesting::clearShownMessages();
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[&](IFrameWindow& contents) {
+           IContainer* list = nullptr;
+           ITesting::waitUntil(
+               [&] {
+                 list = dynamic_cast<IContainer*>(
+                     FindDescendant(contents, [](IWindow* c) { return dynamic_cast<IContainer*>(c) != nullptr; }));
+                 return list && list->objectAt(0) != nullptr;
+               },
+               5000);
+           ASSERT_NE(list, nullptr);
+           list->setFocus();
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::home);
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::newLine);
+           ITesting::processEventsFor(100);
+           EXPECT_EQ(IWindow::focusWindow(), list) << "the focus is not back on the contents";
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::esc);
+           ITesting::waitUntil([&] { return !contents.isModal(); }, 3000);
+           if (contents.isModal()) contents.dismiss(2);
+         },
+         [&](IFrameWindow& individual) {
+           individualSeen = true;
+           auto* phones = dynamic_cast<KLVSubItemList*>(FindDescendant(individual, [](IWindow* c) {
+             auto* l = dynamic_cast<KLVSubItemList*>(c);
+             return l && l->heading && l->heading->text().std().rfind("Phone", 0) == 0;
+           }));
+           ASSERT_NE(phones, nullptr);
+           before = Rows(*phones);
+           phones->setFocus();
+           ITesting::processEventsFor(20);
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::down);
+           if (phones->selection() == IListBox::notFound) ITesting::pressKeyWhereFocused(IKeyboardEvent::space);
+           ASSERT_EQ(IWindow::focusWindow(), phones);
+           ASSERT_NE(phones->selection(), IListBox::notFound) << "no phone selected";
+           // Add New as the default button, as a visit to it leaves it.
+           ASSERT_NE(phones->addNewButton, nullptr);
+           phones->addNewButton->enableDefault(true);
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::newLine);
+           ITesting::processEventsFor(100);
+           afterDelete = Rows(*phones);
+           EXPECT_EQ(IWindow::focusWindow(), phones) << "the focus is not back on the phones";
+           EXPECT_TRUE(ITesting::writePicture(individual, (PictureDir() + "closingkeys-phone-deleted.png").c_str()));
+           // Name Information: Edit, then Esc.
+           auto* names = dynamic_cast<KLVCustomMLE*>(
+               FindDescendant(individual, [](IWindow* c) { return dynamic_cast<KLVCustomMLE*>(c) != nullptr; }));
+           ASSERT_TRUE(names && names->editButton);
+           names->editButton->setFocus();
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::space);
+           ITesting::processEventsFor(100);
+           afterNames = Rows(*phones);
+           EXPECT_TRUE(ITesting::writePicture(individual, (PictureDir() + "closingkeys-after-name-information.png").c_str()));
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::esc);
+           ITesting::waitUntil([&] { return !individual.isModal(); }, 3000);
+           if (individual.isModal()) individual.dismiss(2);
+         },
+         [&](IFrameWindow& phone) {
+           phoneSeen = true;
+           ITesting::processEventsFor(50);
+           ITesting::queueResponses({IMessageBox::yes});
+           ITesting::sendCommand(phone, KLVCMD_DELETE);
+           ITesting::processEventsFor(50);
+           EXPECT_TRUE(ITesting::writePicture(phone, (PictureDir() + "closingkeys-phone-window.png").c_str()));
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::esc);
+           EXPECT_TRUE(ITesting::waitUntil([&] { return !phone.isModal(); }, 3000));
+           if (phone.isModal()) phone.dismiss(2);
+         },
+         [&](IFrameWindow& nameInformation) {
+           namesSeen = true;
+           ITesting::processEventsFor(50);
+           ITesting::pressKeyWhereFocused(IKeyboardEvent::esc);
+           EXPECT_TRUE(ITesting::waitUntil([&] { return !nameInformation.isModal(); }, 3000));
+           if (nameInformation.isModal()) nameInformation.dismiss(2);
+         },
+         [&](IFrameWindow& unexpected) {
+           ADD_FAILURE() << "a window opened that no key asked for: " << unexpected.title().std();
+           unexpected.dismiss(2);
+         }});
+    ASSERT_TRUE(OpenIcon(*w.container, fernwick));
+    EXPECT_TRUE(ITesting::waitUntil(FirstModalEnded, 20000));
+    ITesting::processEventsFor(100);
+    EXPECT_TRUE(individualSeen && phoneSeen && namesSeen);
+    EXPECT_EQ(ITesting::shownModals().size(), 4u);
+    EXPECT_EQ(before.size(), 2u);
+    EXPECT_EQ(afterDelete.size(), 1u) << "the deleted phone is still listed";
+    EXPECT_EQ(afterNames, afterDelete) << "Name Information brought the deleted phone back";
+    EXPECT_EQ(PhonesStored(person), 1u);
   });
   EXPECT_TRUE(run.started);
 }
