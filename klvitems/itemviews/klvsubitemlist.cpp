@@ -124,7 +124,9 @@ int KLVSubItemList::loadItemList(KLVRecArray* array) {
   if (!array) return 0;
   for (int pos = 1; pos <= array->numItems; ++pos) {
     KLVRec* rec = array->item(pos);
-    if (rec) addAsLastWithHandle(rec->dataString(&fieldArray, 0).c_str(), rec->recNum);
+    // A sub-record deleted in its own window stays in the array held in
+    // memory until the owner is read again: the list shows what is stored.
+    if (rec && !(rec->flags & RECFLAG_DELETED)) addAsLastWithHandle(rec->dataString(&fieldArray, 0).c_str(), rec->recNum);
   }
   return 0;
 }

@@ -401,7 +401,11 @@ int KLVRecBrowse::command(ICommandEvent& event) {
   switch (event.commandId()) {
     case KLVCMD_SAVE: return saveCommand();
     case KLVCMD_QUIT:
-    case KLVCMD_ABORT: return closeCommand(static_cast<int>(event.commandId()));
+      // Esc cancels: a changed record is never stored without the question,
+      // whatever Auto Save says (Quit and Ctrl+Q follow it).
+      if (event.source() == ICommandEvent::escapeKeySource) return closeCommand(KLVCMD_ABORT);
+      return closeCommand(KLVCMD_QUIT);
+    case KLVCMD_ABORT: return closeCommand(KLVCMD_ABORT);
     case KLVCMD_DELETE: deleteRec(); return 1;
     case KLVCMD_SEARCH_RECORD:
     case KLVCMD_INFO_TEXT: searchForRecord(); return 1;

@@ -86,8 +86,8 @@ IWindow* NonTextControl(IFrameWindow& window) {
 
 // Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and Ctrl+Home/End in a Note's fields
 // edit the text and leave the record alone; where no text field has the
-// focus, the record's keys are the record's; Esc closes the window, saving as
-// Quit does.
+// focus, the record's keys are the record's; Esc closes the window after the
+// save question (answered Yes).
 TEST(DesktopHabits, TheEditingKeysOfATextFieldEditItsText) {
   ModuleData dir;
   bool ran = false;
@@ -149,7 +149,7 @@ TEST(DesktopHabits, TheEditingKeysOfATextFieldEditItsText) {
       ITesting::pressCharacter(*other, 'x', kCtrl);
       EXPECT_EQ(TimesSaid(kDeleteQuestion), 1u);
 
-      // Esc cancels the window as Quit does: the changes are saved.
+      // Esc cancels the window: it asks first, and Yes saves the changes.
       ITesting::pressKey(*summary, IKeyboardEvent::esc);
       EXPECT_TRUE(ITesting::waitUntil([&] { return !f.isModal(); }, 3000)) << "Esc left the window open";
       if (f.isModal()) f.dismiss(2);

@@ -213,6 +213,15 @@ private:
   IContainer* c_;
 };
 
+// Enter on a row opens it and is used up there.
+class OpenKey : public QObject {
+public:
+  explicit OpenKey(IContainer* c) : QObject(c->widget()), view_(static_cast<QAbstractItemView*>(c->widget())) {}
+  bool eventFilter(QObject*, QEvent* e) override { return openRowOnEnter(view_, e); }
+private:
+  QAbstractItemView* view_;
+};
+
 }  // namespace
 
 // The rows of a rows view: each object's row, the columns and the marked rows.
@@ -265,6 +274,7 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
     createControl(tree, id, parent, owner, rect, style);
     QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, tree, [this] { checkDelta(); });
     tree->installEventFilter(new EndKeys(this));
+    tree->installEventFilter(new OpenKey(this));
     QObject::connect(tree, &QTreeWidget::itemActivated, tree,
                      [this](QTreeWidgetItem* item, int) { openedObject(objOf(item)); });
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -282,6 +292,7 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
   createControl(list, id, parent, owner, rect, style);
   QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [this] { checkDelta(); });
   list->installEventFilter(new EndKeys(this));
+  list->installEventFilter(new OpenKey(this));
   QObject::connect(list, &QListWidget::itemActivated, list,
                    [this](QListWidgetItem* item) { openedObject(objOf(item)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include "iprivate.h"
@@ -43,6 +44,9 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != widget) return false;
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      if (openRowOnEnter(list, event)) return true;
+    }
     if (event->type() == QEvent::FocusIn) {
       send(IControlEvent::focusIn);
     } else if (event->type() == QEvent::FocusOut) {
@@ -57,6 +61,19 @@ private:
 };
 
 }  // namespace
+
+namespace IPrivate {
+// Qt's view reports the row and then passes the key on to its window.
+bool openRowOnEnter(QAbstractItemView* view, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & ~Qt::KeypadModifier)) return false;
+  const QModelIndex at = view->currentIndex();
+  if (!at.isValid() || !view->hasFocus()) return false;   // not while an editor of a row has it
+  emit view->activated(at);
+  return true;
+}
+}  // namespace IPrivate
 
 IHandler& IControlEventHandler::handleEventsFor(IWindow* window) {
   QWidget* w = window ? window->widget() : nullptr;

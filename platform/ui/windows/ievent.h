@@ -69,10 +69,12 @@ private:
 };
 
 // A command (or system command): parameter 1 holds the command id, parameter 2
-// the source in its low half.
+// the source in its low half. escapeKeySource: the Quit a dialog's Esc sends,
+// so that a window can tell cancelling from quitting.
 class ICommandEvent : public IEvent {
 public:
-  enum Source { unknownSource = 0, pushButtonSource = 1, menuSource = 2, acceleratorSource = 3, otherSource = 4 };
+  enum Source { unknownSource = 0, pushButtonSource = 1, menuSource = 2, acceleratorSource = 3, otherSource = 4,
+                escapeKeySource = 5 };
   // System command numbers.
   enum : unsigned long { sysSize = 0x8000, sysMove = 0x8001, sysMinimize = 0x8002, sysMaximize = 0x8003,
                          sysClose = 0x8004, sysRestore = 0x8008 };

@@ -212,7 +212,7 @@ void FrameWidget::keyPressEvent(QKeyEvent* e) {
   } else if (k.virtualKey() == IKeyboardEvent::esc && (frame->isDialog() || frame->isModal())) {
     // Esc cancels a dialog, and a window that runs modally (an item window, a
     // table of contents, a list of results) as its Quit would.
-    postCommand(frame->handle(), 2, ICommandEvent::otherSource);
+    postCommand(frame->handle(), 2, ICommandEvent::escapeKeySource);
     return;
   } else if (k.isMnemonic()) {
     if (pressMnemonic(this, static_cast<char>(std::tolower(static_cast<unsigned char>(k.character()))))) return;

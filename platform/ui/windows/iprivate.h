@@ -24,6 +24,7 @@ class IHandler;
 class IFrameWindow;
 class ICommandEvent;
 class QKeyEvent;
+class QAbstractItemView;
 
 namespace IPrivate {
 
@@ -166,6 +167,9 @@ QWidget* firstTabItem(QWidget* top);
 bool frameDefaultCommand(IFrameWindow* frame, ICommandEvent& event);
 // Key presses before the focus window sees them (accelerators, Tab for handlers).
 bool preprocessKey(QObject* receiver, QKeyEvent* event);
+// Enter on a list's current row: the row is opened (Qt's activated) and the key
+// used up, so that the window's default button never takes it as well.
+bool openRowOnEnter(QAbstractItemView* view, QEvent* event);
 // The test interface's answer to the standard font dialog (null: show it).
 extern std::function<bool(IString&, unsigned long&)> fontDialogResponder;
 // The test interface's answer to the file dialog (null: show it).
