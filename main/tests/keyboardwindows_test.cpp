@@ -4,9 +4,11 @@
 // and its <<, >> and Quit buttons, PgUp and PgDn change the month.
 #include <string>
 #include <vector>
+#include "browse.h"
 #include "calendar_journey.h"
 #include "folder_journey.h"
 #include "klvcalwindow.h"
+#include "klvdatestep.h"
 #include "roads_fixture.h"
 
 using namespace maintest;
@@ -54,22 +56,36 @@ TEST(KeyboardWindows, EscClosesFolderWindowsTheMonthAndTheDay) {
     OpenCalendarIcon(w);
     KLVCalendarWindow* month = MonthWindow();
     ASSERT_NE(month, nullptr);
-    ITesting::clearShownModals();
-    ITesting::queueModalActions({[&](IFrameWindow& day) {
-      dayShown = true;
-      ITesting::processEventsFor(100);
-      day.activate();
+    // The day, with the focus where it opens and then on its list of events.
+    for (bool onList : {false, true}) {
+      ITesting::clearShownModals();
+      ITesting::queueModalActions({[&, onList](IFrameWindow& day) {
+        dayShown = true;
+        ITesting::processEventsFor(100);
+        day.activate();
+        ITesting::processEventsFor(50);
+        if (onList) {
+          auto* browse = dynamic_cast<KLVRecBrowse*>(&day);
+          auto* view = dynamic_cast<AGeneralItemView*>(browse ? browse->currentView() : nullptr);
+          KLVControl* found = view ? view->findSpecialControl(dayEventListControlId) : nullptr;
+          IWindow* list = found ? found->controlWindow() : nullptr;
+          ASSERT_NE(list, nullptr);
+          list->setFocus();
+          ITesting::processEventsFor(30);
+          EXPECT_TRUE(list->hasFocus());
+        }
+        ITesting::typeKey(&day, IKeyboardEvent::esc);
+        EXPECT_TRUE(ITesting::waitUntil([&] { return !day.isModal(); }, 3000))
+            << "Esc did not close the day" << (onList ? " from its list" : "");
+        if (day.isModal()) day.dismiss(2);
+      }});
+      month->activate();
       ITesting::processEventsFor(50);
-      ITesting::typeKey(&day, IKeyboardEvent::esc);
-      EXPECT_TRUE(ITesting::waitUntil([&] { return !day.isModal(); }, 3000)) << "Esc did not close the day";
-      if (day.isModal()) day.dismiss(2);
-    }});
-    month->activate();
-    ITesting::processEventsFor(50);
-    ITesting::typeKey(month, IKeyboardEvent::newLine);   // the current day's window
-    EXPECT_TRUE(ITesting::waitUntil(
-        [] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 10000));
-    ASSERT_EQ(MonthWindow(), month) << "closing the day closed the month";
+      ITesting::typeKey(month, IKeyboardEvent::newLine);   // the current day's window
+      EXPECT_TRUE(ITesting::waitUntil(
+          [] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 10000));
+      ASSERT_EQ(MonthWindow(), month) << "closing the day closed the month";
+    }
     month->activate();
     ITesting::processEventsFor(50);
     ITesting::typeKey(month, IKeyboardEvent::esc);
