@@ -54,7 +54,8 @@ KLVCalendarButtonBar::KLVCalendarButtonBar(IWindow* frame)
   quit = barButton(this, 2, 95, "~Quit");
   info = new IStaticText(1223, this, this, IRectangle(), IStaticText::defaultStyle());
   info->setAutoDeleteObject(true);
-  previous->enableTabStop();
+  // The keyboard reaches every button: Tab walks the grid, <<, >> and Quit.
+  for (IGraphicPushButton* b : {previous, next, quit}) b->enableTabStop();
   previous->enableGroup();
   setAutoDeleteObject(true);
 }
@@ -350,9 +351,16 @@ int KLVCalendarWindow::command(ICommandEvent& event) {
 bool KLVCalendarWindow::virtualKeyPress(IKeyboardEvent& event) {
   auto post = [this](unsigned long command) { postEvent(IEvent::command, IEventData(command)); };
   switch (event.virtualKey()) {
-    case IKeyboardEvent::tab:
+    case IKeyboardEvent::esc: post(2); return true;
+    case IKeyboardEvent::pageUp: post(CALENDAR_PREVIOUS_MONTH); return true;
+    case IKeyboardEvent::pageDown: post(CALENDAR_NEXT_MONTH); return true;
+    default: break;
+  }
+  // The day keys belong to the grid; on a button Tab, the arrows and Enter
+  // keep their meaning for buttons.
+  if (!canvas->hasFocus()) return false;
+  switch (event.virtualKey()) {
     case IKeyboardEvent::right: post(CALENDAR_NEXT_DAY); return true;
-    case IKeyboardEvent::backTab:
     case IKeyboardEvent::left: post(CALENDAR_PREVIOUS_DAY); return true;
     case IKeyboardEvent::up: post(CALENDAR_PREVIOUS_WEEK); return true;
     case IKeyboardEvent::down: post(CALENDAR_NEXT_WEEK); return true;

@@ -2,7 +2,8 @@
 // and up to six week rows; each day cell shows its number and one line per
 // event that occurs on it. One date is current: its cell carries a frame and
 // its month is the month shown. Keys, the mouse and the month buttons move it;
-// Enter or a double click opens the day.
+// Enter or a double click opens the day. Tab walks the grid and the buttons,
+// PgUp and PgDn change the month, Esc closes the window.
 #pragma once
 #include "icontrol.h"
 #include "icanvas.h"

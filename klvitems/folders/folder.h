@@ -184,7 +184,10 @@ public:
   IGuard<AFolderIcon> icon;             // not owned
 };
 
-class AFolderWindow : public KLVFrameWindow, public ICommandHandler, public KLVCustomMsgHandler {
+class AFolderWindow : public KLVFrameWindow,
+                      public ICommandHandler,
+                      public IKeyboardHandler,
+                      public KLVCustomMsgHandler {
 public:
   // Only the frame: finishSetup completes it.
   AFolderWindow(unsigned long id, IWindow* owner, AFolderIcon* icon);
@@ -220,6 +223,8 @@ protected:
   int command(ICommandEvent& event) override;
   int systemCommand(ICommandEvent& event) override;
   int customCommand(unsigned long code, unsigned long parameter) override;
+  // Esc closes a folder window as it does an item window (not the main folder).
+  bool virtualKeyPress(IKeyboardEvent& event) override;
   // Saves the folder, forgets the window in its icon and closes it.
   void closeFolder();
   void showHelpPanel();

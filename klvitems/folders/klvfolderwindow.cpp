@@ -345,6 +345,7 @@ void AFolderWindow::setUp() {
     toolBar = bar;
   }
   ICommandHandler::handleEventsFor(this);
+  IKeyboardHandler::handleEventsFor(this);
   KLVCustomMsgHandler::handleEventsFor(this);
 }
 
@@ -566,6 +567,12 @@ int AFolderWindow::command(ICommandEvent& event) {
     default:
       return 0;
   }
+}
+
+bool AFolderWindow::virtualKeyPress(IKeyboardEvent& event) {
+  if (event.virtualKey() != IKeyboardEvent::esc || event.isUpTransition() || this == MainWindow()) return false;
+  postEvent(IEvent::command, cmdQuitWindow, 0);
+  return true;
 }
 
 void AFolderWindow::showIconMenu(AFolderIcon* icon, const IPoint& at) {

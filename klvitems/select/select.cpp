@@ -560,5 +560,6 @@ void KLVItemSelectList::showPopUpMenu(ICnrObj* over, const IPoint& at) {
     setSelected(over);
   }
   menu_ = std::make_unique<IPopUpMenu>(IResourceId(links ? SELECT_MENU_DELETE_LINK : SELECT_MENU_EDIT_TEXT), this);
-  menu_->show(at);
+  // The links' menu opens with its first item selected: Enter chooses it.
+  menu_->show(at, links);
 }

@@ -90,7 +90,13 @@ TEST_F(CalendarWindow, KeysAndButtons) {
   key(IKeyboardEvent::up);
   key(IKeyboardEvent::left);
   EXPECT_EQ(current(), Day(9, 3, 2024));
+  // Tab goes on to the month buttons and leaves the day; back in the grid
+  // Right moves it again.
   key(IKeyboardEvent::tab);
+  EXPECT_EQ(current(), Day(9, 3, 2024));
+  EXPECT_TRUE(window->buttonBar->previous->hasFocus());
+  window->canvas->setFocus();
+  key(IKeyboardEvent::right);
   key(IKeyboardEvent::right);
   EXPECT_EQ(current(), Day(11, 3, 2024));
 

@@ -350,6 +350,17 @@ TEST_F(SelectLists, LinkListGroupsByTypeReportsEachMissingLinkAndDeletesLinks) {
   ITesting::typeKey(list, IKeyboardEvent::deleteKey);
   EXPECT_EQ(tree(list), "Person(Ann)");
   EXPECT_EQ(owner->linkList.findLink(bob), nullptr);
+  // The Menu key opens the pop-up over the current link with Delete Link
+  // selected: Enter deletes the link.
+  ICnrObj* annRow = list->findRow(ann);
+  list->setCursor(annRow);
+  list->setSelected(annRow);
+  ITesting::pressMenuKey(list);
+  ITesting::processEventsFor(50);
+  ITesting::typeKey(nullptr, IKeyboardEvent::newLine);
+  ITesting::processEventsFor(50);
+  EXPECT_EQ(tree(list), "");
+  EXPECT_EQ(owner->linkList.findLink(ann), nullptr) << "Enter on the links' pop-up did not delete the link";
 }
 
 TEST_F(SelectLists, DropsOfRecordsThatAreNotThereOrNotOursDoNothing) {

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include "icontainer.h"
@@ -190,6 +191,17 @@ void typeKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modi
   QString text;
   virtualKey(key, modifiers, q, text);
   if (q) typeOn(window, q, text, modifiers);
+}
+
+void pressMenuKey(IWindow* window) {
+  QWidget* top = window && window->widget() ? window->widget()->window() : QApplication::activeWindow();
+  QWidget* focus = top ? top->focusWidget() : QApplication::focusWidget();
+  if (!focus) return;
+  // The window system turns the key into a context-menu request of the focus
+  // widget, at its cursor (the current row of a list).
+  const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent e(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+  QApplication::sendEvent(focus, &e);
 }
 
 void typeCharacter(IWindow* window, char c, unsigned long modifiers) {

@@ -69,6 +69,9 @@ void pressKeyWhereFocused(IKeyboardEvent::VirtualKey key, unsigned long modifier
 // widget of that window, with the text a keyboard gives (Alt+E gives "e").
 void typeKey(IWindow* window, IKeyboardEvent::VirtualKey key, unsigned long modifiers = 0);
 void typeCharacter(IWindow* window, char c, unsigned long modifiers = 0);
+// The keyboard's Menu key as the window system delivers it: a pop-up request
+// of the focus widget of the window's top-level window (null: the active one).
+void pressMenuKey(IWindow* window);
 // A press (or double click) of mouse button 1 at a point of the window, in its
 // lower-left coordinates.
 void click(IWindow& window, const IPoint& point, bool doubleClick = false);

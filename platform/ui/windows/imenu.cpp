@@ -232,12 +232,18 @@ IPopUpMenu::IPopUpMenu(const IResourceId& menuId, IWindow* owner) {
 
 IPopUpMenu::~IPopUpMenu() { delete d_->root.data(); }
 
-IPopUpMenu& IPopUpMenu::show(const IPoint& where) {
+IPopUpMenu& IPopUpMenu::show(const IPoint& where, bool firstItemSelected) {
   auto* m = qobject_cast<QMenu*>(d_->root.data());
   if (!m) return *this;
   QWidget* owner = m->parentWidget();
   QPoint p(where.x(), owner ? owner->height() - where.y() : screenRect().height() - where.y());
   m->popup(owner ? owner->mapToGlobal(p) : p);
+  if (firstItemSelected)
+    for (QAction* a : m->actions())
+      if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {
+        m->setActiveAction(a);
+        break;
+      }
   return *this;
 }
 

@@ -63,7 +63,9 @@ class IPopUpMenu : public IMenu {
 public:
   IPopUpMenu(const IResourceId& menuId, IWindow* owner);
   ~IPopUpMenu() override;
-  // Shows the menu at a point of the owner window (lower-left coordinates).
-  IPopUpMenu& show(const IPoint& where);
+  // Shows the menu at a point of the owner window (lower-left coordinates);
+  // with firstItemSelected its first enabled item is the selected one, so
+  // that Enter chooses it.
+  IPopUpMenu& show(const IPoint& where, bool firstItemSelected = false);
   bool isShowing() const;
 };
