@@ -58,10 +58,10 @@ void AddDocument(const char* variable, const char* fileTypeName) {
   const KLVString path = Var(variable);
   if (path.isEmpty()) return;
   GetRecByNum(0, ImportState.fileType, 1);
-  const unsigned long type = FindOrAddRecGivenField(fileTypeName, ImportState.fileTypeType, 1);
+  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, fileTypeName, ImportState.fileTypeType, 1);
   SetField(1, IString(type), "Int", "Temp");
   SetField(2, path, "String", "Temp");
-  if (const unsigned long file = SaveRecToOutputDb(0, "Temp")) AddLink(file, 0);
+  if (const unsigned long file = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(file, 0);
 }
 
 // Fields 1 to 4 of a history or activity line: text up to each tab, the rest
@@ -233,7 +233,7 @@ int ImportActFiles(KLVString fileIn1, KLVString fileIn2) {
       ImportActContactDetails(*match->second);
       pending.erase(match);
     }
-    SaveRecToOutputDb(0, "Cur");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
   }
   return RC_OK;
 }

@@ -256,11 +256,11 @@ int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter,
   std::string line;
   while (NextDelimitedLine(content, pos, line, delimiter.std(), g->quoteChar)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    GetRec("0", itemType, 0);
+    GetRec(g, RexxStatusWindow, "0", itemType, 0);
     if (!g->curRec) continue;
     SetRexxVariables(line.c_str());
     SetRecFromRexxVariables();
-    SaveRecToOutputDb(0, nullptr);
+    SaveRecToOutputDb(g, 0, nullptr);
   }
   in.close();
   return RC_OK;
@@ -310,7 +310,7 @@ int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter
   // Lines go to the end of the file in blocks: the same bytes as one write a
   // line, without a system call for each record.
   std::string block;
-  for (GetRec("First", 0, 0); g->curRec; GetRec("Next", 0, 0)) {
+  for (GetRec(g, RexxStatusWindow, "First", 0, 0); g->curRec; GetRec(g, RexxStatusWindow, "Next", 0, 0)) {
     SetRexxVariablesFromRec();
     block += MakeOutputLine(quoteFields).std();
     block += "\r\n";

@@ -106,7 +106,7 @@ int RecordCount(const ModuleTable& table, const std::vector<int32_t>& found) {
 ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args) {
   ModuleRun run;
   run.args = std::move(args);
-  const auto n = static_cast<int32_t>(Script().NumRecs(""));
+  const auto n = static_cast<int32_t>(Script().NumRecs(CurRexxGlobals, ""));
   for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(Script().FindRecNum(name, 1, 3)));
   int made = 0;
   for (const Step& s : table.steps) {
@@ -162,7 +162,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
       if (!i) continue;
       folderTook = PlayIcon(*i, run, folderLoaded) && (!folderLoaded || folderTook);
       folderLoaded = at + 1 < played.size() && played[at + 1] && played[at + 1]->folder == i->folder;
-      if (!folderLoaded && folderTook) Script().SaveRec("");
+      if (!folderLoaded && folderTook) Script().SaveRec(CurRexxGlobals, "", {});
       continue;
     }
     folderLoaded = false;
@@ -171,7 +171,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     if (place == ModuleRun::Skip) continue;
     Begin(s, run);
     const int32_t planned = run.numbers[k];
-    const unsigned long got = Script().SaveRec(place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""));
+    const unsigned long got = Script().SaveRec(CurRexxGlobals, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
     if (got != static_cast<unsigned long>(planned)) {
       // Every later record names this one by its planned number.
       KLVString what = got ? KLVString(" was stored as record #") + IString(got) + " instead of record #"
@@ -192,7 +192,7 @@ int BuildModule(const ModuleTable& table, std::vector<int32_t> args) {
 unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over) {
   if (!IsRecord(step)) return 0;
   Begin(step, run);
-  return Script().SaveRec(over > 0 ? KLVString(IString(over)) : KLVString(""));
+  return Script().SaveRec(CurRexxGlobals, over > 0 ? KLVString(IString(over)) : KLVString(""), {});
 }
 
 void UseScriptFunctions(const ScriptFunctions* functions) { standIn = functions; }

@@ -109,7 +109,7 @@ int StartContactRecord(const std::string& line, const char* columns) {
 
 void NewSubRec(uint32_t arrayField) { GetSubRec(arrayField, 0, "Cur"); }
 
-void SaveSubRec() { SaveRecToOutputDb(0, "SubRec"); }
+void SaveSubRec() { SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"); }
 
 void AddContactAddress(int kind, const KLVString& address, const KLVString& city, const KLVString& state,
                        const KLVString& zip, const KLVString* country, const KLVString* note) {
@@ -135,7 +135,7 @@ void AddPhoneRecord(int kind, const KLVString& phone, const KLVString* note) {
 int AddContactCode(KLVString code, bool naIsNone) {
   if (code.isEmpty() || (naIsNone && code == "N/A")) return RC_OK;
   NewSubRec(ImportState.codesField);
-  const unsigned long codeType = FindOrAddRecGivenField(code, ImportState.codeTypeType, 1);
+  const unsigned long codeType = FindOrAddRecGivenField(CurRexxGlobals, code, ImportState.codeTypeType, 1);
   SetField(1, IString(codeType), "Int", "SubRec");
   SaveSubRec();
   return RC_OK;
@@ -146,7 +146,7 @@ int AddActionRecord(KLVString date, KLVString time, KLVString actionTypeName, in
   if (!evenUndated && date.isEmpty() && time.isEmpty()) return RC_OK;
   const ContactImportState& s = ImportState;
   GetRecByNum(0, s.actionType, 1);
-  const unsigned long type = FindOrAddRecGivenField(actionTypeName, s.actionTypeType, 1);
+  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, actionTypeName, s.actionTypeType, 1);
   SetField(1, IString(type), "Int", "Temp");
   SetField(2, IString(completed), "Int", "Temp");
   SetField(3, date, "Date", "Temp");
@@ -154,7 +154,7 @@ int AddActionRecord(KLVString date, KLVString time, KLVString actionTypeName, in
   SetField(7, summary, "String", "Temp");
   SetField(5, "1", "Int", "Temp");
   // Saved before its contact: the link goes with the contact's own save.
-  if (const unsigned long action = SaveRecToOutputDb(0, "Temp")) AddLink(action, 0);
+  if (const unsigned long action = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(action, 0);
   return RC_OK;
 }
 

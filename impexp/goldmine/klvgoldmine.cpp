@@ -163,7 +163,7 @@ int ImportGoldMineFile(KLVString fileIn) {
       SetVar("NoteString", note);
     }
     ImportGoldMineRecord(isBusiness);
-    SaveRecToOutputDb(0, "Cur");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
   }
   return RC_OK;
 }

@@ -159,6 +159,6 @@ int ChangeFolderIconName(KLVString oldTitle, KLVString newTitle, unsigned long f
   if (!icon) return 0;
   icon->text = newTitle;
   icon->save();
-  if (folderRecNum != 0) SaveRec("");
+  if (folderRecNum != 0) SaveRec(CurRexxGlobals, "");
   return 1;
 }

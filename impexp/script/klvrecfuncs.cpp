@@ -85,14 +85,9 @@ KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned 
   return rec;
 }
 
-unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
-  RexxGlobals* g = CurRexxGlobals;
-  if (!RXCHECK(g != NULL)) return 0;
-  return GetRecFor(g, RexxStatusWindow, command, recType, intoTemp);
-}
-
-unsigned long GetRecFor(RexxGlobals* g, KLVStatusWindow* status, const char* command, unsigned long recType,
+unsigned long GetRec(RexxGlobals* g, KLVStatusWindow* status, const char* command, unsigned long recType,
                      int intoTemp) {
+  if (!RXCHECK(g != NULL)) return 0;
   KLVString text(command ? command : "");
   ItemCmd cmd = static_cast<ItemCmd>(0);
   static const struct { const char* name; ItemCmd cmd; } commands[] = {
@@ -120,7 +115,7 @@ unsigned long GetRecFor(RexxGlobals* g, KLVStatusWindow* status, const char* com
 }
 
 unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp) {
-  return GetRec(IString(recNum).c_str(), recType, intoTemp);
+  return GetRec(CurRexxGlobals, RexxStatusWindow, IString(recNum).c_str(), recType, intoTemp);
 }
 
 KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
@@ -150,55 +145,36 @@ int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   return rc;
 }
 
-unsigned long SaveRec(KLVString recNumText) {
-  RexxGlobals* g = CurRexxGlobals;
-  if (!RXCHECK(g != NULL)) return 0;
-  return SaveRecFor(g, recNumText);
-}
-
-namespace {
-bool DigitsOnly(const KLVString& text, unsigned long& number) {
+bool SaveRecDigits(const KLVString& text, unsigned long& number) {
   if (!text.isDigits()) return false;
   number = text.asUnsigned();
   return true;
 }
-}  // namespace
 
-unsigned long SaveRecFor(RexxGlobals* g, KLVString recNumText) {
-  unsigned long saved = 0;
-  return SaveRecFor(g, recNumText, DigitsOnly, "\"PrevRecNum\"", saved) ? saved : 0;
-}
-
-bool SaveRecFor(RexxGlobals* g, const KLVString& recNumText, SaveRecNumberRule rule, const char* prevRecNum,
-                unsigned long& saved) {
-  saved = 0;
-  if (!RXCHECK(g != NULL)) return true;
+unsigned long SaveRec(RexxGlobals* g, const KLVString& recNumText, const SaveRecReading& reading) {
+  if (reading.refused) *reading.refused = false;
+  if (!RXCHECK(g != NULL)) return 0;
   KLVRec* Rec = g->curRec;
-  if (!RXCHECK(Rec != NULL)) return true;
+  if (!RXCHECK(Rec != NULL)) return 0;
   unsigned long number = Rec->recNum;
   if (!recNumText.isEmpty()) {
     if (SameNoCase(recNumText, "PrevRecNum")) {
-      if (!RXCHECK(g->prevRec != NULL)) return true;
+      if (!RXCHECK(g->prevRec != NULL)) return 0;
       number = g->prevRec->recNum;
-    } else if (!rule(recNumText, number)) {
-      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText + "') must be " + prevRecNum +
-                          " or a valid number.",
+    } else if (!reading.number(recNumText, number)) {
+      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText + "') must be " +
+                          reading.prevRecNum + " or a valid number.",
                       KLVStyle::failure, nullptr);
-      return false;
+      if (reading.refused) *reading.refused = true;
+      return 0;
     }
   }
   Rec->recNum = number;
-  if (SaveIntoOutputDb(g, Rec) == RC_OK) saved = Rec->recNum;
-  return true;
+  return SaveIntoOutputDb(g, Rec) == RC_OK ? Rec->recNum : 0;
 }
 
-unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long SaveRecToOutputDb(RexxGlobals* g, unsigned long recNum, const char* slot) {
   if (!RXCHECK(g != NULL)) return 0;
-  return SaveRecToOutputDbFor(g, recNum, slot);
-}
-
-unsigned long SaveRecToOutputDbFor(RexxGlobals* g, unsigned long recNum, const char* slot) {
   KLVRec* Rec = g->GetRexxRec(slot ? slot : "Cur");
   if (!RXCHECK(Rec != NULL)) return 0;
   Rec->recNum = recNum;
@@ -250,8 +226,6 @@ unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KL
   return sub ? sub->recNum : 0;
 }
 
-unsigned long NumRecs(KLVString which) { return NumRecs(CurRexxGlobals, which); }
-
 unsigned long NumRecs(RexxGlobals* g, KLVString which) {
   for (int output : {0, 1}) {
     if (!g || !SameNoCase(which, output ? "Out" : "In")) continue;
@@ -297,10 +271,6 @@ unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int use
     }
   }
   return found;
-}
-
-unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum) {
-  return FindOrAddRecGivenField(CurRexxGlobals, text, itemType, fieldNum);
 }
 
 unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned long itemType,

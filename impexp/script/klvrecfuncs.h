@@ -12,37 +12,39 @@ enum ItemCmd : int;
 
 class KLVStatusWindow;
 
-unsigned long GetRec(const char* command, unsigned long recType, int intoTemp);
-// GetRec in the given run state (the REXX functions' too); the status window
-// (may be null) shows the number of a record asked for by number.
-KLVX_SHARED unsigned long GetRecFor(RexxGlobals* globals, KLVStatusWindow* status, const char* command,
+// The record a command ("First", "Prev", "Next", "Last", "New") or a record
+// number loads into the run's "Cur" or "Temp" slot: its number, 0 for none. The
+// status window (may be null) shows the number of a record asked for by number.
+KLVX_SHARED unsigned long GetRec(RexxGlobals* globals, KLVStatusWindow* status, const char* command,
                                  unsigned long recType, int intoTemp);
 unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp);
-// "PrevRecNum", a record number, or empty (the record's own number): the
-// number after the save; 0 after the argument message or a refused save.
-unsigned long SaveRec(KLVString recNumText);
-unsigned long SaveRecFor(RexxGlobals* globals, KLVString recNumText);
 // How a caller of SaveRec reads a record number from its argument: false when
 // the text is no number by its rules.
 using SaveRecNumberRule = bool (*)(const KLVString& text, unsigned long& number);
-// The one SaveRec, for the script function and the REXX one, which read the
-// number by their own rules and name "PrevRecNum" in their own way (written
-// into the message as prevRecNum gives it). False after the argument message,
-// with nothing saved; else saved is the number after the save (0 when refused).
-KLVX_SHARED bool SaveRecFor(RexxGlobals* globals, const KLVString& recNumText, SaveRecNumberRule rule,
-                            const char* prevRecNum, unsigned long& saved);
+// The rule of the built-in script functions: digits only.
+KLVX_SHARED bool SaveRecDigits(const KLVString& text, unsigned long& number);
+// How SaveRec reads its argument: the script function and the REXX one read
+// the number by their own rules and name "PrevRecNum" in their own way (written
+// into the message as prevRecNum gives it); refused (may be null) is set after
+// the argument message.
+struct SaveRecReading {
+  SaveRecNumberRule number = SaveRecDigits;
+  const char* prevRecNum = "\"PrevRecNum\"";
+  bool* refused = nullptr;
+};
+// Saves the run's "Cur" record under "PrevRecNum", a record number, or empty
+// (the record's own number): the number after the save; 0 after the argument
+// message, with nothing saved, or a refused save.
+KLVX_SHARED unsigned long SaveRec(RexxGlobals* globals, const KLVString& recNumText,
+                                  const SaveRecReading& reading = {});
 // The record of the slot (null: "Cur") under recNum (0: a new one); 0 when refused.
-unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot);
-KLVX_SHARED unsigned long SaveRecToOutputDbFor(RexxGlobals* globals, unsigned long recNum, const char* slot);
+KLVX_SHARED unsigned long SaveRecToOutputDb(RexxGlobals* globals, unsigned long recNum, const char* slot);
 int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot);
 unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot);
-unsigned long NumRecs(KLVString which);
 KLVX_SHARED int SetAutoLinkAndScaling(KLVString onOff);
 unsigned long FindRecNumGivenName(unsigned long recType, KLVString name, int useOutputDb);
-unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum);
-// The same in the given run state: the record number of the first item of
-// itemType whose field holds text, saved as a new one when there is none; 0
-// for the empty text.
+// The record number of the first item of itemType whose field holds text,
+// saved as a new one when there is none; 0 for the empty text.
 KLVX_SHARED unsigned long FindOrAddRecGivenField(RexxGlobals* globals, KLVString text, unsigned long itemType,
                                                  unsigned long fieldNum);
 int AddLink(unsigned long recNum, int thisRecOnly);
@@ -76,6 +78,8 @@ KLVX_SHARED KLVRec* LoadRexxRec(RexxGlobals* globals, ItemCmd cmd, unsigned long
 // Sub-record subRecNum of the array (0: a new one), or a blank marked deleted
 // for a deleted one within the array; null beyond its end.
 KLVX_SHARED KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum);
+// The number of records of the item database, or ("In", "Out") of the run's
+// input or output database.
 KLVX_SHARED unsigned long NumRecs(RexxGlobals* globals, KLVString which);
 // Whether slot recNum of the definition's database is marked deleted.
 bool IsSlotDeleted(KLVItemDef* def, unsigned long recNum);

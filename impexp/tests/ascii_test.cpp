@@ -134,7 +134,7 @@ TEST_F(Ascii, ADozenLinesImportAndExportRoundTrip) {
       {"Kahn", "Kim", "", "semi;colon", {"555-9000", "555-9001"}},
       {"Lowe", "Lu", "11111", "last line without line end", {}},
   };
-  const unsigned long first = NumRecs("") - std::size(expected) + 1;
+  const unsigned long first = NumRecs(CurRexxGlobals, "") - std::size(expected) + 1;
   for (size_t i = 0; i < std::size(expected); ++i) {
     const Expect& e = expected[i];
     KLVItem* rec = load(first + i);
@@ -214,7 +214,7 @@ TEST_F(Ascii, HeaderNamesOverAnyTypeAreMatchedAgainstEachRecord) {
 
 TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   definePerson();
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   // A missing input file is not created.
   EXPECT_EQ(importPersons("missing.txt"), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{"Unable to open file 'missing.txt'"}));
@@ -230,13 +230,13 @@ TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   EXPECT_EQ(exportPersons("empty.txt", ""), RC_FAILED);
   messages();
   EXPECT_EQ(ReadFile("empty.txt"), "\r\nAmes\r\nBell\r\n");
-  EXPECT_EQ(NumRecs(""), before);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
   // An import without an item type.
   EXPECT_EQ(ImportAsciiFile("data.txt", "", "", 0), RC_FAILED);
   auto shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("RecType != 0"), std::string::npos);
-  EXPECT_EQ(NumRecs(""), before);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ TEST_F(Ascii, AByteOrderMarkBelongsToNoValueAndATabOrBlankDelimits) {
     CurRexxGlobals = outer;
     ASSERT_EQ(rc, RC_OK);
     EXPECT_TRUE(messages().empty());
-    std::unique_ptr<KLVItem> rec(load(NumRecs("")));
+    std::unique_ptr<KLVItem> rec(load(NumRecs(CurRexxGlobals, "")));
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
     EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");

@@ -333,12 +333,12 @@ TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
     SetNewDef("Note", I(c.viewAfterDef ? d + 1 : d + 2), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Summary");
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d));
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d));
     if (c.viewAfterDef) SetNewView("Note", I(300), I(200), I(d), "", I(0));
     else SetNewIndex("Other", d, 1);
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d + 1));
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 1));
     SetNewView(c.viewElsewhere ? "note" : "Not Note", I(300), I(200), I(d), "", I(0));
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d + 2));
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 2));
     const unsigned long n = count();
     const auto before = iconTexts();
     messages();
@@ -384,7 +384,7 @@ TEST_F(Builders, DesignIconsGoToTheMaintenanceFolders) {
   // Icons that were there before stay first.
   GetRecByNum(maintenanceFolderNum, 0, 0);
   AddFolderIcon("Options", "", 0, 19);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(AddDesignIconsToMaintenance(), 0);
   auto maintenance = icons(maintenanceFolderNum);
   ASSERT_EQ(maintenance.size(), 3u);
@@ -440,15 +440,15 @@ TEST_F(Builders, FindRecNumByName) {
 TEST_F(Builders, TheDumpIsOneStableLinePerField) {
   SetNewDef("Tiny", I(0), "t.ico", I(0), I(0));
   AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
-  const unsigned long def = SaveRec("");
+  const unsigned long def = SaveRec(CurRexxGlobals, "");
   SetNewView("Tiny", I(100), I(50), I(static_cast<long>(def)), "", I(0));
   AddControlDef(I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
                 I(0), "", "", I(0));
-  const unsigned long view = SaveRec("");
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
   GetRecByNum(jumpListFolderNum, 0, 0);
   AddFolderIcon("Tiny \"one\"", "", 1, 0);
   SetFolderFunctionOptions(1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   std::ostringstream first, second;
   ASSERT_EQ(DumpRecords(def, view, first), RC_OK);
   ASSERT_EQ(DumpRecords(def, view, second), RC_OK);

@@ -25,9 +25,9 @@ protected:
     for (const char* s : subs) {
       GetSubRec(arrayField, 0, "");
       SetField(subField, s, "", "SubRec");
-      SaveRecToOutputDb(0, "SubRec");
+      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   // Prints report over every record of type with the print check boxes given.
   reportstest::PrintResult print(unsigned long reportNum, unsigned long type,

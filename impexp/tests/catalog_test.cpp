@@ -357,10 +357,10 @@ TEST_F(Catalog, ContentsAndPrintWindows) {
   for (const char* product : {"Editor", "Atlas", "Compiler"}) {
     GetRecByNum(0, static_cast<int>(n + 1), 0);
     SetField(1, product, "", "");
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
     GetRecByNum(0, static_cast<int>(i + 4), 0);
     SetField(1, product, "", "");
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
   }
   const struct {
     unsigned long def, view;

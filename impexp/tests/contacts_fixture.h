@@ -34,7 +34,7 @@ protected:
     for (int32_t k = 72; k <= 136; ++k) {
       SetNewDef(k == 124 ? "File" : k == 136 ? "Action" : "Later", I(0), "", I(0), I(0));
       for (int f = 0; k == 136 && f < 8; ++f) AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "");
-      ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(n + k));
+      ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(n + k));
     }
   }
 

@@ -37,7 +37,7 @@ TEST_F(Contacts, TheModuleTakesItsPlacesAndHandsOnTheLaterTypes) {
   SetUp();
   for (int i = 0; i < 5; ++i) {
     SetNewDef("Other", I(0), "", I(0), I(0));
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
   }
   n = static_cast<int32_t>(count());
   ASSERT_EQ(build(), 0);
@@ -195,7 +195,7 @@ TEST_F(Contacts, ARecordOffItsNumberStopsTheModuleAfterTheNumbersAreGiven) {
   const ModuleTable table = ContactsTable();
   ModuleRun run = PlanModule(table, {n + 136, n + 124});
   SetNewDef("Other", I(0), "", I(0), I(0));
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(PlayModule(table, run), RC_FAILED);
   EXPECT_EQ(messages(), std::vector<std::string>{"The Contacts module was not completed: its item definition \"Code "
                                                  "Type\" was stored as record #" + std::to_string(n + 2) +

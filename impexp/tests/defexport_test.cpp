@@ -89,7 +89,7 @@ TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeader
   AddFieldDef(N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
   AddFieldDef(N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
   AddFieldDef(N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
-  const unsigned long def = SaveRec("");
+  const unsigned long def = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(def, 0u);
 
   const auto lines = exported(def);
@@ -125,7 +125,7 @@ TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
   AddControlValue("One");
   AddControlValue("Two");
   control(8, "check", 4, "Inactive", 2, 4);
-  const unsigned long view = SaveRec("");
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(view, 0u);
 
   const auto lines = exported(view);
@@ -163,7 +163,7 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
   SetNewReport("Listing", N(800), N(600), N(0), "", N(0), N(0));
   control(26, "", 0, "Body", 1);
   control(7, "combo", 3, "", 0, 0, "kept in reports");
-  const unsigned long report = SaveRec("");
+  const unsigned long report = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(report, 0u);
 
   const auto lines = exported(report);
@@ -182,9 +182,9 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
 
 TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
   SetNewDef("One", N(0), "", N(0), N(0));
-  const unsigned long one = SaveRec("");
+  const unsigned long one = SaveRec(CurRexxGlobals, "");
   SetNewDef("Two", N(0), "", N(0), N(0));
-  const unsigned long two = SaveRec("");
+  const unsigned long two = SaveRec(CurRexxGlobals, "");
   ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
   ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
   const auto lines = Body(Lines(Slurp("both.cmd")));
@@ -232,7 +232,7 @@ TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
   SetNewView("Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
   control(CONTROL_TYPE_ENTRY_FIELD, "field", 1, tricky.c_str());
   AddControlValue(tricky.c_str());
-  const unsigned long view = SaveRec("");
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(view, 0u);
   ASSERT_EQ(ExportDefinitions("run.cmd", view, 1), 0);
   {

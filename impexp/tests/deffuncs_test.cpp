@@ -91,7 +91,7 @@ TEST_F(Definitions, AViewWithTwoControlsIsStoredInOrder) {
   EXPECT_EQ(AddControlValue("Work"), RC_OK);
   EXPECT_EQ(SetControlFunctionOptions(1, 2, 3, 4, 5, 6, 7, 8), RC_OK);
   EXPECT_EQ(AddControlColumnInfo(I(3), I(60), "Zip", "memo", I(0)), RC_OK);
-  const unsigned long n = SaveRec("");
+  const unsigned long n = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(n, 0u);
   EXPECT_TRUE(messages().empty());
 
@@ -150,7 +150,7 @@ TEST_F(Definitions, IndexDefinitionAndFieldsAreStored) {
   SetNewIndex("PerLast", static_cast<int>(type), 1);
   EXPECT_EQ(AddIndexField(LAST_NAME), RC_OK);
   EXPECT_EQ(AddIndexField(FIRST_NAME), RC_OK);
-  const unsigned long n = SaveRec("");
+  const unsigned long n = SaveRec(CurRexxGlobals, "");
   auto* index = dynamic_cast<AIndexItem*>(load(n));
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->name, "PerLast");
@@ -200,7 +200,7 @@ TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
   EXPECT_EQ(AddFolderIcon("Individuals", "individ.ico", 0, 0), RC_OK);
   EXPECT_EQ(AddFolderIcon("Second", "", 2, 14), RC_OK);
   EXPECT_EQ(SetFolderFunctionOptions(1, 5, 0, 48, 0, 0, 0, 0), RC_OK);
-  const unsigned long n = SaveRec("");
+  const unsigned long n = SaveRec(CurRexxGlobals, "");
   std::unique_ptr<AFolder> folder(folderAt(n));
   ASSERT_TRUE(folder);
   ASSERT_EQ(folder->icons.numItems, 2);
@@ -223,7 +223,7 @@ TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
   EXPECT_EQ(DeleteIconFromFolder("second"), 1);
   EXPECT_EQ(DeleteIconFromFolder("Second"), 0);
   EXPECT_TRUE(messages().empty());
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   folder.reset(folderAt(n));
   ASSERT_EQ(folder->icons.numItems, 1);
   EXPECT_EQ(icon(folder.get(), 1)->text, "People");

@@ -57,14 +57,14 @@ protected:
     SetNewDef("Phone", I(0), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = SaveRec("");
+    unsigned long phone = SaveRec(CurRexxGlobals, "");
     SetNewDef("Person", I(0), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
     AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    person = SaveRec("");
+    person = SaveRec(CurRexxGlobals, "");
     EXPECT_NE(phone, 0u);
     EXPECT_NE(person, 0u);
     return person;
@@ -80,9 +80,9 @@ protected:
     for (const char* p : phones) {
       GetSubRec(PHONES, 0, "");
       SetField(PHONE_NUMBER, p, "", "SubRec");
-      SaveRecToOutputDb(0, "SubRec");
+      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 
   KLVItem* load(unsigned long n) { return dir->general->getItem(n, nullptr, 0, 0); }

@@ -89,7 +89,7 @@ protected:
   unsigned long addRecord(unsigned long type, const Values& fields) {
     GetRecByNum(0, type, 0);
     for (const Value& v : fields) EXPECT_EQ(SetField(v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 
   // A record window on rec through its definition's view viewNum, links on.
@@ -172,7 +172,7 @@ TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
   GetRecByNum(designSubItemsFolderNum, 0, 0);
   AddFolderIcon("Older", "", 0, 0);
   SetFolderFunctionOptions(showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   for (const Module& m : Modules()) {
     SCOPED_TRACE(m.title);
     std::map<unsigned long, std::vector<Icon>> before;
@@ -490,9 +490,9 @@ TEST_F(OfficeModules, PicturesOfTheWindows) {
     GetSubRec(7, 0, "");
     SetField(1, title, "", "SubRec");
     SetField(4, "Kim", "", "SubRec");
-    SaveRecToOutputDb(0, "SubRec");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
   }
-  const unsigned long issue = SaveRec("");
+  const unsigned long issue = SaveRec(CurRexxGlobals, "");
   KLVRecBrowse* window = open(stored(issue), l + 5);
   auto* magazines = dynamic_cast<KLVItemComboBox*>(viewOf(window)->descriptor(2)->control);
   ASSERT_NE(magazines, nullptr);
@@ -581,9 +581,9 @@ protected:
         SetField(2, (std::string("On ") + title).c_str(), "", "SubRec");
         SetField(3, "7", "", "SubRec");
         SetField(7, (std::string("About ") + title).c_str(), "", "SubRec");
-        SaveRecToOutputDb(0, "SubRec");
+        SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
       }
-      SaveRec("");
+      SaveRec(CurRexxGlobals, "");
     }
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
@@ -660,9 +660,9 @@ TEST_F(ListingReports, A256thArticleIsRefusedAndTheIssueKeepsItsArticles) {
   for (int i = 1; i <= 255; ++i) {
     GetSubRec(7, 0, "");
     SetField(1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
-    ASSERT_NE(SaveRecToOutputDb(0, "SubRec"), 0u) << i;
+    ASSERT_NE(SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"), 0u) << i;
   }
-  const unsigned long full = SaveRec("");
+  const unsigned long full = SaveRec(CurRexxGlobals, "");
   // The article window's save of one more.
   KLVItem* issue = stored(full);
   auto* articles = static_cast<KLVRecArray*>(issue->fieldData(7));

@@ -22,16 +22,16 @@ protected:
     // report's title.
     SetNewView("Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    view = SaveRec("");
+    view = SaveRec(CurRexxGlobals, "");
     SetNewReport("Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
     addControls(CONTROL_TYPE_TEXT);
-    report = SaveRec("");
+    report = SaveRec(CurRexxGlobals, "");
     SetNewReport("Odd Report", I(800), I(610), I(0), "", I(0), I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    oddReport = SaveRec("");
+    oddReport = SaveRec(CurRexxGlobals, "");
     SetNewIndex("PERSLAST", static_cast<int>(person), 0);
     AddIndexField(LAST_NAME);
-    index = SaveRec("");
+    index = SaveRec(CurRexxGlobals, "");
     ASSERT_TRUE(view && report && oddReport && index);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
@@ -186,7 +186,7 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   for (int k = 1; k <= 255; ++k) ASSERT_TRUE(c->addColumnInfo(I(k), I(0), "T", "x", I(0))) << k;
   EXPECT_EQ(c->addColumnInfo(I(1), I(0), "T", "", I(0)), nullptr);
   EXPECT_EQ(c->columns.numItems, 255);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
 
   std::unique_ptr<AItemViewItem> after(stored(view));
   AControlDefSubItem* s = control(after.get(), 2);
@@ -210,7 +210,7 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   EXPECT_EQ(SetReportItemInfo(r, "Renamed", I(640), I(480), I(3), "icon.ico", I(static_cast<long>(person)),
                               I(static_cast<long>(index))),
             RC_OK);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   std::unique_ptr<AReportViewItem> rs(read<AReportViewItem>(report));
   EXPECT_EQ(rs->name.std(), "Renamed");
   EXPECT_EQ(std::vector<int32_t>({rs->width.value, rs->height.value, rs->recDefNum.value, rs->recordType.value,

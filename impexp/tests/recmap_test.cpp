@@ -62,13 +62,13 @@ protected:
   unsigned long defineRef(const char* name = "Ref") {
     SetNewDef((std::string(name) + "Line").c_str(), I(0), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
-    unsigned long line = SaveRec("");
+    unsigned long line = SaveRec(CurRexxGlobals, "");
     SetNewDef(name, I(0), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
     AddFieldDef(I(FIELD_TYPE_SUBRECNUM), I(0), I(0), I(0), "Line");
     AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
     AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(line)), I(0), "Lines");
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 
   // A Ref whose every number is n, with one line and a link to n.
@@ -78,9 +78,9 @@ protected:
     for (unsigned long f = 1; f <= 3; ++f) SetField(f, v.c_str(), "Int", "");
     GetSubRec(4, 0, "");
     SetField(1, v.c_str(), "Int", "SubRec");
-    SaveRecToOutputDb(0, "SubRec");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     AddLink(n, 1);
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 
   static long Int(KLVRec* rec, unsigned long f) { return static_cast<KLVInt*>(rec->fieldData(f))->value; }
@@ -123,7 +123,7 @@ TEST_F(RecMaps, FunctionOptionsFollowOnlyForTheFunctionsThatOpenAnItem) {
     AddControlDef(I(10), "Go", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
     SetControlFunctionOptions(c.functionId, 61, 0, c.itemNum, 62, 0, 0, 0);
-    const unsigned long view = SaveRec("");
+    const unsigned long view = SaveRec(CurRexxGlobals, "");
     std::unique_ptr<KLVItem> rec(load(view));
     ASSERT_TRUE(rec);
     KLVRecMap m;
@@ -174,7 +174,7 @@ TEST_F(RecMaps, AListedRecordThatCannotBeReadIsReportedOnceAndPassedOver) {
   const unsigned long type = defineRef();
   const unsigned long a = addPerson("Ames", "A"), b = addPerson("Bell", "B");
   const unsigned long ref = addRef(type, a);
-  const uint32_t missing = static_cast<uint32_t>(NumRecs("") + 5);
+  const uint32_t missing = static_cast<uint32_t>(NumRecs(CurRexxGlobals, "") + 5);
   map.addMapping(static_cast<uint32_t>(a), static_cast<uint32_t>(b), 0);
   map.addMapping(missing, missing, 1);
   map.addMapping(static_cast<uint32_t>(ref), static_cast<uint32_t>(ref), 1);

@@ -50,17 +50,17 @@ TEST_F(BuiltInSecondDb, SavesGoToTheOutputDatabaseAndReadsComeFromTheInputOne) {
   ASSERT_EQ(SetOutputDb("people", 0), 0);
   addPerson("Ames", "Ann");
   EXPECT_EQ(addPerson("Bell", "Bo"), 2u);
-  EXPECT_EQ(NumRecs("Out"), 2u);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 2u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
   ASSERT_EQ(SetOutputDb("", 0), 0);
 
   ASSERT_EQ(SetInputDb("people.db", 0), 0);
-  EXPECT_EQ(NumRecs("In"), 2u);
-  ASSERT_EQ(GetRec("2", 0, 0), 2u);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, "In"), 2u);
+  ASSERT_EQ(GetRec(CurRexxGlobals, RexxStatusWindow, "2", 0, 0), 2u);
   EXPECT_EQ(globals->curRec->getField(LAST_NAME, 0, 0), "Bell");
   // Saved with no output database named: into the item database.
-  EXPECT_EQ(SaveRec("0"), ownCount + 1);
-  EXPECT_EQ(NumRecs("In"), 2u);
+  EXPECT_EQ(SaveRec(CurRexxGlobals, "0"), ownCount + 1);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, "In"), 2u);
   ASSERT_EQ(SetInputDb("", 0), 0);
   std::unique_ptr<KLVItem> copy(load(ownCount + 1));
   ASSERT_TRUE(copy);
@@ -88,14 +88,14 @@ TEST_F(BuiltInSecondDb, ASaveIntoTheOutputDatabaseLeavesTheDefinitionsOnTheItemD
   auto* hook = new WatchTables(seen);   // the record owns its hooks
   hook->next = globals->curRec->saveHooks;
   globals->curRec->saveHooks = hook;
-  ASSERT_EQ(SaveRec(""), 2u);
+  ASSERT_EQ(SaveRec(CurRexxGlobals, ""), 2u);
   SetField(FIRST_NAME, "Bo", "", "");
-  ASSERT_EQ(SaveRec(""), 2u);
+  ASSERT_EQ(SaveRec(CurRexxGlobals, ""), 2u);
 
   ASSERT_EQ(seen.definitionTables.size(), 4u);
   for (KLVDb* table : seen.definitionTables) EXPECT_EQ(table, dir->db);
   EXPECT_EQ(seen.storedCopyTable, output);
-  EXPECT_EQ(NumRecs("Out"), 2u);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 2u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
   std::unique_ptr<KLVItem> stored(LoadRecFromDb(globals->outputItemDef, 2));
   ASSERT_TRUE(stored);
@@ -118,8 +118,8 @@ TEST_F(BuiltInSecondDb, ARefusedOutputDatabaseRefusesEverySaveUntilAnotherOpens)
   const unsigned long ownCount = dir->db->numRecs();
   EXPECT_EQ(SetOutputDb("item", 0), RC_FAILED);
   EXPECT_EQ(addPerson("Ames", "Ann"), 0u);
-  EXPECT_EQ(FindOrAddRecGivenField("Cole", person, LAST_NAME), 0u);
-  EXPECT_EQ(NumRecs("Out"), 0u);
+  EXPECT_EQ(FindOrAddRecGivenField(CurRexxGlobals, "Cole", person, LAST_NAME), 0u);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 0u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
   const auto shown = messages();
   ASSERT_EQ(shown.size(), 2u);

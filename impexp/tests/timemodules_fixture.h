@@ -31,7 +31,7 @@ protected:
   unsigned long named(unsigned long type, const char* text) {
     GetRecByNum(0, type, 0);
     SetField(1, text, "", "");
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 };
 

@@ -30,7 +30,7 @@ struct Counted<F> {
 class CallCounter {
 public:
   CallCounter() {
-    count<static_cast<unsigned long (*)(KLVString)>(&::NumRecs)>(f.NumRecs, "NumRecs");
+    count<&::NumRecs>(f.NumRecs, "NumRecs");
 #define KLV_COUNT(fn) count<&::fn>(f.fn, #fn)
     KLV_COUNT(FindRecNum);
     KLV_COUNT(SetNewDef);

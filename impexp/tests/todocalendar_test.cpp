@@ -73,7 +73,7 @@ protected:
   int32_t defineType(const char* name, int fields) {
     SetNewDef(name, I(0), "", I(0), I(0));
     for (int i = 0; i < fields; ++i) AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
-    return static_cast<int32_t>(SaveRec(""));
+    return static_cast<int32_t>(SaveRec(CurRexxGlobals, ""));
   }
   Icons allIcons() {
     Icons out;
@@ -203,7 +203,7 @@ TEST_F(ToDoCalendar, TheActionDataString) {
   BuildToDoModule(static_cast<int32_t>(n + 4), personType);
   GetRecByNum(0, n + 1, 0);
   SetField(1, "Call", "", "");
-  const unsigned long call = SaveRec("");
+  const unsigned long call = SaveRec(CurRexxGlobals, "");
   const std::string date = KLVDate(KLVDate::codeOf(14, 3, 2024)).asString().std();
   struct Case {
     bool typed;
@@ -222,7 +222,7 @@ TEST_F(ToDoCalendar, TheActionDataString) {
     SetField(3, date.c_str(), "Date", "");
     SetField(4, c.time, "Time", "");
     SetField(7, c.summary, "", "");
-    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec("")));
+    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.text);
   }
@@ -318,7 +318,7 @@ TEST_F(ToDoCalendar, TheActionEventDetailsBuilderLeavesOutWhatItCannotPlace) {
       SetNewView("Action", I(100), I(100), I(a), "", I(0));
       AddControlDef(I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), "", "", I(0));
-      ASSERT_EQ(SaveRec(std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
+      ASSERT_EQ(SaveRec(CurRexxGlobals, std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
     }
     const unsigned long n = count();
     const Icons before = allIcons();
@@ -432,11 +432,11 @@ TEST_F(ToDoCalendar, TheActionWindow) {
   for (const char* type : {"Call", "Visit"}) {
     GetRecByNum(0, n + 1, 0);
     SetField(1, type, "", "");
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
   }
   GetRecByNum(0, static_cast<unsigned long>(personType), 0);
   SetField(1, "Pat", "", "");
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   messages();
   // As the program shows them: linked to their definitions.
   SetAutoLinkAndScaling("ON");
@@ -522,7 +522,7 @@ TEST_F(ToDoCalendar, TheDailyActivityReportPrintsDayByDay) {
     GetRecByNum(0, n + 4, 0);
     SetField(3, KLVDate(date).asString(), "Date", "");
     SetField(7, summary, "", "");
-    const unsigned long action = SaveRec("");
+    const unsigned long action = SaveRec(CurRexxGlobals, "");
     itemstest::EventFields f;
     f.date = f.start = date;
     f.warning = warning;
@@ -603,14 +603,14 @@ TEST_F(ToDoCalendar, TheToDoListingPrintsAnActionWithItsContacts) {
   auto contact = [&](int32_t type, unsigned long field, const char* text) {
     GetRecByNum(0, static_cast<unsigned long>(type), 0);
     SetField(field, text, "", "");
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   };
   const unsigned long someone = contact(individual, 8, "Acme Ltd"), garage = contact(business, 2, "Bob's Garage");
   GetRecByNum(0, n + 4, 0);
   SetField(3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
   SetField(7, "Ring Bob", "", "");
   SetField(8, "Bring the invoice", "", "");
-  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec("")));
+  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
   ASSERT_TRUE(action);
   action->addLink(someone, 0, "", 0);
   action->addLink(garage, 0, "", 0);

@@ -43,7 +43,7 @@ protected:
     AddControlDef(I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
     SetControlFunctionOptions(1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   static unsigned long TypeIn(KLVItemDef* def, unsigned long n) {
     unsigned long t = 0;
@@ -144,7 +144,7 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
   // A Person whose fields differ is another type: it is added beside this one.
   SetNewDef("Person", I(0), "", I(0), I(0));
   AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-  const unsigned long other = SaveRec("");
+  const unsigned long other = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(other, 0u);
   ASSERT_EQ(ExportToDbFile("short.db", static_cast<int>(other), 1, 0, 0), 0);
   const unsigned long count = dir->db->numRecs();

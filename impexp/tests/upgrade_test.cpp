@@ -222,7 +222,7 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
       EXPECT_EQ(layout(n + 1).types.size(), 39u);
       GetRecByNum(n + 1, 0, 0);
       MarkRecDeleted();
-      SaveRec("");
+      SaveRec(CurRexxGlobals, "");
     } else {
       EXPECT_EQ(layout(report).types.size(), 39u);
     }
@@ -305,7 +305,7 @@ TEST_F(Upgrade, ARebuiltViewShowsAnItemDefinition) {
   // One that shows a definition keeps showing it.
   GetRecByNum(view, 0, 0);
   dynamic_cast<AItemViewItem*>(globals->curRec)->recDefNum.value = individual;
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(layout(view).definition, individual);
@@ -348,7 +348,7 @@ TEST_F(UpgradeSteps, ThePlannerIconOfEitherNameGetsItsFile) {
       AddFolderIcon(t, "old.ico", 0, 0);
       want.push_back(std::string(t) + "=old.ico");
     }
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
     if (c.changed >= 0) want[c.changed] = std::string(c.texts[c.changed]) + "=schedule.ico";
     std::ostringstream before;
     DumpRecords(designPrintWindowsFolderNum, designPrintWindowsFolderNum, before);
@@ -396,7 +396,7 @@ TEST_F(Upgrade, TheShippedScriptAddsTheMissingAddressReports) {
     old.push_back(find(name, REPORT_ITEM_TYPE));
     GetRecByNum(old.back(), 0, 0);
     MarkRecDeleted();
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
   }
   const unsigned long n = count();
   EXPECT_EQ(RunUpgradeScript103("", nullptr, nullptr), RC_OK);

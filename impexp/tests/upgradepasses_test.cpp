@@ -48,7 +48,7 @@ protected:
                     I(0), I(0), "", "", I(0));
       SetControlFunctionOptions(c.functionId, 0, c.command, 0, 0, c.option, 0, 0);
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   std::vector<std::vector<int32_t>> controlsOf(unsigned long n) {
     std::vector<std::vector<int32_t>> out;
@@ -88,10 +88,10 @@ TEST_F(UpgradePasses, IconFilesLoseTheIconsFolderOnly) {
   GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
   const char* files[] = {"ICONS\\Folder.ico", "myicons\\x.ico", "icons/x.ico", "icons\\", "Icons\\Sub\\y.ico", ""};
   for (const char* f : files) AddFolderIcon("Icon", f, 0, 0);
-  const unsigned long folder = SaveRec("");
+  const unsigned long folder = SaveRec(CurRexxGlobals, "");
   GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
   AddFolderIcon("Plain", "plain.ico", 0, 0);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
 
   EXPECT_EQ(StripFolderIconFolders(), 1);
   std::vector<std::string> got;

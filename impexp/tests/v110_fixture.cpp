@@ -51,7 +51,7 @@ void V110Upgrade::SetUp() {
     ASSERT_EQ(AddFolderIcon(r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
     const std::vector<int>& f = r.fn;
     SetFolderFunctionOptions(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
-    ASSERT_NE(SaveRec(""), 0u);
+    ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
   }
   buildModules();
   SetAutoLinkAndScaling("OFF");
@@ -104,7 +104,7 @@ void V110Upgrade::renameIcon(unsigned long folder, const char* from, const char*
 void V110Upgrade::deleteIcon(unsigned long folder, const char* text) {
   GetRecByNum(folder, 0, 0);
   ASSERT_EQ(DeleteIconFromFolder(text), 1) << folder << " " << text;
-  ASSERT_NE(SaveRec(""), 0u);
+  ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
 }
 
 void V110Upgrade::setControl(const char* viewName, int n, int width, int add2) {
@@ -126,7 +126,7 @@ void V110Upgrade::spoil(unsigned long n) {
     SetNewView(view->name, I(300), I(200), view->recDefNum, "", I(0));
   AddControlDef(I(CONTROL_TYPE_TEXT), "", I(10), I(10), I(100), I(15), I(0), "Mine", I(0), I(0), I(0), I(0), I(0),
                 I(0), I(0), I(0), "", "", I(0));
-  ASSERT_EQ(SaveRec(IString(n)), n);
+  ASSERT_EQ(SaveRec(CurRexxGlobals, IString(n)), n);
 }
 
 void V110Upgrade::keepControls(unsigned long n, int kept) {

@@ -49,7 +49,7 @@ protected:
   unsigned long add(const char* type, std::vector<std::pair<unsigned long, const char*>> fields) {
     GetRecByNum(0, static_cast<int>(num(type, ITEMDEF_ITEM_TYPE)), 0);
     for (const auto& [f, text] : fields) SetField(f, text, "", "");
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   reportstest::PrintResult print(const char* report, const char* type, const char* pdf) {
     AItemReport printed(ReadReportRecord(num(report, REPORT_ITEM_TYPE)));

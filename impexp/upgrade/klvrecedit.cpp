@@ -81,7 +81,7 @@ int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
     Refuse(failed + "The record type is not a Definition, View or Report.  This change will not be made.");
     return RC_FAILED;
   }
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   return RC_OK;
 }
 
@@ -109,7 +109,7 @@ int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, in
   if (what == 1) control->additionalInfo2.value = value.value;
   if (what == 2) control->width.value = value.value;
   control->save();
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   return RC_OK;
 }
 

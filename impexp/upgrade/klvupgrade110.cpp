@@ -139,7 +139,7 @@ void AddQuickLists(int32_t personType) {
     if (!type) continue;
     if (std::unique_ptr<AIndexItem> taken{FindIndexItemGivenName(l.index, 0)}) continue;
     SetNewIndex(l.index, type, 1);
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
   }
 }
 }  // namespace

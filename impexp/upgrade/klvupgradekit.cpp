@@ -137,7 +137,7 @@ bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, i
   // A record that is no folder is refused here with the function's message.
   if (AddFolderIcon(text, iconFile, bits, iconNum) != RC_OK) return false;
   SetFolderFunctionOptions(fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
-  return SaveRec("") != 0;
+  return SaveRec(CurRexxGlobals, "") != 0;
 }
 
 int32_t FindNum(const char* name, int recType, int mode) {

@@ -37,11 +37,11 @@ const Call calls[] = {
      [] { AddFieldDef(I(2), I(0), I(0), I(1), "Code"); }},
     {"call AddFieldDef FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, 12, 0, 'Addresses'",
      [] { AddFieldDef(I(5), I(1), I(12), I(0), "Addresses"); }},
-    {"call SaveRec", [] { SaveRec(""); }},
+    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
     {"call SetNewIndex 'IndLast', 7, 0", [] { SetNewIndex("IndLast", 7, 0); }},
     {"call AddIndexField 5", [] { AddIndexField(5); }},
     {"call AddIndexField 3", [] { AddIndexField(3); }},
-    {"call SaveRec", [] { SaveRec(""); }},
+    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
     {"call SetNewView 'Individual', 400, 300, 77, 'individ.ico', 1",
      [] { SetNewView("Individual", I(400), I(300), I(77), "individ.ico", I(1)); }},
     {"call AddControlDef CONTROL_TYPE_COMBOBOX, 'Kind', 10, 20, 100, 12, 1, 'Home', ALLOW_TABSTOP, 2, 3, 0, "
@@ -66,20 +66,20 @@ const Call calls[] = {
                      I(0), "", "", I(0));
      }},
     {"call AddControlColumnInfo 0, 0, 'Name', '', 20", [] { AddControlColumnInfo(I(0), I(0), "Name", "", I(20)); }},
-    {"call SaveRec", [] { SaveRec(""); }},
+    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
     {"call SetNewReport 'Listing', 800, 610, 0, '', 7, 0",
      [] { SetNewReport("Listing", I(800), I(610), I(0), "", I(7), I(0)); }},
     {"call AddControlDef 26, 'Section', 0, 0, 800, 100, 0, '', 0, 0, 0, 0, 0, 0, 0, 0, '', '', 7", [] {
        AddControlDef(I(26), "Section", I(0), I(0), I(800), I(100), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0),
                      I(0), I(0), "", "", I(7));
      }},
-    {"call SaveRec", [] { SaveRec(""); }},
-    {"call GetRec 'New', folderType", [] { GetRec("New", 5, 0); }},
+    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
+    {"call GetRec 'New', folderType", [] { GetRec(CurRexxGlobals, RexxStatusWindow, "New", 5, 0); }},
     {"call AddFolderIcon 'Individuals', 'individ.ico'", [] { AddFolderIcon("Individuals", "individ.ico", 0, 0); }},
     {"call AddFolderIcon 'Find', '', ITEM_IS_TEMPLATE, FolderIconNum",
      [] { AddFolderIcon("Find", "", 1, 14); }},
     {"call SetFolderIconFunctionOptions 1, 5, 0, 48", [] { SetFolderFunctionOptions(1, 5, 0, 48, 0, 0, 0, 0); }},
-    {"call SaveRec", [] { SaveRec(""); }},
+    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
 };
 
 class RexxDefinitions : public RexxRunTest {

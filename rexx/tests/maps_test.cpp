@@ -16,7 +16,7 @@ protected:
     CurRexxGlobals = &globals;
     SetNewDef("Ref", I(0), "", I(0), I(0));
     for (const char* name : {"A", "B", "C"}) AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), name);
-    ref = std::to_string(::SaveRec(""));
+    ref = std::to_string(::SaveRec(CurRexxGlobals, ""));
     CurRexxGlobals = nullptr;
   }
   KLVVDb* vdb() { return dynamic_cast<KLVVDb*>(dir->db); }

@@ -47,14 +47,14 @@ protected:
     CurRexxGlobals = &globals;
     SetNewDef("Place", I(0), "", I(0), I(0));
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
-    place = ::SaveRec("");
+    place = ::SaveRec(CurRexxGlobals, "");
     for (int i = 0; i < 25; ++i) {
       GetRecByNum(0, person, 0);
       SetField(LAST_NAME, KLVString("Person ") + IString(i), "", "");
-      ::SaveRec("");
+      ::SaveRec(CurRexxGlobals, "");
       GetRecByNum(0, place, 0);
       SetField(1, KLVString("Town ") + IString(i), "", "");
-      ::SaveRec("");
+      ::SaveRec(CurRexxGlobals, "");
     }
     CurRexxGlobals = nullptr;
     ASSERT_NE(place, 0u);
