@@ -60,7 +60,7 @@ void Begin(const Step& step, const ModuleRun& run) {
     Script().SetNewIndex(x->name, run.resolve(x->indexedType), x->quickList);
     for (int key : x->keys) Script().AddIndexField(static_cast<unsigned long>(key));
   } else {
-    Script().GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+    Script().GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   }
 }
 
@@ -68,7 +68,7 @@ void Begin(const Step& step, const ModuleRun& run) {
 // already; false when the folder cannot take it (the script function has
 // said so).
 bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
-  if (!loaded) Script().GetRecByNum(static_cast<unsigned long>(icon.folder), 0, 0);
+  if (!loaded) Script().GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(icon.folder), 0, 0);
   if (Script().AddFolderIcon(icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
   const FnSpec& f = icon.fn;
   Script().SetFolderFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),

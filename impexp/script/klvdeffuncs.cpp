@@ -153,7 +153,7 @@ int DeleteIconFromFolder(KLVString title) {
 int ChangeFolderIconName(KLVString oldTitle, KLVString newTitle, unsigned long folderRecNum) {
   RexxGlobals* g = Run();
   if (!g) return 0;
-  if (folderRecNum != 0) GetRecByNum(folderRecNum, 0, 0);
+  if (folderRecNum != 0) GetRecByNum(CurRexxGlobals, folderRecNum, 0, 0);
   AFolder* folder = CurFolder(*g, "ChangeFolderIconName");
   AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(oldTitle) : nullptr;
   if (!icon) return 0;

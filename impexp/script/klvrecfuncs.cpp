@@ -114,8 +114,8 @@ unsigned long GetRec(RexxGlobals* g, KLVStatusWindow* status, const char* comman
   return rec->recNum;
 }
 
-unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp) {
-  return GetRec(CurRexxGlobals, RexxStatusWindow, IString(recNum).c_str(), recType, intoTemp);
+unsigned long GetRecByNum(RexxGlobals* g, unsigned long recNum, unsigned long recType, int intoTemp) {
+  return GetRec(g, RexxStatusWindow, IString(recNum).c_str(), recType, intoTemp);
 }
 
 KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
@@ -182,8 +182,7 @@ unsigned long SaveRecToOutputDb(RexxGlobals* g, unsigned long recNum, const char
   return rc == RC_OK ? Rec->recNum : 0;
 }
 
-int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {
-  RexxGlobals* g = CurRexxGlobals;
+int SetField(RexxGlobals* g, unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   KLVRec* Rec = g->GetRexxRec(slot);
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
@@ -212,8 +211,7 @@ KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum) {
   return sub;
 }
 
-unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long GetSubRec(RexxGlobals* g, unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
   if (!RXCHECK(g != NULL)) return 0;
   KLVRec* MainRec = g->GetRexxRec(mainSlot.isEmpty() ? KLVString("Cur") : mainSlot);
   if (!RXCHECK(MainRec != NULL)) return 0;
@@ -248,8 +246,7 @@ int SetAutoLinkAndScaling(KLVString onOff) {
   return RC_OK;
 }
 
-unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int useOutputDb) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long FindRecNumGivenName(RexxGlobals* g, unsigned long RecType, KLVString name, int useOutputDb) {
   if (!RXCHECK((RecType == ITEMDEF_ITEM_TYPE) || (RecType == VIEW_ITEM_TYPE) || (RecType == REPORT_ITEM_TYPE)))
     return 0;
   KLVItemDef* def = g ? (useOutputDb ? g->outputItemDef : g->inputItemDef) : nullptr;
@@ -295,8 +292,7 @@ unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned lo
   return recNum;
 }
 
-int AddLink(unsigned long recNum, int thisRecOnly) {
-  RexxGlobals* g = CurRexxGlobals;
+int AddLink(RexxGlobals* g, unsigned long recNum, int thisRecOnly) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   auto* Rec = dynamic_cast<KLVItem*>(g->curRec);
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
@@ -304,8 +300,7 @@ int AddLink(unsigned long recNum, int thisRecOnly) {
   return Rec->addLink(recNum, thisRecOnly ? 0 : 1, "", 0);
 }
 
-int MarkRecDeleted() {
-  RexxGlobals* g = CurRexxGlobals;
+int MarkRecDeleted(RexxGlobals* g) {
   KLVRec* Rec = g ? g->curRec : nullptr;
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
   Rec->markDeleted();
@@ -374,18 +369,18 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
   return RC_OK;
 }
 
-int SetInputDb(KLVString dbFileName, int openIndexes) {
-  return OpenSecondItemDb(CurRexxGlobals, 0, dbFileName, openIndexes, "SetInputDb");
+int SetInputDb(RexxGlobals* g, KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(g, 0, dbFileName, openIndexes, "SetInputDb");
 }
 
-int SetOutputDb(KLVString dbFileName, int openIndexes) {
-  return OpenSecondItemDb(CurRexxGlobals, 1, dbFileName, openIndexes, "SetOutputDb");
+int SetOutputDb(RexxGlobals* g, KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(g, 1, dbFileName, openIndexes, "SetOutputDb");
 }
 
 unsigned long GetTypeGivenName(KLVString name) { return KLVItemDef::getDefType(name); }
 
-KLVString DisplayMessage(KLVString text, KLVString kind) {
-  IWindow* owner = CurRexxGlobals ? CurRexxGlobals->ownerWindow : nullptr;
+KLVString DisplayMessage(RexxGlobals* g, KLVString text, KLVString kind) {
+  IWindow* owner = g ? g->ownerWindow : nullptr;
   if (kind == "CHOICE") {
     int button = KLVMsg::userMsg(IString(text), KLVStyle::questionCancel, owner);
     return button == IMessageBox::yes ? "YES" : button == IMessageBox::no ? "NO" : "CANCEL";

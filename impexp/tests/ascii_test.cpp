@@ -184,7 +184,7 @@ TEST_F(Ascii, ASecondPhoneColumnExportsEmptyAndImportAddsTheSecondPhone) {
   ASSERT_EQ(exportPersons("out.txt", "header.txt"), RC_OK);
   EXPECT_EQ(ReadFile("out.txt"), "Ames,\r\n");
 
-  GetRecByNum(n, 0, 0);
+  GetRecByNum(CurRexxGlobals, n, 0, 0);
   globals->SetDefaultType(person);
   SetHeaderLine("Phone.Phone2.Number");
   SetRexxVariables("555-2");

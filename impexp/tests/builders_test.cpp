@@ -382,7 +382,7 @@ TEST_F(Builders, TheNotesUpgradeWithoutANoteTypeDoesNothing) {
 
 TEST_F(Builders, DesignIconsGoToTheMaintenanceFolders) {
   // Icons that were there before stay first.
-  GetRecByNum(maintenanceFolderNum, 0, 0);
+  GetRecByNum(CurRexxGlobals, maintenanceFolderNum, 0, 0);
   AddFolderIcon("Options", "", 0, 19);
   SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(AddDesignIconsToMaintenance(), 0);
@@ -445,7 +445,7 @@ TEST_F(Builders, TheDumpIsOneStableLinePerField) {
   AddControlDef(I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
                 I(0), "", "", I(0));
   const unsigned long view = SaveRec(CurRexxGlobals, "");
-  GetRecByNum(jumpListFolderNum, 0, 0);
+  GetRecByNum(CurRexxGlobals, jumpListFolderNum, 0, 0);
   AddFolderIcon("Tiny \"one\"", "", 1, 0);
   SetFolderFunctionOptions(1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
   SaveRec(CurRexxGlobals, "");

@@ -20,11 +20,11 @@ protected:
   // of its array field holding one text in subField each.
   unsigned long add(unsigned long type, std::vector<std::pair<unsigned long, const char*>> fields,
                     unsigned long arrayField = 0, unsigned long subField = 0, std::vector<const char*> subs = {}) {
-    GetRecByNum(0, static_cast<int>(type), 0);
-    for (const auto& [f, text] : fields) SetField(f, text, "", "");
+    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(type), 0);
+    for (const auto& [f, text] : fields) SetField(CurRexxGlobals, f, text, "", "");
     for (const char* s : subs) {
-      GetSubRec(arrayField, 0, "");
-      SetField(subField, s, "", "SubRec");
+      GetSubRec(CurRexxGlobals, arrayField, 0, "");
+      SetField(CurRexxGlobals, subField, s, "", "SubRec");
       SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
     return SaveRec(CurRexxGlobals, "");

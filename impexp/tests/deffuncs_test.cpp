@@ -196,7 +196,7 @@ protected:
 };
 
 TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   EXPECT_EQ(AddFolderIcon("Individuals", "individ.ico", 0, 0), RC_OK);
   EXPECT_EQ(AddFolderIcon("Second", "", 2, 14), RC_OK);
   EXPECT_EQ(SetFolderFunctionOptions(1, 5, 0, 48, 0, 0, 0, 0), RC_OK);
@@ -237,7 +237,7 @@ TEST_F(FolderIcons, WrongRecordsAndEmptyFoldersShowTheirMessages) {
   EXPECT_EQ(SetFolderFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
   EXPECT_EQ(DeleteIconFromFolder("x"), 0);
   EXPECT_EQ(ChangeFolderIconName("x", "y", 0), 0);
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   EXPECT_EQ(SetFolderFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             std::string("Error in AddFolderIcon.  ") + notFolder,

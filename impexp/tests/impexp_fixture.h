@@ -73,13 +73,13 @@ protected:
   // Stores a Person with the given fields and phone numbers; its number.
   unsigned long addPerson(const char* last, const char* first, const char* note = "",
                           std::vector<const char*> phones = {}) {
-    GetRecByNum(0, person, 0);
-    SetField(LAST_NAME, last, "", "");
-    SetField(FIRST_NAME, first, "", "");
-    SetField(NOTE, note, "", "");
+    GetRecByNum(CurRexxGlobals, 0, person, 0);
+    SetField(CurRexxGlobals, LAST_NAME, last, "", "");
+    SetField(CurRexxGlobals, FIRST_NAME, first, "", "");
+    SetField(CurRexxGlobals, NOTE, note, "", "");
     for (const char* p : phones) {
-      GetSubRec(PHONES, 0, "");
-      SetField(PHONE_NUMBER, p, "", "SubRec");
+      GetSubRec(CurRexxGlobals, PHONES, 0, "");
+      SetField(CurRexxGlobals, PHONE_NUMBER, p, "", "SubRec");
       SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
     return SaveRec(CurRexxGlobals, "");

@@ -87,8 +87,8 @@ protected:
 
   // A new record of type made through the script functions; fields by number.
   unsigned long addRecord(unsigned long type, const Values& fields) {
-    GetRecByNum(0, type, 0);
-    for (const Value& v : fields) EXPECT_EQ(SetField(v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
+    GetRecByNum(CurRexxGlobals, 0, type, 0);
+    for (const Value& v : fields) EXPECT_EQ(SetField(CurRexxGlobals, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
     return SaveRec(CurRexxGlobals, "");
   }
 
@@ -169,7 +169,7 @@ std::vector<Module> Modules() {
 
 TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
   // A folder with icons already: the module's come after them, numbered on.
-  GetRecByNum(designSubItemsFolderNum, 0, 0);
+  GetRecByNum(CurRexxGlobals, designSubItemsFolderNum, 0, 0);
   AddFolderIcon("Older", "", 0, 0);
   SetFolderFunctionOptions(showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
   SaveRec(CurRexxGlobals, "");
@@ -482,14 +482,14 @@ TEST_F(OfficeModules, PicturesOfTheWindows) {
           "paperwake-file.png");
 
   const unsigned long magazine = addRecord(l + 1, {{1, "Byte"}});
-  GetRecByNum(0, l + 4, 0);
-  SetField(1, std::to_string(magazine).c_str(), "Int", "");
-  SetField(3, "May", "", "");
-  SetField(4, "12", "", "");
+  GetRecByNum(CurRexxGlobals, 0, l + 4, 0);
+  SetField(CurRexxGlobals, 1, std::to_string(magazine).c_str(), "Int", "");
+  SetField(CurRexxGlobals, 3, "May", "", "");
+  SetField(CurRexxGlobals, 4, "12", "", "");
   for (const char* title : {"Threads", "Queues", "Locks"}) {
-    GetSubRec(7, 0, "");
-    SetField(1, title, "", "SubRec");
-    SetField(4, "Kim", "", "SubRec");
+    GetSubRec(CurRexxGlobals, 7, 0, "");
+    SetField(CurRexxGlobals, 1, title, "", "SubRec");
+    SetField(CurRexxGlobals, 4, "Kim", "", "SubRec");
     SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
   }
   const unsigned long issue = SaveRec(CurRexxGlobals, "");
@@ -570,17 +570,17 @@ protected:
     } issues[] = {{byte, "May", {"Threads", "Queues"}}, {byte, "June", {}}, {wired, "Spring", {}},
                   {byte, "July", {"Locks"}}};
     for (const Issue& i : issues) {
-      GetRecByNum(0, n + 4, 0);
-      SetField(1, std::to_string(i.magazine).c_str(), "Int", "");
-      SetField(3, i.name, "", "");
-      SetField(4, "12", "", "");
-      SetField(6, (std::string("Notes of ") + i.name).c_str(), "", "");
+      GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+      SetField(CurRexxGlobals, 1, std::to_string(i.magazine).c_str(), "Int", "");
+      SetField(CurRexxGlobals, 3, i.name, "", "");
+      SetField(CurRexxGlobals, 4, "12", "", "");
+      SetField(CurRexxGlobals, 6, (std::string("Notes of ") + i.name).c_str(), "", "");
       for (const char* title : i.articles) {
-        GetSubRec(7, 0, "");
-        SetField(1, title, "", "SubRec");
-        SetField(2, (std::string("On ") + title).c_str(), "", "SubRec");
-        SetField(3, "7", "", "SubRec");
-        SetField(7, (std::string("About ") + title).c_str(), "", "SubRec");
+        GetSubRec(CurRexxGlobals, 7, 0, "");
+        SetField(CurRexxGlobals, 1, title, "", "SubRec");
+        SetField(CurRexxGlobals, 2, (std::string("On ") + title).c_str(), "", "SubRec");
+        SetField(CurRexxGlobals, 3, "7", "", "SubRec");
+        SetField(CurRexxGlobals, 7, (std::string("About ") + title).c_str(), "", "SubRec");
         SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
       }
       SaveRec(CurRexxGlobals, "");
@@ -655,11 +655,11 @@ TEST_F(ListingReports, PdfsOfTheListings) {
 }
 
 TEST_F(ListingReports, A256thArticleIsRefusedAndTheIssueKeepsItsArticles) {
-  GetRecByNum(0, n + 4, 0);
-  SetField(3, "Full", "", "");
+  GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+  SetField(CurRexxGlobals, 3, "Full", "", "");
   for (int i = 1; i <= 255; ++i) {
-    GetSubRec(7, 0, "");
-    SetField(1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
+    GetSubRec(CurRexxGlobals, 7, 0, "");
+    SetField(CurRexxGlobals, 1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
     ASSERT_NE(SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"), 0u) << i;
   }
   const unsigned long full = SaveRec(CurRexxGlobals, "");

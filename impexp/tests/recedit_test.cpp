@@ -173,7 +173,7 @@ TEST(StringTests, ContainsAndStartsWithIgnoringCase) {
 }
 
 TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
-  GetRecByNum(view, 0, 0);
+  GetRecByNum(CurRexxGlobals, view, 0, 0);
   auto* v = dynamic_cast<AItemViewItem*>(globals->curRec);
   ASSERT_TRUE(v);
   AControlDefSubItem* c = control(v, 2);
@@ -204,7 +204,7 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   EXPECT_EQ(last->title.std(), "T");
 
   // The report header: the icon text stays in memory.
-  GetRecByNum(report, 0, 0);
+  GetRecByNum(CurRexxGlobals, report, 0, 0);
   auto* r = dynamic_cast<AReportViewItem*>(globals->curRec);
   ASSERT_TRUE(r);
   EXPECT_EQ(SetReportItemInfo(r, "Renamed", I(640), I(480), I(3), "icon.ico", I(static_cast<long>(person)),

@@ -28,9 +28,9 @@ TEST_F(Records, EachSetNewAndSaveTakesTheNextNumber) {
   EXPECT_EQ(SetNewDef("Thing", I(static_cast<long>(n + 3)), "thing.ico", I(0), I(0)), RC_OK);
   EXPECT_EQ(SaveRec(CurRexxGlobals, ""), n + 4);
   EXPECT_EQ(NumRecs(CurRexxGlobals, ""), n + 4);
-  EXPECT_EQ(FindRecNumGivenName(VIEW_ITEM_TYPE, "FORM", 0), n + 3);
-  EXPECT_EQ(FindRecNumGivenName(ITEMDEF_ITEM_TYPE, "thing", 0), n + 4);
-  EXPECT_EQ(FindRecNumGivenName(REPORT_ITEM_TYPE, "Form", 0), 0u);
+  EXPECT_EQ(FindRecNumGivenName(CurRexxGlobals, VIEW_ITEM_TYPE, "FORM", 0), n + 3);
+  EXPECT_EQ(FindRecNumGivenName(CurRexxGlobals, ITEMDEF_ITEM_TYPE, "thing", 0), n + 4);
+  EXPECT_EQ(FindRecNumGivenName(CurRexxGlobals, REPORT_ITEM_TYPE, "Form", 0), 0u);
   EXPECT_TRUE(messages().empty());
   SetAutoLinkAndScaling("ON");
 }
@@ -76,10 +76,10 @@ TEST_F(Records, GetRecByNumberAndItsArgumentMessage) {
 TEST_F(Records, ADeletedRecordGetsABlankStandInAndADamagedOneDoesNot) {
   const unsigned long type = definePerson();
   unsigned long deleted = addPerson("Gone", "G"), damaged = addPerson("Kept", "K");
-  GetRecByNum(deleted, 0, 0);
+  GetRecByNum(CurRexxGlobals, deleted, 0, 0);
   ASSERT_EQ(globals->curRec->deleteAndSave(), RC_OK);
 
-  EXPECT_EQ(GetRecByNum(deleted, type, 0), deleted);
+  EXPECT_EQ(GetRecByNum(CurRexxGlobals, deleted, type, 0), deleted);
   ASSERT_NE(globals->curRec, nullptr);
   EXPECT_TRUE(globals->curRec->flags & RECFLAG_DELETED);
   EXPECT_EQ(globals->curRec->recType(), type);
@@ -99,7 +99,7 @@ TEST_F(Records, ADeletedRecordGetsABlankStandInAndADamagedOneDoesNot) {
   // slots it kept.
   dir->db->file.dropKeptBlocks();
   messages();
-  EXPECT_EQ(GetRecByNum(damaged, 0, 0), 0u);
+  EXPECT_EQ(GetRecByNum(CurRexxGlobals, damaged, 0, 0), 0u);
   EXPECT_EQ(globals->curRec, nullptr);
   EXPECT_FALSE(messages().empty());
 }
@@ -113,9 +113,9 @@ TEST_F(Records, SaveRecArgumentsAndARefusedSave) {
   EXPECT_EQ(shown[0], "The 1st argument to SaveRec ('abc') must be \"PrevRecNum\" or a valid number.");
 
   // "PrevRecNum": a new record written over the one in "Prev".
-  GetRecByNum(a, 0, 0);
+  GetRecByNum(CurRexxGlobals, a, 0, 0);
   GetRec(CurRexxGlobals, RexxStatusWindow, "0", type, 0);
-  SetField(LAST_NAME, "Zed", "", "");
+  SetField(CurRexxGlobals, LAST_NAME, "Zed", "", "");
   EXPECT_EQ(SaveRec(CurRexxGlobals, "prevrecnum"), a);
   KLVItem* stored = load(a);
   ASSERT_NE(stored, nullptr);
@@ -137,14 +137,14 @@ TEST_F(Records, SaveRecArgumentsAndARefusedSave) {
 TEST_F(Records, SetFieldConvertsByKindAndRefusesAWrongFieldType) {
   const unsigned long type = definePerson();
   GetRec(CurRexxGlobals, RexxStatusWindow, "0", type, 0);
-  EXPECT_EQ(SetField(FIRST_NAME, "Ann", "anything", ""), RC_OK);
+  EXPECT_EQ(SetField(CurRexxGlobals, FIRST_NAME, "Ann", "anything", ""), RC_OK);
   EXPECT_EQ(globals->curRec->getField(FIRST_NAME, 0, 0), "Ann");
-  GetSubRec(PHONES, 0, "");
-  EXPECT_EQ(SetField(PHONE_KIND, "  -7x", "INT", "subrec"), RC_OK);
+  GetSubRec(CurRexxGlobals, PHONES, 0, "");
+  EXPECT_EQ(SetField(CurRexxGlobals, PHONE_KIND, "  -7x", "INT", "subrec"), RC_OK);
   EXPECT_EQ(globals->subRec->getField(PHONE_KIND, 0, 0), "-7");
   messages();
-  EXPECT_EQ(SetField(FIRST_NAME, "3", "Int", ""), RC_FAILED);
-  EXPECT_EQ(SetField(99, "3", "", ""), RC_FAILED);
+  EXPECT_EQ(SetField(CurRexxGlobals, FIRST_NAME, "3", "Int", ""), RC_FAILED);
+  EXPECT_EQ(SetField(CurRexxGlobals, 99, "3", "", ""), RC_FAILED);
   EXPECT_EQ(messages().size(), 2u);
 }
 
@@ -155,9 +155,9 @@ TEST_F(Records, FindOrAddCreatesOnceAndLinksAreAdded) {
   EXPECT_EQ(FindOrAddRecGivenField(CurRexxGlobals, "Cole", type, LAST_NAME), first);
   EXPECT_EQ(FindOrAddRecGivenField(CurRexxGlobals, "", type, LAST_NAME), 0u);
   unsigned long other = addPerson("Dahl", "D");
-  GetRecByNum(other, 0, 0);
-  EXPECT_EQ(AddLink(first, 0), RC_OK);
-  EXPECT_EQ(AddLink(other, 0), RC_FAILED);   // to itself: the link list's message
+  GetRecByNum(CurRexxGlobals, other, 0, 0);
+  EXPECT_EQ(AddLink(CurRexxGlobals, first, 0), RC_OK);
+  EXPECT_EQ(AddLink(CurRexxGlobals, other, 0), RC_FAILED);   // to itself: the link list's message
   EXPECT_EQ(messages().size(), 1u);
   EXPECT_EQ(GetTypeGivenName("PERSON"), type);
   EXPECT_EQ(GetTypeGivenName("Nobody"), 0u);
@@ -165,10 +165,10 @@ TEST_F(Records, FindOrAddCreatesOnceAndLinksAreAdded) {
 
 TEST_F(Records, DisplayMessageAnswers) {
   ITesting::queueResponses({IMessageBox::no, IMessageBox::yes, IMessageBox::cancel});
-  EXPECT_EQ(DisplayMessage("Go on?", "CHOICE"), "NO");
-  EXPECT_EQ(DisplayMessage("Go on?", "CHOICE"), "YES");
-  EXPECT_EQ(DisplayMessage("Go on?", "CHOICE"), "CANCEL");
-  EXPECT_EQ(DisplayMessage("Done 100%s", "choice"), "OK");
+  EXPECT_EQ(DisplayMessage(CurRexxGlobals, "Go on?", "CHOICE"), "NO");
+  EXPECT_EQ(DisplayMessage(CurRexxGlobals, "Go on?", "CHOICE"), "YES");
+  EXPECT_EQ(DisplayMessage(CurRexxGlobals, "Go on?", "CHOICE"), "CANCEL");
+  EXPECT_EQ(DisplayMessage(CurRexxGlobals, "Done 100%s", "choice"), "OK");
   auto shown = ITesting::shownMessages();
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[3].text, "Done 100%s");

@@ -73,13 +73,13 @@ protected:
 
   // A Ref whose every number is n, with one line and a link to n.
   unsigned long addRef(unsigned long type, unsigned long n) {
-    GetRecByNum(0, type, 0);
+    GetRecByNum(CurRexxGlobals, 0, type, 0);
     const std::string v = std::to_string(n);
-    for (unsigned long f = 1; f <= 3; ++f) SetField(f, v.c_str(), "Int", "");
-    GetSubRec(4, 0, "");
-    SetField(1, v.c_str(), "Int", "SubRec");
+    for (unsigned long f = 1; f <= 3; ++f) SetField(CurRexxGlobals, f, v.c_str(), "Int", "");
+    GetSubRec(CurRexxGlobals, 4, 0, "");
+    SetField(CurRexxGlobals, 1, v.c_str(), "Int", "SubRec");
     SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
-    AddLink(n, 1);
+    AddLink(CurRexxGlobals, n, 1);
     return SaveRec(CurRexxGlobals, "");
   }
 

@@ -220,8 +220,8 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
       EXPECT_EQ(records().at(report), before.at(report));
       EXPECT_EQ(layout(n + 1).name, "To Do Listing");
       EXPECT_EQ(layout(n + 1).types.size(), 39u);
-      GetRecByNum(n + 1, 0, 0);
-      MarkRecDeleted();
+      GetRecByNum(CurRexxGlobals, n + 1, 0, 0);
+      MarkRecDeleted(CurRexxGlobals);
       SaveRec(CurRexxGlobals, "");
     } else {
       EXPECT_EQ(layout(report).types.size(), 39u);
@@ -303,7 +303,7 @@ TEST_F(Upgrade, ARebuiltViewShowsAnItemDefinition) {
   EXPECT_FALSE(rebuilt(view));
 
   // One that shows a definition keeps showing it.
-  GetRecByNum(view, 0, 0);
+  GetRecByNum(CurRexxGlobals, view, 0, 0);
   dynamic_cast<AItemViewItem*>(globals->curRec)->recDefNum.value = individual;
   SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
@@ -341,7 +341,7 @@ TEST_F(UpgradeSteps, ThePlannerIconOfEitherNameGetsItsFile) {
       {{"Planner Print Window"}, -1},
   };
   for (const Case& c : cases) {
-    GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+    GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
     globals->curRec->recNum = designPrintWindowsFolderNum;
     std::vector<std::string> want;
     for (const char* t : c.texts) {
@@ -394,8 +394,8 @@ TEST_F(Upgrade, TheShippedScriptAddsTheMissingAddressReports) {
   std::vector<unsigned long> old;
   for (const char* name : gone) {
     old.push_back(find(name, REPORT_ITEM_TYPE));
-    GetRecByNum(old.back(), 0, 0);
-    MarkRecDeleted();
+    GetRecByNum(CurRexxGlobals, old.back(), 0, 0);
+    MarkRecDeleted(CurRexxGlobals);
     SaveRec(CurRexxGlobals, "");
   }
   const unsigned long n = count();

@@ -85,11 +85,11 @@ TEST_F(UpgradePasses, ReportGroupBoxesBecomeSectionBoxes) {
 }
 
 TEST_F(UpgradePasses, IconFilesLoseTheIconsFolderOnly) {
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   const char* files[] = {"ICONS\\Folder.ico", "myicons\\x.ico", "icons/x.ico", "icons\\", "Icons\\Sub\\y.ico", ""};
   for (const char* f : files) AddFolderIcon("Icon", f, 0, 0);
   const unsigned long folder = SaveRec(CurRexxGlobals, "");
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   AddFolderIcon("Plain", "plain.ico", 0, 0);
   SaveRec(CurRexxGlobals, "");
 

@@ -47,7 +47,7 @@ void V110Upgrade::SetUp() {
       {designReportsFolderNum, "Report Dialogs", "", 0, 0, {1, 5, 0, 46, 0, 0, 0, 0}},
   };
   for (const auto& r : required) {
-    GetRecByNum(r.folder, 0, 0);
+    GetRecByNum(CurRexxGlobals, r.folder, 0, 0);
     ASSERT_EQ(AddFolderIcon(r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
     const std::vector<int>& f = r.fn;
     SetFolderFunctionOptions(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
@@ -102,7 +102,7 @@ void V110Upgrade::renameIcon(unsigned long folder, const char* from, const char*
 }
 
 void V110Upgrade::deleteIcon(unsigned long folder, const char* text) {
-  GetRecByNum(folder, 0, 0);
+  GetRecByNum(CurRexxGlobals, folder, 0, 0);
   ASSERT_EQ(DeleteIconFromFolder(text), 1) << folder << " " << text;
   ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
 }

@@ -138,8 +138,8 @@ TEST_F(V110Upgrade, RecordsThatAreNotWhatTheStepExpectsAreLeftAlone) {
 }
 
 TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
-  GetRecByNum(designSystemItemsFolderNum, 0, 0);
-  ASSERT_EQ(MarkRecDeleted(), RC_OK);
+  GetRecByNum(CurRexxGlobals, designSystemItemsFolderNum, 0, 0);
+  ASSERT_EQ(MarkRecDeleted(CurRexxGlobals), RC_OK);
   ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
   ASSERT_FALSE(read<KLVItem>(designSystemItemsFolderNum));
   EXPECT_EQ(upgrade("106"), RC_OK);

@@ -16,7 +16,7 @@ unsigned long FindRecNum(KLVString name, int recType, int mode) {
   if (recType == ITEMDEF_ITEM_TYPE) found = KLVRecDef::getDefTypeIfSet(name);
   // FindRecNumGivenName refuses any other type with its own report.
   if (!found && (recType == ITEMDEF_ITEM_TYPE || recType == VIEW_ITEM_TYPE || recType == REPORT_ITEM_TYPE))
-    found = FindRecNumGivenName(static_cast<unsigned long>(recType), name, 1);
+    found = FindRecNumGivenName(CurRexxGlobals, static_cast<unsigned long>(recType), name, 1);
   if (found || mode == 0) return found;
   // Numbers past the required records have no symbol.
   KLVString type = recType > 0 && recType <= 56
@@ -45,7 +45,7 @@ void Refuse(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::failure, nu
 KLVRec* LoadIntoCur(int recNum) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return nullptr;
-  GetRecByNum(static_cast<unsigned long>(recNum), 0, 0);
+  GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(recNum), 0, 0);
   KLVRec* rec = g->curRec;
   // A deleted slot reads as a blank marked deleted: there is nothing to change.
   return rec && !(rec->flags & RECFLAG_DELETED) ? rec : nullptr;

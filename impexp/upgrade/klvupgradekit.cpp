@@ -123,7 +123,7 @@ unsigned long SaveSpec(const Step& spec, int32_t over) { return PlayRecord(spec,
 
 bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
                  const FnValues& fn) {
-  if (!GetRecByNum(folder, 0, 0)) return false;
+  if (!GetRecByNum(CurRexxGlobals, folder, 0, 0)) return false;
   RexxGlobals* g = CurRexxGlobals;
   if (auto* f = dynamic_cast<AFolder*>(g ? g->GetRexxRec("Cur") : nullptr)) {
     for (int n = 1; n <= f->icons.numItems; ++n) {

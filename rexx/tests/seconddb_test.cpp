@@ -49,11 +49,11 @@ protected:
     AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
     place = ::SaveRec(CurRexxGlobals, "");
     for (int i = 0; i < 25; ++i) {
-      GetRecByNum(0, person, 0);
-      SetField(LAST_NAME, KLVString("Person ") + IString(i), "", "");
+      GetRecByNum(CurRexxGlobals, 0, person, 0);
+      SetField(CurRexxGlobals, LAST_NAME, KLVString("Person ") + IString(i), "", "");
       ::SaveRec(CurRexxGlobals, "");
-      GetRecByNum(0, place, 0);
-      SetField(1, KLVString("Town ") + IString(i), "", "");
+      GetRecByNum(CurRexxGlobals, 0, place, 0);
+      SetField(CurRexxGlobals, 1, KLVString("Town ") + IString(i), "", "");
       ::SaveRec(CurRexxGlobals, "");
     }
     CurRexxGlobals = nullptr;
