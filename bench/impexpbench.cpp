@@ -115,7 +115,7 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   }
   const unsigned long before = NumRecs(CurRexxGlobals, "");
   Timer t;
-  if (ImportAsciiFile("in.txt", "", "", c.person) != RC_OK) std::abort();
+  if (ImportAsciiFile(CurRexxGlobals, RexxStatusWindow, "in.txt", "", "", c.person) != RC_OK) std::abort();
   t.stop(importTime.wall, importTime.cpu);
   if (NumRecs(CurRexxGlobals, "") != before + static_cast<unsigned long>(n)) std::abort();
 
@@ -124,7 +124,7 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
   RexxGlobals run(nullptr, &search);
   CurRexxGlobals = &run;
   Timer e;
-  if (ExportAsciiFile("out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
+  if (ExportAsciiFile(CurRexxGlobals, RexxStatusWindow, "out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
   e.stop(exportTime.wall, exportTime.cpu);
   CurRexxGlobals = &c.globals;
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();

@@ -86,16 +86,16 @@ int StartContactRecord(const std::string& line, const char* columns) {
   RexxGlobals* g = CurRexxGlobals;
   unsigned long type = GetTypeGivenName("Individual");
   g->SetDefaultType(type);
-  SetHeaderLine(columns);
-  SetRexxVariables(line.c_str());
+  SetHeaderLine(g, columns);
+  SetRexxVariables(g, line.c_str());
   int isBusiness = 0;
   if (Var("FullName").isEmpty() && !Var("BusinessName").isEmpty()) {
     // The columns are looked up again in the Business's own fields.
     isBusiness = 1;
     type = GetTypeGivenName("Business");
     g->SetDefaultType(type);
-    SetHeaderLine(columns);
-    SetRexxVariables(line.c_str());
+    SetHeaderLine(g, columns);
+    SetRexxVariables(g, line.c_str());
   }
   ContactImportState& s = ImportState;
   s.addressesField = isBusiness ? 4 : 12;
@@ -103,7 +103,7 @@ int StartContactRecord(const std::string& line, const char* columns) {
   s.codesField = isBusiness ? 6 : 14;
   s.noteField = isBusiness ? 7 : 15;
   GetRecByNum(CurRexxGlobals, 0, type, 0);
-  SetRecFromRexxVariables();
+  SetRecFromRexxVariables(g);
   return isBusiness;
 }
 
