@@ -66,14 +66,14 @@ struct ContactsDir {
     CurRexxGlobals = &globals;
     CurProgram = &dir.program;
     CurModule = dir.module;
-    SetNewDef("Phone", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
     unsigned long phone = SaveRec(CurRexxGlobals, "");
-    SetNewDef("Person", I(0), "", I(0), I(0));
+    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
     for (const char* name : {"Last Name", "First Name", "Zip Code", "Note"})
-      AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
-    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
+      AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
     person = SaveRec(CurRexxGlobals, "");
     if (!phone || !person) std::abort();
   }

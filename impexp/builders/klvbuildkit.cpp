@@ -26,39 +26,39 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 }
 
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
-  Script().AddControlDef(I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
+  Script().AddControlDef(CurRexxGlobals, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
                          I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
                          I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
-  for (const char* v : c.values) Script().AddControlValue(v);
-  if (c.font) Script().SetControlFontInfo(c.font, I(c.pointSize));
+  for (const char* v : c.values) Script().AddControlValue(CurRexxGlobals, v);
+  if (c.font) Script().SetControlFontInfo(CurRexxGlobals, c.font, I(c.pointSize));
   if (c.fn) {
     const FnSpec& f = *c.fn;
-    Script().SetControlFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
+    Script().SetControlFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
                                        run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
                                        run.resolve(f.add1), run.resolve(f.add2));
   }
   if (c.printBox)
-    Script().SetControlPrintCheckBoxOptions(run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
+    Script().SetControlPrintCheckBoxOptions(CurRexxGlobals, run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
                                             run.resolve(c.printBox->itemNum));
-  for (const ColumnSpec& col : c.columns) Script().AddControlColumnInfo(I(col.field), I(0), col.title, "", I(col.dataStringFunction));
+  for (const ColumnSpec& col : c.columns) Script().AddControlColumnInfo(CurRexxGlobals, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).
 void Begin(const Step& step, const ModuleRun& run) {
   if (auto* d = std::get_if<DefSpec>(&step.what)) {
-    Script().SetNewDef(d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
+    Script().SetNewDef(CurRexxGlobals, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
     for (const FieldSpec& f : d->fields)
-      Script().AddFieldDef(I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
+      Script().AddFieldDef(CurRexxGlobals, I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
   } else if (auto* v = std::get_if<ViewSpec>(&step.what)) {
     if (v->report)
-      Script().SetNewReport(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
+      Script().SetNewReport(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
                             I(run.resolve(v->recordType)), I(run.resolve(v->index)));
     else
-      Script().SetNewView(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
+      Script().SetNewView(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
     for (const ControlSpec& c : v->controls) PlayControl(c, run);
   } else if (auto* x = std::get_if<IndexSpec>(&step.what)) {
-    Script().SetNewIndex(x->name, run.resolve(x->indexedType), x->quickList);
-    for (int key : x->keys) Script().AddIndexField(static_cast<unsigned long>(key));
+    Script().SetNewIndex(CurRexxGlobals, x->name, run.resolve(x->indexedType), x->quickList);
+    for (int key : x->keys) Script().AddIndexField(CurRexxGlobals, static_cast<unsigned long>(key));
   } else {
     Script().GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   }
@@ -69,9 +69,9 @@ void Begin(const Step& step, const ModuleRun& run) {
 // said so).
 bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
   if (!loaded) Script().GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(icon.folder), 0, 0);
-  if (Script().AddFolderIcon(icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
+  if (Script().AddFolderIcon(CurRexxGlobals, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
   const FnSpec& f = icon.fn;
-  Script().SetFolderFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
+  Script().SetFolderFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
                                     run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
                                     run.resolve(f.add1), run.resolve(f.add2));
   return true;

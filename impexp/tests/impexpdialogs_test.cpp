@@ -224,7 +224,7 @@ TEST_F(ImpExpDialogs, GoldMineAndActDialogsNameTheirMissingFiles) {
 }
 
 TEST_F(ImpExpDialogs, DefinitionExportNeedsANumberAndClosesWhenDone) {
-  SetNewDef("Thing", I(0), "", I(0), I(0));
+  SetNewDef(CurRexxGlobals, "Thing", I(0), "", I(0), I(0));
   const unsigned long def = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(def, 0u);
   RunChoice("Export Definitions", [&](IFrameWindow& f) {

@@ -170,8 +170,8 @@ std::vector<Module> Modules() {
 TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
   // A folder with icons already: the module's come after them, numbered on.
   GetRecByNum(CurRexxGlobals, designSubItemsFolderNum, 0, 0);
-  AddFolderIcon("Older", "", 0, 0);
-  SetFolderFunctionOptions(showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
+  AddFolderIcon(CurRexxGlobals, "Older", "", 0, 0);
+  SetFolderFunctionOptions(CurRexxGlobals, showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
   SaveRec(CurRexxGlobals, "");
   for (const Module& m : Modules()) {
     SCOPED_TRACE(m.title);

@@ -20,25 +20,25 @@ protected:
     person = definePerson();
     // A view and a report of Person: an entry field, then a text field as the
     // report's title.
-    SetNewView("Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
+    SetNewView(CurRexxGlobals, "Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
     view = SaveRec(CurRexxGlobals, "");
-    SetNewReport("Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
+    SetNewReport(CurRexxGlobals, "Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
     addControls(CONTROL_TYPE_TEXT);
     report = SaveRec(CurRexxGlobals, "");
-    SetNewReport("Odd Report", I(800), I(610), I(0), "", I(0), I(0));
+    SetNewReport(CurRexxGlobals, "Odd Report", I(800), I(610), I(0), "", I(0), I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
     oddReport = SaveRec(CurRexxGlobals, "");
-    SetNewIndex("PERSLAST", static_cast<int>(person), 0);
-    AddIndexField(LAST_NAME);
+    SetNewIndex(CurRexxGlobals, "PERSLAST", static_cast<int>(person), 0);
+    AddIndexField(CurRexxGlobals, LAST_NAME);
     index = SaveRec(CurRexxGlobals, "");
     ASSERT_TRUE(view && report && oddReport && index);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   void addControls(int second) {
-    AddControlDef(I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
+    AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
                   I(0), I(0), I(0), I(0), I(0), "", "", I(0));
-    AddControlDef(I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
+    AddControlDef(CurRexxGlobals, I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
                   I(0), I(0), I(0), I(0), "", "", I(0));
   }
   std::string dump(unsigned long n) {

@@ -19,13 +19,13 @@ TEST_F(Records, EachSetNewAndSaveTakesTheNextNumber) {
   EXPECT_EQ(NumRecs(CurRexxGlobals, "View"), n);
   EXPECT_EQ(NumRecs(CurRexxGlobals, "Type"), n);
   EXPECT_EQ(NumRecs(CurRexxGlobals, "In"), n);   // no input database: the item database
-  EXPECT_EQ(SetNewIndex("Names", 0, 1), RC_OK);
+  EXPECT_EQ(SetNewIndex(CurRexxGlobals, "Names", 0, 1), RC_OK);
   EXPECT_EQ(SaveRec(CurRexxGlobals, ""), n + 1);
-  EXPECT_EQ(SetNewReport("List", I(800), I(600), I(0), "", I(0), I(0)), RC_OK);
+  EXPECT_EQ(SetNewReport(CurRexxGlobals, "List", I(800), I(600), I(0), "", I(0), I(0)), RC_OK);
   EXPECT_EQ(SaveRec(CurRexxGlobals, ""), n + 2);
-  EXPECT_EQ(SetNewView("Form", I(400), I(300), I(0), "", I(1)), RC_OK);
+  EXPECT_EQ(SetNewView(CurRexxGlobals, "Form", I(400), I(300), I(0), "", I(1)), RC_OK);
   EXPECT_EQ(SaveRec(CurRexxGlobals, ""), n + 3);
-  EXPECT_EQ(SetNewDef("Thing", I(static_cast<long>(n + 3)), "thing.ico", I(0), I(0)), RC_OK);
+  EXPECT_EQ(SetNewDef(CurRexxGlobals, "Thing", I(static_cast<long>(n + 3)), "thing.ico", I(0), I(0)), RC_OK);
   EXPECT_EQ(SaveRec(CurRexxGlobals, ""), n + 4);
   EXPECT_EQ(NumRecs(CurRexxGlobals, ""), n + 4);
   EXPECT_EQ(FindRecNumGivenName(CurRexxGlobals, VIEW_ITEM_TYPE, "FORM", 0), n + 3);

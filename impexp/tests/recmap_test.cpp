@@ -60,14 +60,14 @@ protected:
   // "Ref": a record number, a sub-record number and a plain number, and an array
   // of "RefLine" sub-records holding a record number each; the type.
   unsigned long defineRef(const char* name = "Ref") {
-    SetNewDef((std::string(name) + "Line").c_str(), I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
+    SetNewDef(CurRexxGlobals, (std::string(name) + "Line").c_str(), I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
     unsigned long line = SaveRec(CurRexxGlobals, "");
-    SetNewDef(name, I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
-    AddFieldDef(I(FIELD_TYPE_SUBRECNUM), I(0), I(0), I(0), "Line");
-    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
-    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(line)), I(0), "Lines");
+    SetNewDef(CurRexxGlobals, name, I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_SUBRECNUM), I(0), I(0), I(0), "Line");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(line)), I(0), "Lines");
     return SaveRec(CurRexxGlobals, "");
   }
 
@@ -119,10 +119,10 @@ TEST_F(RecMaps, FunctionOptionsFollowOnlyForTheFunctionsThatOpenAnItem) {
   struct Case { int functionId, itemNum; bool mapped; } cases[] = {
       {1, 60, true}, {2, 60, true}, {3, 60, true}, {0, 60, false}, {4, 60, false}, {1, 0, false}};
   for (const Case& c : cases) {
-    SetNewView("Buttons", I(100), I(100), I(0), "", I(0));
-    AddControlDef(I(10), "Go", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+    SetNewView(CurRexxGlobals, "Buttons", I(100), I(100), I(0), "", I(0));
+    AddControlDef(CurRexxGlobals, I(10), "Go", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
-    SetControlFunctionOptions(c.functionId, 61, 0, c.itemNum, 62, 0, 0, 0);
+    SetControlFunctionOptions(CurRexxGlobals, c.functionId, 61, 0, c.itemNum, 62, 0, 0, 0);
     const unsigned long view = SaveRec(CurRexxGlobals, "");
     std::unique_ptr<KLVItem> rec(load(view));
     ASSERT_TRUE(rec);

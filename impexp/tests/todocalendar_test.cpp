@@ -71,8 +71,8 @@ protected:
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   int32_t defineType(const char* name, int fields) {
-    SetNewDef(name, I(0), "", I(0), I(0));
-    for (int i = 0; i < fields; ++i) AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
+    SetNewDef(CurRexxGlobals, name, I(0), "", I(0), I(0));
+    for (int i = 0; i < fields; ++i) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
     return static_cast<int32_t>(SaveRec(CurRexxGlobals, ""));
   }
   Icons allIcons() {
@@ -315,8 +315,8 @@ TEST_F(ToDoCalendar, TheActionEventDetailsBuilderLeavesOutWhatItCannotPlace) {
     if (c.toDo) BuildToDoModule(a, personType);
     // A stand-in Action view of one control shows whether it was rebuilt.
     if (c.controls) {
-      SetNewView("Action", I(100), I(100), I(a), "", I(0));
-      AddControlDef(I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
+      SetNewView(CurRexxGlobals, "Action", I(100), I(100), I(a), "", I(0));
+      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), "", "", I(0));
       ASSERT_EQ(SaveRec(CurRexxGlobals, std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
     }

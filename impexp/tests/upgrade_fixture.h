@@ -134,7 +134,7 @@ protected:
       const unsigned long n = find(name, type);
       ASSERT_NE(n, 0u) << name;
       GetRecByNum(CurRexxGlobals, n, 0, 0);
-      AddControlDef(I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
+      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), I(0), "", "", I(0));
       SaveRec(CurRexxGlobals, "");
     }
@@ -144,7 +144,7 @@ protected:
     MarkRecDeleted(CurRexxGlobals);
     SaveRec(CurRexxGlobals, "");
 
-    ASSERT_EQ(ChangeFolderIconName("Meeting Planner Print Window", "Personal Planner Print Window",
+    ASSERT_EQ(ChangeFolderIconName(CurRexxGlobals, "Meeting Planner Print Window", "Personal Planner Print Window",
                                    designPrintWindowsFolderNum),
               1);
     KLVFile::sharedLockFile();

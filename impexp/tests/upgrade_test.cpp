@@ -345,7 +345,7 @@ TEST_F(UpgradeSteps, ThePlannerIconOfEitherNameGetsItsFile) {
     globals->curRec->recNum = designPrintWindowsFolderNum;
     std::vector<std::string> want;
     for (const char* t : c.texts) {
-      AddFolderIcon(t, "old.ico", 0, 0);
+      AddFolderIcon(CurRexxGlobals, t, "old.ico", 0, 0);
       want.push_back(std::string(t) + "=old.ico");
     }
     SaveRec(CurRexxGlobals, "");

@@ -48,9 +48,9 @@ void V110Upgrade::SetUp() {
   };
   for (const auto& r : required) {
     GetRecByNum(CurRexxGlobals, r.folder, 0, 0);
-    ASSERT_EQ(AddFolderIcon(r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
+    ASSERT_EQ(AddFolderIcon(CurRexxGlobals, r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
     const std::vector<int>& f = r.fn;
-    SetFolderFunctionOptions(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+    SetFolderFunctionOptions(CurRexxGlobals, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
     ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
   }
   buildModules();
@@ -98,12 +98,12 @@ void V110Upgrade::rename(unsigned long n, const char* name, const char* title) {
 }
 
 void V110Upgrade::renameIcon(unsigned long folder, const char* from, const char* to) {
-  ASSERT_EQ(ChangeFolderIconName(from, to, folder), 1) << folder << " " << from;
+  ASSERT_EQ(ChangeFolderIconName(CurRexxGlobals, from, to, folder), 1) << folder << " " << from;
 }
 
 void V110Upgrade::deleteIcon(unsigned long folder, const char* text) {
   GetRecByNum(CurRexxGlobals, folder, 0, 0);
-  ASSERT_EQ(DeleteIconFromFolder(text), 1) << folder << " " << text;
+  ASSERT_EQ(DeleteIconFromFolder(CurRexxGlobals, text), 1) << folder << " " << text;
   ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
 }
 
@@ -121,10 +121,10 @@ void V110Upgrade::spoil(unsigned long n) {
   ASSERT_TRUE(view) << n;
   const bool report = view->recType() == REPORT_ITEM_TYPE;
   if (report)
-    SetNewReport(view->name, I(300), I(200), I(0), "", I(0), I(0));
+    SetNewReport(CurRexxGlobals, view->name, I(300), I(200), I(0), "", I(0), I(0));
   else
-    SetNewView(view->name, I(300), I(200), view->recDefNum, "", I(0));
-  AddControlDef(I(CONTROL_TYPE_TEXT), "", I(10), I(10), I(100), I(15), I(0), "Mine", I(0), I(0), I(0), I(0), I(0),
+    SetNewView(CurRexxGlobals, view->name, I(300), I(200), view->recDefNum, "", I(0));
+  AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(10), I(10), I(100), I(15), I(0), "Mine", I(0), I(0), I(0), I(0), I(0),
                 I(0), I(0), I(0), "", "", I(0));
   ASSERT_EQ(SaveRec(CurRexxGlobals, IString(n)), n);
 }

@@ -135,8 +135,8 @@ bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, i
     }
   }
   // A record that is no folder is refused here with the function's message.
-  if (AddFolderIcon(text, iconFile, bits, iconNum) != RC_OK) return false;
-  SetFolderFunctionOptions(fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
+  if (AddFolderIcon(CurRexxGlobals, text, iconFile, bits, iconNum) != RC_OK) return false;
+  SetFolderFunctionOptions(CurRexxGlobals, fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
   return SaveRec(CurRexxGlobals, "") != 0;
 }
 
@@ -170,5 +170,5 @@ void RenameListing(int32_t listing, const char* from, const char* to, bool repor
 }
 
 void RenameIcons(std::initializer_list<IconRename> renames) {
-  for (const IconRename& r : renames) ChangeFolderIconName(r.from, r.to, r.folder);
+  for (const IconRename& r : renames) ChangeFolderIconName(CurRexxGlobals, r.from, r.to, r.folder);
 }

@@ -135,8 +135,8 @@ TEST_F(RexxFunctions, AStepFromNoRecordAndAMoneyValueBeforeAndAfterTheSave) {
 
   RexxGlobals globals(nullptr, nullptr);
   CurRexxGlobals = &globals;
-  SetNewDef("Price", I(0), "", I(0), I(0));
-  AddFieldDef(I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
+  SetNewDef(CurRexxGlobals, "Price", I(0), "", I(0), I(0));
+  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
   const std::string price = std::to_string(::SaveRec(CurRexxGlobals, ""));
   CurRexxGlobals = nullptr;
   for (const char* given : {"12.5", "12.50", "1,234.5"}) {

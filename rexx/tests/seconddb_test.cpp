@@ -45,8 +45,8 @@ protected:
     definePerson();
     RexxGlobals globals(nullptr, nullptr);
     CurRexxGlobals = &globals;
-    SetNewDef("Place", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
+    SetNewDef(CurRexxGlobals, "Place", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
     place = ::SaveRec(CurRexxGlobals, "");
     for (int i = 0; i < 25; ++i) {
       GetRecByNum(CurRexxGlobals, 0, person, 0);
