@@ -26,27 +26,30 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 }
 
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
-  Script().AddControlDef(CurRexxGlobals, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
-                         I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
-                         I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
+  Script().AddControlDef(CurRexxGlobals, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text,
+                         I(c.opt), I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType),
+                         I(c.fieldOpt), I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3,
+                         I(run.resolve(c.recType)));
   for (const char* v : c.values) Script().AddControlValue(CurRexxGlobals, v);
   if (c.font) Script().SetControlFontInfo(CurRexxGlobals, c.font, I(c.pointSize));
   if (c.fn) {
     const FnSpec& f = *c.fn;
-    Script().SetControlFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                                       run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                                       run.resolve(f.add1), run.resolve(f.add2));
+    Script().SetControlFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+                                       run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
+                                       run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   }
   if (c.printBox)
-    Script().SetControlPrintCheckBoxOptions(CurRexxGlobals, run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
-                                            run.resolve(c.printBox->itemNum));
-  for (const ColumnSpec& col : c.columns) Script().AddControlColumnInfo(CurRexxGlobals, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
+    Script().SetControlPrintCheckBoxOptions(CurRexxGlobals, run.resolve(c.printBox->recType), c.printBox->field,
+                                            c.printBox->special, run.resolve(c.printBox->itemNum));
+  for (const ColumnSpec& col : c.columns)
+    Script().AddControlColumnInfo(CurRexxGlobals, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).
 void Begin(const Step& step, const ModuleRun& run) {
   if (auto* d = std::get_if<DefSpec>(&step.what)) {
-    Script().SetNewDef(CurRexxGlobals, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
+    Script().SetNewDef(CurRexxGlobals, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction),
+                       I(0));
     for (const FieldSpec& f : d->fields)
       Script().AddFieldDef(CurRexxGlobals, I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
   } else if (auto* v = std::get_if<ViewSpec>(&step.what)) {
@@ -69,11 +72,12 @@ void Begin(const Step& step, const ModuleRun& run) {
 // said so).
 bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
   if (!loaded) Script().GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(icon.folder), 0, 0);
-  if (Script().AddFolderIcon(CurRexxGlobals, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
+  if (Script().AddFolderIcon(CurRexxGlobals, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK)
+    return false;
   const FnSpec& f = icon.fn;
-  Script().SetFolderFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                                    run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                                    run.resolve(f.add1), run.resolve(f.add2));
+  Script().SetFolderFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+                                    run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
+                                    run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   return true;
 }
 
@@ -171,7 +175,8 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     if (place == ModuleRun::Skip) continue;
     Begin(s, run);
     const int32_t planned = run.numbers[k];
-    const unsigned long got = Script().SaveRec(CurRexxGlobals, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
+    const unsigned long got =
+        Script().SaveRec(CurRexxGlobals, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
     if (got != static_cast<unsigned long>(planned)) {
       // Every later record names this one by its planned number.
       KLVString what = got ? KLVString(" was stored as record #") + IString(got) + " instead of record #"

@@ -27,20 +27,22 @@ int SetNewIndex(RexxGlobals* g, KLVString name, int itemType, int isQuickList) {
   return g ? BuildNewIndex(*g, name, itemType, isQuickList) : RC_FAILED;
 }
 
-int SetNewReport(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText, KLVInt recordType,
-                 KLVInt indexRecNum) {
+int SetNewReport(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText,
+                 KLVInt recordType, KLVInt indexRecNum) {
   g = Checked(g);
   return g ? BuildNewReport(*g, name, width.value, height.value, field5.value, extraText, recordType.value,
                             indexRecNum.value)
            : RC_FAILED;
 }
 
-int SetNewView(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText, KLVInt field7) {
+int SetNewView(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText,
+               KLVInt field7) {
   g = Checked(g);
   return g ? BuildNewView(*g, name, width.value, height.value, itemType.value, extraText, field7.value) : RC_FAILED;
 }
 
-int SetNewDef(RexxGlobals* g, KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId, KLVInt field7) {
+int SetNewDef(RexxGlobals* g, KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId,
+              KLVInt field7) {
   g = Checked(g);
   return g ? BuildNewDef(*g, name, defaultView.value, iconFile, dataStringFunctionId.value, field7.value)
            : RC_FAILED;
@@ -56,8 +58,8 @@ int AddFieldDef(RexxGlobals* g, KLVInt fieldType, KLVInt options, KLVInt value, 
            : RC_FAILED;
 }
 
-int AddControlDef(RexxGlobals* g, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width, KLVInt height,
-                  KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
+int AddControlDef(RexxGlobals* g, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width,
+                  KLVInt height, KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
                   KLVInt additionalInfo2, KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
                   KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
                   KLVString additionalString2, KLVInt recordType) {
@@ -100,7 +102,8 @@ int SetControlFunctionOptions(RexxGlobals* g, int functionId, int itemType, int 
            : RC_FAILED;
 }
 
-int SetControlPrintCheckBoxOptions(RexxGlobals* g, int itemType, int additionalInfo, int specialControlId, int itemNum) {
+int SetControlPrintCheckBoxOptions(RexxGlobals* g, int itemType, int additionalInfo, int specialControlId,
+                                   int itemNum) {
   g = Checked(g);
   return g ? On(CurLastControl(*g, "SetControlPrintCheckBoxOptions"),
                 [&](AControlDefSubItem* c) {
@@ -139,7 +142,8 @@ int SetFolderFunctionOptions(RexxGlobals* g, int functionId, int itemType, int c
   g = Checked(g);
   const FunctionOptionValues o = {functionId, itemType, command, itemNum, viewNum, functionOption, additionalInfo,
                         additionalInfo2};
-  return g ? On(CurLastIcon(*g, "SetFolderFunctionOptions"), [&](AFolderSubItem* icon) { return SetIconOptions(icon, o); })
+  return g ? On(CurLastIcon(*g, "SetFolderFunctionOptions"),
+                [&](AFolderSubItem* icon) { return SetIconOptions(icon, o); })
            : RC_FAILED;
 }
 

@@ -9,13 +9,16 @@
 class RexxGlobals;
 
 int SetNewIndex(RexxGlobals* globals, KLVString name, int itemType, int isQuickList);
-int SetNewReport(RexxGlobals* globals, KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText, KLVInt recordType,
-                 KLVInt indexRecNum);
-int SetNewView(RexxGlobals* globals, KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText, KLVInt field7);
-int SetNewDef(RexxGlobals* globals, KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId, KLVInt field7);
-int AddFieldDef(RexxGlobals* globals, KLVInt fieldType, KLVInt options, KLVInt value, KLVInt specialFieldId, KLVString name);
-int AddControlDef(RexxGlobals* globals, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width, KLVInt height,
-                  KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
+int SetNewReport(RexxGlobals* globals, KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText,
+                 KLVInt recordType, KLVInt indexRecNum);
+int SetNewView(RexxGlobals* globals, KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText,
+               KLVInt field7);
+int SetNewDef(RexxGlobals* globals, KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId,
+              KLVInt field7);
+int AddFieldDef(RexxGlobals* globals, KLVInt fieldType, KLVInt options, KLVInt value, KLVInt specialFieldId,
+                KLVString name);
+int AddControlDef(RexxGlobals* globals, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width,
+                  KLVInt height, KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
                   KLVInt additionalInfo2, KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
                   KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
                   KLVString additionalString2, KLVInt recordType);
@@ -23,7 +26,8 @@ int SetControlFontInfo(RexxGlobals* globals, KLVString fontName, KLVInt pointSiz
 int AddControlValue(RexxGlobals* globals, KLVString text);
 int SetControlFunctionOptions(RexxGlobals* globals, int functionId, int itemType, int command, int itemNum, int viewNum,
                               int functionOption, int additionalInfo, int additionalInfo2);
-int SetControlPrintCheckBoxOptions(RexxGlobals* globals, int itemType, int additionalInfo, int specialControlId, int itemNum);
+int SetControlPrintCheckBoxOptions(RexxGlobals* globals, int itemType, int additionalInfo, int specialControlId,
+                                   int itemNum);
 int AddControlColumnInfo(RexxGlobals* globals, KLVInt fieldNum, KLVInt width, KLVString heading, KLVString text,
                          KLVInt dataStringFunctionId);
 int AddIndexField(RexxGlobals* globals, unsigned long fieldNum);
