@@ -101,10 +101,10 @@ unsigned long SaveAction(unsigned long type, unsigned long actionType, int compl
 Figure PlainSaves(int n) {
   ModulesDir d;
   const unsigned long individual = TypeOf("Individual"), action = TypeOf("Action");
-  const unsigned long contact = FindOrAddRecGivenField("Contact", TypeOf("Action Type"), 1),
-                      meet = FindOrAddRecGivenField("Meet", TypeOf("Action Type"), 1);
+  const unsigned long contact = FindOrAddRecGivenField(CurRexxGlobals, "Contact", TypeOf("Action Type"), 1),
+                      meet = FindOrAddRecGivenField(CurRexxGlobals, "Meet", TypeOf("Action Type"), 1);
   unsigned long codes[4];
-  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(MakeContact(k).code.c_str(), TypeOf("Code Type"), 1);
+  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(CurRexxGlobals, MakeContact(k).code.c_str(), TypeOf("Code Type"), 1);
   Timer t;
   for (int i = 0; i < n; ++i) {
     const Contact c = MakeContact(i);
@@ -171,12 +171,12 @@ Figure Import(int n) {
       out << line << "\r\n";
     }
   }
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   Timer t;
   if (RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "gm.txt", 0, nullptr, nullptr) != RC_OK) std::abort();
   const Figure f = t.stop();
   // The contacts, their actions and the types first named by them.
-  if (NumRecs("") < before + 3 * static_cast<unsigned long>(n)) std::abort();
+  if (NumRecs(CurRexxGlobals, "") < before + 3 * static_cast<unsigned long>(n)) std::abort();
   return f;
 }
 

@@ -66,15 +66,15 @@ struct ContactsDir {
     CurRexxGlobals = &globals;
     CurProgram = &dir.program;
     CurModule = dir.module;
-    SetNewDef("Phone", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = SaveRec("");
-    SetNewDef("Person", I(0), "", I(0), I(0));
+    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    unsigned long phone = SaveRec(CurRexxGlobals, "");
+    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
     for (const char* name : {"Last Name", "First Name", "Zip Code", "Note"})
-      AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
-    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
-    person = SaveRec("");
+      AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
+    person = SaveRec(CurRexxGlobals, "");
     if (!phone || !person) std::abort();
   }
   ~ContactsDir() { CurRexxGlobals = nullptr; }
@@ -113,18 +113,18 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
       out << k.last << ',' << k.first << ',' << k.zip << ',' << note << ',' << k.phone << "\r\n";
     }
   }
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   Timer t;
-  if (ImportAsciiFile("in.txt", "", "", c.person) != RC_OK) std::abort();
+  if (ImportAsciiFile(CurRexxGlobals, RexxStatusWindow, "in.txt", "", "", c.person) != RC_OK) std::abort();
   t.stop(importTime.wall, importTime.cpu);
-  if (NumRecs("") != before + static_cast<unsigned long>(n)) std::abort();
+  if (NumRecs(CurRexxGlobals, "") != before + static_cast<unsigned long>(n)) std::abort();
 
   std::ofstream("header.txt", std::ios::binary) << "Last Name,First Name,Zip Code,Note,Phone.Phone1.Number\r\n";
   KLVItemSearch search(0, c.person, "", nullptr, 0);
   RexxGlobals run(nullptr, &search);
   CurRexxGlobals = &run;
   Timer e;
-  if (ExportAsciiFile("out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
+  if (ExportAsciiFile(CurRexxGlobals, RexxStatusWindow, "out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
   e.stop(exportTime.wall, exportTime.cpu);
   CurRexxGlobals = &c.globals;
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
@@ -134,14 +134,14 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
 // folders.
 Figure Modules() {
   FoldersDir d;
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   Figure f;
   Timer t;
   KLVString zero("0");
   KLVString* args[] = {&zero, &zero};
   ProcessKLVRexxFile(d.dir.module, nullptr, nullptr, "ADDMODULE.KLV", "", 0, args, nullptr);
   t.stop(f.wall, f.cpu);
-  if (NumRecs("") <= before) std::abort();
+  if (NumRecs(CurRexxGlobals, "") <= before) std::abort();
   return f;
 }
 
@@ -149,9 +149,9 @@ Figure Modules() {
 Figure HourTitles(int n) {
   FoldersDir d;
   SetAutoLinkAndScaling("OFF");
-  const auto person = static_cast<int32_t>(NumRecs("")) + 1;
+  const auto person = static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 1;
   BuildModule(PersonTable());
-  const auto titles = static_cast<unsigned long>(NumRecs("")) + 1;
+  const auto titles = static_cast<unsigned long>(NumRecs(CurRexxGlobals, "")) + 1;
   BuildHourTrackerModule(person);
   SetAutoLinkAndScaling("ON");
   OpenNewItemIndexes(nullptr);

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   FoldersDir folders;
   itemstest::DataDir& dir = folders.dir;
   SetAutoLinkAndScaling("OFF");
-  const unsigned long base = NumRecs("");
+  const unsigned long base = NumRecs(CurRexxGlobals, "");
   if (BuildLibrarianModule() != RC_OK) std::abort();
   SetAutoLinkAndScaling("ON");
   const unsigned long issueType = base + 4;

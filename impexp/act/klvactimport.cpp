@@ -35,9 +35,9 @@ void ImportNames() {
   }
   if (!firstPos) firstPos = 1;
   if (!lastPos) lastPos = words.size();
-  SetField(2, JoinWords(words, 1, firstPos - 1), "String", "Cur");
-  SetField(4, JoinWords(words, firstPos + 1, lastPos - 1), "String", "Cur");
-  SetField(6, JoinWords(words, lastPos + 1, words.size()), "String", "Cur");
+  SetField(CurRexxGlobals, 2, JoinWords(words, 1, firstPos - 1), "String", "Cur");
+  SetField(CurRexxGlobals, 4, JoinWords(words, firstPos + 1, lastPos - 1), "String", "Cur");
+  SetField(CurRexxGlobals, 6, JoinWords(words, lastPos + 1, words.size()), "String", "Cur");
 }
 
 // A phone with its extension appended (also to an empty phone).
@@ -57,11 +57,11 @@ KLVString AltNote(const char* name, const char* title) {
 void AddDocument(const char* variable, const char* fileTypeName) {
   const KLVString path = Var(variable);
   if (path.isEmpty()) return;
-  GetRecByNum(0, ImportState.fileType, 1);
-  const unsigned long type = FindOrAddRecGivenField(fileTypeName, ImportState.fileTypeType, 1);
-  SetField(1, IString(type), "Int", "Temp");
-  SetField(2, path, "String", "Temp");
-  if (const unsigned long file = SaveRecToOutputDb(0, "Temp")) AddLink(file, 0);
+  GetRecByNum(CurRexxGlobals, 0, ImportState.fileType, 1);
+  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, fileTypeName, ImportState.fileTypeType, 1);
+  SetField(CurRexxGlobals, 1, IString(type), "Int", "Temp");
+  SetField(CurRexxGlobals, 2, path, "String", "Temp");
+  if (const unsigned long file = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(CurRexxGlobals, file, 0);
 }
 
 // Fields 1 to 4 of a history or activity line: text up to each tab, the rest
@@ -175,7 +175,7 @@ int ImportActContact(int isBusiness) {
     addLine(("User field" + n + ": ").c_str(), ("u" + n).c_str());
   }
   note = Stripped(note, crlf, true);
-  if (!note.empty()) SetField(ImportState.noteField, note, "String", "Cur");
+  if (!note.empty()) SetField(CurRexxGlobals, ImportState.noteField, note, "String", "Cur");
   SetVar("notes", note);
   return RC_OK;
 }
@@ -186,7 +186,7 @@ int ImportActContactDetails(const ActNotesBlock& block) {
   for (const std::string& line : block.notes) text += (line.empty() ? std::string(" ") : line) + crlf;
   if (!text.empty()) {
     text = Stripped(text, crlf, false);
-    SetField(ImportState.noteField, text, "String", "Cur");
+    SetField(CurRexxGlobals, ImportState.noteField, text, "String", "Cur");
   }
   SetVar("notes", text);
   for (const std::string& line : block.history) {
@@ -233,7 +233,7 @@ int ImportActFiles(KLVString fileIn1, KLVString fileIn2) {
       ImportActContactDetails(*match->second);
       pending.erase(match);
     }
-    SaveRecToOutputDb(0, "Cur");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
   }
   return RC_OK;
 }

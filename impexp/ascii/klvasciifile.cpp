@@ -19,8 +19,8 @@ namespace {
 constexpr size_t maxValueLength = 4095;
 constexpr size_t outputBlockSize = 64 * 1024;
 
-RexxGlobals* Globals() {
-  RexxGlobals* g = CurRexxGlobals;
+// The run state handed in, or null after the report.
+RexxGlobals* Checked(RexxGlobals* g) {
   RXCHECK(g != NULL);
   return g;
 }
@@ -113,8 +113,8 @@ std::vector<std::string> HeaderNames(std::string line, const KLVString& delimite
 }
 }  // namespace
 
-int SetHeaderLine(const char* headerLine) {
-  RexxGlobals* g = Globals();
+int SetHeaderLine(RexxGlobals* g, const char* headerLine) {
+  g = Checked(g);
   if (!g) return RC_FAILED;
   g->columnList.clear();
   g->headerLine = headerLine ? headerLine : "";
@@ -125,8 +125,8 @@ int SetHeaderLine(const char* headerLine) {
   return RC_OK;
 }
 
-int SetRexxVariables(const char* dataLine) {
-  RexxGlobals* g = Globals();
+int SetRexxVariables(RexxGlobals* g, const char* dataLine) {
+  g = Checked(g);
   if (!g) return RC_FAILED;
   unsigned long RecType = g->defaultType;
   if (!RXCHECK(RecType != 0)) return RC_FAILED;
@@ -148,8 +148,8 @@ int SetRexxVariables(const char* dataLine) {
   return RC_OK;
 }
 
-int SetRecFromRexxVariables() {
-  RexxGlobals* g = Globals();
+int SetRecFromRexxVariables(RexxGlobals* g) {
+  g = Checked(g);
   KLVRec* Rec = g ? g->curRec : nullptr;
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
   MatchColumnsTo(g, Rec);
@@ -178,8 +178,8 @@ int SetRecFromRexxVariables() {
   return RC_OK;
 }
 
-int SetRexxVariablesFromRec() {
-  RexxGlobals* g = Globals();
+int SetRexxVariablesFromRec(RexxGlobals* g) {
+  g = Checked(g);
   KLVRec* Rec = g ? g->curRec : nullptr;
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
   MatchColumnsTo(g, Rec);
@@ -199,8 +199,8 @@ int SetRexxVariablesFromRec() {
   return RC_OK;
 }
 
-KLVString MakeOutputLine(int quoteEachField) {
-  RexxGlobals* g = Globals();
+KLVString MakeOutputLine(RexxGlobals* g, int quoteEachField) {
+  g = Checked(g);
   if (!g) return KLVString();
   std::string line;
   bool first = true;
@@ -213,8 +213,9 @@ KLVString MakeOutputLine(int quoteEachField) {
   return line;
 }
 
-int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter, unsigned long itemType) {
-  RexxGlobals* g = Globals();
+int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, KLVString headerFile,
+                    KLVString delimiter, unsigned long itemType) {
+  g = Checked(g);
   if (!g) return RC_FAILED;
   if (fileIn.isEmpty()) {
     KLVMsg::userMsg(
@@ -247,7 +248,7 @@ int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter,
     ShowOpenFailure(headerFile);
     return RC_FAILED;
   }
-  SetHeaderLine(header.c_str());
+  SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     in.close();
     return NoColumns(headerFile);
@@ -256,19 +257,19 @@ int ImportAsciiFile(KLVString fileIn, KLVString headerFile, KLVString delimiter,
   std::string line;
   while (NextDelimitedLine(content, pos, line, delimiter.std(), g->quoteChar)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    GetRec("0", itemType, 0);
+    GetRec(g, status, "0", itemType, 0);
     if (!g->curRec) continue;
-    SetRexxVariables(line.c_str());
-    SetRecFromRexxVariables();
-    SaveRecToOutputDb(0, nullptr);
+    SetRexxVariables(g, line.c_str());
+    SetRecFromRexxVariables(g);
+    SaveRecToOutputDb(g, 0, nullptr);
   }
   in.close();
   return RC_OK;
 }
 
-int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter, int quoteFields,
-                    int addHeaderLine) {
-  RexxGlobals* g = Globals();
+int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, KLVString headerFile,
+                    KLVString delimiter, int quoteFields, int addHeaderLine) {
+  g = Checked(g);
   if (!g) return RC_FAILED;
   if (fileOut.isEmpty()) {
     KLVMsg::userMsg(
@@ -300,7 +301,7 @@ int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter
     ShowOpenFailure(headerFile);
     return RC_FAILED;
   }
-  SetHeaderLine(header.c_str());
+  SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     out.close();
     return NoColumns(headerFile);
@@ -310,9 +311,9 @@ int ExportAsciiFile(KLVString fileOut, KLVString headerFile, KLVString delimiter
   // Lines go to the end of the file in blocks: the same bytes as one write a
   // line, without a system call for each record.
   std::string block;
-  for (GetRec("First", 0, 0); g->curRec; GetRec("Next", 0, 0)) {
-    SetRexxVariablesFromRec();
-    block += MakeOutputLine(quoteFields).std();
+  for (GetRec(g, status, "First", 0, 0); g->curRec; GetRec(g, status, "Next", 0, 0)) {
+    SetRexxVariablesFromRec(g);
+    block += MakeOutputLine(g, quoteFields).std();
     block += "\r\n";
     if (block.size() >= outputBlockSize) {
       out.writeLine(block, 0, 1);

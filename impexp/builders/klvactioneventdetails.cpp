@@ -27,7 +27,7 @@ ModuleTable ActionEventDetailsTable(bool eventDetails) {
 }
 
 int BuildActionEventDetails(int32_t personType) {
-  const auto n = static_cast<int32_t>(NumRecs(""));
+  const auto n = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
   std::vector<int32_t> found;
   for (const char* name : {"Action Type", "Action", "Individual", "Business", "Event Details"})
     found.push_back(static_cast<int32_t>(FindRecNum(name, 1, 3)));

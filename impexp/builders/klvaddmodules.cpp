@@ -53,9 +53,9 @@ int AddBuiltInModules(int firstNumber, int secondNumber) {
     AddDesignIconsToMaintenance();
   auto personType = static_cast<int32_t>(FindRecNum("Person", ITEMDEF_ITEM_TYPE, 3));
   if (!personType) {
-    const auto before = static_cast<int32_t>(NumRecs(""));
+    const auto before = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
     BuildModule(PersonTable());
-    if (static_cast<int32_t>(NumRecs("")) > before) personType = before + 1;
+    if (static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) > before) personType = before + 1;
   }
   // Forecast by the contacts builder, checked by the builders that make them.
   int actionType = 0, fileType = 0;

@@ -26,41 +26,44 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 }
 
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
-  Script().AddControlDef(I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text, I(c.opt),
-                         I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType), I(c.fieldOpt),
-                         I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3, I(run.resolve(c.recType)));
-  for (const char* v : c.values) Script().AddControlValue(v);
-  if (c.font) Script().SetControlFontInfo(c.font, I(c.pointSize));
+  Script().AddControlDef(CurRexxGlobals, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text,
+                         I(c.opt), I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType),
+                         I(c.fieldOpt), I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3,
+                         I(run.resolve(c.recType)));
+  for (const char* v : c.values) Script().AddControlValue(CurRexxGlobals, v);
+  if (c.font) Script().SetControlFontInfo(CurRexxGlobals, c.font, I(c.pointSize));
   if (c.fn) {
     const FnSpec& f = *c.fn;
-    Script().SetControlFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                                       run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                                       run.resolve(f.add1), run.resolve(f.add2));
+    Script().SetControlFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+                                       run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
+                                       run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   }
   if (c.printBox)
-    Script().SetControlPrintCheckBoxOptions(run.resolve(c.printBox->recType), c.printBox->field, c.printBox->special,
-                                            run.resolve(c.printBox->itemNum));
-  for (const ColumnSpec& col : c.columns) Script().AddControlColumnInfo(I(col.field), I(0), col.title, "", I(col.dataStringFunction));
+    Script().SetControlPrintCheckBoxOptions(CurRexxGlobals, run.resolve(c.printBox->recType), c.printBox->field,
+                                            c.printBox->special, run.resolve(c.printBox->itemNum));
+  for (const ColumnSpec& col : c.columns)
+    Script().AddControlColumnInfo(CurRexxGlobals, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).
 void Begin(const Step& step, const ModuleRun& run) {
   if (auto* d = std::get_if<DefSpec>(&step.what)) {
-    Script().SetNewDef(d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction), I(0));
+    Script().SetNewDef(CurRexxGlobals, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction),
+                       I(0));
     for (const FieldSpec& f : d->fields)
-      Script().AddFieldDef(I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
+      Script().AddFieldDef(CurRexxGlobals, I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
   } else if (auto* v = std::get_if<ViewSpec>(&step.what)) {
     if (v->report)
-      Script().SetNewReport(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
+      Script().SetNewReport(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
                             I(run.resolve(v->recordType)), I(run.resolve(v->index)));
     else
-      Script().SetNewView(v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
+      Script().SetNewView(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
     for (const ControlSpec& c : v->controls) PlayControl(c, run);
   } else if (auto* x = std::get_if<IndexSpec>(&step.what)) {
-    Script().SetNewIndex(x->name, run.resolve(x->indexedType), x->quickList);
-    for (int key : x->keys) Script().AddIndexField(static_cast<unsigned long>(key));
+    Script().SetNewIndex(CurRexxGlobals, x->name, run.resolve(x->indexedType), x->quickList);
+    for (int key : x->keys) Script().AddIndexField(CurRexxGlobals, static_cast<unsigned long>(key));
   } else {
-    Script().GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+    Script().GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   }
 }
 
@@ -68,12 +71,13 @@ void Begin(const Step& step, const ModuleRun& run) {
 // already; false when the folder cannot take it (the script function has
 // said so).
 bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
-  if (!loaded) Script().GetRecByNum(static_cast<unsigned long>(icon.folder), 0, 0);
-  if (Script().AddFolderIcon(icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK) return false;
+  if (!loaded) Script().GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(icon.folder), 0, 0);
+  if (Script().AddFolderIcon(CurRexxGlobals, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK)
+    return false;
   const FnSpec& f = icon.fn;
-  Script().SetFolderFunctionOptions(run.resolve(f.functionId), run.resolve(f.itemType), run.resolve(f.command),
-                                    run.resolve(f.itemNum), run.resolve(f.viewNum), run.resolve(f.option),
-                                    run.resolve(f.add1), run.resolve(f.add2));
+  Script().SetFolderFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+                                    run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
+                                    run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   return true;
 }
 
@@ -106,7 +110,7 @@ int RecordCount(const ModuleTable& table, const std::vector<int32_t>& found) {
 ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args) {
   ModuleRun run;
   run.args = std::move(args);
-  const auto n = static_cast<int32_t>(Script().NumRecs(""));
+  const auto n = static_cast<int32_t>(Script().NumRecs(CurRexxGlobals, ""));
   for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(Script().FindRecNum(name, 1, 3)));
   int made = 0;
   for (const Step& s : table.steps) {
@@ -162,7 +166,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
       if (!i) continue;
       folderTook = PlayIcon(*i, run, folderLoaded) && (!folderLoaded || folderTook);
       folderLoaded = at + 1 < played.size() && played[at + 1] && played[at + 1]->folder == i->folder;
-      if (!folderLoaded && folderTook) Script().SaveRec("");
+      if (!folderLoaded && folderTook) Script().SaveRec(CurRexxGlobals, "", {});
       continue;
     }
     folderLoaded = false;
@@ -171,7 +175,8 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     if (place == ModuleRun::Skip) continue;
     Begin(s, run);
     const int32_t planned = run.numbers[k];
-    const unsigned long got = Script().SaveRec(place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""));
+    const unsigned long got =
+        Script().SaveRec(CurRexxGlobals, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
     if (got != static_cast<unsigned long>(planned)) {
       // Every later record names this one by its planned number.
       KLVString what = got ? KLVString(" was stored as record #") + IString(got) + " instead of record #"
@@ -192,7 +197,7 @@ int BuildModule(const ModuleTable& table, std::vector<int32_t> args) {
 unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over) {
   if (!IsRecord(step)) return 0;
   Begin(step, run);
-  return Script().SaveRec(over > 0 ? KLVString(IString(over)) : KLVString(""));
+  return Script().SaveRec(CurRexxGlobals, over > 0 ? KLVString(IString(over)) : KLVString(""), {});
 }
 
 void UseScriptFunctions(const ScriptFunctions* functions) { standIn = functions; }

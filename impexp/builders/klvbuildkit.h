@@ -189,7 +189,7 @@ unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over);
 // The script functions that runs call. A stand-in may take their place for
 // the runs of one thread (a test counts the calls through one).
 struct ScriptFunctions {
-  unsigned long (*NumRecs)(KLVString) = ::NumRecs;
+  decltype(&::NumRecs) NumRecs = ::NumRecs;
   decltype(&::FindRecNum) FindRecNum = ::FindRecNum;
   decltype(&::SetNewDef) SetNewDef = ::SetNewDef;
   decltype(&::AddFieldDef) AddFieldDef = ::AddFieldDef;

@@ -28,7 +28,7 @@ ModuleTable ContactsTable() {
 
 int BuildContactsModule(int* actionType, int* fileType) {
   const ModuleTable table = ContactsTable();
-  const auto n = static_cast<int32_t>(NumRecs(""));
+  const auto n = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
   // The modules that follow in the module order make their records after
   // these: "File" is the document-tracking module's fourth record, "Action"
   // the to-do module's fourth.

@@ -112,7 +112,7 @@ int BuildNotesModule(int upgrade) {
   run.numbers.assign(records + 1, 0);
   run.places.assign(records + 1, ModuleRun::Skip);
   run.numbers[noteDefRec] = D;
-  run.numbers[listViewRec] = static_cast<int32_t>(NumRecs("")) + 1;
+  run.numbers[listViewRec] = static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 1;
   run.places[listViewRec] = ModuleRun::New;
   run.numbers[noteViewRec] = noteView;
   run.places[noteViewRec] = ModuleRun::Over;

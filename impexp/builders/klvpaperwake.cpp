@@ -111,7 +111,7 @@ int BuildPaperwakeModule(int32_t fileType) {
   if (fileType == expected || TakenIndexName(table, run)) return PlayModule(table, run);
   // The module's records keep naming the File type they make, so that its
   // views, lists and icons agree; the caller's records name another number.
-  DisplayMessage(KLVString("FileType should be defined as #") + IString(expected) + " but is defined as #" +
+  DisplayMessage(CurRexxGlobals, KLVString("FileType should be defined as #") + IString(expected) + " but is defined as #" +
                      IString(fileType),
                  "");
   PlayModule(table, run);

@@ -233,7 +233,7 @@ int BuildToDoModule(int32_t actionType, int32_t personTypeNum) {
   // caller learns that its forecast went wrong.
   const bool mismatch = actionType != own && !TakenIndexName(table, run);
   if (mismatch)
-    DisplayMessage(KLVString("ActionType should be defined as #") + IString(own) + " but is defined as #" +
+    DisplayMessage(CurRexxGlobals, KLVString("ActionType should be defined as #") + IString(own) + " but is defined as #" +
                        IString(actionType),
                    "");
   const int rc = PlayModule(table, run);

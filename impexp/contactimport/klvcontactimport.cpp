@@ -86,57 +86,57 @@ int StartContactRecord(const std::string& line, const char* columns) {
   RexxGlobals* g = CurRexxGlobals;
   unsigned long type = GetTypeGivenName("Individual");
   g->SetDefaultType(type);
-  SetHeaderLine(columns);
-  SetRexxVariables(line.c_str());
+  SetHeaderLine(g, columns);
+  SetRexxVariables(g, line.c_str());
   int isBusiness = 0;
   if (Var("FullName").isEmpty() && !Var("BusinessName").isEmpty()) {
     // The columns are looked up again in the Business's own fields.
     isBusiness = 1;
     type = GetTypeGivenName("Business");
     g->SetDefaultType(type);
-    SetHeaderLine(columns);
-    SetRexxVariables(line.c_str());
+    SetHeaderLine(g, columns);
+    SetRexxVariables(g, line.c_str());
   }
   ContactImportState& s = ImportState;
   s.addressesField = isBusiness ? 4 : 12;
   s.phonesField = isBusiness ? 5 : 13;
   s.codesField = isBusiness ? 6 : 14;
   s.noteField = isBusiness ? 7 : 15;
-  GetRecByNum(0, type, 0);
-  SetRecFromRexxVariables();
+  GetRecByNum(CurRexxGlobals, 0, type, 0);
+  SetRecFromRexxVariables(g);
   return isBusiness;
 }
 
-void NewSubRec(uint32_t arrayField) { GetSubRec(arrayField, 0, "Cur"); }
+void NewSubRec(uint32_t arrayField) { GetSubRec(CurRexxGlobals, arrayField, 0, "Cur"); }
 
-void SaveSubRec() { SaveRecToOutputDb(0, "SubRec"); }
+void SaveSubRec() { SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"); }
 
 void AddContactAddress(int kind, const KLVString& address, const KLVString& city, const KLVString& state,
                        const KLVString& zip, const KLVString* country, const KLVString* note) {
   NewSubRec(ImportState.addressesField);
-  SetField(1, IString(kind), "Int", "SubRec");
-  SetField(3, address, "String", "SubRec");
-  SetField(4, city, "String", "SubRec");
-  SetField(5, state, "String", "SubRec");
-  SetField(6, zip, "String", "SubRec");
-  if (country) SetField(7, *country, "String", "SubRec");
-  if (note) SetField(8, *note, "String", "SubRec");
+  SetField(CurRexxGlobals, 1, IString(kind), "Int", "SubRec");
+  SetField(CurRexxGlobals, 3, address, "String", "SubRec");
+  SetField(CurRexxGlobals, 4, city, "String", "SubRec");
+  SetField(CurRexxGlobals, 5, state, "String", "SubRec");
+  SetField(CurRexxGlobals, 6, zip, "String", "SubRec");
+  if (country) SetField(CurRexxGlobals, 7, *country, "String", "SubRec");
+  if (note) SetField(CurRexxGlobals, 8, *note, "String", "SubRec");
   SaveSubRec();
 }
 
 void AddPhoneRecord(int kind, const KLVString& phone, const KLVString* note) {
   NewSubRec(ImportState.phonesField);
-  SetField(1, IString(kind), "Int", "SubRec");
-  SetField(2, phone, "String", "SubRec");
-  if (note) SetField(3, *note, "String", "SubRec");
+  SetField(CurRexxGlobals, 1, IString(kind), "Int", "SubRec");
+  SetField(CurRexxGlobals, 2, phone, "String", "SubRec");
+  if (note) SetField(CurRexxGlobals, 3, *note, "String", "SubRec");
   SaveSubRec();
 }
 
 int AddContactCode(KLVString code, bool naIsNone) {
   if (code.isEmpty() || (naIsNone && code == "N/A")) return RC_OK;
   NewSubRec(ImportState.codesField);
-  const unsigned long codeType = FindOrAddRecGivenField(code, ImportState.codeTypeType, 1);
-  SetField(1, IString(codeType), "Int", "SubRec");
+  const unsigned long codeType = FindOrAddRecGivenField(CurRexxGlobals, code, ImportState.codeTypeType, 1);
+  SetField(CurRexxGlobals, 1, IString(codeType), "Int", "SubRec");
   SaveSubRec();
   return RC_OK;
 }
@@ -145,16 +145,16 @@ int AddActionRecord(KLVString date, KLVString time, KLVString actionTypeName, in
                     bool evenUndated) {
   if (!evenUndated && date.isEmpty() && time.isEmpty()) return RC_OK;
   const ContactImportState& s = ImportState;
-  GetRecByNum(0, s.actionType, 1);
-  const unsigned long type = FindOrAddRecGivenField(actionTypeName, s.actionTypeType, 1);
-  SetField(1, IString(type), "Int", "Temp");
-  SetField(2, IString(completed), "Int", "Temp");
-  SetField(3, date, "Date", "Temp");
-  SetField(4, time, "Time", "Temp");
-  SetField(7, summary, "String", "Temp");
-  SetField(5, "1", "Int", "Temp");
+  GetRecByNum(CurRexxGlobals, 0, s.actionType, 1);
+  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, actionTypeName, s.actionTypeType, 1);
+  SetField(CurRexxGlobals, 1, IString(type), "Int", "Temp");
+  SetField(CurRexxGlobals, 2, IString(completed), "Int", "Temp");
+  SetField(CurRexxGlobals, 3, date, "Date", "Temp");
+  SetField(CurRexxGlobals, 4, time, "Time", "Temp");
+  SetField(CurRexxGlobals, 7, summary, "String", "Temp");
+  SetField(CurRexxGlobals, 5, "1", "Int", "Temp");
   // Saved before its contact: the link goes with the contact's own save.
-  if (const unsigned long action = SaveRecToOutputDb(0, "Temp")) AddLink(action, 0);
+  if (const unsigned long action = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(CurRexxGlobals, action, 0);
   return RC_OK;
 }
 

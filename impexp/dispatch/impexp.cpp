@@ -38,6 +38,7 @@ bool IsOneOf(const KLVString& name, const char* const (&names)[N]) {
 
 // The arguments of a run; one the list does not hold is empty.
 struct RunArgs {
+  RexxGlobals* globals;
   KLVStatusWindow* status;
   IWindow* owner;
   KLVString firstArg;
@@ -69,11 +70,12 @@ struct BuiltIn {
 const BuiltIn builtIns[] = {
     {"RXASCIN.CMD",
      [](const RunArgs& a) {
-       return ImportAsciiFile(a.firstArg, a.arg(0), a.arg(1), static_cast<unsigned long>(a.number(2)));
+       return ImportAsciiFile(a.globals, a.status, a.firstArg, a.arg(0), a.arg(1), static_cast<unsigned long>(a.number(2)));
      }},
     {"RXASCOUT.CMD",
      [](const RunArgs& a) {
-       return ExportAsciiFile(a.firstArg, a.arg(0), a.arg(1), a.arg(2) == "QuoteFields", a.arg(3) == "AddHeaderLine");
+       return ExportAsciiFile(a.globals, a.status, a.firstArg, a.arg(0), a.arg(1), a.arg(2) == "QuoteFields",
+                              a.arg(3) == "AddHeaderLine");
      }},
     {"RXGMIN.CMD", [](const RunArgs& a) { return ImportGoldMineFile(a.firstArg); }},
     {"RXACTIN.CMD", [](const RunArgs& a) { return ImportActFiles(a.firstArg, a.arg(0)); }},
@@ -137,7 +139,6 @@ int RunKLVCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, K
 int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg, int NumArgs,
                           KLVString** args, KLVSearch* search) {
   if (!ScriptCheck(NumArgs < 10, __LINE__, "RXEQUIV", "NumArgs < 10")) return RC_FAILED;
-  const RunArgs runArgs{status, owner, firstArg, NumArgs < 0 ? 0 : NumArgs, args};
 
   // A run nested in another one (a builder inside a script) gives the outer
   // run its state back afterwards.
@@ -146,6 +147,7 @@ int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString fil
   auto globals = std::make_unique<RexxGlobals>(owner, search);
   RexxStatusWindow = status;
   CurRexxGlobals = globals.get();
+  const RunArgs runArgs{globals.get(), status, owner, firstArg, NumArgs < 0 ? 0 : NumArgs, args};
 
   int result = RC_FAILED;
   const BuiltIn* match = nullptr;

@@ -33,7 +33,7 @@ void ImportNames() {
   if (lastName.empty()) {
     const std::string last = Stripped(words.back(), " ", true);
     SetVar("LastName", last);
-    SetField(5, last, "String", "Cur");
+    SetField(CurRexxGlobals, 5, last, "String", "Cur");
   }
   std::string salutation, first;
   size_t firstPlace = 1;
@@ -49,10 +49,10 @@ void ImportNames() {
   }
   const std::string middle = JoinWords(words, firstPlace + 1, lastPos - 1);
   const std::string suffix = JoinWords(words, lastPos + 1, words.size());
-  SetField(2, Stripped(salutation, " ", true), "String", "Cur");
-  SetField(3, Stripped(first, " ", true), "String", "Cur");
-  SetField(4, middle, "String", "Cur");
-  SetField(6, suffix, "String", "Cur");
+  SetField(CurRexxGlobals, 2, Stripped(salutation, " ", true), "String", "Cur");
+  SetField(CurRexxGlobals, 3, Stripped(first, " ", true), "String", "Cur");
+  SetField(CurRexxGlobals, 4, middle, "String", "Cur");
+  SetField(CurRexxGlobals, 6, suffix, "String", "Cur");
 }
 
 // The note lines of the columns, then the continued NoteString.
@@ -72,7 +72,7 @@ void ImportNote() {
   }
   note += Var("NoteString").std();
   note = Stripped(note, crlf, false);
-  if (!note.empty()) SetField(ImportState.noteField, note, "String", "Cur");
+  if (!note.empty()) SetField(CurRexxGlobals, ImportState.noteField, note, "String", "Cur");
 }
 }  // namespace
 
@@ -163,7 +163,7 @@ int ImportGoldMineFile(KLVString fileIn) {
       SetVar("NoteString", note);
     }
     ImportGoldMineRecord(isBusiness);
-    SaveRecToOutputDb(0, "Cur");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
   }
   return RC_OK;
 }

@@ -1,5 +1,5 @@
 // The definition-building functions of the built-in script API: the shared
-// core on the calling thread's run state.
+// core on the run state each is given.
 #include "klvdeffuncs.h"
 
 #include "folder.h"
@@ -9,9 +9,8 @@
 #include "viewitem.h"
 
 namespace {
-// The run state of the calling thread, or null after the report.
-RexxGlobals* Run() {
-  RexxGlobals* g = CurRexxGlobals;
+// The run state handed in, or null after the report.
+RexxGlobals* Checked(RexxGlobals* g) {
   RXCHECK(g != NULL);
   return g;
 }
@@ -23,32 +22,34 @@ int On(T* checked, F build) {
 }
 }  // namespace
 
-int SetNewIndex(KLVString name, int itemType, int isQuickList) {
-  RexxGlobals* g = Run();
+int SetNewIndex(RexxGlobals* g, KLVString name, int itemType, int isQuickList) {
+  g = Checked(g);
   return g ? BuildNewIndex(*g, name, itemType, isQuickList) : RC_FAILED;
 }
 
-int SetNewReport(KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText, KLVInt recordType,
-                 KLVInt indexRecNum) {
-  RexxGlobals* g = Run();
+int SetNewReport(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt field5, KLVString extraText,
+                 KLVInt recordType, KLVInt indexRecNum) {
+  g = Checked(g);
   return g ? BuildNewReport(*g, name, width.value, height.value, field5.value, extraText, recordType.value,
                             indexRecNum.value)
            : RC_FAILED;
 }
 
-int SetNewView(KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText, KLVInt field7) {
-  RexxGlobals* g = Run();
+int SetNewView(RexxGlobals* g, KLVString name, KLVInt width, KLVInt height, KLVInt itemType, KLVString extraText,
+               KLVInt field7) {
+  g = Checked(g);
   return g ? BuildNewView(*g, name, width.value, height.value, itemType.value, extraText, field7.value) : RC_FAILED;
 }
 
-int SetNewDef(KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId, KLVInt field7) {
-  RexxGlobals* g = Run();
+int SetNewDef(RexxGlobals* g, KLVString name, KLVInt defaultView, KLVString iconFile, KLVInt dataStringFunctionId,
+              KLVInt field7) {
+  g = Checked(g);
   return g ? BuildNewDef(*g, name, defaultView.value, iconFile, dataStringFunctionId.value, field7.value)
            : RC_FAILED;
 }
 
-int AddFieldDef(KLVInt fieldType, KLVInt options, KLVInt value, KLVInt specialFieldId, KLVString name) {
-  RexxGlobals* g = Run();
+int AddFieldDef(RexxGlobals* g, KLVInt fieldType, KLVInt options, KLVInt value, KLVInt specialFieldId, KLVString name) {
+  g = Checked(g);
   return g ? On(CurDefinition(*g, "AddFieldDef"),
                 [&](AItemDefItem* def) {
                   return AppendFieldDef(def, fieldType.value, options.value, value.value, specialFieldId.value,
@@ -57,12 +58,12 @@ int AddFieldDef(KLVInt fieldType, KLVInt options, KLVInt value, KLVInt specialFi
            : RC_FAILED;
 }
 
-int AddControlDef(KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width, KLVInt height,
-                  KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
+int AddControlDef(RexxGlobals* g, KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, KLVInt width,
+                  KLVInt height, KLVInt fieldNum, KLVString defaultValue, KLVInt options, KLVInt additionalInfo1,
                   KLVInt additionalInfo2, KLVInt specialControlId, KLVInt fieldType, KLVInt fieldOptions,
                   KLVInt fieldAdditionalInfo, KLVInt fieldSpecialId, KLVString additionalString,
                   KLVString additionalString2, KLVInt recordType) {
-  RexxGlobals* g = Run();
+  g = Checked(g);
   if (!g) return RC_FAILED;
   const ControlDefValues v{controlType.value,      name,
                            xPos.value,             yPos.value,
@@ -77,23 +78,23 @@ int AddControlDef(KLVInt controlType, KLVString name, KLVInt xPos, KLVInt yPos, 
   return On(CurViewOrReport(*g, "AddControlDef"), [&](AItemViewItem* view) { return AppendControlDef(view, v); });
 }
 
-int SetControlFontInfo(KLVString fontName, KLVInt pointSize) {
-  RexxGlobals* g = Run();
+int SetControlFontInfo(RexxGlobals* g, KLVString fontName, KLVInt pointSize) {
+  g = Checked(g);
   return g ? On(CurLastControl(*g, "SetControlFontInfo"),
                 [&](AControlDefSubItem* c) { return SetControlFont(c, fontName, pointSize.value); })
            : RC_FAILED;
 }
 
-int AddControlValue(KLVString text) {
-  RexxGlobals* g = Run();
+int AddControlValue(RexxGlobals* g, KLVString text) {
+  g = Checked(g);
   return g ? On(CurLastControl(*g, "AddControlValue"),
                 [&](AControlDefSubItem* c) { return AppendControlValue(c, text); })
            : RC_FAILED;
 }
 
-int SetControlFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
+int SetControlFunctionOptions(RexxGlobals* g, int functionId, int itemType, int command, int itemNum, int viewNum,
                               int functionOption, int additionalInfo, int additionalInfo2) {
-  RexxGlobals* g = Run();
+  g = Checked(g);
   const FunctionOptionValues o = {functionId, itemType, command, itemNum, viewNum, functionOption, additionalInfo,
                         additionalInfo2};
   return g ? On(CurLastControl(*g, "SetControlFunctionOptions"),
@@ -101,8 +102,9 @@ int SetControlFunctionOptions(int functionId, int itemType, int command, int ite
            : RC_FAILED;
 }
 
-int SetControlPrintCheckBoxOptions(int itemType, int additionalInfo, int specialControlId, int itemNum) {
-  RexxGlobals* g = Run();
+int SetControlPrintCheckBoxOptions(RexxGlobals* g, int itemType, int additionalInfo, int specialControlId,
+                                   int itemNum) {
+  g = Checked(g);
   return g ? On(CurLastControl(*g, "SetControlPrintCheckBoxOptions"),
                 [&](AControlDefSubItem* c) {
                   return SetPrintCheckBox(c, itemType, additionalInfo, specialControlId, itemNum);
@@ -110,9 +112,9 @@ int SetControlPrintCheckBoxOptions(int itemType, int additionalInfo, int special
            : RC_FAILED;
 }
 
-int AddControlColumnInfo(KLVInt fieldNum, KLVInt width, KLVString heading, KLVString text,
+int AddControlColumnInfo(RexxGlobals* g, KLVInt fieldNum, KLVInt width, KLVString heading, KLVString text,
                          KLVInt dataStringFunctionId) {
-  RexxGlobals* g = Run();
+  g = Checked(g);
   return g ? On(CurLastControl(*g, "AddControlColumnInfo"),
                 [&](AControlDefSubItem* c) {
                   return AppendColumnInfo(c, fieldNum.value, width.value, heading, text,
@@ -121,44 +123,45 @@ int AddControlColumnInfo(KLVInt fieldNum, KLVInt width, KLVString heading, KLVSt
            : RC_FAILED;
 }
 
-int AddIndexField(unsigned long fieldNum) {
-  RexxGlobals* g = Run();
+int AddIndexField(RexxGlobals* g, unsigned long fieldNum) {
+  g = Checked(g);
   return g ? On(CurIndex(*g, "AddIndexField"),
                 [&](AIndexItem* index) { return AppendIndexField(index, static_cast<int32_t>(fieldNum)); })
            : RC_FAILED;
 }
 
-int AddFolderIcon(KLVString title, KLVString iconFile, int bits, int iconNum) {
-  RexxGlobals* g = Run();
+int AddFolderIcon(RexxGlobals* g, KLVString title, KLVString iconFile, int bits, int iconNum) {
+  g = Checked(g);
   return g ? On(CurFolder(*g, "AddFolderIcon"),
                 [&](AFolder* folder) { return AppendFolderIcon(folder, title, iconFile, bits, iconNum); })
            : RC_FAILED;
 }
 
-int SetFolderFunctionOptions(int functionId, int itemType, int command, int itemNum, int viewNum,
+int SetFolderFunctionOptions(RexxGlobals* g, int functionId, int itemType, int command, int itemNum, int viewNum,
                              int functionOption, int additionalInfo, int additionalInfo2) {
-  RexxGlobals* g = Run();
+  g = Checked(g);
   const FunctionOptionValues o = {functionId, itemType, command, itemNum, viewNum, functionOption, additionalInfo,
                         additionalInfo2};
-  return g ? On(CurLastIcon(*g, "SetFolderFunctionOptions"), [&](AFolderSubItem* icon) { return SetIconOptions(icon, o); })
+  return g ? On(CurLastIcon(*g, "SetFolderFunctionOptions"),
+                [&](AFolderSubItem* icon) { return SetIconOptions(icon, o); })
            : RC_FAILED;
 }
 
-int DeleteIconFromFolder(KLVString title) {
-  RexxGlobals* g = Run();
+int DeleteIconFromFolder(RexxGlobals* g, KLVString title) {
+  g = Checked(g);
   AFolder* folder = g ? CurFolder(*g, "DeleteIconFromFolder") : nullptr;
   return folder && DeleteFolderIcon(folder, title) ? 1 : 0;
 }
 
-int ChangeFolderIconName(KLVString oldTitle, KLVString newTitle, unsigned long folderRecNum) {
-  RexxGlobals* g = Run();
+int ChangeFolderIconName(RexxGlobals* g, KLVString oldTitle, KLVString newTitle, unsigned long folderRecNum) {
+  g = Checked(g);
   if (!g) return 0;
-  if (folderRecNum != 0) GetRecByNum(folderRecNum, 0, 0);
+  if (folderRecNum != 0) GetRecByNum(g, folderRecNum, 0, 0);
   AFolder* folder = CurFolder(*g, "ChangeFolderIconName");
   AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(oldTitle) : nullptr;
   if (!icon) return 0;
   icon->text = newTitle;
   icon->save();
-  if (folderRecNum != 0) SaveRec("");
+  if (folderRecNum != 0) SaveRec(g, "");
   return 1;
 }

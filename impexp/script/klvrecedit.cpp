@@ -16,7 +16,7 @@ unsigned long FindRecNum(KLVString name, int recType, int mode) {
   if (recType == ITEMDEF_ITEM_TYPE) found = KLVRecDef::getDefTypeIfSet(name);
   // FindRecNumGivenName refuses any other type with its own report.
   if (!found && (recType == ITEMDEF_ITEM_TYPE || recType == VIEW_ITEM_TYPE || recType == REPORT_ITEM_TYPE))
-    found = FindRecNumGivenName(static_cast<unsigned long>(recType), name, 1);
+    found = FindRecNumGivenName(CurRexxGlobals, static_cast<unsigned long>(recType), name, 1);
   if (found || mode == 0) return found;
   // Numbers past the required records have no symbol.
   KLVString type = recType > 0 && recType <= 56
@@ -45,7 +45,7 @@ void Refuse(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::failure, nu
 KLVRec* LoadIntoCur(int recNum) {
   RexxGlobals* g = CurRexxGlobals;
   if (!RXCHECK(g != NULL)) return nullptr;
-  GetRecByNum(static_cast<unsigned long>(recNum), 0, 0);
+  GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(recNum), 0, 0);
   KLVRec* rec = g->curRec;
   // A deleted slot reads as a blank marked deleted: there is nothing to change.
   return rec && !(rec->flags & RECFLAG_DELETED) ? rec : nullptr;
@@ -81,7 +81,7 @@ int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
     Refuse(failed + "The record type is not a Definition, View or Report.  This change will not be made.");
     return RC_FAILED;
   }
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   return RC_OK;
 }
 
@@ -109,7 +109,7 @@ int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, in
   if (what == 1) control->additionalInfo2.value = value.value;
   if (what == 2) control->width.value = value.value;
   control->save();
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   return RC_OK;
 }
 

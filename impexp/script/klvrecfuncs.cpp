@@ -86,14 +86,9 @@ KLVRec* LoadRexxRec(RexxGlobals* g, ItemCmd cmd, unsigned long recNum, unsigned 
   return rec;
 }
 
-unsigned long GetRec(const char* command, unsigned long recType, int intoTemp) {
-  RexxGlobals* g = CurRexxGlobals;
-  if (!RXCHECK(g != NULL)) return 0;
-  return GetRecFor(g, RexxStatusWindow, command, recType, intoTemp);
-}
-
-unsigned long GetRecFor(RexxGlobals* g, KLVStatusWindow* status, const char* command, unsigned long recType,
+unsigned long GetRec(RexxGlobals* g, KLVStatusWindow* status, const char* command, unsigned long recType,
                      int intoTemp) {
+  if (!RXCHECK(g != NULL)) return 0;
   KLVString text(command ? command : "");
   ItemCmd cmd = static_cast<ItemCmd>(0);
   static const struct { const char* name; ItemCmd cmd; } commands[] = {
@@ -120,8 +115,8 @@ unsigned long GetRecFor(RexxGlobals* g, KLVStatusWindow* status, const char* com
   return rec->recNum;
 }
 
-unsigned long GetRecByNum(unsigned long recNum, unsigned long recType, int intoTemp) {
-  return GetRec(IString(recNum).c_str(), recType, intoTemp);
+unsigned long GetRecByNum(RexxGlobals* g, unsigned long recNum, unsigned long recType, int intoTemp) {
+  return GetRec(g, RexxStatusWindow, IString(recNum).c_str(), recType, intoTemp);
 }
 
 KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
@@ -151,55 +146,36 @@ int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   return rc;
 }
 
-unsigned long SaveRec(KLVString recNumText) {
-  RexxGlobals* g = CurRexxGlobals;
-  if (!RXCHECK(g != NULL)) return 0;
-  return SaveRecFor(g, recNumText);
-}
-
-namespace {
-bool DigitsOnly(const KLVString& text, unsigned long& number) {
+bool SaveRecDigits(const KLVString& text, unsigned long& number) {
   if (!text.isDigits()) return false;
   number = text.asUnsigned();
   return true;
 }
-}  // namespace
 
-unsigned long SaveRecFor(RexxGlobals* g, KLVString recNumText) {
-  unsigned long saved = 0;
-  return SaveRecFor(g, recNumText, DigitsOnly, "\"PrevRecNum\"", saved) ? saved : 0;
-}
-
-bool SaveRecFor(RexxGlobals* g, const KLVString& recNumText, SaveRecNumberRule rule, const char* prevRecNum,
-                unsigned long& saved) {
-  saved = 0;
-  if (!RXCHECK(g != NULL)) return true;
+unsigned long SaveRec(RexxGlobals* g, const KLVString& recNumText, const SaveRecReading& reading) {
+  if (reading.refused) *reading.refused = false;
+  if (!RXCHECK(g != NULL)) return 0;
   KLVRec* Rec = g->curRec;
-  if (!RXCHECK(Rec != NULL)) return true;
+  if (!RXCHECK(Rec != NULL)) return 0;
   unsigned long number = Rec->recNum;
   if (!recNumText.isEmpty()) {
     if (SameNoCase(recNumText, "PrevRecNum")) {
-      if (!RXCHECK(g->prevRec != NULL)) return true;
+      if (!RXCHECK(g->prevRec != NULL)) return 0;
       number = g->prevRec->recNum;
-    } else if (!rule(recNumText, number)) {
-      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText + "') must be " + prevRecNum +
-                          " or a valid number.",
+    } else if (!reading.number(recNumText, number)) {
+      KLVMsg::userMsg(KLVString("The 1st argument to SaveRec ('") + recNumText + "') must be " +
+                          reading.prevRecNum + " or a valid number.",
                       KLVStyle::failure, nullptr);
-      return false;
+      if (reading.refused) *reading.refused = true;
+      return 0;
     }
   }
   Rec->recNum = number;
-  if (SaveIntoOutputDb(g, Rec) == RC_OK) saved = Rec->recNum;
-  return true;
+  return SaveIntoOutputDb(g, Rec) == RC_OK ? Rec->recNum : 0;
 }
 
-unsigned long SaveRecToOutputDb(unsigned long recNum, const char* slot) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long SaveRecToOutputDb(RexxGlobals* g, unsigned long recNum, const char* slot) {
   if (!RXCHECK(g != NULL)) return 0;
-  return SaveRecToOutputDbFor(g, recNum, slot);
-}
-
-unsigned long SaveRecToOutputDbFor(RexxGlobals* g, unsigned long recNum, const char* slot) {
   KLVRec* Rec = g->GetRexxRec(slot ? slot : "Cur");
   if (!RXCHECK(Rec != NULL)) return 0;
   Rec->recNum = recNum;
@@ -207,8 +183,7 @@ unsigned long SaveRecToOutputDbFor(RexxGlobals* g, unsigned long recNum, const c
   return rc == RC_OK ? Rec->recNum : 0;
 }
 
-int SetField(unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {
-  RexxGlobals* g = CurRexxGlobals;
+int SetField(RexxGlobals* g, unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   KLVRec* Rec = g->GetRexxRec(slot);
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
@@ -237,8 +212,7 @@ KLVRec* LoadRexxSubRec(KLVRecArray* array, unsigned long subRecNum) {
   return sub;
 }
 
-unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long GetSubRec(RexxGlobals* g, unsigned long arrayFieldNum, unsigned long subRecNum, KLVString mainSlot) {
   if (!RXCHECK(g != NULL)) return 0;
   KLVRec* MainRec = g->GetRexxRec(mainSlot.isEmpty() ? KLVString("Cur") : mainSlot);
   if (!RXCHECK(MainRec != NULL)) return 0;
@@ -250,8 +224,6 @@ unsigned long GetSubRec(unsigned long arrayFieldNum, unsigned long subRecNum, KL
   g->UpdateRexxRecSlots(sub, "SubRec");
   return sub ? sub->recNum : 0;
 }
-
-unsigned long NumRecs(KLVString which) { return NumRecs(CurRexxGlobals, which); }
 
 unsigned long NumRecs(RexxGlobals* g, KLVString which) {
   for (int output : {0, 1}) {
@@ -275,8 +247,7 @@ int SetAutoLinkAndScaling(KLVString onOff) {
   return RC_OK;
 }
 
-unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int useOutputDb) {
-  RexxGlobals* g = CurRexxGlobals;
+unsigned long FindRecNumGivenName(RexxGlobals* g, unsigned long RecType, KLVString name, int useOutputDb) {
   if (!RXCHECK((RecType == ITEMDEF_ITEM_TYPE) || (RecType == VIEW_ITEM_TYPE) || (RecType == REPORT_ITEM_TYPE)))
     return 0;
   KLVItemDef* def = g ? (useOutputDb ? g->outputItemDef : g->inputItemDef) : nullptr;
@@ -298,10 +269,6 @@ unsigned long FindRecNumGivenName(unsigned long RecType, KLVString name, int use
     }
   }
   return found;
-}
-
-unsigned long FindOrAddRecGivenField(KLVString text, unsigned long itemType, unsigned long fieldNum) {
-  return FindOrAddRecGivenField(CurRexxGlobals, text, itemType, fieldNum);
 }
 
 unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned long itemType,
@@ -326,8 +293,7 @@ unsigned long FindOrAddRecGivenField(RexxGlobals* g, KLVString text, unsigned lo
   return recNum;
 }
 
-int AddLink(unsigned long recNum, int thisRecOnly) {
-  RexxGlobals* g = CurRexxGlobals;
+int AddLink(RexxGlobals* g, unsigned long recNum, int thisRecOnly) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   auto* Rec = dynamic_cast<KLVItem*>(g->curRec);
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
@@ -335,8 +301,7 @@ int AddLink(unsigned long recNum, int thisRecOnly) {
   return Rec->addLink(recNum, thisRecOnly ? 0 : 1, "", 0);
 }
 
-int MarkRecDeleted() {
-  RexxGlobals* g = CurRexxGlobals;
+int MarkRecDeleted(RexxGlobals* g) {
   KLVRec* Rec = g ? g->curRec : nullptr;
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
   Rec->markDeleted();
@@ -405,18 +370,18 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
   return RC_OK;
 }
 
-int SetInputDb(KLVString dbFileName, int openIndexes) {
-  return OpenSecondItemDb(CurRexxGlobals, 0, dbFileName, openIndexes, "SetInputDb");
+int SetInputDb(RexxGlobals* g, KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(g, 0, dbFileName, openIndexes, "SetInputDb");
 }
 
-int SetOutputDb(KLVString dbFileName, int openIndexes) {
-  return OpenSecondItemDb(CurRexxGlobals, 1, dbFileName, openIndexes, "SetOutputDb");
+int SetOutputDb(RexxGlobals* g, KLVString dbFileName, int openIndexes) {
+  return OpenSecondItemDb(g, 1, dbFileName, openIndexes, "SetOutputDb");
 }
 
 unsigned long GetTypeGivenName(KLVString name) { return KLVItemDef::getDefType(name); }
 
-KLVString DisplayMessage(KLVString text, KLVString kind) {
-  IWindow* owner = CurRexxGlobals ? CurRexxGlobals->ownerWindow : nullptr;
+KLVString DisplayMessage(RexxGlobals* g, KLVString text, KLVString kind) {
+  IWindow* owner = g ? g->ownerWindow : nullptr;
   if (kind == "CHOICE") {
     int button = KLVMsg::userMsg(IString(text), KLVStyle::questionCancel, owner);
     return button == IMessageBox::yes ? "YES" : button == IMessageBox::no ? "NO" : "CANCEL";

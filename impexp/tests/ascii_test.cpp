@@ -24,19 +24,11 @@ protected:
   int exportPersons(const char* out, const char* headerFile, int quote = 0, int header = 0) {
     KLVItemSearch search(0, person, "", nullptr, 0);
     RexxGlobals run(nullptr, &search);
-    RexxGlobals* outer = CurRexxGlobals;
-    CurRexxGlobals = &run;
-    int rc = ExportAsciiFile(out, headerFile, "", quote, header);
-    CurRexxGlobals = outer;
-    return rc;
+    return ExportAsciiFile(&run, nullptr, out, headerFile, "", quote, header);
   }
   int importPersons(const char* in, const char* headerFile = "") {
     RexxGlobals run(nullptr, nullptr);
-    RexxGlobals* outer = CurRexxGlobals;
-    CurRexxGlobals = &run;
-    int rc = ImportAsciiFile(in, headerFile, "", person);
-    CurRexxGlobals = outer;
-    return rc;
+    return ImportAsciiFile(&run, nullptr, in, headerFile, "", person);
   }
   // The data lines of a file (after its first line), split at CR LF.
   static std::vector<std::string> dataLines(const std::string& file) {
@@ -55,7 +47,7 @@ protected:
 TEST_F(Ascii, HeaderNamesGiveVariablesAndFields) {
   definePerson();
   globals->SetDefaultType(person);
-  SetHeaderLine("Last Name,First Name,Zip Code\tNo Such/Field,Phone.Phone2.Number");
+  SetHeaderLine(CurRexxGlobals, "Last Name,First Name,Zip Code\tNo Such/Field,Phone.Phone2.Number");
   EXPECT_EQ(variables(), (std::vector<std::string>{"LastName", "FirstName", "ZipCode", "NoSuchField", "Phone.Phone2.Number"}));
   const RexxColumn& zip = globals->columnList[2];
   EXPECT_EQ(zip.fieldNum, ZIP_CODE);
@@ -67,7 +59,7 @@ TEST_F(Ascii, HeaderNamesGiveVariablesAndFields) {
 
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "C" + std::to_string(i) + ",";
-  SetHeaderLine(wide.c_str());
+  SetHeaderLine(CurRexxGlobals, wide.c_str());
   EXPECT_EQ(globals->columnList.size(), 300u);
 }
 
@@ -75,25 +67,25 @@ TEST_F(Ascii, ValuesAreReadByTheDelimiterAndQuotes) {
   definePerson();
   globals->SetDefaultType(person);
   globals->SetDefaultDelimiter(";");
-  SetHeaderLine("X;Y,Z");
+  SetHeaderLine(CurRexxGlobals, "X;Y,Z");
   ASSERT_EQ(variables(), (std::vector<std::string>{"X", "Y", "Z"}));
-  SetRexxVariables("1;2,3");
+  SetRexxVariables(CurRexxGlobals, "1;2,3");
   EXPECT_EQ(variable("X"), "1");
   EXPECT_EQ(variable("Y"), "2,3");
   EXPECT_EQ(variable("Z"), "");
 
   globals->SetDefaultDelimiter(",");
-  SetHeaderLine("A,B,C");
-  SetRexxVariables("\"Smith, John\",  42  ,\"ab\"cd");
+  SetHeaderLine(CurRexxGlobals, "A,B,C");
+  SetRexxVariables(CurRexxGlobals, "\"Smith, John\",  42  ,\"ab\"cd");
   EXPECT_EQ(variable("A"), "Smith, John");
   EXPECT_EQ(variable("B"), "42");
   EXPECT_EQ(variable("C"), "abcd");
-  SetRexxVariables("\"say \"\"hi\"\"\",\"  kept  \"");
+  SetRexxVariables(CurRexxGlobals, "\"say \"\"hi\"\"\",\"  kept  \"");
   EXPECT_EQ(variable("A"), "say \"hi\"");
   EXPECT_EQ(variable("B"), "  kept  ");
   EXPECT_EQ(variable("C"), "");
   EXPECT_TRUE(messages().empty());
-  SetRexxVariables("1,2,3,4,5");
+  SetRexxVariables(CurRexxGlobals, "1,2,3,4,5");
   EXPECT_EQ(messages(), (std::vector<std::string>{"Too many fields found on line.  Extra fields will be ignored."}));
   EXPECT_EQ(variable("C"), "3");
 }
@@ -134,7 +126,7 @@ TEST_F(Ascii, ADozenLinesImportAndExportRoundTrip) {
       {"Kahn", "Kim", "", "semi;colon", {"555-9000", "555-9001"}},
       {"Lowe", "Lu", "11111", "last line without line end", {}},
   };
-  const unsigned long first = NumRecs("") - std::size(expected) + 1;
+  const unsigned long first = NumRecs(CurRexxGlobals, "") - std::size(expected) + 1;
   for (size_t i = 0; i < std::size(expected); ++i) {
     const Expect& e = expected[i];
     KLVItem* rec = load(first + i);
@@ -184,11 +176,11 @@ TEST_F(Ascii, ASecondPhoneColumnExportsEmptyAndImportAddsTheSecondPhone) {
   ASSERT_EQ(exportPersons("out.txt", "header.txt"), RC_OK);
   EXPECT_EQ(ReadFile("out.txt"), "Ames,\r\n");
 
-  GetRecByNum(n, 0, 0);
+  GetRecByNum(CurRexxGlobals, n, 0, 0);
   globals->SetDefaultType(person);
-  SetHeaderLine("Phone.Phone2.Number");
-  SetRexxVariables("555-2");
-  SetRecFromRexxVariables();
+  SetHeaderLine(CurRexxGlobals, "Phone.Phone2.Number");
+  SetRexxVariables(CurRexxGlobals, "555-2");
+  SetRecFromRexxVariables(CurRexxGlobals);
   auto* phones = static_cast<KLVRecArray*>(globals->curRec->fieldData(PHONES));
   ASSERT_EQ(phones->numItems, 2);
   EXPECT_EQ(phones->item(2)->getField(PHONE_NUMBER, 0, 0), "555-2");
@@ -205,7 +197,7 @@ TEST_F(Ascii, HeaderNamesOverAnyTypeAreMatchedAgainstEachRecord) {
   ASSERT_EQ(rec->save(), RC_OK);
   delete rec;
   writeFile("header.txt", "Last Name,Title\r\n");
-  ASSERT_EQ(ExportAsciiFile("out.txt", "header.txt", "", 0, 0), RC_OK);   // no search: every record
+  ASSERT_EQ(ExportAsciiFile(CurRexxGlobals, RexxStatusWindow, "out.txt", "header.txt", "", 0, 0), RC_OK);   // no search: every record
   std::string out = ReadFile("out.txt");
   EXPECT_NE(out.find("\r\nAmes,\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\n,Dune\r\n"), std::string::npos) << out;
@@ -214,7 +206,7 @@ TEST_F(Ascii, HeaderNamesOverAnyTypeAreMatchedAgainstEachRecord) {
 
 TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   definePerson();
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   // A missing input file is not created.
   EXPECT_EQ(importPersons("missing.txt"), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{"Unable to open file 'missing.txt'"}));
@@ -230,13 +222,13 @@ TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   EXPECT_EQ(exportPersons("empty.txt", ""), RC_FAILED);
   messages();
   EXPECT_EQ(ReadFile("empty.txt"), "\r\nAmes\r\nBell\r\n");
-  EXPECT_EQ(NumRecs(""), before);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
   // An import without an item type.
-  EXPECT_EQ(ImportAsciiFile("data.txt", "", "", 0), RC_FAILED);
+  EXPECT_EQ(ImportAsciiFile(CurRexxGlobals, RexxStatusWindow, "data.txt", "", "", 0), RC_FAILED);
   auto shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("RecType != 0"), std::string::npos);
-  EXPECT_EQ(NumRecs(""), before);
+  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
 }
 
 }  // namespace
@@ -272,13 +264,10 @@ TEST_F(Ascii, AByteOrderMarkBelongsToNoValueAndATabOrBlankDelimits) {
       leftOut.push_back(name.std());
     EXPECT_EQ(leftOut, c.leftOut);
     RexxGlobals run(nullptr, nullptr);
-    RexxGlobals* outer = CurRexxGlobals;
-    CurRexxGlobals = &run;
-    const int rc = ImportAsciiFile("data.txt", headerFile, c.delimiter, person);
-    CurRexxGlobals = outer;
+    const int rc = ImportAsciiFile(&run, nullptr, "data.txt", headerFile, c.delimiter, person);
     ASSERT_EQ(rc, RC_OK);
     EXPECT_TRUE(messages().empty());
-    std::unique_ptr<KLVItem> rec(load(NumRecs("")));
+    std::unique_ptr<KLVItem> rec(load(NumRecs(CurRexxGlobals, "")));
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
     EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");

@@ -330,15 +330,15 @@ TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
     BuildEventDetails(person);
     // An old Note type: definition D, then D+1, and maybe a view elsewhere.
     const auto d = static_cast<int32_t>(count() + 1);
-    SetNewDef("Note", I(c.viewAfterDef ? d + 1 : d + 2), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Summary");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d));
-    if (c.viewAfterDef) SetNewView("Note", I(300), I(200), I(d), "", I(0));
-    else SetNewIndex("Other", d, 1);
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d + 1));
-    SetNewView(c.viewElsewhere ? "note" : "Not Note", I(300), I(200), I(d), "", I(0));
-    ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(d + 2));
+    SetNewDef(CurRexxGlobals, "Note", I(c.viewAfterDef ? d + 1 : d + 2), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Summary");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d));
+    if (c.viewAfterDef) SetNewView(CurRexxGlobals, "Note", I(300), I(200), I(d), "", I(0));
+    else SetNewIndex(CurRexxGlobals, "Other", d, 1);
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 1));
+    SetNewView(CurRexxGlobals, c.viewElsewhere ? "note" : "Not Note", I(300), I(200), I(d), "", I(0));
+    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 2));
     const unsigned long n = count();
     const auto before = iconTexts();
     messages();
@@ -382,9 +382,9 @@ TEST_F(Builders, TheNotesUpgradeWithoutANoteTypeDoesNothing) {
 
 TEST_F(Builders, DesignIconsGoToTheMaintenanceFolders) {
   // Icons that were there before stay first.
-  GetRecByNum(maintenanceFolderNum, 0, 0);
-  AddFolderIcon("Options", "", 0, 19);
-  SaveRec("");
+  GetRecByNum(CurRexxGlobals, maintenanceFolderNum, 0, 0);
+  AddFolderIcon(CurRexxGlobals, "Options", "", 0, 19);
+  SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(AddDesignIconsToMaintenance(), 0);
   auto maintenance = icons(maintenanceFolderNum);
   ASSERT_EQ(maintenance.size(), 3u);
@@ -438,17 +438,17 @@ TEST_F(Builders, FindRecNumByName) {
 }
 
 TEST_F(Builders, TheDumpIsOneStableLinePerField) {
-  SetNewDef("Tiny", I(0), "t.ico", I(0), I(0));
-  AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
-  const unsigned long def = SaveRec("");
-  SetNewView("Tiny", I(100), I(50), I(static_cast<long>(def)), "", I(0));
-  AddControlDef(I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
+  SetNewDef(CurRexxGlobals, "Tiny", I(0), "t.ico", I(0), I(0));
+  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
+  const unsigned long def = SaveRec(CurRexxGlobals, "");
+  SetNewView(CurRexxGlobals, "Tiny", I(100), I(50), I(static_cast<long>(def)), "", I(0));
+  AddControlDef(CurRexxGlobals, I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
                 I(0), "", "", I(0));
-  const unsigned long view = SaveRec("");
-  GetRecByNum(jumpListFolderNum, 0, 0);
-  AddFolderIcon("Tiny \"one\"", "", 1, 0);
-  SetFolderFunctionOptions(1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
-  SaveRec("");
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
+  GetRecByNum(CurRexxGlobals, jumpListFolderNum, 0, 0);
+  AddFolderIcon(CurRexxGlobals, "Tiny \"one\"", "", 1, 0);
+  SetFolderFunctionOptions(CurRexxGlobals, 1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
+  SaveRec(CurRexxGlobals, "");
   std::ostringstream first, second;
   ASSERT_EQ(DumpRecords(def, view, first), RC_OK);
   ASSERT_EQ(DumpRecords(def, view, second), RC_OK);

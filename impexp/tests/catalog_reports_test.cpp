@@ -20,14 +20,14 @@ protected:
   // of its array field holding one text in subField each.
   unsigned long add(unsigned long type, std::vector<std::pair<unsigned long, const char*>> fields,
                     unsigned long arrayField = 0, unsigned long subField = 0, std::vector<const char*> subs = {}) {
-    GetRecByNum(0, static_cast<int>(type), 0);
-    for (const auto& [f, text] : fields) SetField(f, text, "", "");
+    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(type), 0);
+    for (const auto& [f, text] : fields) SetField(CurRexxGlobals, f, text, "", "");
     for (const char* s : subs) {
-      GetSubRec(arrayField, 0, "");
-      SetField(subField, s, "", "SubRec");
-      SaveRecToOutputDb(0, "SubRec");
+      GetSubRec(CurRexxGlobals, arrayField, 0, "");
+      SetField(CurRexxGlobals, subField, s, "", "SubRec");
+      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   // Prints report over every record of type with the print check boxes given.
   reportstest::PrintResult print(unsigned long reportNum, unsigned long type,

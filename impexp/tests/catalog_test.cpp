@@ -355,12 +355,12 @@ TEST_F(Catalog, ContentsAndPrintWindows) {
   BuildInventoryModule();
   SetAutoLinkAndScaling("ON");
   for (const char* product : {"Editor", "Atlas", "Compiler"}) {
-    GetRecByNum(0, static_cast<int>(n + 1), 0);
-    SetField(1, product, "", "");
-    SaveRec("");
-    GetRecByNum(0, static_cast<int>(i + 4), 0);
-    SetField(1, product, "", "");
-    SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(n + 1), 0);
+    SetField(CurRexxGlobals, 1, product, "", "");
+    SaveRec(CurRexxGlobals, "");
+    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(i + 4), 0);
+    SetField(CurRexxGlobals, 1, product, "", "");
+    SaveRec(CurRexxGlobals, "");
   }
   const struct {
     unsigned long def, view;

@@ -32,9 +32,9 @@ protected:
   // them, with the Action's eight fields.
   void addLaterModules() {
     for (int32_t k = 72; k <= 136; ++k) {
-      SetNewDef(k == 124 ? "File" : k == 136 ? "Action" : "Later", I(0), "", I(0), I(0));
-      for (int f = 0; k == 136 && f < 8; ++f) AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "");
-      ASSERT_EQ(SaveRec(""), static_cast<unsigned long>(n + k));
+      SetNewDef(CurRexxGlobals, k == 124 ? "File" : k == 136 ? "Action" : "Later", I(0), "", I(0), I(0));
+      for (int f = 0; k == 136 && f < 8; ++f) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "");
+      ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(n + k));
     }
   }
 

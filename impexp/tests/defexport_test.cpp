@@ -72,7 +72,7 @@ protected:
   // A control with only the values that the tests look at.
   static void control(int type, const char* name, long field, const char* text, long options = 0, long extra1 = 0,
                       const char* extra2Text = "", long recordType = 0) {
-    ASSERT_EQ(AddControlDef(N(type), name, N(10), N(20), N(100), N(15), N(field), text, N(options), N(extra1), N(0),
+    ASSERT_EQ(AddControlDef(CurRexxGlobals, N(type), name, N(10), N(20), N(100), N(15), N(field), text, N(options), N(extra1), N(0),
                             N(0), N(0), N(0), N(0), N(0), "", extra2Text, N(recordType)),
               0);
   }
@@ -85,11 +85,11 @@ protected:
 };
 
 TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeaderAndEmptyLine) {
-  SetNewDef("Phone", N(0), "phone.ico", N(0), N(0));
-  AddFieldDef(N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
-  AddFieldDef(N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
-  AddFieldDef(N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
-  const unsigned long def = SaveRec("");
+  SetNewDef(CurRexxGlobals, "Phone", N(0), "phone.ico", N(0), N(0));
+  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
+  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
+  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
+  const unsigned long def = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(def, 0u);
 
   const auto lines = exported(def);
@@ -114,18 +114,18 @@ TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeader
 }
 
 TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
-  SetNewView("Form", N(300), N(200), N(0), "", N(0));
+  SetNewView(CurRexxGlobals, "Form", N(300), N(200), N(0), "", N(0));
   control(CONTROL_TYPE_ENTRY_FIELD, "flags", 0x7FFFFFFF, "Flags:");
-  SetControlFontInfo("ARIAL BOLD", N(10));
-  SetControlFunctionOptions(1, 0, 0, 0, 0, 0, 0, 0);
+  SetControlFontInfo(CurRexxGlobals, "ARIAL BOLD", N(10));
+  SetControlFunctionOptions(CurRexxGlobals, 1, 0, 0, 0, 0, 0, 0, 0);
   control(CONTROL_TYPE_ENTRY_FIELD, "computed", -50, "Total:");
-  SetControlFontInfo("Fancy Script", N(0));
-  SetControlFunctionOptions(1, 0, 0, 5, 0, 0, 0, 0);
+  SetControlFontInfo(CurRexxGlobals, "Fancy Script", N(0));
+  SetControlFunctionOptions(CurRexxGlobals, 1, 0, 0, 5, 0, 0, 0, 0);
   control(7, "combo", 3, "", 4, 0, "kept out of views");
-  AddControlValue("One");
-  AddControlValue("Two");
+  AddControlValue(CurRexxGlobals, "One");
+  AddControlValue(CurRexxGlobals, "Two");
   control(8, "check", 4, "Inactive", 2, 4);
-  const unsigned long view = SaveRec("");
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(view, 0u);
 
   const auto lines = exported(view);
@@ -160,10 +160,10 @@ TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
 }
 
 TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) {
-  SetNewReport("Listing", N(800), N(600), N(0), "", N(0), N(0));
+  SetNewReport(CurRexxGlobals, "Listing", N(800), N(600), N(0), "", N(0), N(0));
   control(26, "", 0, "Body", 1);
   control(7, "combo", 3, "", 0, 0, "kept in reports");
-  const unsigned long report = SaveRec("");
+  const unsigned long report = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(report, 0u);
 
   const auto lines = exported(report);
@@ -181,10 +181,10 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
 }
 
 TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
-  SetNewDef("One", N(0), "", N(0), N(0));
-  const unsigned long one = SaveRec("");
-  SetNewDef("Two", N(0), "", N(0), N(0));
-  const unsigned long two = SaveRec("");
+  SetNewDef(CurRexxGlobals, "One", N(0), "", N(0), N(0));
+  const unsigned long one = SaveRec(CurRexxGlobals, "");
+  SetNewDef(CurRexxGlobals, "Two", N(0), "", N(0), N(0));
+  const unsigned long two = SaveRec(CurRexxGlobals, "");
   ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
   ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
   const auto lines = Body(Lines(Slurp("both.cmd")));
@@ -229,10 +229,10 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
 // comes back exactly, and nothing in a text runs as a statement.
 TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
   const std::string tricky = "He said \"stop\"\r\nthen '); say 'INJECTED' /* more */";
-  SetNewView("Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
+  SetNewView(CurRexxGlobals, "Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
   control(CONTROL_TYPE_ENTRY_FIELD, "field", 1, tricky.c_str());
-  AddControlValue(tricky.c_str());
-  const unsigned long view = SaveRec("");
+  AddControlValue(CurRexxGlobals, tricky.c_str());
+  const unsigned long view = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(view, 0u);
   ASSERT_EQ(ExportDefinitions("run.cmd", view, 1), 0);
   {

@@ -54,17 +54,17 @@ protected:
   // "Phone" (Kind, Number) and "Person" (Last Name, First Name, Zip Code, the
   // array Phone, Note); the type number of Person.
   unsigned long definePerson() {
-    SetNewDef("Phone", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = SaveRec("");
-    SetNewDef("Person", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
-    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    person = SaveRec("");
+    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    unsigned long phone = SaveRec(CurRexxGlobals, "");
+    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
+    person = SaveRec(CurRexxGlobals, "");
     EXPECT_NE(phone, 0u);
     EXPECT_NE(person, 0u);
     return person;
@@ -73,16 +73,16 @@ protected:
   // Stores a Person with the given fields and phone numbers; its number.
   unsigned long addPerson(const char* last, const char* first, const char* note = "",
                           std::vector<const char*> phones = {}) {
-    GetRecByNum(0, person, 0);
-    SetField(LAST_NAME, last, "", "");
-    SetField(FIRST_NAME, first, "", "");
-    SetField(NOTE, note, "", "");
+    GetRecByNum(CurRexxGlobals, 0, person, 0);
+    SetField(CurRexxGlobals, LAST_NAME, last, "", "");
+    SetField(CurRexxGlobals, FIRST_NAME, first, "", "");
+    SetField(CurRexxGlobals, NOTE, note, "", "");
     for (const char* p : phones) {
-      GetSubRec(PHONES, 0, "");
-      SetField(PHONE_NUMBER, p, "", "SubRec");
-      SaveRecToOutputDb(0, "SubRec");
+      GetSubRec(CurRexxGlobals, PHONES, 0, "");
+      SetField(CurRexxGlobals, PHONE_NUMBER, p, "", "SubRec");
+      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
 
   KLVItem* load(unsigned long n) { return dir->general->getItem(n, nullptr, 0, 0); }

@@ -97,7 +97,7 @@ TEST_F(ImpExpDialogs, AsciiImportChecksItsFilesInOrderThenRunsTheShippedScript) 
       // The name gets ".cmd" and that file is missing.
       {"data.txt", "header.txt", "mine", "The command file does not exist.  Enter a valid file name."},
   };
-  const unsigned long before = NumRecs("");
+  const unsigned long before = NumRecs(CurRexxGlobals, "");
   RunChoice("Ascii Import", [&](IFrameWindow& f) {
     auto& d = dynamic_cast<AAsciiImportDialog&>(f);
     EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "impexp-ascii-import.png").c_str()));
@@ -118,7 +118,7 @@ TEST_F(ImpExpDialogs, AsciiImportChecksItsFilesInOrderThenRunsTheShippedScript) 
     EXPECT_TRUE(Start(d, shown));
     EXPECT_EQ(shown, std::vector<std::string>{"Done importing ASCII file."});
   });
-  ASSERT_EQ(NumRecs(""), before + 2);
+  ASSERT_EQ(NumRecs(CurRexxGlobals, ""), before + 2);
   std::unique_ptr<KLVItem> bell(load(before + 2));
   ASSERT_TRUE(bell);
   EXPECT_EQ(bell->recType(), type);
@@ -224,8 +224,8 @@ TEST_F(ImpExpDialogs, GoldMineAndActDialogsNameTheirMissingFiles) {
 }
 
 TEST_F(ImpExpDialogs, DefinitionExportNeedsANumberAndClosesWhenDone) {
-  SetNewDef("Thing", I(0), "", I(0), I(0));
-  const unsigned long def = SaveRec("");
+  SetNewDef(CurRexxGlobals, "Thing", I(0), "", I(0), I(0));
+  const unsigned long def = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(def, 0u);
   RunChoice("Export Definitions", [&](IFrameWindow& f) {
     auto& d = dynamic_cast<AExportDefinitionsDialog&>(f);

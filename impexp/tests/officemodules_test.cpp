@@ -87,9 +87,9 @@ protected:
 
   // A new record of type made through the script functions; fields by number.
   unsigned long addRecord(unsigned long type, const Values& fields) {
-    GetRecByNum(0, type, 0);
-    for (const Value& v : fields) EXPECT_EQ(SetField(v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
-    return SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, type, 0);
+    for (const Value& v : fields) EXPECT_EQ(SetField(CurRexxGlobals, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
+    return SaveRec(CurRexxGlobals, "");
   }
 
   // A record window on rec through its definition's view viewNum, links on.
@@ -169,10 +169,10 @@ std::vector<Module> Modules() {
 
 TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
   // A folder with icons already: the module's come after them, numbered on.
-  GetRecByNum(designSubItemsFolderNum, 0, 0);
-  AddFolderIcon("Older", "", 0, 0);
-  SetFolderFunctionOptions(showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
-  SaveRec("");
+  GetRecByNum(CurRexxGlobals, designSubItemsFolderNum, 0, 0);
+  AddFolderIcon(CurRexxGlobals, "Older", "", 0, 0);
+  SetFolderFunctionOptions(CurRexxGlobals, showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
+  SaveRec(CurRexxGlobals, "");
   for (const Module& m : Modules()) {
     SCOPED_TRACE(m.title);
     std::map<unsigned long, std::vector<Icon>> before;
@@ -482,17 +482,17 @@ TEST_F(OfficeModules, PicturesOfTheWindows) {
           "paperwake-file.png");
 
   const unsigned long magazine = addRecord(l + 1, {{1, "Byte"}});
-  GetRecByNum(0, l + 4, 0);
-  SetField(1, std::to_string(magazine).c_str(), "Int", "");
-  SetField(3, "May", "", "");
-  SetField(4, "12", "", "");
+  GetRecByNum(CurRexxGlobals, 0, l + 4, 0);
+  SetField(CurRexxGlobals, 1, std::to_string(magazine).c_str(), "Int", "");
+  SetField(CurRexxGlobals, 3, "May", "", "");
+  SetField(CurRexxGlobals, 4, "12", "", "");
   for (const char* title : {"Threads", "Queues", "Locks"}) {
-    GetSubRec(7, 0, "");
-    SetField(1, title, "", "SubRec");
-    SetField(4, "Kim", "", "SubRec");
-    SaveRecToOutputDb(0, "SubRec");
+    GetSubRec(CurRexxGlobals, 7, 0, "");
+    SetField(CurRexxGlobals, 1, title, "", "SubRec");
+    SetField(CurRexxGlobals, 4, "Kim", "", "SubRec");
+    SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
   }
-  const unsigned long issue = SaveRec("");
+  const unsigned long issue = SaveRec(CurRexxGlobals, "");
   KLVRecBrowse* window = open(stored(issue), l + 5);
   auto* magazines = dynamic_cast<KLVItemComboBox*>(viewOf(window)->descriptor(2)->control);
   ASSERT_NE(magazines, nullptr);
@@ -570,20 +570,20 @@ protected:
     } issues[] = {{byte, "May", {"Threads", "Queues"}}, {byte, "June", {}}, {wired, "Spring", {}},
                   {byte, "July", {"Locks"}}};
     for (const Issue& i : issues) {
-      GetRecByNum(0, n + 4, 0);
-      SetField(1, std::to_string(i.magazine).c_str(), "Int", "");
-      SetField(3, i.name, "", "");
-      SetField(4, "12", "", "");
-      SetField(6, (std::string("Notes of ") + i.name).c_str(), "", "");
+      GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+      SetField(CurRexxGlobals, 1, std::to_string(i.magazine).c_str(), "Int", "");
+      SetField(CurRexxGlobals, 3, i.name, "", "");
+      SetField(CurRexxGlobals, 4, "12", "", "");
+      SetField(CurRexxGlobals, 6, (std::string("Notes of ") + i.name).c_str(), "", "");
       for (const char* title : i.articles) {
-        GetSubRec(7, 0, "");
-        SetField(1, title, "", "SubRec");
-        SetField(2, (std::string("On ") + title).c_str(), "", "SubRec");
-        SetField(3, "7", "", "SubRec");
-        SetField(7, (std::string("About ") + title).c_str(), "", "SubRec");
-        SaveRecToOutputDb(0, "SubRec");
+        GetSubRec(CurRexxGlobals, 7, 0, "");
+        SetField(CurRexxGlobals, 1, title, "", "SubRec");
+        SetField(CurRexxGlobals, 2, (std::string("On ") + title).c_str(), "", "SubRec");
+        SetField(CurRexxGlobals, 3, "7", "", "SubRec");
+        SetField(CurRexxGlobals, 7, (std::string("About ") + title).c_str(), "", "SubRec");
+        SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
       }
-      SaveRec("");
+      SaveRec(CurRexxGlobals, "");
     }
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
@@ -655,14 +655,14 @@ TEST_F(ListingReports, PdfsOfTheListings) {
 }
 
 TEST_F(ListingReports, A256thArticleIsRefusedAndTheIssueKeepsItsArticles) {
-  GetRecByNum(0, n + 4, 0);
-  SetField(3, "Full", "", "");
+  GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+  SetField(CurRexxGlobals, 3, "Full", "", "");
   for (int i = 1; i <= 255; ++i) {
-    GetSubRec(7, 0, "");
-    SetField(1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
-    ASSERT_NE(SaveRecToOutputDb(0, "SubRec"), 0u) << i;
+    GetSubRec(CurRexxGlobals, 7, 0, "");
+    SetField(CurRexxGlobals, 1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
+    ASSERT_NE(SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"), 0u) << i;
   }
-  const unsigned long full = SaveRec("");
+  const unsigned long full = SaveRec(CurRexxGlobals, "");
   // The article window's save of one more.
   KLVItem* issue = stored(full);
   auto* articles = static_cast<KLVRecArray*>(issue->fieldData(7));

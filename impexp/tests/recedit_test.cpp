@@ -20,25 +20,25 @@ protected:
     person = definePerson();
     // A view and a report of Person: an entry field, then a text field as the
     // report's title.
-    SetNewView("Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
+    SetNewView(CurRexxGlobals, "Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    view = SaveRec("");
-    SetNewReport("Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
+    view = SaveRec(CurRexxGlobals, "");
+    SetNewReport(CurRexxGlobals, "Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
     addControls(CONTROL_TYPE_TEXT);
-    report = SaveRec("");
-    SetNewReport("Odd Report", I(800), I(610), I(0), "", I(0), I(0));
+    report = SaveRec(CurRexxGlobals, "");
+    SetNewReport(CurRexxGlobals, "Odd Report", I(800), I(610), I(0), "", I(0), I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    oddReport = SaveRec("");
-    SetNewIndex("PERSLAST", static_cast<int>(person), 0);
-    AddIndexField(LAST_NAME);
-    index = SaveRec("");
+    oddReport = SaveRec(CurRexxGlobals, "");
+    SetNewIndex(CurRexxGlobals, "PERSLAST", static_cast<int>(person), 0);
+    AddIndexField(CurRexxGlobals, LAST_NAME);
+    index = SaveRec(CurRexxGlobals, "");
     ASSERT_TRUE(view && report && oddReport && index);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   void addControls(int second) {
-    AddControlDef(I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
+    AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
                   I(0), I(0), I(0), I(0), I(0), "", "", I(0));
-    AddControlDef(I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
+    AddControlDef(CurRexxGlobals, I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
                   I(0), I(0), I(0), I(0), "", "", I(0));
   }
   std::string dump(unsigned long n) {
@@ -173,7 +173,7 @@ TEST(StringTests, ContainsAndStartsWithIgnoringCase) {
 }
 
 TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
-  GetRecByNum(view, 0, 0);
+  GetRecByNum(CurRexxGlobals, view, 0, 0);
   auto* v = dynamic_cast<AItemViewItem*>(globals->curRec);
   ASSERT_TRUE(v);
   AControlDefSubItem* c = control(v, 2);
@@ -186,7 +186,7 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   for (int k = 1; k <= 255; ++k) ASSERT_TRUE(c->addColumnInfo(I(k), I(0), "T", "x", I(0))) << k;
   EXPECT_EQ(c->addColumnInfo(I(1), I(0), "T", "", I(0)), nullptr);
   EXPECT_EQ(c->columns.numItems, 255);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
 
   std::unique_ptr<AItemViewItem> after(stored(view));
   AControlDefSubItem* s = control(after.get(), 2);
@@ -204,13 +204,13 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   EXPECT_EQ(last->title.std(), "T");
 
   // The report header: the icon text stays in memory.
-  GetRecByNum(report, 0, 0);
+  GetRecByNum(CurRexxGlobals, report, 0, 0);
   auto* r = dynamic_cast<AReportViewItem*>(globals->curRec);
   ASSERT_TRUE(r);
   EXPECT_EQ(SetReportItemInfo(r, "Renamed", I(640), I(480), I(3), "icon.ico", I(static_cast<long>(person)),
                               I(static_cast<long>(index))),
             RC_OK);
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   std::unique_ptr<AReportViewItem> rs(read<AReportViewItem>(report));
   EXPECT_EQ(rs->name.std(), "Renamed");
   EXPECT_EQ(std::vector<int32_t>({rs->width.value, rs->height.value, rs->recDefNum.value, rs->recordType.value,

@@ -45,12 +45,12 @@ TEST_F(Slots, ThreeLoadsIntoCurLeaveTheSecondInPrev) {
 TEST_F(Slots, SubRecTwiceMovesTheFirstIntoPrevSubRecAndAThirdReleasesIt) {
   definePerson();
   addPerson("Ames", "Ann", "", {"1", "2"});   // "Cur" holds the saved person with two phones
-  EXPECT_EQ(GetSubRec(PHONES, 1, ""), 1u);
+  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 1, ""), 1u);
   KLVRec* first = globals->subRec;
-  EXPECT_EQ(GetSubRec(PHONES, 0, ""), 0u);   // a new sub-record, number 0
+  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 0, ""), 0u);   // a new sub-record, number 0
   EXPECT_EQ(globals->prevSubRec, first);
   KLVRec* fresh = globals->subRec;
-  EXPECT_EQ(GetSubRec(PHONES, 2, ""), 2u);
+  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 2, ""), 2u);
   EXPECT_EQ(globals->prevSubRec, fresh);
   // The stored sub-record was released to its array, not deleted.
   auto* array = static_cast<KLVRecArray*>(globals->curRec->fieldData(PHONES));
@@ -61,8 +61,8 @@ TEST_F(Slots, SubRecTwiceMovesTheFirstIntoPrevSubRecAndAThirdReleasesIt) {
 TEST_F(Slots, ReplacingPrevReleasesItsSubRecordsFromTheirSlots) {
   definePerson();
   addPerson("Ames", "Ann", "", {"1"});
-  GetSubRec(PHONES, 1, "");
-  GetSubRec(PHONES, 1, "");
+  GetSubRec(CurRexxGlobals, PHONES, 1, "");
+  GetSubRec(CurRexxGlobals, PHONES, 1, "");
   ASSERT_NE(globals->subRec, nullptr);
   ASSERT_NE(globals->prevSubRec, nullptr);
   loadNew("Cur");   // the person moves to "Prev", its sub-records stay

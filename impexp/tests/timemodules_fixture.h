@@ -29,9 +29,9 @@ protected:
   }
   // A saved record of type whose field 1 holds the text; its number.
   unsigned long named(unsigned long type, const char* text) {
-    GetRecByNum(0, type, 0);
-    SetField(1, text, "", "");
-    return SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, type, 0);
+    SetField(CurRexxGlobals, 1, text, "", "");
+    return SaveRec(CurRexxGlobals, "");
   }
 };
 

@@ -30,7 +30,7 @@ struct Counted<F> {
 class CallCounter {
 public:
   CallCounter() {
-    count<static_cast<unsigned long (*)(KLVString)>(&::NumRecs)>(f.NumRecs, "NumRecs");
+    count<&::NumRecs>(f.NumRecs, "NumRecs");
 #define KLV_COUNT(fn) count<&::fn>(f.fn, #fn)
     KLV_COUNT(FindRecNum);
     KLV_COUNT(SetNewDef);
@@ -249,8 +249,8 @@ TEST_F(TimeModules, AnAppointmentsDataStringLeavesOutEndTimeAndNotes) {
        "Ann Ames, Room 4, Review, Budget"},
   };
   for (const Case& c : cases) {
-    GetRecByNum(0, n + 1, 0);
-    for (const Value& v : c.values) EXPECT_EQ(SetField(v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
+    GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
+    for (const Value& v : c.values) EXPECT_EQ(SetField(CurRexxGlobals, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
     KLVRec* rec = globals->GetRexxRec("Cur");
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.dataString);

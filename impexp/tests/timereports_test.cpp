@@ -60,9 +60,9 @@ protected:
   // Saves a record of type with the fields' texts, each read as its kind
   // ("Int", "Date", "Duration" ..., "" a text).
   void add(unsigned long type, const std::vector<std::tuple<unsigned long, const char*, std::string>>& fields) {
-    GetRecByNum(0, type, 0);
-    for (const auto& [field, kind, text] : fields) EXPECT_EQ(SetField(field, text.c_str(), kind, ""), RC_OK) << field;
-    ASSERT_NE(SaveRec(""), 0u);
+    GetRecByNum(CurRexxGlobals, 0, type, 0);
+    for (const auto& [field, kind, text] : fields) EXPECT_EQ(SetField(CurRexxGlobals, field, text.c_str(), kind, ""), RC_OK) << field;
+    ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
   }
   void add(const Hour& h) {
     add(n + 7, {{PERSON, "Int", std::to_string(h.person)},

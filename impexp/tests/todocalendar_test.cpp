@@ -71,9 +71,9 @@ protected:
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   int32_t defineType(const char* name, int fields) {
-    SetNewDef(name, I(0), "", I(0), I(0));
-    for (int i = 0; i < fields; ++i) AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
-    return static_cast<int32_t>(SaveRec(""));
+    SetNewDef(CurRexxGlobals, name, I(0), "", I(0), I(0));
+    for (int i = 0; i < fields; ++i) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
+    return static_cast<int32_t>(SaveRec(CurRexxGlobals, ""));
   }
   Icons allIcons() {
     Icons out;
@@ -201,9 +201,9 @@ TEST_F(ToDoCalendar, TheActionDataString) {
   database(true);
   const unsigned long n = count();
   BuildToDoModule(static_cast<int32_t>(n + 4), personType);
-  GetRecByNum(0, n + 1, 0);
-  SetField(1, "Call", "", "");
-  const unsigned long call = SaveRec("");
+  GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
+  SetField(CurRexxGlobals, 1, "Call", "", "");
+  const unsigned long call = SaveRec(CurRexxGlobals, "");
   const std::string date = KLVDate(KLVDate::codeOf(14, 3, 2024)).asString().std();
   struct Case {
     bool typed;
@@ -216,13 +216,13 @@ TEST_F(ToDoCalendar, TheActionDataString) {
       {false, "0", "", "", ": " + date + ", Incomplete"},
   };
   for (const Case& c : cases) {
-    GetRecByNum(0, n + 4, 0);
-    SetField(1, c.typed ? std::to_string(call).c_str() : "0", "Int", "");
-    SetField(2, c.completed, "Int", "");
-    SetField(3, date.c_str(), "Date", "");
-    SetField(4, c.time, "Time", "");
-    SetField(7, c.summary, "", "");
-    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec("")));
+    GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+    SetField(CurRexxGlobals, 1, c.typed ? std::to_string(call).c_str() : "0", "Int", "");
+    SetField(CurRexxGlobals, 2, c.completed, "Int", "");
+    SetField(CurRexxGlobals, 3, date.c_str(), "Date", "");
+    SetField(CurRexxGlobals, 4, c.time, "Time", "");
+    SetField(CurRexxGlobals, 7, c.summary, "", "");
+    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.text);
   }
@@ -315,10 +315,10 @@ TEST_F(ToDoCalendar, TheActionEventDetailsBuilderLeavesOutWhatItCannotPlace) {
     if (c.toDo) BuildToDoModule(a, personType);
     // A stand-in Action view of one control shows whether it was rebuilt.
     if (c.controls) {
-      SetNewView("Action", I(100), I(100), I(a), "", I(0));
-      AddControlDef(I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
+      SetNewView(CurRexxGlobals, "Action", I(100), I(100), I(a), "", I(0));
+      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), "", "", I(0));
-      ASSERT_EQ(SaveRec(std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
+      ASSERT_EQ(SaveRec(CurRexxGlobals, std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
     }
     const unsigned long n = count();
     const Icons before = allIcons();
@@ -430,13 +430,13 @@ TEST_F(ToDoCalendar, TheActionWindow) {
   const unsigned long n = count();
   BuildToDoModule(static_cast<int32_t>(n + 4), personType);
   for (const char* type : {"Call", "Visit"}) {
-    GetRecByNum(0, n + 1, 0);
-    SetField(1, type, "", "");
-    SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
+    SetField(CurRexxGlobals, 1, type, "", "");
+    SaveRec(CurRexxGlobals, "");
   }
-  GetRecByNum(0, static_cast<unsigned long>(personType), 0);
-  SetField(1, "Pat", "", "");
-  SaveRec("");
+  GetRecByNum(CurRexxGlobals, 0, static_cast<unsigned long>(personType), 0);
+  SetField(CurRexxGlobals, 1, "Pat", "", "");
+  SaveRec(CurRexxGlobals, "");
   messages();
   // As the program shows them: linked to their definitions.
   SetAutoLinkAndScaling("ON");
@@ -519,10 +519,10 @@ TEST_F(ToDoCalendar, TheDailyActivityReportPrintsDayByDay) {
   BuildCalendarModule(personType);
   // An action on 28 February, and one on 1 March that reminds two days ahead.
   auto schedule = [&](const char* summary, unsigned short date, int warning, const char* advance) {
-    GetRecByNum(0, n + 4, 0);
-    SetField(3, KLVDate(date).asString(), "Date", "");
-    SetField(7, summary, "", "");
-    const unsigned long action = SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+    SetField(CurRexxGlobals, 3, KLVDate(date).asString(), "Date", "");
+    SetField(CurRexxGlobals, 7, summary, "", "");
+    const unsigned long action = SaveRec(CurRexxGlobals, "");
     itemstest::EventFields f;
     f.date = f.start = date;
     f.warning = warning;
@@ -601,16 +601,16 @@ TEST_F(ToDoCalendar, TheToDoListingPrintsAnActionWithItsContacts) {
   const unsigned long n = count();
   BuildToDoModule(static_cast<int32_t>(n + 4), personType);
   auto contact = [&](int32_t type, unsigned long field, const char* text) {
-    GetRecByNum(0, static_cast<unsigned long>(type), 0);
-    SetField(field, text, "", "");
-    return SaveRec("");
+    GetRecByNum(CurRexxGlobals, 0, static_cast<unsigned long>(type), 0);
+    SetField(CurRexxGlobals, field, text, "", "");
+    return SaveRec(CurRexxGlobals, "");
   };
   const unsigned long someone = contact(individual, 8, "Acme Ltd"), garage = contact(business, 2, "Bob's Garage");
-  GetRecByNum(0, n + 4, 0);
-  SetField(3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
-  SetField(7, "Ring Bob", "", "");
-  SetField(8, "Bring the invoice", "", "");
-  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec("")));
+  GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
+  SetField(CurRexxGlobals, 3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
+  SetField(CurRexxGlobals, 7, "Ring Bob", "", "");
+  SetField(CurRexxGlobals, 8, "Bring the invoice", "", "");
+  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
   ASSERT_TRUE(action);
   action->addLink(someone, 0, "", 0);
   action->addLink(garage, 0, "", 0);

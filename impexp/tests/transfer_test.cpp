@@ -39,11 +39,11 @@ protected:
   }
   // A view of the type with a button that opens record target in it.
   unsigned long addView(unsigned long type, unsigned long target) {
-    SetNewView("Person Form", I(300), I(200), I(static_cast<long>(type)), "", I(0));
-    AddControlDef(I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+    SetNewView(CurRexxGlobals, "Person Form", I(300), I(200), I(static_cast<long>(type)), "", I(0));
+    AddControlDef(CurRexxGlobals, I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
-    SetControlFunctionOptions(1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
-    return SaveRec("");
+    SetControlFunctionOptions(CurRexxGlobals, 1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
+    return SaveRec(CurRexxGlobals, "");
   }
   static unsigned long TypeIn(KLVItemDef* def, unsigned long n) {
     unsigned long t = 0;
@@ -142,9 +142,9 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
   ASSERT_TRUE(view);
   EXPECT_EQ(static_cast<AItemViewItem*>(view.get())->recDefNum.value, static_cast<int32_t>(type));
   // A Person whose fields differ is another type: it is added beside this one.
-  SetNewDef("Person", I(0), "", I(0), I(0));
-  AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-  const unsigned long other = SaveRec("");
+  SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
+  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
+  const unsigned long other = SaveRec(CurRexxGlobals, "");
   ASSERT_NE(other, 0u);
   ASSERT_EQ(ExportToDbFile("short.db", static_cast<int>(other), 1, 0, 0), 0);
   const unsigned long count = dir->db->numRecs();

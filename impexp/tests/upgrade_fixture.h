@@ -133,18 +133,18 @@ protected:
     for (const auto& [name, type] : Listings()) {
       const unsigned long n = find(name, type);
       ASSERT_NE(n, 0u) << name;
-      GetRecByNum(n, 0, 0);
-      AddControlDef(I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
+      GetRecByNum(CurRexxGlobals, n, 0, 0);
+      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), I(0), "", "", I(0));
-      SaveRec("");
+      SaveRec(CurRexxGlobals, "");
     }
     averyNum = find("Avery 4144 Address Label", REPORT_ITEM_TYPE);
     ASSERT_NE(averyNum, 0u);
-    GetRecByNum(averyNum, 0, 0);
-    MarkRecDeleted();
-    SaveRec("");
+    GetRecByNum(CurRexxGlobals, averyNum, 0, 0);
+    MarkRecDeleted(CurRexxGlobals);
+    SaveRec(CurRexxGlobals, "");
 
-    ASSERT_EQ(ChangeFolderIconName("Meeting Planner Print Window", "Personal Planner Print Window",
+    ASSERT_EQ(ChangeFolderIconName(CurRexxGlobals, "Meeting Planner Print Window", "Personal Planner Print Window",
                                    designPrintWindowsFolderNum),
               1);
     KLVFile::sharedLockFile();

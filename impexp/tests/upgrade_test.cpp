@@ -220,9 +220,9 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
       EXPECT_EQ(records().at(report), before.at(report));
       EXPECT_EQ(layout(n + 1).name, "To Do Listing");
       EXPECT_EQ(layout(n + 1).types.size(), 39u);
-      GetRecByNum(n + 1, 0, 0);
-      MarkRecDeleted();
-      SaveRec("");
+      GetRecByNum(CurRexxGlobals, n + 1, 0, 0);
+      MarkRecDeleted(CurRexxGlobals);
+      SaveRec(CurRexxGlobals, "");
     } else {
       EXPECT_EQ(layout(report).types.size(), 39u);
     }
@@ -303,9 +303,9 @@ TEST_F(Upgrade, ARebuiltViewShowsAnItemDefinition) {
   EXPECT_FALSE(rebuilt(view));
 
   // One that shows a definition keeps showing it.
-  GetRecByNum(view, 0, 0);
+  GetRecByNum(CurRexxGlobals, view, 0, 0);
   dynamic_cast<AItemViewItem*>(globals->curRec)->recDefNum.value = individual;
-  SaveRec("");
+  SaveRec(CurRexxGlobals, "");
   EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(layout(view).definition, individual);
@@ -341,14 +341,14 @@ TEST_F(UpgradeSteps, ThePlannerIconOfEitherNameGetsItsFile) {
       {{"Planner Print Window"}, -1},
   };
   for (const Case& c : cases) {
-    GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+    GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
     globals->curRec->recNum = designPrintWindowsFolderNum;
     std::vector<std::string> want;
     for (const char* t : c.texts) {
-      AddFolderIcon(t, "old.ico", 0, 0);
+      AddFolderIcon(CurRexxGlobals, t, "old.ico", 0, 0);
       want.push_back(std::string(t) + "=old.ico");
     }
-    SaveRec("");
+    SaveRec(CurRexxGlobals, "");
     if (c.changed >= 0) want[c.changed] = std::string(c.texts[c.changed]) + "=schedule.ico";
     std::ostringstream before;
     DumpRecords(designPrintWindowsFolderNum, designPrintWindowsFolderNum, before);
@@ -394,9 +394,9 @@ TEST_F(Upgrade, TheShippedScriptAddsTheMissingAddressReports) {
   std::vector<unsigned long> old;
   for (const char* name : gone) {
     old.push_back(find(name, REPORT_ITEM_TYPE));
-    GetRecByNum(old.back(), 0, 0);
-    MarkRecDeleted();
-    SaveRec("");
+    GetRecByNum(CurRexxGlobals, old.back(), 0, 0);
+    MarkRecDeleted(CurRexxGlobals);
+    SaveRec(CurRexxGlobals, "");
   }
   const unsigned long n = count();
   EXPECT_EQ(RunUpgradeScript103("", nullptr, nullptr), RC_OK);

@@ -40,15 +40,15 @@ protected:
   }
   unsigned long view(const char* name, std::vector<Ctl> controls, bool report = false) {
     if (report)
-      SetNewReport(name, I(800), I(600), I(0), "", I(0), I(0));
+      SetNewReport(CurRexxGlobals, name, I(800), I(600), I(0), "", I(0), I(0));
     else
-      SetNewView(name, I(400), I(300), I(0), "", I(0));
+      SetNewView(CurRexxGlobals, name, I(400), I(300), I(0), "", I(0));
     for (const Ctl& c : controls) {
-      AddControlDef(I(c.type), "", I(10), I(10), I(50), I(20), I(0), c.text, I(0), I(0), I(0), I(0), I(0), I(0),
+      AddControlDef(CurRexxGlobals, I(c.type), "", I(10), I(10), I(50), I(20), I(0), c.text, I(0), I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), "", "", I(0));
-      SetControlFunctionOptions(c.functionId, 0, c.command, 0, 0, c.option, 0, 0);
+      SetControlFunctionOptions(CurRexxGlobals, c.functionId, 0, c.command, 0, 0, c.option, 0, 0);
     }
-    return SaveRec("");
+    return SaveRec(CurRexxGlobals, "");
   }
   std::vector<std::vector<int32_t>> controlsOf(unsigned long n) {
     std::vector<std::vector<int32_t>> out;
@@ -85,13 +85,13 @@ TEST_F(UpgradePasses, ReportGroupBoxesBecomeSectionBoxes) {
 }
 
 TEST_F(UpgradePasses, IconFilesLoseTheIconsFolderOnly) {
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
   const char* files[] = {"ICONS\\Folder.ico", "myicons\\x.ico", "icons/x.ico", "icons\\", "Icons\\Sub\\y.ico", ""};
-  for (const char* f : files) AddFolderIcon("Icon", f, 0, 0);
-  const unsigned long folder = SaveRec("");
-  GetRecByNum(0, FOLDER_ITEM_TYPE, 0);
-  AddFolderIcon("Plain", "plain.ico", 0, 0);
-  SaveRec("");
+  for (const char* f : files) AddFolderIcon(CurRexxGlobals, "Icon", f, 0, 0);
+  const unsigned long folder = SaveRec(CurRexxGlobals, "");
+  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
+  AddFolderIcon(CurRexxGlobals, "Plain", "plain.ico", 0, 0);
+  SaveRec(CurRexxGlobals, "");
 
   EXPECT_EQ(StripFolderIconFolders(), 1);
   std::vector<std::string> got;

@@ -138,9 +138,9 @@ TEST_F(V110Upgrade, RecordsThatAreNotWhatTheStepExpectsAreLeftAlone) {
 }
 
 TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
-  GetRecByNum(designSystemItemsFolderNum, 0, 0);
-  ASSERT_EQ(MarkRecDeleted(), RC_OK);
-  ASSERT_NE(SaveRec(""), 0u);
+  GetRecByNum(CurRexxGlobals, designSystemItemsFolderNum, 0, 0);
+  ASSERT_EQ(MarkRecDeleted(CurRexxGlobals), RC_OK);
+  ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
   ASSERT_FALSE(read<KLVItem>(designSystemItemsFolderNum));
   EXPECT_EQ(upgrade("106"), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
@@ -160,7 +160,7 @@ protected:
     rename(num("Note Event Details List", VIEW_ITEM_TYPE), "Spare View");
     int actionType = 0, fileType = 0;
     BuildContactsModule(&actionType, &fileType);
-    BuildToDoModule(static_cast<int32_t>(NumRecs("")) + 4, 0);
+    BuildToDoModule(static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 4, 0);
     BuildMeetingPlannerModule(0, 0);
     BuildExpensesModule(0);
   }

@@ -57,7 +57,7 @@ unsigned long RebuildRecord(const Rebuild& rebuild, unsigned long recNum, const 
     }
     run.args = {def};
   }
-  const auto number = static_cast<int32_t>(recNum ? recNum : NumRecs("") + 1);
+  const auto number = static_cast<int32_t>(recNum ? recNum : NumRecs(CurRexxGlobals, "") + 1);
   run.numbers = {0, number};
   run.places = {ModuleRun::New, recNum ? ModuleRun::Over : ModuleRun::New};
   const ModuleTable table{rebuild.module, {}, {Step{v}}};

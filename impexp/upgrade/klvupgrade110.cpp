@@ -138,8 +138,8 @@ void AddQuickLists(int32_t personType) {
     const int32_t type = l.def == lists[0].def ? personType : FindNum(l.def, ITEMDEF_ITEM_TYPE, 3);
     if (!type) continue;
     if (std::unique_ptr<AIndexItem> taken{FindIndexItemGivenName(l.index, 0)}) continue;
-    SetNewIndex(l.index, type, 1);
-    SaveRec("");
+    SetNewIndex(CurRexxGlobals, l.index, type, 1);
+    SaveRec(CurRexxGlobals, "");
   }
 }
 }  // namespace

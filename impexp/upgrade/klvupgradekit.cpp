@@ -123,7 +123,7 @@ unsigned long SaveSpec(const Step& spec, int32_t over) { return PlayRecord(spec,
 
 bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
                  const FnValues& fn) {
-  if (!GetRecByNum(folder, 0, 0)) return false;
+  if (!GetRecByNum(CurRexxGlobals, folder, 0, 0)) return false;
   RexxGlobals* g = CurRexxGlobals;
   if (auto* f = dynamic_cast<AFolder*>(g ? g->GetRexxRec("Cur") : nullptr)) {
     for (int n = 1; n <= f->icons.numItems; ++n) {
@@ -135,9 +135,9 @@ bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, i
     }
   }
   // A record that is no folder is refused here with the function's message.
-  if (AddFolderIcon(text, iconFile, bits, iconNum) != RC_OK) return false;
-  SetFolderFunctionOptions(fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
-  return SaveRec("") != 0;
+  if (AddFolderIcon(CurRexxGlobals, text, iconFile, bits, iconNum) != RC_OK) return false;
+  SetFolderFunctionOptions(CurRexxGlobals, fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
+  return SaveRec(CurRexxGlobals, "") != 0;
 }
 
 int32_t FindNum(const char* name, int recType, int mode) {
@@ -170,5 +170,5 @@ void RenameListing(int32_t listing, const char* from, const char* to, bool repor
 }
 
 void RenameIcons(std::initializer_list<IconRename> renames) {
-  for (const IconRename& r : renames) ChangeFolderIconName(r.from, r.to, r.folder);
+  for (const IconRename& r : renames) ChangeFolderIconName(CurRexxGlobals, r.from, r.to, r.folder);
 }

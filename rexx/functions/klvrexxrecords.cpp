@@ -51,7 +51,7 @@ REXX_FUNCTION(GetRec) {
     long type = 0;
     if (c.has(2) && !c.number(2, type)) return 0;
     const bool intoTemp = c.has(3) && SameNoCase(c.arg(3), "Temp");
-    c.set(GetRecFor(&g, RexxRun::statusWindow, c.arg(1).c_str(), RecNumber(type), intoTemp));
+    c.set(GetRec(&g, RexxRun::statusWindow, c.arg(1).c_str(), RecNumber(type), intoTemp));
     return 0;
   });
 }
@@ -62,9 +62,10 @@ REXX_FUNCTION(SaveRec) {
     if (!g.curRec) return REXX_REFUSED;
     const KLVString text = c.has(1) ? c.arg(1) : KLVString();
     if (SameNoCase(text, "PrevRecNum") && !g.prevRec) return REXX_REFUSED;
-    unsigned long saved = 0;
+    bool refused = false;
+    const unsigned long saved = SaveRec(&g, text, {RexxSaveRecNumber, "'PrevRecNum'", &refused});
     // A wrong argument leaves the result empty.
-    if (SaveRecFor(&g, text, RexxSaveRecNumber, "'PrevRecNum'", saved)) c.set(saved);
+    if (!refused) c.set(saved);
     return 0;
   });
 }
@@ -77,7 +78,7 @@ REXX_FUNCTION(AddRec) {
     const KLVString slot = SlotArg(c, 3);
     if (!g.GetRexxRec(slot)) return REXX_REFUSED;
     // A sub-record joins its array; the script saves the owning record.
-    c.set(SaveRecToOutputDbFor(&g, RecNumber(number), slot.c_str()));
+    c.set(SaveRecToOutputDb(&g, RecNumber(number), slot.c_str()));
     return 0;
   });
 }

@@ -109,8 +109,8 @@ TEST_F(RexxFunctions, SaveRecArgumentsByTheRexxRule) {
   // The script function keeps its own rule and text: digits only, and 0.
   RexxGlobals globals(nullptr, nullptr);
   CurRexxGlobals = &globals;
-  GetRec("0", person, 0);
-  EXPECT_EQ(::SaveRec("1.5"), 0u);
+  GetRec(CurRexxGlobals, RexxStatusWindow, "0", person, 0);
+  EXPECT_EQ(::SaveRec(CurRexxGlobals, "1.5"), 0u);
   CurRexxGlobals = nullptr;
   EXPECT_EQ(messages(),
             std::vector<std::string>{"The 1st argument to SaveRec ('1.5') must be \"PrevRecNum\" or a valid number."});
@@ -135,9 +135,9 @@ TEST_F(RexxFunctions, AStepFromNoRecordAndAMoneyValueBeforeAndAfterTheSave) {
 
   RexxGlobals globals(nullptr, nullptr);
   CurRexxGlobals = &globals;
-  SetNewDef("Price", I(0), "", I(0), I(0));
-  AddFieldDef(I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
-  const std::string price = std::to_string(::SaveRec(""));
+  SetNewDef(CurRexxGlobals, "Price", I(0), "", I(0), I(0));
+  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
+  const std::string price = std::to_string(::SaveRec(CurRexxGlobals, ""));
   CurRexxGlobals = nullptr;
   for (const char* given : {"12.5", "12.50", "1,234.5"}) {
     SCOPED_TRACE(given);

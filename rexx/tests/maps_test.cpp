@@ -14,9 +14,9 @@ protected:
     definePerson();
     RexxGlobals globals(nullptr, nullptr);
     CurRexxGlobals = &globals;
-    SetNewDef("Ref", I(0), "", I(0), I(0));
-    for (const char* name : {"A", "B", "C"}) AddFieldDef(I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), name);
-    ref = std::to_string(::SaveRec(""));
+    SetNewDef(CurRexxGlobals, "Ref", I(0), "", I(0), I(0));
+    for (const char* name : {"A", "B", "C"}) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), name);
+    ref = std::to_string(::SaveRec(CurRexxGlobals, ""));
     CurRexxGlobals = nullptr;
   }
   KLVVDb* vdb() { return dynamic_cast<KLVVDb*>(dir->db); }

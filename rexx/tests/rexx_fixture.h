@@ -49,17 +49,17 @@ protected:
   unsigned long definePerson() {
     RexxGlobals globals(nullptr, nullptr);
     CurRexxGlobals = &globals;
-    SetNewDef("Phone", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = ::SaveRec("");
-    SetNewDef("Person", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
-    AddFieldDef(I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phones");
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    person = ::SaveRec("");
+    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    unsigned long phone = ::SaveRec(CurRexxGlobals, "");
+    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phones");
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
+    person = ::SaveRec(CurRexxGlobals, "");
     CurRexxGlobals = nullptr;
     EXPECT_NE(person, 0u);
     return person;

@@ -45,16 +45,16 @@ protected:
     definePerson();
     RexxGlobals globals(nullptr, nullptr);
     CurRexxGlobals = &globals;
-    SetNewDef("Place", I(0), "", I(0), I(0));
-    AddFieldDef(I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
-    place = ::SaveRec("");
+    SetNewDef(CurRexxGlobals, "Place", I(0), "", I(0), I(0));
+    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
+    place = ::SaveRec(CurRexxGlobals, "");
     for (int i = 0; i < 25; ++i) {
-      GetRecByNum(0, person, 0);
-      SetField(LAST_NAME, KLVString("Person ") + IString(i), "", "");
-      ::SaveRec("");
-      GetRecByNum(0, place, 0);
-      SetField(1, KLVString("Town ") + IString(i), "", "");
-      ::SaveRec("");
+      GetRecByNum(CurRexxGlobals, 0, person, 0);
+      SetField(CurRexxGlobals, LAST_NAME, KLVString("Person ") + IString(i), "", "");
+      ::SaveRec(CurRexxGlobals, "");
+      GetRecByNum(CurRexxGlobals, 0, place, 0);
+      SetField(CurRexxGlobals, 1, KLVString("Town ") + IString(i), "", "");
+      ::SaveRec(CurRexxGlobals, "");
     }
     CurRexxGlobals = nullptr;
     ASSERT_NE(place, 0u);
