@@ -18,13 +18,6 @@ namespace {
 constexpr unsigned long kHourTitleField = 6;
 constexpr unsigned long kHourDescriptionField = 7;
 
-IWindow* FieldOf(IFrameWindow& window, unsigned long fieldNum) {
-  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
-  KLVRecView* view = browse ? browse->currentView() : nullptr;
-  KLVControlInfo* info = view ? view->descriptor(view->findControlNumForField(static_cast<int>(fieldNum))) : nullptr;
-  return info && info->control ? info->control->controlWindow() : nullptr;
-}
-
 bool FirstEnded() {
   auto modals = ITesting::shownModals();
   return !modals.empty() && modals[0].ended;
@@ -73,13 +66,13 @@ TEST(ComboTyping, ATypedTitleIsTakenWhenTheUserLeavesTheBox) {
     ITesting::queueModalActions({[&](IFrameWindow& f) {
       ran = true;
       ITesting::processEventsFor(100);
-      auto* title = dynamic_cast<KLVItemComboBox*>(FieldOf(f, kHourTitleField));
-      IWindow* description = FieldOf(f, kHourDescriptionField);
+      auto* title = dynamic_cast<KLVItemComboBox*>(FieldWindow(f, kHourTitleField));
+      IWindow* description = FieldWindow(f, kHourDescriptionField);
       ASSERT_NE(title, nullptr);
       ASSERT_NE(description, nullptr);
       ASSERT_NE(title->addNewButton, nullptr) << "the Title box has no Add New button";
       titleType = title->itemType;
-      hourType = dynamic_cast<KLVRecBrowse&>(f).curRec ? dynamic_cast<KLVRecBrowse&>(f).curRec->recType() : 0;
+      hourType = ShownRecord(f) ? ShownRecord(f)->recType() : 0;
       ASSERT_EQ(Count(StoredItems(titleType), "Consulting"), 0u);
       const size_t modalsBefore = ITesting::shownModals().size();
 
