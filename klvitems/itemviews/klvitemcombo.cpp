@@ -61,6 +61,11 @@ KLVItemComboBox::KLVItemComboBox(KLVModule* module, unsigned long id, unsigned l
     IRectangle buttonRect(IPoint(rect.right() - KLVScaledH(65), rect.top()), ISize(KLVScaledH(65), KLVScaledV(20)));
     addNewButton = new KLVItemComboBoxButton(buttonId, parent, owner, buttonRect, this);
     addNewButton->setText("Add New");
+    // The button is a second window of this field, not a field of the view:
+    // Tab goes on to the view's next field, and a typed text needs no button.
+    addNewButton->disableTabStop();
+    freeText = 1;
+    IFocusHandler::handleEventsFor(this);
   }
   ICommandHandler::handleEventsFor(parent);
   KLVDestroyHandler::handleEventsFor(this);
@@ -294,8 +299,44 @@ int KLVItemComboBox::setGeneralValue(void* value, int fieldType) {
   return 0;
 }
 
+bool KLVItemComboBox::lostFocus(IControlEvent&) {
+  takeTypedText();
+  return false;
+}
+
+int KLVItemComboBox::takeTypedText() {
+  if (!addNewButton || itemType == 0) return 0;
+  KLVString typed;
+  getValue(typed);
+  if (typed.isEmpty()) return 0;
+  auto names = [&](unsigned long n) { return IText::compareNoCase(itemText(n).std(), typed.std()) == 0; };
+  unsigned long i = selection();
+  for (unsigned long n = 0; n < count() && (i == notFound || !names(i)); ++n)
+    if (names(n)) i = n;
+  if (i != notFound && names(i)) {
+    if (selection() != i) selectLine(i);
+    if (itemText(i).std() != typed.std()) IComboBox::setText(itemText(i));
+    return 0;
+  }
+  KLVItemDef* def = ItemDefOf(itemType);
+  KLVItem* item = def ? def->getItem(newItem, nullptr, nullptr, 0, 0) : nullptr;
+  if (!item) return RC_FAILED;
+  int rc = item->setFieldFromString(1, typed);
+  if (rc == RC_OK) rc = item->save();
+  if (rc == RC_OK && item->recNum != 0) {
+    std::lock_guard<std::mutex> guard(listLock);
+    updateRecInList(item, item->dataString(nullptr, 1), 1);
+    listedRecNum = static_cast<uint32_t>(item->recNum);
+    valueSet = 1;
+  }
+  delete item;
+  return rc;
+}
+
 int KLVItemComboBox::getGeneralValue(void* value, int fieldType) {
   if (IsIntType(fieldType)) {
+    // A record saved with the focus still here takes the typed text too.
+    takeTypedText();
     unsigned long i = selection();
     static_cast<KLVInt*>(value)->value = i == notFound ? 0 : static_cast<int32_t>(itemHandle(i));
   } else if (fieldType == FIELD_TYPE_STRING) {

@@ -36,7 +36,10 @@ protected:
   void destroy() override;
 };
 
-class KLVItemComboBox : public KLVComboBox, public ICommandHandler, public KLVDestroyHandler {
+class KLVItemComboBox : public KLVComboBox,
+                        public ICommandHandler,
+                        public IFocusHandler,
+                        public KLVDestroyHandler {
 public:
   KLVItemComboBox(KLVModule* module, unsigned long id, unsigned long buttonId, unsigned long itemType, IWindow* parent,
                   IWindow* owner, const IRectangle& rect, const IComboBox::Style& style, unsigned long labelId,
@@ -49,6 +52,12 @@ public:
   int setGeneralValue(void* value, int fieldType) override;
   int getGeneralValue(void* value, int fieldType) override;
   int hasGeneralValueChanged(void* value, int fieldType) override;
+
+  // A box with "Add New" keeps a text that names no item and, when the user
+  // leaves it, makes it a new item of the type (first field = the text) and
+  // selects its line; a text naming a line apart from letter case selects it.
+  // Nothing to take: 0; else the result of the save.
+  int takeTypedText();
 
   // "<Any " type name ">".
   KLVString anyItemLine() const;
@@ -74,6 +83,7 @@ public:
 
 protected:
   int command(ICommandEvent& event) override;
+  bool lostFocus(IControlEvent& event) override;
   void destroy() override;
 
 private:

@@ -31,14 +31,6 @@ const char* const kDeleteQuestion = "Are you sure you want to delete the record?
 const char* const kReadOnlySave = "This record is marked as READ ONLY.  It will not be saved.";
 const char* const kInUse = "Unable to use the record.  It is being used by another user.";
 
-// The window of the record window's control bound to the field number.
-IWindow* FieldWindow(IFrameWindow& window, unsigned long fieldNum) {
-  auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
-  KLVRecView* view = browse ? browse->currentView() : nullptr;
-  KLVControlInfo* info = view ? view->descriptor(view->findControlNumForField(static_cast<int>(fieldNum))) : nullptr;
-  return info && info->control ? info->control->controlWindow() : nullptr;
-}
-
 void Type(IWindow& window, const std::string& text) {
   for (char c : text) ITesting::pressCharacter(window, c);
 }

@@ -55,13 +55,19 @@ inline KLVRec* ShownRecord(IFrameWindow& window) {
   return browse ? browse->curRec : nullptr;
 }
 
-// Types the text into the record window's field bound to the field number.
-inline bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
+// The control of the record window's view bound to the field number, or null.
+inline IWindow* FieldWindow(IFrameWindow& window, unsigned long fieldNum) {
   auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
   KLVRecView* view = browse ? browse->currentView() : nullptr;
   KLVControlInfo* info = view ? view->descriptor(view->findControlNumForField(static_cast<int>(fieldNum))) : nullptr;
-  if (!info || !info->control) return false;
-  info->control->controlWindow()->setText(text);
+  return info && info->control ? info->control->controlWindow() : nullptr;
+}
+
+// Types the text into the record window's field bound to the field number.
+inline bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* text) {
+  IWindow* field = FieldWindow(window, fieldNum);
+  if (!field) return false;
+  field->setText(text);
   return true;
 }
 
