@@ -2,7 +2,9 @@
 // 15 fields with addresses and phones in sub-records (SQLite: the same values
 // as columns of one row), a user index on last and first name that the search
 // on the last name picks, multi-user. The rows: a fresh process opening the
-// data directory and showing the first 100 contacts of the type's list; a
+// data directory and showing the first 100 contacts of the type's list, and
+// the same in name order through the name index (SQLite: ORDER BY last and
+// first name, by its index of the same collation, LIMIT 100); a
 // contact found by its last name, loaded for change, edited and saved; last
 // names starting with a prefix; a scan testing every contact's e-mail address.
 #include <sqlite3.h>
@@ -148,15 +150,17 @@ void FillContactsSqlite(sqlite3* db, const std::vector<ContactValues>& values) {
 }
 
 // The rows timed (a rate per second) or counted (system calls per operation).
-enum Row { kFreshList, kEdit, kStartsWith, kScan, kRows };
+enum Row { kFreshList, kFreshNames, kEdit, kStartsWith, kScan, kRows };
 const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 contacts",
+                                      "items, fresh process: open, first 100 by name",
                                       "items: contact found by name, edited, saved",
                                       "items: contacts' last name starts with",
                                       "items: contacts scanned, e-mail contains"};
 struct RowFigures {
   double rate[kRows][2] = {};   // [row][ours, SQLite]
   std::string calls[kRows][2];
-  std::vector<std::pair<double, double>> freshLists;   // the rates of each turn of the first row
+  // The rates of each turn of the fresh rows, [0] in the order of entry, [1] in name order.
+  std::vector<std::pair<double, double>> freshLists[2];
 };
 
 constexpr int kEdits = 1000, kScans = 3;
@@ -228,10 +232,11 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     });
   }
   const std::string typeText = std::to_string(type);
-  auto fresh = [&](int side) {
-    const std::vector<FreshAnswer> answer =
-        RunFresh({{"items-list", side ? "sqlite" : "ours", dirPath, typeText, countCalls ? "count" : "time"}});
-    out.calls[kFreshList][side] = answer.front().syscalls;
+  auto fresh = [&](Row row, int side) {
+    std::vector<std::string> args = {"items-list", side ? "sqlite" : "ours", dirPath, typeText, countCalls ? "count" : "time"};
+    if (row == kFreshNames) args.push_back("names");
+    const std::vector<FreshAnswer> answer = RunFresh({args});
+    out.calls[row][side] = answer.front().syscalls;
     return countCalls ? 0 : FreshRate(answer, 1);
   };
 
@@ -269,10 +274,11 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   });
   for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
   sqlite3_close(db);
-  for (int turn = 0; turn < (countCalls ? 1 : kFreshLists); ++turn) {
-    const double ours = fresh(0);
-    out.freshLists.emplace_back(ours, fresh(1));
-  }
+  for (int turn = 0; turn < (countCalls ? 1 : kFreshLists); ++turn)
+    for (Row row : {kFreshList, kFreshNames}) {
+      const double ours = fresh(row, 0);
+      out.freshLists[row == kFreshNames].emplace_back(ours, fresh(row, 1));
+    }
 }
 
 }  // namespace
@@ -285,8 +291,10 @@ void RunContactBench(int n, const std::string& base, BenchTable& table) {
   RunContacts(n, dir, false, figures);
   std::filesystem::remove_all(dir);
   const std::string medium = BenchMedium(base);
-  for (auto [ours, theirs] : figures.freshLists) table.add(kRowNames[kFreshList], n, medium, ours, theirs);
-  for (int row = kFreshList + 1; row < kRows; ++row)
+  for (int names = 0; names < 2; ++names)
+    for (auto [ours, theirs] : figures.freshLists[names])
+      table.add(kRowNames[names ? kFreshNames : kFreshList], n, medium, ours, theirs);
+  for (int row = kFreshNames + 1; row < kRows; ++row)
     table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
 }
 
@@ -320,17 +328,23 @@ unsigned long PrepareContacts(int n, const std::string& dirPath) {
   return type;
 }
 
-// The fresh process of the first row: args ours|sqlite, data directory, type, time|count.
+// The fresh process of the first two rows: args ours|sqlite, data directory, type, time|count,
+// and "names" for the list in name order (through the name index; SQLite's by its index of
+// the same collation), else in the order of entry.
 int ContactFreshChild(const std::vector<std::string>& args) {
-  if (args.size() != 4) return 2;
+  if (args.size() != 4 && args.size() != 5) return 2;
   const bool sqlite = args[0] == "sqlite", count = args[3] == "count";
+  const bool names = args.size() == 5 && args[4] == "names";
   const std::string& path = args[1];
   const unsigned long type = std::stoul(args[2]);
   if (sqlite) {
     AnswerFresh(count, 1, [&] {
       sqlite3* db = OpenContactsSqlite(path);
       sqlite3_stmt* list;
-      sqlite3_prepare_v2(db, "SELECT * FROM c WHERE type = 300 ORDER BY id", -1, &list, nullptr);
+      sqlite3_prepare_v2(db,
+                         names ? "SELECT * FROM c ORDER BY last COLLATE NOCASE, first COLLATE NOCASE LIMIT 100"
+                               : "SELECT * FROM c WHERE type = 300 ORDER BY id",
+                         -1, &list, nullptr);
       if (SqliteRows(list, 100) != 100) std::abort();
       sqlite3_finalize(list);
       sqlite3_close(db);
@@ -341,7 +355,8 @@ int ContactFreshChild(const std::vector<std::string>& args) {
   AnswerFresh(count, 1, [&] {
     dir.emplace(path, true);
     itemstest::CountingSearch list(0, type, "", nullptr, 0);
-    list.setBestIndex(nullptr);
+    if (names) list.setBestIndex(type, 2, "", "", nullptr);
+    else list.setBestIndex(nullptr);
     if (WalkItems(dir->def(type), list, 100) != 100) std::abort();
   });
   return 0;

@@ -903,7 +903,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(contacts);
     const unsigned long type = PrepareContacts(n, contacts);
     std::printf("klvbench --fresh edits ours|sqlite %s|%s %d %d 0 1 time|count\n"
-                "klvbench --fresh items-list ours|sqlite %s %lu time|count\n",
+                "klvbench --fresh items-list ours|sqlite %s %lu time|count [names]\n",
                 edits[0].c_str(), edits[1].c_str(), n, kFreshEdits, contacts.c_str(), type);
     return 0;
   }

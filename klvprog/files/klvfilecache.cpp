@@ -292,7 +292,10 @@ bool KLVFilePages::readRange(unsigned long position, unsigned long size, unsigne
   unsigned long end = position + size;
   end = end % kPageSize ? end - end % kPageSize + kPageSize : end;
   const bool inOrder = start == nextInOrder;
-  if (inOrder) end = std::max(end, start + kReadAhead * kPageSize);
+  if (inOrder) {
+    end = std::max(end, start + readAhead * kPageSize);
+    readAhead = std::min(2 * readAhead, kReadAhead);
+  }
   nextInOrder = end;
   length = end - start;
   // Reads of more than a few pages, and pages beyond 16 TB (never a record

@@ -120,6 +120,9 @@ struct KLVFilePages {
   static constexpr size_t kMaxPages = 65536;
   // Pages read at once by a reader that goes through the file in order.
   static constexpr unsigned long kReadAhead = 32;
+  // The first read in order reads ahead this many, each one after it twice as
+  // many up to kReadAhead: a list of the first rows stops after a few pages.
+  static constexpr unsigned long kFirstReadAhead = 4;
 
   // counter null: a file open for one user, whose pages stay right.
   // keeping false: nothing is kept (the benchmark's figures without), but the
@@ -206,6 +209,7 @@ struct KLVFilePages {
   int writing = 0;             // writes under way in this process
   long long size = -1;
   unsigned long nextInOrder = ~0UL;   // the page after the last one read from the file
+  unsigned long readAhead = kFirstReadAhead;   // pages the next read in order reads ahead
   // The places of the pages on trial, oldest first from trialNext (kNoPlace:
   // none), and the numbers of those given up, by number modulo kGivenUp.
   static constexpr size_t kOnTrial = 16, kGivenUp = 1024;

@@ -1,6 +1,7 @@
 // The reads a file's kept pages hold alone (a record loaded at random): a
 // write of the same process that meets one puts its bytes there, one beside
-// it leaves it as it was, and a failed write that meets it gives it up.
+// it leaves it as it was, and a failed write that meets it gives it up; how
+// far reads in order read ahead.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <string>
@@ -87,6 +88,40 @@ TEST(KeptReads, APageGivenUpIsFetchedWholeAtItsNextRead) {
   for (unsigned long i = 0; i < KLVFilePages::kReadsKept; ++i) EXPECT_FALSE(read(10 + 2 * i)) << "page " << 10 + 2 * i;
   EXPECT_FALSE(read(100)) << "the read after them: the one in page 10 gives way";
   EXPECT_TRUE(read(10)) << "given up";
+}
+
+// A reader going through the file in order reads ahead a few pages first and
+// twice as many at each read in order after, up to kReadAhead: a list that
+// stops after its first rows fetches and keeps little. A read elsewhere in
+// between leaves the reads in order where they were.
+TEST(KeptReads, ReadsInOrderReadAheadMoreAndMore) {
+  KLVFilePages pages(nullptr, 0, true);
+  constexpr unsigned long kPage = KLVFilePages::kPageSize;
+  // The pages a read of one page at page fetches.
+  auto fetched = [&](unsigned long page) {
+    unsigned long start = 0, length = 0;
+    bool alone = false;
+    std::uint64_t stamp = 0;
+    pages.readRange(page * kPage, kPage, start, length, alone, stamp);
+    EXPECT_EQ(start, page * kPage);
+    return length / kPage;
+  };
+  struct Read {
+    const char* what;
+    unsigned long page, pages;
+  };
+  const unsigned long first = KLVFilePages::kFirstReadAhead, most = KLVFilePages::kReadAhead;
+  const Read reads[] = {
+      {"the first read: its page", 10, 1},
+      {"the next page: the first read ahead", 11, first},
+      {"in order again: twice as many", 11 + first, 2 * first},
+      {"elsewhere: its page", 500, 1},
+      {"in order after it: four times as many", 501, 4 * first},
+      {"in order: as many as ever", 501 + 4 * first, most},
+      {"in order again: no more", 501 + 4 * first + most, most},
+  };
+  static_assert(8 * KLVFilePages::kFirstReadAhead == KLVFilePages::kReadAhead);
+  for (const Read& r : reads) EXPECT_EQ(fetched(r.page), r.pages) << r.what;
 }
 
 }  // namespace
