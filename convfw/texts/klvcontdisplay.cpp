@@ -165,7 +165,6 @@ void RegisterFwContactWindow(const FwContactWindowControls* c) {
   ABusinessContact::classState.releaseDisplay();
 }
 
-
 int FillContactAddressList(AContact* c, KLVListBox* list, int select) {
   return fill(c->addresses, list ? list : controls.addressList, select, addressText);
 }
