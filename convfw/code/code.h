@@ -29,14 +29,10 @@ public:
   KLVRec* constructRec(unsigned long, unsigned int) override { return new ACode; }
   KLVRec* makeEmptyRecord(unsigned long, unsigned int) override { return new ACode; }
 
-  // The browse window: its controls, their binding and the active check box.
-  int initControls(KLVRecBrowse* window) override;
-  int finishControls() override;
-  int displayRec(KLVRecBrowse* window) override;
-  int hasRecChanged(KLVRecBrowse* window) override;
   int isActive() const { return (flags & RECFLAG_INACTIVE) == 0; }
 
-  static KLVCheckBox* activeBox;   // while a browse window shows codes
+  // While a browse window shows codes (its presenter, klvcodebrowse.cpp, sets and clears it).
+  static KLVCheckBox* activeBox;
 
   static FwClassState classState;
   static KLVDb* table;

@@ -26,51 +26,62 @@ public:
 private:
   IWindow* window_;
 };
-}  // namespace
 
-int ACode::initControls(KLVRecBrowse* window) {
-  finishControls();
-  auto* nameField = new KLVEntryField(FW_CODE_NAME, window, FW_CODE_NAME_LABEL, FIELD_TYPE_STRING, 0, 0);
-  auto* descriptionField =
-      new KLVEntryField(FW_CODE_DESCRIPTION, window, FW_CODE_DESCRIPTION_LABEL, FIELD_TYPE_STRING, 0, 0);
-  activeBox = new KLVCheckBox(FW_CODE_ACTIVE, window, 0, 0, 0);
-  window->initialFocusWindow = nameField;
-  classState.releaseDisplay();
-  classState.displayTable = new KLVRecControlTable{
-      2, new KLVRecControlEntry[2]{{static_cast<KLVControl*>(nameField), CONTROL_TYPE_ENTRY_FIELD, FW_CODE_NAME, 1, 0, 0},
-                                   {static_cast<KLVControl*>(descriptionField), CONTROL_TYPE_ENTRY_FIELD,
-                                    FW_CODE_DESCRIPTION, 2, 0, 0}}};
-  controlTable = classState.displayTable;
-  return 0;
-}
-
-int ACode::finishControls() {
-  // The controls belong to the window; only the binding goes.
-  if (controlTable && controlTable == classState.displayTable) {
-    classState.releaseDisplay();
-    activeBox = nullptr;
+// The code's part in the browse window: it makes the controls itself and keeps
+// the active check box beside the bound fields.
+class CodePresenter : public KLVRecPresenter {
+public:
+  int initControls(KLVRec* rec, KLVRecBrowse* window) override {
+    auto* code = static_cast<ACode*>(rec);
+    finishControls(code);
+    auto* nameField = new KLVEntryField(FW_CODE_NAME, window, FW_CODE_NAME_LABEL, FIELD_TYPE_STRING, 0, 0);
+    auto* descriptionField =
+        new KLVEntryField(FW_CODE_DESCRIPTION, window, FW_CODE_DESCRIPTION_LABEL, FIELD_TYPE_STRING, 0, 0);
+    ACode::activeBox = new KLVCheckBox(FW_CODE_ACTIVE, window, 0, 0, 0);
+    window->initialFocusWindow = nameField;
+    ACode::classState.releaseDisplay();
+    ACode::classState.displayTable = new KLVRecControlTable{
+        2, new KLVRecControlEntry[2]{
+               {static_cast<KLVControl*>(nameField), CONTROL_TYPE_ENTRY_FIELD, FW_CODE_NAME, 1, 0, 0},
+               {static_cast<KLVControl*>(descriptionField), CONTROL_TYPE_ENTRY_FIELD, FW_CODE_DESCRIPTION, 2, 0, 0}}};
+    code->controlTable = ACode::classState.displayTable;
+    return 0;
   }
-  controlTable = nullptr;
-  return 0;
-}
 
-int ACode::displayRec(KLVRecBrowse* window) {
-  if (!controlTable) controlTable = classState.displayTable;
-  int rc = KLVRec::displayRec(window);
-  if (activeBox) activeBox->select(isActive());
-  return rc;
-}
+  int finishControls(KLVRec* rec) override {
+    // The controls belong to the window; only the binding goes.
+    if (rec->controlTable && rec->controlTable == ACode::classState.displayTable) {
+      ACode::classState.releaseDisplay();
+      ACode::activeBox = nullptr;
+    }
+    rec->controlTable = nullptr;
+    return 0;
+  }
 
-int ACode::hasRecChanged(KLVRecBrowse* window) {
-  if (!controlTable) controlTable = classState.displayTable;
-  if (KLVRec::hasRecChanged(window)) return 1;
-  return activeBox && (activeBox->isSelected() != 0) != (isActive() != 0);
-}
+  int displayRec(KLVRec* rec, KLVRecBrowse* window) override {
+    auto* code = static_cast<ACode*>(rec);
+    if (!code->controlTable) code->controlTable = ACode::classState.displayTable;
+    int rc = KLVRecPresenter::displayRec(code, window);
+    if (ACode::activeBox) ACode::activeBox->select(code->isActive());
+    return rc;
+  }
+
+  int hasRecChanged(KLVRec* rec, KLVRecBrowse* window) override {
+    auto* code = static_cast<ACode*>(rec);
+    if (!code->controlTable) code->controlTable = ACode::classState.displayTable;
+    if (KLVRecPresenter::hasRecChanged(code, window)) return 1;
+    return ACode::activeBox && (ACode::activeBox->isSelected() != 0) != (code->isActive() != 0);
+  }
+};
+
+CodePresenter presenter;
+KLVRecPresenterRegistration registration(typeid(ACode), presenter);
+}  // namespace
 
 ACodeBrowse::ACodeBrowse(ACode* rec, IWindow* owner, unsigned int options)
     : KLVRecBrowse(FW_CODE_DIALOG, rec, owner, options | 1 | KLVBROWSE_BUTTON_BAR, 0, nullptr, nullptr) {
   addHandler(new CodeSaveCheck(this));
-  if (rec) rec->displayRec(this);
+  if (rec) presenter.displayRec(rec, this);
 }
 
 ACodeBrowse::~ACodeBrowse() = default;

@@ -61,8 +61,6 @@ public:
   KLVString getKeyName() override { return lastName; }
   int isIndividual() const override { return 1; }
   const KLVString& businessNameText() const override { return businessName; }
-  // In the registered contact window (klvcontdisplay.h).
-  int displayRec(KLVRecBrowse* window) override;
 
   KLVString title, firstName, middleName, lastName, suffix, informalName;
   KLVString businessName, department, jobTitle, businessDescription;
@@ -77,7 +75,6 @@ public:
   int getName(KLVString& out, char order) override;
   KLVString getKeyName() override { return businessName; }
   const KLVString& businessNameText() const override { return businessName; }
-  int displayRec(KLVRecBrowse* window) override;
 
   KLVString businessName, businessDescription;
 

@@ -1,7 +1,6 @@
 #include "klvfwsubrec.h"
 #include <cstdio>
 #include "contdb.h"
-#include "controls.h"
 #include "klvpack.h"
 
 FwClassState AContactAddress::classState;
@@ -42,15 +41,6 @@ AContactAddress::AContactAddress() {
 AContactAddress::~AContactAddress() { --classState.liveCount; }
 
 KLVCheckBox* AContactAddress::optionBoxes[4] = {};
-
-int AContactAddress::hasRecChanged(KLVRecBrowse* window) {
-  if (KLVRec::hasRecChanged(window)) return 1;
-  for (int bit = 1; bit <= 4; ++bit) {
-    const KLVCheckBox* box = optionBoxes[bit - 1];
-    if (box && (box->isSelected() != 0) != ((options.value >> bit) & 1)) return 1;
-  }
-  return 0;
-}
 
 int AContactAddress::init(int cmd) {
   KLVRec::init(cmd);

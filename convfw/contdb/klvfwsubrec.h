@@ -30,8 +30,6 @@ public:
   ~AContactAddress() override;
   int init(int cmd) override;
   KLVRec* constructRec(unsigned long, unsigned int) override { return new AContactAddress; }
-  // Also changed when one of bits 1 to 4 of options differs from its check box.
-  int hasRecChanged(KLVRecBrowse* window) override;
 
   KLVInt options{0, 8, 0, 0};   // bits 1-4: the four options of a contact window
   KLVInt type{0, 8, 0, 0};      // 1 home, 2 work, 3 vacation, 4 e-mail, 5 school, 6 temporary, 7 other
@@ -43,7 +41,8 @@ public:
 
   static FwClassState classState;
   // The check boxes of bits 1 to 4 of options, while a contact window shows
-  // addresses (the window sets and clears them).
+  // addresses (the window sets and clears them; an address whose bits differ
+  // from them is changed, klvcontdisplay.cpp).
   static KLVCheckBox* optionBoxes[4];
 };
 

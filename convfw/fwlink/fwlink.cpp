@@ -37,32 +37,41 @@ int ALink::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   return FwUnpackFields(this, buffer);
 }
 
-int ALink::initControls(KLVRecBrowse* window) {
-  auto* a = new KLVEntryField(kContactA, window, 13581, FIELD_TYPE_INT, 0, 0);
-  auto* b = new KLVEntryField(kContactB, window, 13583, FIELD_TYPE_INT, 0, 0);
-  auto* ta = new KLVEntryField(kTextA, window, 13653, FIELD_TYPE_STRING, 0, 50);
-  auto* tb = new KLVEntryField(kTextB, window, 13655, FIELD_TYPE_STRING, 0, 50);
-  classState.releaseDisplay();
-  classState.displayTable = new KLVRecControlTable{
-      4, new KLVRecControlEntry[4]{{static_cast<KLVControl*>(a), CONTROL_TYPE_ENTRY_FIELD, kContactA, 1, 0, 0},
-                                   {static_cast<KLVControl*>(b), CONTROL_TYPE_ENTRY_FIELD, kContactB, 2, 0, 0},
-                                   {static_cast<KLVControl*>(ta), CONTROL_TYPE_ENTRY_FIELD, kTextA, 3, 0, 0},
-                                   {static_cast<KLVControl*>(tb), CONTROL_TYPE_ENTRY_FIELD, kTextB, 4, 0, 0}}};
-  controlTable = classState.displayTable;
-  window->initialFocusWindow = a;
-  return 0;
-}
+namespace {
+// The binding of a link window, made by the link itself.
+class LinkPresenter : public KLVRecPresenter {
+public:
+  int initControls(KLVRec* rec, KLVRecBrowse* window) override {
+    auto* a = new KLVEntryField(kContactA, window, 13581, FIELD_TYPE_INT, 0, 0);
+    auto* b = new KLVEntryField(kContactB, window, 13583, FIELD_TYPE_INT, 0, 0);
+    auto* ta = new KLVEntryField(kTextA, window, 13653, FIELD_TYPE_STRING, 0, 50);
+    auto* tb = new KLVEntryField(kTextB, window, 13655, FIELD_TYPE_STRING, 0, 50);
+    ALink::classState.releaseDisplay();
+    ALink::classState.displayTable = new KLVRecControlTable{
+        4, new KLVRecControlEntry[4]{{static_cast<KLVControl*>(a), CONTROL_TYPE_ENTRY_FIELD, kContactA, 1, 0, 0},
+                                     {static_cast<KLVControl*>(b), CONTROL_TYPE_ENTRY_FIELD, kContactB, 2, 0, 0},
+                                     {static_cast<KLVControl*>(ta), CONTROL_TYPE_ENTRY_FIELD, kTextA, 3, 0, 0},
+                                     {static_cast<KLVControl*>(tb), CONTROL_TYPE_ENTRY_FIELD, kTextB, 4, 0, 0}}};
+    rec->controlTable = ALink::classState.displayTable;
+    window->initialFocusWindow = a;
+    return 0;
+  }
 
-int ALink::finishControls() {
-  if (controlTable && controlTable == classState.displayTable) classState.releaseDisplay();
-  controlTable = nullptr;
-  return 0;
-}
+  int finishControls(KLVRec* rec) override {
+    if (rec->controlTable && rec->controlTable == ALink::classState.displayTable) ALink::classState.releaseDisplay();
+    rec->controlTable = nullptr;
+    return 0;
+  }
 
-int ALink::displayRec(KLVRecBrowse* window) {
-  if (!controlTable) controlTable = classState.displayTable;
-  return KLVRec::displayRec(window);
-}
+  int displayRec(KLVRec* rec, KLVRecBrowse* window) override {
+    if (!rec->controlTable) rec->controlTable = ALink::classState.displayTable;
+    return KLVRecPresenter::displayRec(rec, window);
+  }
+};
+
+LinkPresenter presenter;
+KLVRecPresenterRegistration registration(typeid(ALink), presenter);
+}  // namespace
 
 int LinkKeyControl(int flags, int command, KLVDb*, INDEX_TAG*, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
                    KLVDbSearch* search, int keyNum) {

@@ -17,10 +17,7 @@ public:
   KLVRec* constructRec(unsigned long, unsigned int) override { return new ALink; }
   KLVRec* makeEmptyRecord(unsigned long, unsigned int) override { return new ALink; }
 
-  // The binding of a link window: entry fields 13582, 13584, 13654 and 13656.
-  int initControls(KLVRecBrowse* window) override;
-  int finishControls() override;
-  int displayRec(KLVRecBrowse* window) override;
+  // A link window binds entry fields 13582, 13584, 13654 and 13656 (its presenter, fwlink.cpp).
 
   KLVInt contactA{0, 32, 1, 0};
   KLVInt contactB{0, 32, 1, 0};

@@ -50,7 +50,7 @@ TEST_F(CodeBrowseTest, ShowsTheCodeAndItsActiveState) {
   EXPECT_EQ(shown(FW_CODE_DESCRIPTION), IString("Buys from us"));
   ASSERT_NE(ACode::activeBox, nullptr);
   EXPECT_TRUE(ACode::activeBox->isSelected());
-  EXPECT_EQ(window->curRec->hasRecChanged(window.get()), 0);
+  EXPECT_EQ(KLVRecPresenter::of(window->curRec).hasRecChanged(window->curRec, window.get()), 0);
   command(KLVCMD_LAST);
   EXPECT_EQ(window->curRec->recNum, 6u);
   command(KLVCMD_PREVIOUS);
@@ -58,7 +58,7 @@ TEST_F(CodeBrowseTest, ShowsTheCodeAndItsActiveState) {
   EXPECT_EQ(shown(FW_CODE_NAME), IString("Dormant"));
   EXPECT_FALSE(ACode::activeBox->isSelected()) << "an inactive code";
   ACode::activeBox->select(true);
-  EXPECT_EQ(window->curRec->hasRecChanged(window.get()), 1);
+  EXPECT_EQ(KLVRecPresenter::of(window->curRec).hasRecChanged(window->curRec, window.get()), 1);
 
   EXPECT_TRUE(ITesting::writePicture(*window, IString(TestPicturePath("fernwick-code-browse.png"))));
 }

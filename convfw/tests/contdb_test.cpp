@@ -152,7 +152,7 @@ TEST_F(ContactDbTest, AnAddressHasChangedWhenAnOptionBoxDiffersFromItsBit) {
   AContactAddress* address = jo->addresses.at(1);
   ASSERT_NE(address, nullptr);
   address->options.value = 2 | 8;   // bits 1 and 3
-  EXPECT_EQ(address->hasRecChanged(nullptr), 0) << "no boxes registered";
+  EXPECT_EQ(KLVRecPresenter::of(address).hasRecChanged(address, nullptr), 0) << "no boxes registered";
   IFrameWindow frame(0x1000, nullptr, nullptr);
   KLVCheckBox* boxes[4];
   for (int i = 0; i < 4; ++i) {
@@ -161,17 +161,17 @@ TEST_F(ContactDbTest, AnAddressHasChangedWhenAnOptionBoxDiffersFromItsBit) {
     boxes[i]->select(i == 0 || i == 2);
     AContactAddress::optionBoxes[i] = boxes[i];
   }
-  EXPECT_EQ(address->hasRecChanged(nullptr), 0) << "every box as its bit";
+  EXPECT_EQ(KLVRecPresenter::of(address).hasRecChanged(address, nullptr), 0) << "every box as its bit";
   for (int i = 0; i < 4; ++i) {
     boxes[i]->select(!boxes[i]->isSelected());
-    EXPECT_EQ(address->hasRecChanged(nullptr), 1) << "box of bit " << i + 1;
+    EXPECT_EQ(KLVRecPresenter::of(address).hasRecChanged(address, nullptr), 1) << "box of bit " << i + 1;
     boxes[i]->select(!boxes[i]->isSelected());
   }
   // Bits 0 and 5 to 7 have no box.
   address->options.value |= 1 | 32 | 128;
-  EXPECT_EQ(address->hasRecChanged(nullptr), 0);
+  EXPECT_EQ(KLVRecPresenter::of(address).hasRecChanged(address, nullptr), 0);
   address->ramFlags |= RECFLAG_CHANGED;
-  EXPECT_EQ(address->hasRecChanged(nullptr), 1) << "the record's own change mark";
+  EXPECT_EQ(KLVRecPresenter::of(address).hasRecChanged(address, nullptr), 1) << "the record's own change mark";
   address->ramFlags &= ~RECFLAG_CHANGED;
   for (KLVCheckBox*& box : AContactAddress::optionBoxes) box = nullptr;
 }

@@ -71,7 +71,7 @@ protected:
 }  // namespace
 
 TEST_F(ContactDisplayTest, AnIndividualFillsItsFieldsAndLists) {
-  jo->displayRec(window.get());
+  KLVRecPresenter::of(jo.get()).displayRec(jo.get(), window.get());
   EXPECT_EQ(c.idField->IEntryField::text(), IString("C001"));
   EXPECT_EQ(c.nameField->text(), IString("Mr. Jo Smith\nBuyer\nAcme Tools"));
   EXPECT_TRUE(c.nameField->isVisible());
@@ -89,9 +89,9 @@ TEST_F(ContactDisplayTest, AnIndividualFillsItsFieldsAndLists) {
 }
 
 TEST_F(ContactDisplayTest, ABusinessSwitchesTheLayoutAndAMissingCodeIsShown) {
-  jo->displayRec(window.get());
+  KLVRecPresenter::of(jo.get()).displayRec(jo.get(), window.get());
   acme->codes.at(1)->code.value = 40;
-  acme->displayRec(window.get());
+  KLVRecPresenter::of(acme.get()).displayRec(acme.get(), window.get());
   EXPECT_FALSE(c.nameField->isVisible());
   EXPECT_TRUE(c.businessNameField->isVisible());
   EXPECT_EQ(c.businessNameField->IEntryField::text(), IString("Acme Tools"));
@@ -100,13 +100,13 @@ TEST_F(ContactDisplayTest, ABusinessSwitchesTheLayoutAndAMissingCodeIsShown) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], IString("Contact Code SubRec #1 is set to code #40 but this record number is invalid (it may "
                                    "be deleted).  To fix, assign Contact Code SubRec #1 a different code."));
-  jo->displayRec(window.get());
+  KLVRecPresenter::of(jo.get()).displayRec(jo.get(), window.get());
   EXPECT_TRUE(c.nameField->isVisible());
   EXPECT_FALSE(c.businessDescriptionField->isVisible());
 }
 
 TEST_F(ContactDisplayTest, EntriesAreUpdatedOneByOne) {
-  jo->displayRec(window.get());
+  KLVRecPresenter::of(jo.get()).displayRec(jo.get(), window.get());
   AContactPhone* second = jo->phones.at(2);
   second->phoneNumber = "555-0111";
   UpdateContactPhoneEntry(second);
@@ -134,7 +134,7 @@ TEST_F(DataSetTest, ALinkShowsInItsWindow) {
   auto* link = static_cast<ALink*>(links.newRec(DBCMD_RECNUM, 4, nullptr, DBFLAG_KEEP_PASSED, nullptr, 0));
   ASSERT_NE(link, nullptr);
   auto window = std::make_unique<KLVRecBrowse>(13580, link, nullptr, KLVBROWSE_BUTTON_BAR, 0, nullptr, nullptr);
-  link->displayRec(window.get());
+  KLVRecPresenter::of(link).displayRec(link, window.get());
   window->show();
   ITesting::processEventsFor(10);
   auto text = [&](unsigned long id) { return static_cast<KLVEntryField*>(window->windowWithId(id))->IEntryField::text(); };

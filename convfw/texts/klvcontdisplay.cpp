@@ -5,6 +5,7 @@
 #include "klvconttext.h"
 #include "klvexpand.h"
 #include "klvprog.h"
+#include "klvrecpresenter.h"
 
 namespace {
 FwContactWindowControls controls;
@@ -38,35 +39,63 @@ void showLayout(int kind, bool on) {
   }
 }
 
-int displayContact(AContact* c, KLVRecBrowse* window, FwClassState& state) {
-  if (!registered) return c->KLVRec::displayRec(window);
-  c->controlTable = binding(state, !c->isIndividual());
-  int kind = c->isIndividual() ? 1 : 2;
-  if (kind != kindShown) {
-    if (kindShown == 0) {
-      showLayout(1, false);
-      showLayout(2, false);
-    } else {
-      showLayout(kindShown, false);
+// A contact in the registered contact window: the layout of its kind, its
+// fields, name text and lists; without a window registered, its bound fields.
+class ContactPresenter : public KLVRecPresenter {
+public:
+  int displayRec(KLVRec* rec, KLVRecBrowse* window) override {
+    auto* c = static_cast<AContact*>(rec);
+    if (!registered) return KLVRecPresenter::displayRec(c, window);
+    c->controlTable = c->isIndividual() ? binding(AIndividualContact::classState, false)
+                                        : binding(ABusinessContact::classState, true);
+    int kind = c->isIndividual() ? 1 : 2;
+    if (kind != kindShown) {
+      if (kindShown == 0) {
+        showLayout(1, false);
+        showLayout(2, false);
+      } else {
+        showLayout(kindShown, false);
+      }
+      showLayout(kind, true);
+      kindShown = kind;
     }
-    showLayout(kind, true);
-    kindShown = kind;
+    int rc = KLVRecPresenter::displayRec(c, window);
+    if (c->isIndividual() && controls.nameField) {
+      auto* i = static_cast<AIndividualContact*>(c);
+      KLVString name;
+      i->getName(name, 'N');
+      std::string text = name.c_str();
+      if (i->jobTitle.length()) text += std::string("\n") + i->jobTitle.c_str();
+      if (i->businessName.length()) text += std::string("\n") + i->businessName.c_str();
+      controls.nameField->setText(IString(text));
+    }
+    FillContactAddressList(c, nullptr, 1);
+    FillContactPhoneList(c, nullptr, 1);
+    FillContactCodeList(c);
+    return rc;
   }
-  int rc = c->KLVRec::displayRec(window);
-  if (c->isIndividual() && controls.nameField) {
-    auto* i = static_cast<AIndividualContact*>(c);
-    KLVString name;
-    i->getName(name, 'N');
-    std::string text = name.c_str();
-    if (i->jobTitle.length()) text += std::string("\n") + i->jobTitle.c_str();
-    if (i->businessName.length()) text += std::string("\n") + i->businessName.c_str();
-    controls.nameField->setText(IString(text));
+};
+
+// An address is also changed when one of bits 1 to 4 of its options differs
+// from its check box in the contact window.
+class AddressPresenter : public KLVRecPresenter {
+public:
+  int hasRecChanged(KLVRec* rec, KLVRecBrowse* window) override {
+    if (KLVRecPresenter::hasRecChanged(rec, window)) return 1;
+    auto* a = static_cast<AContactAddress*>(rec);
+    for (int bit = 1; bit <= 4; ++bit) {
+      const KLVCheckBox* box = AContactAddress::optionBoxes[bit - 1];
+      if (box && (box->isSelected() != 0) != ((a->options.value >> bit) & 1)) return 1;
+    }
+    return 0;
   }
-  FillContactAddressList(c, nullptr, 1);
-  FillContactPhoneList(c, nullptr, 1);
-  FillContactCodeList(c);
-  return rc;
-}
+};
+
+ContactPresenter contactPresenter;
+KLVRecPresenterRegistration individuals(typeid(AIndividualContact), contactPresenter);
+KLVRecPresenterRegistration businesses(typeid(ABusinessContact), contactPresenter);
+AddressPresenter addressPresenter;
+KLVRecPresenterRegistration addresses(typeid(AContactAddress), addressPresenter);
 
 std::string addressText(AContactAddress* a) {
   KLVString t;
@@ -135,9 +164,6 @@ void RegisterFwContactWindow(const FwContactWindowControls* c) {
   AIndividualContact::classState.releaseDisplay();
   ABusinessContact::classState.releaseDisplay();
 }
-
-int AIndividualContact::displayRec(KLVRecBrowse* window) { return displayContact(this, window, classState); }
-int ABusinessContact::displayRec(KLVRecBrowse* window) { return displayContact(this, window, classState); }
 
 int FillContactAddressList(AContact* c, KLVListBox* list, int select) {
   return fill(c->addresses, list ? list : controls.addressList, select, addressText);

@@ -69,7 +69,7 @@ int ADesignBrowse::saveView() {
 int AFormDesignBrowse::copyRec() {
   auto* view = dynamic_cast<AItemViewItem*>(curRec);
   if (!view) return 0;
-  const int check = view->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 1);
+  const int check = KLVRecPresenter::of(view).autoSave(view, this, KLVCMD_COPY, KLVRecPresenter::AUTOSAVE_ASK, 1);
   if (check != 0 && check != -11008) return check;
   const bool sameDefinition =
       KLVMsg::userMsg("Is this copy going to be another view of the same definition?  Selecting No will create a "
@@ -106,7 +106,7 @@ int AFormDesignBrowse::copyRec() {
     if (AFieldDefSubItem* f = FieldDefinition(copy->defItem, c->fieldNum.value)) c->takeFieldDetails(f);
   }
   curRec = copy;
-  copy->displayRec(this);
+  KLVRecPresenter::of(copy).displayRec(copy, this);
   // The design view of the original let go of it when the copy was shown.
   delete view;
   return 0;

@@ -52,7 +52,8 @@ int KLVDbSearchDlg::move(unsigned long command) {
   if (search && search->pinnedRecNum) nav = DBCMD_FIRST;
   if ((nav == DBCMD_NEXT || nav == DBCMD_PREV) && search && search->usesIndex())
     search->setCurIndexEntryFromRec(record, 1);
-  if (record->autoSave(browse, static_cast<int>(command), KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  const int leave = static_cast<int>(command);
+  if (KLVRecPresenter::of(record).autoSave(record, browse, leave, KLVRecPresenter::AUTOSAVE_ASK, 0) != 0) return 1;
   KLVRec* found = record->newRec(nav, 0, record, DBFLAG_USE, search, 0);
   if (!found) {
     IWindow::alarm(IWindow::warning);
@@ -61,7 +62,7 @@ int KLVDbSearchDlg::move(unsigned long command) {
   record = static_cast<KLVDbRec*>(found);
   if (browse) {
     browse->curRec = found;
-    found->displayRec(browse);
+    KLVRecPresenter::of(found).displayRec(found, browse);
   }
   if (initialFocusWindow) initialFocusWindow->setFocus();
   return 1;

@@ -196,8 +196,6 @@ public:
   // Yes tries again, No gives the record read-only without a lock, Cancel 110019.
   int use() override;
   int unuse() override;
-  int finishControls() override { return 0; }
-  int initControls(KLVRecBrowse*) override { return 0; }
 
   // A new empty object of the concrete class (extra value and navigation flags
   // as given to newRec).

@@ -104,13 +104,13 @@ KLVBrowseHandler* SelectListHandler(KLVRecView* view, int32_t option) {
 // shows it, and shown again afterwards.
 struct ReadBack {
   explicit ReadBack(KLVRecView* view) : browse(view ? view->browse : nullptr), rec(view ? view->curRec() : nullptr) {
-    if (browse && rec && rec->hasRecChanged(browse)) {
-      rec->loadRecFromDisplay(browse);
+    if (browse && rec && KLVRecPresenter::of(rec).hasRecChanged(rec, browse)) {
+      KLVRecPresenter::of(rec).loadRecFromDisplay(rec, browse);
       rec->ramFlags |= RECFLAG_CHANGED;
     }
   }
   ~ReadBack() {
-    if (browse && rec) rec->displayRec(browse);
+    if (browse && rec) KLVRecPresenter::of(rec).displayRec(rec, browse);
   }
   KLVRecBrowse* browse;
   KLVRec* rec;

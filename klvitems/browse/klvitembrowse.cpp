@@ -128,8 +128,8 @@ int KLVItemBrowse::categorize() {
   const unsigned long result = window->showModally();
   delete window;
   if (result == 1 && saveCloses) {
-    if (curRec) curRec->endBrowsing();
-    if (curRec) curRec->finishControls();
+    if (curRec) KLVRecPresenter::of(curRec).endBrowsing(curRec);
+    if (curRec) KLVRecPresenter::of(curRec).finishControls(curRec);
     dismiss(2);
   }
   return 0;

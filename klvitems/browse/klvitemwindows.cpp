@@ -40,7 +40,7 @@ int RunItemWindow(unsigned long windowId, const char* title, KLVRec*& rec, KLVBr
   rec = window->curRec;
   // The record goes back to the caller: the window must not end its use.
   window->curRec = nullptr;
-  if (rec) rec->endBrowsing();
+  if (rec) KLVRecPresenter::of(rec).endBrowsing(rec);
   window->viewList.removeAllViews();
   delete window;
   return 0;

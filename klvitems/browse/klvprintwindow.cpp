@@ -137,7 +137,7 @@ int ShowPrintWindow(KLVModule*, KLVRec* rec, KLVBrowseHandler* handler, KLVRecVi
   window->showItem(rec, nullptr);
   window->showModally();
   // The record stays the caller's.
-  if (window->curRec) window->curRec->endBrowsing();
+  if (window->curRec) KLVRecPresenter::of(window->curRec).endBrowsing(window->curRec);
   window->curRec = nullptr;
   window->viewList.removeAllViews();
   delete window;

@@ -142,10 +142,10 @@ int KLVFindWindow::makeSearch(int force) {
     itemSearch = made;
     return 0;
   }
-  const bool changed = rec->hasRecChanged(this) != 0;
+  const bool changed = KLVRecPresenter::of(rec).hasRecChanged(rec, this) != 0;
   if (templateMode) {
     if (changed || force) {
-      rec->loadRecFromDisplay(this);
+      KLVRecPresenter::of(rec).loadRecFromDisplay(rec, this);
       rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
       dropSearch();
       itemSearch = new KLVItemSearch(0, rec->recType(), "", rec, 0);
@@ -157,7 +157,7 @@ int KLVFindWindow::makeSearch(int force) {
   }
   if (rec->recType() == SEARCH_ITEM_TYPE) {
     if (changed || force || !itemSearch) {
-      rec->loadRecFromDisplay(this);
+      KLVRecPresenter::of(rec).loadRecFromDisplay(rec, this);
       rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
       dropSearch();
       itemSearch = MakeSearchFromSearchItem(rec);

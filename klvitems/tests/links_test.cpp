@@ -435,7 +435,7 @@ TEST(Links, ARecordWindowShowsALinkThroughTheLinkView) {
   EXPECT_TRUE(ITesting::writePicture(*window, IString(itemviewtest::PicturePath("link-view.png"))));
   // The field reads back into the link's number.
   view->linkedRecNumField->setText(IString(std::to_string(b)));
-  link->loadRecFromDisplay(window.get());
+  KLVRecPresenter::of(link).loadRecFromDisplay(link, window.get());
   EXPECT_EQ(static_cast<unsigned long>(static_cast<KLVLinkSubItem*>(link)->linkedRecNum.value), b);
   window.reset();
   delete rec;

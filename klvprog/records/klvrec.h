@@ -1,7 +1,8 @@
 // KLVRec: one record in memory and the base of every record of the system: its
 // number, stored flag byte, in-memory flags, bound definition and field values,
-// and the virtual operations through which the database engine and the record
-// windows act on any record. Also the chief header of the record layer.
+// and the virtual operations through which the database engine acts on any
+// record (the record windows reach it through its presenter, klvrecpresenter.h).
+// Also the chief header of the record layer.
 #pragma once
 #include <cstdint>
 #include "klvfieldinfo.h"
@@ -137,24 +138,6 @@ public:
     ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
     return 0;
   }
-  // Records without a definition make and delete their own controls in a record window.
-  virtual int finishControls() { return 0; }
-  virtual int initControls(KLVRecBrowse*) { return 0; }
-  // Records in record windows (defined with the record windows, klvrecwin.cpp).
-  // autoSave options: ask before saving a changed record; save a new record
-  // without asking and leave a stored one; save a new record without asking
-  // and ask for a stored one.
-  enum autoSaveOptions : int { AUTOSAVE_ASK = 0, AUTOSAVE_NEW_ONLY = 4, AUTOSAVE_NEW_SILENT = 8 };
-  // Hooks told when a record window leaves the record and when it takes it; 0.
-  virtual int endBrowsing();
-  virtual int startBrowsing(KLVRecBrowse* window);
-  // The record into the window's controls, back out of them, and whether they differ.
-  virtual int displayRec(KLVRecBrowse* window);
-  virtual int loadRecFromDisplay(KLVRecBrowse* window);
-  virtual int hasRecChanged(KLVRecBrowse* window);
-  // Before the window leaves the record: 0 to go on, -10006 to stay, -11008
-  // after a save when reportSave is not 0.
-  virtual int autoSave(KLVRecBrowse* window, int command, autoSaveOptions option, int reportSave);
   virtual int markDeleted() {
     flags |= RECFLAG_DELETED;
     return 0;

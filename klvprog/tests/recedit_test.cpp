@@ -407,8 +407,8 @@ TEST_F(ButtonBarTest, TheFontTestAndTheWidthMoveTheSizeOneStep) {
 }
 
 namespace {
-// A record without a definition: its own field table, and controls it makes
-// itself in the record window.
+// A record without a definition: its own field table, and controls its
+// presenter makes in the record window.
 class SelfRec : public KLVRec {
 public:
   KLVString name;
@@ -420,7 +420,7 @@ public:
 
   SelfRec() { fieldInfo = table(); }
   explicit SelfRec(int) {}   // the prototype: the table's addresses
-  ~SelfRec() override { finishControls(); }
+  ~SelfRec() override { releaseControls(); }
 
   static KLVFieldDescriptor* table() {
     static SelfRec* proto = nullptr;
@@ -436,29 +436,11 @@ public:
     return t;
   }
 
-  int initControls(KLVRecBrowse* w) override {
-    IWindow* parent = w;
-    auto place = [](int row) { return IRectangle(IPoint(10, 150 - 30 * row), ISize(200, 24)); };
-    auto* n = new KLVEntryField(8101, parent, place(0), 0, FIELD_TYPE_STRING, 0, 0);
-    auto* c = new KLVEntryField(8102, parent, place(1), 0, FIELD_TYPE_INT, 0, 0);
-    auto* d = new KLVEntryField(8103, parent, place(2), 0, FIELD_TYPE_DATE, 0, 0);
-    auto* m = new KLVMultiLineEntryField(8104, parent, parent, place(3), IMultiLineEdit::defaultStyle(), 0, 0, 0, 0);
-    entries = new KLVRecControlEntry[4]{{static_cast<KLVControl*>(n), CONTROL_TYPE_ENTRY_FIELD, 8101, 1, 0, 0},
-                                        {static_cast<KLVControl*>(c), CONTROL_TYPE_ENTRY_FIELD, 8102, 2, 0, 0},
-                                        {static_cast<KLVControl*>(d), CONTROL_TYPE_ENTRY_FIELD, 8103, 3, 0, 0},
-                                        {static_cast<KLVControl*>(m), CONTROL_TYPE_MULTI_LINE_ENTRY_FIELD, 8104, 4, 0, 0}};
-    controlTable = new KLVRecControlTable{4, entries};
-    w->initialFocusWindow = n;
-    nameField = n;
-    memoField = m;
-    return 0;
-  }
-  int finishControls() override {
+  void releaseControls() {
     delete controlTable;
     delete[] entries;
     controlTable = nullptr;
     entries = nullptr;
-    return 0;
   }
 
   KLVRec* newEmptyRec() override { return new SelfRec; }
@@ -478,8 +460,39 @@ public:
   KLVMultiLineEntryField* memoField = nullptr;
 };
 
+// The self record's part in its window: four controls bound to its fields.
+class SelfRecPresenter : public KLVRecPresenter {
+public:
+  int initControls(KLVRec* record, KLVRecBrowse* w) override {
+    auto* rec = static_cast<SelfRec*>(record);
+    IWindow* parent = w;
+    auto place = [](int row) { return IRectangle(IPoint(10, 150 - 30 * row), ISize(200, 24)); };
+    auto* n = new KLVEntryField(8101, parent, place(0), 0, FIELD_TYPE_STRING, 0, 0);
+    auto* c = new KLVEntryField(8102, parent, place(1), 0, FIELD_TYPE_INT, 0, 0);
+    auto* d = new KLVEntryField(8103, parent, place(2), 0, FIELD_TYPE_DATE, 0, 0);
+    auto* m = new KLVMultiLineEntryField(8104, parent, parent, place(3), IMultiLineEdit::defaultStyle(), 0, 0, 0, 0);
+    rec->entries = new KLVRecControlEntry[4]{
+        {static_cast<KLVControl*>(n), CONTROL_TYPE_ENTRY_FIELD, 8101, 1, 0, 0},
+        {static_cast<KLVControl*>(c), CONTROL_TYPE_ENTRY_FIELD, 8102, 2, 0, 0},
+        {static_cast<KLVControl*>(d), CONTROL_TYPE_ENTRY_FIELD, 8103, 3, 0, 0},
+        {static_cast<KLVControl*>(m), CONTROL_TYPE_MULTI_LINE_ENTRY_FIELD, 8104, 4, 0, 0}};
+    rec->controlTable = new KLVRecControlTable{4, rec->entries};
+    w->initialFocusWindow = n;
+    rec->nameField = n;
+    rec->memoField = m;
+    return 0;
+  }
+  int finishControls(KLVRec* rec) override {
+    static_cast<SelfRec*>(rec)->releaseControls();
+    return 0;
+  }
+};
+
 class SelfRecTest : public RecEditTestBase {
 protected:
+  SelfRecPresenter presenter_;
+  KLVRecPresenterRegistration registration_{typeid(SelfRec), presenter_};
+  static KLVRecPresenter& presenter(SelfRec* rec) { return KLVRecPresenter::of(rec); }
   std::unique_ptr<KLVRecBrowse> selfBrowse(SelfRec* rec) {
     auto b = std::make_unique<KLVRecBrowse>(IResourceId(7003), nullptr, nullptr,
                                             IRectangle(IPoint(100, 100), ISize(300, 200)), IFrameWindow::defaultStyle(),
@@ -500,25 +513,25 @@ TEST_F(SelfRecTest, ARecordWithoutADefinitionShowsItselfThroughItsTable) {
   rec->memo = "one\r\ntwo";
   auto b = selfBrowse(rec.get());
   ASSERT_NE(rec->controlTable, nullptr) << "the window lets the record make its controls";
-  rec->displayRec(b.get());
+  presenter(rec.get()).displayRec(rec.get(), b.get());
   EXPECT_EQ(IString(rec->nameField->IEntryField::text()), IString("Ada"));
   EXPECT_EQ(IString(b->buttonBar->info->text()), IString("Record #5"));
   EXPECT_TRUE(rec->nameField->hasFocus());
-  EXPECT_EQ(rec->hasRecChanged(b.get()), 0) << "carriage returns are no change";
+  EXPECT_EQ(presenter(rec.get()).hasRecChanged(rec.get(), b.get()), 0) << "carriage returns are no change";
   rec->nameField->setText("Ada King");
-  EXPECT_EQ(rec->hasRecChanged(b.get()), 1);
-  rec->loadRecFromDisplay(b.get());
+  EXPECT_EQ(presenter(rec.get()).hasRecChanged(rec.get(), b.get()), 1);
+  presenter(rec.get()).loadRecFromDisplay(rec.get(), b.get());
   EXPECT_EQ(IString(rec->name), IString("Ada King"));
   EXPECT_EQ(IString(rec->memo), IString("one\ntwo"));
-  EXPECT_EQ(rec->hasRecChanged(b.get()), 0);
+  EXPECT_EQ(presenter(rec.get()).hasRecChanged(rec.get(), b.get()), 0);
   rec->ramFlags |= RECFLAG_CHANGED;
-  EXPECT_EQ(rec->hasRecChanged(b.get()), 1);
+  EXPECT_EQ(presenter(rec.get()).hasRecChanged(rec.get(), b.get()), 1);
 }
 
 TEST_F(SelfRecTest, AutoSaveAsksSavesOrLeavesTheRecordAlone) {
   using R = IMessageBox::Response;
   struct Case {
-    KLVRec::autoSaveOptions option;
+    KLVRecPresenter::autoSaveOptions option;
     unsigned long recNum;
     bool edited;
     int automatic;
@@ -530,20 +543,20 @@ TEST_F(SelfRecTest, AutoSaveAsksSavesOrLeavesTheRecordAlone) {
     int saves;
     int result;
   } cases[] = {
-      {KLVRec::AUTOSAVE_ASK, 5, false, 0, KLVCMD_QUIT, R::yes, 0, 0, false, 0, 0},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::cancel, 0, 0, true, 0, RC_SAVE_REFUSED},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::no, 0, 0, true, 0, 0},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, true, 1, 0},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 1, 0, true, 1, RC_SAVED_ON_LEAVE},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 1, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 1, KLVCMD_ABORT, R::yes, 0, 0, true, 1, 0},
-      {KLVRec::AUTOSAVE_NEW_ONLY, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, false, 0, 0},
-      {KLVRec::AUTOSAVE_NEW_ONLY, 0, false, 0, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
-      {KLVRec::AUTOSAVE_NEW_SILENT, 0, false, 0, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
-      {KLVRec::AUTOSAVE_NEW_SILENT, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, true, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, false, 0, KLVCMD_QUIT, R::yes, 0, 0, false, 0, 0},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::cancel, 0, 0, true, 0, RC_SAVE_REFUSED},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::no, 0, 0, true, 0, 0},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, true, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 1, 0, true, 1, RC_SAVED_ON_LEAVE},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 1, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 1, KLVCMD_ABORT, R::yes, 0, 0, true, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_NEW_ONLY, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, false, 0, 0},
+      {KLVRecPresenter::AUTOSAVE_NEW_ONLY, 0, false, 0, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_NEW_SILENT, 0, false, 0, KLVCMD_QUIT, R::cancel, 0, 0, false, 1, 0},
+      {KLVRecPresenter::AUTOSAVE_NEW_SILENT, 5, true, 0, KLVCMD_QUIT, R::yes, 0, 0, true, 1, 0},
       // A save that fails keeps the window on the record.
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 0, RC_WRITE_FAILED, true, 1, RC_SAVE_REFUSED},
-      {KLVRec::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 1, RC_WRITE_FAILED, true, 1, RC_SAVE_REFUSED},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 0, RC_WRITE_FAILED, true, 1, RC_SAVE_REFUSED},
+      {KLVRecPresenter::AUTOSAVE_ASK, 5, true, 0, KLVCMD_QUIT, R::yes, 1, RC_WRITE_FAILED, true, 1, RC_SAVE_REFUSED},
   };
   for (const Case& c : cases) {
     ITesting::clearShownMessages();
@@ -552,10 +565,10 @@ TEST_F(SelfRecTest, AutoSaveAsksSavesOrLeavesTheRecordAlone) {
     rec->recNum = c.recNum;
     rec->saveResult = c.saveResult;
     auto b = selfBrowse(rec.get());
-    rec->displayRec(b.get());
+    presenter(rec.get()).displayRec(rec.get(), b.get());
     if (c.edited) rec->nameField->setText("edited");
     ITesting::queueResponses({c.answer});
-    int result = rec->autoSave(b.get(), c.command, c.option, c.reportSave);
+    int result = presenter(rec.get()).autoSave(rec.get(), b.get(), c.command, c.option, c.reportSave);
     auto shown = ITesting::shownMessages();
     EXPECT_EQ(!shown.empty(), c.asked) << &c - cases;
     if (!shown.empty()) {
@@ -574,10 +587,10 @@ TEST_F(SelfRecTest, AutoSaveAsksSavesOrLeavesTheRecordAlone) {
 TEST_F(SelfRecTest, AutoSaveWithoutAWindowSavesTheRecordItself) {
   SelfRec rec;
   rec.recNum = 5;
-  EXPECT_EQ(rec.autoSave(nullptr, KLVCMD_QUIT, KLVRec::AUTOSAVE_ASK, 0), 0);
+  EXPECT_EQ(presenter(&rec).autoSave(&rec, nullptr, KLVCMD_QUIT, KLVRecPresenter::AUTOSAVE_ASK, 0), 0);
   EXPECT_EQ(rec.saves, 0) << "unchanged";
   rec.ramFlags |= RECFLAG_CHANGED;
   ITesting::queueResponses({IMessageBox::yes});
-  EXPECT_EQ(rec.autoSave(nullptr, KLVCMD_QUIT, KLVRec::AUTOSAVE_ASK, 0), 0);
+  EXPECT_EQ(presenter(&rec).autoSave(&rec, nullptr, KLVCMD_QUIT, KLVRecPresenter::AUTOSAVE_ASK, 0), 0);
   EXPECT_EQ(rec.saves, 1);
 }

@@ -110,13 +110,13 @@ void KLVRecBrowse::setUp(KLVRec*, KLVSearch*, KLVRecView* view) {
     }
     statusText->show();
   }
-  // A record that shows itself makes its controls now.
-  if (curRec) curRec->initControls(this);
-  if (curRec) curRec->startBrowsing(this);
+  // The presenter of a record without a definition makes its controls now.
+  if (curRec) KLVRecPresenter::of(curRec).initControls(curRec, this);
+  if (curRec) KLVRecPresenter::of(curRec).startBrowsing(curRec, this);
 }
 
 KLVRecBrowse::~KLVRecBrowse() {
-  if (curRec) curRec->endBrowsing();
+  if (curRec) KLVRecPresenter::of(curRec).endBrowsing(curRec);
   viewList.removeAllViews();
 }
 
@@ -158,7 +158,7 @@ int KLVRecBrowse::save(unsigned int how) {
     KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
     return RC_SAVE_REFUSED;
   }
-  curRec->loadRecFromDisplay(this);
+  KLVRecPresenter::of(curRec).loadRecFromDisplay(curRec, this);
   int wasNew = curRec->recNum == 0;
   KLVDialog* viewDialog = hasClientCanvas && currentView() ? currentView()->viewWindow : nullptr;
   bool keepRecord = false;
@@ -180,7 +180,7 @@ int KLVRecBrowse::save(unsigned int how) {
   if (wasNew && !(how & KLVSAVE_NO_FRESH_RECORD) && !keepRecord && !saveCloses) {
     if (KLVRec* fresh = curRec->newRec(navNew, 0, curRec, navUse, search, 0)) {
       curRec = fresh;
-      curRec->displayRec(this);
+      KLVRecPresenter::of(curRec).displayRec(curRec, this);
     }
   }
   return result;
@@ -192,16 +192,16 @@ int KLVRecBrowse::saveCommand() {
     return 1;
   }
   if (browseFlags & KLVBROWSE_SAVE_TAKES_VALUES) {
-    if (curRec && curRec->hasRecChanged(this)) {
+    if (curRec && KLVRecPresenter::of(curRec).hasRecChanged(curRec, this)) {
       if (isReadOnly(curRec)) {
         KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
       } else {
-        curRec->loadRecFromDisplay(this);
+        KLVRecPresenter::of(curRec).loadRecFromDisplay(curRec, this);
         curRec->ramFlags |= RECFLAG_CHANGED;
       }
     }
-    if (curRec) curRec->endBrowsing();
-    if (curRec) curRec->finishControls();
+    if (curRec) KLVRecPresenter::of(curRec).endBrowsing(curRec);
+    if (curRec) KLVRecPresenter::of(curRec).finishControls(curRec);
     dismiss(2);
     return 1;
   }
@@ -219,13 +219,15 @@ int KLVRecBrowse::closeCommand(int command) {
   if (isReadOnly(curRec)) {
     // A read-only record is never saved: closing a changed one says so once
     // and closes, so that the window can always be left.
-    const bool changed = (curRec->ramFlags & RECFLAG_CHANGED) || curRec->hasRecChanged(this) == 1;
+    const bool changed =
+        (curRec->ramFlags & RECFLAG_CHANGED) || KLVRecPresenter::of(curRec).hasRecChanged(curRec, this) == 1;
     if (changed && command != KLVCMD_ABORT) KLVMsg::userMsg(msgReadOnly, KLVStyle::notice, this);
-  } else if (curRec && curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) {
+  } else if (curRec &&
+             KLVRecPresenter::of(curRec).autoSave(curRec, this, command, KLVRecPresenter::AUTOSAVE_ASK, 0) != 0) {
     return 1;
   }
-  if (curRec) curRec->endBrowsing();
-  if (curRec) curRec->finishControls();
+  if (curRec) KLVRecPresenter::of(curRec).endBrowsing(curRec);
+  if (curRec) KLVRecPresenter::of(curRec).finishControls(curRec);
   dismiss(2);
   return 1;
 }
@@ -259,7 +261,7 @@ int KLVRecBrowse::deleteRec() {
 
 int KLVRecBrowse::changeCurRec(int command, KLVSearch* given) {
   if (!curRec) return 1;
-  if (curRec->autoSave(this, command, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  if (KLVRecPresenter::of(curRec).autoSave(curRec, this, command, KLVRecPresenter::AUTOSAVE_ASK, 0) != 0) return 1;
   KLVSearch* s = given ? given : search;
   int nav = navFirst;
   switch (command) {
@@ -275,7 +277,7 @@ int KLVRecBrowse::changeCurRec(int command, KLVSearch* given) {
 int KLVRecBrowse::moveTo(int nav, KLVSearch* s) {
   if (KLVRec* found = curRec->newRec(nav, 0, curRec, navUse, s, 0)) {
     curRec = found;
-    curRec->displayRec(this);
+    KLVRecPresenter::of(curRec).displayRec(curRec, this);
   } else {
     IWindow::alarm(IWindow::warning);
     focusInitial();
@@ -285,17 +287,19 @@ int KLVRecBrowse::moveTo(int nav, KLVSearch* s) {
 
 int KLVRecBrowse::appendToggle() {
   if (!curRec) return 1;
-  if (curRec->autoSave(this, KLVCMD_APPEND, KLVRec::AUTOSAVE_ASK, 0) != 0) return 1;
+  if (KLVRecPresenter::of(curRec).autoSave(curRec, this, KLVCMD_APPEND, KLVRecPresenter::AUTOSAVE_ASK, 0) != 0)
+    return 1;
   return moveTo(curRec->recNum != 0 ? navNew : navLast, search);
 }
 
 int KLVRecBrowse::copyRec() {
   if (!curRec) return 0;
-  if (int rc = curRec->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 0)) return rc;
+  if (int rc = KLVRecPresenter::of(curRec).autoSave(curRec, this, KLVCMD_COPY, KLVRecPresenter::AUTOSAVE_ASK, 0))
+    return rc;
   if (KLVRec* copy = curRec->copyRec(1)) {
     delete curRec;
     curRec = copy;
-    curRec->displayRec(this);
+    KLVRecPresenter::of(curRec).displayRec(curRec, this);
   } else {
     KLVMsg::userMsg(msgCopyFailed, KLVStyle::notice, this);
     focusInitial();
@@ -373,7 +377,8 @@ private:
     if (!current) return;
     unsigned long number = IString::stripped(field_->text()).asUnsigned();
     // Leaving a changed record asks first, as every move does.
-    if (current->autoSave(browse_, KLVCMD_SEARCH_RECORD, KLVRec::AUTOSAVE_ASK, 0) != 0) return;
+    KLVRecPresenter& presenter = KLVRecPresenter::of(current);
+    if (presenter.autoSave(current, browse_, KLVCMD_SEARCH_RECORD, KLVRecPresenter::AUTOSAVE_ASK, 0) != 0) return;
     KLVRec* found = current->newRec(navByNumber, number, current, navUse | navAcceptDeleted | navAskDeleted,
                                     browse_->search, 0);
     if (!found) {
@@ -381,7 +386,7 @@ private:
       return;
     }
     browse_->curRec = found;
-    found->displayRec(browse_);
+    KLVRecPresenter::of(found).displayRec(found, browse_);
     postEvent(IEvent::command, IEventData(searchFocusCommand));
   }
 

@@ -1,4 +1,4 @@
-// Records in record windows: a record with a definition is shown, read back
+// The generic record presenter: a record with a definition is shown, read back
 // and compared through the window's current view; a record without one walks
 // its own control table. autoSave decides what happens to a changed record
 // that the window is about to leave.
@@ -6,6 +6,7 @@
 #include "klvctlvalue.h"
 #include "klvprog.h"
 #include "klvprogram.h"
+#include "klvrecpresenter.h"
 #include "recedit.h"
 
 namespace {
@@ -28,59 +29,62 @@ void forEachControl(KLVRec* rec, Fn fn) {
 }
 }  // namespace
 
-int KLVRec::endBrowsing() { return 0; }
-int KLVRec::startBrowsing(KLVRecBrowse*) { return 0; }
+int KLVRecPresenter::initControls(KLVRec*, KLVRecBrowse*) { return 0; }
+int KLVRecPresenter::finishControls(KLVRec*) { return 0; }
+int KLVRecPresenter::startBrowsing(KLVRec*, KLVRecBrowse*) { return 0; }
+int KLVRecPresenter::endBrowsing(KLVRec*) { return 0; }
 
-int KLVRec::displayRec(KLVRecBrowse* window) {
+int KLVRecPresenter::displayRec(KLVRec* rec, KLVRecBrowse* window) {
   if (!window) return 0;
-  if (recDef) return window->showItem(this, nullptr);
-  forEachControl(this, [](KLVControl* c, int controlType, void* value, int type) {
+  if (rec->recDef) return window->showItem(rec, nullptr);
+  forEachControl(rec, [](KLVControl* c, int controlType, void* value, int type) {
     KLVControlValue::show(c, controlType, value, type, KLVControlValue::recordRules);
     return false;
   });
-  window->setInfoText(KLVRecInfoText(this).c_str());
+  window->setInfoText(KLVRecInfoText(rec).c_str());
   if (window->initialFocusWindow) window->initialFocusWindow->setFocus();
   return 0;
 }
 
-int KLVRec::loadRecFromDisplay(KLVRecBrowse* window) {
+int KLVRecPresenter::loadRecFromDisplay(KLVRec* rec, KLVRecBrowse* window) {
   if (!window) return 0;
-  if (recDef) {
+  if (rec->recDef) {
     KLVRecView* view = window->currentView();
-    return view ? view->loadItemFromDisplay(window, this) : 0;
+    return view ? view->loadItemFromDisplay(window, rec) : 0;
   }
-  forEachControl(this, [](KLVControl* c, int controlType, void* value, int type) {
+  forEachControl(rec, [](KLVControl* c, int controlType, void* value, int type) {
     KLVControlValue::read(c, controlType, value, type, KLVControlValue::recordRules);
     return false;
   });
   return 0;
 }
 
-int KLVRec::hasRecChanged(KLVRecBrowse* window) {
-  if (recDef) {
+int KLVRecPresenter::hasRecChanged(KLVRec* rec, KLVRecBrowse* window) {
+  if (rec->recDef) {
     KLVRecView* view = window ? window->currentView() : nullptr;
-    return view ? view->hasItemChanged(window, this) : (ramFlags & RECFLAG_CHANGED) != 0;
+    return view ? view->hasItemChanged(window, rec) : (rec->ramFlags & RECFLAG_CHANGED) != 0;
   }
-  if (ramFlags & RECFLAG_CHANGED) return 1;
+  if (rec->ramFlags & RECFLAG_CHANGED) return 1;
   if (!window) return 0;
   int changed = 0;
-  forEachControl(this, [&changed](KLVControl* c, int controlType, void* value, int type) {
+  forEachControl(rec, [&changed](KLVControl* c, int controlType, void* value, int type) {
     changed = KLVControlValue::differs(c, controlType, value, type, KLVControlValue::recordRules);
     return changed != 0;
   });
   return changed;
 }
 
-int KLVRec::autoSave(KLVRecBrowse* window, int command, autoSaveOptions option, int reportSave) {
+int KLVRecPresenter::autoSave(KLVRec* rec, KLVRecBrowse* window, int command, autoSaveOptions option,
+                              int reportSave) {
   bool silent = false;
   if (option == AUTOSAVE_NEW_ONLY) {
-    if (recNum != 0) return 0;
+    if (rec->recNum != 0) return 0;
     silent = true;
   } else if (option == AUTOSAVE_NEW_SILENT) {
-    silent = recNum == 0;
+    silent = rec->recNum == 0;
   }
   if (!silent) {
-    bool changed = (ramFlags & RECFLAG_CHANGED) || (window && hasRecChanged(window) == 1);
+    bool changed = (rec->ramFlags & RECFLAG_CHANGED) || (window && hasRecChanged(rec, window) == 1);
     if (!changed) return 0;
     KLVProgram* program = KLVGetProgram();
     bool automatic = program && program->getAutoSave() && command != KLVCMD_ABORT;
@@ -96,7 +100,7 @@ int KLVRec::autoSave(KLVRecBrowse* window, int command, autoSaveOptions option, 
     rc = window->save(KLVSAVE_NO_FRESH_RECORD);
     if (window->curRec) window->setInfoText(KLVRecInfoText(window->curRec).c_str());
   } else {
-    rc = save();
+    rc = rec->save();
   }
   // A save that did not happen keeps the caller on the record, so nothing is lost.
   if (rc != 0 && rc != -11002) return RC_SAVE_REFUSED;

@@ -8,6 +8,7 @@
 #include "klvframe.h"
 #include "klvhandlers.h"
 #include "klvrec.h"
+#include "klvrecpresenter.h"
 
 class KLVSearch;
 class KLVModule;

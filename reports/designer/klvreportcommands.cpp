@@ -27,7 +27,7 @@ int AReportDesignBrowse::command(ICommandEvent& event) {
 int AReportDesignBrowse::copyRec() {
   auto* report = dynamic_cast<AItemViewItem*>(curRec);
   if (!report) return 0;
-  const int check = report->autoSave(this, KLVCMD_COPY, KLVRec::AUTOSAVE_ASK, 1);
+  const int check = KLVRecPresenter::of(report).autoSave(report, this, KLVCMD_COPY, KLVRecPresenter::AUTOSAVE_ASK, 1);
   if (check != 0 && check != -11008) return check;
   // A save just made stored the design size and positions already.
   if (check != -11008) prepareRecordForSave(report);
@@ -38,7 +38,7 @@ int AReportDesignBrowse::copyRec() {
     return 0;
   }
   curRec = copy;
-  copy->displayRec(this);
+  KLVRecPresenter::of(copy).displayRec(copy, this);
   // The design view of the original let go of it when the copy was shown.
   delete report;
   return 0;
