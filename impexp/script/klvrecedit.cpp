@@ -122,8 +122,7 @@ int StringContainsNoCase(KLVString text, const char* part) {
 }
 
 int StringStartsWithNoCase(KLVString text, KLVString prefix) {
-  const std::string_view whole(text.std()), wanted(prefix.std());
-  return wanted.size() <= whole.size() && IText::compareNoCase(whole.substr(0, wanted.size()), wanted) == 0 ? 1 : 0;
+  return IText::beginsNoCase(text.std(), prefix.std()) ? 1 : 0;
 }
 
 int SetFontInfoOfControl(AControlDefSubItem* control, KLVString fontName, KLVInt pointSize) {

@@ -82,7 +82,7 @@ int compareValues(int type, int cmd, void* v, void* c) {
       const KLVString& vs = *static_cast<KLVString*>(v);
       const KLVString& cs = *static_cast<KLVString*>(c);
       if (cmd == SEARCH_STARTS_WITH)
-        return vs.size() >= cs.size() && IText::compareNoCase(std::string_view(vs.std()).substr(0, cs.size()), cs.std()) == 0;
+        return IText::beginsNoCase(vs.std(), cs.std());
       if (cmd == SEARCH_CONTAINS) return TextContainsNoCase(vs, cs);
       return holdsOrder(cmd, noCase(vs, cs));
     }

@@ -109,4 +109,8 @@ int compareNoCase(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
+
+bool beginsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
 }

@@ -21,6 +21,28 @@ TEST(IText, CaseFoldsAsciiOnly) {
   EXPECT_EQ(u.upperCase(), IString("M\xC3\xA9LANGE"));
 }
 
+TEST(IText, BeginsNoCaseFollowsTheCompare) {
+  struct Case {
+    const char* text;
+    const char* prefix;
+    bool begins;
+  } cases[] = {
+      {"Letter Small", "letter", true},
+      {"letter", "LETTER", true},
+      {"Let", "Letter", false},              // the whole prefix must fit
+      {"anything", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"xLetter", "letter", false},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t", false},   // é and É differ, as in compareNoCase
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T", true},
+      {"INT16x", "int16", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IText::beginsNoCase(c.text, c.prefix), c.begins) << c.text << " / " << c.prefix;
+  }
+}
+
 TEST(IString, PositionsAreOneBased) {
   IString s("hello world");
   EXPECT_EQ(s.indexOf("world"), 7u);
