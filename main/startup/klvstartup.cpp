@@ -5,7 +5,6 @@
 #include "iapp.h"
 #include "item.h"
 #include "klvdatafiles.h"
-#include "klvfile.h"
 #include "klvjumplist.h"
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"
@@ -58,7 +57,7 @@ int AMainWindow::startUp() {
   }
   if (rc > 0) {
     IApplication::runOnMainThread([this] { failStartUp(); });
-    return KLVFile::releaseSharedLockFileThreadNumber();
+    return 0;
   }
   ApplyDynamicLoading(OptionValue("/DYNAMICLOAD="));
 
@@ -86,5 +85,5 @@ int AMainWindow::startUp() {
     ProcessRexxFile("Please wait while processing Rexx file....", file, 0, nullptr);
   if (IsBackupDue(static_cast<AMainOptions*>(MainProgram->getOptions()))) postEvent(IEvent::command, cmdBackupReminder, 0);
   EndLogo(this);
-  return KLVFile::releaseSharedLockFileThreadNumber();
+  return 0;
 }
