@@ -162,10 +162,7 @@ int IsValidTimeCode(unsigned short code) {
 }
 
 int TextContainsNoCase(const KLVString& hay, const KLVString& needle) {
-  std::string_view h(hay.std()), n(needle.std());
-  for (size_t i = 0; i < h.size(); ++i)
-    if (IText::compareNoCase(h.substr(i, n.size()), n) == 0) return 1;
-  return 0;
+  return !hay.std().empty() && IText::containsNoCase(hay.std(), needle.std()) ? 1 : 0;
 }
 
 int RecContainsText(KLVRec* rec, const KLVString& text, int withSubRecs) {

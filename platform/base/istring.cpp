@@ -113,4 +113,10 @@ int compareNoCase(std::string_view a, std::string_view b) {
 bool beginsNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+  for (size_t at = 0; at + part.size() <= text.size(); ++at)
+    if (compareNoCase(text.substr(at, part.size()), part) == 0) return true;
+  return false;
+}
 }

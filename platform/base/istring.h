@@ -86,4 +86,7 @@ int compareNoCase(std::string_view a, std::string_view b);
 // Whether text begins with prefix under compareNoCase's rules (bytes, ASCII
 // letters folded); an empty prefix begins every text.
 bool beginsNoCase(std::string_view text, std::string_view prefix);
+// Whether part occurs somewhere in text under the same rules; an empty part
+// occurs in every text, an empty one too.
+bool containsNoCase(std::string_view text, std::string_view part);
 }
