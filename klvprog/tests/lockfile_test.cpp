@@ -3,8 +3,11 @@
 // protocol between two processes.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
@@ -326,6 +329,31 @@ TEST_F(LockFileTest, ABackgroundThreadGivesBackItsSlotAsItsBodyEnds) {
     EXPECT_EQ(heldAtExit, 0) << c.name << ": given back before the thread went";
     EXPECT_FALSE(lockedByOthers(lockFile(), 8005, 1)) << c.name;
   }
+  db.close();
+}
+
+// A body that throws gives its slot back before the escaping exception ends the
+// program: the terminate handler, the program's last words, finds it free.
+TEST_F(LockFileTest, ABodyThatThrowsStillGivesBackItsSlot) {
+  F db;
+  ASSERT_EQ(db.open("item.db", F::openSharedReadWrite), RC_OK);
+  static std::string lockPath;
+  lockPath = lockFile();
+  EXPECT_EXIT(
+      {
+        std::set_terminate([] {
+          std::fprintf(stderr, "[slot %s]\n", lockedByOthers(lockPath, 8005, 1) ? "held" : "given back");
+          std::_Exit(3);
+        });
+        KLVBackgroundThread thread;
+        thread.start([&] {
+          initLockThreadVariables(&thread);
+          if (takeSlot(db) == 1) throw std::runtime_error("the body failed");
+        });
+        thread.waitFor(0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "\\[slot given back\\]");
   db.close();
 }
 
