@@ -114,16 +114,11 @@ int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, in
 }
 
 int StringContainsNoCase(KLVString text, const char* part) {
-  const std::string_view whole(text.std()), wanted(part ? part : "");
-  if (whole.empty()) return 0;
-  for (size_t at = 0; at + wanted.size() <= whole.size(); ++at)
-    if (IText::compareNoCase(whole.substr(at, wanted.size()), wanted) == 0) return 1;
-  return 0;
+  return !text.std().empty() && IText::containsNoCase(text.std(), part ? part : "") ? 1 : 0;
 }
 
 int StringStartsWithNoCase(KLVString text, KLVString prefix) {
-  const std::string_view whole(text.std()), wanted(prefix.std());
-  return wanted.size() <= whole.size() && IText::compareNoCase(whole.substr(0, wanted.size()), wanted) == 0 ? 1 : 0;
+  return IText::beginsNoCase(text.std(), prefix.std()) ? 1 : 0;
 }
 
 int SetFontInfoOfControl(AControlDefSubItem* control, KLVString fontName, KLVInt pointSize) {

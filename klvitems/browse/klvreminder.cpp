@@ -15,7 +15,6 @@
 #include "item.h"
 #include "klvclock.h"
 #include "klveventlist.h"
-#include "klvfile.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "iwindow.h"
@@ -111,8 +110,6 @@ void KLVReminderThread::backgroundShowReminders() {
     }
     KLVClock::sleep(REMINDER_CHECK_MS, checkedAt, [this] { return stopRequested != 0; });
   }
-  // The lock-file slot that reading the events took goes back with the thread.
-  KLVFile::releaseSharedLockFileThreadNumber();
 }
 
 int ShowReminders(int checkFirst, int start, int reset) {

@@ -82,7 +82,7 @@ int compareValues(int type, int cmd, void* v, void* c) {
       const KLVString& vs = *static_cast<KLVString*>(v);
       const KLVString& cs = *static_cast<KLVString*>(c);
       if (cmd == SEARCH_STARTS_WITH)
-        return vs.size() >= cs.size() && IText::compareNoCase(std::string_view(vs.std()).substr(0, cs.size()), cs.std()) == 0;
+        return IText::beginsNoCase(vs.std(), cs.std());
       if (cmd == SEARCH_CONTAINS) return TextContainsNoCase(vs, cs);
       return holdsOrder(cmd, noCase(vs, cs));
     }
@@ -162,10 +162,7 @@ int IsValidTimeCode(unsigned short code) {
 }
 
 int TextContainsNoCase(const KLVString& hay, const KLVString& needle) {
-  std::string_view h(hay.std()), n(needle.std());
-  for (size_t i = 0; i < h.size(); ++i)
-    if (IText::compareNoCase(h.substr(i, n.size()), n) == 0) return 1;
-  return 0;
+  return !hay.std().empty() && IText::containsNoCase(hay.std(), needle.std()) ? 1 : 0;
 }
 
 int RecContainsText(KLVRec* rec, const KLVString& text, int withSubRecs) {

@@ -10,7 +10,6 @@
 #include <vector>
 #include "iapp.h"
 #include "item.h"
-#include "klvfile.h"
 #include "klvitemsearch.h"
 #include "klvprog.h"
 #include "klvsubitemlist.h"
@@ -236,7 +235,6 @@ void KLVItemComboBox::backgroundLoadItemList() {
     }
   });
   const bool stopped = loader.stopRequested != 0;
-  KLVFile::releaseSharedLockFileThreadNumber();
   // A load that was asked to stop leaves loadDone to the load that replaces it.
   if (!stopped) loadDone = 1;
 }

@@ -7,7 +7,6 @@
 #include "ipointer.h"
 #include "ithread.h"
 #include "klvdefs.h"
-#include "klvfile.h"
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvrec.h"
@@ -434,7 +433,6 @@ void KLVRecContainer::loaderBody() {
   if (!windowGone_) onWindow([&] { if (!windowGone_) refresh(); });
   lowerWait();
   loader_.stopRequested = 0;
-  KLVFile::releaseSharedLockFileThreadNumber();
 }
 
 int KLVRecContainer::deltaReachedAt(DeltaPlace place) {

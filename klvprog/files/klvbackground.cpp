@@ -7,6 +7,18 @@
 #include "ithread.h"
 #include "klvfile.h"
 
+namespace {
+// Gives back the lock-file user slot of the thread it lives on when it goes,
+// however the body left. A slot the body gave back itself is not given back
+// again: its thread number is 0 by then.
+struct LockFileSlotHolder {
+  LockFileSlotHolder() = default;
+  LockFileSlotHolder(const LockFileSlotHolder&) = delete;
+  LockFileSlotHolder& operator=(const LockFileSlotHolder&) = delete;
+  ~LockFileSlotHolder() { KLVFile::releaseSharedLockFileThreadNumber(); }
+};
+}  // namespace
+
 KLVBackgroundThread::KLVBackgroundThread() = default;
 
 KLVBackgroundThread::~KLVBackgroundThread() {
@@ -30,10 +42,21 @@ void KLVBackgroundThread::start(std::function<void()> body) {
   // body even before the body has marked itself running.
   running = 1;
   thread_ = std::make_unique<IThread>([this, body = std::move(body)] {
-    body();
-    running = 0;
-    // Wake a waiter that sleeps in the main thread's message loop.
-    IApplication::postToMainThread([] {});
+    auto ended = [this] {
+      running = 0;
+      // Wake a waiter that sleeps in the main thread's message loop.
+      IApplication::postToMainThread([] {});
+    };
+    try {
+      LockFileSlotHolder slot;
+      body();
+    } catch (...) {
+      // Caught only so that the slot goes back and waiters are let go before
+      // the escaping exception ends the program, as it would have.
+      ended();
+      throw;
+    }
+    ended();
   });
 }
 

@@ -16,7 +16,9 @@ public:
   KLVBackgroundThread(const KLVBackgroundThread&) = delete;
   KLVBackgroundThread& operator=(const KLVBackgroundThread&) = delete;
 
-  // Waits for an earlier run, then runs body on a new thread.
+  // Waits for an earlier run, then runs body on a new thread. When the body
+  // ends, whichever way, the thread gives back its lock-file user slot before
+  // it counts as ended.
   void start(std::function<void()> body);
   // When started: with stop non-zero asks the body to stop; then dispatches the
   // calling thread's messages until the body has ended (or the program quits);

@@ -30,14 +30,7 @@ constexpr unsigned char lockFileVersion = 6;
 // Times an exclusive lock waits for a region to be free of marks before it is refused.
 constexpr int kExclusiveRounds = 3;
 
-bool containsNoCase(std::string_view text, std::string_view what) {
-  if (what.size() > text.size()) return false;
-  for (size_t i = 0; i + what.size() <= text.size(); ++i)
-    if (IText::compareNoCase(text.substr(i, what.size()), what) == 0) return true;
-  return false;
-}
-
-bool isIndexFile(KLVFile* file) { return containsNoCase(file->name.std(), ".dbi"); }
+bool isIndexFile(KLVFile* file) { return IText::containsNoCase(file->name.std(), ".dbi"); }
 
 unsigned long threadVariableNumber(const char* key) { return IThread::variable(key).asUnsigned(); }
 

@@ -28,10 +28,6 @@ std::string_view upTo(std::string_view text, char stop) {
   return at == std::string_view::npos ? text : text.substr(0, at);
 }
 
-bool beginsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && IText::compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 IWindow* mainWindow() {
   KLVProgram* program = KLVGetProgram();
   return program ? program->getMainWindow() : nullptr;
@@ -188,7 +184,7 @@ int KLVPrinter::setPrinter(const char* printerName, const char* form, unsigned l
         }
       if (chosen.empty())
         for (const IString& f : forms)
-          if (beginsNoCase(f.c_str(), form)) {
+          if (IText::beginsNoCase(f.c_str(), form)) {
             chosen = f.c_str();
             break;
           }

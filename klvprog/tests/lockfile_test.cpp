@@ -2,11 +2,17 @@
 // regions, counted marks, the list of index files, user slots, and the same
 // protocol between two processes.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
 #include "ithread.h"
+#include "klvbackground.h"
 #include "testing.h"
 
 using filetest::ChildProcess;
@@ -42,6 +48,13 @@ protected:
 };
 
 unsigned long slot() { return IThread::variable("ThreadNumber").asUnsigned(); }
+
+// A record lock taken and let go: the calling thread's slot, claimed by it.
+int takeSlot(F& db) {
+  lock(db, 4, 13, F::sharedLock);
+  unlock(db, 4, 13, F::sharedLock);
+  return int(slot());
+}
 
 }  // namespace
 
@@ -252,11 +265,7 @@ TEST_F(LockFileTest, NamesAddedAtOnceAreAllKept) {
 TEST_F(LockFileTest, EachThreadClaimsAUserSlotUntilItGivesItUpOrEnds) {
   F db;
   ASSERT_EQ(db.open("item.db", F::openSharedReadWrite), RC_OK);
-  auto take = [&] {
-    lock(db, 4, 13, F::sharedLock);
-    unlock(db, 4, 13, F::sharedLock);
-    return int(slot());
-  };
+  auto take = [&] { return takeSlot(db); };
   Worker a, b;
   EXPECT_EQ(a.run(take), 1);
   EXPECT_EQ(b.run(take), 2);
@@ -279,6 +288,101 @@ TEST_F(LockFileTest, EachThreadClaimsAUserSlotUntilItGivesItUpOrEnds) {
     int rc = F::releaseSharedLockFileThreadNumber();
     return rc == RC_OK && IThread::variable("ThreadNumber").isEmpty() ? 1 : 0;
   }), 1) << "a thread without a slot changes nothing";
+  db.close();
+}
+
+// A background thread's body gives back nothing itself: the thread does, as the
+// body ends, whether it ran out or was asked to stop. Looked at while the
+// thread's descriptors are still open (a thread's last exit function), since
+// their closing would drop the slot anyway.
+TEST_F(LockFileTest, ABackgroundThreadGivesBackItsSlotAsItsBodyEnds) {
+  F db;
+  ASSERT_EQ(db.open("item.db", F::openSharedReadWrite), RC_OK);
+  struct Case {
+    const char* name;
+    bool runsUntilStopped;
+  } cases[] = {{"a body that runs out", false}, {"a body asked to stop early", true}};
+  for (const Case& c : cases) {
+    KLVBackgroundThread thread;
+    std::atomic<unsigned long> taken{0};
+    std::atomic<int> heldAtExit{-1};
+    std::promise<void> looked;
+    std::future<void> hasLooked = looked.get_future();
+    thread.start([&] {
+      initLockThreadVariables(&thread);
+      const unsigned long k = takeSlot(db);
+      const std::string lockPath = lockFile();
+      IThread::atThreadExit([&heldAtExit, k, lockPath] {
+        heldAtExit = lockedByOthers(lockPath, off_t(8004 + k), 1) ? 1 : 0;
+      });
+      taken = k;
+      hasLooked.wait();
+      while (c.runsUntilStopped && !thread.stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (taken == 0 && thread.isStarted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool heldWhileRunning = lockedByOthers(lockFile(), 8005, 1);
+    looked.set_value();
+    ASSERT_EQ(taken, 1u) << c.name;
+    EXPECT_TRUE(heldWhileRunning) << c.name;
+    thread.waitFor(c.runsUntilStopped ? 1 : 0);
+    EXPECT_FALSE(thread.isStarted()) << c.name;
+    EXPECT_EQ(heldAtExit, 0) << c.name << ": given back before the thread went";
+    EXPECT_FALSE(lockedByOthers(lockFile(), 8005, 1)) << c.name;
+  }
+  db.close();
+}
+
+// A body that throws gives its slot back before the escaping exception ends the
+// program: the terminate handler, the program's last words, finds it free.
+TEST_F(LockFileTest, ABodyThatThrowsStillGivesBackItsSlot) {
+  F db;
+  ASSERT_EQ(db.open("item.db", F::openSharedReadWrite), RC_OK);
+  static std::string lockPath;
+  lockPath = lockFile();
+  EXPECT_EXIT(
+      {
+        std::set_terminate([] {
+          std::fprintf(stderr, "[slot %s]\n", lockedByOthers(lockPath, 8005, 1) ? "held" : "given back");
+          std::_Exit(3);
+        });
+        KLVBackgroundThread thread;
+        thread.start([&] {
+          initLockThreadVariables(&thread);
+          if (takeSlot(db) == 1) throw std::runtime_error("the body failed");
+        });
+        thread.waitFor(0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "\\[slot given back\\]");
+  db.close();
+}
+
+// A body that gave its slot back itself, after which another thread took that
+// number, ends without touching the other's slot.
+TEST_F(LockFileTest, ASlotGivenBackByTheBodyIsNotGivenBackAgain) {
+  F db;
+  ASSERT_EQ(db.open("item.db", F::openSharedReadWrite), RC_OK);
+  auto take = [&] { return takeSlot(db); };
+  std::promise<int> gaveBack;
+  std::promise<void> otherTook;
+  std::future<void> otherHasIt = otherTook.get_future();
+  KLVBackgroundThread thread;
+  thread.start([&] {
+    initLockThreadVariables(&thread);
+    const int k = take();
+    const int rc = F::releaseSharedLockFileThreadNumber();
+    gaveBack.set_value(rc == RC_OK && slot() == 0 ? k : -1);
+    otherHasIt.wait();
+  });
+  EXPECT_EQ(gaveBack.get_future().get(), 1) << "given back by the body, the number 0 again";
+  Worker other;
+  EXPECT_EQ(other.run(take), 1) << "the number is free for the next thread";
+  otherTook.set_value();
+  thread.waitFor(0);
+  EXPECT_TRUE(lockedByOthers(lockFile(), 8005, 1)) << "the other thread's slot stays its own";
+  EXPECT_EQ(other.run([] { return int(slot()); }), 1);
+  Worker third;
+  EXPECT_EQ(third.run(take), 2);
   db.close();
 }
 

@@ -65,13 +65,6 @@ int clampField(long long n) { return n > MAX_FIELD ? MAX_FIELD : static_cast<int
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool startsNoCase(const char* p, const char* word) {
-  size_t n = std::char_traits<char>::length(word);
-  for (size_t i = 0; i < n; ++i)
-    if (!p[i] || IText::compareNoCase(std::string_view(p + i, 1), std::string_view(word + i, 1)) != 0) return false;
-  return true;
-}
-
 // The integer type whose word starts at p (the letter after "A"): INT8 ... UINT32,
 // compared without regard to case, else the plain signed or unsigned integer of
 // "AI" or "AU". p moves past what was read.
@@ -82,7 +75,7 @@ int integerType(const char*& p) {
       {"UINT8", ARG_UINT8}, {"UINT16", ARG_UINT16}, {"UINT32", ARG_UINT32},
   };
   for (const Word& w : words) {
-    if (startsNoCase(p, w.text)) {
+    if (IText::beginsNoCase(p, w.text)) {
       p += std::char_traits<char>::length(w.text);
       return w.type;
     }

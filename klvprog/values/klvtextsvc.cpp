@@ -28,10 +28,8 @@ bool equalText(std::string_view a, std::string_view b, unsigned int options) {
   return a.size() == b.size() && IText::compareNoCase(a, b) == 0;
 }
 
-bool beginsWith(std::string_view text, std::string_view prefix, bool caseSensitive) {
-  if (prefix.size() > text.size()) return false;
-  std::string_view head = text.substr(0, prefix.size());
-  return caseSensitive ? head == prefix : IText::compareNoCase(head, prefix) == 0;
+bool beginsWith(std::string_view text, std::string_view prefix, unsigned int options) {
+  return options & STRING_CASE_SENSITIVE ? text.starts_with(prefix) : IText::beginsNoCase(text, prefix);
 }
 }  // namespace
 
@@ -102,7 +100,7 @@ int CodeCompare(unsigned int, const char* list, const char* code) {
     const char* end = std::strchr(p, ',');
     if (!end) end = p + std::strlen(p);
     std::string_view token(p, end - p);
-    bool passes = token[0] == '!' ? !beginsWith(codeText, token.substr(1), false) : beginsWith(codeText, token, false);
+    bool passes = token[0] == '!' ? !IText::beginsNoCase(codeText, token.substr(1)) : IText::beginsNoCase(codeText, token);
     if (!passes) return 0;
     p = end;
   }
@@ -141,7 +139,7 @@ int StringControl(unsigned int options, unsigned int operation, const char* sour
 int StringCompare(unsigned int options, unsigned int operation, const char* text, const char* other) {
   switch (operation) {
     case STRING_EQUAL: return equalText(view(text), view(other), options) ? 1 : 0;
-    case STRING_STARTS_WITH: return beginsWith(view(text), view(other), options & STRING_CASE_SENSITIVE) ? 1 : 0;
+    case STRING_STARTS_WITH: return beginsWith(view(text), view(other), options) ? 1 : 0;
     default: return 0;
   }
 }

@@ -7,7 +7,6 @@
 #include "item.h"
 #include "klvbackground.h"
 #include "klvdbstrings.h"
-#include "klvfile.h"
 #include "klvindexctl.h"
 #include "klvmainoptions.h"
 #include "klvmainprogram.h"
@@ -115,7 +114,6 @@ void ADiagnosticsDialog::work() {
     running = 0;
   }
   if (progress) progress->postEvent(IEvent::command, IEventData(cmdCancel), IEventData(0));
-  KLVFile::releaseSharedLockFileThreadNumber();
 }
 
 int ADiagnosticsDialog::workSteps() {

@@ -26,7 +26,8 @@ public:
   AMainWindow(AMainFrame* ownerFrame, AFolderIcon* mainFolderIcon);
   ~AMainWindow() override;
 
-  // The start-up thread's routine (startup/klvstartup.cpp).
+  // The start-up thread's routine (startup/klvstartup.cpp): 0. The thread
+  // gives back its lock-file slot as it ends.
   int startUp();
   // Starts the start-up thread.
   void startStartUpThread();

@@ -109,4 +109,14 @@ int compareNoCase(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
+
+bool beginsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+  for (size_t at = 0; at + part.size() <= text.size(); ++at)
+    if (compareNoCase(text.substr(at, part.size()), part) == 0) return true;
+  return false;
+}
 }

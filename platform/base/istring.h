@@ -83,4 +83,10 @@ inline size_t cutLength(std::string_view text, size_t maxBytes) {
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 // ASCII-only case-insensitive comparison: <0, 0, >0.
 int compareNoCase(std::string_view a, std::string_view b);
+// Whether text begins with prefix under compareNoCase's rules (bytes, ASCII
+// letters folded); an empty prefix begins every text.
+bool beginsNoCase(std::string_view text, std::string_view prefix);
+// Whether part occurs somewhere in text under the same rules; an empty part
+// occurs in every text, an empty one too.
+bool containsNoCase(std::string_view text, std::string_view part);
 }

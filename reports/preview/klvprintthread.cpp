@@ -1,16 +1,13 @@
 #include "klvprintthread.h"
 
-#include <chrono>
 #include <map>
-#include <thread>
 #include <mutex>
 #include "controls.h"
 #include "iapp.h"
 #include "ipointer.h"
 #include "ireslib.h"
 #include "iresid.h"
-#include "ithread.h"
-#include "klvfile.h"
+#include "klvbackground.h"
 #include "klvitemreport.h"
 #include "klvmodule.h"
 #include "klvprog.h"
@@ -19,7 +16,6 @@
 namespace {
 constexpr unsigned long DIALOG_PRINTING = 19100;
 constexpr unsigned long TEXT_PRINTING = 19101;
-constexpr unsigned long POLL_MILLISECONDS = 500;
 constexpr unsigned long CMD_CANCEL = 2;
 
 }  // namespace
@@ -78,7 +74,6 @@ int ReportPrintThread(AItemReport* report) {
   unsigned long handle = dialog ? dialog->handle() : 0;
   report->printing = 0;
   if (handle) IWindow::postEvent(handle, IEvent::command, IEventData(static_cast<unsigned long>(CMD_CANCEL)), 0);
-  KLVFile::releaseSharedLockFileThreadNumber();
   return rc;
 }
 
@@ -99,16 +94,13 @@ int PrintReportInThread(KLVModule* module, AItemReport* report, KLVPrinter* prin
   // ends at once still finds it to close.
   AReportPrintDialog* dialog = printer->screen ? nullptr : new AReportPrintDialog(module, report);
   int rc = 0;
-  IThread thread([report, &rc] { rc = ReportPrintThread(report); });
-  if (dialog) dialog->showModally();
-  // The dialog stays until the thread has ended: it may still be told.
-  while (thread.isRunning()) {
-    if (IThread::isMainThread())
-      IApplication::waitAndProcessMsgs(POLL_MILLISECONDS);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MILLISECONDS));
+  {
+    KLVBackgroundThread thread;
+    thread.start([report, &rc] { rc = ReportPrintThread(report); });
+    if (dialog) dialog->showModally();
+    // The dialog stays until the thread has ended: it may still be told. The
+    // thread object waits for the body as it goes, keeping messages going.
   }
-  thread.join();
   printer->messageOwner = nullptr;
   report->progressWindow = nullptr;
   delete dialog;

@@ -21,6 +21,31 @@ TEST(IText, CaseFoldsAsciiOnly) {
   EXPECT_EQ(u.upperCase(), IString("M\xC3\xA9LANGE"));
 }
 
+TEST(IText, BeginsAndContainsNoCaseFollowTheCompare) {
+  struct Case {
+    const char* text;
+    const char* part;
+    bool begins, contains;
+  } cases[] = {
+      {"Letter Small", "letter", true, true},
+      {"letter", "LETTER", true, true},
+      {"Let", "Letter", false, false},              // the whole part must fit
+      {"anything", "", true, true},
+      {"", "", true, true},
+      {"", "a", false, false},
+      {"xLetter", "letter", false, true},
+      {"Lette", "etter", false, false},              // not cut short at the end
+      {"item.DBI", ".dbi", false, true},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t", false, false},   // é and É differ, as in compareNoCase
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T", true, true},
+      {"INT16x", "int16", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IText::beginsNoCase(c.text, c.part), c.begins) << c.text << " / " << c.part;
+    EXPECT_EQ(IText::containsNoCase(c.text, c.part), c.contains) << c.text << " / " << c.part;
+  }
+}
+
 TEST(IString, PositionsAreOneBased) {
   IString s("hello world");
   EXPECT_EQ(s.indexOf("world"), 7u);

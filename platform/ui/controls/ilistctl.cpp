@@ -17,16 +17,15 @@ QListWidget* list(const IWindow* w) { return w ? qobject_cast<QListWidget*>(w->w
 QString qs(const IString& s) { return QString::fromUtf8(s.c_str()); }
 IString is(const QString& s) { return IString(s.toUtf8().toStdString()); }
 
-// Letters compared without regard to case (ASCII letters only), then by bytes.
-int compareText(const QString& a, const QString& b) {
-  QByteArray x = a.toUtf8(), y = b.toUtf8();
-  return IText::compareNoCase(std::string_view(x.constData(), x.size()), std::string_view(y.constData(), y.size()));
-}
+std::string_view bytes(const QByteArray& utf8) { return std::string_view(utf8.constData(), size_t(utf8.size())); }
 
-bool beginsWith(const QString& text, const QString& prefix, bool exact) {
-  QByteArray t = text.toUtf8(), p = prefix.toUtf8();
-  if (exact ? t.size() != p.size() : t.size() < p.size()) return false;
-  return IText::compareNoCase(std::string_view(t.constData(), p.size()), std::string_view(p.constData(), p.size())) == 0;
+// Letters compared without regard to case (ASCII letters only), then by bytes.
+int compareText(const QString& a, const QString& b) { return IText::compareNoCase(bytes(a.toUtf8()), bytes(b.toUtf8())); }
+
+// The whole text (exact) or its beginning, compared as compareText does.
+bool matchesText(const QString& text, const QString& prefix, bool exact) {
+  const QByteArray t = text.toUtf8(), p = prefix.toUtf8();
+  return exact ? IText::compareNoCase(bytes(t), bytes(p)) == 0 : IText::beginsNoCase(bytes(t), bytes(p));
 }
 }  // namespace
 
@@ -127,7 +126,7 @@ unsigned long IBaseListControl::locateText(const IString& text, bool exact, unsi
   QListWidget* l = list(this);
   for (unsigned long i = start, n = count(); i < n; ++i) {
     QString s = c ? c->itemText(static_cast<int>(i)) : l->item(static_cast<int>(i))->text();
-    if (beginsWith(s, t, exact)) return i;
+    if (matchesText(s, t, exact)) return i;
   }
   return notFound;
 }
