@@ -54,15 +54,15 @@ KLVRecArray* ColumnArray(KLVRec* rec, const RexxColumn& column) {
 
 int Position(const RexxColumn& column) { return column.subRecPos ? static_cast<int>(column.subRecPos) : 1; }
 
-IWindow* MainWindow() {
-  KLVProgram* program = CurProgram;
+IWindow* MainWindow(RexxGlobals* g) {
+  KLVProgram* program = g ? g->program : nullptr;
   return program ? program->getMainWindow() : nullptr;
 }
 
-void ShowOpenFailure(const KLVString& name) {
+void ShowOpenFailure(RexxGlobals* g, const KLVString& name) {
   // The name is text, never a format.
   KLVMsg::userMsg(KLVString("Unable to open file '") + name + "'", KLVStyle::failure,
-                  MainWindow());
+                  MainWindow(g));
 }
 
 // The whole content of an open file.
@@ -89,9 +89,9 @@ bool ReadHeaderFile(const KLVString& name, const KLVString& delimiter, char quot
   return read;
 }
 
-int NoColumns(const KLVString& headerSource) {
+int NoColumns(RexxGlobals* g, const KLVString& headerSource) {
   KLVMsg::userMsg(KLVString("The header line of '") + headerSource + "' names no columns.", KLVStyle::failure,
-                  MainWindow());
+                  MainWindow(g));
   return RC_FAILED;
 }
 }  // namespace
@@ -235,7 +235,7 @@ int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, K
   std::string content;
   if (IsError(in.open(fileIn, KLVFile::openRead)) || !ReadContent(in, content)) {
     in.close();
-    ShowOpenFailure(fileIn);
+    ShowOpenFailure(g, fileIn);
     return RC_FAILED;
   }
   SkipByteOrderMark(content);
@@ -245,13 +245,13 @@ int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, K
     NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
   } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
     in.close();
-    ShowOpenFailure(headerFile);
+    ShowOpenFailure(g, headerFile);
     return RC_FAILED;
   }
   SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     in.close();
-    return NoColumns(headerFile);
+    return NoColumns(g, headerFile);
   }
 
   std::string line;
@@ -287,7 +287,7 @@ int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, 
   KLVFile out;
   if (IsError(out.open(fileOut, KLVFile::openCreate))) {
     out.close();
-    ShowOpenFailure(fileOut);
+    ShowOpenFailure(g, fileOut);
     return RC_FAILED;
   }
   std::string header;
@@ -298,13 +298,13 @@ int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, 
     if (ReadContent(out, content)) NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
   } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
     out.close();
-    ShowOpenFailure(headerFile);
+    ShowOpenFailure(g, headerFile);
     return RC_FAILED;
   }
   SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     out.close();
-    return NoColumns(headerFile);
+    return NoColumns(g, headerFile);
   }
   if (addHeaderLine && !ownHeader) out.writeLine(header, 1, 1);
 

@@ -19,13 +19,13 @@ protected:
     std::vector<KLVString*> args;
     for (KLVString& a : more) args.push_back(&a);
     const int n = static_cast<int>(args.size());
-    return script ? RunKLVCommandFile(nullptr, nullptr, Shipped(name), first, n, args.data(), search)
-                  : RunBuiltInCommandFile(nullptr, nullptr, name, first, n, args.data(), search);
+    return script ? RunKLVCommandFile(dir->module, nullptr, nullptr, Shipped(name), first, n, args.data(), search)
+                  : RunBuiltInCommandFile(dir->module, nullptr, nullptr, name, first, n, args.data(), search);
   }
   // Each Person record from number `from` on, as its fields joined by "|".
   std::vector<std::string> persons(unsigned long from) {
     std::vector<std::string> out;
-    for (unsigned long n = from; n <= NumRecs(CurRexxGlobals, ""); ++n) {
+    for (unsigned long n = from; n <= NumRecs(g, ""); ++n) {
       KLVItem* rec = load(n);
       if (!rec) continue;
       if (rec->recType() == person) {
@@ -60,14 +60,14 @@ TEST_F(ShippedCommands, TheImportScriptMakesTheRecordsTheBuiltInMakes) {
             "Eng,Fay\r\n"
             "Lowe,Lu,11111,no line end,,");
   const std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
-  const unsigned long before = NumRecs(CurRexxGlobals, "") + 1;
+  const unsigned long before = NumRecs(g, "") + 1;
   ASSERT_EQ(run(false, "RXASCIN.CMD", "people.txt", args), RC_OK);
   const std::vector<std::string> builtIn = persons(before);
   const std::vector<std::string> builtInMessages = messages();
   ASSERT_EQ(builtIn.size(), 5u);
   EXPECT_EQ(builtIn[1], "Bell, Jr.|Bo|20002|quotedtail|555-2000/555-2001/");
 
-  const unsigned long middle = NumRecs(CurRexxGlobals, "") + 1;
+  const unsigned long middle = NumRecs(g, "") + 1;
   ASSERT_EQ(run(true, "RXASCIN.CMD", "people.txt", args), RC_OK);
   EXPECT_EQ(persons(middle), builtIn);
   EXPECT_EQ(messages(), builtInMessages);
