@@ -204,6 +204,28 @@ TEST_F(Ascii, HeaderNamesOverAnyTypeAreMatchedAgainstEachRecord) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The import hands each line to its record by column and leaves the run
+// state's variables alone; a script reading a line still gets them.
+TEST_F(Ascii, TheImportSetsNoVariableAndAScriptLineStillDoes) {
+  definePerson();
+  writeFile("data.txt", "Last Name,First Name,Phone.Phone2.Number\r\nAmes,Ann,555-2\r\n");
+  const unsigned long imported = NumRecs(g, "") + 1;
+  ASSERT_EQ(ImportAsciiFile(g, nullptr, "data.txt", "", "", person), RC_OK);
+  EXPECT_TRUE(globals->variableList.empty());
+  std::unique_ptr<KLVItem> rec(load(imported));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
+  EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");
+
+  // The import's header columns stay in the state for the script's lines.
+  ASSERT_EQ(SetRexxVariables(g, "Bell,Bo"), RC_OK);
+  EXPECT_EQ(variable("LastName"), "Bell");
+  EXPECT_EQ(variable("FirstName"), "Bo");
+  EXPECT_EQ(variable("Phone.Phone2.Number"), "");
+  EXPECT_EQ(globals->variableList.size(), 3u);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   definePerson();
   const unsigned long before = NumRecs(g, "");

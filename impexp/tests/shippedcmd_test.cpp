@@ -73,6 +73,35 @@ TEST_F(ShippedCommands, TheImportScriptMakesTheRecordsTheBuiltInMakes) {
   EXPECT_EQ(messages(), builtInMessages);
 }
 
+// The built-in import hands each line to its record by column; the script
+// goes through the columns' variables. Columns whose variables share a name
+// (the later one's value serves both), a value cut at a zero byte and a line
+// with more values than columns come out the same on both roads.
+TEST_F(ShippedCommands, ColumnsSharingAVariableImportAsTheScriptReadsThem) {
+  definePerson();
+  using namespace std::string_literals;
+  writeFile("people.txt",
+            "Last Name,Last-Name,First Name,Zip Code,Zip/Code,Phone.Phone1.Number\r\n"
+            "Ames,Amy,Ann,10001,,555-1000\r\n"
+            "Bell,,Bo,,20002,\r\n"
+            "Chen,Cy,Cal,30003,30004,555-3000,extra\r\n"
+            "Diaz,Dee,Di\0ne,40004,40005,555-4000\r\n"s);
+  const std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
+  const unsigned long before = NumRecs(g, "") + 1;
+  ASSERT_EQ(run(false, "RXASCIN.CMD", "people.txt", args), RC_OK);
+  const std::vector<std::string> builtIn = persons(before);
+  const std::vector<std::string> builtInMessages = messages();
+  ASSERT_EQ(builtIn.size(), 4u);
+  EXPECT_EQ(builtIn, (std::vector<std::string>{"Amy|Ann|||555-1000/", "|Bo|20002||", "Cy|Cal|30004||555-3000/",
+                                                "Dee|Di|||"}));
+  EXPECT_EQ(builtInMessages, std::vector<std::string>{"Too many fields found on line.  Extra fields will be ignored."});
+
+  const unsigned long middle = NumRecs(g, "") + 1;
+  ASSERT_EQ(run(true, "RXASCIN.CMD", "people.txt", args), RC_OK);
+  EXPECT_EQ(persons(middle), builtIn);
+  EXPECT_EQ(messages(), builtInMessages);
+}
+
 TEST_F(ShippedCommands, TheExportScriptWritesTheLinesTheBuiltInWrites) {
   definePerson();
   addPerson("Ames", "Ann", "say \"hi\"", {"555-1000"});
