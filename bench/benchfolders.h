@@ -12,11 +12,11 @@
 struct FoldersDir {
   itemstest::DataDir dir;
   RexxGlobals globals{nullptr, nullptr};
+  RexxGlobals* g = &globals;
 
   FoldersDir() {
-    CurRexxGlobals = &globals;
-    CurProgram = &dir.program;
-    CurModule = dir.module;
+    globals.module = dir.module;
+    globals.program = &dir.program;
     KLVRecDef::setItemDefList(FOLDER_ITEM_TYPE,
                               ConstructFolderItemDef(dir.module, FOLDER_ITEM_TYPE, dir.db, "folder.ico", "item.db"));
     for (unsigned long n = mainFolderNum; n <= jumpListFolderNum; ++n) {
@@ -26,5 +26,4 @@ struct FoldersDir {
       delete folder;
     }
   }
-  ~FoldersDir() { CurRexxGlobals = nullptr; }
 };

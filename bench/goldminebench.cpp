@@ -56,7 +56,7 @@ Contact MakeContact(int i) {
 struct ModulesDir {
   FoldersDir folders;
   ModulesDir() {
-    if (AddBuiltInModules(0, 0) != RC_OK) std::abort();
+    if (AddBuiltInModules(folders.g, 0, 0) != RC_OK) std::abort();
     SetAutoLinkAndScaling("ON");
   }
 };
@@ -100,11 +100,12 @@ unsigned long SaveAction(unsigned long type, unsigned long actionType, int compl
 
 Figure PlainSaves(int n) {
   ModulesDir d;
+  RexxGlobals* g = d.folders.g;
   const unsigned long individual = TypeOf("Individual"), action = TypeOf("Action");
-  const unsigned long contact = FindOrAddRecGivenField(CurRexxGlobals, "Contact", TypeOf("Action Type"), 1),
-                      meet = FindOrAddRecGivenField(CurRexxGlobals, "Meet", TypeOf("Action Type"), 1);
+  const unsigned long contact = FindOrAddRecGivenField(g, "Contact", TypeOf("Action Type"), 1),
+                      meet = FindOrAddRecGivenField(g, "Meet", TypeOf("Action Type"), 1);
   unsigned long codes[4];
-  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(CurRexxGlobals, MakeContact(k).code.c_str(), TypeOf("Code Type"), 1);
+  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(g, MakeContact(k).code.c_str(), TypeOf("Code Type"), 1);
   Timer t;
   for (int i = 0; i < n; ++i) {
     const Contact c = MakeContact(i);
@@ -171,12 +172,15 @@ Figure Import(int n) {
       out << line << "\r\n";
     }
   }
-  const unsigned long before = NumRecs(CurRexxGlobals, "");
+  RexxGlobals* g = d.folders.g;
+  const unsigned long before = NumRecs(g, "");
   Timer t;
-  if (RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "gm.txt", 0, nullptr, nullptr) != RC_OK) std::abort();
+  if (RunBuiltInCommandFile(d.folders.dir.module, nullptr, nullptr, "RXGMIN.CMD", "gm.txt", 0, nullptr, nullptr) !=
+      RC_OK)
+    std::abort();
   const Figure f = t.stop();
   // The contacts, their actions and the types first named by them.
-  if (NumRecs(CurRexxGlobals, "") < before + 3 * static_cast<unsigned long>(n)) std::abort();
+  if (NumRecs(g, "") < before + 3 * static_cast<unsigned long>(n)) std::abort();
   return f;
 }
 

@@ -60,24 +60,23 @@ Contact MakeContact(int i) {
 struct ContactsDir {
   itemstest::DataDir dir;
   RexxGlobals globals{nullptr, nullptr};
+  RexxGlobals* g = &globals;
   unsigned long person = 0;
 
   ContactsDir() {
-    CurRexxGlobals = &globals;
-    CurProgram = &dir.program;
-    CurModule = dir.module;
-    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = SaveRec(CurRexxGlobals, "");
-    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
+    globals.module = dir.module;
+    globals.program = &dir.program;
+    SetNewDef(g, "Phone", I(0), "", I(0), I(0));
+    AddFieldDef(g, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
+    AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
+    unsigned long phone = SaveRec(g, "");
+    SetNewDef(g, "Person", I(0), "", I(0), I(0));
     for (const char* name : {"Last Name", "First Name", "Zip Code", "Note"})
-      AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
-    person = SaveRec(CurRexxGlobals, "");
+      AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+    AddFieldDef(g, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
+    person = SaveRec(g, "");
     if (!phone || !person) std::abort();
   }
-  ~ContactsDir() { CurRexxGlobals = nullptr; }
 };
 
 Figure PlainSaves(int n) {
@@ -113,20 +112,19 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
       out << k.last << ',' << k.first << ',' << k.zip << ',' << note << ',' << k.phone << "\r\n";
     }
   }
-  const unsigned long before = NumRecs(CurRexxGlobals, "");
+  RexxGlobals* g = c.g;
+  const unsigned long before = NumRecs(g, "");
   Timer t;
-  if (ImportAsciiFile(CurRexxGlobals, RexxStatusWindow, "in.txt", "", "", c.person) != RC_OK) std::abort();
+  if (ImportAsciiFile(g, nullptr, "in.txt", "", "", c.person) != RC_OK) std::abort();
   t.stop(importTime.wall, importTime.cpu);
-  if (NumRecs(CurRexxGlobals, "") != before + static_cast<unsigned long>(n)) std::abort();
+  if (NumRecs(g, "") != before + static_cast<unsigned long>(n)) std::abort();
 
   std::ofstream("header.txt", std::ios::binary) << "Last Name,First Name,Zip Code,Note,Phone.Phone1.Number\r\n";
   KLVItemSearch search(0, c.person, "", nullptr, 0);
   RexxGlobals run(nullptr, &search);
-  CurRexxGlobals = &run;
   Timer e;
-  if (ExportAsciiFile(CurRexxGlobals, RexxStatusWindow, "out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
+  if (ExportAsciiFile(&run, nullptr, "out.txt", "header.txt", "", 0, 1) != RC_OK) std::abort();
   e.stop(exportTime.wall, exportTime.cpu);
-  CurRexxGlobals = &c.globals;
   if (itemstest::ReadFile("out.txt") != itemstest::ReadFile("in.txt")) std::abort();
 }
 
@@ -134,25 +132,26 @@ void ImportAndExport(int n, Figure& importTime, Figure& exportTime) {
 // folders.
 Figure Modules() {
   FoldersDir d;
-  const unsigned long before = NumRecs(CurRexxGlobals, "");
+  const unsigned long before = NumRecs(d.g, "");
   Figure f;
   Timer t;
   KLVString zero("0");
   KLVString* args[] = {&zero, &zero};
   ProcessKLVRexxFile(d.dir.module, nullptr, nullptr, "ADDMODULE.KLV", "", 0, args, nullptr);
   t.stop(f.wall, f.cpu);
-  if (NumRecs(CurRexxGlobals, "") <= before) std::abort();
+  if (NumRecs(d.g, "") <= before) std::abort();
   return f;
 }
 
 // The Hour view's "Title" list over n titles, as the view fills it.
 Figure HourTitles(int n) {
   FoldersDir d;
+  RexxGlobals* g = d.g;
   SetAutoLinkAndScaling("OFF");
-  const auto person = static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 1;
-  BuildModule(PersonTable());
-  const auto titles = static_cast<unsigned long>(NumRecs(CurRexxGlobals, "")) + 1;
-  BuildHourTrackerModule(person);
+  const auto person = static_cast<int32_t>(NumRecs(g, "")) + 1;
+  BuildModule(g, PersonTable());
+  const auto titles = static_cast<unsigned long>(NumRecs(g, "")) + 1;
+  BuildHourTrackerModule(g, person);
   SetAutoLinkAndScaling("ON");
   OpenNewItemIndexes(nullptr);
   KLVItemDef* def = d.dir.def(titles);

@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
 
   FoldersDir folders;
   itemstest::DataDir& dir = folders.dir;
+  RexxGlobals* g = folders.g;
   SetAutoLinkAndScaling("OFF");
-  const unsigned long base = NumRecs(CurRexxGlobals, "");
-  if (BuildLibrarianModule() != RC_OK) std::abort();
+  const unsigned long base = NumRecs(g, "");
+  if (BuildLibrarianModule(g) != RC_OK) std::abort();
   SetAutoLinkAndScaling("ON");
   const unsigned long issueType = base + 4;
   // The index opens as the database's indexes open after the module addition.

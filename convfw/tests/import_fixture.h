@@ -81,17 +81,14 @@ inline const std::string& TemplateDatabase() {
       folder->recNum = n;
       folder->save();
     }
-    CurProgram = &dir->program;
-    CurModule = dir->module;
     {
       RexxGlobals globals(nullptr, nullptr);
-      CurRexxGlobals = &globals;
+      RexxGlobals* g = &globals;
       globals.UpdateRexxRecSlots(nullptr, "Cur");
       ITesting::setMessageResponder(ITesting::answerDefault);
       ITesting::clearShownMessages();
-      AddBuiltInModules(0, 0);
+      AddBuiltInModules(g, 0, 0);
       for (auto& m : ITesting::shownMessages()) ADD_FAILURE() << "building the modules: " << m.text.std();
-      CurRexxGlobals = nullptr;
     }
     path = dir->path;
     dir.reset();
@@ -100,8 +97,6 @@ inline const std::string& TemplateDatabase() {
     dir = std::make_unique<itemstest::DataDir>(path);
     dir.reset();
     ITesting::clearShownMessages();
-    CurProgram = nullptr;
-    CurModule = nullptr;
   }
   return path;
 }

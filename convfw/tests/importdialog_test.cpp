@@ -78,7 +78,6 @@ TEST_F(ImportDialog, RefusedPathsKeepItOpenAndAGoodOneImportsAndClosesIt) {
 TEST_F(ImportDialog, TheChoiceListReachesTheDialogAndCancelImportsNothing) {
   writeStandardSet(fw);
   const unsigned long before = count();
-  CurProgram = &dir->program;
   ITesting::queueModalActions({[](IFrameWindow& f) {
                                  auto& d = dynamic_cast<AImportExportDialog&>(f);
                                  d.list->select(d.list->locateText("Import Fernwick V1.x Data", true));
@@ -89,7 +88,6 @@ TEST_F(ImportDialog, TheChoiceListReachesTheDialogAndCancelImportsNothing) {
                                  ITesting::sendCommand(f, 2);
                                }});
   EXPECT_EQ(ImportExportData(module.get()), 0);
-  CurProgram = nullptr;
   std::vector<unsigned long> ids;
   for (const auto& m : ITesting::shownModals()) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<unsigned long>{18100, 18300}));
@@ -140,7 +138,6 @@ TEST_F(ImportDialog, TheLoadedImportSetsTheFormatTheCoreShowsDatesIn) {
   IProfile::userProfile().addOrReplaceElementWithKey("Date Format", 2L, "Fernwick");
   KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
   const unsigned long before = count();
-  CurProgram = &dir->program;
   std::vector<std::string> shown;
   ITesting::queueModalActions({[](IFrameWindow& f) {
                                  auto& d = dynamic_cast<AImportExportDialog&>(f);
@@ -156,7 +153,6 @@ TEST_F(ImportDialog, TheLoadedImportSetsTheFormatTheCoreShowsDatesIn) {
                                  shown = messages();
                                }});
   EXPECT_EQ(ImportExportData(module.get()), 0);
-  CurProgram = nullptr;
   EXPECT_EQ(shown, std::vector<std::string>{"Done importing from Fernwick."});
   EXPECT_EQ(KLVDate::defaultFormat(), KLVDate::Formats(2));
   // The imported actions' dates as the core's records give them: dd/mm/yy.

@@ -25,9 +25,9 @@ bool Contains(const std::string& line, const char* marker) { return line.find(ma
 // The text from the tenth character on: what follows a marker of nine.
 std::string AfterMarker(const std::string& line) { return line.size() > 9 ? line.substr(9) : std::string(); }
 
-void ImportNames() {
-  const std::vector<std::string> words = NameWords(Var("FullName").std());
-  const std::string firstName = Var("FirstName").std(), lastName = Var("LastName").std();
+void ImportNames(RexxGlobals* g) {
+  const std::vector<std::string> words = NameWords(Var(g, "FullName").std());
+  const std::string firstName = Var(g, "FirstName").std(), lastName = Var(g, "LastName").std();
   size_t firstPos = 0, lastPos = 0;
   for (size_t i = 1; i <= words.size(); ++i) {
     if (!firstName.empty() && words[i - 1] == firstName) firstPos = i;
@@ -35,33 +35,33 @@ void ImportNames() {
   }
   if (!firstPos) firstPos = 1;
   if (!lastPos) lastPos = words.size();
-  SetField(CurRexxGlobals, 2, JoinWords(words, 1, firstPos - 1), "String", "Cur");
-  SetField(CurRexxGlobals, 4, JoinWords(words, firstPos + 1, lastPos - 1), "String", "Cur");
-  SetField(CurRexxGlobals, 6, JoinWords(words, lastPos + 1, words.size()), "String", "Cur");
+  SetField(g, 2, JoinWords(words, 1, firstPos - 1), "String", "Cur");
+  SetField(g, 4, JoinWords(words, firstPos + 1, lastPos - 1), "String", "Cur");
+  SetField(g, 6, JoinWords(words, lastPos + 1, words.size()), "String", "Cur");
 }
 
 // A phone with its extension appended (also to an empty phone).
-KLVString WithExtension(const char* phone, const char* ext) {
-  KLVString number = Var(phone);
-  const KLVString extension = Var(ext);
+KLVString WithExtension(RexxGlobals* g, const char* phone, const char* ext) {
+  KLVString number = Var(g, phone);
+  const KLVString extension = Var(g, ext);
   if (!extension.isEmpty()) number = number + " Ext: " + extension;
   return number;
 }
 
-KLVString AltNote(const char* name, const char* title) {
-  KLVString note = Var(name);
-  if (!Var(title).isEmpty()) note = note + " " + Var(title);
+KLVString AltNote(RexxGlobals* g, const char* name, const char* title) {
+  KLVString note = Var(g, name);
+  if (!Var(g, title).isEmpty()) note = note + " " + Var(g, title);
   return note;
 }
 
-void AddDocument(const char* variable, const char* fileTypeName) {
-  const KLVString path = Var(variable);
+void AddDocument(RexxGlobals* g, const char* variable, const char* fileTypeName) {
+  const KLVString path = Var(g, variable);
   if (path.isEmpty()) return;
-  GetRecByNum(CurRexxGlobals, 0, ImportState.fileType, 1);
-  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, fileTypeName, ImportState.fileTypeType, 1);
-  SetField(CurRexxGlobals, 1, IString(type), "Int", "Temp");
-  SetField(CurRexxGlobals, 2, path, "String", "Temp");
-  if (const unsigned long file = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(CurRexxGlobals, file, 0);
+  GetRecByNum(g, 0, ImportState.fileType, 1);
+  const unsigned long type = FindOrAddRecGivenField(g, fileTypeName, ImportState.fileTypeType, 1);
+  SetField(g, 1, IString(type), "Int", "Temp");
+  SetField(g, 2, path, "String", "Temp");
+  if (const unsigned long file = SaveRecToOutputDb(g, 0, "Temp")) AddLink(g, file, 0);
 }
 
 // Fields 1 to 4 of a history or activity line: text up to each tab, the rest
@@ -123,49 +123,49 @@ std::vector<ActNotesBlock> ReadActNotesBlocks(const std::vector<std::string>& li
   return blocks;
 }
 
-int ImportActContact(int isBusiness) {
-  if (!isBusiness && !Var("FullName").isEmpty()) ImportNames();
+int ImportActContact(RexxGlobals* g, int isBusiness) {
+  if (!isBusiness && !Var(g, "FullName").isEmpty()) ImportNames(g);
 
-  KLVString address = Var("Address1");
-  if (!Var("Address2").isEmpty()) address = address + crlf + Var("Address2");
-  if (!Var("Address3").isEmpty()) address = address + crlf + Var("Address3");
-  const KLVString city = Var("City"), state = Var("State"), zip = Var("Zip");
+  KLVString address = Var(g, "Address1");
+  if (!Var(g, "Address2").isEmpty()) address = address + crlf + Var(g, "Address2");
+  if (!Var(g, "Address3").isEmpty()) address = address + crlf + Var(g, "Address3");
+  const KLVString city = Var(g, "City"), state = Var(g, "State"), zip = Var(g, "Zip");
   if (!address.isEmpty() || !city.isEmpty() || !state.isEmpty() || !zip.isEmpty())
-    AddContactAddress(ADDRESS_WORK, address, city, state, zip, nullptr, nullptr);
-  KLVString home = Var("HomeAdd1");
-  if (!Var("HomeAdd2").isEmpty()) home = home + crlf + Var("HomeAdd2");
-  const KLVString homeCity = Var("HomeCity"), homeState = Var("HomeState"), homeZip = Var("HomeZip");
+    AddContactAddress(g, ADDRESS_WORK, address, city, state, zip, nullptr, nullptr);
+  KLVString home = Var(g, "HomeAdd1");
+  if (!Var(g, "HomeAdd2").isEmpty()) home = home + crlf + Var(g, "HomeAdd2");
+  const KLVString homeCity = Var(g, "HomeCity"), homeState = Var(g, "HomeState"), homeZip = Var(g, "HomeZip");
   if (!home.isEmpty() || !homeCity.isEmpty() || !homeState.isEmpty() || !homeZip.isEmpty())
-    AddContactAddress(ADDRESS_HOME, home, homeCity, homeState, homeZip, nullptr, nullptr);
-  const KLVString email = Var("Email"), server = Var("EmailServer");
-  if (!email.isEmpty() || !server.isEmpty()) AddContactAddress(ADDRESS_EMAIL, email, "", "", "", nullptr, &server);
+    AddContactAddress(g, ADDRESS_HOME, home, homeCity, homeState, homeZip, nullptr, nullptr);
+  const KLVString email = Var(g, "Email"), server = Var(g, "EmailServer");
+  if (!email.isEmpty() || !server.isEmpty()) AddContactAddress(g, ADDRESS_EMAIL, email, "", "", "", nullptr, &server);
 
-  const KLVString busPhone = WithExtension("BusPhone", "BusPhoneExt");
-  const KLVString country = Var("CountryPhoneCode");
+  const KLVString busPhone = WithExtension(g, "BusPhone", "BusPhoneExt");
+  const KLVString country = Var(g, "CountryPhoneCode");
   if (!busPhone.isEmpty()) {
     const KLVString note = KLVString("country code = ") + country;
-    AddPhoneRecord(PHONE_WORK, busPhone, country.isEmpty() || country == "1" ? nullptr : &note);
+    AddPhoneRecord(g, PHONE_WORK, busPhone, country.isEmpty() || country == "1" ? nullptr : &note);
   }
-  const KLVString fax = WithExtension("Fax", "FaxExt");
-  if (!fax.isEmpty()) AddPhoneRecord(PHONE_FAX_WORK, fax, nullptr);
-  const KLVString homePhone = WithExtension("HomePhone", "HomeExt");
-  if (!homePhone.isEmpty()) AddPhoneRecord(PHONE_HOME, homePhone, nullptr);
+  const KLVString fax = WithExtension(g, "Fax", "FaxExt");
+  if (!fax.isEmpty()) AddPhoneRecord(g, PHONE_FAX_WORK, fax, nullptr);
+  const KLVString homePhone = WithExtension(g, "HomePhone", "HomeExt");
+  if (!homePhone.isEmpty()) AddPhoneRecord(g, PHONE_HOME, homePhone, nullptr);
   for (const char* alt : {"Alt1", "Alt2"}) {
     const std::string a = alt;
-    const KLVString phone = WithExtension((a + "Phone").c_str(), (a + "Ext").c_str());
-    const KLVString note = AltNote((a + "Name").c_str(), (a + "Title").c_str());
-    if (!phone.isEmpty() || !Var((a + "Name").c_str()).isEmpty()) AddPhoneRecord(PHONE_WORK, phone, &note);
+    const KLVString phone = WithExtension(g, (a + "Phone").c_str(), (a + "Ext").c_str());
+    const KLVString note = AltNote(g, (a + "Name").c_str(), (a + "Title").c_str());
+    if (!phone.isEmpty() || !Var(g, (a + "Name").c_str()).isEmpty()) AddPhoneRecord(g, PHONE_WORK, phone, &note);
   }
-  const KLVString cell = Var("CellPhone");
-  if (!cell.isEmpty()) AddPhoneRecord(PHONE_CELLULAR, cell, nullptr);
+  const KLVString cell = Var(g, "CellPhone");
+  if (!cell.isEmpty()) AddPhoneRecord(g, PHONE_CELLULAR, cell, nullptr);
 
-  AddContactCode(Var("Codeval"), false);
-  AddDocument("Letter", "Letter");
-  AddDocument("Library", "Library");
+  AddContactCode(g, Var(g, "Codeval"), false);
+  AddDocument(g, "Letter", "Letter");
+  AddDocument(g, "Library", "Library");
 
   std::string note;
-  auto addLine = [&note](const char* prefix, const char* variable) {
-    const KLVString value = Var(variable);
+  auto addLine = [&note, g](const char* prefix, const char* variable) {
+    const KLVString value = Var(g, variable);
     if (!value.isEmpty()) note += prefix + value.std() + crlf;
   };
   addLine("Assistant: ", "Asst");
@@ -175,33 +175,32 @@ int ImportActContact(int isBusiness) {
     addLine(("User field" + n + ": ").c_str(), ("u" + n).c_str());
   }
   note = Stripped(note, crlf, true);
-  if (!note.empty()) SetField(CurRexxGlobals, ImportState.noteField, note, "String", "Cur");
-  SetVar("notes", note);
+  if (!note.empty()) SetField(g, ImportState.noteField, note, "String", "Cur");
+  SetVar(g, "notes", note);
   return RC_OK;
 }
 
-int ImportActContactDetails(const ActNotesBlock& block) {
-  std::string text = Var("notes").std();
+int ImportActContactDetails(RexxGlobals* g, const ActNotesBlock& block) {
+  std::string text = Var(g, "notes").std();
   if (!text.empty()) text += crlf;
   for (const std::string& line : block.notes) text += (line.empty() ? std::string(" ") : line) + crlf;
   if (!text.empty()) {
     text = Stripped(text, crlf, false);
-    SetField(CurRexxGlobals, ImportState.noteField, text, "String", "Cur");
+    SetField(g, ImportState.noteField, text, "String", "Cur");
   }
-  SetVar("notes", text);
+  SetVar(g, "notes", text);
   for (const std::string& line : block.history) {
     const std::vector<std::string> f = FourFields(line);
-    AddActionRecord(f[0], TimeOf(f[1]), HistoryType(f[2]), 1, f[3], true);
+    AddActionRecord(g, f[0], TimeOf(f[1]), HistoryType(f[2]), 1, f[3], true);
   }
   for (const std::string& line : block.activities) {
     const std::vector<std::string> f = FourFields(line);
-    AddActionRecord(f[1], TimeOf(f[2]), f[0], 0, f[3], true);
+    AddActionRecord(g, f[1], TimeOf(f[2]), f[0], 0, f[3], true);
   }
   return RC_OK;
 }
 
-int ImportActFiles(KLVString fileIn1, KLVString fileIn2) {
-  RexxGlobals* g = CurRexxGlobals;
+int ImportActFiles(RexxGlobals* g, KLVString fileIn1, KLVString fileIn2) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   if (fileIn1.isEmpty()) {
     KLVMsg::userMsg("The following arguments are expected: FILEIN1 FILEIN2\n    FILEIN1 is required.",
@@ -209,9 +208,9 @@ int ImportActFiles(KLVString fileIn1, KLVString fileIn2) {
     return RC_NO_FIELD;
   }
   std::vector<std::string> contacts, notesLines;
-  if (!ReadImportFile(fileIn1, contacts)) return RC_FAILED;
-  if (!LookUpImportTypes(true)) return RC_FAILED;
-  if (!fileIn2.isEmpty() && !ReadImportFile(fileIn2, notesLines)) return RC_FAILED;
+  if (!ReadImportFile(g, fileIn1, contacts)) return RC_FAILED;
+  if (!LookUpImportTypes(g, true)) return RC_FAILED;
+  if (!fileIn2.isEmpty() && !ReadImportFile(g, fileIn2, notesLines)) return RC_FAILED;
   g->SetDefaultDelimiter(",");
 
   // Blocks wait for their contact and company in any order; two blocks of one
@@ -220,20 +219,20 @@ int ImportActFiles(KLVString fileIn1, KLVString fileIn2) {
   std::multimap<std::pair<std::string, std::string>, const ActNotesBlock*> pending;
   for (const ActNotesBlock& b : blocks) pending.emplace(std::make_pair(b.contactName, b.companyName), &b);
 
-  SetVar("contactName", "");
-  SetVar("companyName", "");
+  SetVar(g, "contactName", "");
+  SetVar(g, "companyName", "");
   for (const std::string& line : contacts) {
     if (line.empty()) continue;
-    const int isBusiness = StartContactRecord(line, ActColumns);
-    ImportActContact(isBusiness);
-    const auto match = pending.find(std::make_pair(Var("FullName").std(), Var("BusinessName").std()));
+    const int isBusiness = StartContactRecord(g, line, ActColumns);
+    ImportActContact(g, isBusiness);
+    const auto match = pending.find(std::make_pair(Var(g, "FullName").std(), Var(g, "BusinessName").std()));
     if (match != pending.end()) {
-      SetVar("contactName", match->second->contactName);
-      SetVar("companyName", match->second->companyName);
-      ImportActContactDetails(*match->second);
+      SetVar(g, "contactName", match->second->contactName);
+      SetVar(g, "companyName", match->second->companyName);
+      ImportActContactDetails(g, *match->second);
       pending.erase(match);
     }
-    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
+    SaveRecToOutputDb(g, 0, "Cur");
   }
   return RC_OK;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 #include "klvstring.h"
 
+class RexxGlobals;
+
 // The 58 columns of a contacts line, in their order.
 extern const char* const ActColumns;
 
@@ -23,9 +25,9 @@ std::vector<ActNotesBlock> ReadActNotesBlocks(const std::vector<std::string>& li
 
 // 0 after the whole contacts file; 10006 after the usage message; 10012 after
 // a message (a file cannot be read, an item type is missing).
-int ImportActFiles(KLVString fileIn1, KLVString fileIn2);
+int ImportActFiles(RexxGlobals* g, KLVString fileIn1, KLVString fileIn2);
 // Fills "Cur" from the columns' variables of one contacts line and leaves its
 // note in the variable "notes". 0.
-int ImportActContact(int isBusiness);
+int ImportActContact(RexxGlobals* g, int isBusiness);
 // Adds a block's notes, history and activities to "Cur". 0.
-int ImportActContactDetails(const ActNotesBlock& block);
+int ImportActContactDetails(RexxGlobals* g, const ActNotesBlock& block);

@@ -54,15 +54,15 @@ KLVRecArray* ColumnArray(KLVRec* rec, const RexxColumn& column) {
 
 int Position(const RexxColumn& column) { return column.subRecPos ? static_cast<int>(column.subRecPos) : 1; }
 
-IWindow* MainWindow() {
-  KLVProgram* program = CurProgram;
+IWindow* MainWindow(RexxGlobals* g) {
+  KLVProgram* program = g ? g->program : nullptr;
   return program ? program->getMainWindow() : nullptr;
 }
 
-void ShowOpenFailure(const KLVString& name) {
+void ShowOpenFailure(RexxGlobals* g, const KLVString& name) {
   // The name is text, never a format.
   KLVMsg::userMsg(KLVString("Unable to open file '") + name + "'", KLVStyle::failure,
-                  MainWindow());
+                  MainWindow(g));
 }
 
 // The whole content of an open file.
@@ -89,9 +89,9 @@ bool ReadHeaderFile(const KLVString& name, const KLVString& delimiter, char quot
   return read;
 }
 
-int NoColumns(const KLVString& headerSource) {
+int NoColumns(RexxGlobals* g, const KLVString& headerSource) {
   KLVMsg::userMsg(KLVString("The header line of '") + headerSource + "' names no columns.", KLVStyle::failure,
-                  MainWindow());
+                  MainWindow(g));
   return RC_FAILED;
 }
 }  // namespace
@@ -110,6 +110,67 @@ std::vector<std::string> HeaderNames(std::string line, const KLVString& delimite
     if (terminator == '\r' || terminator == '\n') break;
   }
   return names;
+}
+
+// The values of a data line, one for each column in order (missing ones
+// empty, each up to a zero byte as a variable holds it). A line with more
+// values than columns gets the notice; the extra ones are left out.
+void ReadRow(RexxGlobals* g, const char* dataLine, std::vector<KLVString>& row) {
+  row.assign(g->columnList.size(), KLVString());
+  const std::string separators = g->delimiter.std() + "\r\n";
+  const std::string_view text = dataLine ? dataLine : "";
+  size_t pos = 0;
+  size_t n = 0;
+  std::string value;
+  char terminator = 0;
+  while (ReadDelimitedValue(text, pos, value, terminator, separators, g->quoteChar)) {
+    if (n >= row.size()) {
+      KLVMsg::userMsg("Too many fields found on line.  Extra fields will be ignored.", KLVStyle::notice,
+                      g->ownerWindow);
+      return;
+    }
+    row[n++] = value.c_str();
+  }
+}
+
+// For each column, the column whose value its variable ends up holding: of
+// columns whose variables share a name (case ignored), the last one.
+std::vector<size_t> VariableSources(const RexxColumnList& columns) {
+  std::vector<size_t> source(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    source[i] = i;
+    for (size_t j = i + 1; j < columns.size(); ++j)
+      if (IText::compareNoCase(columns[i].variableName.std(), columns[j].variableName.std()) == 0) source[i] = j;
+  }
+  return source;
+}
+
+// Stores the values of row, column by column, into rec.
+void SetRecFromRow(RexxGlobals* g, KLVRec* rec, const std::vector<KLVString>& row) {
+  MatchColumnsTo(g, rec);
+  for (size_t i = 0; i < g->columnList.size() && i < row.size(); ++i) {
+    const RexxColumn& column = g->columnList[i];
+    if (!column.fieldNum) continue;
+    KLVString value = row[i];
+    if (value.length() > maxValueLength) value = value.subString(1, maxValueLength);
+    if (!column.subFieldNum) {
+      KLVString stored = GetInternalValueForField(rec, static_cast<int>(column.fieldNum), value);
+      rec->setFieldFromString(column.fieldNum, stored);
+      continue;
+    }
+    KLVRecArray* array = ColumnArray(rec, column);
+    if (!array) continue;
+    const int pos = Position(column);
+    KLVRec* sub = pos <= array->numItems ? array->item(pos) : nullptr;
+    // An empty value makes no new sub-record: an export of a record with fewer
+    // sub-records than columns reads back as it was.
+    if (!sub && value.isEmpty()) continue;
+    if (!sub) sub = array->getItem(newItem, nullptr);
+    if (!sub) continue;
+    KLVString stored = GetInternalValueForField(sub, static_cast<int>(column.subFieldNum), value);
+    sub->setFieldFromString(column.subFieldNum, stored);
+    if (sub->save() != RC_OK && sub->recNum == 0) delete sub;
+  }
 }
 }  // namespace
 
@@ -130,21 +191,9 @@ int SetRexxVariables(RexxGlobals* g, const char* dataLine) {
   if (!g) return RC_FAILED;
   unsigned long RecType = g->defaultType;
   if (!RXCHECK(RecType != 0)) return RC_FAILED;
-  std::string separators = g->delimiter.std() + "\r\n";
-  std::string_view text = dataLine ? dataLine : "";
-  size_t pos = 0;
-  size_t n = 0;
-  std::string value;
-  char terminator = 0;
-  while (ReadDelimitedValue(text, pos, value, terminator, separators, g->quoteChar)) {
-    if (n >= g->columnList.size()) {
-      KLVMsg::userMsg("Too many fields found on line.  Extra fields will be ignored.", KLVStyle::notice,
-                      g->ownerWindow);
-      return RC_OK;
-    }
-    g->SetRexxVariable(g->columnList[n++].variableName.c_str(), value.c_str());
-  }
-  for (; n < g->columnList.size(); ++n) g->SetRexxVariable(g->columnList[n].variableName.c_str(), "");
+  std::vector<KLVString> row;
+  ReadRow(g, dataLine, row);
+  for (size_t i = 0; i < row.size(); ++i) g->SetRexxVariable(g->columnList[i].variableName.c_str(), row[i].c_str());
   return RC_OK;
 }
 
@@ -152,29 +201,9 @@ int SetRecFromRexxVariables(RexxGlobals* g) {
   g = Checked(g);
   KLVRec* Rec = g ? g->curRec : nullptr;
   if (!RXCHECK(Rec != NULL)) return RC_FAILED;
-  MatchColumnsTo(g, Rec);
-  for (const RexxColumn& column : g->columnList) {
-    if (!column.fieldNum) continue;
-    KLVString value = g->GetRexxVariable(column.variableName.c_str());
-    if (value.length() > maxValueLength) value = value.subString(1, maxValueLength);
-    if (!column.subFieldNum) {
-      KLVString stored = GetInternalValueForField(Rec, static_cast<int>(column.fieldNum), value);
-      Rec->setFieldFromString(column.fieldNum, stored);
-      continue;
-    }
-    KLVRecArray* array = ColumnArray(Rec, column);
-    if (!array) continue;
-    const int pos = Position(column);
-    KLVRec* sub = pos <= array->numItems ? array->item(pos) : nullptr;
-    // An empty value makes no new sub-record: an export of a record with fewer
-    // sub-records than columns reads back as it was.
-    if (!sub && value.isEmpty()) continue;
-    if (!sub) sub = array->getItem(newItem, nullptr);
-    if (!sub) continue;
-    KLVString stored = GetInternalValueForField(sub, static_cast<int>(column.subFieldNum), value);
-    sub->setFieldFromString(column.subFieldNum, stored);
-    if (sub->save() != RC_OK && sub->recNum == 0) delete sub;
-  }
+  std::vector<KLVString> row;
+  for (const RexxColumn& column : g->columnList) row.push_back(g->GetRexxVariable(column.variableName.c_str()));
+  SetRecFromRow(g, Rec, row);
   return RC_OK;
 }
 
@@ -235,7 +264,7 @@ int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, K
   std::string content;
   if (IsError(in.open(fileIn, KLVFile::openRead)) || !ReadContent(in, content)) {
     in.close();
-    ShowOpenFailure(fileIn);
+    ShowOpenFailure(g, fileIn);
     return RC_FAILED;
   }
   SkipByteOrderMark(content);
@@ -245,22 +274,28 @@ int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, K
     NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
   } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
     in.close();
-    ShowOpenFailure(headerFile);
+    ShowOpenFailure(g, headerFile);
     return RC_FAILED;
   }
   SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     in.close();
-    return NoColumns(headerFile);
+    return NoColumns(g, headerFile);
   }
 
+  // Each line goes to its record by column, through no variable; a column
+  // whose variable a later column of that name would overwrite takes that
+  // column's value, as a script's SetRecFromRexxVariables reads it.
+  const std::vector<size_t> source = VariableSources(g->columnList);
+  std::vector<KLVString> row;
   std::string line;
   while (NextDelimitedLine(content, pos, line, delimiter.std(), g->quoteChar)) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     GetRec(g, status, "0", itemType, 0);
     if (!g->curRec) continue;
-    SetRexxVariables(g, line.c_str());
-    SetRecFromRexxVariables(g);
+    ReadRow(g, line.c_str(), row);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = row[source[i]];
+    SetRecFromRow(g, g->curRec, row);
     SaveRecToOutputDb(g, 0, nullptr);
   }
   in.close();
@@ -287,7 +322,7 @@ int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, 
   KLVFile out;
   if (IsError(out.open(fileOut, KLVFile::openCreate))) {
     out.close();
-    ShowOpenFailure(fileOut);
+    ShowOpenFailure(g, fileOut);
     return RC_FAILED;
   }
   std::string header;
@@ -298,13 +333,13 @@ int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, 
     if (ReadContent(out, content)) NextDelimitedLine(content, pos, header, HeaderSeparators(delimiter), g->quoteChar);
   } else if (!ReadHeaderFile(headerFile, delimiter, g->quoteChar, header)) {
     out.close();
-    ShowOpenFailure(headerFile);
+    ShowOpenFailure(g, headerFile);
     return RC_FAILED;
   }
   SetHeaderLine(g, header.c_str());
   if (g->columnList.empty()) {
     out.close();
-    return NoColumns(headerFile);
+    return NoColumns(g, headerFile);
   }
   if (addHeaderLine && !ownHeader) out.writeLine(header, 1, 1);
 

@@ -26,11 +26,11 @@ ModuleTable ActionEventDetailsTable(bool eventDetails) {
   return t;
 }
 
-int BuildActionEventDetails(int32_t personType) {
-  const auto n = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
+int BuildActionEventDetails(RexxGlobals* g, int32_t personType) {
+  const auto n = static_cast<int32_t>(NumRecs(g, ""));
   std::vector<int32_t> found;
   for (const char* name : {"Action Type", "Action", "Individual", "Business", "Event Details"})
-    found.push_back(static_cast<int32_t>(FindRecNum(name, 1, 3)));
+    found.push_back(static_cast<int32_t>(FindRecNum(g, name, 1, 3)));
   const int32_t a = found[1];
   if (!a) return RC_OK;
   // The Action view is expected right after its definition; any other record
@@ -42,7 +42,7 @@ int BuildActionEventDetails(int32_t personType) {
     return RC_OK;
   }
   const bool eventDetails = found[4] != 0;
-  ModuleRun run;
+  ModuleRun run(g);
   run.args = {personType};
   run.found = found;
   if (eventDetails) {

@@ -43,7 +43,7 @@ bool FolderHasIcon(unsigned long folderNum, const char* text) {
 // that holds the modules gets none of them twice: the design icons and the
 // Person type are looked for, and each module is skipped by its builder when
 // its index is there.
-int AddBuiltInModules(int firstNumber, int secondNumber) {
+int AddBuiltInModules(RexxGlobals* g, int firstNumber, int secondNumber) {
   const LinkingAndScalingOff off;
   // A copied shipped database holds the modules already.
   if (firstNumber != 0 || secondNumber != 0) return 0;
@@ -51,31 +51,31 @@ int AddBuiltInModules(int firstNumber, int secondNumber) {
   if (!FolderHasIcon(maintenanceFolderNum, "Design Views") &&
       !FolderHasIcon(advancedMaintFolderNum, "Browse Views (Design Mode)"))
     AddDesignIconsToMaintenance();
-  auto personType = static_cast<int32_t>(FindRecNum("Person", ITEMDEF_ITEM_TYPE, 3));
+  auto personType = static_cast<int32_t>(FindRecNum(g, "Person", ITEMDEF_ITEM_TYPE, 3));
   if (!personType) {
-    const auto before = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
-    BuildModule(PersonTable());
-    if (static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) > before) personType = before + 1;
+    const auto before = static_cast<int32_t>(NumRecs(g, ""));
+    BuildModule(g, PersonTable());
+    if (static_cast<int32_t>(NumRecs(g, "")) > before) personType = before + 1;
   }
   // Forecast by the contacts builder, checked by the builders that make them.
   int actionType = 0, fileType = 0;
 
   // The order is fixed: the forecast numbers count the records of the
   // builders between the contacts builder and the ones that make them.
-  BuildEventDetails(personType);
-  BuildNotesModule(0);
-  BuildContactsModule(&actionType, &fileType);
-  BuildLibrarianModule();
-  BuildSoftwareModule();
-  BuildInventoryModule();
-  BuildFileCabinetModule();
-  BuildPaperwakeModule(fileType);
-  BuildToDoModule(actionType, personType);
-  BuildMeetingPlannerModule(personType, 0);
-  BuildPhoneMessagesModule(personType);
-  BuildHourTrackerModule(personType);
-  BuildExpensesModule(personType);
-  BuildRecipesModule();
-  BuildCalendarModule(personType);
+  BuildEventDetails(g, personType);
+  BuildNotesModule(g, 0);
+  BuildContactsModule(g, &actionType, &fileType);
+  BuildLibrarianModule(g);
+  BuildSoftwareModule(g);
+  BuildInventoryModule(g);
+  BuildFileCabinetModule(g);
+  BuildPaperwakeModule(g, fileType);
+  BuildToDoModule(g, actionType, personType);
+  BuildMeetingPlannerModule(g, personType, 0);
+  BuildPhoneMessagesModule(g, personType);
+  BuildHourTrackerModule(g, personType);
+  BuildExpensesModule(g, personType);
+  BuildRecipesModule(g);
+  BuildCalendarModule(g, personType);
   return 0;
 }

@@ -26,44 +26,44 @@ bool Holds(const Step& s, const std::vector<int32_t>& found) {
 }
 
 void PlayControl(const ControlSpec& c, const ModuleRun& run) {
-  Script().AddControlDef(CurRexxGlobals, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text,
+  Script().AddControlDef(run.g, I(c.type), c.name, I(c.x), I(c.y), I(c.w), I(c.h), I(c.field), c.text,
                          I(c.opt), I(run.resolve(c.add1)), I(run.resolve(c.add2)), I(c.special), I(c.fieldType),
                          I(c.fieldOpt), I(run.resolve(c.fieldInfo)), I(c.fieldSpecial), c.text2, c.text3,
                          I(run.resolve(c.recType)));
-  for (const char* v : c.values) Script().AddControlValue(CurRexxGlobals, v);
-  if (c.font) Script().SetControlFontInfo(CurRexxGlobals, c.font, I(c.pointSize));
+  for (const char* v : c.values) Script().AddControlValue(run.g, v);
+  if (c.font) Script().SetControlFontInfo(run.g, c.font, I(c.pointSize));
   if (c.fn) {
     const FnSpec& f = *c.fn;
-    Script().SetControlFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+    Script().SetControlFunctionOptions(run.g, run.resolve(f.functionId), run.resolve(f.itemType),
                                        run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
                                        run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   }
   if (c.printBox)
-    Script().SetControlPrintCheckBoxOptions(CurRexxGlobals, run.resolve(c.printBox->recType), c.printBox->field,
+    Script().SetControlPrintCheckBoxOptions(run.g, run.resolve(c.printBox->recType), c.printBox->field,
                                             c.printBox->special, run.resolve(c.printBox->itemNum));
   for (const ColumnSpec& col : c.columns)
-    Script().AddControlColumnInfo(CurRexxGlobals, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
+    Script().AddControlColumnInfo(run.g, I(col.field), I(0), col.title, "", I(col.dataStringFunction));
 }
 
 // Makes the record in "Cur" (nothing is saved).
 void Begin(const Step& step, const ModuleRun& run) {
   if (auto* d = std::get_if<DefSpec>(&step.what)) {
-    Script().SetNewDef(CurRexxGlobals, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction),
+    Script().SetNewDef(run.g, d->name, I(run.resolve(d->defaultView)), d->iconFile, I(d->dataStringFunction),
                        I(0));
     for (const FieldSpec& f : d->fields)
-      Script().AddFieldDef(CurRexxGlobals, I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
+      Script().AddFieldDef(run.g, I(f.type), I(f.options), I(run.resolve(f.info)), I(f.special), f.name);
   } else if (auto* v = std::get_if<ViewSpec>(&step.what)) {
     if (v->report)
-      Script().SetNewReport(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
+      Script().SetNewReport(run.g, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "",
                             I(run.resolve(v->recordType)), I(run.resolve(v->index)));
     else
-      Script().SetNewView(CurRexxGlobals, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
+      Script().SetNewView(run.g, v->name, I(v->width), I(v->height), I(run.resolve(v->definition)), "", I(0));
     for (const ControlSpec& c : v->controls) PlayControl(c, run);
   } else if (auto* x = std::get_if<IndexSpec>(&step.what)) {
-    Script().SetNewIndex(CurRexxGlobals, x->name, run.resolve(x->indexedType), x->quickList);
-    for (int key : x->keys) Script().AddIndexField(CurRexxGlobals, static_cast<unsigned long>(key));
+    Script().SetNewIndex(run.g, x->name, run.resolve(x->indexedType), x->quickList);
+    for (int key : x->keys) Script().AddIndexField(run.g, static_cast<unsigned long>(key));
   } else {
-    Script().GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
+    Script().GetRecByNum(run.g, 0, FOLDER_ITEM_TYPE, 0);
   }
 }
 
@@ -71,11 +71,11 @@ void Begin(const Step& step, const ModuleRun& run) {
 // already; false when the folder cannot take it (the script function has
 // said so).
 bool PlayIcon(const IconSpec& icon, const ModuleRun& run, bool loaded) {
-  if (!loaded) Script().GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(icon.folder), 0, 0);
-  if (Script().AddFolderIcon(CurRexxGlobals, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK)
+  if (!loaded) Script().GetRecByNum(run.g, static_cast<unsigned long>(icon.folder), 0, 0);
+  if (Script().AddFolderIcon(run.g, icon.text, icon.iconFile, icon.flags, icon.builtInIcon) != RC_OK)
     return false;
   const FnSpec& f = icon.fn;
-  Script().SetFolderFunctionOptions(CurRexxGlobals, run.resolve(f.functionId), run.resolve(f.itemType),
+  Script().SetFolderFunctionOptions(run.g, run.resolve(f.functionId), run.resolve(f.itemType),
                                     run.resolve(f.command), run.resolve(f.itemNum), run.resolve(f.viewNum),
                                     run.resolve(f.option), run.resolve(f.add1), run.resolve(f.add2));
   return true;
@@ -107,11 +107,11 @@ int RecordCount(const ModuleTable& table, const std::vector<int32_t>& found) {
   return count;
 }
 
-ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args) {
-  ModuleRun run;
+ModuleRun PlanModule(RexxGlobals* g, const ModuleTable& table, std::vector<int32_t> args) {
+  ModuleRun run(g);
   run.args = std::move(args);
-  const auto n = static_cast<int32_t>(Script().NumRecs(CurRexxGlobals, ""));
-  for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(Script().FindRecNum(name, 1, 3)));
+  const auto n = static_cast<int32_t>(Script().NumRecs(g, ""));
+  for (const char* name : table.lookups) run.found.push_back(static_cast<int32_t>(Script().FindRecNum(g, name, 1, 3)));
   int made = 0;
   for (const Step& s : table.steps) {
     if (!IsRecord(s)) continue;
@@ -166,7 +166,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
       if (!i) continue;
       folderTook = PlayIcon(*i, run, folderLoaded) && (!folderLoaded || folderTook);
       folderLoaded = at + 1 < played.size() && played[at + 1] && played[at + 1]->folder == i->folder;
-      if (!folderLoaded && folderTook) Script().SaveRec(CurRexxGlobals, "", {});
+      if (!folderLoaded && folderTook) Script().SaveRec(run.g, "", {});
       continue;
     }
     folderLoaded = false;
@@ -176,7 +176,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
     Begin(s, run);
     const int32_t planned = run.numbers[k];
     const unsigned long got =
-        Script().SaveRec(CurRexxGlobals, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
+        Script().SaveRec(run.g, place == ModuleRun::Over ? KLVString(IString(planned)) : KLVString(""), {});
     if (got != static_cast<unsigned long>(planned)) {
       // Every later record names this one by its planned number.
       KLVString what = got ? KLVString(" was stored as record #") + IString(got) + " instead of record #"
@@ -190,14 +190,14 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run) {
   return RC_OK;
 }
 
-int BuildModule(const ModuleTable& table, std::vector<int32_t> args) {
-  return PlayModule(table, PlanModule(table, std::move(args)));
+int BuildModule(RexxGlobals* g, const ModuleTable& table, std::vector<int32_t> args) {
+  return PlayModule(table, PlanModule(g, table, std::move(args)));
 }
 
 unsigned long PlayRecord(const Step& step, const ModuleRun& run, int32_t over) {
   if (!IsRecord(step)) return 0;
   Begin(step, run);
-  return Script().SaveRec(CurRexxGlobals, over > 0 ? KLVString(IString(over)) : KLVString(""), {});
+  return Script().SaveRec(run.g, over > 0 ? KLVString(IString(over)) : KLVString(""), {});
 }
 
 void UseScriptFunctions(const ScriptFunctions* functions) { standIn = functions; }

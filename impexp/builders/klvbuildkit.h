@@ -158,6 +158,8 @@ struct ModuleTable {
 // stored over its number or not made; which icons it adds.
 struct ModuleRun {
   enum Place : uint8_t { New, Over, Skip };
+  explicit ModuleRun(RexxGlobals* g) : g(g) {}
+  RexxGlobals* g;   // the run state the records are made through
   std::vector<int32_t> args;
   std::vector<int32_t> found;
   std::vector<int32_t> numbers{0};
@@ -170,8 +172,9 @@ struct ModuleRun {
 // in found, or always when found does not say).
 int RecordCount(const ModuleTable& table, const std::vector<int32_t>& found = {});
 // The plan of a run on the item database as it is now: the record count, the
-// looked-up names, every record new, every icon added.
-ModuleRun PlanModule(const ModuleTable& table, std::vector<int32_t> args);
+// looked-up names, every record new, every icon added; its records are made
+// through g.
+ModuleRun PlanModule(RexxGlobals* g, const ModuleTable& table, std::vector<int32_t> args);
 // Plays the run: 0; 10012 after one message when a record is not stored under
 // its planned number. A module whose index names are taken is not built (one
 // notice, 0): two indexes of one name would share one index file.
@@ -180,7 +183,7 @@ int PlayModule(const ModuleTable& table, const ModuleRun& run);
 // module is there and will not be added), or null.
 const char* TakenIndexName(const ModuleTable& table, const ModuleRun& run);
 // PlanModule and PlayModule.
-int BuildModule(const ModuleTable& table, std::vector<int32_t> args = {});
+int BuildModule(RexxGlobals* g, const ModuleTable& table, std::vector<int32_t> args = {});
 // Makes the record of one step (not an icon) with the run's numbers and saves
 // it over record over, or appends it when over is 0: the number SaveRec gave,
 // 0 when it was not stored.

@@ -159,13 +159,13 @@ ModuleTable CalendarTable() {
   return t;
 }
 
-int BuildCalendarModule(int32_t personType) {
+int BuildCalendarModule(RexxGlobals* g, int32_t personType) {
   // The calendar finds its types by name: a second "Day" would never be read.
   // The module has no index by which the kit would know it is there.
-  if (FindRecNum("Day", 1, 3)) {
+  if (FindRecNum(g, "Day", 1, 3)) {
     KLVMsg::userMsg("The Calendar module was not added: the database has an item type named \"Day\" already.",
                     KLVStyle::notice, nullptr);
     return RC_OK;
   }
-  return BuildModule(CalendarTable(), {personType});
+  return BuildModule(g, CalendarTable(), {personType});
 }

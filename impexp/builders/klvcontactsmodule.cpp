@@ -26,9 +26,9 @@ ModuleTable ContactsTable() {
   return table;
 }
 
-int BuildContactsModule(int* actionType, int* fileType) {
+int BuildContactsModule(RexxGlobals* g, int* actionType, int* fileType) {
   const ModuleTable table = ContactsTable();
-  const auto n = static_cast<int32_t>(NumRecs(CurRexxGlobals, ""));
+  const auto n = static_cast<int32_t>(NumRecs(g, ""));
   // The modules that follow in the module order make their records after
   // these: "File" is the document-tracking module's fourth record, "Action"
   // the to-do module's fourth.
@@ -36,5 +36,5 @@ int BuildContactsModule(int* actionType, int* fileType) {
                        fileCabinetRecords;
   *fileType = next + fileInPaperwake;
   *actionType = next + paperwakeRecords + actionInToDo;
-  return BuildModule(table, {*actionType, *fileType});
+  return BuildModule(g, table, {*actionType, *fileType});
 }

@@ -53,4 +53,4 @@ ModuleTable EventDetailsTable() {
           }};
 }
 
-int BuildEventDetails(int32_t personType) { return BuildModule(EventDetailsTable(), {personType}); }
+int BuildEventDetails(RexxGlobals* g, int32_t personType) { return BuildModule(g, EventDetailsTable(), {personType}); }

@@ -75,4 +75,4 @@ ModuleTable ExpensesTable() {
   return table;
 }
 
-int BuildExpensesModule(int32_t personType) { return BuildModule(ExpensesTable(), {personType}); }
+int BuildExpensesModule(RexxGlobals* g, int32_t personType) { return BuildModule(g, ExpensesTable(), {personType}); }

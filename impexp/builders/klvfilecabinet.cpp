@@ -102,4 +102,4 @@ ModuleTable FileCabinetTable() {
   return table;
 }
 
-int BuildFileCabinetModule() { return BuildModule(FileCabinetTable()); }
+int BuildFileCabinetModule(RexxGlobals* g) { return BuildModule(g, FileCabinetTable()); }

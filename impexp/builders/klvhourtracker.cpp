@@ -208,4 +208,6 @@ ModuleTable HourTrackerTable() {
   return table;
 }
 
-int BuildHourTrackerModule(int32_t personType) { return BuildModule(HourTrackerTable(), {personType}); }
+int BuildHourTrackerModule(RexxGlobals* g, int32_t personType) {
+  return BuildModule(g, HourTrackerTable(), {personType});
+}

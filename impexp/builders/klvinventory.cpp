@@ -168,4 +168,4 @@ ModuleTable InventoryTable() {
   return table;
 }
 
-int BuildInventoryModule() { return BuildModule(InventoryTable()); }
+int BuildInventoryModule(RexxGlobals* g) { return BuildModule(g, InventoryTable()); }

@@ -145,4 +145,4 @@ ViewSpec LibrarianListingReport() {
   return std::get<ViewSpec>(table.steps[reportRec - 1].what);
 }
 
-int BuildLibrarianModule() { return BuildModule(LibrarianTable()); }
+int BuildLibrarianModule(RexxGlobals* g) { return BuildModule(g, LibrarianTable()); }

@@ -126,4 +126,6 @@ ModuleTable MeetingPlannerTable() {
   return table;
 }
 
-int BuildMeetingPlannerModule(int32_t personType, int) { return BuildModule(MeetingPlannerTable(), {personType}); }
+int BuildMeetingPlannerModule(RexxGlobals* g, int32_t personType, int) {
+  return BuildModule(g, MeetingPlannerTable(), {personType});
+}

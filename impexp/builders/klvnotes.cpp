@@ -90,12 +90,12 @@ ModuleTable NotesTable() {
   return table;
 }
 
-int BuildNotesModule(int upgrade) {
+int BuildNotesModule(RexxGlobals* g, int upgrade) {
   const ModuleTable table = NotesTable();
-  if (!upgrade) return BuildModule(table);
+  if (!upgrade) return BuildModule(g, table);
 
-  const auto E = static_cast<int32_t>(FindRecNum("Event Details", 1, 3));
-  const auto D = static_cast<int32_t>(FindRecNum("Note", 1, 3));
+  const auto E = static_cast<int32_t>(FindRecNum(g, "Event Details", 1, 3));
+  const auto D = static_cast<int32_t>(FindRecNum(g, "Note", 1, 3));
   if (!D) return RC_OK;
   // The Note view is rebuilt only where one stands: a record of another kind
   // must not be written over.
@@ -106,13 +106,13 @@ int BuildNotesModule(int upgrade) {
                     KLVStyle::notice, nullptr);
     return RC_OK;
   }
-  ModuleRun run;
+  ModuleRun run(g);
   run.found = {E};
   const int records = RecordCount(table);
   run.numbers.assign(records + 1, 0);
   run.places.assign(records + 1, ModuleRun::Skip);
   run.numbers[noteDefRec] = D;
-  run.numbers[listViewRec] = static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 1;
+  run.numbers[listViewRec] = static_cast<int32_t>(NumRecs(g, "")) + 1;
   run.places[listViewRec] = ModuleRun::New;
   run.numbers[noteViewRec] = noteView;
   run.places[noteViewRec] = ModuleRun::Over;

@@ -103,15 +103,15 @@ ModuleTable PaperwakeTable() {
   return table;
 }
 
-int BuildPaperwakeModule(int32_t fileType) {
+int BuildPaperwakeModule(RexxGlobals* g, int32_t fileType) {
   const ModuleTable table = PaperwakeTable();
-  const ModuleRun run = PlanModule(table, {});
+  const ModuleRun run = PlanModule(g, table, {});
   const int32_t expected = run.numbers[fileDefRec];
   // A module that is there already is not added again: nothing to check.
   if (fileType == expected || TakenIndexName(table, run)) return PlayModule(table, run);
   // The module's records keep naming the File type they make, so that its
   // views, lists and icons agree; the caller's records name another number.
-  DisplayMessage(CurRexxGlobals, KLVString("FileType should be defined as #") + IString(expected) + " but is defined as #" +
+  DisplayMessage(g, KLVString("FileType should be defined as #") + IString(expected) + " but is defined as #" +
                      IString(fileType),
                  "");
   PlayModule(table, run);

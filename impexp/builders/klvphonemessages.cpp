@@ -113,4 +113,6 @@ ModuleTable PhoneMessagesTable() {
   return table;
 }
 
-int BuildPhoneMessagesModule(int32_t personType) { return BuildModule(PhoneMessagesTable(), {personType}); }
+int BuildPhoneMessagesModule(RexxGlobals* g, int32_t personType) {
+  return BuildModule(g, PhoneMessagesTable(), {personType});
+}

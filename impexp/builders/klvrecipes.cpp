@@ -92,4 +92,4 @@ ModuleTable RecipesTable() {
   return table;
 }
 
-int BuildRecipesModule() { return BuildModule(RecipesTable()); }
+int BuildRecipesModule(RexxGlobals* g) { return BuildModule(g, RecipesTable()); }

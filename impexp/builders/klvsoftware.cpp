@@ -117,4 +117,4 @@ ModuleTable SoftwareTable() {
   return table;
 }
 
-int BuildSoftwareModule() { return BuildModule(SoftwareTable()); }
+int BuildSoftwareModule(RexxGlobals* g) { return BuildModule(g, SoftwareTable()); }

@@ -223,17 +223,17 @@ ModuleTable ToDoTable(bool eventDetails) {
   return t;
 }
 
-int BuildToDoModule(int32_t actionType, int32_t personTypeNum) {
-  const bool eventDetails = FindRecNum("Event Details", 1, 3) != 0;
+int BuildToDoModule(RexxGlobals* g, int32_t actionType, int32_t personTypeNum) {
+  const bool eventDetails = FindRecNum(g, "Event Details", 1, 3) != 0;
   const ModuleTable table = ToDoTable(eventDetails);
-  const ModuleRun run = PlanModule(table, {actionType, personTypeNum});
+  const ModuleRun run = PlanModule(g, table, {actionType, personTypeNum});
   const int32_t own = run.numbers[actionDefRec];
   // Records that named the number passed in would name another record than
   // the definition they belong to: the module keeps its own numbers, and its
   // caller learns that its forecast went wrong.
   const bool mismatch = actionType != own && !TakenIndexName(table, run);
   if (mismatch)
-    DisplayMessage(CurRexxGlobals, KLVString("ActionType should be defined as #") + IString(own) + " but is defined as #" +
+    DisplayMessage(g, KLVString("ActionType should be defined as #") + IString(own) + " but is defined as #" +
                        IString(actionType),
                    "");
   const int rc = PlayModule(table, run);

@@ -14,8 +14,8 @@
 thread_local ContactImportState ImportState;
 
 namespace {
-IWindow* MainWindow() {
-  KLVProgram* program = CurProgram;
+IWindow* MainWindow(RexxGlobals* g) {
+  KLVProgram* program = g ? g->program : nullptr;
   return program ? program->getMainWindow() : nullptr;
 }
 
@@ -23,7 +23,7 @@ const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 }  // namespace
 
-bool ReadImportFile(const KLVString& name, std::vector<std::string>& lines) {
+bool ReadImportFile(RexxGlobals* g, const KLVString& name, std::vector<std::string>& lines) {
   lines.clear();
   KLVFile file;
   std::string content;
@@ -37,7 +37,7 @@ bool ReadImportFile(const KLVString& name, std::vector<std::string>& lines) {
   file.close();
   if (!read) {
     // The name is text, never a format.
-    KLVMsg::userMsg(KLVString("Unable to open file '") + name + "'", KLVStyle::failure, MainWindow());
+    KLVMsg::userMsg(KLVString("Unable to open file '") + name + "'", KLVStyle::failure, MainWindow(g));
     return false;
   }
   size_t start = 0;
@@ -52,7 +52,7 @@ bool ReadImportFile(const KLVString& name, std::vector<std::string>& lines) {
   return true;
 }
 
-bool LookUpImportTypes(bool withFiles) {
+bool LookUpImportTypes(RexxGlobals* g, bool withFiles) {
   struct Need {
     const char* name;
     uint32_t* type;
@@ -69,27 +69,26 @@ bool LookUpImportTypes(bool withFiles) {
     if (needed && *n.type == 0) {
       KLVMsg::userMsg(KLVString("The import needs the item type '") + n.name +
                           "', which this item database does not have.  Nothing was imported.",
-                      KLVStyle::failure, MainWindow());
+                      KLVStyle::failure, MainWindow(g));
       return false;
     }
   }
   return true;
 }
 
-KLVString Var(const char* name) { return CurRexxGlobals ? CurRexxGlobals->GetRexxVariable(name) : KLVString(); }
+KLVString Var(RexxGlobals* g, const char* name) { return g ? g->GetRexxVariable(name) : KLVString(); }
 
-void SetVar(const char* name, const KLVString& value) {
-  if (CurRexxGlobals) CurRexxGlobals->SetRexxVariable(name, value.c_str());
+void SetVar(RexxGlobals* g, const char* name, const KLVString& value) {
+  if (g) g->SetRexxVariable(name, value.c_str());
 }
 
-int StartContactRecord(const std::string& line, const char* columns) {
-  RexxGlobals* g = CurRexxGlobals;
+int StartContactRecord(RexxGlobals* g, const std::string& line, const char* columns) {
   unsigned long type = GetTypeGivenName("Individual");
   g->SetDefaultType(type);
   SetHeaderLine(g, columns);
   SetRexxVariables(g, line.c_str());
   int isBusiness = 0;
-  if (Var("FullName").isEmpty() && !Var("BusinessName").isEmpty()) {
+  if (Var(g, "FullName").isEmpty() && !Var(g, "BusinessName").isEmpty()) {
     // The columns are looked up again in the Business's own fields.
     isBusiness = 1;
     type = GetTypeGivenName("Business");
@@ -102,59 +101,59 @@ int StartContactRecord(const std::string& line, const char* columns) {
   s.phonesField = isBusiness ? 5 : 13;
   s.codesField = isBusiness ? 6 : 14;
   s.noteField = isBusiness ? 7 : 15;
-  GetRecByNum(CurRexxGlobals, 0, type, 0);
+  GetRecByNum(g, 0, type, 0);
   SetRecFromRexxVariables(g);
   return isBusiness;
 }
 
-void NewSubRec(uint32_t arrayField) { GetSubRec(CurRexxGlobals, arrayField, 0, "Cur"); }
+void NewSubRec(RexxGlobals* g, uint32_t arrayField) { GetSubRec(g, arrayField, 0, "Cur"); }
 
-void SaveSubRec() { SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"); }
+void SaveSubRec(RexxGlobals* g) { SaveRecToOutputDb(g, 0, "SubRec"); }
 
-void AddContactAddress(int kind, const KLVString& address, const KLVString& city, const KLVString& state,
-                       const KLVString& zip, const KLVString* country, const KLVString* note) {
-  NewSubRec(ImportState.addressesField);
-  SetField(CurRexxGlobals, 1, IString(kind), "Int", "SubRec");
-  SetField(CurRexxGlobals, 3, address, "String", "SubRec");
-  SetField(CurRexxGlobals, 4, city, "String", "SubRec");
-  SetField(CurRexxGlobals, 5, state, "String", "SubRec");
-  SetField(CurRexxGlobals, 6, zip, "String", "SubRec");
-  if (country) SetField(CurRexxGlobals, 7, *country, "String", "SubRec");
-  if (note) SetField(CurRexxGlobals, 8, *note, "String", "SubRec");
-  SaveSubRec();
+void AddContactAddress(RexxGlobals* g, int kind, const KLVString& address, const KLVString& city,
+                       const KLVString& state, const KLVString& zip, const KLVString* country, const KLVString* note) {
+  NewSubRec(g, ImportState.addressesField);
+  SetField(g, 1, IString(kind), "Int", "SubRec");
+  SetField(g, 3, address, "String", "SubRec");
+  SetField(g, 4, city, "String", "SubRec");
+  SetField(g, 5, state, "String", "SubRec");
+  SetField(g, 6, zip, "String", "SubRec");
+  if (country) SetField(g, 7, *country, "String", "SubRec");
+  if (note) SetField(g, 8, *note, "String", "SubRec");
+  SaveSubRec(g);
 }
 
-void AddPhoneRecord(int kind, const KLVString& phone, const KLVString* note) {
-  NewSubRec(ImportState.phonesField);
-  SetField(CurRexxGlobals, 1, IString(kind), "Int", "SubRec");
-  SetField(CurRexxGlobals, 2, phone, "String", "SubRec");
-  if (note) SetField(CurRexxGlobals, 3, *note, "String", "SubRec");
-  SaveSubRec();
+void AddPhoneRecord(RexxGlobals* g, int kind, const KLVString& phone, const KLVString* note) {
+  NewSubRec(g, ImportState.phonesField);
+  SetField(g, 1, IString(kind), "Int", "SubRec");
+  SetField(g, 2, phone, "String", "SubRec");
+  if (note) SetField(g, 3, *note, "String", "SubRec");
+  SaveSubRec(g);
 }
 
-int AddContactCode(KLVString code, bool naIsNone) {
+int AddContactCode(RexxGlobals* g, KLVString code, bool naIsNone) {
   if (code.isEmpty() || (naIsNone && code == "N/A")) return RC_OK;
-  NewSubRec(ImportState.codesField);
-  const unsigned long codeType = FindOrAddRecGivenField(CurRexxGlobals, code, ImportState.codeTypeType, 1);
-  SetField(CurRexxGlobals, 1, IString(codeType), "Int", "SubRec");
-  SaveSubRec();
+  NewSubRec(g, ImportState.codesField);
+  const unsigned long codeType = FindOrAddRecGivenField(g, code, ImportState.codeTypeType, 1);
+  SetField(g, 1, IString(codeType), "Int", "SubRec");
+  SaveSubRec(g);
   return RC_OK;
 }
 
-int AddActionRecord(KLVString date, KLVString time, KLVString actionTypeName, int completed, KLVString summary,
-                    bool evenUndated) {
+int AddActionRecord(RexxGlobals* g, KLVString date, KLVString time, KLVString actionTypeName, int completed,
+                    KLVString summary, bool evenUndated) {
   if (!evenUndated && date.isEmpty() && time.isEmpty()) return RC_OK;
   const ContactImportState& s = ImportState;
-  GetRecByNum(CurRexxGlobals, 0, s.actionType, 1);
-  const unsigned long type = FindOrAddRecGivenField(CurRexxGlobals, actionTypeName, s.actionTypeType, 1);
-  SetField(CurRexxGlobals, 1, IString(type), "Int", "Temp");
-  SetField(CurRexxGlobals, 2, IString(completed), "Int", "Temp");
-  SetField(CurRexxGlobals, 3, date, "Date", "Temp");
-  SetField(CurRexxGlobals, 4, time, "Time", "Temp");
-  SetField(CurRexxGlobals, 7, summary, "String", "Temp");
-  SetField(CurRexxGlobals, 5, "1", "Int", "Temp");
+  GetRecByNum(g, 0, s.actionType, 1);
+  const unsigned long type = FindOrAddRecGivenField(g, actionTypeName, s.actionTypeType, 1);
+  SetField(g, 1, IString(type), "Int", "Temp");
+  SetField(g, 2, IString(completed), "Int", "Temp");
+  SetField(g, 3, date, "Date", "Temp");
+  SetField(g, 4, time, "Time", "Temp");
+  SetField(g, 7, summary, "String", "Temp");
+  SetField(g, 5, "1", "Int", "Temp");
   // Saved before its contact: the link goes with the contact's own save.
-  if (const unsigned long action = SaveRecToOutputDb(CurRexxGlobals, 0, "Temp")) AddLink(CurRexxGlobals, action, 0);
+  if (const unsigned long action = SaveRecToOutputDb(g, 0, "Temp")) AddLink(g, action, 0);
   return RC_OK;
 }
 

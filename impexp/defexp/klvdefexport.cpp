@@ -201,8 +201,8 @@ T* Sub(KLVRecArray& array, int i) {
   return dynamic_cast<T*>(array.item(i));
 }
 
-IWindow* ActiveWindow() {
-  KLVProgram* program = CurProgram;
+IWindow* ActiveWindow(KLVModule* module) {
+  KLVProgram* program = module ? module->program : nullptr;
   return program ? program->getMainWindow() : nullptr;
 }
 
@@ -426,16 +426,16 @@ int ExportReportScript(std::string& out, AReportViewItem* rec) {
   return 0;
 }
 
-int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
+int ExportDefinitions(KLVModule* module, KLVString file, unsigned long recNum, int header) {
   std::ofstream stream(file.c_str(), std::ios::binary | std::ios::app);
   if (!stream) {
-    KLVMsg::userMsg(KLVString("Unable to open file '") + file + "'", KLVStyle::failure, ActiveWindow());
+    KLVMsg::userMsg(KLVString("Unable to open file '") + file + "'", KLVStyle::failure, ActiveWindow(module));
     return RC_FAILED;
   }
   // The reports library takes part when it is there; without it the export
   // needs nothing of it.
-  KLVProgram* program = CurProgram;
-  auto reports = std::make_unique<KLVModule>(program, ActiveWindow(), "KLVOOT01");
+  KLVProgram* program = module ? module->program : nullptr;
+  auto reports = std::make_unique<KLVModule>(program, ActiveWindow(module), "KLVOOT01");
   const bool haveReports = reports->load() == RC_OK;
   if (haveReports) {
     auto FPtr = reinterpret_cast<InitReportsFunction>(reports->entry("InitReports__FP9KLVModule"));
@@ -457,7 +457,7 @@ int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
   else if (type == VIEW_ITEM_TYPE && dynamic_cast<AItemViewItem*>(rec.get()))
     ExportViewScript(out, static_cast<AItemViewItem*>(rec.get()));
   else {
-    KLVMsg::userMsg("The record type is not one that can be exported.", KLVStyle::failure, ActiveWindow());
+    KLVMsg::userMsg("The record type is not one that can be exported.", KLVStyle::failure, ActiveWindow(module));
     result = RC_FAILED;
   }
   out += "\r\n";
@@ -478,8 +478,8 @@ int ExportDefinitions(KLVString file, unsigned long recNum, int header) {
 
 // ---- The dialog ----
 
-AExportDefinitionsDialog::AExportDefinitionsDialog(IWindow* owner)
-    : AImpExpJobDialog(18199, owner),
+AExportDefinitionsDialog::AExportDefinitionsDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18199, module, owner),
       recNum(new KLVEntryField(10881, this, 10882, FIELD_TYPE_INT, 0, 10)),
       file(new KLVEntryField(18214, this, 18215, FIELD_TYPE_STRING, 0, 255)) {
   recNum->setValue("0");
@@ -494,7 +494,9 @@ int AExportDefinitionsDialog::process() {
   recNum->getValue(number);
   if (number == 0) return refuse("You must enter a record number.", recNum);
   return runJob("Please wait while exporting definitions....", "Done exporting.",
-                [&] { return ExportDefinitions(name, number, 1); }) == RC_OK;
+                [&] { return ExportDefinitions(module, name, number, 1); }) == RC_OK;
 }
 
-void RunExportDefinitionsDialog(IWindow* owner) { DoEntryWindow(0, new AExportDefinitionsDialog(owner)); }
+void RunExportDefinitionsDialog(KLVModule* module, IWindow* owner) {
+  DoEntryWindow(0, new AExportDefinitionsDialog(module, owner));
+}

@@ -10,10 +10,12 @@ class AItemDefItem;
 class AItemViewItem;
 class AReportViewItem;
 class KLVEntryField;
+class KLVModule;
 
 // 0, or 10012 after a message (the file cannot be opened, the record is no
 // definition, view or report). header 1 writes the script's opening comment.
-int ExportDefinitions(KLVString file, unsigned long recNum, int header);
+// The module's program owns the messages and loads the reports library.
+int ExportDefinitions(KLVModule* module, KLVString file, unsigned long recNum, int header);
 
 // The writers of one record each, every line ending in CR LF; 0.
 int ExportItemDefScript(std::string& out, AItemDefItem* rec);
@@ -28,7 +30,7 @@ std::string FontNameForScript(const std::string& fontName);
 
 class AExportDefinitionsDialog : public AImpExpJobDialog {
 public:
-  explicit AExportDefinitionsDialog(IWindow* owner);
+  AExportDefinitionsDialog(KLVModule* module, IWindow* owner);
   KLVEntryField *recNum, *file;
 
 protected:

@@ -40,8 +40,8 @@ const char* const exportToDb = "Export To Another Quorvale Database";
 const char* const actImport = "Import from ACT!";
 const char* const goldMineImport = "Import from GoldMine";
 
-IWindow* MainWindow() {
-  KLVProgram* program = CurProgram;
+IWindow* MainWindow(KLVModule* module) {
+  KLVProgram* program = module ? module->program : nullptr;
   return program ? program->getMainWindow() : nullptr;
 }
 
@@ -165,15 +165,15 @@ int AImportExportDialog::command(ICommandEvent& event) {
 
 // ---- The common behaviour of the job dialogs ----
 
-AImpExpJobDialog::AImpExpJobDialog(unsigned long id, IWindow* owner)
-    : KLVEntryWindow(IResourceId(id, ImpExpResources()), owner, nullptr, 0, 0) {}
+AImpExpJobDialog::AImpExpJobDialog(unsigned long id, KLVModule* module, IWindow* owner)
+    : KLVEntryWindow(IResourceId(id, ImpExpResources()), owner, nullptr, 0, 0), module(module) {}
 
 int AImpExpJobDialog::command(ICommandEvent& event) {
   switch (event.commandId()) {
     case cmdStart: {
       int close = 0;
       {
-        KLVWaitPointer wait(CurProgram);
+        KLVWaitPointer wait(module ? module->program : nullptr);
         close = process();
       }
       if (close) dismiss(1);
@@ -183,7 +183,7 @@ int AImpExpJobDialog::command(ICommandEvent& event) {
       dismiss(cmdCancel);
       return 1;
     case cmdHelp: {
-      KLVProgram* program = CurProgram;
+      KLVProgram* program = module ? module->program : nullptr;
       // The page on import and export; the general page when it is missing.
       if (IHelpWindow* help = program ? program->getHelpWindow() : nullptr)
         if (!help->showPanel(IString("ImportExportHelp"))) help->showHelp(IHelpWindow::general);
@@ -288,8 +288,8 @@ bool BeginsWithText(const KLVString& file) {
 
 // ---- Ascii import ----
 
-AAsciiImportDialog::AAsciiImportDialog(IWindow* owner)
-    : AImpExpJobDialog(10840, owner),
+AAsciiImportDialog::AAsciiImportDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(10840, module, owner),
       importFile(Field(10842, this, 10841, 255)),
       headerFile(Field(10844, this, 10843, 255)),
       commandFile(Field(10863, this, 10862, 255)),
@@ -325,7 +325,7 @@ int AAsciiImportDialog::process() {
   const std::vector<KLVString> leftOut =
       ColumnsWithoutField(header.isEmpty() ? file : header, delim, static_cast<unsigned long>(Number(itemType)));
   if (runJob("Please wait while importing Ascii data....", nullptr,
-             [&] { return RunKLVCommandFile(nullptr, this, command, file, 3, args, nullptr); }) == 0) {
+             [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 3, args, nullptr); }) == 0) {
     // Each column that named no field once, then what became of them.
     for (const KLVString& column : leftOut)
       KLVMsg::userMsg(KLVString("The column '") + column + "' names no field of this item type.  Its values were not "
@@ -339,8 +339,8 @@ int AAsciiImportDialog::process() {
 
 // ---- Ascii export ----
 
-AAsciiExportDialog::AAsciiExportDialog(IWindow* owner)
-    : AImpExpJobDialog(10820, owner),
+AAsciiExportDialog::AAsciiExportDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(10820, module, owner),
       itemType(new KLVComboBox(10871, this, 10870, 0, 0, 0, 0, 0)),
       fieldName(new KLVComboBox(10873, this, 10872, 0, 0, 0, 0, 0)),
       searchCommand(new KLVComboBox(10875, this, 10874, 0, 0, 0, 0, 0)),
@@ -444,14 +444,16 @@ int AAsciiExportDialog::process() {
   KLVString lineArg = headerLine->isSelected() ? "AddHeaderLine" : "";
   KLVString* args[] = {&headerArg, &delim, &quoteArg, &lineArg};
   runJob("Please wait while exporting to Ascii format....", "Done exporting to ASCII file.",
-         [&] { return RunKLVCommandFile(nullptr, this, command, file, 4, args, search.get()); });
+         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 4, args, search.get()); });
   return 1;
 }
 
 // ---- A command file ----
 
-ARexxFileDialog::ARexxFileDialog(IWindow* owner)
-    : AImpExpJobDialog(18032, owner), rexxFile(Field(18015, this, 18016, 255)), ioFile(Field(18011, this, 18012, 255)) {
+ARexxFileDialog::ARexxFileDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18032, module, owner),
+      rexxFile(Field(18015, this, 18016, 255)),
+      ioFile(Field(18011, this, 18012, 255)) {
   initialFocusWindow = rexxFile;
 }
 
@@ -464,13 +466,13 @@ int ARexxFileDialog::process() {
   if (!io.isEmpty()) AddDefaultFileExtension(io, ".db");
   // Another try stays possible after a run that failed.
   return runJob("Please wait while processing....", "Done processing.",
-                [&] { return RunKLVCommandFile(nullptr, this, file, io, 0, nullptr, nullptr); }) == 0;
+                [&] { return RunKLVCommandFile(module, nullptr, this, file, io, 0, nullptr, nullptr); }) == 0;
 }
 
 // ---- GoldMine and ACT! ----
 
-AGoldMineImportDialog::AGoldMineImportDialog(IWindow* owner)
-    : AImpExpJobDialog(18031, owner), dataFile(Field(10842, this, 10841, 255)) {
+AGoldMineImportDialog::AGoldMineImportDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18031, module, owner), dataFile(Field(10842, this, 10841, 255)) {
   initialFocusWindow = dataFile;
 }
 
@@ -483,12 +485,12 @@ int AGoldMineImportDialog::process() {
     return refuse("The command file 'RXGMIN.CMD' does not exist.  You must reload this file from the install disks.",
                   dataFile);
   runJob("Please wait while importing GoldMine data....", "Done importing from GoldMine.",
-         [&] { return RunKLVCommandFile(nullptr, this, command, file, 0, nullptr, nullptr); });
+         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 0, nullptr, nullptr); });
   return 1;
 }
 
-AActImportDialog::AActImportDialog(IWindow* owner)
-    : AImpExpJobDialog(18030, owner),
+AActImportDialog::AActImportDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18030, module, owner),
       simpleFile(Field(10842, this, 10841, 255)),
       multilineFile(Field(10844, this, 10843, 255)) {
   initialFocusWindow = simpleFile;
@@ -507,7 +509,7 @@ int AActImportDialog::process() {
                   simpleFile);
   KLVString* args[] = {&multiline};
   runJob("Please wait while importing ACT! data....", "Done importing from ACT!.",
-         [&] { return RunKLVCommandFile(nullptr, this, command, file, 1, args, nullptr); });
+         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 1, args, nullptr); });
   return 1;
 }
 
@@ -523,8 +525,8 @@ KLVString TransferDoneText(const char* done, unsigned long dropped) {
 }
 }  // namespace
 
-AImportFromDbDialog::AImportFromDbDialog(IWindow* owner)
-    : AImpExpJobDialog(18000, owner),
+AImportFromDbDialog::AImportFromDbDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18000, module, owner),
       file(Field(18011, this, 18012, 255)),
       definitions(Check(18009, this, true)),
       views(Check(18013, this, true)),
@@ -540,15 +542,15 @@ int AImportFromDbDialog::process() {
   if (!exists(name)) return refuse("The import file does not exist.  Enter a valid file name.", file);
   unsigned long dropped = 0;
   if (runJob("Please wait while importing data....", nullptr, [&] {
-        return ImportFromDbFile(name, 0, icons->isSelected(), definitions->isSelected(), views->isSelected(),
+        return ImportFromDbFile(module, name, 0, icons->isSelected(), definitions->isSelected(), views->isSelected(),
                                 records->isSelected(), &dropped);
       }) == 0)
     KLVMsg::userMsg(TransferDoneText("Done importing data.", dropped), KLVStyle::notice, this);
   return 1;
 }
 
-AExportToDbDialog::AExportToDbDialog(IWindow* owner)
-    : AImpExpJobDialog(18001, owner),
+AExportToDbDialog::AExportToDbDialog(KLVModule* module, IWindow* owner)
+    : AImpExpJobDialog(18001, module, owner),
       definition(new KLVComboBox(18003, this, 18002, 0, 0, 0, 0, 0)),
       file(Field(18011, this, 18004, 255)),
       exportDefinition(Check(18005, this, true)),
@@ -568,7 +570,7 @@ int AExportToDbDialog::process() {
   if (!mayWrite(target, file, false)) return 0;
   unsigned long dropped = 0;
   if (runJob("Please wait while exporting data....", nullptr, [&] {
-        return ExportToDbFile(name, Number(definition), exportDefinition->isSelected(), views->isSelected(),
+        return ExportToDbFile(module, name, Number(definition), exportDefinition->isSelected(), views->isSelected(),
                               records->isSelected(), &dropped);
       }) == 0)
     KLVMsg::userMsg(TransferDoneText("Done exporting data.", dropped), KLVStyle::notice, this);
@@ -578,49 +580,45 @@ int AExportToDbDialog::process() {
 // ---- The entries ----
 
 namespace {
-// The entry state: the module and program, and views read unlinked, while it runs.
+// Views are read unlinked while an entry runs.
 class EntryScope {
 public:
-  explicit EntryScope(KLVModule* module) {
-    CurModule = module;
-    CurProgram = module ? module->program : nullptr;
-    AItemViewItem::disableAutoLink = 1;
-  }
+  EntryScope() { AItemViewItem::disableAutoLink = 1; }
   ~EntryScope() { AItemViewItem::disableAutoLink = 0; }
 };
 
 // The text names an import/export library: any extension cut off.
-int RunLibraryChoice(const KLVString& choice) {
+int RunLibraryChoice(KLVModule* module, const KLVString& choice) {
   KLVString name = choice == fernwickChoice ? KLVString("KLVOOV01") : choice;
   if (size_t dot = name.indexOf('.')) name = name.subString(1, dot - 1);
-  return KLVModule::callFunction(MainWindow(), name, "ConvertData__FP9KLVModule");
+  return KLVModule::callFunction(MainWindow(module), name, "ConvertData__FP9KLVModule");
 }
 }  // namespace
 
 int ImportExportData(KLVModule* module) {
-  EntryScope scope(module);
+  EntryScope scope;
   KLVString choice;
-  DoEntryWindow(0, new AImportExportDialog(MainWindow(), &choice));
+  DoEntryWindow(0, new AImportExportDialog(MainWindow(module), &choice));
   if (choice.isEmpty()) return 0;
-  IWindow* owner = MainWindow();
-  if (choice == asciiImport) RunJobDialog(new AAsciiImportDialog(owner));
-  else if (choice == asciiExport) RunJobDialog(new AAsciiExportDialog(owner));
-  else if (choice == exportDefinitions) RunExportDefinitionsDialog(owner);
-  else if (choice == rexxFile) RunJobDialog(new ARexxFileDialog(owner));
+  IWindow* owner = MainWindow(module);
+  if (choice == asciiImport) RunJobDialog(new AAsciiImportDialog(module, owner));
+  else if (choice == asciiExport) RunJobDialog(new AAsciiExportDialog(module, owner));
+  else if (choice == exportDefinitions) RunExportDefinitionsDialog(module, owner);
+  else if (choice == rexxFile) RunJobDialog(new ARexxFileDialog(module, owner));
   else if (choice == importFromDb) ImportFromKLVDb(module);
   else if (choice == exportToDb) ExportToKLVDb(module);
-  else if (choice == actImport) RunJobDialog(new AActImportDialog(owner));
-  else if (choice == goldMineImport) RunJobDialog(new AGoldMineImportDialog(owner));
-  else RunLibraryChoice(choice);
+  else if (choice == actImport) RunJobDialog(new AActImportDialog(module, owner));
+  else if (choice == goldMineImport) RunJobDialog(new AGoldMineImportDialog(module, owner));
+  else RunLibraryChoice(module, choice);
   return 0;
 }
 
-int ImportFromKLVDb(KLVModule*) {
-  RunJobDialog(new AImportFromDbDialog(MainWindow()));
+int ImportFromKLVDb(KLVModule* module) {
+  RunJobDialog(new AImportFromDbDialog(module, MainWindow(module)));
   return 0;
 }
 
-int ExportToKLVDb(KLVModule*) {
-  RunJobDialog(new AExportToDbDialog(MainWindow()));
+int ExportToKLVDb(KLVModule* module) {
+  RunJobDialog(new AExportToDbDialog(module, MainWindow(module)));
   return 0;
 }

@@ -27,7 +27,7 @@ extern "C" __attribute__((visibility("default"))) int ExportToKLVDb(KLVModule* m
     __asm__("ExportToKLVDb__FP9KLVModule");
 
 // The definition export's dialog, run modally.
-void RunExportDefinitionsDialog(IWindow* owner);
+void RunExportDefinitionsDialog(KLVModule* module, IWindow* owner);
 
 // This library's resources (its dialogs and strings); the user resource library
 // when the library file cannot be read.
@@ -53,7 +53,7 @@ private:
 
 class AAsciiImportDialog : public AImpExpJobDialog {
 public:
-  explicit AAsciiImportDialog(IWindow* owner);
+  AAsciiImportDialog(KLVModule* module, IWindow* owner);
   KLVEntryField *importFile, *headerFile, *commandFile, *delimiter;
   KLVComboBox* itemType;
 
@@ -63,7 +63,7 @@ protected:
 
 class AAsciiExportDialog : public AImpExpJobDialog {
 public:
-  explicit AAsciiExportDialog(IWindow* owner);
+  AAsciiExportDialog(KLVModule* module, IWindow* owner);
   KLVComboBox *itemType, *fieldName, *searchCommand;
   KLVEntryField *value, *delimiter, *outputFile, *headerFile, *commandFile;
   KLVCheckBox *quotes, *headerLine;
@@ -85,7 +85,7 @@ private:
 
 class ARexxFileDialog : public AImpExpJobDialog {
 public:
-  explicit ARexxFileDialog(IWindow* owner);
+  ARexxFileDialog(KLVModule* module, IWindow* owner);
   KLVEntryField *rexxFile, *ioFile;
 
 protected:
@@ -94,7 +94,7 @@ protected:
 
 class AGoldMineImportDialog : public AImpExpJobDialog {
 public:
-  explicit AGoldMineImportDialog(IWindow* owner);
+  AGoldMineImportDialog(KLVModule* module, IWindow* owner);
   KLVEntryField* dataFile;
 
 protected:
@@ -103,7 +103,7 @@ protected:
 
 class AActImportDialog : public AImpExpJobDialog {
 public:
-  explicit AActImportDialog(IWindow* owner);
+  AActImportDialog(KLVModule* module, IWindow* owner);
   KLVEntryField *simpleFile, *multilineFile;
 
 protected:
@@ -112,7 +112,7 @@ protected:
 
 class AImportFromDbDialog : public AImpExpJobDialog {
 public:
-  explicit AImportFromDbDialog(IWindow* owner);
+  AImportFromDbDialog(KLVModule* module, IWindow* owner);
   KLVEntryField* file;
   KLVCheckBox *definitions, *views, *records, *icons;
 
@@ -122,7 +122,7 @@ protected:
 
 class AExportToDbDialog : public AImpExpJobDialog {
 public:
-  explicit AExportToDbDialog(IWindow* owner);
+  AExportToDbDialog(KLVModule* module, IWindow* owner);
   KLVComboBox* definition;
   KLVEntryField* file;
   KLVCheckBox *exportDefinition, *views, *records;

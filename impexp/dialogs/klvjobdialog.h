@@ -7,15 +7,18 @@
 
 class IEditHandler;
 class KLVEntryField;
+class KLVModule;
 
 // A job dialog: OK runs its checks and job under the wait pointer, Cancel
-// closes it with 2, Help shows the program's help.
+// closes it with 2, Help shows the program's help. The module is the one the
+// library was entered with; its job runs for it.
 class AImpExpJobDialog : public KLVEntryWindow {
 public:
-  AImpExpJobDialog(unsigned long id, IWindow* owner);
+  AImpExpJobDialog(unsigned long id, KLVModule* module, IWindow* owner);
   ~AImpExpJobDialog() override;
 
 protected:
+  KLVModule* const module;
   int command(ICommandEvent& event) override;
   // Runs the checks and the job: 1 closes the dialog with 1, 0 keeps it open.
   virtual int process() = 0;

@@ -14,9 +14,6 @@
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 
-std::atomic<KLVModule*> CurModule{nullptr};
-std::atomic<KLVProgram*> CurProgram{nullptr};
-
 namespace {
 using CallRexxFileFunction = int (*)(KLVModule*, KLVStatusWindow*, IWindow*, KLVString, KLVString, int, KLVString**,
                                      KLVSearch*);
@@ -77,17 +74,18 @@ const BuiltIn builtIns[] = {
        return ExportAsciiFile(a.globals, a.status, a.firstArg, a.arg(0), a.arg(1), a.arg(2) == "QuoteFields",
                               a.arg(3) == "AddHeaderLine");
      }},
-    {"RXGMIN.CMD", [](const RunArgs& a) { return ImportGoldMineFile(a.firstArg); }},
-    {"RXACTIN.CMD", [](const RunArgs& a) { return ImportActFiles(a.firstArg, a.arg(0)); }},
+    {"RXGMIN.CMD", [](const RunArgs& a) { return ImportGoldMineFile(a.globals, a.firstArg); }},
+    {"RXACTIN.CMD", [](const RunArgs& a) { return ImportActFiles(a.globals, a.firstArg, a.arg(0)); }},
+    // The module addition and the upgrade show no record numbers.
     {"ADDMODULE.KLV",
      [](const RunArgs& a) {
-       RexxStatusWindow = nullptr;
-       return AddBuiltInModules(a.number(0), a.number(1));
+       a.globals->status = nullptr;
+       return AddBuiltInModules(a.globals, a.number(0), a.number(1));
      }},
     {"UPV110.KLV",
      [](const RunArgs& a) {
-       RexxStatusWindow = nullptr;
-       return UpgradeDataToV110(a.firstArg, CurModule, a.status, a.number(0));
+       a.globals->status = nullptr;
+       return UpgradeDataToV110(a.globals, a.firstArg, a.status, a.number(0));
      }},
 };
 
@@ -115,38 +113,36 @@ KLVString ShippedCommandFolder() { return IDynamicLinkLibrary::libraryDirectory(
 // with the program's own, so nothing needs switching while an entry runs.
 int ProcessKLVRexxFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
                        KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
-  CurModule = module;
-  CurProgram = module ? module->program : nullptr;
   KLVString name = file;
   if (IsOneOf(name, builtInOnlyNames))
-    return RunBuiltInCommandFile(status, owner, name, firstArg, NumArgs, args, search);
+    return RunBuiltInCommandFile(module, status, owner, name, firstArg, NumArgs, args, search);
   AddDefaultFileExtension(name, ".cmd");
   KLVString path = IsOneOf(name, shippedNames) ? ShippedCommandFolder() + "/" + name : name;
   int result = RC_OK;
   if (KLVFileName(path).doesFileExist() &&
-      RunAsRexx(CurProgram, owner, path, status, firstArg, NumArgs, args, search, result))
+      RunAsRexx(module ? module->program : nullptr, owner, path, status, firstArg, NumArgs, args, search, result))
     return result;
-  return RunBuiltInCommandFile(status, owner, name, firstArg, NumArgs, args, search);
+  return RunBuiltInCommandFile(module, status, owner, name, firstArg, NumArgs, args, search);
 }
 
-int RunKLVCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg, int NumArgs,
-                      KLVString** args, KLVSearch* search) {
+int RunKLVCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg,
+                      int NumArgs, KLVString** args, KLVSearch* search) {
   int result = RC_OK;
-  if (RunAsRexx(CurProgram, owner, file, status, firstArg, NumArgs, args, search, result)) return result;
-  return RunBuiltInCommandFile(status, owner, file, firstArg, NumArgs, args, search);
+  if (RunAsRexx(module ? module->program : nullptr, owner, file, status, firstArg, NumArgs, args, search, result))
+    return result;
+  return RunBuiltInCommandFile(module, status, owner, file, firstArg, NumArgs, args, search);
 }
 
-int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg, int NumArgs,
-                          KLVString** args, KLVSearch* search) {
+int RunBuiltInCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
+                          KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
   if (!ScriptCheck(NumArgs < 10, __LINE__, "RXEQUIV", "NumArgs < 10")) return RC_FAILED;
 
-  // A run nested in another one (a builder inside a script) gives the outer
-  // run its state back afterwards.
-  RexxGlobals* outerGlobals = CurRexxGlobals;
-  KLVStatusWindow* outerStatus = RexxStatusWindow;
+  // Each run has a state of its own, handed down to the job: a run nested in
+  // another one (a builder inside a script) leaves the outer one's alone.
   auto globals = std::make_unique<RexxGlobals>(owner, search);
-  RexxStatusWindow = status;
-  CurRexxGlobals = globals.get();
+  globals->module = module;
+  globals->program = module ? module->program : nullptr;
+  globals->status = status;
   const RunArgs runArgs{globals.get(), status, owner, firstArg, NumArgs < 0 ? 0 : NumArgs, args};
 
   int result = RC_FAILED;
@@ -170,8 +166,6 @@ int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString fil
     result = RC_FAILED;
   }
 
-  CurRexxGlobals = outerGlobals;
-  RexxStatusWindow = outerStatus;
   globals.reset();
   return result;
 }

@@ -2,18 +2,12 @@
 // here, as a REXX script when the REXX library KLVOOW01 can run it, else
 // through the built-in equivalent of the well-known command names.
 #pragma once
-#include <atomic>
 #include "klvstring.h"
 
 class IWindow;
 class KLVModule;
-class KLVProgram;
 class KLVSearch;
 class KLVStatusWindow;
-
-// The module and program of the last entry into the library.
-extern std::atomic<KLVModule*> CurModule;
-extern std::atomic<KLVProgram*> CurProgram;
 
 // Export 1: runs the command file (".cmd" added to a name without extension)
 // with firstArg and the NumArgs further arguments args[0 .. NumArgs - 1]; the
@@ -23,12 +17,14 @@ extern "C" __attribute__((visibility("default"))) int ProcessKLVRexxFile(
     KLVString** args, KLVSearch* search)
     __asm__("ProcessKLVRexxFile__FP9KLVModuleP15KLVStatusWindowP7IWindow9KLVStringT4iPP9KLVStringP9KLVSearch");
 
-// Runs a command file whose name the caller has completed and found.
-int RunKLVCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg, int NumArgs,
-                      KLVString** args, KLVSearch* search);
-// The built-in equivalents by exact (case-sensitive) name, in a fresh run state.
-int RunBuiltInCommandFile(KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg, int NumArgs,
-                          KLVString** args, KLVSearch* search);
+// Runs a command file whose name the caller has completed and found, for the
+// module the library was entered with.
+int RunKLVCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg,
+                      int NumArgs, KLVString** args, KLVSearch* search);
+// The built-in equivalents by exact (case-sensitive) name, in a fresh run state
+// of the module.
+int RunBuiltInCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
+                          KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search);
 
 // File-name operations on name in place: 0, or the operation's error with the
 // name unchanged.

@@ -3,10 +3,11 @@
 #pragma once
 #include "klvstring.h"
 
-class KLVModule;
 class KLVStatusWindow;
+class RexxGlobals;
 
-int AddBuiltInModules(int firstNumber, int secondNumber);
-int UpgradeDataToV110(KLVString firstArg, KLVModule* module, KLVStatusWindow* status, int storedVersion);
-int ImportGoldMineFile(KLVString dataFile);
-int ImportActFiles(KLVString simpleFile, KLVString multilineFile);
+// Each works through the run state g that the dispatch made for it.
+int AddBuiltInModules(RexxGlobals* g, int firstNumber, int secondNumber);
+int UpgradeDataToV110(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, int storedVersion);
+int ImportGoldMineFile(RexxGlobals* g, KLVString dataFile);
+int ImportActFiles(RexxGlobals* g, KLVString simpleFile, KLVString multilineFile);

@@ -22,18 +22,18 @@ const char* const crlf = "\r\n";
 
 bool EndsWithBar(const std::string& line) { return !line.empty() && line.back() == '|'; }
 
-void ImportNames() {
-  const std::vector<std::string> words = NameWords(Var("FullName").std());
+void ImportNames(RexxGlobals* g) {
+  const std::vector<std::string> words = NameWords(Var(g, "FullName").std());
   if (words.empty()) return;
-  const std::string lastName = Var("LastName").std();
+  const std::string lastName = Var(g, "LastName").std();
   size_t lastPos = 0;
   for (size_t i = 1; i <= words.size(); ++i)
     if (!lastName.empty() && words[i - 1] == lastName) lastPos = i;
   if (!lastPos) lastPos = words.size();
   if (lastName.empty()) {
     const std::string last = Stripped(words.back(), " ", true);
-    SetVar("LastName", last);
-    SetField(CurRexxGlobals, 5, last, "String", "Cur");
+    SetVar(g, "LastName", last);
+    SetField(g, 5, last, "String", "Cur");
   }
   std::string salutation, first;
   size_t firstPlace = 1;
@@ -49,14 +49,14 @@ void ImportNames() {
   }
   const std::string middle = JoinWords(words, firstPlace + 1, lastPos - 1);
   const std::string suffix = JoinWords(words, lastPos + 1, words.size());
-  SetField(CurRexxGlobals, 2, Stripped(salutation, " ", true), "String", "Cur");
-  SetField(CurRexxGlobals, 3, Stripped(first, " ", true), "String", "Cur");
-  SetField(CurRexxGlobals, 4, middle, "String", "Cur");
-  SetField(CurRexxGlobals, 6, suffix, "String", "Cur");
+  SetField(g, 2, Stripped(salutation, " ", true), "String", "Cur");
+  SetField(g, 3, Stripped(first, " ", true), "String", "Cur");
+  SetField(g, 4, middle, "String", "Cur");
+  SetField(g, 6, suffix, "String", "Cur");
 }
 
 // The note lines of the columns, then the continued NoteString.
-void ImportNote() {
+void ImportNote(RexxGlobals* g) {
   static const struct {
     const char* variable;
     const char* prefix;
@@ -67,16 +67,16 @@ void ImportNote() {
                {"u9", "User field9: "},      {"u10", "User field10: "}};
   std::string note;
   for (const auto& l : lines) {
-    const KLVString value = Var(l.variable);
+    const KLVString value = Var(g, l.variable);
     if (!value.isEmpty()) note += l.prefix + value.std() + crlf;
   }
-  note += Var("NoteString").std();
+  note += Var(g, "NoteString").std();
   note = Stripped(note, crlf, false);
-  if (!note.empty()) SetField(CurRexxGlobals, ImportState.noteField, note, "String", "Cur");
+  if (!note.empty()) SetField(g, ImportState.noteField, note, "String", "Cur");
 }
 }  // namespace
 
-int AddContactPhone(KLVString phone, KLVString ext, int kind) {
+int AddContactPhone(RexxGlobals* g, KLVString phone, KLVString ext, int kind) {
   if (!ext.isEmpty()) {
     static const struct {
       const char* word;
@@ -93,44 +93,44 @@ int AddContactPhone(KLVString phone, KLVString ext, int kind) {
     if (!named) phone = phone + " Ext: " + ext;
   }
   if (phone.isEmpty() || phone == "(   )   -") return RC_OK;
-  AddPhoneRecord(kind, phone, nullptr);
+  AddPhoneRecord(g, kind, phone, nullptr);
   return RC_OK;
 }
 
-int ImportGoldMineRecord(int isBusiness) {
-  if (!isBusiness && !Var("FullName").isEmpty()) ImportNames();
+int ImportGoldMineRecord(RexxGlobals* g, int isBusiness) {
+  if (!isBusiness && !Var(g, "FullName").isEmpty()) ImportNames(g);
 
-  KLVString address = Var("Address1");
-  if (!Var("Address2").isEmpty()) address = address + crlf + Var("Address2");
-  const KLVString city = Var("City"), state = Var("State"), zip = Var("Zip"), country = Var("Country");
+  KLVString address = Var(g, "Address1");
+  if (!Var(g, "Address2").isEmpty()) address = address + crlf + Var(g, "Address2");
+  const KLVString city = Var(g, "City"), state = Var(g, "State"), zip = Var(g, "Zip"), country = Var(g, "Country");
   if (!address.isEmpty() || !city.isEmpty() || !state.isEmpty() || !zip.isEmpty() || !country.isEmpty())
-    AddContactAddress(ADDRESS_WORK, address, city, state, zip, &country, nullptr);
-  const KLVString email = Var("Email");
-  if (!email.isEmpty() && email != "WINDOWS") AddContactAddress(ADDRESS_EMAIL, email, "", "", "", nullptr, nullptr);
+    AddContactAddress(g, ADDRESS_WORK, address, city, state, zip, &country, nullptr);
+  const KLVString email = Var(g, "Email");
+  if (!email.isEmpty() && email != "WINDOWS") AddContactAddress(g, ADDRESS_EMAIL, email, "", "", "", nullptr, nullptr);
 
-  AddContactPhone(Var("Phone1"), Var("Phone1Ext"), PHONE_WORK);
-  AddContactPhone(Var("Phone2"), Var("Phone2Ext"), PHONE_WORK);
-  AddContactPhone(Var("Phone3"), Var("Phone3Ext"), PHONE_WORK);
-  AddContactPhone(Var("Fax"), Var("Phone4Ext"), PHONE_FAX_WORK);
+  AddContactPhone(g, Var(g, "Phone1"), Var(g, "Phone1Ext"), PHONE_WORK);
+  AddContactPhone(g, Var(g, "Phone2"), Var(g, "Phone2Ext"), PHONE_WORK);
+  AddContactPhone(g, Var(g, "Phone3"), Var(g, "Phone3Ext"), PHONE_WORK);
+  AddContactPhone(g, Var(g, "Fax"), Var(g, "Phone4Ext"), PHONE_FAX_WORK);
 
-  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) AddContactCode(Var(key));
+  for (const char* key : {"Key1", "Key2", "Key3", "Key4", "Key5"}) AddContactCode(g, Var(g, key));
 
-  const KLVString lastContOn = ConvertDateYYYYMMDD(Var("LastContOn")),
-                  lastAttOn = ConvertDateYYYYMMDD(Var("LastAttOn")),
-                  nextMeetOn = ConvertDateYYYYMMDD(Var("NextMeetOn")),
-                  callBackOn = ConvertDateYYYYMMDD(Var("CallBackOn")), saleDate = ConvertDateYYYYMMDD(Var("SaleDate"));
-  AddActionRecord(lastContOn, Var("LastContAt"), "Contact", 1, "");
-  AddActionRecord(lastAttOn, Var("LastAttAt"), "Call", 1, "Unsuccessful call attempt");
-  AddActionRecord(nextMeetOn, Var("NextMeetAt"), "Meet", 0, Var("NextAction"));
-  AddActionRecord(callBackOn, Var("CallBackAt"), "Call", 0, "");
-  AddActionRecord(saleDate, "", "Forecast Sale", 0, "");
+  const KLVString lastContOn = ConvertDateYYYYMMDD(Var(g, "LastContOn")),
+                  lastAttOn = ConvertDateYYYYMMDD(Var(g, "LastAttOn")),
+                  nextMeetOn = ConvertDateYYYYMMDD(Var(g, "NextMeetOn")),
+                  callBackOn = ConvertDateYYYYMMDD(Var(g, "CallBackOn")),
+                  saleDate = ConvertDateYYYYMMDD(Var(g, "SaleDate"));
+  AddActionRecord(g, lastContOn, Var(g, "LastContAt"), "Contact", 1, "");
+  AddActionRecord(g, lastAttOn, Var(g, "LastAttAt"), "Call", 1, "Unsuccessful call attempt");
+  AddActionRecord(g, nextMeetOn, Var(g, "NextMeetAt"), "Meet", 0, Var(g, "NextAction"));
+  AddActionRecord(g, callBackOn, Var(g, "CallBackAt"), "Call", 0, "");
+  AddActionRecord(g, saleDate, "", "Forecast Sale", 0, "");
 
-  ImportNote();
+  ImportNote(g);
   return RC_OK;
 }
 
-int ImportGoldMineFile(KLVString fileIn) {
-  RexxGlobals* g = CurRexxGlobals;
+int ImportGoldMineFile(RexxGlobals* g, KLVString fileIn) {
   if (!RXCHECK(g != NULL)) return RC_FAILED;
   if (fileIn.isEmpty()) {
     KLVMsg::userMsg("The following arguments are expected: FILEIN\n    FILEIN is required.", KLVStyle::failure,
@@ -138,8 +138,8 @@ int ImportGoldMineFile(KLVString fileIn) {
     return RC_NO_FIELD;
   }
   std::vector<std::string> lines;
-  if (!ReadImportFile(fileIn, lines)) return RC_FAILED;
-  if (!LookUpImportTypes(false)) return RC_FAILED;
+  if (!ReadImportFile(g, fileIn, lines)) return RC_FAILED;
+  if (!LookUpImportTypes(g, false)) return RC_FAILED;
   g->SetDefaultQuoteChar('|');
   g->SetDefaultDelimiter(",");
 
@@ -149,9 +149,9 @@ int ImportGoldMineFile(KLVString fileIn) {
     // A note that goes on over the following lines leaves its column open.
     const bool noteGoesOn = !EndsWithBar(line);
     if (noteGoesOn) line += '|';
-    const int isBusiness = StartContactRecord(line, GoldMineColumns);
+    const int isBusiness = StartContactRecord(g, line, GoldMineColumns);
     if (noteGoesOn) {
-      std::string note = Var("NoteString").std();
+      std::string note = Var(g, "NoteString").std();
       while (++i < lines.size()) {
         const std::string& more = lines[i];
         const bool last = EndsWithBar(more);
@@ -160,10 +160,10 @@ int ImportGoldMineFile(KLVString fileIn) {
         note += more.empty() ? " " : last ? more.substr(0, more.size() - 1) : more;
         if (last) break;
       }
-      SetVar("NoteString", note);
+      SetVar(g, "NoteString", note);
     }
-    ImportGoldMineRecord(isBusiness);
-    SaveRecToOutputDb(CurRexxGlobals, 0, "Cur");
+    ImportGoldMineRecord(g, isBusiness);
+    SaveRecToOutputDb(g, 0, "Cur");
   }
   return RC_OK;
 }

@@ -10,13 +10,13 @@
 #include "klvrecsetters.h"
 #include "viewitem.h"
 
-unsigned long FindRecNum(KLVString name, int recType, int mode) {
+unsigned long FindRecNum(RexxGlobals* g, KLVString name, int recType, int mode) {
   if (mode == 3) mode = 0;
   unsigned long found = 0;
   if (recType == ITEMDEF_ITEM_TYPE) found = KLVRecDef::getDefTypeIfSet(name);
   // FindRecNumGivenName refuses any other type with its own report.
   if (!found && (recType == ITEMDEF_ITEM_TYPE || recType == VIEW_ITEM_TYPE || recType == REPORT_ITEM_TYPE))
-    found = FindRecNumGivenName(CurRexxGlobals, static_cast<unsigned long>(recType), name, 1);
+    found = FindRecNumGivenName(g, static_cast<unsigned long>(recType), name, 1);
   if (found || mode == 0) return found;
   // Numbers past the required records have no symbol.
   KLVString type = recType > 0 && recType <= 56
@@ -42,17 +42,16 @@ void Refuse(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::failure, nu
 
 // Record recNum in "Cur" (the record there before moves to "Prev"), or null
 // when none could be read.
-KLVRec* LoadIntoCur(int recNum) {
-  RexxGlobals* g = CurRexxGlobals;
+KLVRec* LoadIntoCur(RexxGlobals* g, int recNum) {
   if (!RXCHECK(g != NULL)) return nullptr;
-  GetRecByNum(CurRexxGlobals, static_cast<unsigned long>(recNum), 0, 0);
+  GetRecByNum(g, static_cast<unsigned long>(recNum), 0, 0);
   KLVRec* rec = g->curRec;
   // A deleted slot reads as a blank marked deleted: there is nothing to change.
   return rec && !(rec->flags & RECFLAG_DELETED) ? rec : nullptr;
 }
 }  // namespace
 
-int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
+int UpdateItemName(RexxGlobals* g, int recNum, KLVString newName, KLVString reportTitle) {
   if (recNum == 0) {
     Refuse(KLVString("Error in UpdateItemName when attempting to change the name to '") + newName +
            "'.  The record number is not set.  This change will not be made.");
@@ -60,7 +59,7 @@ int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
   }
   const KLVString failed = KLVString("Error in UpdateItemName when attempting to change the name of Record# ") +
                            IString(recNum) + " to '" + newName + "'.  ";
-  KLVRec* rec = LoadIntoCur(recNum);
+  KLVRec* rec = LoadIntoCur(g, recNum);
   auto* def = dynamic_cast<AItemDefItem*>(rec);
   auto* view = dynamic_cast<AItemViewItem*>(rec);
   const unsigned long type = rec ? rec->recType() : 0;
@@ -81,18 +80,18 @@ int UpdateItemName(int recNum, KLVString newName, KLVString reportTitle) {
     Refuse(failed + "The record type is not a Definition, View or Report.  This change will not be made.");
     return RC_FAILED;
   }
-  SaveRec(CurRexxGlobals, "");
+  SaveRec(g, "");
   return RC_OK;
 }
 
-int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, int what) {
+int UpdateControlDef(RexxGlobals* g, int recNum, int position, KLVInt value, int controlType, int what) {
   const KLVString failed = KLVString("Error in UpdateControlDef when attempting to update control# ") +
                            IString(position);
   if (recNum == 0) {
     Refuse(failed + ". The record number is not set. The change will not be made.");
     return RC_FAILED;
   }
-  KLVRec* rec = LoadIntoCur(recNum);
+  KLVRec* rec = LoadIntoCur(g, recNum);
   auto* view = dynamic_cast<AItemViewItem*>(rec);
   if (!view || (rec->recType() != VIEW_ITEM_TYPE && rec->recType() != REPORT_ITEM_TYPE)) {
     Refuse(failed + ".  Record# " + IString(recNum) +
@@ -109,7 +108,7 @@ int UpdateControlDef(int recNum, int position, KLVInt value, int controlType, in
   if (what == 1) control->additionalInfo2.value = value.value;
   if (what == 2) control->width.value = value.value;
   control->save();
-  SaveRec(CurRexxGlobals, "");
+  SaveRec(g, "");
   return RC_OK;
 }
 

@@ -116,7 +116,7 @@ unsigned long GetRec(RexxGlobals* g, KLVStatusWindow* status, const char* comman
 }
 
 unsigned long GetRecByNum(RexxGlobals* g, unsigned long recNum, unsigned long recType, int intoTemp) {
-  return GetRec(g, RexxStatusWindow, IString(recNum).c_str(), recType, intoTemp);
+  return GetRec(g, g ? g->status : nullptr, IString(recNum).c_str(), recType, intoTemp);
 }
 
 KLVItemDef* RunItemDb(RexxGlobals* g, int output) {
@@ -357,7 +357,8 @@ int OpenSecondItemDb(RexxGlobals* g, int output, KLVString name, int openIndexes
   // A new output database starts as the shipped required database, as an export does.
   const bool usable = exists ? IsItemDatabaseSound(name)
                              : output && (CopyRequiredDatabase(name) || !KLVFileName("system/required.db").doesFileExist());
-  KLVItemDef* def = usable ? ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, nullptr, "folder.ico", name) : nullptr;
+  KLVItemDef* def =
+      usable ? ConstructFolderItemDef(g->module, GENERAL_ITEM_TYPE, nullptr, "folder.ico", name) : nullptr;
   if (!def || !def->db || !def->db->file.isOpen) {
     DeleteFolderItemDef(def);
     refused = 1;

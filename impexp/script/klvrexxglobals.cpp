@@ -10,9 +10,6 @@
 #include "klvprog.h"
 #include "klvrecmap.h"
 
-thread_local RexxGlobals* CurRexxGlobals = nullptr;
-thread_local KLVStatusWindow* RexxStatusWindow = nullptr;
-
 namespace {
 bool SameName(const KLVString& a, const char* b) { return IText::compareNoCase(a.std(), b ? b : "") == 0; }
 

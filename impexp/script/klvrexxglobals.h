@@ -2,7 +2,9 @@
 // of a command file, a module builder or the data upgrade: five record slots,
 // the columns of the current header line, the separators of delimited text, the
 // default item type, the input and output databases, the search handed to the
-// command file and a list of named text variables standing in for REXX's.
+// command file, the module, program and status window of the run and a list of
+// named text variables standing in for REXX's. The entries (the command-file
+// dispatch and the REXX runner) make it and hand it down.
 #pragma once
 #include <vector>
 #include "klvstring.h"
@@ -11,6 +13,8 @@
 class IWindow;
 class KLVRec;
 class KLVItemDef;
+class KLVModule;
+class KLVProgram;
 class KLVSearch;
 class KLVStatusWindow;
 struct KLVRecMap;
@@ -87,6 +91,11 @@ public:
   KLVRecTypeMap* recTypeMap = nullptr;
   unsigned long defaultType;
   KLVSearch* search;                     // not owned
+  // What the run was entered with (none owned): the library's module and its
+  // program, and the status window that shows the record being loaded.
+  KLVModule* module = nullptr;
+  KLVProgram* program = nullptr;
+  KLVStatusWindow* status = nullptr;
   char quoteChar = '"';
   RexxItemList variableList;
   // The type the columns were looked up in; the header of an export over
@@ -101,11 +110,6 @@ private:
 // A record leaving a slot: a sub-record its array holds stays with the array,
 // every other record is deleted.
 KLVX_SHARED void ReleaseRexxRec(KLVRec* rec);
-
-// The run state and status window of the calling thread's run (null between
-// runs), so that runs on two threads keep apart.
-extern thread_local RexxGlobals* CurRexxGlobals;
-extern thread_local KLVStatusWindow* RexxStatusWindow;
 
 // A check on what a script or a file handed over: false after the report (which
 // never ends the program); callers then return their failure code.

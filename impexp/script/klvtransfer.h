@@ -5,16 +5,19 @@
 #pragma once
 #include "klvstring.h"
 
+class KLVModule;
+
 // type 0 takes every type. A definition the item database has already (by name
 // and fields, a built-in type by name) is not copied: its records go to that
 // type. 0, or 10012 after a message (a file that is no item database). Both
 // directions drop a copy's references to records that were not copied;
-// dropped, when given, receives how many.
-int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitions, int importViews,
-                     int importRecords, unsigned long* dropped = nullptr);
+// dropped, when given, receives how many. The module owns the messages and the
+// other database's definition.
+int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, int importDefinitions,
+                     int importViews, int importRecords, unsigned long* dropped = nullptr);
 // 0, or 10012 after a message (the required database missing or not copied).
-int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords,
-                   unsigned long* dropped = nullptr);
+int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefinition, int exportViews,
+                   int exportRecords, unsigned long* dropped = nullptr);
 
 // Whether the file is an item database: a record file with its header and a
 // body file beside it.

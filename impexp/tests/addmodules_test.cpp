@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ModuleAddition, EveryModuleInItsOrder) {
   const unsigned long n = count();
-  EXPECT_EQ(AddBuiltInModules(0, 0), 0);
+  EXPECT_EQ(AddBuiltInModules(g, 0, 0), 0);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   expectLinkingAndScalingOn();
 
@@ -81,7 +81,7 @@ TEST_F(ModuleAddition, EveryModuleInItsOrder) {
   const auto person = static_cast<int32_t>(n + 1);
   EXPECT_EQ(read<AItemDefItem>(n + 1)->name, "Person");
   EXPECT_EQ(control(read<AItemViewItem>(n + 5).get(), 4)->additionalInfo1.value, person);   // Event Details
-  const unsigned long expense = FindRecNum("Expense", ITEMDEF_ITEM_TYPE, 3);
+  const unsigned long expense = FindRecNum(g, "Expense", ITEMDEF_ITEM_TYPE, 3);
   EXPECT_EQ(control(read<AItemViewItem>(expense + 1).get(), 2)->additionalInfo1.value, person);
   EXPECT_EQ(icons(maintenanceFolderNum).size(), 2u);
 
@@ -91,17 +91,17 @@ TEST_F(ModuleAddition, EveryModuleInItsOrder) {
 
   // A copied shipped database gets nothing.
   SetAutoLinkAndScaling("OFF");
-  EXPECT_EQ(AddBuiltInModules(0, 8), 0);
+  EXPECT_EQ(AddBuiltInModules(g, 0, 8), 0);
   EXPECT_EQ(count(), at);
   expectLinkingAndScalingOn();
 }
 
 TEST_F(ModuleAddition, ASecondRunAddsNothing) {
-  EXPECT_EQ(AddBuiltInModules(0, 0), 0);
+  EXPECT_EQ(AddBuiltInModules(g, 0, 0), 0);
   const unsigned long n = count();
   const auto before = allIcons();
   messages();
-  EXPECT_EQ(AddBuiltInModules(0, 0), 0);
+  EXPECT_EQ(AddBuiltInModules(g, 0, 0), 0);
   EXPECT_EQ(count(), n);
   EXPECT_EQ(allIcons(), before);
   // Each module but Person, found by name, says it was left out.
@@ -114,7 +114,7 @@ TEST_F(ModuleAddition, ASecondRunAddsNothing) {
 TEST_F(ModuleAddition, AFolderThatIsNoFolderGetsNoIcon) {
   spoilFolder(designSubItemsFolderNum);
   const unsigned long n = count();
-  EXPECT_EQ(AddBuiltInModules(0, 0), 0);
+  EXPECT_EQ(AddBuiltInModules(g, 0, 0), 0);
   size_t refused = 0, elsewhere = 0;
   for (const ModuleTable& table : InOrder())
     for (const Step& s : table.steps)
@@ -141,7 +141,7 @@ TEST_F(ModuleAddition, LinkingAndScalingComeBackOnWhenAnExceptionEndsTheRun) {
     if (m.text.std().find("not a Folder") != std::string::npos) throw IAccessError("the folder is held");
     return ITesting::answerDefault(m);
   });
-  EXPECT_THROW(AddBuiltInModules(0, 0), IException);
+  EXPECT_THROW(AddBuiltInModules(g, 0, 0), IException);
   expectLinkingAndScalingOn();
   ITesting::setMessageResponder(ITesting::answerDefault);
 }

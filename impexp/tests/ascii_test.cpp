@@ -47,7 +47,7 @@ protected:
 TEST_F(Ascii, HeaderNamesGiveVariablesAndFields) {
   definePerson();
   globals->SetDefaultType(person);
-  SetHeaderLine(CurRexxGlobals, "Last Name,First Name,Zip Code\tNo Such/Field,Phone.Phone2.Number");
+  SetHeaderLine(g, "Last Name,First Name,Zip Code\tNo Such/Field,Phone.Phone2.Number");
   EXPECT_EQ(variables(), (std::vector<std::string>{"LastName", "FirstName", "ZipCode", "NoSuchField", "Phone.Phone2.Number"}));
   const RexxColumn& zip = globals->columnList[2];
   EXPECT_EQ(zip.fieldNum, ZIP_CODE);
@@ -59,7 +59,7 @@ TEST_F(Ascii, HeaderNamesGiveVariablesAndFields) {
 
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "C" + std::to_string(i) + ",";
-  SetHeaderLine(CurRexxGlobals, wide.c_str());
+  SetHeaderLine(g, wide.c_str());
   EXPECT_EQ(globals->columnList.size(), 300u);
 }
 
@@ -67,25 +67,25 @@ TEST_F(Ascii, ValuesAreReadByTheDelimiterAndQuotes) {
   definePerson();
   globals->SetDefaultType(person);
   globals->SetDefaultDelimiter(";");
-  SetHeaderLine(CurRexxGlobals, "X;Y,Z");
+  SetHeaderLine(g, "X;Y,Z");
   ASSERT_EQ(variables(), (std::vector<std::string>{"X", "Y", "Z"}));
-  SetRexxVariables(CurRexxGlobals, "1;2,3");
+  SetRexxVariables(g, "1;2,3");
   EXPECT_EQ(variable("X"), "1");
   EXPECT_EQ(variable("Y"), "2,3");
   EXPECT_EQ(variable("Z"), "");
 
   globals->SetDefaultDelimiter(",");
-  SetHeaderLine(CurRexxGlobals, "A,B,C");
-  SetRexxVariables(CurRexxGlobals, "\"Smith, John\",  42  ,\"ab\"cd");
+  SetHeaderLine(g, "A,B,C");
+  SetRexxVariables(g, "\"Smith, John\",  42  ,\"ab\"cd");
   EXPECT_EQ(variable("A"), "Smith, John");
   EXPECT_EQ(variable("B"), "42");
   EXPECT_EQ(variable("C"), "abcd");
-  SetRexxVariables(CurRexxGlobals, "\"say \"\"hi\"\"\",\"  kept  \"");
+  SetRexxVariables(g, "\"say \"\"hi\"\"\",\"  kept  \"");
   EXPECT_EQ(variable("A"), "say \"hi\"");
   EXPECT_EQ(variable("B"), "  kept  ");
   EXPECT_EQ(variable("C"), "");
   EXPECT_TRUE(messages().empty());
-  SetRexxVariables(CurRexxGlobals, "1,2,3,4,5");
+  SetRexxVariables(g, "1,2,3,4,5");
   EXPECT_EQ(messages(), (std::vector<std::string>{"Too many fields found on line.  Extra fields will be ignored."}));
   EXPECT_EQ(variable("C"), "3");
 }
@@ -126,7 +126,7 @@ TEST_F(Ascii, ADozenLinesImportAndExportRoundTrip) {
       {"Kahn", "Kim", "", "semi;colon", {"555-9000", "555-9001"}},
       {"Lowe", "Lu", "11111", "last line without line end", {}},
   };
-  const unsigned long first = NumRecs(CurRexxGlobals, "") - std::size(expected) + 1;
+  const unsigned long first = NumRecs(g, "") - std::size(expected) + 1;
   for (size_t i = 0; i < std::size(expected); ++i) {
     const Expect& e = expected[i];
     KLVItem* rec = load(first + i);
@@ -176,11 +176,11 @@ TEST_F(Ascii, ASecondPhoneColumnExportsEmptyAndImportAddsTheSecondPhone) {
   ASSERT_EQ(exportPersons("out.txt", "header.txt"), RC_OK);
   EXPECT_EQ(ReadFile("out.txt"), "Ames,\r\n");
 
-  GetRecByNum(CurRexxGlobals, n, 0, 0);
+  GetRecByNum(g, n, 0, 0);
   globals->SetDefaultType(person);
-  SetHeaderLine(CurRexxGlobals, "Phone.Phone2.Number");
-  SetRexxVariables(CurRexxGlobals, "555-2");
-  SetRecFromRexxVariables(CurRexxGlobals);
+  SetHeaderLine(g, "Phone.Phone2.Number");
+  SetRexxVariables(g, "555-2");
+  SetRecFromRexxVariables(g);
   auto* phones = static_cast<KLVRecArray*>(globals->curRec->fieldData(PHONES));
   ASSERT_EQ(phones->numItems, 2);
   EXPECT_EQ(phones->item(2)->getField(PHONE_NUMBER, 0, 0), "555-2");
@@ -197,16 +197,38 @@ TEST_F(Ascii, HeaderNamesOverAnyTypeAreMatchedAgainstEachRecord) {
   ASSERT_EQ(rec->save(), RC_OK);
   delete rec;
   writeFile("header.txt", "Last Name,Title\r\n");
-  ASSERT_EQ(ExportAsciiFile(CurRexxGlobals, RexxStatusWindow, "out.txt", "header.txt", "", 0, 0), RC_OK);   // no search: every record
+  ASSERT_EQ(ExportAsciiFile(g, g->status, "out.txt", "header.txt", "", 0, 0), RC_OK);   // no search: every record
   std::string out = ReadFile("out.txt");
   EXPECT_NE(out.find("\r\nAmes,\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\n,Dune\r\n"), std::string::npos) << out;
   EXPECT_TRUE(messages().empty());
 }
 
+// The import hands each line to its record by column and leaves the run
+// state's variables alone; a script reading a line still gets them.
+TEST_F(Ascii, TheImportSetsNoVariableAndAScriptLineStillDoes) {
+  definePerson();
+  writeFile("data.txt", "Last Name,First Name,Phone.Phone2.Number\r\nAmes,Ann,555-2\r\n");
+  const unsigned long imported = NumRecs(g, "") + 1;
+  ASSERT_EQ(ImportAsciiFile(g, nullptr, "data.txt", "", "", person), RC_OK);
+  EXPECT_TRUE(globals->variableList.empty());
+  std::unique_ptr<KLVItem> rec(load(imported));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
+  EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");
+
+  // The import's header columns stay in the state for the script's lines.
+  ASSERT_EQ(SetRexxVariables(g, "Bell,Bo"), RC_OK);
+  EXPECT_EQ(variable("LastName"), "Bell");
+  EXPECT_EQ(variable("FirstName"), "Bo");
+  EXPECT_EQ(variable("Phone.Phone2.Number"), "");
+  EXPECT_EQ(globals->variableList.size(), 3u);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   definePerson();
-  const unsigned long before = NumRecs(CurRexxGlobals, "");
+  const unsigned long before = NumRecs(g, "");
   // A missing input file is not created.
   EXPECT_EQ(importPersons("missing.txt"), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{"Unable to open file 'missing.txt'"}));
@@ -222,13 +244,13 @@ TEST_F(Ascii, FailuresGiveTheirMessageAnd10012) {
   EXPECT_EQ(exportPersons("empty.txt", ""), RC_FAILED);
   messages();
   EXPECT_EQ(ReadFile("empty.txt"), "\r\nAmes\r\nBell\r\n");
-  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
+  EXPECT_EQ(NumRecs(g, ""), before);
   // An import without an item type.
-  EXPECT_EQ(ImportAsciiFile(CurRexxGlobals, RexxStatusWindow, "data.txt", "", "", 0), RC_FAILED);
+  EXPECT_EQ(ImportAsciiFile(g, g->status, "data.txt", "", "", 0), RC_FAILED);
   auto shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("RecType != 0"), std::string::npos);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, ""), before);
+  EXPECT_EQ(NumRecs(g, ""), before);
 }
 
 }  // namespace
@@ -267,7 +289,7 @@ TEST_F(Ascii, AByteOrderMarkBelongsToNoValueAndATabOrBlankDelimits) {
     const int rc = ImportAsciiFile(&run, nullptr, "data.txt", headerFile, c.delimiter, person);
     ASSERT_EQ(rc, RC_OK);
     EXPECT_TRUE(messages().empty());
-    std::unique_ptr<KLVItem> rec(load(NumRecs(CurRexxGlobals, "")));
+    std::unique_ptr<KLVItem> rec(load(NumRecs(g, "")));
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
     EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0), "Ann");

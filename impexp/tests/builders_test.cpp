@@ -74,7 +74,7 @@ const unsigned long D = ITEMDEF_ITEM_TYPE, V = VIEW_ITEM_TYPE, R = REPORT_ITEM_T
                     F = FOLDER_ITEM_TYPE;
 
 TEST_F(Builders, EventDetailsIsTheTypeTheCalendarReads) {
-  const unsigned long n = build([&] { return BuildEventDetails(person); },
+  const unsigned long n = build([&] { return BuildEventDetails(g, person); },
                                 {{1, D, "Event Details"}, {2, V, "Event Details"}, {3, X, "Event"}});
   auto def = read<AItemDefItem>(n + 1);
   EXPECT_EQ(def->defaultView.value, static_cast<int32_t>(n + 2));
@@ -128,8 +128,8 @@ TEST_F(Builders, ExpensesAndRecipesMakeNineRecordsAndNineIcons) {
     int descriptionField;
   };
   const Module modules[] = {
-      {[&] { return BuildExpensesModule(person); }, "Expenses", "Expense", "ExpClie", 2, 9, 9},
-      {[] { return BuildRecipesModule(); }, "Recipes", "Recipe", "RecTitl", 1, 17, 2},
+      {[&] { return BuildExpensesModule(g, person); }, "Expenses", "Expense", "ExpClie", 2, 9, 9},
+      {[this] { return BuildRecipesModule(g); }, "Recipes", "Recipe", "RecTitl", 1, 17, 2},
   };
   for (const Module& m : modules) {
     const Texts before = iconTexts();
@@ -177,7 +177,7 @@ TEST_F(Builders, ExpensesAndRecipesMakeNineRecordsAndNineIcons) {
 
 TEST_F(Builders, ExpenseAndRecipeSpotValues) {
   const unsigned long n = count();
-  BuildExpensesModule(person);
+  BuildExpensesModule(g, person);
   auto expense = read<AItemDefItem>(n + 1);
   EXPECT_EQ(field(expense.get(), 1)->fieldType.value, FIELD_TYPE_RECNUM);
   EXPECT_EQ(field(expense.get(), 3)->specialFieldId.value, 1);   // the icon text is the client
@@ -190,7 +190,7 @@ TEST_F(Builders, ExpenseAndRecipeSpotValues) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"Travel", "Personal", "Other", "Meals", "Lodging", "Entertaining"}));
 
   const unsigned long r = count();
-  BuildRecipesModule();
+  BuildRecipesModule(g);
   auto recipe = read<AItemDefItem>(r + 1);
   ASSERT_EQ(recipe->fieldDefs.numItems, 17);
   for (int i = 1; i <= 17; ++i) EXPECT_EQ(field(recipe.get(), i)->fieldType.value, FIELD_TYPE_STRING) << i;
@@ -203,11 +203,12 @@ TEST_F(Builders, ExpenseAndRecipeSpotValues) {
 }
 
 TEST_F(Builders, NotesForANewDatabase) {
-  build([&] { return BuildEventDetails(person); }, {{1, D, "Event Details"}, {2, V, "Event Details"}, {3, X, "Event"}});
+  build([&] { return BuildEventDetails(g, person); },
+        {{1, D, "Event Details"}, {2, V, "Event Details"}, {3, X, "Event"}});
   const auto eventType = static_cast<int32_t>(count() - 2);
   const Texts before = iconTexts();
   const unsigned long n =
-      build([] { return BuildNotesModule(0); },
+      build([this] { return BuildNotesModule(g, 0); },
             {{1, D, "Note"}, {2, V, "Note Event Details List"}, {3, V, "Note"}, {4, D, "Notes Table of Contents"},
              {5, V, "Notes Table of Contents"}, {6, F, ""}, {7, X, "NoteSum"}, {8, D, "Notes Listing"},
              {9, V, "Notes Listing"}, {10, R, "Note Listing"}});
@@ -240,7 +241,7 @@ TEST_F(Builders, NotesForANewDatabase) {
 
 TEST_F(Builders, WithoutEventDetailsTheNotesNameTypeZero) {
   const unsigned long n = count();
-  EXPECT_EQ(BuildNotesModule(0), RC_OK);
+  EXPECT_EQ(BuildNotesModule(g, 0), RC_OK);
   EXPECT_EQ(count(), n + 10);
   auto list = read<AItemViewItem>(n + 2);
   EXPECT_EQ(control(list.get(), 2)->additionalInfo1.value, 0);
@@ -251,7 +252,7 @@ TEST_F(Builders, WithoutEventDetailsTheNotesNameTypeZero) {
 TEST_F(Builders, PositionsAreStoredAsGivenAtAnyScreenScale) {
   KLVSystemInfo::setScaleFactors(2.0, 1.5);
   const unsigned long n = count();
-  BuildRecipesModule();
+  BuildRecipesModule(g);
   KLVSystemInfo::setScaleFactors(1.0, 1.0);
   const ModuleTable table = RecipesTable();
   const auto& recipeView = std::get<ViewSpec>(table.steps[1].what);
@@ -274,7 +275,7 @@ TEST_F(Builders, PositionsAreStoredAsGivenAtAnyScreenScale) {
 
 TEST_F(Builders, ARecordOffItsPlannedNumberStopsTheModule) {
   const ModuleTable table = ExpensesTable();
-  ModuleRun run = PlanModule(table, {static_cast<int32_t>(person)});
+  ModuleRun run = PlanModule(g, table, {static_cast<int32_t>(person)});
   const unsigned long n = count();
   addPerson("Someone", "Else");   // another writer
   EXPECT_EQ(PlayModule(table, run), RC_FAILED);
@@ -287,11 +288,11 @@ TEST_F(Builders, ARecordOffItsPlannedNumberStopsTheModule) {
 }
 
 TEST_F(Builders, ASecondRunOfAModuleIsSkipped) {
-  BuildExpensesModule(person);
+  BuildExpensesModule(g, person);
   const unsigned long n = count();
   const auto before = iconTexts();
   messages();
-  EXPECT_EQ(BuildExpensesModule(person), RC_OK);
+  EXPECT_EQ(BuildExpensesModule(g, person), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{"The Expenses module was not added: the database has an index "
                                                  "named \"ExpClie\" already."});
   EXPECT_EQ(count(), n);
@@ -305,7 +306,7 @@ TEST_F(Builders, AnIconWhoseFolderIsGoneIsLeftOut) {
   ASSERT_EQ(other->save(), RC_OK);
   delete other;
   const unsigned long n = count();
-  EXPECT_EQ(BuildRecipesModule(), RC_OK);
+  EXPECT_EQ(BuildRecipesModule(g), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{"Error in AddFolderIcon.  The current record type is not a Folder."});
   EXPECT_EQ(count(), n + 9);
   auto kept = read<KLVItem>(designReportsFolderNum);
@@ -327,23 +328,23 @@ TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
       TearDown();
       SetUp();
     }
-    BuildEventDetails(person);
+    BuildEventDetails(g, person);
     // An old Note type: definition D, then D+1, and maybe a view elsewhere.
     const auto d = static_cast<int32_t>(count() + 1);
-    SetNewDef(CurRexxGlobals, "Note", I(c.viewAfterDef ? d + 1 : d + 2), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Summary");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d));
-    if (c.viewAfterDef) SetNewView(CurRexxGlobals, "Note", I(300), I(200), I(d), "", I(0));
-    else SetNewIndex(CurRexxGlobals, "Other", d, 1);
-    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 1));
-    SetNewView(CurRexxGlobals, c.viewElsewhere ? "note" : "Not Note", I(300), I(200), I(d), "", I(0));
-    ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(d + 2));
+    SetNewDef(g, "Note", I(c.viewAfterDef ? d + 1 : d + 2), "", I(0), I(0));
+    AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Summary");
+    AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
+    ASSERT_EQ(SaveRec(g, ""), static_cast<unsigned long>(d));
+    if (c.viewAfterDef) SetNewView(g, "Note", I(300), I(200), I(d), "", I(0));
+    else SetNewIndex(g, "Other", d, 1);
+    ASSERT_EQ(SaveRec(g, ""), static_cast<unsigned long>(d + 1));
+    SetNewView(g, c.viewElsewhere ? "note" : "Not Note", I(300), I(200), I(d), "", I(0));
+    ASSERT_EQ(SaveRec(g, ""), static_cast<unsigned long>(d + 2));
     const unsigned long n = count();
     const auto before = iconTexts();
     messages();
 
-    EXPECT_EQ(BuildNotesModule(1), RC_OK);
+    EXPECT_EQ(BuildNotesModule(g, 1), RC_OK);
     if (!c.viewAfterDef && !c.viewElsewhere) {
       EXPECT_EQ(messages(), std::vector<std::string>{"The view \"Note\" of the Note item type was not found.  The notes "
                                                      "will not be given their calendar controls."});
@@ -374,7 +375,7 @@ TEST_F(Builders, TheNotesUpgradeRebuildsOnlyANoteView) {
 
 TEST_F(Builders, TheNotesUpgradeWithoutANoteTypeDoesNothing) {
   const unsigned long n = count();
-  EXPECT_EQ(BuildNotesModule(1), RC_OK);
+  EXPECT_EQ(BuildNotesModule(g, 1), RC_OK);
   EXPECT_EQ(count(), n);
   EXPECT_EQ(iconTexts().size(), 0u);
   EXPECT_EQ(messages(), std::vector<std::string>{});
@@ -382,9 +383,9 @@ TEST_F(Builders, TheNotesUpgradeWithoutANoteTypeDoesNothing) {
 
 TEST_F(Builders, DesignIconsGoToTheMaintenanceFolders) {
   // Icons that were there before stay first.
-  GetRecByNum(CurRexxGlobals, maintenanceFolderNum, 0, 0);
-  AddFolderIcon(CurRexxGlobals, "Options", "", 0, 19);
-  SaveRec(CurRexxGlobals, "");
+  GetRecByNum(g, maintenanceFolderNum, 0, 0);
+  AddFolderIcon(g, "Options", "", 0, 19);
+  SaveRec(g, "");
   EXPECT_EQ(AddDesignIconsToMaintenance(), 0);
   auto maintenance = icons(maintenanceFolderNum);
   ASSERT_EQ(maintenance.size(), 3u);
@@ -418,18 +419,18 @@ TEST_F(Builders, DesignIconsGoToTheMaintenanceFolders) {
 
 TEST_F(Builders, FindRecNumByName) {
   const auto expense = [&] {
-    BuildExpensesModule(person);
+    BuildExpensesModule(g, person);
     return static_cast<unsigned long>(count() - 8);
   }();
   messages();
-  EXPECT_EQ(FindRecNum("EXPENSE", 1, 3), expense);
-  EXPECT_EQ(FindRecNum("expenses listing", 9, 0), expense + 8);
-  EXPECT_EQ(FindRecNum("Expenses Listing", 3, 0), expense + 7);
-  EXPECT_EQ(FindRecNum("Appointment", 1, 3), 0u);
-  EXPECT_EQ(FindRecNum("Appointment", 1, 0), 0u);
+  EXPECT_EQ(FindRecNum(g, "EXPENSE", 1, 3), expense);
+  EXPECT_EQ(FindRecNum(g, "expenses listing", 9, 0), expense + 8);
+  EXPECT_EQ(FindRecNum(g, "Expenses Listing", 3, 0), expense + 7);
+  EXPECT_EQ(FindRecNum(g, "Appointment", 1, 3), 0u);
+  EXPECT_EQ(FindRecNum(g, "Appointment", 1, 0), 0u);
   EXPECT_EQ(messages(), std::vector<std::string>{});
-  EXPECT_EQ(FindRecNum("Appointment", 1, 1), 0u);
-  EXPECT_EQ(FindRecNum("Daily", 9, 1), 0u);
+  EXPECT_EQ(FindRecNum(g, "Appointment", 1, 1), 0u);
+  EXPECT_EQ(FindRecNum(g, "Daily", 9, 1), 0u);
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             "Error in FindRecNum when attempting to find the record# for 'Appointment' (type "
                             "itemDefType) . This change will not be made.",
@@ -438,17 +439,17 @@ TEST_F(Builders, FindRecNumByName) {
 }
 
 TEST_F(Builders, TheDumpIsOneStableLinePerField) {
-  SetNewDef(CurRexxGlobals, "Tiny", I(0), "t.ico", I(0), I(0));
-  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
-  const unsigned long def = SaveRec(CurRexxGlobals, "");
-  SetNewView(CurRexxGlobals, "Tiny", I(100), I(50), I(static_cast<long>(def)), "", I(0));
-  AddControlDef(CurRexxGlobals, I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
+  SetNewDef(g, "Tiny", I(0), "t.ico", I(0), I(0));
+  AddFieldDef(g, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
+  const unsigned long def = SaveRec(g, "");
+  SetNewView(g, "Tiny", I(100), I(50), I(static_cast<long>(def)), "", I(0));
+  AddControlDef(g, I(3), "", I(10), I(20), I(30), I(15), I(1), "Count:", I(0), I(0), I(0), I(0), I(1), I(0), I(0),
                 I(0), "", "", I(0));
-  const unsigned long view = SaveRec(CurRexxGlobals, "");
-  GetRecByNum(CurRexxGlobals, jumpListFolderNum, 0, 0);
-  AddFolderIcon(CurRexxGlobals, "Tiny \"one\"", "", 1, 0);
-  SetFolderFunctionOptions(CurRexxGlobals, 1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
-  SaveRec(CurRexxGlobals, "");
+  const unsigned long view = SaveRec(g, "");
+  GetRecByNum(g, jumpListFolderNum, 0, 0);
+  AddFolderIcon(g, "Tiny \"one\"", "", 1, 0);
+  SetFolderFunctionOptions(g, 1, static_cast<int>(def), 0, 0, 0, 0, 0, 0);
+  SaveRec(g, "");
   std::ostringstream first, second;
   ASSERT_EQ(DumpRecords(def, view, first), RC_OK);
   ASSERT_EQ(DumpRecords(def, view, second), RC_OK);

@@ -20,14 +20,14 @@ protected:
   // of its array field holding one text in subField each.
   unsigned long add(unsigned long type, std::vector<std::pair<unsigned long, const char*>> fields,
                     unsigned long arrayField = 0, unsigned long subField = 0, std::vector<const char*> subs = {}) {
-    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(type), 0);
-    for (const auto& [f, text] : fields) SetField(CurRexxGlobals, f, text, "", "");
+    GetRecByNum(g, 0, static_cast<int>(type), 0);
+    for (const auto& [f, text] : fields) SetField(g, f, text, "", "");
     for (const char* s : subs) {
-      GetSubRec(CurRexxGlobals, arrayField, 0, "");
-      SetField(CurRexxGlobals, subField, s, "", "SubRec");
-      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
+      GetSubRec(g, arrayField, 0, "");
+      SetField(g, subField, s, "", "SubRec");
+      SaveRecToOutputDb(g, 0, "SubRec");
     }
-    return SaveRec(CurRexxGlobals, "");
+    return SaveRec(g, "");
   }
   // Prints report over every record of type with the print check boxes given.
   reportstest::PrintResult print(unsigned long reportNum, unsigned long type,
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(CatalogReports, SoftwareListing) {
   const unsigned long n = count();
-  BuildSoftwareModule();
+  BuildSoftwareModule(g);
   const unsigned long type = n + 1, report = n + 11;
   add(type, {{1, "Editor"}, {2, "2.1"}, {6, "Site licence"}}, 8, 2, {"Setup", "Fonts"});
   add(type, {{1, "Atlas"}, {6, "Maps of 1990"}});
@@ -79,7 +79,7 @@ TEST_F(CatalogReports, SoftwareListing) {
 
 TEST_F(CatalogReports, InventoryListing) {
   const unsigned long n = count();
-  BuildInventoryModule();
+  BuildInventoryModule(g);
   const unsigned long category = n + 1, type = n + 4, report = n + 12;
   const unsigned long tools = add(category, {{1, "Tools"}});
   const std::string toolsNum = std::to_string(tools);

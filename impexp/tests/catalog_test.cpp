@@ -75,7 +75,7 @@ struct Placed {
 
 struct Module {
   const char* name;
-  std::function<int()> build;
+  std::function<int(RexxGlobals*)> build;
   std::function<ModuleTable()> table;
   std::vector<Placed> records;
   std::vector<int> folders;   // that gain an icon, in order
@@ -134,7 +134,7 @@ TEST_F(Catalog, EachModuleMakesItsRecordsAndOneIconPerFolder) {
     std::map<unsigned long, size_t> before;
     for (unsigned long f = mainFolderNum; f <= jumpListFolderNum; ++f) before[f] = icons(f).size();
     const unsigned long n = count();
-    EXPECT_EQ(m.build(), RC_OK);
+    EXPECT_EQ(m.build(g), RC_OK);
     EXPECT_EQ(messages(), std::vector<std::string>{});
     ASSERT_EQ(count(), n + m.records.size());
     EXPECT_EQ(RecordCount(m.table()), static_cast<int>(m.records.size()));
@@ -169,7 +169,7 @@ TEST_F(Catalog, EachModuleMakesItsRecordsAndOneIconPerFolder) {
 TEST_F(Catalog, SoftwareSpotValues) {
   KLVSystemInfo::setScaleFactors(2.0, 1.5);
   const unsigned long n = count();
-  BuildSoftwareModule();
+  BuildSoftwareModule(g);
   KLVSystemInfo::setScaleFactors(1.0, 1.0);
   const auto N = [n](int k) { return static_cast<int32_t>(n + k); };
 
@@ -231,7 +231,7 @@ TEST_F(Catalog, SoftwareSpotValues) {
 TEST_F(Catalog, InventorySpotValues) {
   KLVSystemInfo::setScaleFactors(2.0, 1.5);
   const unsigned long n = count();
-  BuildInventoryModule();
+  BuildInventoryModule(g);
   KLVSystemInfo::setScaleFactors(1.0, 1.0);
   const auto N = [n](int k) { return static_cast<int32_t>(n + k); };
 
@@ -301,9 +301,9 @@ TEST_F(Catalog, InventorySpotValues) {
 // The flag-byte check boxes as a user works them.
 TEST_F(Catalog, CheckBoxesWorkOnTheStoredFlagByte) {
   const unsigned long n = count();
-  BuildSoftwareModule();
+  BuildSoftwareModule(g);
   const unsigned long i = count();
-  BuildInventoryModule();
+  BuildInventoryModule(g);
   SetAutoLinkAndScaling("ON");
 
   struct Case {
@@ -350,17 +350,17 @@ TEST_F(Catalog, CheckBoxesWorkOnTheStoredFlagByte) {
 // Pictures of the contents and print windows over a few records.
 TEST_F(Catalog, ContentsAndPrintWindows) {
   const unsigned long n = count();
-  BuildSoftwareModule();
+  BuildSoftwareModule(g);
   const unsigned long i = count();
-  BuildInventoryModule();
+  BuildInventoryModule(g);
   SetAutoLinkAndScaling("ON");
   for (const char* product : {"Editor", "Atlas", "Compiler"}) {
-    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(n + 1), 0);
-    SetField(CurRexxGlobals, 1, product, "", "");
-    SaveRec(CurRexxGlobals, "");
-    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(i + 4), 0);
-    SetField(CurRexxGlobals, 1, product, "", "");
-    SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, static_cast<int>(n + 1), 0);
+    SetField(g, 1, product, "", "");
+    SaveRec(g, "");
+    GetRecByNum(g, 0, static_cast<int>(i + 4), 0);
+    SetField(g, 1, product, "", "");
+    SaveRec(g, "");
   }
   const struct {
     unsigned long def, view;

@@ -48,10 +48,7 @@ protected:
       std::filesystem::copy_file(e.path(), path / name);
     }
     dir = std::make_unique<DataDir>(path.string());
-    CurProgram = &dir->program;
-    CurModule = dir->module;
-    globals = std::make_unique<RexxGlobals>(nullptr, nullptr);
-    CurRexxGlobals = globals.get();
+    newRunState();
     individual = GetTypeGivenName("Individual");
     business = GetTypeGivenName("Business");
     ASSERT_NE(individual, 0u);
@@ -73,12 +70,12 @@ protected:
 
   static KLVString Shipped(const char* name) { return ShippedCommandFolder() + "/" + name; }
   // The shipped script or the built-in job of that name.
-  static int run(bool script, const char* name, const char* first, std::vector<KLVString> more = {}) {
+  int run(bool script, const char* name, const char* first, std::vector<KLVString> more = {}) {
     std::vector<KLVString*> args;
     for (KLVString& a : more) args.push_back(&a);
     const int n = static_cast<int>(args.size());
-    return script ? RunKLVCommandFile(nullptr, nullptr, Shipped(name), first, n, args.data(), nullptr)
-                  : RunBuiltInCommandFile(nullptr, nullptr, name, first, n, args.data(), nullptr);
+    return script ? RunKLVCommandFile(dir->module, nullptr, nullptr, Shipped(name), first, n, args.data(), nullptr)
+                  : RunBuiltInCommandFile(dir->module, nullptr, nullptr, name, first, n, args.data(), nullptr);
   }
 
   // A line of comma-separated columns in the order of names, each value

@@ -19,22 +19,22 @@ protected:
     SetAutoLinkAndScaling("OFF");
     // The module order up to this module.
     personType = static_cast<int32_t>(count() + 1);
-    BuildModule(PersonTable());
-    BuildEventDetails(personType);
-    BuildNotesModule(0);
+    BuildModule(g, PersonTable());
+    BuildEventDetails(g, personType);
+    BuildNotesModule(g, 0);
     before = iconLists();
     n = static_cast<int32_t>(count());
   }
-  int build() { return BuildContactsModule(&actionType, &fileType); }
+  int build() { return BuildContactsModule(g, &actionType, &fileType); }
 
   // Stand-ins for the records of the modules that follow, up to "Action":
   // "File" and "Action" where the to-do and document-tracking modules put
   // them, with the Action's eight fields.
   void addLaterModules() {
     for (int32_t k = 72; k <= 136; ++k) {
-      SetNewDef(CurRexxGlobals, k == 124 ? "File" : k == 136 ? "Action" : "Later", I(0), "", I(0), I(0));
-      for (int f = 0; k == 136 && f < 8; ++f) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "");
-      ASSERT_EQ(SaveRec(CurRexxGlobals, ""), static_cast<unsigned long>(n + k));
+      SetNewDef(g, k == 124 ? "File" : k == 136 ? "Action" : "Later", I(0), "", I(0), I(0));
+      for (int f = 0; k == 136 && f < 8; ++f) AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "");
+      ASSERT_EQ(SaveRec(g, ""), static_cast<unsigned long>(n + k));
     }
   }
 

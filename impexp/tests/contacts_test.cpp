@@ -36,8 +36,8 @@ TEST_F(Contacts, TheModuleTakesItsPlacesAndHandsOnTheLaterTypes) {
   TearDown();
   SetUp();
   for (int i = 0; i < 5; ++i) {
-    SetNewDef(CurRexxGlobals, "Other", I(0), "", I(0), I(0));
-    SaveRec(CurRexxGlobals, "");
+    SetNewDef(g, "Other", I(0), "", I(0), I(0));
+    SaveRec(g, "");
   }
   n = static_cast<int32_t>(count());
   ASSERT_EQ(build(), 0);
@@ -193,9 +193,9 @@ TEST_F(Contacts, IndividualsAndBusinessesShowTheirNames) {
 TEST_F(Contacts, ARecordOffItsNumberStopsTheModuleAfterTheNumbersAreGiven) {
   // Another writer takes n+1 between the count and the first save.
   const ModuleTable table = ContactsTable();
-  ModuleRun run = PlanModule(table, {n + 136, n + 124});
-  SetNewDef(CurRexxGlobals, "Other", I(0), "", I(0), I(0));
-  SaveRec(CurRexxGlobals, "");
+  ModuleRun run = PlanModule(g, table, {n + 136, n + 124});
+  SetNewDef(g, "Other", I(0), "", I(0), I(0));
+  SaveRec(g, "");
   EXPECT_EQ(PlayModule(table, run), RC_FAILED);
   EXPECT_EQ(messages(), std::vector<std::string>{"The Contacts module was not completed: its item definition \"Code "
                                                  "Type\" was stored as record #" + std::to_string(n + 2) +

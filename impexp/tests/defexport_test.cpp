@@ -70,26 +70,26 @@ protected:
   }
   static KLVInt N(long v) { return I(v); }
   // A control with only the values that the tests look at.
-  static void control(int type, const char* name, long field, const char* text, long options = 0, long extra1 = 0,
+  void control(int type, const char* name, long field, const char* text, long options = 0, long extra1 = 0,
                       const char* extra2Text = "", long recordType = 0) {
-    ASSERT_EQ(AddControlDef(CurRexxGlobals, N(type), name, N(10), N(20), N(100), N(15), N(field), text, N(options), N(extra1), N(0),
+    ASSERT_EQ(AddControlDef(g, N(type), name, N(10), N(20), N(100), N(15), N(field), text, N(options), N(extra1), N(0),
                             N(0), N(0), N(0), N(0), N(0), "", extra2Text, N(recordType)),
               0);
   }
   std::vector<std::string> exported(unsigned long recNum) {
     fs::remove("out.cmd");
-    EXPECT_EQ(ExportDefinitions("out.cmd", recNum, 1), 0);
+    EXPECT_EQ(ExportDefinitions(dir->module, "out.cmd", recNum, 1), 0);
     for (const auto& m : messages()) ADD_FAILURE() << m;
     return Body(Lines(Slurp("out.cmd")));
   }
 };
 
 TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeaderAndEmptyLine) {
-  SetNewDef(CurRexxGlobals, "Phone", N(0), "phone.ico", N(0), N(0));
-  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
-  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
-  AddFieldDef(CurRexxGlobals, N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
-  const unsigned long def = SaveRec(CurRexxGlobals, "");
+  SetNewDef(g, "Phone", N(0), "phone.ico", N(0), N(0));
+  AddFieldDef(g, N(FIELD_TYPE_INT), N(1), N(0), N(0), "Kind");
+  AddFieldDef(g, N(FIELD_TYPE_STRING), N(0), N(-1), N(0), "Number");
+  AddFieldDef(g, N(FIELD_TYPE_STRING), N(2), N(0), N(0), "Say \"x\"");
+  const unsigned long def = SaveRec(g, "");
   ASSERT_NE(def, 0u);
 
   const auto lines = exported(def);
@@ -114,18 +114,18 @@ TEST_F(DefinitionExport, ADefinitionOfThreeFieldsIsSixIndentedLinesBetweenHeader
 }
 
 TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
-  SetNewView(CurRexxGlobals, "Form", N(300), N(200), N(0), "", N(0));
+  SetNewView(g, "Form", N(300), N(200), N(0), "", N(0));
   control(CONTROL_TYPE_ENTRY_FIELD, "flags", 0x7FFFFFFF, "Flags:");
-  SetControlFontInfo(CurRexxGlobals, "ARIAL BOLD", N(10));
-  SetControlFunctionOptions(CurRexxGlobals, 1, 0, 0, 0, 0, 0, 0, 0);
+  SetControlFontInfo(g, "ARIAL BOLD", N(10));
+  SetControlFunctionOptions(g, 1, 0, 0, 0, 0, 0, 0, 0);
   control(CONTROL_TYPE_ENTRY_FIELD, "computed", -50, "Total:");
-  SetControlFontInfo(CurRexxGlobals, "Fancy Script", N(0));
-  SetControlFunctionOptions(CurRexxGlobals, 1, 0, 0, 5, 0, 0, 0, 0);
+  SetControlFontInfo(g, "Fancy Script", N(0));
+  SetControlFunctionOptions(g, 1, 0, 0, 5, 0, 0, 0, 0);
   control(7, "combo", 3, "", 4, 0, "kept out of views");
-  AddControlValue(CurRexxGlobals, "One");
-  AddControlValue(CurRexxGlobals, "Two");
+  AddControlValue(g, "One");
+  AddControlValue(g, "Two");
   control(8, "check", 4, "Inactive", 2, 4);
-  const unsigned long view = SaveRec(CurRexxGlobals, "");
+  const unsigned long view = SaveRec(g, "");
   ASSERT_NE(view, 0u);
 
   const auto lines = exported(view);
@@ -160,10 +160,10 @@ TEST_F(DefinitionExport, ViewControlsGetTheirFontValueOptionAndColumnLines) {
 }
 
 TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) {
-  SetNewReport(CurRexxGlobals, "Listing", N(800), N(600), N(0), "", N(0), N(0));
+  SetNewReport(g, "Listing", N(800), N(600), N(0), "", N(0), N(0));
   control(26, "", 0, "Body", 1);
   control(7, "combo", 3, "", 0, 0, "kept in reports");
-  const unsigned long report = SaveRec(CurRexxGlobals, "");
+  const unsigned long report = SaveRec(g, "");
   ASSERT_NE(report, 0u);
 
   const auto lines = exported(report);
@@ -181,12 +181,12 @@ TEST_F(DefinitionExport, ReportsCommentTheirSectionBoxesAndKeepTheComboBoxText) 
 }
 
 TEST_F(DefinitionExport, TwoExportsIntoOneFileAppendTwoScripts) {
-  SetNewDef(CurRexxGlobals, "One", N(0), "", N(0), N(0));
-  const unsigned long one = SaveRec(CurRexxGlobals, "");
-  SetNewDef(CurRexxGlobals, "Two", N(0), "", N(0), N(0));
-  const unsigned long two = SaveRec(CurRexxGlobals, "");
-  ASSERT_EQ(ExportDefinitions("both.cmd", one, 1), 0);
-  ASSERT_EQ(ExportDefinitions("both.cmd", two, 1), 0);
+  SetNewDef(g, "One", N(0), "", N(0), N(0));
+  const unsigned long one = SaveRec(g, "");
+  SetNewDef(g, "Two", N(0), "", N(0), N(0));
+  const unsigned long two = SaveRec(g, "");
+  ASSERT_EQ(ExportDefinitions(dir->module, "both.cmd", one, 1), 0);
+  ASSERT_EQ(ExportDefinitions(dir->module, "both.cmd", two, 1), 0);
   const auto lines = Body(Lines(Slurp("both.cmd")));
   ASSERT_EQ(lines.size(), 6u + 12u + 6u);
   EXPECT_EQ(lines[0], "   /* One Definition */");
@@ -216,7 +216,7 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ExportDefinitions(c.file, c.recNum, 1), RC_FAILED);
+    EXPECT_EQ(ExportDefinitions(dir->module, c.file, c.recNum, 1), RC_FAILED);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     if (c.fileWritten) {
       EXPECT_EQ(Body(Lines(Slurp(c.file))), std::vector<std::string>{""});
@@ -229,12 +229,12 @@ TEST_F(DefinitionExport, RecordsThatAreNoDefinitionViewOrReportAndUnopenableFile
 // comes back exactly, and nothing in a text runs as a statement.
 TEST_F(DefinitionExport, TextsComeBackExactlyWhenTheScriptRuns) {
   const std::string tricky = "He said \"stop\"\r\nthen '); say 'INJECTED' /* more */";
-  SetNewView(CurRexxGlobals, "Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
+  SetNewView(g, "Name */ say 'INJECTED' /*", N(100), N(50), N(0), "", N(0));
   control(CONTROL_TYPE_ENTRY_FIELD, "field", 1, tricky.c_str());
-  AddControlValue(CurRexxGlobals, tricky.c_str());
-  const unsigned long view = SaveRec(CurRexxGlobals, "");
+  AddControlValue(g, tricky.c_str());
+  const unsigned long view = SaveRec(g, "");
   ASSERT_NE(view, 0u);
-  ASSERT_EQ(ExportDefinitions("run.cmd", view, 1), 0);
+  ASSERT_EQ(ExportDefinitions(dir->module, "run.cmd", view, 1), 0);
   {
     std::ofstream script("run.cmd", std::ios::binary | std::ios::app);
     script << "exit 0\r\n"

@@ -21,7 +21,7 @@ protected:
     ScriptRun::TearDown();
   }
   int addControl(int type, const char* name, int x) {
-    return AddControlDef(CurRexxGlobals, I(type), name, I(x), I(20), I(100), I(12), I(3), "text", I(1), I(2), I(3), I(4), I(5),
+    return AddControlDef(g, I(type), name, I(x), I(20), I(100), I(12), I(3), "text", I(1), I(2), I(3), I(4), I(5),
                          I(6), I(7), I(8), "s1", "s2", I(9));
   }
 };
@@ -36,25 +36,25 @@ TEST_F(Definitions, EveryCheckShowsItsMessageAndGives10012) {
     const char* reason;
   };
   const Case wrongType[] = {
-      {"AddFieldDef", [] { return AddFieldDef(CurRexxGlobals, I(2), I(0), I(0), I(0), "x"); },
+      {"AddFieldDef", [this] { return AddFieldDef(g, I(2), I(0), I(0), I(0), "x"); },
        "The current record type is not a Definition Item."},
-      {"AddControlDef", [] { return AddControlDef(CurRexxGlobals, I(1), "", I(0), I(0), I(0), I(0), I(0), "", I(0), I(0), I(0),
+      {"AddControlDef", [this] { return AddControlDef(g, I(1), "", I(0), I(0), I(0), I(0), I(0), "", I(0), I(0), I(0),
                                                   I(0), I(0), I(0), I(0), I(0), "", "", I(0)); },
        noView},
-      {"SetControlFontInfo", [] { return SetControlFontInfo(CurRexxGlobals, "Helv", I(8)); }, noView},
-      {"AddControlValue", [] { return AddControlValue(CurRexxGlobals, "v"); }, noView},
-      {"SetControlFunctionOptions", [] { return SetControlFunctionOptions(CurRexxGlobals, 1, 2, 3, 4, 5, 6, 7, 8); }, noView},
-      {"SetControlPrintCheckBoxOptions", [] { return SetControlPrintCheckBoxOptions(CurRexxGlobals, 1, 2, 3, 4); }, noView},
-      {"AddControlColumnInfo", [] { return AddControlColumnInfo(CurRexxGlobals, I(1), I(50), "H", "", I(0)); }, noView},
-      {"AddIndexField", [] { return AddIndexField(CurRexxGlobals, 1); }, "The current record type is not an Index."},
+      {"SetControlFontInfo", [this] { return SetControlFontInfo(g, "Helv", I(8)); }, noView},
+      {"AddControlValue", [this] { return AddControlValue(g, "v"); }, noView},
+      {"SetControlFunctionOptions", [this] { return SetControlFunctionOptions(g, 1, 2, 3, 4, 5, 6, 7, 8); }, noView},
+      {"SetControlPrintCheckBoxOptions", [this] { return SetControlPrintCheckBoxOptions(g, 1, 2, 3, 4); }, noView},
+      {"AddControlColumnInfo", [this] { return AddControlColumnInfo(g, I(1), I(50), "H", "", I(0)); }, noView},
+      {"AddIndexField", [this] { return AddIndexField(g, 1); }, "The current record type is not an Index."},
   };
   // With "Cur" empty, then holding a record of another type (an index, or a
   // view for the index function).
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : wrongType) {
       if (round == 1) {
-        if (std::string(c.name) == "AddIndexField") SetNewView(CurRexxGlobals, "v", I(1), I(1), I(0), "", I(0));
-        else SetNewIndex(CurRexxGlobals, "i", 0, 0);
+        if (std::string(c.name) == "AddIndexField") SetNewView(g, "v", I(1), I(1), I(0), "", I(0));
+        else SetNewIndex(g, "i", 0, 0);
       }
       messages();
       EXPECT_EQ(c.call(), RC_FAILED) << c.name;
@@ -67,13 +67,13 @@ TEST_F(Definitions, EveryCheckShowsItsMessageAndGives10012) {
   }
   // A view without controls.
   const std::pair<const char*, std::function<int()>> lastControl[] = {
-      {"SetControlFontInfo", [] { return SetControlFontInfo(CurRexxGlobals, "Helv", I(8)); }},
-      {"AddControlValue", [] { return AddControlValue(CurRexxGlobals, "v"); }},
-      {"SetControlFunctionOptions", [] { return SetControlFunctionOptions(CurRexxGlobals, 1, 2, 3, 4, 5, 6, 7, 8); }},
-      {"SetControlPrintCheckBoxOptions", [] { return SetControlPrintCheckBoxOptions(CurRexxGlobals, 1, 2, 3, 4); }},
-      {"AddControlColumnInfo", [] { return AddControlColumnInfo(CurRexxGlobals, I(1), I(50), "H", "", I(0)); }},
+      {"SetControlFontInfo", [this] { return SetControlFontInfo(g, "Helv", I(8)); }},
+      {"AddControlValue", [this] { return AddControlValue(g, "v"); }},
+      {"SetControlFunctionOptions", [this] { return SetControlFunctionOptions(g, 1, 2, 3, 4, 5, 6, 7, 8); }},
+      {"SetControlPrintCheckBoxOptions", [this] { return SetControlPrintCheckBoxOptions(g, 1, 2, 3, 4); }},
+      {"AddControlColumnInfo", [this] { return AddControlColumnInfo(g, I(1), I(50), "H", "", I(0)); }},
   };
-  SetNewReport(CurRexxGlobals, "r", I(1), I(1), I(0), "", I(0), I(0));
+  SetNewReport(g, "r", I(1), I(1), I(0), "", I(0), I(0));
   for (const auto& [name, call] : lastControl) {
     EXPECT_EQ(call(), RC_FAILED) << name;
     auto shown = messages();
@@ -83,15 +83,15 @@ TEST_F(Definitions, EveryCheckShowsItsMessageAndGives10012) {
 }
 
 TEST_F(Definitions, AViewWithTwoControlsIsStoredInOrder) {
-  ASSERT_EQ(SetNewView(CurRexxGlobals, "Person Form", I(400), I(300), I(77), "extra", I(1)), RC_OK);
+  ASSERT_EQ(SetNewView(g, "Person Form", I(400), I(300), I(77), "extra", I(1)), RC_OK);
   ASSERT_EQ(addControl(7, "First", 10), RC_OK);
   ASSERT_EQ(addControl(8, "Second", 30), RC_OK);
-  EXPECT_EQ(SetControlFontInfo(CurRexxGlobals, "Helv", I(10)), RC_OK);
-  EXPECT_EQ(AddControlValue(CurRexxGlobals, "Home"), RC_OK);
-  EXPECT_EQ(AddControlValue(CurRexxGlobals, "Work"), RC_OK);
-  EXPECT_EQ(SetControlFunctionOptions(CurRexxGlobals, 1, 2, 3, 4, 5, 6, 7, 8), RC_OK);
-  EXPECT_EQ(AddControlColumnInfo(CurRexxGlobals, I(3), I(60), "Zip", "memo", I(0)), RC_OK);
-  const unsigned long n = SaveRec(CurRexxGlobals, "");
+  EXPECT_EQ(SetControlFontInfo(g, "Helv", I(10)), RC_OK);
+  EXPECT_EQ(AddControlValue(g, "Home"), RC_OK);
+  EXPECT_EQ(AddControlValue(g, "Work"), RC_OK);
+  EXPECT_EQ(SetControlFunctionOptions(g, 1, 2, 3, 4, 5, 6, 7, 8), RC_OK);
+  EXPECT_EQ(AddControlColumnInfo(g, I(3), I(60), "Zip", "memo", I(0)), RC_OK);
+  const unsigned long n = SaveRec(g, "");
   ASSERT_NE(n, 0u);
   EXPECT_TRUE(messages().empty());
 
@@ -124,10 +124,10 @@ TEST_F(Definitions, AViewWithTwoControlsIsStoredInOrder) {
 }
 
 TEST_F(Definitions, PrintCheckBoxOptionsKeepTheSpecialIdForZero) {
-  SetNewReport(CurRexxGlobals, "Listing", I(800), I(600), I(0), "", I(5), I(0));
+  SetNewReport(g, "Listing", I(800), I(600), I(0), "", I(5), I(0));
   addControl(3, "Print phones", 0);   // special control id 4
-  SetControlFunctionOptions(CurRexxGlobals, 9, 9, 9, 9, 9, 9, 9, 9);
-  EXPECT_EQ(SetControlPrintCheckBoxOptions(CurRexxGlobals, 33, 12, 0, 0), RC_OK);
+  SetControlFunctionOptions(g, 9, 9, 9, 9, 9, 9, 9, 9);
+  EXPECT_EQ(SetControlPrintCheckBoxOptions(g, 33, 12, 0, 0), RC_OK);
   auto* report = static_cast<AItemViewItem*>(globals->curRec);
   auto* control = static_cast<AControlDefSubItem*>(report->controls.item(1));
   EXPECT_EQ(control->specialControlId.value, 4);
@@ -140,17 +140,17 @@ TEST_F(Definitions, PrintCheckBoxOptionsKeepTheSpecialIdForZero) {
   EXPECT_EQ(o.functionOption.value, 0);
   EXPECT_EQ(o.additionalInfo.value, 12);
   EXPECT_EQ(o.additionalInfo2.value, 0);
-  EXPECT_EQ(SetControlPrintCheckBoxOptions(CurRexxGlobals, 33, 12, 17, 2), RC_OK);
+  EXPECT_EQ(SetControlPrintCheckBoxOptions(g, 33, 12, 17, 2), RC_OK);
   EXPECT_EQ(control->specialControlId.value, 17);
   EXPECT_EQ(o.itemNum.value, 2);
 }
 
 TEST_F(Definitions, IndexDefinitionAndFieldsAreStored) {
   const unsigned long type = definePerson();
-  SetNewIndex(CurRexxGlobals, "PerLast", static_cast<int>(type), 1);
-  EXPECT_EQ(AddIndexField(CurRexxGlobals, LAST_NAME), RC_OK);
-  EXPECT_EQ(AddIndexField(CurRexxGlobals, FIRST_NAME), RC_OK);
-  const unsigned long n = SaveRec(CurRexxGlobals, "");
+  SetNewIndex(g, "PerLast", static_cast<int>(type), 1);
+  EXPECT_EQ(AddIndexField(g, LAST_NAME), RC_OK);
+  EXPECT_EQ(AddIndexField(g, FIRST_NAME), RC_OK);
+  const unsigned long n = SaveRec(g, "");
   auto* index = dynamic_cast<AIndexItem*>(load(n));
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->name, "PerLast");
@@ -170,10 +170,10 @@ TEST_F(Definitions, IndexDefinitionAndFieldsAreStored) {
 }
 
 TEST_F(Definitions, AFullSubRecordListRefusesTheNextWith10012) {
-  SetNewDef(CurRexxGlobals, "Wide", I(0), "", I(0), I(0));
-  for (int i = 0; i < 255; ++i) ASSERT_EQ(AddFieldDef(CurRexxGlobals, I(2), I(0), I(0), I(0), "f"), RC_OK) << i;
-  EXPECT_EQ(AddFieldDef(CurRexxGlobals, I(2), I(0), I(0), I(0), "f"), RC_FAILED);
-  SetNewView(CurRexxGlobals, "v", I(1), I(1), I(0), "", I(0));
+  SetNewDef(g, "Wide", I(0), "", I(0), I(0));
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(AddFieldDef(g, I(2), I(0), I(0), I(0), "f"), RC_OK) << i;
+  EXPECT_EQ(AddFieldDef(g, I(2), I(0), I(0), I(0), "f"), RC_FAILED);
+  SetNewView(g, "v", I(1), I(1), I(0), "", I(0));
   for (int i = 0; i < 255; ++i) ASSERT_EQ(addControl(1, "c", i), RC_OK) << i;
   EXPECT_EQ(addControl(1, "c", 0), RC_FAILED);
 }
@@ -186,7 +186,6 @@ protected:
                               ConstructFolderItemDef(dir->module, FOLDER_ITEM_TYPE, dir->db, "folder.ico", "item.db"));
   }
   void TearDown() override {
-    CurRexxGlobals = nullptr;
     globals.reset();
     KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)->deleteAnySubRecDefs();
     Definitions::TearDown();
@@ -196,11 +195,11 @@ protected:
 };
 
 TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
-  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
-  EXPECT_EQ(AddFolderIcon(CurRexxGlobals, "Individuals", "individ.ico", 0, 0), RC_OK);
-  EXPECT_EQ(AddFolderIcon(CurRexxGlobals, "Second", "", 2, 14), RC_OK);
-  EXPECT_EQ(SetFolderFunctionOptions(CurRexxGlobals, 1, 5, 0, 48, 0, 0, 0, 0), RC_OK);
-  const unsigned long n = SaveRec(CurRexxGlobals, "");
+  GetRecByNum(g, 0, FOLDER_ITEM_TYPE, 0);
+  EXPECT_EQ(AddFolderIcon(g, "Individuals", "individ.ico", 0, 0), RC_OK);
+  EXPECT_EQ(AddFolderIcon(g, "Second", "", 2, 14), RC_OK);
+  EXPECT_EQ(SetFolderFunctionOptions(g, 1, 5, 0, 48, 0, 0, 0, 0), RC_OK);
+  const unsigned long n = SaveRec(g, "");
   std::unique_ptr<AFolder> folder(folderAt(n));
   ASSERT_TRUE(folder);
   ASSERT_EQ(folder->icons.numItems, 2);
@@ -215,15 +214,15 @@ TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
   EXPECT_EQ(folder->lastIconId.value, 2);
 
   // A folder number loads the folder first and saves it after.
-  SetNewIndex(CurRexxGlobals, "i", 0, 0);
-  EXPECT_EQ(ChangeFolderIconName(CurRexxGlobals, "INDIVIDUALS", "People", n), 1);
+  SetNewIndex(g, "i", 0, 0);
+  EXPECT_EQ(ChangeFolderIconName(g, "INDIVIDUALS", "People", n), 1);
   folder.reset(folderAt(n));
   EXPECT_EQ(icon(folder.get(), 1)->text, "People");
-  EXPECT_EQ(ChangeFolderIconName(CurRexxGlobals, "nobody", "x", 0), 0);
-  EXPECT_EQ(DeleteIconFromFolder(CurRexxGlobals, "second"), 1);
-  EXPECT_EQ(DeleteIconFromFolder(CurRexxGlobals, "Second"), 0);
+  EXPECT_EQ(ChangeFolderIconName(g, "nobody", "x", 0), 0);
+  EXPECT_EQ(DeleteIconFromFolder(g, "second"), 1);
+  EXPECT_EQ(DeleteIconFromFolder(g, "Second"), 0);
   EXPECT_TRUE(messages().empty());
-  SaveRec(CurRexxGlobals, "");
+  SaveRec(g, "");
   folder.reset(folderAt(n));
   ASSERT_EQ(folder->icons.numItems, 1);
   EXPECT_EQ(icon(folder.get(), 1)->text, "People");
@@ -231,14 +230,14 @@ TEST_F(FolderIcons, IconsAreAddedSetRenamedAndDeleted) {
 
 TEST_F(FolderIcons, WrongRecordsAndEmptyFoldersShowTheirMessages) {
   const char* const notFolder = "The current record type is not a Folder.";
-  SetNewIndex(CurRexxGlobals, "i", 0, 0);
+  SetNewIndex(g, "i", 0, 0);
   messages();
-  EXPECT_EQ(AddFolderIcon(CurRexxGlobals, "x", "", 0, 0), RC_FAILED);
-  EXPECT_EQ(SetFolderFunctionOptions(CurRexxGlobals, 1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
-  EXPECT_EQ(DeleteIconFromFolder(CurRexxGlobals, "x"), 0);
-  EXPECT_EQ(ChangeFolderIconName(CurRexxGlobals, "x", "y", 0), 0);
-  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
-  EXPECT_EQ(SetFolderFunctionOptions(CurRexxGlobals, 1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
+  EXPECT_EQ(AddFolderIcon(g, "x", "", 0, 0), RC_FAILED);
+  EXPECT_EQ(SetFolderFunctionOptions(g, 1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
+  EXPECT_EQ(DeleteIconFromFolder(g, "x"), 0);
+  EXPECT_EQ(ChangeFolderIconName(g, "x", "y", 0), 0);
+  GetRecByNum(g, 0, FOLDER_ITEM_TYPE, 0);
+  EXPECT_EQ(SetFolderFunctionOptions(g, 1, 0, 0, 0, 0, 0, 0, 0), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             std::string("Error in AddFolderIcon.  ") + notFolder,
                             std::string("Error in SetFolderFunctionOptions.  ") + notFolder,

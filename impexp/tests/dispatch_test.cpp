@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include "impexp_fixture.h"
+#include "klvasciifile.h"
 #include "klvmodule.h"
 #include "idll.h"
 #include "klvitemsearch.h"
@@ -92,20 +93,41 @@ TEST_F(Dispatch, ArgumentsBeyondTheCountAreNotRead) {
 }
 
 TEST_F(Dispatch, TenFurtherArgumentsAreRefusedWithAReport) {
-  EXPECT_EQ(RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 10, nullptr, nullptr), RC_FAILED);
+  EXPECT_EQ(RunBuiltInCommandFile(dir->module, nullptr, nullptr, "RXGMIN.CMD", "", 10, nullptr, nullptr), RC_FAILED);
   auto shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("NumArgs < 10"), std::string::npos);
 }
 
+// A job started while another run holds its state (a builder inside a script)
+// runs in a state of its own: the outer run's slots, columns and variables
+// are as they were.
 TEST_F(Dispatch, TheRunStateLivesForTheRunOnlyAndKeepsAnOuterOne) {
-  RexxGlobals* outer = CurRexxGlobals;
-  RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 0, nullptr, nullptr);
-  EXPECT_EQ(CurRexxGlobals, outer);
-  CurRexxGlobals = nullptr;
-  RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "", 0, nullptr, nullptr);
-  EXPECT_EQ(CurRexxGlobals, nullptr);
-  CurRexxGlobals = outer;
+  definePerson();
+  const unsigned long held = addPerson("Outer", "Olga");
+  GetRecByNum(g, held, 0, 0);
+  g->SetDefaultType(person);
+  SetHeaderLine(g, "First Name");
+  SetRexxVariables(g, "Kept");
+  const std::string columns = g->headerLine.std();
+  writeFile("people.txt", "Last Name,First Name\r\nInner,Ida\r\n");
+  std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
+  std::vector<KLVString*> pointers;
+  for (auto& a : args) pointers.push_back(&a);
+  const unsigned long imported = NumRecs(g, "") + 1;
+  ASSERT_EQ(RunBuiltInCommandFile(dir->module, nullptr, nullptr, "RXASCIN.CMD", "people.txt", 3, pointers.data(),
+                                  nullptr),
+            RC_OK);
+  std::unique_ptr<KLVItem> inner(load(imported));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->getField(LAST_NAME, 0, 0), "Inner");
+  ASSERT_NE(g->curRec, nullptr);
+  EXPECT_EQ(g->curRec->recNum, held);
+  EXPECT_EQ(g->headerLine.std(), columns);
+  ASSERT_EQ(g->columnList.size(), 1u);
+  EXPECT_EQ(g->columnList[0].fieldNum, FIRST_NAME);
+  EXPECT_EQ(g->GetRexxVariable("FirstName").std(), "Kept");
+  EXPECT_TRUE(g->GetRexxVariable("LastName").isEmpty());
 }
 
 TEST(FileExtensions, AddedWhenMissingAndReplaced) {

@@ -203,7 +203,8 @@ TEST_F(GoldMine, AReadOnlyFileIsImportedAndLeftAsItWas) {
 TEST_F(GoldMine, WithoutTheRexxLibraryTheDialogsFileRunsBuiltIn) {
   writeFile("gm.txt", Contact({{"FullName", "Al Bo"}}) + "\r\n");
   const unsigned long from = count() + 1;
-  EXPECT_EQ(RunBuiltInCommandFile(nullptr, nullptr, Shipped("RXGMIN.CMD"), "gm.txt", 0, nullptr, nullptr), RC_OK);
+  EXPECT_EQ(RunBuiltInCommandFile(dir->module, nullptr, nullptr, Shipped("RXGMIN.CMD"), "gm.txt", 0, nullptr, nullptr),
+            RC_OK);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(contacts(from).size(), 1u);
 }
@@ -237,9 +238,10 @@ TEST_F(GoldMineWithoutContacts, NamesTheMissingTypeAndReadsNothing) {
   for (int script = 0; script < 2; ++script) {
     SCOPED_TRACE(script ? "script" : "built-in");
     const unsigned long before = dir->db->numRecs();
-    const int rc = script ? RunKLVCommandFile(nullptr, nullptr, ShippedCommandFolder() + "/RXGMIN.CMD", "gm.txt", 0,
-                                              nullptr, nullptr)
-                          : RunBuiltInCommandFile(nullptr, nullptr, "RXGMIN.CMD", "gm.txt", 0, nullptr, nullptr);
+    const int rc =
+        script ? RunKLVCommandFile(dir->module, nullptr, nullptr, ShippedCommandFolder() + "/RXGMIN.CMD", "gm.txt", 0,
+                                   nullptr, nullptr)
+               : RunBuiltInCommandFile(dir->module, nullptr, nullptr, "RXGMIN.CMD", "gm.txt", 0, nullptr, nullptr);
     if (!script) {
       EXPECT_EQ(rc, RC_FAILED);
     }

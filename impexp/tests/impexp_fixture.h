@@ -1,6 +1,6 @@
-// A data directory with a run state of the built-in script functions on the
-// test's thread, message boxes answered and recorded, and a small user type
-// "Person" with an array of "Phone" sub-records built through the script API.
+// A data directory with a run state of the built-in script functions, message
+// boxes answered and recorded, and a small user type "Person" with an array of
+// "Phone" sub-records built through the script API.
 #pragma once
 #include <gtest/gtest.h>
 #include <fstream>
@@ -12,6 +12,7 @@
 #include "klvdeffuncs.h"
 #include "klvrecfuncs.h"
 #include "klvrexxglobals.h"
+#include "persontype_fixture.h"
 #include "testing.h"
 
 namespace impexptest {
@@ -31,16 +32,22 @@ protected:
     ITesting::clearShownMessages();
     ITesting::setMessageResponder(ITesting::answerDefault);
     dir = std::make_unique<DataDir>();
-    CurProgram = &dir->program;
-    CurModule = dir->module;
-    globals = std::make_unique<RexxGlobals>(nullptr, nullptr);
-    CurRexxGlobals = globals.get();
+    newRunState();
   }
   void TearDown() override {
-    CurRexxGlobals = nullptr;
+    g = nullptr;
     globals.reset();
     dir.reset();
     ITesting::clearShownMessages();
+  }
+
+  // A run state for the data directory's module and program, as the
+  // command-file dispatch makes one; the functions get it as g.
+  void newRunState() {
+    globals = std::make_unique<RexxGlobals>(nullptr, nullptr);
+    globals->module = dir->module;
+    globals->program = &dir->program;
+    g = globals.get();
   }
 
   // The texts of the boxes shown since the last call.
@@ -53,36 +60,21 @@ protected:
 
   // "Phone" (Kind, Number) and "Person" (Last Name, First Name, Zip Code, the
   // array Phone, Note); the type number of Person.
-  unsigned long definePerson() {
-    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = SaveRec(CurRexxGlobals, "");
-    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phone");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    person = SaveRec(CurRexxGlobals, "");
-    EXPECT_NE(phone, 0u);
-    EXPECT_NE(person, 0u);
-    return person;
-  }
+  unsigned long definePerson() { return person = DefinePersonType(g, "Phone"); }
 
   // Stores a Person with the given fields and phone numbers; its number.
   unsigned long addPerson(const char* last, const char* first, const char* note = "",
                           std::vector<const char*> phones = {}) {
-    GetRecByNum(CurRexxGlobals, 0, person, 0);
-    SetField(CurRexxGlobals, LAST_NAME, last, "", "");
-    SetField(CurRexxGlobals, FIRST_NAME, first, "", "");
-    SetField(CurRexxGlobals, NOTE, note, "", "");
+    GetRecByNum(g, 0, person, 0);
+    SetField(g, LAST_NAME, last, "", "");
+    SetField(g, FIRST_NAME, first, "", "");
+    SetField(g, NOTE, note, "", "");
     for (const char* p : phones) {
-      GetSubRec(CurRexxGlobals, PHONES, 0, "");
-      SetField(CurRexxGlobals, PHONE_NUMBER, p, "", "SubRec");
-      SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
+      GetSubRec(g, PHONES, 0, "");
+      SetField(g, PHONE_NUMBER, p, "", "SubRec");
+      SaveRecToOutputDb(g, 0, "SubRec");
     }
-    return SaveRec(CurRexxGlobals, "");
+    return SaveRec(g, "");
   }
 
   KLVItem* load(unsigned long n) { return dir->general->getItem(n, nullptr, 0, 0); }
@@ -93,6 +85,7 @@ protected:
 
   std::unique_ptr<DataDir> dir;
   std::unique_ptr<RexxGlobals> globals;
+  RexxGlobals* g = nullptr;
   unsigned long person = 0;
 };
 

@@ -39,10 +39,10 @@ protected:
   }
   // Presses Start (or OK) in the dialog; whether it closed, and the messages shown.
   template <class D>
-  static bool Start(D& dialog, std::vector<std::string>& shown) {
+  bool Start(D& dialog, std::vector<std::string>& shown) {
     ITesting::sendCommand(dialog, 1);
     shown = messages();
-    EXPECT_EQ(CurProgram.load()->getWaitCount(), 0) << "the wait pointer stays on";
+    EXPECT_EQ(dir->program.getWaitCount(), 0) << "the wait pointer stays on";
     return dialog.result() != 0;
   }
   // Runs the choice list, takes the entry and serves the job dialog with hook.
@@ -97,7 +97,7 @@ TEST_F(ImpExpDialogs, AsciiImportChecksItsFilesInOrderThenRunsTheShippedScript) 
       // The name gets ".cmd" and that file is missing.
       {"data.txt", "header.txt", "mine", "The command file does not exist.  Enter a valid file name."},
   };
-  const unsigned long before = NumRecs(CurRexxGlobals, "");
+  const unsigned long before = NumRecs(g, "");
   RunChoice("Ascii Import", [&](IFrameWindow& f) {
     auto& d = dynamic_cast<AAsciiImportDialog&>(f);
     EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "impexp-ascii-import.png").c_str()));
@@ -118,7 +118,7 @@ TEST_F(ImpExpDialogs, AsciiImportChecksItsFilesInOrderThenRunsTheShippedScript) 
     EXPECT_TRUE(Start(d, shown));
     EXPECT_EQ(shown, std::vector<std::string>{"Done importing ASCII file."});
   });
-  ASSERT_EQ(NumRecs(CurRexxGlobals, ""), before + 2);
+  ASSERT_EQ(NumRecs(g, ""), before + 2);
   std::unique_ptr<KLVItem> bell(load(before + 2));
   ASSERT_TRUE(bell);
   EXPECT_EQ(bell->recType(), type);
@@ -224,8 +224,8 @@ TEST_F(ImpExpDialogs, GoldMineAndActDialogsNameTheirMissingFiles) {
 }
 
 TEST_F(ImpExpDialogs, DefinitionExportNeedsANumberAndClosesWhenDone) {
-  SetNewDef(CurRexxGlobals, "Thing", I(0), "", I(0), I(0));
-  const unsigned long def = SaveRec(CurRexxGlobals, "");
+  SetNewDef(g, "Thing", I(0), "", I(0), I(0));
+  const unsigned long def = SaveRec(g, "");
   ASSERT_NE(def, 0u);
   RunChoice("Export Definitions", [&](IFrameWindow& f) {
     auto& d = dynamic_cast<AExportDefinitionsDialog&>(f);

@@ -87,9 +87,9 @@ protected:
 
   // A new record of type made through the script functions; fields by number.
   unsigned long addRecord(unsigned long type, const Values& fields) {
-    GetRecByNum(CurRexxGlobals, 0, type, 0);
-    for (const Value& v : fields) EXPECT_EQ(SetField(CurRexxGlobals, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
-    return SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, type, 0);
+    for (const Value& v : fields) EXPECT_EQ(SetField(g, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
+    return SaveRec(g, "");
   }
 
   // A record window on rec through its definition's view viewNum, links on.
@@ -125,7 +125,7 @@ protected:
 
 struct Module {
   const char* title;
-  std::function<int(unsigned long n)> build;
+  std::function<int(RexxGlobals*, unsigned long n)> build;
   std::vector<Placed> records;
   std::vector<unsigned long> folders;   // that gain one icon each, in order
   std::function<ModuleTable()> table;
@@ -138,7 +138,7 @@ const std::vector<unsigned long> kEleven{33, 36, 38, 41, 42, 44, 45, 46, 47, 48,
 std::vector<Module> Modules() {
   return {
       {"File Cabinet",
-       [](unsigned long) { return BuildFileCabinetModule(); },
+       [](RexxGlobals* g, unsigned long) { return BuildFileCabinetModule(g); },
        {{D, "Building"}, {V, "Building"}, {X, "Building"}, {D, "File Cabinet"}, {V, "File Cabinet"},
         {D, "File Cabinet Table of Contents"}, {V, "File Cabinet Table of Contents"}, {F, ""}, {X, "FileCab"},
         {D, "File Cabinet Listing"}, {V, "File Cabinet Listing"}, {R, "File Cabinet Listing"}},
@@ -147,7 +147,7 @@ std::vector<Module> Modules() {
        {"File Cabinet", "File Cabinet", "File Cabinet", "File Cabinet Table Of Contents", "File Cabinet Listing Report",
         "File Cabinet Print Window", "File Cabinet Listing Report", "File Cabinets", "File Cabinet"}},
       {"Paperwake",
-       [](unsigned long n) { return BuildPaperwakeModule(static_cast<int32_t>(n + 4)); },
+       [](RexxGlobals* g, unsigned long n) { return BuildPaperwakeModule(g, static_cast<int32_t>(n + 4)); },
        {{D, "File Type"}, {V, "File Type"}, {X, "FileType"}, {D, "File"}, {V, "File"},
         {D, "Paperwake Table of Contents"}, {V, "Paperwake Table of Contents"}, {F, ""}, {X, "DocNam"},
         {D, "Paperwake Listing"}, {V, "Paperwake Listing"}, {R, "Paperwake Listing"}},
@@ -156,7 +156,7 @@ std::vector<Module> Modules() {
        {"Paperwake", "File", "File Type", "File", "Paperwake Table Of Contents", "File Type", "Paperwake Listing Report",
         "Paperwake Print Window", "Paperwake Listing Report", "Files", "Paperwake"}},
       {"Librarian",
-       [](unsigned long) { return BuildLibrarianModule(); },
+       [](RexxGlobals* g, unsigned long) { return BuildLibrarianModule(g); },
        {{D, "Magazine"}, {V, "Magazine"}, {X, "Magazine"}, {D, "Issue"}, {V, "Issue"}, {D, "Article"},
         {V, "Article"}, {D, "Librarian Table of Contents"}, {V, "Librarian Table of Contents"}, {F, ""},
         {X, "LibIssu"}, {D, "Librarian Listing"}, {V, "Librarian Listing"}, {R, "Librarian Listing"}},
@@ -169,16 +169,16 @@ std::vector<Module> Modules() {
 
 TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
   // A folder with icons already: the module's come after them, numbered on.
-  GetRecByNum(CurRexxGlobals, designSubItemsFolderNum, 0, 0);
-  AddFolderIcon(CurRexxGlobals, "Older", "", 0, 0);
-  SetFolderFunctionOptions(CurRexxGlobals, showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
-  SaveRec(CurRexxGlobals, "");
+  GetRecByNum(g, designSubItemsFolderNum, 0, 0);
+  AddFolderIcon(g, "Older", "", 0, 0);
+  SetFolderFunctionOptions(g, showReportsFolderFunction, 0, 0, 0, 0, 0, 0, 0);
+  SaveRec(g, "");
   for (const Module& m : Modules()) {
     SCOPED_TRACE(m.title);
     std::map<unsigned long, std::vector<Icon>> before;
     for (unsigned long f = mainFolderNum; f <= jumpListFolderNum; ++f) before[f] = icons(f);
     const unsigned long n = count();
-    EXPECT_EQ(m.build(n), RC_OK);
+    EXPECT_EQ(m.build(g, n), RC_OK);
     ASSERT_EQ(count(), n + m.records.size());
     for (size_t k = 0; k < m.records.size(); ++k) {
       std::unique_ptr<KLVItem> rec(read<KLVItem>(n + k + 1));
@@ -241,7 +241,7 @@ TEST_F(OfficeModules, EachModulePlacesItsRecordsAndAppendsItsIcons) {
 
 TEST_F(OfficeModules, FileCabinetSpotValues) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildFileCabinetModule(), RC_OK);
+  ASSERT_EQ(BuildFileCabinetModule(g), RC_OK);
   auto contents = read<AItemViewItem>(n + 7);
   auto print = read<AItemViewItem>(n + 11);
   auto report = read<AReportViewItem>(n + 12);
@@ -280,7 +280,7 @@ TEST_F(OfficeModules, FileCabinetSpotValues) {
 
 TEST_F(OfficeModules, AFileCabinetRecordIsShownByLabelAndPlace) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildFileCabinetModule(), RC_OK);
+  ASSERT_EQ(BuildFileCabinetModule(g), RC_OK);
   SetAutoLinkAndScaling("ON");
   const unsigned long wing = addRecord(n + 1, {{1, "North Wing"}});
   struct Case {
@@ -306,7 +306,7 @@ TEST_F(OfficeModules, AFileCabinetRecordIsShownByLabelAndPlace) {
 
 TEST_F(OfficeModules, PaperwakeSpotValues) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildPaperwakeModule(static_cast<int32_t>(n + 4)), RC_OK);
+  ASSERT_EQ(BuildPaperwakeModule(g, static_cast<int32_t>(n + 4)), RC_OK);
   auto print = read<AItemViewItem>(n + 11);
   EXPECT_EQ(controlNamed(print.get(), "Ad~vanced Search")->options.value, 3);
   for (const auto& [box, field] : std::vector<std::pair<const char*, int>>{{"Date", 4}, {"Author", 5}, {"Note", 6}}) {
@@ -323,7 +323,7 @@ TEST_F(OfficeModules, PaperwakeSpotValues) {
   EXPECT_EQ(field(fileType.get(), 2)->specialFieldId.value, 124);
   // The other modules' print windows keep options 1 there.
   const unsigned long l = count();
-  ASSERT_EQ(BuildLibrarianModule(), RC_OK);
+  ASSERT_EQ(BuildLibrarianModule(g), RC_OK);
   auto other = read<AItemViewItem>(l + 13);
   EXPECT_EQ(controlNamed(other.get(), "Ad~vanced Search")->options.value, 1);
 }
@@ -331,7 +331,7 @@ TEST_F(OfficeModules, PaperwakeSpotValues) {
 TEST_F(OfficeModules, AWrongFileTypeIsReportedAndTheModuleKeepsItsOwnNumber) {
   const unsigned long n = count();
   const auto passed = static_cast<int32_t>(n + 5);
-  EXPECT_EQ(BuildPaperwakeModule(passed), RC_FAILED);
+  EXPECT_EQ(BuildPaperwakeModule(g, passed), RC_FAILED);
   EXPECT_EQ(messages(), std::vector<std::string>{"FileType should be defined as #" + std::to_string(n + 4) +
                                                  " but is defined as #" + std::to_string(n + 5)});
   ASSERT_EQ(count(), n + 12);
@@ -346,7 +346,7 @@ TEST_F(OfficeModules, AWrongFileTypeIsReportedAndTheModuleKeepsItsOwnNumber) {
 
 TEST_F(OfficeModules, LibrarianSpotValues) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildLibrarianModule(), RC_OK);
+  ASSERT_EQ(BuildLibrarianModule(g), RC_OK);
   auto report = read<AReportViewItem>(n + 14);
   EXPECT_EQ(report->recordType.value, 0);
   EXPECT_EQ(report->indexRecNum.value, 0);
@@ -391,9 +391,9 @@ TEST_F(OfficeModules, LibrarianSpotValues) {
 
 TEST_F(OfficeModules, ClearingActiveMarksTheRecordInactive) {
   const unsigned long f = count();
-  ASSERT_EQ(BuildFileCabinetModule(), RC_OK);
+  ASSERT_EQ(BuildFileCabinetModule(g), RC_OK);
   const unsigned long p = count();
-  ASSERT_EQ(BuildPaperwakeModule(static_cast<int32_t>(p + 4)), RC_OK);
+  ASSERT_EQ(BuildPaperwakeModule(g, static_cast<int32_t>(p + 4)), RC_OK);
   SetAutoLinkAndScaling("ON");
   for (unsigned long base : {f, p}) {
     SCOPED_TRACE(base == f ? "Building" : "File Type");
@@ -415,7 +415,7 @@ TEST_F(OfficeModules, ClearingActiveMarksTheRecordInactive) {
 
 TEST_F(OfficeModules, LaunchFileStartsTheTypesProgramWithTheFileAlone) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildPaperwakeModule(static_cast<int32_t>(n + 4)), RC_OK);
+  ASSERT_EQ(BuildPaperwakeModule(g, static_cast<int32_t>(n + 4)), RC_OK);
   SetAutoLinkAndScaling("ON");
   // The dispatcher finds the window's controls through its entry; put back
   // however the test ends.
@@ -464,11 +464,11 @@ TEST_F(OfficeModules, LaunchFileStartsTheTypesProgramWithTheFileAlone) {
 
 TEST_F(OfficeModules, PicturesOfTheWindows) {
   const unsigned long f = count();
-  ASSERT_EQ(BuildFileCabinetModule(), RC_OK);
+  ASSERT_EQ(BuildFileCabinetModule(g), RC_OK);
   const unsigned long p = count();
-  ASSERT_EQ(BuildPaperwakeModule(static_cast<int32_t>(p + 4)), RC_OK);
+  ASSERT_EQ(BuildPaperwakeModule(g, static_cast<int32_t>(p + 4)), RC_OK);
   const unsigned long l = count();
-  ASSERT_EQ(BuildLibrarianModule(), RC_OK);
+  ASSERT_EQ(BuildLibrarianModule(g), RC_OK);
   SetAutoLinkAndScaling("ON");
   const unsigned long wing = addRecord(f + 1, {{1, "North Wing"}});
   const unsigned long taxes =
@@ -482,17 +482,17 @@ TEST_F(OfficeModules, PicturesOfTheWindows) {
           "paperwake-file.png");
 
   const unsigned long magazine = addRecord(l + 1, {{1, "Byte"}});
-  GetRecByNum(CurRexxGlobals, 0, l + 4, 0);
-  SetField(CurRexxGlobals, 1, std::to_string(magazine).c_str(), "Int", "");
-  SetField(CurRexxGlobals, 3, "May", "", "");
-  SetField(CurRexxGlobals, 4, "12", "", "");
+  GetRecByNum(g, 0, l + 4, 0);
+  SetField(g, 1, std::to_string(magazine).c_str(), "Int", "");
+  SetField(g, 3, "May", "", "");
+  SetField(g, 4, "12", "", "");
   for (const char* title : {"Threads", "Queues", "Locks"}) {
-    GetSubRec(CurRexxGlobals, 7, 0, "");
-    SetField(CurRexxGlobals, 1, title, "", "SubRec");
-    SetField(CurRexxGlobals, 4, "Kim", "", "SubRec");
-    SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
+    GetSubRec(g, 7, 0, "");
+    SetField(g, 1, title, "", "SubRec");
+    SetField(g, 4, "Kim", "", "SubRec");
+    SaveRecToOutputDb(g, 0, "SubRec");
   }
-  const unsigned long issue = SaveRec(CurRexxGlobals, "");
+  const unsigned long issue = SaveRec(g, "");
   KLVRecBrowse* window = open(stored(issue), l + 5);
   auto* magazines = dynamic_cast<KLVItemComboBox*>(viewOf(window)->descriptor(2)->control);
   ASSERT_NE(magazines, nullptr);
@@ -560,7 +560,7 @@ protected:
   void SetUp() override {
     OfficeModules::SetUp();
     n = count();
-    ASSERT_EQ(BuildLibrarianModule(), RC_OK);
+    ASSERT_EQ(BuildLibrarianModule(g), RC_OK);
     SetAutoLinkAndScaling("ON");
     const unsigned long byte = addRecord(n + 1, {{1, "Byte"}}), wired = addRecord(n + 1, {{1, "Wired"}});
     struct Issue {
@@ -570,20 +570,20 @@ protected:
     } issues[] = {{byte, "May", {"Threads", "Queues"}}, {byte, "June", {}}, {wired, "Spring", {}},
                   {byte, "July", {"Locks"}}};
     for (const Issue& i : issues) {
-      GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
-      SetField(CurRexxGlobals, 1, std::to_string(i.magazine).c_str(), "Int", "");
-      SetField(CurRexxGlobals, 3, i.name, "", "");
-      SetField(CurRexxGlobals, 4, "12", "", "");
-      SetField(CurRexxGlobals, 6, (std::string("Notes of ") + i.name).c_str(), "", "");
+      GetRecByNum(g, 0, n + 4, 0);
+      SetField(g, 1, std::to_string(i.magazine).c_str(), "Int", "");
+      SetField(g, 3, i.name, "", "");
+      SetField(g, 4, "12", "", "");
+      SetField(g, 6, (std::string("Notes of ") + i.name).c_str(), "", "");
       for (const char* title : i.articles) {
-        GetSubRec(CurRexxGlobals, 7, 0, "");
-        SetField(CurRexxGlobals, 1, title, "", "SubRec");
-        SetField(CurRexxGlobals, 2, (std::string("On ") + title).c_str(), "", "SubRec");
-        SetField(CurRexxGlobals, 3, "7", "", "SubRec");
-        SetField(CurRexxGlobals, 7, (std::string("About ") + title).c_str(), "", "SubRec");
-        SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
+        GetSubRec(g, 7, 0, "");
+        SetField(g, 1, title, "", "SubRec");
+        SetField(g, 2, (std::string("On ") + title).c_str(), "", "SubRec");
+        SetField(g, 3, "7", "", "SubRec");
+        SetField(g, 7, (std::string("About ") + title).c_str(), "", "SubRec");
+        SaveRecToOutputDb(g, 0, "SubRec");
       }
-      SaveRec(CurRexxGlobals, "");
+      SaveRec(g, "");
     }
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
@@ -641,7 +641,7 @@ TEST_F(ListingReports, PdfsOfTheListings) {
               "librarian-listing.pdf");
   const unsigned long f = count();
   SetAutoLinkAndScaling("OFF");   // as the module addition builds
-  ASSERT_EQ(BuildFileCabinetModule(), RC_OK);
+  ASSERT_EQ(BuildFileCabinetModule(g), RC_OK);
   SetAutoLinkAndScaling("ON");
   const unsigned long wing = addRecord(f + 1, {{1, "North Wing"}});
   addRecord(f + 4, {{1, std::to_string(wing), "Int"}, {2, "12"}, {4, "B3"}, {5, "Taxes"}, {6, "Returns"},
@@ -655,14 +655,14 @@ TEST_F(ListingReports, PdfsOfTheListings) {
 }
 
 TEST_F(ListingReports, A256thArticleIsRefusedAndTheIssueKeepsItsArticles) {
-  GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
-  SetField(CurRexxGlobals, 3, "Full", "", "");
+  GetRecByNum(g, 0, n + 4, 0);
+  SetField(g, 3, "Full", "", "");
   for (int i = 1; i <= 255; ++i) {
-    GetSubRec(CurRexxGlobals, 7, 0, "");
-    SetField(CurRexxGlobals, 1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
-    ASSERT_NE(SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec"), 0u) << i;
+    GetSubRec(g, 7, 0, "");
+    SetField(g, 1, ("Article " + std::to_string(i)).c_str(), "", "SubRec");
+    ASSERT_NE(SaveRecToOutputDb(g, 0, "SubRec"), 0u) << i;
   }
-  const unsigned long full = SaveRec(CurRexxGlobals, "");
+  const unsigned long full = SaveRec(g, "");
   // The article window's save of one more.
   KLVItem* issue = stored(full);
   auto* articles = static_cast<KLVRecArray*>(issue->fieldData(7));

@@ -20,25 +20,25 @@ protected:
     person = definePerson();
     // A view and a report of Person: an entry field, then a text field as the
     // report's title.
-    SetNewView(CurRexxGlobals, "Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
+    SetNewView(g, "Person Window", I(300), I(200), I(static_cast<long>(person)), "", I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    view = SaveRec(CurRexxGlobals, "");
-    SetNewReport(CurRexxGlobals, "Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
+    view = SaveRec(g, "");
+    SetNewReport(g, "Person Listing", I(800), I(610), I(0), "", I(static_cast<long>(person)), I(0));
     addControls(CONTROL_TYPE_TEXT);
-    report = SaveRec(CurRexxGlobals, "");
-    SetNewReport(CurRexxGlobals, "Odd Report", I(800), I(610), I(0), "", I(0), I(0));
+    report = SaveRec(g, "");
+    SetNewReport(g, "Odd Report", I(800), I(610), I(0), "", I(0), I(0));
     addControls(CONTROL_TYPE_ENTRY_FIELD);
-    oddReport = SaveRec(CurRexxGlobals, "");
-    SetNewIndex(CurRexxGlobals, "PERSLAST", static_cast<int>(person), 0);
-    AddIndexField(CurRexxGlobals, LAST_NAME);
-    index = SaveRec(CurRexxGlobals, "");
+    oddReport = SaveRec(g, "");
+    SetNewIndex(g, "PERSLAST", static_cast<int>(person), 0);
+    AddIndexField(g, LAST_NAME);
+    index = SaveRec(g, "");
     ASSERT_TRUE(view && report && oddReport && index);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   void addControls(int second) {
-    AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
+    AddControlDef(g, I(CONTROL_TYPE_SECTIONBOX), "", I(0), I(0), I(400), I(300), I(0), "Report Body", I(0), I(0), I(0),
                   I(0), I(0), I(0), I(0), I(0), "", "", I(0));
-    AddControlDef(CurRexxGlobals, I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
+    AddControlDef(g, I(second), "", I(10), I(20), I(120), I(15), I(LAST_NAME), "Old Title", I(0), I(0), I(7), I(0),
                   I(0), I(0), I(0), I(0), "", "", I(0));
   }
   std::string dump(unsigned long n) {
@@ -58,22 +58,22 @@ protected:
 };
 
 TEST_F(RecordEdits, RenamesDefinitionsViewsAndReports) {
-  EXPECT_EQ(UpdateItemName(static_cast<int>(person), "Contact", ""), RC_OK);
+  EXPECT_EQ(UpdateItemName(g, static_cast<int>(person), "Contact", ""), RC_OK);
   EXPECT_EQ(nameOf(person), "Contact");
   // The loaded definition answers to the new name at once.
-  EXPECT_EQ(FindRecNum("contact", 1, 3), person);
-  EXPECT_EQ(UpdateItemName(static_cast<int>(view), "Contact Window", ""), RC_OK);
+  EXPECT_EQ(FindRecNum(g, "contact", 1, 3), person);
+  EXPECT_EQ(UpdateItemName(g, static_cast<int>(view), "Contact Window", ""), RC_OK);
   EXPECT_EQ(nameOf(view), "Contact Window");
 
   // Without a title a report's controls stay as they are.
   std::unique_ptr<AItemViewItem> before(stored(report));
-  EXPECT_EQ(UpdateItemName(static_cast<int>(report), "Contact Listing", ""), RC_OK);
+  EXPECT_EQ(UpdateItemName(g, static_cast<int>(report), "Contact Listing", ""), RC_OK);
   std::unique_ptr<AItemViewItem> after(stored(report));
   EXPECT_EQ(after->name.std(), "Contact Listing");
   EXPECT_EQ(control(after.get(), 2)->defaultValue.std(), "Old Title");
   EXPECT_EQ(after->controls.numItems, before->controls.numItems);
 
-  EXPECT_EQ(UpdateItemName(static_cast<int>(report), "Contact Listing", "Contact Listing Report"), RC_OK);
+  EXPECT_EQ(UpdateItemName(g, static_cast<int>(report), "Contact Listing", "Contact Listing Report"), RC_OK);
   after = stored(report);
   EXPECT_EQ(control(after.get(), 2)->defaultValue.std(), "Contact Listing Report");
   EXPECT_EQ(control(after.get(), 1)->defaultValue.std(), "Report Body");
@@ -101,7 +101,7 @@ TEST_F(RecordEdits, RenameRefusalsSaveNothing) {
   for (const Case& c : cases) {
     const unsigned long n = c.recNum ? static_cast<unsigned long>(c.recNum) : view;
     const std::string was = dump(n);
-    EXPECT_EQ(UpdateItemName(c.recNum, "New", c.title), RC_FAILED) << c.recNum;
+    EXPECT_EQ(UpdateItemName(g, c.recNum, "New", c.title), RC_FAILED) << c.recNum;
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(dump(n), was) << c.recNum;
   }
@@ -113,7 +113,7 @@ TEST_F(RecordEdits, ChangesOneValueOfOneControl) {
     int32_t width, value11;
   } cases[] = {{2, 92, 7}, {1, 92, 5}, {3, 92, 5}};
   for (const Case& c : cases) {
-    EXPECT_EQ(UpdateControlDef(static_cast<int>(view), 2, I(c.what == 2 ? 92 : 5), CONTROL_TYPE_ENTRY_FIELD, c.what),
+    EXPECT_EQ(UpdateControlDef(g, static_cast<int>(view), 2, I(c.what == 2 ? 92 : 5), CONTROL_TYPE_ENTRY_FIELD, c.what),
               RC_OK);
     std::unique_ptr<AItemViewItem> v(stored(view));
     ASSERT_EQ(v->controls.numItems, 2);
@@ -143,7 +143,7 @@ TEST_F(RecordEdits, ControlChangeRefusals) {
   };
   for (const Case& c : cases) {
     const std::string was = dump(view);
-    EXPECT_EQ(UpdateControlDef(c.recNum, c.position, I(92), c.type, 2), RC_FAILED) << c.position;
+    EXPECT_EQ(UpdateControlDef(g, c.recNum, c.position, I(92), c.type, 2), RC_FAILED) << c.position;
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(dump(view), was);
   }
@@ -173,7 +173,7 @@ TEST(StringTests, ContainsAndStartsWithIgnoringCase) {
 }
 
 TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
-  GetRecByNum(CurRexxGlobals, view, 0, 0);
+  GetRecByNum(g, view, 0, 0);
   auto* v = dynamic_cast<AItemViewItem*>(globals->curRec);
   ASSERT_TRUE(v);
   AControlDefSubItem* c = control(v, 2);
@@ -186,7 +186,7 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   for (int k = 1; k <= 255; ++k) ASSERT_TRUE(c->addColumnInfo(I(k), I(0), "T", "x", I(0))) << k;
   EXPECT_EQ(c->addColumnInfo(I(1), I(0), "T", "", I(0)), nullptr);
   EXPECT_EQ(c->columns.numItems, 255);
-  SaveRec(CurRexxGlobals, "");
+  SaveRec(g, "");
 
   std::unique_ptr<AItemViewItem> after(stored(view));
   AControlDefSubItem* s = control(after.get(), 2);
@@ -204,13 +204,13 @@ TEST_F(RecordEdits, SettersOfAHeldControlAndReport) {
   EXPECT_EQ(last->title.std(), "T");
 
   // The report header: the icon text stays in memory.
-  GetRecByNum(CurRexxGlobals, report, 0, 0);
+  GetRecByNum(g, report, 0, 0);
   auto* r = dynamic_cast<AReportViewItem*>(globals->curRec);
   ASSERT_TRUE(r);
   EXPECT_EQ(SetReportItemInfo(r, "Renamed", I(640), I(480), I(3), "icon.ico", I(static_cast<long>(person)),
                               I(static_cast<long>(index))),
             RC_OK);
-  SaveRec(CurRexxGlobals, "");
+  SaveRec(g, "");
   std::unique_ptr<AReportViewItem> rs(read<AReportViewItem>(report));
   EXPECT_EQ(rs->name.std(), "Renamed");
   EXPECT_EQ(std::vector<int32_t>({rs->width.value, rs->height.value, rs->recDefNum.value, rs->recordType.value,

@@ -60,27 +60,27 @@ protected:
   // "Ref": a record number, a sub-record number and a plain number, and an array
   // of "RefLine" sub-records holding a record number each; the type.
   unsigned long defineRef(const char* name = "Ref") {
-    SetNewDef(CurRexxGlobals, (std::string(name) + "Line").c_str(), I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
-    unsigned long line = SaveRec(CurRexxGlobals, "");
-    SetNewDef(CurRexxGlobals, name, I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_SUBRECNUM), I(0), I(0), I(0), "Line");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(line)), I(0), "Lines");
-    return SaveRec(CurRexxGlobals, "");
+    SetNewDef(g, (std::string(name) + "Line").c_str(), I(0), "", I(0), I(0));
+    AddFieldDef(g, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
+    unsigned long line = SaveRec(g, "");
+    SetNewDef(g, name, I(0), "", I(0), I(0));
+    AddFieldDef(g, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), "Target");
+    AddFieldDef(g, I(FIELD_TYPE_SUBRECNUM), I(0), I(0), I(0), "Line");
+    AddFieldDef(g, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Count");
+    AddFieldDef(g, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(line)), I(0), "Lines");
+    return SaveRec(g, "");
   }
 
   // A Ref whose every number is n, with one line and a link to n.
   unsigned long addRef(unsigned long type, unsigned long n) {
-    GetRecByNum(CurRexxGlobals, 0, type, 0);
+    GetRecByNum(g, 0, type, 0);
     const std::string v = std::to_string(n);
-    for (unsigned long f = 1; f <= 3; ++f) SetField(CurRexxGlobals, f, v.c_str(), "Int", "");
-    GetSubRec(CurRexxGlobals, 4, 0, "");
-    SetField(CurRexxGlobals, 1, v.c_str(), "Int", "SubRec");
-    SaveRecToOutputDb(CurRexxGlobals, 0, "SubRec");
-    AddLink(CurRexxGlobals, n, 1);
-    return SaveRec(CurRexxGlobals, "");
+    for (unsigned long f = 1; f <= 3; ++f) SetField(g, f, v.c_str(), "Int", "");
+    GetSubRec(g, 4, 0, "");
+    SetField(g, 1, v.c_str(), "Int", "SubRec");
+    SaveRecToOutputDb(g, 0, "SubRec");
+    AddLink(g, n, 1);
+    return SaveRec(g, "");
   }
 
   static long Int(KLVRec* rec, unsigned long f) { return static_cast<KLVInt*>(rec->fieldData(f))->value; }
@@ -119,11 +119,11 @@ TEST_F(RecMaps, FunctionOptionsFollowOnlyForTheFunctionsThatOpenAnItem) {
   struct Case { int functionId, itemNum; bool mapped; } cases[] = {
       {1, 60, true}, {2, 60, true}, {3, 60, true}, {0, 60, false}, {4, 60, false}, {1, 0, false}};
   for (const Case& c : cases) {
-    SetNewView(CurRexxGlobals, "Buttons", I(100), I(100), I(0), "", I(0));
-    AddControlDef(CurRexxGlobals, I(10), "Go", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+    SetNewView(g, "Buttons", I(100), I(100), I(0), "", I(0));
+    AddControlDef(g, I(10), "Go", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
-    SetControlFunctionOptions(CurRexxGlobals, c.functionId, 61, 0, c.itemNum, 62, 0, 0, 0);
-    const unsigned long view = SaveRec(CurRexxGlobals, "");
+    SetControlFunctionOptions(g, c.functionId, 61, 0, c.itemNum, 62, 0, 0, 0);
+    const unsigned long view = SaveRec(g, "");
     std::unique_ptr<KLVItem> rec(load(view));
     ASSERT_TRUE(rec);
     KLVRecMap m;
@@ -174,7 +174,7 @@ TEST_F(RecMaps, AListedRecordThatCannotBeReadIsReportedOnceAndPassedOver) {
   const unsigned long type = defineRef();
   const unsigned long a = addPerson("Ames", "A"), b = addPerson("Bell", "B");
   const unsigned long ref = addRef(type, a);
-  const uint32_t missing = static_cast<uint32_t>(NumRecs(CurRexxGlobals, "") + 5);
+  const uint32_t missing = static_cast<uint32_t>(NumRecs(g, "") + 5);
   map.addMapping(static_cast<uint32_t>(a), static_cast<uint32_t>(b), 0);
   map.addMapping(missing, missing, 1);
   map.addMapping(static_cast<uint32_t>(ref), static_cast<uint32_t>(ref), 1);

@@ -47,21 +47,21 @@ private:
 TEST_F(BuiltInSecondDb, SavesGoToTheOutputDatabaseAndReadsComeFromTheInputOne) {
   definePerson();
   const unsigned long ownCount = dir->db->numRecs();
-  ASSERT_EQ(SetOutputDb(CurRexxGlobals, "people", 0), 0);
+  ASSERT_EQ(SetOutputDb(g, "people", 0), 0);
   addPerson("Ames", "Ann");
   EXPECT_EQ(addPerson("Bell", "Bo"), 2u);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 2u);
+  EXPECT_EQ(NumRecs(g, "Out"), 2u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
-  ASSERT_EQ(SetOutputDb(CurRexxGlobals, "", 0), 0);
+  ASSERT_EQ(SetOutputDb(g, "", 0), 0);
 
-  ASSERT_EQ(SetInputDb(CurRexxGlobals, "people.db", 0), 0);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, "In"), 2u);
-  ASSERT_EQ(GetRec(CurRexxGlobals, RexxStatusWindow, "2", 0, 0), 2u);
+  ASSERT_EQ(SetInputDb(g, "people.db", 0), 0);
+  EXPECT_EQ(NumRecs(g, "In"), 2u);
+  ASSERT_EQ(GetRec(g, g->status, "2", 0, 0), 2u);
   EXPECT_EQ(globals->curRec->getField(LAST_NAME, 0, 0), "Bell");
   // Saved with no output database named: into the item database.
-  EXPECT_EQ(SaveRec(CurRexxGlobals, "0"), ownCount + 1);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, "In"), 2u);
-  ASSERT_EQ(SetInputDb(CurRexxGlobals, "", 0), 0);
+  EXPECT_EQ(SaveRec(g, "0"), ownCount + 1);
+  EXPECT_EQ(NumRecs(g, "In"), 2u);
+  ASSERT_EQ(SetInputDb(g, "", 0), 0);
   std::unique_ptr<KLVItem> copy(load(ownCount + 1));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->getField(LAST_NAME, 0, 0), "Bell");
@@ -76,26 +76,26 @@ TEST_F(BuiltInSecondDb, ASaveIntoTheOutputDatabaseLeavesTheDefinitionsOnTheItemD
   definePerson();
   const unsigned long ownCount = dir->db->numRecs();
   ASSERT_GE(ownCount, 1u);
-  ASSERT_EQ(SetOutputDb(CurRexxGlobals, "linked", 0), 0);
+  ASSERT_EQ(SetOutputDb(g, "linked", 0), 0);
   ASSERT_EQ(addPerson("Ames", "Ann"), 1u);
   KLVDb* output = globals->outputItemDef->db;
   ASSERT_NE(output, dir->db);
 
-  GetRecByNum(CurRexxGlobals, 0, person, 0);
-  SetField(CurRexxGlobals, LAST_NAME, "Bell", "", "");
-  ASSERT_EQ(AddLink(CurRexxGlobals, 1, 0), RC_OK);
+  GetRecByNum(g, 0, person, 0);
+  SetField(g, LAST_NAME, "Bell", "", "");
+  ASSERT_EQ(AddLink(g, 1, 0), RC_OK);
   TablesSeen seen;
   auto* hook = new WatchTables(seen);   // the record owns its hooks
   hook->next = globals->curRec->saveHooks;
   globals->curRec->saveHooks = hook;
-  ASSERT_EQ(SaveRec(CurRexxGlobals, ""), 2u);
-  SetField(CurRexxGlobals, FIRST_NAME, "Bo", "", "");
-  ASSERT_EQ(SaveRec(CurRexxGlobals, ""), 2u);
+  ASSERT_EQ(SaveRec(g, ""), 2u);
+  SetField(g, FIRST_NAME, "Bo", "", "");
+  ASSERT_EQ(SaveRec(g, ""), 2u);
 
   ASSERT_EQ(seen.definitionTables.size(), 4u);
   for (KLVDb* table : seen.definitionTables) EXPECT_EQ(table, dir->db);
   EXPECT_EQ(seen.storedCopyTable, output);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 2u);
+  EXPECT_EQ(NumRecs(g, "Out"), 2u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
   std::unique_ptr<KLVItem> stored(LoadRecFromDb(globals->outputItemDef, 2));
   ASSERT_TRUE(stored);
@@ -109,24 +109,24 @@ TEST_F(BuiltInSecondDb, ASaveIntoTheOutputDatabaseLeavesTheDefinitionsOnTheItemD
   std::unique_ptr<KLVItem> own(load(1));
   ASSERT_TRUE(own);
   EXPECT_EQ(own->linkList.findLink(2), nullptr);
-  ASSERT_EQ(SetOutputDb(CurRexxGlobals, "", 0), 0);
+  ASSERT_EQ(SetOutputDb(g, "", 0), 0);
   EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(BuiltInSecondDb, ARefusedOutputDatabaseRefusesEverySaveUntilAnotherOpens) {
   definePerson();
   const unsigned long ownCount = dir->db->numRecs();
-  EXPECT_EQ(SetOutputDb(CurRexxGlobals, "item", 0), RC_FAILED);
+  EXPECT_EQ(SetOutputDb(g, "item", 0), RC_FAILED);
   EXPECT_EQ(addPerson("Ames", "Ann"), 0u);
-  EXPECT_EQ(FindOrAddRecGivenField(CurRexxGlobals, "Cole", person, LAST_NAME), 0u);
-  EXPECT_EQ(NumRecs(CurRexxGlobals, "Out"), 0u);
+  EXPECT_EQ(FindOrAddRecGivenField(g, "Cole", person, LAST_NAME), 0u);
+  EXPECT_EQ(NumRecs(g, "Out"), 0u);
   EXPECT_EQ(dir->db->numRecs(), ownCount);
   const auto shown = messages();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("is the program's own item database"), std::string::npos) << shown[0];
   EXPECT_NE(shown[1].find("was not saved"), std::string::npos) << shown[1];
   // Naming the item database again ends the refusal.
-  ASSERT_EQ(SetOutputDb(CurRexxGlobals, "", 0), 0);
+  ASSERT_EQ(SetOutputDb(g, "", 0), 0);
   EXPECT_EQ(addPerson("Ames", "Ann"), ownCount + 1);
 }
 

@@ -19,13 +19,13 @@ protected:
     std::vector<KLVString*> args;
     for (KLVString& a : more) args.push_back(&a);
     const int n = static_cast<int>(args.size());
-    return script ? RunKLVCommandFile(nullptr, nullptr, Shipped(name), first, n, args.data(), search)
-                  : RunBuiltInCommandFile(nullptr, nullptr, name, first, n, args.data(), search);
+    return script ? RunKLVCommandFile(dir->module, nullptr, nullptr, Shipped(name), first, n, args.data(), search)
+                  : RunBuiltInCommandFile(dir->module, nullptr, nullptr, name, first, n, args.data(), search);
   }
   // Each Person record from number `from` on, as its fields joined by "|".
   std::vector<std::string> persons(unsigned long from) {
     std::vector<std::string> out;
-    for (unsigned long n = from; n <= NumRecs(CurRexxGlobals, ""); ++n) {
+    for (unsigned long n = from; n <= NumRecs(g, ""); ++n) {
       KLVItem* rec = load(n);
       if (!rec) continue;
       if (rec->recType() == person) {
@@ -38,6 +38,20 @@ protected:
       delete rec;
     }
     return out;
+  }
+  // Imports people.txt into Person through the built-in job, then through the
+  // shipped script: the built-in road's records and messages, the script's
+  // checked to be the same.
+  void importBothWays(std::vector<std::string>& records, std::vector<std::string>& shown) {
+    const std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
+    const unsigned long before = NumRecs(g, "") + 1;
+    ASSERT_EQ(run(false, "RXASCIN.CMD", "people.txt", args), RC_OK);
+    records = persons(before);
+    shown = messages();
+    const unsigned long middle = NumRecs(g, "") + 1;
+    ASSERT_EQ(run(true, "RXASCIN.CMD", "people.txt", args), RC_OK);
+    EXPECT_EQ(persons(middle), records);
+    EXPECT_EQ(messages(), shown);
   }
 };
 
@@ -59,18 +73,31 @@ TEST_F(ShippedCommands, TheImportScriptMakesTheRecordsTheBuiltInMakes) {
             "Diaz,Eva,50005,extra,555-5000,555-5001,EXTRA\r\n"
             "Eng,Fay\r\n"
             "Lowe,Lu,11111,no line end,,");
-  const std::vector<KLVString> args = {"", "", std::to_string(person).c_str()};
-  const unsigned long before = NumRecs(CurRexxGlobals, "") + 1;
-  ASSERT_EQ(run(false, "RXASCIN.CMD", "people.txt", args), RC_OK);
-  const std::vector<std::string> builtIn = persons(before);
-  const std::vector<std::string> builtInMessages = messages();
+  std::vector<std::string> builtIn, builtInMessages;
+  importBothWays(builtIn, builtInMessages);
   ASSERT_EQ(builtIn.size(), 5u);
   EXPECT_EQ(builtIn[1], "Bell, Jr.|Bo|20002|quotedtail|555-2000/555-2001/");
+}
 
-  const unsigned long middle = NumRecs(CurRexxGlobals, "") + 1;
-  ASSERT_EQ(run(true, "RXASCIN.CMD", "people.txt", args), RC_OK);
-  EXPECT_EQ(persons(middle), builtIn);
-  EXPECT_EQ(messages(), builtInMessages);
+// The built-in import hands each line to its record by column; the script
+// goes through the columns' variables. Columns whose variables share a name
+// (the later one's value serves both), a value cut at a zero byte and a line
+// with more values than columns come out the same on both roads.
+TEST_F(ShippedCommands, ColumnsSharingAVariableImportAsTheScriptReadsThem) {
+  definePerson();
+  using namespace std::string_literals;
+  writeFile("people.txt",
+            "Last Name,Last-Name,First Name,Zip Code,Zip/Code,Phone.Phone1.Number\r\n"
+            "Ames,Amy,Ann,10001,,555-1000\r\n"
+            "Bell,,Bo,,20002,\r\n"
+            "Chen,Cy,Cal,30003,30004,555-3000,extra\r\n"
+            "Diaz,Dee,Di\0ne,40004,40005,555-4000\r\n"s);
+  std::vector<std::string> builtIn, builtInMessages;
+  importBothWays(builtIn, builtInMessages);
+  ASSERT_EQ(builtIn.size(), 4u);
+  EXPECT_EQ(builtIn, (std::vector<std::string>{"Amy|Ann|||555-1000/", "|Bo|20002||", "Cy|Cal|30004||555-3000/",
+                                                "Dee|Di|||"}));
+  EXPECT_EQ(builtInMessages, std::vector<std::string>{"Too many fields found on line.  Extra fields will be ignored."});
 }
 
 TEST_F(ShippedCommands, TheExportScriptWritesTheLinesTheBuiltInWrites) {

@@ -45,12 +45,12 @@ TEST_F(Slots, ThreeLoadsIntoCurLeaveTheSecondInPrev) {
 TEST_F(Slots, SubRecTwiceMovesTheFirstIntoPrevSubRecAndAThirdReleasesIt) {
   definePerson();
   addPerson("Ames", "Ann", "", {"1", "2"});   // "Cur" holds the saved person with two phones
-  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 1, ""), 1u);
+  EXPECT_EQ(GetSubRec(g, PHONES, 1, ""), 1u);
   KLVRec* first = globals->subRec;
-  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 0, ""), 0u);   // a new sub-record, number 0
+  EXPECT_EQ(GetSubRec(g, PHONES, 0, ""), 0u);   // a new sub-record, number 0
   EXPECT_EQ(globals->prevSubRec, first);
   KLVRec* fresh = globals->subRec;
-  EXPECT_EQ(GetSubRec(CurRexxGlobals, PHONES, 2, ""), 2u);
+  EXPECT_EQ(GetSubRec(g, PHONES, 2, ""), 2u);
   EXPECT_EQ(globals->prevSubRec, fresh);
   // The stored sub-record was released to its array, not deleted.
   auto* array = static_cast<KLVRecArray*>(globals->curRec->fieldData(PHONES));
@@ -61,8 +61,8 @@ TEST_F(Slots, SubRecTwiceMovesTheFirstIntoPrevSubRecAndAThirdReleasesIt) {
 TEST_F(Slots, ReplacingPrevReleasesItsSubRecordsFromTheirSlots) {
   definePerson();
   addPerson("Ames", "Ann", "", {"1"});
-  GetSubRec(CurRexxGlobals, PHONES, 1, "");
-  GetSubRec(CurRexxGlobals, PHONES, 1, "");
+  GetSubRec(g, PHONES, 1, "");
+  GetSubRec(g, PHONES, 1, "");
   ASSERT_NE(globals->subRec, nullptr);
   ASSERT_NE(globals->prevSubRec, nullptr);
   loadNew("Cur");   // the person moves to "Prev", its sub-records stay
@@ -116,20 +116,29 @@ namespace {
 using namespace impexptest;
 
 // A run on another thread (a start-up script) and one on this thread (an import
-// from the menu) each see their own state.
+// from the menu) each see their own state: the line functions keep nothing
+// of a run outside the state they are handed.
 TEST_F(Slots, EachThreadHasItsOwnRunState) {
-  RexxGlobals* mine = CurRexxGlobals;
-  RexxGlobals* seen = mine;
+  const KLVString mine[] = {"Ann", "Bo"}, theirs[] = {"Cy", "Di"};
+  g->SetDefaultDelimiter(",");
+  g->SetRexxVariable("Name", "before");
   std::thread other([&] {
-    seen = CurRexxGlobals;
     RexxGlobals own(nullptr, nullptr);
-    CurRexxGlobals = &own;
-    RexxStatusWindow = nullptr;
-    CurRexxGlobals = nullptr;
+    own.SetDefaultDelimiter(";");
+    for (const KLVString& v : theirs) {
+      own.SetRexxVariable("Name", v.c_str());
+      EXPECT_EQ(own.GetRexxVariable("Name"), v);
+    }
+    EXPECT_EQ(own.delimiter.std(), ";");
   });
+  for (const KLVString& v : mine) {
+    g->SetRexxVariable("Name", v.c_str());
+    EXPECT_EQ(g->GetRexxVariable("Name"), v);
+  }
   other.join();
-  EXPECT_EQ(seen, nullptr);
-  EXPECT_EQ(CurRexxGlobals, mine);
+  EXPECT_EQ(g->GetRexxVariable("Name").std(), "Bo");
+  EXPECT_EQ(g->delimiter.std(), ",");
+  EXPECT_EQ(g->variableList.size(), 1u);
 }
 
 }  // namespace

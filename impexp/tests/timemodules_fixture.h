@@ -14,7 +14,7 @@ protected:
     ModuleRunTest::SetUp();
     SetAutoLinkAndScaling("OFF");
     person = count() + 1;
-    ASSERT_EQ(BuildModule(PersonTable()), RC_OK);
+    ASSERT_EQ(BuildModule(g, PersonTable()), RC_OK);
   }
   // Builds a module as the module addition does, then opens the indexes it
   // made as a new database does when it is next opened; the record count
@@ -29,9 +29,9 @@ protected:
   }
   // A saved record of type whose field 1 holds the text; its number.
   unsigned long named(unsigned long type, const char* text) {
-    GetRecByNum(CurRexxGlobals, 0, type, 0);
-    SetField(CurRexxGlobals, 1, text, "", "");
-    return SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, type, 0);
+    SetField(g, 1, text, "", "");
+    return SaveRec(g, "");
   }
 };
 

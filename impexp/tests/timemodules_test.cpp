@@ -77,7 +77,7 @@ class TimeModules : public TimeModuleTest {
 protected:
   void addEventDetails() {
     eventType = static_cast<int32_t>(count()) + 1;
-    EXPECT_EQ(BuildEventDetails(static_cast<int32_t>(person)), RC_OK);
+    EXPECT_EQ(BuildEventDetails(g, static_cast<int32_t>(person)), RC_OK);
   }
   // The icons that each built-in folder gained since icons were taken.
   std::map<unsigned long, std::vector<Icon>> added(const std::map<unsigned long, size_t>& before) {
@@ -114,7 +114,7 @@ int32_t N(unsigned long n) { return static_cast<int32_t>(n); }
 
 struct Module {
   const char* name;
-  std::function<int(int32_t)> build;
+  std::function<int(RexxGlobals*, int32_t)> build;
   int records;
   std::map<std::string, int> calls;
   std::vector<unsigned long> folders;   // in icon order
@@ -122,7 +122,7 @@ struct Module {
 
 const Module kModules[] = {
     {"Meeting Planner",
-     [](int32_t p) { return BuildMeetingPlannerModule(p, 0); },
+     [](RexxGlobals* g, int32_t p) { return BuildMeetingPlannerModule(g, p, 0); },
      10,
      {{"NumRecs", 1}, {"FindRecNum", 1}, {"SetNewDef", 3}, {"AddFieldDef", 9}, {"SetNewView", 4},
       {"SetNewReport", 1}, {"AddControlDef", 52}, {"SetControlFunctionOptions", 13}, {"SetControlFontInfo", 1},
@@ -156,7 +156,7 @@ TEST_F(TimeModules, InModuleOrderEachNumbersOnFromTheLast) {
     const unsigned long n = count();
     EXPECT_EQ(n, expected);
     CallCounter counter;
-    EXPECT_EQ(m.build(N(person)), RC_OK);
+    EXPECT_EQ(m.build(g, N(person)), RC_OK);
     EXPECT_EQ(counter.calls(), m.calls);
     EXPECT_EQ(count(), n + m.records);
     EXPECT_EQ(CheckReferences(n + 1), std::vector<std::string>{});
@@ -180,7 +180,7 @@ TEST_F(TimeModules, MeetingPlannerRecordsAndIcons) {
   addEventDetails();
   const auto before = iconCounts();
   const unsigned long n = count();
-  ASSERT_EQ(BuildMeetingPlannerModule(N(person)), RC_OK);
+  ASSERT_EQ(BuildMeetingPlannerModule(g, N(person)), RC_OK);
 
   // What the calendar reads by number, and the person the check box takes.
   auto def = read<AItemDefItem>(n + 1);
@@ -230,7 +230,7 @@ TEST_F(TimeModules, MeetingPlannerRecordsAndIcons) {
 
 TEST_F(TimeModules, AnAppointmentsDataStringLeavesOutEndTimeAndNotes) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildMeetingPlannerModule(N(person)), RC_OK);
+  ASSERT_EQ(BuildMeetingPlannerModule(g, N(person)), RC_OK);
   const unsigned long ann = named(person, "Ann Ames");
   struct Value {
     unsigned long field;
@@ -249,8 +249,8 @@ TEST_F(TimeModules, AnAppointmentsDataStringLeavesOutEndTimeAndNotes) {
        "Ann Ames, Room 4, Review, Budget"},
   };
   for (const Case& c : cases) {
-    GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
-    for (const Value& v : c.values) EXPECT_EQ(SetField(CurRexxGlobals, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
+    GetRecByNum(g, 0, n + 1, 0);
+    for (const Value& v : c.values) EXPECT_EQ(SetField(g, v.field, v.text.c_str(), v.kind, ""), RC_OK) << v.field;
     KLVRec* rec = globals->GetRexxRec("Cur");
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.dataString);
@@ -259,9 +259,9 @@ TEST_F(TimeModules, AnAppointmentsDataStringLeavesOutEndTimeAndNotes) {
 
 TEST_F(TimeModules, WithoutEventDetailsOrPersonTypeTheModulesStoreZero) {
   const unsigned long n = count();
-  ASSERT_EQ(BuildMeetingPlannerModule(0), RC_OK);
-  ASSERT_EQ(BuildPhoneMessagesModule(0), RC_OK);
-  ASSERT_EQ(BuildHourTrackerModule(0), RC_OK);
+  ASSERT_EQ(BuildMeetingPlannerModule(g, 0), RC_OK);
+  ASSERT_EQ(BuildPhoneMessagesModule(g, 0), RC_OK);
+  ASSERT_EQ(BuildHourTrackerModule(g, 0), RC_OK);
   EXPECT_EQ(count(), n + 41);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   auto list = read<AItemViewItem>(n + 2);
@@ -289,7 +289,7 @@ TEST_F(TimeModules, WithoutEventDetailsOrPersonTypeTheModulesStoreZero) {
 TEST_F(TimeModules, PhoneMessagesRecordsAndIcons) {
   const auto before = iconCounts();
   const unsigned long n = count();
-  ASSERT_EQ(BuildPhoneMessagesModule(N(person)), RC_OK);
+  ASSERT_EQ(BuildPhoneMessagesModule(g, N(person)), RC_OK);
   auto def = read<AItemDefItem>(n + 1);
   ASSERT_EQ(def->fieldDefs.numItems, 16);
   EXPECT_EQ(def->iconFileName, "phoneMsg.ico");
@@ -334,7 +334,7 @@ TEST_F(TimeModules, PhoneMessagesRecordsAndIcons) {
 TEST_F(TimeModules, HourTrackerRecordsAndIcons) {
   const auto before = iconCounts();
   const unsigned long n = count();
-  ASSERT_EQ(BuildHourTrackerModule(N(person)), RC_OK);
+  ASSERT_EQ(BuildHourTrackerModule(g, N(person)), RC_OK);
   struct IndexCase {
     unsigned long rec;
     const char* name;

@@ -60,9 +60,10 @@ protected:
   // Saves a record of type with the fields' texts, each read as its kind
   // ("Int", "Date", "Duration" ..., "" a text).
   void add(unsigned long type, const std::vector<std::tuple<unsigned long, const char*, std::string>>& fields) {
-    GetRecByNum(CurRexxGlobals, 0, type, 0);
-    for (const auto& [field, kind, text] : fields) EXPECT_EQ(SetField(CurRexxGlobals, field, text.c_str(), kind, ""), RC_OK) << field;
-    ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
+    GetRecByNum(g, 0, type, 0);
+    for (const auto& [field, kind, text] : fields)
+      EXPECT_EQ(SetField(g, field, text.c_str(), kind, ""), RC_OK) << field;
+    ASSERT_NE(SaveRec(g, ""), 0u);
   }
   void add(const Hour& h) {
     add(n + 7, {{PERSON, "Int", std::to_string(h.person)},
@@ -104,13 +105,13 @@ class HourReports : public ModuleReports {
 protected:
   void SetUp() override {
     ModuleReports::SetUp();
-    n = build([&] { return BuildHourTrackerModule(static_cast<int32_t>(person)); });
+    n = build([&] { return BuildHourTrackerModule(g, static_cast<int32_t>(person)); });
   }
 };
 
 TEST_F(ModuleReports, TheListingsPrintABlockPerRecord) {
-  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
-  const unsigned long pm = build([&] { return BuildPhoneMessagesModule(static_cast<int32_t>(person)); });
+  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(g, static_cast<int32_t>(person)); });
+  const unsigned long pm = build([&] { return BuildPhoneMessagesModule(g, static_cast<int32_t>(person)); });
   const unsigned long ann = named(person, "Ann Ames");
   const std::string a = std::to_string(ann);
   add(mp + 1, {{1, "Int", a},
@@ -185,7 +186,7 @@ TEST_F(ModuleReports, ReportsAndScriptsShowDatesInTheFormatTheUserChose) {
   const KLVDate::YearFormats oldYears = KLVDate::defaultYearFormat();
   KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
   KLVDate::setDefaultYearFormat(KLVDate::fourDigits);
-  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
+  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(g, static_cast<int32_t>(person)); });
   const std::string a = std::to_string(named(person, "Ann Ames"));
   add(mp + 1, {{1, "Int", a}, {2, "Date", "2026-03-02"}});
   const unsigned long meeting = count();
@@ -220,7 +221,7 @@ static std::string TodayYearMonthDay() {
 TEST_F(ModuleReports, TheCurrentDateAndADateFieldPrintInTheFormatTheUserChose) {
   const KLVDate::Formats oldFormat = KLVDate::defaultFormat();
   const KLVDate::YearFormats oldYears = KLVDate::defaultYearFormat();
-  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
+  const unsigned long mp = build([&] { return BuildMeetingPlannerModule(g, static_cast<int32_t>(person)); });
   const unsigned long type = mp + 1;
   KLVDate::setDefaultFormat(KLVDate::yearMonthDay);
   KLVDate::setDefaultYearFormat(KLVDate::fourDigits);

@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(TimeViews, AppointmentListsThePersons) {
-  const unsigned long n = build([&] { return BuildMeetingPlannerModule(static_cast<int32_t>(person)); });
+  const unsigned long n = build([&] { return BuildMeetingPlannerModule(g, static_cast<int32_t>(person)); });
   named(person, "Ann Ames");
   AGeneralItemView* view = open(n + 1, n + 3);
   ASSERT_NE(view, nullptr);
@@ -74,7 +74,7 @@ TEST_F(TimeViews, AppointmentListsThePersons) {
 }
 
 TEST_F(TimeViews, PhoneMessageListsTakeTheirOwnTypes) {
-  const unsigned long n = build([&] { return BuildPhoneMessagesModule(static_cast<int32_t>(person)); });
+  const unsigned long n = build([&] { return BuildPhoneMessagesModule(g, static_cast<int32_t>(person)); });
   named(person, "Ann Ames");
   named(n + 3, "Acme Ltd");
   named(n + 5, "Ina Ives");
@@ -89,7 +89,7 @@ TEST_F(TimeViews, PhoneMessageListsTakeTheirOwnTypes) {
 }
 
 TEST_F(TimeViews, TheHourListsComeFromTheQuickLists) {
-  const unsigned long n = build([&] { return BuildHourTrackerModule(static_cast<int32_t>(person)); });
+  const unsigned long n = build([&] { return BuildHourTrackerModule(g, static_cast<int32_t>(person)); });
   named(n + 1, "Review");
   named(n + 1, "Design");
   named(n + 4, "Drafting");

@@ -57,12 +57,12 @@ protected:
   // "Individual" and "Business" types where the contacts module puts its own.
   void database(bool events, bool contacts = true) {
     personType = static_cast<int32_t>(count() + 1);
-    BuildModule(PersonTable());
+    BuildModule(g, PersonTable());
     if (events) {
       eventType = static_cast<int32_t>(count() + 1);
-      BuildEventDetails(personType);
+      BuildEventDetails(g, personType);
       noteType = static_cast<int32_t>(count() + 1);
-      BuildNotesModule(0);
+      BuildNotesModule(g, 0);
     }
     if (contacts) {
       individual = defineType("Individual", 8);
@@ -71,9 +71,9 @@ protected:
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   int32_t defineType(const char* name, int fields) {
-    SetNewDef(CurRexxGlobals, name, I(0), "", I(0), I(0));
-    for (int i = 0; i < fields; ++i) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
-    return static_cast<int32_t>(SaveRec(CurRexxGlobals, ""));
+    SetNewDef(g, name, I(0), "", I(0), I(0));
+    for (int i = 0; i < fields; ++i) AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Field");
+    return static_cast<int32_t>(SaveRec(g, ""));
   }
   Icons allIcons() {
     Icons out;
@@ -114,7 +114,7 @@ TEST_F(ToDoCalendar, ToDoWithAndWithoutEventDetails) {
     const unsigned long n = count();
     const auto N = [&](int k) { return static_cast<int32_t>(n) + k; };
     const Icons before = allIcons();
-    EXPECT_EQ(BuildToDoModule(N(4), personType), RC_OK);
+    EXPECT_EQ(BuildToDoModule(g, N(4), personType), RC_OK);
     std::vector<std::pair<unsigned long, const char*>> plan{
         {D, "Action Type"}, {V, "Action Type"}, {X, "Action"}, {D, "Action"}, {V, "Action Event Details List"},
         {V, "Action"}, {D, "To Do Table of Contents"}, {V, "To Do Table of Contents"}, {F, ""}, {X, "ActnUsr"},
@@ -200,10 +200,10 @@ TEST_F(ToDoCalendar, ToDoWithAndWithoutEventDetails) {
 TEST_F(ToDoCalendar, TheActionDataString) {
   database(true);
   const unsigned long n = count();
-  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
-  GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
-  SetField(CurRexxGlobals, 1, "Call", "", "");
-  const unsigned long call = SaveRec(CurRexxGlobals, "");
+  BuildToDoModule(g, static_cast<int32_t>(n + 4), personType);
+  GetRecByNum(g, 0, n + 1, 0);
+  SetField(g, 1, "Call", "", "");
+  const unsigned long call = SaveRec(g, "");
   const std::string date = KLVDate(KLVDate::codeOf(14, 3, 2024)).asString().std();
   struct Case {
     bool typed;
@@ -216,13 +216,13 @@ TEST_F(ToDoCalendar, TheActionDataString) {
       {false, "0", "", "", ": " + date + ", Incomplete"},
   };
   for (const Case& c : cases) {
-    GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
-    SetField(CurRexxGlobals, 1, c.typed ? std::to_string(call).c_str() : "0", "Int", "");
-    SetField(CurRexxGlobals, 2, c.completed, "Int", "");
-    SetField(CurRexxGlobals, 3, date.c_str(), "Date", "");
-    SetField(CurRexxGlobals, 4, c.time, "Time", "");
-    SetField(CurRexxGlobals, 7, c.summary, "", "");
-    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
+    GetRecByNum(g, 0, n + 4, 0);
+    SetField(g, 1, c.typed ? std::to_string(call).c_str() : "0", "Int", "");
+    SetField(g, 2, c.completed, "Int", "");
+    SetField(g, 3, date.c_str(), "Date", "");
+    SetField(g, 4, c.time, "Time", "");
+    SetField(g, 7, c.summary, "", "");
+    std::unique_ptr<KLVItem> rec(read<KLVItem>(SaveRec(g, "")));
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->dataString(nullptr, 0).std(), c.text);
   }
@@ -233,7 +233,7 @@ TEST_F(ToDoCalendar, AnActionTypeOffTheForecastKeepsTheModulesOwnNumbers) {
   database(true);
   const unsigned long n = count();
   const auto own = static_cast<int32_t>(n + 4);
-  EXPECT_EQ(BuildToDoModule(own + 1, personType), RC_FAILED);
+  EXPECT_EQ(BuildToDoModule(g, own + 1, personType), RC_FAILED);
   EXPECT_EQ(messages(), std::vector<std::string>{"ActionType should be defined as #" + std::to_string(own) +
                                                  " but is defined as #" + std::to_string(own + 1)});
   // Built all the same, every record naming the definition it belongs to.
@@ -248,7 +248,7 @@ TEST_F(ToDoCalendar, AnActionTypeOffTheForecastKeepsTheModulesOwnNumbers) {
 TEST_F(ToDoCalendar, WithoutContactsTheirTypesAreZero) {
   database(true, false);
   const unsigned long n = count();
-  EXPECT_EQ(BuildToDoModule(static_cast<int32_t>(n + 4), personType), RC_OK);
+  EXPECT_EQ(BuildToDoModule(g, static_cast<int32_t>(n + 4), personType), RC_OK);
   auto view = read<AItemViewItem>(n + 6);
   EXPECT_EQ(control(view.get(), 1)->additionalInfo1.value, 0);
   EXPECT_EQ(control(view.get(), 1)->additionalInfo2.value, 0);
@@ -264,13 +264,13 @@ TEST_F(ToDoCalendar, AnOldActionTypeGetsItsEventDetails) {
   // The To Do module of a database without events, which come later.
   database(false);
   const auto a = static_cast<int32_t>(count() + 4);
-  BuildToDoModule(a, personType);
+  BuildToDoModule(g, a, personType);
   const int32_t e = static_cast<int32_t>(count() + 1);
-  BuildEventDetails(personType);
+  BuildEventDetails(g, personType);
   const unsigned long n = count();
   const Icons before = allIcons();
 
-  EXPECT_EQ(BuildActionEventDetails(personType), RC_OK);
+  EXPECT_EQ(BuildActionEventDetails(g, personType), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(count(), n + 1);
   auto list = read<AItemViewItem>(n + 1);
@@ -312,20 +312,20 @@ TEST_F(ToDoCalendar, TheActionEventDetailsBuilderLeavesOutWhatItCannotPlace) {
     restart();
     database(c.events);
     const auto a = static_cast<int32_t>(count() + 4);
-    if (c.toDo) BuildToDoModule(a, personType);
+    if (c.toDo) BuildToDoModule(g, a, personType);
     // A stand-in Action view of one control shows whether it was rebuilt.
     if (c.controls) {
-      SetNewView(CurRexxGlobals, "Action", I(100), I(100), I(a), "", I(0));
-      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
+      SetNewView(g, "Action", I(100), I(100), I(a), "", I(0));
+      AddControlDef(g, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(10), I(10), I(0), "Old", I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), "", "", I(0));
-      ASSERT_EQ(SaveRec(CurRexxGlobals, std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
+      ASSERT_EQ(SaveRec(g, std::to_string(a + 1).c_str()), static_cast<unsigned long>(a + 1));
     }
     const unsigned long n = count();
     const Icons before = allIcons();
     std::unique_ptr<AItemViewItem> next(read<AItemViewItem>(a + 1));
     const int had = next ? next->controls.numItems : -1;
 
-    EXPECT_EQ(BuildActionEventDetails(personType), RC_OK);
+    EXPECT_EQ(BuildActionEventDetails(g, personType), RC_OK);
     EXPECT_EQ(messages(), c.shown);
     EXPECT_EQ(count(), n);
     EXPECT_TRUE(added(before, allIcons()).empty());
@@ -348,12 +348,12 @@ TEST_F(ToDoCalendar, TheCalendarModule) {
     int32_t action = 0;
     if (c.toDo) {
       action = static_cast<int32_t>(count() + 4);
-      BuildToDoModule(action, personType);
+      BuildToDoModule(g, action, personType);
     }
     const unsigned long n = count();
     const auto N = [&](int k) { return static_cast<int32_t>(n) + k; };
     const Icons before = allIcons();
-    EXPECT_EQ(BuildCalendarModule(personType), RC_OK);
+    EXPECT_EQ(BuildCalendarModule(g, personType), RC_OK);
     EXPECT_EQ(messages(), std::vector<std::string>{});
     expectPlaced(n, {{D, "Day"}, {V, "Day"}, {D, "Daily Activity Report"}, {V, "Daily Activity Report"},
                      {R, "Daily Activity Report"}, {D, "Reminder"}, {V, "Reminder"}});
@@ -428,15 +428,15 @@ TEST_F(ToDoCalendar, TheCalendarModule) {
 TEST_F(ToDoCalendar, TheActionWindow) {
   database(true);
   const unsigned long n = count();
-  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  BuildToDoModule(g, static_cast<int32_t>(n + 4), personType);
   for (const char* type : {"Call", "Visit"}) {
-    GetRecByNum(CurRexxGlobals, 0, n + 1, 0);
-    SetField(CurRexxGlobals, 1, type, "", "");
-    SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, n + 1, 0);
+    SetField(g, 1, type, "", "");
+    SaveRec(g, "");
   }
-  GetRecByNum(CurRexxGlobals, 0, static_cast<unsigned long>(personType), 0);
-  SetField(CurRexxGlobals, 1, "Pat", "", "");
-  SaveRec(CurRexxGlobals, "");
+  GetRecByNum(g, 0, static_cast<unsigned long>(personType), 0);
+  SetField(g, 1, "Pat", "", "");
+  SaveRec(g, "");
   messages();
   // As the program shows them: linked to their definitions.
   SetAutoLinkAndScaling("ON");
@@ -514,15 +514,15 @@ TEST_F(ToDoCalendar, TheDailyActivityReportPrintsDayByDay) {
   itemstest::CalendarData::resetTypes();
   database(true);
   const unsigned long n = count();
-  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  BuildToDoModule(g, static_cast<int32_t>(n + 4), personType);
   const unsigned long day = count() + 1;
-  BuildCalendarModule(personType);
+  BuildCalendarModule(g, personType);
   // An action on 28 February, and one on 1 March that reminds two days ahead.
   auto schedule = [&](const char* summary, unsigned short date, int warning, const char* advance) {
-    GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
-    SetField(CurRexxGlobals, 3, KLVDate(date).asString(), "Date", "");
-    SetField(CurRexxGlobals, 7, summary, "", "");
-    const unsigned long action = SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, n + 4, 0);
+    SetField(g, 3, KLVDate(date).asString(), "Date", "");
+    SetField(g, 7, summary, "", "");
+    const unsigned long action = SaveRec(g, "");
     itemstest::EventFields f;
     f.date = f.start = date;
     f.warning = warning;
@@ -599,18 +599,18 @@ TEST_F(ToDoCalendar, TheDailyActivityReportPrintsDayByDay) {
 TEST_F(ToDoCalendar, TheToDoListingPrintsAnActionWithItsContacts) {
   database(true);
   const unsigned long n = count();
-  BuildToDoModule(static_cast<int32_t>(n + 4), personType);
+  BuildToDoModule(g, static_cast<int32_t>(n + 4), personType);
   auto contact = [&](int32_t type, unsigned long field, const char* text) {
-    GetRecByNum(CurRexxGlobals, 0, static_cast<unsigned long>(type), 0);
-    SetField(CurRexxGlobals, field, text, "", "");
-    return SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, static_cast<unsigned long>(type), 0);
+    SetField(g, field, text, "", "");
+    return SaveRec(g, "");
   };
   const unsigned long someone = contact(individual, 8, "Acme Ltd"), garage = contact(business, 2, "Bob's Garage");
-  GetRecByNum(CurRexxGlobals, 0, n + 4, 0);
-  SetField(CurRexxGlobals, 3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
-  SetField(CurRexxGlobals, 7, "Ring Bob", "", "");
-  SetField(CurRexxGlobals, 8, "Bring the invoice", "", "");
-  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec(CurRexxGlobals, "")));
+  GetRecByNum(g, 0, n + 4, 0);
+  SetField(g, 3, KLVDate(KLVDate::codeOf(14, 3, 2024)).asString(), "Date", "");
+  SetField(g, 7, "Ring Bob", "", "");
+  SetField(g, 8, "Bring the invoice", "", "");
+  std::unique_ptr<KLVItem> action(read<KLVItem>(SaveRec(g, "")));
   ASSERT_TRUE(action);
   action->addLink(someone, 0, "", 0);
   action->addLink(garage, 0, "", 0);

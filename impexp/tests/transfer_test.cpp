@@ -39,11 +39,11 @@ protected:
   }
   // A view of the type with a button that opens record target in it.
   unsigned long addView(unsigned long type, unsigned long target) {
-    SetNewView(CurRexxGlobals, "Person Form", I(300), I(200), I(static_cast<long>(type)), "", I(0));
-    AddControlDef(CurRexxGlobals, I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+    SetNewView(g, "Person Form", I(300), I(200), I(static_cast<long>(type)), "", I(0));
+    AddControlDef(g, I(10), "Open", I(1), I(1), I(10), I(10), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                   "", "", I(0));
-    SetControlFunctionOptions(CurRexxGlobals, 1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
-    return SaveRec(CurRexxGlobals, "");
+    SetControlFunctionOptions(g, 1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
+    return SaveRec(g, "");
   }
   static unsigned long TypeIn(KLVItemDef* def, unsigned long n) {
     unsigned long t = 0;
@@ -61,7 +61,7 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
   const unsigned long view = addView(type, ames);
   const unsigned long before = dir->db->numRecs();
 
-  ASSERT_EQ(ExportToDbFile("out", static_cast<int>(type), 1, 1, 1), 0);
+  ASSERT_EQ(ExportToDbFile(dir->module, "out", static_cast<int>(type), 1, 1, 1), 0);
   for (const char* f : {"out.db", "out.dbv", "out.dbi"}) EXPECT_TRUE(fs::exists(f)) << f;
   for (const auto& m : messages()) ADD_FAILURE() << m;
   {
@@ -86,7 +86,7 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
   }
 
   unsigned long dropped = 0;
-  ASSERT_EQ(ImportFromDbFile("out.db", 0, 1, 1, 1, 1, &dropped), 0);
+  ASSERT_EQ(ImportFromDbFile(dir->module, "out.db", 0, 1, 1, 1, 1, &dropped), 0);
   for (const auto& m : messages()) ADD_FAILURE() << m;
   // The definition is this database's own Person: only the two records and the
   // view come, the records of that type.
@@ -122,7 +122,7 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
   const unsigned long type = definePerson();
   addPerson("Ames", "Ann");
   addView(type, 0);
-  ASSERT_EQ(ExportToDbFile("all.db", 0, 1, 1, 1), 0);
+  ASSERT_EQ(ExportToDbFile(dir->module, "all.db", 0, 1, 1, 1), 0);
   for (const auto& m : messages()) ADD_FAILURE() << m;
   {
     auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "all.db");
@@ -132,7 +132,7 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
     DeleteFolderItemDef(out);
   }
   const unsigned long before = dir->db->numRecs();
-  ASSERT_EQ(ImportFromDbFile("all.db", 0, 1, 1, 1, 0), 0);
+  ASSERT_EQ(ImportFromDbFile(dir->module, "all.db", 0, 1, 1, 1, 0), 0);
   // From record 57 of the export on: the four local records, Phone, Person, the
   // person (not taken) and the view. Phone and Person are this database's
   // own: only the view comes, for this database's Person.
@@ -142,13 +142,13 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
   ASSERT_TRUE(view);
   EXPECT_EQ(static_cast<AItemViewItem*>(view.get())->recDefNum.value, static_cast<int32_t>(type));
   // A Person whose fields differ is another type: it is added beside this one.
-  SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
-  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-  const unsigned long other = SaveRec(CurRexxGlobals, "");
+  SetNewDef(g, "Person", I(0), "", I(0), I(0));
+  AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
+  const unsigned long other = SaveRec(g, "");
   ASSERT_NE(other, 0u);
-  ASSERT_EQ(ExportToDbFile("short.db", static_cast<int>(other), 1, 0, 0), 0);
+  ASSERT_EQ(ExportToDbFile(dir->module, "short.db", static_cast<int>(other), 1, 0, 0), 0);
   const unsigned long count = dir->db->numRecs();
-  ASSERT_EQ(ImportFromDbFile("short.db", 0, 0, 1, 0, 0), 0);
+  ASSERT_EQ(ImportFromDbFile(dir->module, "short.db", 0, 0, 1, 0, 0), 0);
   ASSERT_EQ(dir->db->numRecs(), count + 1);
   EXPECT_EQ(TypeIn(dir->general, count + 1), ITEMDEF_ITEM_TYPE);
   for (const auto& m : messages()) ADD_FAILURE() << m;
@@ -157,7 +157,7 @@ TEST_F(Transfer, AWholeDatabaseExportKeepsSystemTypesAndTheImportDefaultsTakeDef
 TEST_F(Transfer, AnExportToAnotherExtensionWritesWhereTheRequiredFilesWent) {
   definePerson();
   addPerson("Ames", "Ann");
-  ASSERT_EQ(ExportToDbFile("people.dat", 0, 0, 0, 1), 0);
+  ASSERT_EQ(ExportToDbFile(dir->module, "people.dat", 0, 0, 0, 1), 0);
   EXPECT_FALSE(fs::exists("people.dat"));
   ASSERT_TRUE(fs::exists("people.db"));
   auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "people.db");
@@ -170,14 +170,14 @@ TEST_F(Transfer, MissingRequiredFilesAndFilesThatAreNoDatabase) {
   writeFile("notes.db", "Dear diary");
   writeFile("notes.dbv", "");
   const unsigned long before = dir->db->numRecs();
-  EXPECT_EQ(ImportFromDbFile("notes.db", 0, 1, 1, 1, 1), RC_FAILED);
+  EXPECT_EQ(ImportFromDbFile(dir->module, "notes.db", 0, 1, 1, 1, 1), RC_FAILED);
   auto shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "The file 'notes.db' is not a Quorvale database.  Nothing was imported.");
   EXPECT_EQ(dir->db->numRecs(), before);
 
   fs::remove_all("system");
-  EXPECT_EQ(ExportToDbFile("out.db", 0, 1, 1, 1), RC_FAILED);
+  EXPECT_EQ(ExportToDbFile(dir->module, "out.db", 0, 1, 1, 1), RC_FAILED);
   shown = messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0],

@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     ModuleRunTest::SetUp();
     globals->UpdateRexxRecSlots(nullptr, "Cur");
-    ASSERT_EQ(AddBuiltInModules(0, 0), RC_OK);
+    ASSERT_EQ(AddBuiltInModules(g, 0, 0), RC_OK);
     SetAutoLinkAndScaling("OFF");
     fresh = records();
     freshCount = count();
@@ -69,7 +69,7 @@ protected:
     return out;
   }
 
-  unsigned long find(const char* name, int type) { return FindRecNum(name, type, 3); }
+  unsigned long find(const char* name, int type) { return FindRecNum(g, name, type, 3); }
 
   // Controls types, texts and widths of a stored view or report.
   struct Layout {
@@ -133,18 +133,18 @@ protected:
     for (const auto& [name, type] : Listings()) {
       const unsigned long n = find(name, type);
       ASSERT_NE(n, 0u) << name;
-      GetRecByNum(CurRexxGlobals, n, 0, 0);
-      AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
+      GetRecByNum(g, n, 0, 0);
+      AddControlDef(g, I(CONTROL_TYPE_TEXT), "", I(1), I(1), I(40), I(15), I(0), "Old Control", I(0), I(0), I(0), I(0),
                     I(0), I(0), I(0), I(0), "", "", I(0));
-      SaveRec(CurRexxGlobals, "");
+      SaveRec(g, "");
     }
     averyNum = find("Avery 4144 Address Label", REPORT_ITEM_TYPE);
     ASSERT_NE(averyNum, 0u);
-    GetRecByNum(CurRexxGlobals, averyNum, 0, 0);
-    MarkRecDeleted(CurRexxGlobals);
-    SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, averyNum, 0, 0);
+    MarkRecDeleted(g);
+    SaveRec(g, "");
 
-    ASSERT_EQ(ChangeFolderIconName(CurRexxGlobals, "Meeting Planner Print Window", "Personal Planner Print Window",
+    ASSERT_EQ(ChangeFolderIconName(g, "Meeting Planner Print Window", "Personal Planner Print Window",
                                    designPrintWindowsFolderNum),
               1);
     KLVFile::sharedLockFile();

@@ -42,7 +42,7 @@ protected:
     return v && v->controls.numItems && control(v.get(), v->controls.numItems)->defaultValue.std() != "Old Control";
   }
   void rename(const char* name, int type, const char* to) {
-    ASSERT_EQ(UpdateItemName(static_cast<int>(find(name, type)), to, ""), RC_OK) << name;
+    ASSERT_EQ(UpdateItemName(g, static_cast<int>(find(name, type)), to, ""), RC_OK) << name;
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(Upgrade, AgedDataComesBackWithItsListingsRebuiltAndASecondRunChangesNothi
   expected.insert(averyNum);                       // deleted; upv103.cmd adds it anew
   expected.insert(freshCount + 1);
 
-  EXPECT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 103), RC_OK);
+  EXPECT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 103), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   const auto now = records();
   // Every other record is as the new database had it.
@@ -72,7 +72,7 @@ TEST_F(Upgrade, AgedDataComesBackWithItsListingsRebuiltAndASecondRunChangesNothi
   EXPECT_EQ(dir->program.getUseLockFile(), 0);
 
   // A second run changes nothing.
-  ASSERT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 103), RC_OK);
+  ASSERT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 103), RC_OK);
   EXPECT_EQ(records(), now);
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
@@ -82,7 +82,7 @@ TEST_F(Upgrade, RebuiltListingsHoldTheirLayoutsUnderTheirNumbers) {
                       action = find("Action", 1);
   std::vector<unsigned long> numbers;
   for (const auto& [name, type] : Listings()) numbers.push_back(find(name, type));
-  ASSERT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 104), RC_OK);
+  ASSERT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 104), RC_OK);
 
   const int GB = 12, BM = 20, SF = 21, PB = 11, PC = 25, TX = 2, CB = 7, SB = 26, DF = 17, GP = 19, SL = 16,
             DC = 23, SC = 24;
@@ -163,7 +163,7 @@ TEST_F(Upgrade, OnlyDataBelow105TakesThe105Step) {
   for (int version : {104, 105, 106}) {
     SCOPED_TRACE(version);
     const auto before = records();
-    ASSERT_EQ(UpgradeDataBefore106("", nullptr, nullptr, version), RC_OK);
+    ASSERT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, version), RC_OK);
     const auto now = records();
     const bool ran = version < 105;
     EXPECT_EQ(now.at(report) != before.at(report), ran);
@@ -182,7 +182,7 @@ TEST_F(Upgrade, MissingTypesAreNamedInOrderAndStopTheListing) {
   for (std::string& i : planner)
     if (i.rfind("Personal Planner Print Window=", 0) == 0) i = "Personal Planner Print Window=schedule.ico";
   const auto before = records();
-  EXPECT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 105), RC_FAILED);
+  EXPECT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 105), RC_FAILED);
   EXPECT_EQ(messages(), (std::vector<std::string>{std::string("The 'action") + TypeMessageTail,
                                                   std::string("The 'person") + TypeMessageTail}));
   EXPECT_EQ(records().at(view), before.at(view));
@@ -210,7 +210,7 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
     messages();
     const auto before = records();
     const unsigned long n = count();
-    ASSERT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 105), RC_OK);
+    ASSERT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 105), RC_OK);
     EXPECT_EQ(messages(), std::vector<std::string>{});
     EXPECT_EQ(layout(view).name, c.wantView);
     EXPECT_EQ(layout(view).types.size(), 26u);
@@ -220,9 +220,9 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
       EXPECT_EQ(records().at(report), before.at(report));
       EXPECT_EQ(layout(n + 1).name, "To Do Listing");
       EXPECT_EQ(layout(n + 1).types.size(), 39u);
-      GetRecByNum(CurRexxGlobals, n + 1, 0, 0);
-      MarkRecDeleted(CurRexxGlobals);
-      SaveRec(CurRexxGlobals, "");
+      GetRecByNum(g, n + 1, 0, 0);
+      MarkRecDeleted(g);
+      SaveRec(g, "");
     } else {
       EXPECT_EQ(layout(report).types.size(), 39u);
     }
@@ -230,7 +230,7 @@ TEST_F(Upgrade, TheActionListingIsFoundByEitherName) {
   rename("Action Items Listing", VIEW_ITEM_TYPE, "Planner Window");
   messages();
   const auto before = records();
-  EXPECT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 105), RC_OK);
+  EXPECT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 105), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{"The Action or To Do report was not found.  Maybe it was renamed "
                                                  "or deleted.  The report will not be upgraded."});
   EXPECT_EQ(records().at(view), before.at(view));
@@ -243,7 +243,7 @@ TEST_F(Upgrade, RebuildsWithoutTheirRecordOrTypesAreSkippedWithOneNotice) {
   rename("Business", 1, "Company");
   messages();
   const unsigned long n = count();
-  EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+  EXPECT_EQ(UpgradeDataBefore105(g, "", nullptr, nullptr), RC_OK);
   const char* const tail = "' type was not found.  Maybe it was renamed or deleted.  The ";
   EXPECT_EQ(messages(),
             (std::vector<std::string>{
@@ -262,7 +262,7 @@ TEST_F(Upgrade, RebuildsWithoutTheirRecordOrTypesAreSkippedWithOneNotice) {
 
 TEST_F(Upgrade, AMissingListingReportIsStoredAsANewOneWithoutANotice) {
   // The rebuilt reports as they are stored in place.
-  ASSERT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+  ASSERT_EQ(UpgradeDataBefore105(g, "", nullptr, nullptr), RC_OK);
   messages();
   const auto inPlace = records();
   struct Case {
@@ -275,7 +275,7 @@ TEST_F(Upgrade, AMissingListingReportIsStoredAsANewOneWithoutANotice) {
     rename(c.report, REPORT_ITEM_TYPE, c.renamedTo);
     const auto renamed = records().at(old);
     const unsigned long n = count();
-    EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+    EXPECT_EQ(UpgradeDataBefore105(g, "", nullptr, nullptr), RC_OK);
     EXPECT_EQ(messages(), std::vector<std::string>{}) << c.report;
     // Stored behind the last record, as the rebuild stores it in place; the
     // renamed report is left as it was.
@@ -297,16 +297,16 @@ TEST_F(Upgrade, ARebuiltViewShowsAnItemDefinition) {
 
   // The view's own definition is that record too: the rebuild is skipped.
   EXPECT_EQ(RebuiltViewDefinition(view), 0);
-  EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+  EXPECT_EQ(UpgradeDataBefore105(g, "", nullptr, nullptr), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{"The view 'Individual Listing' does not show an item definition.  "
                                                  "It will not be upgraded."});
   EXPECT_FALSE(rebuilt(view));
 
   // One that shows a definition keeps showing it.
-  GetRecByNum(CurRexxGlobals, view, 0, 0);
+  GetRecByNum(g, view, 0, 0);
   dynamic_cast<AItemViewItem*>(globals->curRec)->recDefNum.value = individual;
-  SaveRec(CurRexxGlobals, "");
-  EXPECT_EQ(UpgradeDataBefore105("", nullptr, nullptr), RC_OK);
+  SaveRec(g, "");
+  EXPECT_EQ(UpgradeDataBefore105(g, "", nullptr, nullptr), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(layout(view).definition, individual);
   EXPECT_EQ(layout(view).types.size(), 22u);
@@ -341,14 +341,14 @@ TEST_F(UpgradeSteps, ThePlannerIconOfEitherNameGetsItsFile) {
       {{"Planner Print Window"}, -1},
   };
   for (const Case& c : cases) {
-    GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
+    GetRecByNum(g, 0, FOLDER_ITEM_TYPE, 0);
     globals->curRec->recNum = designPrintWindowsFolderNum;
     std::vector<std::string> want;
     for (const char* t : c.texts) {
-      AddFolderIcon(CurRexxGlobals, t, "old.ico", 0, 0);
+      AddFolderIcon(g, t, "old.ico", 0, 0);
       want.push_back(std::string(t) + "=old.ico");
     }
-    SaveRec(CurRexxGlobals, "");
+    SaveRec(g, "");
     if (c.changed >= 0) want[c.changed] = std::string(c.texts[c.changed]) + "=schedule.ico";
     std::ostringstream before;
     DumpRecords(designPrintWindowsFolderNum, designPrintWindowsFolderNum, before);
@@ -373,17 +373,17 @@ TEST_F(UpgradeSteps, TheLockFileGoesOrTheUserIsTold) {
   KLVFile::sharedLockFile();
   dir->program.setUseLockFile(1);
   ASSERT_TRUE(KLVFileName("lockfile.dbt").doesFileExist());
-  EXPECT_FALSE(RetireLockFile([](const char*) { return static_cast<int>(RC_FAILED); }));
+  EXPECT_FALSE(RetireLockFile(&dir->program, [](const char*) { return static_cast<int>(RC_FAILED); }));
   EXPECT_EQ(messages(), std::vector<std::string>{
                             "Unable to delete 'lockfile.dbt'.  If there are no Windows users of this program the "
                             "program will operate more slowly than necessary.  You may want to manually delete this "
                             "file."});
   EXPECT_EQ(dir->program.getUseLockFile(), 0);
-  EXPECT_TRUE(RetireLockFile());
+  EXPECT_TRUE(RetireLockFile(&dir->program));
   EXPECT_FALSE(KLVFileName("lockfile.dbt").doesFileExist());
   // Without the file only the flag is cleared, silently.
   dir->program.setUseLockFile(1);
-  EXPECT_TRUE(RetireLockFile());
+  EXPECT_TRUE(RetireLockFile(&dir->program));
   EXPECT_EQ(dir->program.getUseLockFile(), 0);
   EXPECT_FALSE(KLVFileName("lockfile.dbt").doesFileExist());
   EXPECT_EQ(messages(), std::vector<std::string>{});
@@ -394,12 +394,12 @@ TEST_F(Upgrade, TheShippedScriptAddsTheMissingAddressReports) {
   std::vector<unsigned long> old;
   for (const char* name : gone) {
     old.push_back(find(name, REPORT_ITEM_TYPE));
-    GetRecByNum(CurRexxGlobals, old.back(), 0, 0);
-    MarkRecDeleted(CurRexxGlobals);
-    SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, old.back(), 0, 0);
+    MarkRecDeleted(g);
+    SaveRec(g, "");
   }
   const unsigned long n = count();
-  EXPECT_EQ(RunUpgradeScript103("", nullptr, nullptr), RC_OK);
+  EXPECT_EQ(RunUpgradeScript103(g, "", nullptr, nullptr), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   // The three deleted ones and the label report the aged data lacks, in the
   // script's order, each as the module builds it.
@@ -410,17 +410,17 @@ TEST_F(Upgrade, TheShippedScriptAddsTheMissingAddressReports) {
   EXPECT_EQ(now.at(n + 3), fresh.at(averyNum));
   EXPECT_EQ(now.at(n + 4), fresh.at(old[2]));
   // A second run finds them all.
-  EXPECT_EQ(RunUpgradeScript103("", nullptr, nullptr), RC_OK);
+  EXPECT_EQ(RunUpgradeScript103(g, "", nullptr, nullptr), RC_OK);
   EXPECT_EQ(count(), n + 4);
 }
 
 TEST_F(UpgradeSteps, AMissingRexxLibraryOrEntrySkipsTheScriptWithOneNotice) {
   const unsigned long n = count();
   const std::string script = UpgradeScript103().std();
-  EXPECT_FALSE(RunScriptThrough("KLVNOSUCH", UpgradeScript103(), nullptr, nullptr));
+  EXPECT_FALSE(RunScriptThrough(&dir->program, "KLVNOSUCH", UpgradeScript103(), nullptr, nullptr));
   EXPECT_EQ(messages(), std::vector<std::string>{"The library KLVNOSUCH could not be loaded, so the command file '" +
                                                  script + "' was not run."});
-  EXPECT_FALSE(RunScriptThrough("KLVOOX01", UpgradeScript103(), nullptr, nullptr));
+  EXPECT_FALSE(RunScriptThrough(&dir->program, "KLVOOX01", UpgradeScript103(), nullptr, nullptr));
   EXPECT_EQ(messages(), std::vector<std::string>{"The library KLVOOX01 does not offer CallRexxFile, so the command "
                                                  "file '" + script + "' was not run."});
   EXPECT_EQ(count(), n);

@@ -40,15 +40,15 @@ protected:
   }
   unsigned long view(const char* name, std::vector<Ctl> controls, bool report = false) {
     if (report)
-      SetNewReport(CurRexxGlobals, name, I(800), I(600), I(0), "", I(0), I(0));
+      SetNewReport(g, name, I(800), I(600), I(0), "", I(0), I(0));
     else
-      SetNewView(CurRexxGlobals, name, I(400), I(300), I(0), "", I(0));
+      SetNewView(g, name, I(400), I(300), I(0), "", I(0));
     for (const Ctl& c : controls) {
-      AddControlDef(CurRexxGlobals, I(c.type), "", I(10), I(10), I(50), I(20), I(0), c.text, I(0), I(0), I(0), I(0), I(0), I(0),
+      AddControlDef(g, I(c.type), "", I(10), I(10), I(50), I(20), I(0), c.text, I(0), I(0), I(0), I(0), I(0), I(0),
                     I(0), I(0), "", "", I(0));
-      SetControlFunctionOptions(CurRexxGlobals, c.functionId, 0, c.command, 0, 0, c.option, 0, 0);
+      SetControlFunctionOptions(g, c.functionId, 0, c.command, 0, 0, c.option, 0, 0);
     }
-    return SaveRec(CurRexxGlobals, "");
+    return SaveRec(g, "");
   }
   std::vector<std::vector<int32_t>> controlsOf(unsigned long n) {
     std::vector<std::vector<int32_t>> out;
@@ -85,13 +85,13 @@ TEST_F(UpgradePasses, ReportGroupBoxesBecomeSectionBoxes) {
 }
 
 TEST_F(UpgradePasses, IconFilesLoseTheIconsFolderOnly) {
-  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
+  GetRecByNum(g, 0, FOLDER_ITEM_TYPE, 0);
   const char* files[] = {"ICONS\\Folder.ico", "myicons\\x.ico", "icons/x.ico", "icons\\", "Icons\\Sub\\y.ico", ""};
-  for (const char* f : files) AddFolderIcon(CurRexxGlobals, "Icon", f, 0, 0);
-  const unsigned long folder = SaveRec(CurRexxGlobals, "");
-  GetRecByNum(CurRexxGlobals, 0, FOLDER_ITEM_TYPE, 0);
-  AddFolderIcon(CurRexxGlobals, "Plain", "plain.ico", 0, 0);
-  SaveRec(CurRexxGlobals, "");
+  for (const char* f : files) AddFolderIcon(g, "Icon", f, 0, 0);
+  const unsigned long folder = SaveRec(g, "");
+  GetRecByNum(g, 0, FOLDER_ITEM_TYPE, 0);
+  AddFolderIcon(g, "Plain", "plain.ico", 0, 0);
+  SaveRec(g, "");
 
   EXPECT_EQ(StripFolderIconFolders(), 1);
   std::vector<std::string> got;

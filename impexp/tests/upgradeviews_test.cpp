@@ -20,7 +20,7 @@ class UpgradedListings : public AgedData {
 protected:
   void SetUp() override {
     AgedData::SetUp();
-    ASSERT_EQ(UpgradeDataBefore106("", nullptr, nullptr, 103), RC_OK);
+    ASSERT_EQ(UpgradeDataBefore106(g, "", nullptr, nullptr, 103), RC_OK);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
   // A stored record of the type with its fields, linked both ways to links.

@@ -47,18 +47,18 @@ void V110Upgrade::SetUp() {
       {designReportsFolderNum, "Report Dialogs", "", 0, 0, {1, 5, 0, 46, 0, 0, 0, 0}},
   };
   for (const auto& r : required) {
-    GetRecByNum(CurRexxGlobals, r.folder, 0, 0);
-    ASSERT_EQ(AddFolderIcon(CurRexxGlobals, r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
+    GetRecByNum(g, r.folder, 0, 0);
+    ASSERT_EQ(AddFolderIcon(g, r.text, r.iconFile, r.bits, r.iconNum), RC_OK);
     const std::vector<int>& f = r.fn;
-    SetFolderFunctionOptions(CurRexxGlobals, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
-    ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
+    SetFolderFunctionOptions(g, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+    ASSERT_NE(SaveRec(g, ""), 0u);
   }
   buildModules();
   SetAutoLinkAndScaling("OFF");
   messages();
 }
 
-void V110Upgrade::buildModules() { ASSERT_EQ(AddBuiltInModules(0, 0), 0); }
+void V110Upgrade::buildModules() { ASSERT_EQ(AddBuiltInModules(g, 0, 0), 0); }
 
 std::multiset<IconKey> V110Upgrade::iconKeys(unsigned long folder) {
   std::multiset<IconKey> out;
@@ -98,13 +98,13 @@ void V110Upgrade::rename(unsigned long n, const char* name, const char* title) {
 }
 
 void V110Upgrade::renameIcon(unsigned long folder, const char* from, const char* to) {
-  ASSERT_EQ(ChangeFolderIconName(CurRexxGlobals, from, to, folder), 1) << folder << " " << from;
+  ASSERT_EQ(ChangeFolderIconName(g, from, to, folder), 1) << folder << " " << from;
 }
 
 void V110Upgrade::deleteIcon(unsigned long folder, const char* text) {
-  GetRecByNum(CurRexxGlobals, folder, 0, 0);
-  ASSERT_EQ(DeleteIconFromFolder(CurRexxGlobals, text), 1) << folder << " " << text;
-  ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
+  GetRecByNum(g, folder, 0, 0);
+  ASSERT_EQ(DeleteIconFromFolder(g, text), 1) << folder << " " << text;
+  ASSERT_NE(SaveRec(g, ""), 0u);
 }
 
 void V110Upgrade::setControl(const char* viewName, int n, int width, int add2) {
@@ -121,12 +121,12 @@ void V110Upgrade::spoil(unsigned long n) {
   ASSERT_TRUE(view) << n;
   const bool report = view->recType() == REPORT_ITEM_TYPE;
   if (report)
-    SetNewReport(CurRexxGlobals, view->name, I(300), I(200), I(0), "", I(0), I(0));
+    SetNewReport(g, view->name, I(300), I(200), I(0), "", I(0), I(0));
   else
-    SetNewView(CurRexxGlobals, view->name, I(300), I(200), view->recDefNum, "", I(0));
-  AddControlDef(CurRexxGlobals, I(CONTROL_TYPE_TEXT), "", I(10), I(10), I(100), I(15), I(0), "Mine", I(0), I(0), I(0), I(0), I(0),
+    SetNewView(g, view->name, I(300), I(200), view->recDefNum, "", I(0));
+  AddControlDef(g, I(CONTROL_TYPE_TEXT), "", I(10), I(10), I(100), I(15), I(0), "Mine", I(0), I(0), I(0), I(0), I(0),
                 I(0), I(0), I(0), "", "", I(0));
-  ASSERT_EQ(SaveRec(CurRexxGlobals, IString(n)), n);
+  ASSERT_EQ(SaveRec(g, IString(n)), n);
 }
 
 void V110Upgrade::keepControls(unsigned long n, int kept) {
@@ -182,7 +182,7 @@ void V110Upgrade::age() {
     DefSpec older = std::get<DefSpec>(TableRecord(table, "Expense", ITEMDEF_ITEM_TYPE)->what);
     older.fields.pop_back();
     older.defaultView = 0;
-    ASSERT_EQ(SaveSpec(Step{older}, static_cast<int32_t>(expense)), expense);
+    ASSERT_EQ(SaveSpec(g, Step{older}, static_cast<int32_t>(expense)), expense);
   }
   oldNames("Inventory", "Property",
            {{mainFolderNum, "Inventory"},

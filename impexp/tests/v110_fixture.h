@@ -45,7 +45,7 @@ protected:
   // All of the above, as data of version 1.06.
   void age();
 
-  unsigned long num(const char* name, int type) { return FindRecNum(name, type, 3); }
+  unsigned long num(const char* name, int type) { return FindRecNum(g, name, type, 3); }
   // Runs the command "UPV110.KLV" with the stored version as its text.
   int upgrade(const char* version);
 };

@@ -47,9 +47,9 @@ protected:
     return stored ? stored->controls.numItems : 0;
   }
   unsigned long add(const char* type, std::vector<std::pair<unsigned long, const char*>> fields) {
-    GetRecByNum(CurRexxGlobals, 0, static_cast<int>(num(type, ITEMDEF_ITEM_TYPE)), 0);
-    for (const auto& [f, text] : fields) SetField(CurRexxGlobals, f, text, "", "");
-    return SaveRec(CurRexxGlobals, "");
+    GetRecByNum(g, 0, static_cast<int>(num(type, ITEMDEF_ITEM_TYPE)), 0);
+    for (const auto& [f, text] : fields) SetField(g, f, text, "", "");
+    return SaveRec(g, "");
   }
   reportstest::PrintResult print(const char* report, const char* type, const char* pdf) {
     AItemReport printed(ReadReportRecord(num(report, REPORT_ITEM_TYPE)));

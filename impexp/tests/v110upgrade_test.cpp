@@ -138,9 +138,9 @@ TEST_F(V110Upgrade, RecordsThatAreNotWhatTheStepExpectsAreLeftAlone) {
 }
 
 TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
-  GetRecByNum(CurRexxGlobals, designSystemItemsFolderNum, 0, 0);
-  ASSERT_EQ(MarkRecDeleted(CurRexxGlobals), RC_OK);
-  ASSERT_NE(SaveRec(CurRexxGlobals, ""), 0u);
+  GetRecByNum(g, designSystemItemsFolderNum, 0, 0);
+  ASSERT_EQ(MarkRecDeleted(g), RC_OK);
+  ASSERT_NE(SaveRec(g, ""), 0u);
   ASSERT_FALSE(read<KLVItem>(designSystemItemsFolderNum));
   EXPECT_EQ(upgrade("106"), RC_OK);
   EXPECT_EQ(messages(), std::vector<std::string>{});
@@ -156,13 +156,13 @@ TEST_F(V110Upgrade, AMissingDesignFolderIsMadeWithItsIcons) {
 class V110BareUpgrade : public V110Upgrade {
 protected:
   void buildModules() override {
-    BuildNotesModule(0);
+    BuildNotesModule(g, 0);
     rename(num("Note Event Details List", VIEW_ITEM_TYPE), "Spare View");
     int actionType = 0, fileType = 0;
-    BuildContactsModule(&actionType, &fileType);
-    BuildToDoModule(static_cast<int32_t>(NumRecs(CurRexxGlobals, "")) + 4, 0);
-    BuildMeetingPlannerModule(0, 0);
-    BuildExpensesModule(0);
+    BuildContactsModule(g, &actionType, &fileType);
+    BuildToDoModule(g, static_cast<int32_t>(NumRecs(g, "")) + 4, 0);
+    BuildMeetingPlannerModule(g, 0, 0);
+    BuildExpensesModule(g, 0);
   }
 };
 

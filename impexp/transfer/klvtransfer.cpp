@@ -18,8 +18,7 @@ const char* const copyMessage =
     "Unable copy system\\required.db.  The files 'required.db*' must exist in a subdirectory called 'system' in "
     "order to perform this export.";
 
-IWindow* Owner() {
-  KLVModule* module = CurModule;
+IWindow* Owner(KLVModule* module) {
   return module ? module->ownerWindow : nullptr;
 }
 
@@ -162,12 +161,12 @@ bool IsItemDatabaseFile(const KLVString& file) {
   return KLVFileName(body).doesFileExist() != 0;
 }
 
-int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitions, int importViews,
-                     int importRecords, unsigned long* dropped) {
+int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, int importDefinitions,
+                     int importViews, int importRecords, unsigned long* dropped) {
   if (dropped) *dropped = 0;
   if (!IsItemDatabaseFile(file)) {
     KLVMsg::userMsg(KLVString("The file '") + file + "' is not a Quorvale database.  Nothing was imported.",
-                    KLVStyle::failure, Owner());
+                    KLVStyle::failure, Owner(module));
     return RC_FAILED;
   }
   KLVItemDef* general = GeneralDef();
@@ -175,7 +174,7 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
   // The import only reads the other file: it opens it for reading.
   OtherDb other;
   other.table = new KLVVDb(file.c_str(), KLVFile::openSharedRead);
-  other.def = ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, other.table, "", file);
+  other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, other.table, "", file);
   MapHolder holder;
   KLVRecMap& map = holder.map;
   const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
@@ -227,23 +226,23 @@ int ImportFromDbFile(KLVString file, int type, int addIcons, int importDefinitio
   if (unreadable)
     KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
                         IString(firstUnreadable) + ", could not be read and were not imported.",
-                    KLVStyle::failure, Owner());
+                    KLVStyle::failure, Owner(module));
   return RC_OK;
 }
 
-int ExportToDbFile(KLVString file, int type, int exportDefinition, int exportViews, int exportRecords,
-                   unsigned long* dropped) {
+int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefinition, int exportViews,
+                   int exportRecords, unsigned long* dropped) {
   if (dropped) *dropped = 0;
   KLVString target = file;
   if (ReplaceFileExtension(target, ".db") != RC_OK || !CopyRequiredDatabase(target)) {
-    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner());
+    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner(module));
     return RC_FAILED;
   }
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;
   // The records go where the required files were copied to.
   OtherDb other;
-  other.def = ConstructFolderItemDef(CurModule, GENERAL_ITEM_TYPE, nullptr, "", target);
+  other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, nullptr, "", target);
   MapHolder holder;
   KLVRecMap& map = holder.map;
   const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,

@@ -133,19 +133,20 @@ bool DesignFolderReady(unsigned long n) {
 }
 }  // namespace
 
-int AddV110DesignIconsAndLabels() {
+int AddV110DesignIconsAndLabels(RexxGlobals* g) {
   bool ready[jumpListFolderNum + 1] = {};
   for (unsigned long n = designFolderNum; n <= designPrintWindowsFolderNum; ++n) ready[n] = DesignFolderReady(n);
   for (const auto& t : toolIcons)
     if (ready[t.folder])
-      AddIconOnce(static_cast<unsigned long>(t.folder), t.icon.text, t.icon.iconFile, t.icon.bits, t.icon.iconNum,
+      AddIconOnce(g, static_cast<unsigned long>(t.folder), t.icon.text, t.icon.iconFile, t.icon.bits, t.icon.iconNum,
                   t.icon.fn);
   for (const DesignTarget& t : targets) {
     if (!ready[t.folder]) continue;
-    int32_t found = t.storedName ? static_cast<int32_t>(FindRecNum(t.storedName, static_cast<int>(t.recType), 3)) : 0;
-    if (!found) found = static_cast<int32_t>(FindRecNum(t.name, static_cast<int>(t.recType), 3));
+    int32_t found =
+        t.storedName ? static_cast<int32_t>(FindRecNum(g, t.storedName, static_cast<int>(t.recType), 3)) : 0;
+    if (!found) found = static_cast<int32_t>(FindRecNum(g, t.name, static_cast<int>(t.recType), 3));
     if (!found) continue;
-    AddIconOnce(static_cast<unsigned long>(t.folder), t.text ? t.text : t.name, t.iconFile, 0, 0,
+    AddIconOnce(g, static_cast<unsigned long>(t.folder), t.text ? t.text : t.name, t.iconFile, 0, 0,
                 t.recType == REPORT_ITEM_TYPE ? DesignReport(found) : DesignView(found));
   }
   return 0;

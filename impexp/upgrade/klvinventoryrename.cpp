@@ -5,10 +5,10 @@
 #include "klvupgrade110.h"
 #include "klvupgradekit.h"
 
-int RenamePropertyToInventory() {
-  RenameContents("Property", "Inventory");
-  RenameListing(FindNum("Property Listing", ITEMDEF_ITEM_TYPE, 3), "Property", "Inventory", true);
-  RenameIcons({{mainFolderNum, "Property", "Inventory"},
+int RenamePropertyToInventory(RexxGlobals* g) {
+  RenameContents(g, "Property", "Inventory");
+  RenameListing(g, FindNum(g, "Property Listing", ITEMDEF_ITEM_TYPE, 3), "Property", "Inventory", true);
+  RenameIcons(g, {{mainFolderNum, "Property", "Inventory"},
                {designSearchWindowsFolderNum, "Property Table of Contents", "Inventory Table of Contents"},
                {designReportsFolderNum, "Property Listing Report", "Inventory Listing Report"},
                {designPrintWindowsFolderNum, "Property Print Window", "Inventory Print Window"},

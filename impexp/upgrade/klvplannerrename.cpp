@@ -8,29 +8,29 @@
 #include "klvupgrade110.h"
 #include "klvupgradekit.h"
 
-int RenamePersonalPlannerToMeetingPlanner(int personType, int renameRecords) {
-  const int32_t eventDetailsType = FindNum("Event Details", ITEMDEF_ITEM_TYPE, 3);
-  const int32_t appointmentDef = FindNum("Appointment", ITEMDEF_ITEM_TYPE, 1);
+int RenamePersonalPlannerToMeetingPlanner(RexxGlobals* g, int personType, int renameRecords) {
+  const int32_t eventDetailsType = FindNum(g, "Event Details", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t appointmentDef = FindNum(g, "Appointment", ITEMDEF_ITEM_TYPE, 1);
   if (appointmentDef && eventDetailsType) {
     // The old layout puts the view right after its definition.
-    const int32_t appointmentView = ViewOfDefinition(appointmentDef + 1, appointmentDef, {"Appointment"});
+    const int32_t appointmentView = ViewOfDefinition(g, appointmentDef + 1, appointmentDef, {"Appointment"});
     if (appointmentView) {
       const DefSpec def = AppointmentDef(appointmentView);
-      if (FieldsKeepItems(appointmentDef, def)) SaveSpec(Step{def}, appointmentDef);
+      if (FieldsKeepItems(appointmentDef, def)) SaveSpec(g, Step{def}, appointmentDef);
     }
     const int32_t list =
-        SaveEventDetailsList(AppointmentEventDetailsListView(appointmentDef, eventDetailsType), appointmentDef);
+        SaveEventDetailsList(g, AppointmentEventDetailsListView(appointmentDef, eventDetailsType), appointmentDef);
     if (list && appointmentView)
-      SaveSpec(Step{AppointmentView(appointmentDef, list, eventDetailsType, personType)}, appointmentView);
+      SaveSpec(g, Step{AppointmentView(appointmentDef, list, eventDetailsType, personType)}, appointmentView);
     if (list)
-      AddIconOnce(designSubItemsFolderNum, "Appointment Event Details List", "schedule.ico", 0, 0,
+      AddIconOnce(g, designSubItemsFolderNum, "Appointment Event Details List", "schedule.ico", 0, 0,
                   {designViewFunction, 0, 0, 0, list, 0, 0, 0});
   }
   if (renameRecords) {
-    RenameContents("Personal Planner", "Meeting Planner");
-    RenameListing(FindNum("Personal Planner Listing", ITEMDEF_ITEM_TYPE, 3), "Personal Planner", "Meeting Planner",
-                  true);
-    RenameIcons({{mainFolderNum, "Personal Planner", "Meeting Planner"},
+    RenameContents(g, "Personal Planner", "Meeting Planner");
+    RenameListing(g, FindNum(g, "Personal Planner Listing", ITEMDEF_ITEM_TYPE, 3), "Personal Planner",
+                  "Meeting Planner", true);
+    RenameIcons(g, {{mainFolderNum, "Personal Planner", "Meeting Planner"},
                  {designSearchWindowsFolderNum, "Personal Planner Table of Contents", "Meeting Planner Table of Contents"},
                  {designReportsFolderNum, "Personal Planner Listing Report", "Meeting Planner Listing Report"},
                  {designPrintWindowsFolderNum, "Personal Planner Print Window", "Meeting Planner Print Window"},

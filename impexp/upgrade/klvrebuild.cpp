@@ -33,7 +33,8 @@ int32_t RebuiltViewDefinition(unsigned long viewNum) {
   return view && IsItemDefinition(view->recDefNum.value) ? view->recDefNum.value : 0;
 }
 
-unsigned long RebuildRecord(const Rebuild& rebuild, unsigned long recNum, const std::vector<int32_t>& found) {
+unsigned long RebuildRecord(RexxGlobals* g, const Rebuild& rebuild, unsigned long recNum,
+                            const std::vector<int32_t>& found) {
   const ViewSpec& v = rebuild.layout;
   for (int at : rebuild.needs)
     if (static_cast<size_t>(at) >= found.size() || found[at] == 0) {
@@ -43,7 +44,7 @@ unsigned long RebuildRecord(const Rebuild& rebuild, unsigned long recNum, const 
                       KLVStyle::notice, nullptr);
       return 0;
     }
-  ModuleRun run;
+  ModuleRun run(g);
   run.found = found;
   if (!v.report) {
     // A view keeps showing an item definition: the one stored before it, as
@@ -57,7 +58,7 @@ unsigned long RebuildRecord(const Rebuild& rebuild, unsigned long recNum, const 
     }
     run.args = {def};
   }
-  const auto number = static_cast<int32_t>(recNum ? recNum : NumRecs(CurRexxGlobals, "") + 1);
+  const auto number = static_cast<int32_t>(recNum ? recNum : NumRecs(g, "") + 1);
   run.numbers = {0, number};
   run.places = {ModuleRun::New, recNum ? ModuleRun::Over : ModuleRun::New};
   const ModuleTable table{rebuild.module, {}, {Step{v}}};

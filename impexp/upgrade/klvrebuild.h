@@ -43,4 +43,5 @@ int32_t RebuiltViewDefinition(unsigned long viewNum);
 // types: the number it went under, or 0 after one notice when a type it names
 // is missing or a view has no definition to show. A missing record is the
 // caller's to report.
-unsigned long RebuildRecord(const Rebuild& rebuild, unsigned long recNum, const std::vector<int32_t>& found);
+unsigned long RebuildRecord(RexxGlobals* g, const Rebuild& rebuild, unsigned long recNum,
+                            const std::vector<int32_t>& found);

@@ -61,9 +61,10 @@ void Notice(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::notice, nul
 
 KLVString UpgradeScript103() { return ShippedCommandFolder() + "/upv103.cmd"; }
 
-bool RunScriptThrough(const char* library, const KLVString& script, KLVStatusWindow* status, IWindow* owner) {
+bool RunScriptThrough(KLVProgram* program, const char* library, const KLVString& script, KLVStatusWindow* status,
+                      IWindow* owner) {
   const KLVString skipped = KLVString(" so the command file '") + script + "' was not run.";
-  KLVModule rexx(CurProgram, owner, library);
+  KLVModule rexx(program, owner, library);
   if (rexx.load() != RC_OK) {
     Notice(KLVString("The library ") + library + " could not be loaded," + skipped);
     return false;
@@ -79,9 +80,9 @@ bool RunScriptThrough(const char* library, const KLVString& script, KLVStatusWin
   return true;
 }
 
-int RunUpgradeScript103(KLVString, KLVStatusWindow* status, IWindow* owner) {
+int RunUpgradeScript103(RexxGlobals* g, KLVString, KLVStatusWindow* status, IWindow* owner) {
   // The program's own copy: a file of that name in a data directory is never run.
-  RunScriptThrough("KLVOOW01", UpgradeScript103(), status, owner);
+  RunScriptThrough(g ? g->program : nullptr, "KLVOOW01", UpgradeScript103(), status, owner);
   return RC_OK;
 }
 
@@ -123,19 +124,20 @@ int ConvertViewButtonsAndBitmaps() {
   });
 }
 
-int UpgradeDataBefore105(KLVString firstArg, KLVStatusWindow* status, IWindow* owner) {
-  if (FindRecNum("Avery 4144 Address Label", REPORT_ITEM_TYPE, 0) == 0) RunUpgradeScript103(firstArg, status, owner);
+int UpgradeDataBefore105(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, IWindow* owner) {
+  if (FindRecNum(g, "Avery 4144 Address Label", REPORT_ITEM_TYPE, 0) == 0)
+    RunUpgradeScript103(g, firstArg, status, owner);
   ConvertReportGroupBoxes();
   StripFolderIconFolders();
   ConvertViewButtonsAndBitmaps();
 
   std::vector<int32_t> found;
   for (int at : {IndividualAt, BusinessAt, ActionAt})
-    found.push_back(static_cast<int32_t>(FindRecNum(RebuildTypeNames[at], ITEMDEF_ITEM_TYPE, 3)));
+    found.push_back(static_cast<int32_t>(FindRecNum(g, RebuildTypeNames[at], ITEMDEF_ITEM_TYPE, 3)));
   for (const Rebuild& r : {IndividualListingView105(), IndividualListingReport105(), BusinessListingView105(),
                            BusinessListingReport105(), ContactsContentsView105()}) {
     const ViewSpec& v = r.layout;
-    const unsigned long n = FindRecNum(v.name, v.report ? REPORT_ITEM_TYPE : VIEW_ITEM_TYPE, 3);
+    const unsigned long n = FindRecNum(g, v.name, v.report ? REPORT_ITEM_TYPE : VIEW_ITEM_TYPE, 3);
     // A missing report is stored as a new one; a missing view has no
     // definition to show, so it is left out with a notice.
     if (n == 0 && !v.report) {
@@ -143,7 +145,7 @@ int UpgradeDataBefore105(KLVString firstArg, KLVStatusWindow* status, IWindow* o
              "' was not found.  Maybe it was renamed or deleted.  It will not be upgraded.");
       continue;
     }
-    RebuildRecord(r, n, found);
+    RebuildRecord(g, r, n, found);
   }
   return RC_OK;
 }

@@ -7,18 +7,21 @@
 #include "klvstring.h"
 
 class IWindow;
+class KLVProgram;
 class KLVStatusWindow;
+class RexxGlobals;
 
 // Always 0; each change reports its own trouble.
-int UpgradeDataBefore105(KLVString firstArg, KLVStatusWindow* status, IWindow* owner);
+int UpgradeDataBefore105(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, IWindow* owner);
 // Runs the shipped upv103.cmd through the REXX library; always 0.
-int RunUpgradeScript103(KLVString firstArg, KLVStatusWindow* status, IWindow* owner);
+int RunUpgradeScript103(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, IWindow* owner);
 
 // The shipped command file's absolute path.
 KLVString UpgradeScript103();
-// Runs script through entry CallRexxFile of library: false after one notice
-// when the library or its entry is missing.
-bool RunScriptThrough(const char* library, const KLVString& script, KLVStatusWindow* status, IWindow* owner);
+// Runs script through entry CallRexxFile of library, loaded for program: false
+// after one notice when the library or its entry is missing.
+bool RunScriptThrough(KLVProgram* program, const char* library, const KLVString& script, KLVStatusWindow* status,
+                      IWindow* owner);
 
 // The passes over every record of their type; each gives the number of
 // records it saved (a record with nothing to change is not written).

@@ -19,19 +19,20 @@ void Notice(const KLVString& text) { KLVMsg::userMsg(text, KLVStyle::notice, nul
 
 // The first of the names found as a record of the type: its number, with name
 // set to the one it was found by (the last name when none was found).
-unsigned long FindFirstOf(unsigned long type, std::initializer_list<const char*> names, const char*& name) {
+unsigned long FindFirstOf(RexxGlobals* g, unsigned long type, std::initializer_list<const char*> names,
+                          const char*& name) {
   for (const char* n : names) {
     name = n;
-    if (unsigned long found = FindRecNum(n, static_cast<int>(type), 3)) return found;
+    if (unsigned long found = FindRecNum(g, n, static_cast<int>(type), 3)) return found;
   }
   return 0;
 }
 }  // namespace
 
-bool RetireLockFile(int (*erase)(const char* path)) {
+bool RetireLockFile(KLVProgram* program, int (*erase)(const char* path)) {
   // Record and file locks of this run go without the lock file from here on.
-  for (KLVProgram* program : {CurProgram.load(), KLVGetProgram()})
-    if (program) program->setUseLockFile(0);
+  for (KLVProgram* p : {program, KLVGetProgram()})
+    if (p) p->setUseLockFile(0);
   KLVFileName name(lockFileName);
   if (!name.doesFileExist()) return true;
   KLVFile::sharedLockFile()->close();
@@ -56,16 +57,16 @@ bool SetPlannerPrintWindowIcon() {
   return true;
 }
 
-int UpgradeDataBefore106(KLVString firstArg, KLVStatusWindow* status, IWindow* owner, int version) {
-  if (version < 105) UpgradeDataBefore105(firstArg, status, owner);
-  RetireLockFile();
+int UpgradeDataBefore106(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, IWindow* owner, int version) {
+  if (version < 105) UpgradeDataBefore105(g, firstArg, status, owner);
+  RetireLockFile(g ? g->program : nullptr);
   SetPlannerPrintWindowIcon();
 
   static const char* const shownNames[] = {"indidividual", "business", "action", "Action Type", "person"};
   std::vector<int32_t> found;
   bool missing = false;
   for (int at = IndividualAt; at <= PersonAt; ++at) {
-    found.push_back(static_cast<int32_t>(FindRecNum(RebuildTypeNames[at], ITEMDEF_ITEM_TYPE, 3)));
+    found.push_back(static_cast<int32_t>(FindRecNum(g, RebuildTypeNames[at], ITEMDEF_ITEM_TYPE, 3)));
     if (found.back() != 0) continue;
     Notice(KLVString("The '") + shownNames[at] +
            "' type was not found.  Maybe it was renamed or deleted.  The Action or ToDo reports will not be "
@@ -75,16 +76,16 @@ int UpgradeDataBefore106(KLVString firstArg, KLVStatusWindow* status, IWindow* o
   if (missing) return RC_FAILED;
 
   const char* viewName = nullptr;
-  const unsigned long v = FindFirstOf(VIEW_ITEM_TYPE, {"Action Items Listing", "To Do Listing"}, viewName);
+  const unsigned long v = FindFirstOf(g, VIEW_ITEM_TYPE, {"Action Items Listing", "To Do Listing"}, viewName);
   if (v == 0) {
     Notice("The Action or To Do report was not found.  Maybe it was renamed or deleted.  The report will not be "
            "upgraded.");
     return RC_OK;
   }
-  RebuildRecord(ActionListingView106(viewName), v, found);
+  RebuildRecord(g, ActionListingView106(viewName), v, found);
   // With neither report a new "To Do Listing" is stored.
   const char* reportName = nullptr;
-  const unsigned long r = FindFirstOf(REPORT_ITEM_TYPE, {"Action Items Listing", "To Do Listing"}, reportName);
-  RebuildRecord(ActionListingReport106(reportName), r, found);
+  const unsigned long r = FindFirstOf(g, REPORT_ITEM_TYPE, {"Action Items Listing", "To Do Listing"}, reportName);
+  RebuildRecord(g, ActionListingReport106(reportName), r, found);
   return RC_OK;
 }

@@ -40,8 +40,8 @@ private:
   int link, scaling;
 };
 
-void AddInventoryTemplate() {
-  const int32_t inventory = FindNum("Inventory Item", ITEMDEF_ITEM_TYPE, 3);
+void AddInventoryTemplate(RexxGlobals* g) {
+  const int32_t inventory = FindNum(g, "Inventory Item", ITEMDEF_ITEM_TYPE, 3);
   if (!inventory) return;
   auto* folders = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
   std::unique_ptr<KLVItem> rec(folders ? folders->getItem(newItemFolderNum, nullptr, 0, 1) : nullptr);
@@ -53,37 +53,37 @@ void AddInventoryTemplate() {
   folder->save();
 }
 
-void SetWidth(const char* view, int control, int width) {
-  if (int32_t n = FindNum(view, VIEW_ITEM_TYPE, 0))
-    UpdateControlDef(n, control, Int32(width), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+void SetWidth(RexxGlobals* g, const char* view, int control, int width) {
+  if (int32_t n = FindNum(g, view, VIEW_ITEM_TYPE, 0))
+    UpdateControlDef(g, n, control, Int32(width), CONTROL_TYPE_PRINT_CHECKBOX, 2);
 }
 
-void RebuildLibrarianListing() {
-  if (int32_t report = FindNum("Librarian Listing", REPORT_ITEM_TYPE, 0))
-    SaveSpec(Step{LibrarianListingReport()}, report);
+void RebuildLibrarianListing(RexxGlobals* g) {
+  if (int32_t report = FindNum(g, "Librarian Listing", REPORT_ITEM_TYPE, 0))
+    SaveSpec(g, Step{LibrarianListingReport()}, report);
 }
 
-void AddPersonIcons(int32_t personType, int32_t personView) {
+void AddPersonIcons(RexxGlobals* g, int32_t personType, int32_t personView) {
   if (personType)
-    AddIconOnce(newItemSubItemsFolderNum, "Person", "", FOLDER_ICON_TEMPLATE, 0,
+    AddIconOnce(g, newItemSubItemsFolderNum, "Person", "", FOLDER_ICON_TEMPLATE, 0,
                 {viewItemFunction, personType, 0, 0, 0, 0, 0, 0});
   if (personView)
-    AddIconOnce(designSubItemsFolderNum, "Person", "", 0, 0, {designViewFunction, 0, 0, 0, personView, 0, 0, 0});
+    AddIconOnce(g, designSubItemsFolderNum, "Person", "", 0, 0, {designViewFunction, 0, 0, 0, personView, 0, 0, 0});
 }
 
 // Each calendar builder appends its records without looking for earlier
 // ones: it runs only while what it makes is missing.
-void AddCalendarModules(int32_t personType) {
-  if (!FindNum("Event Details", ITEMDEF_ITEM_TYPE, 3)) BuildEventDetails(personType);
-  if (!FindNum("Day", ITEMDEF_ITEM_TYPE, 3)) BuildCalendarModule(personType);
-  if (!FindNum("Note Event Details List", VIEW_ITEM_TYPE, 3)) BuildNotesModule(1);
+void AddCalendarModules(RexxGlobals* g, int32_t personType) {
+  if (!FindNum(g, "Event Details", ITEMDEF_ITEM_TYPE, 3)) BuildEventDetails(g, personType);
+  if (!FindNum(g, "Day", ITEMDEF_ITEM_TYPE, 3)) BuildCalendarModule(g, personType);
+  if (!FindNum(g, "Note Event Details List", VIEW_ITEM_TYPE, 3)) BuildNotesModule(g, 1);
 }
 
-void RebuildLinkLists() {
-  const int32_t individual = FindNum("Individual", ITEMDEF_ITEM_TYPE, 3);
-  const int32_t business = FindNum("Business", ITEMDEF_ITEM_TYPE, 3);
-  const int32_t action = FindNum("Action", ITEMDEF_ITEM_TYPE, 3);
-  const int32_t file = FindNum("File", ITEMDEF_ITEM_TYPE, 3);
+void RebuildLinkLists(RexxGlobals* g) {
+  const int32_t individual = FindNum(g, "Individual", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t business = FindNum(g, "Business", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t action = FindNum(g, "Action", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t file = FindNum(g, "File", ITEMDEF_ITEM_TYPE, 3);
   const struct {
     const char* name;
     int32_t def, listed;
@@ -96,38 +96,38 @@ void RebuildLinkLists() {
       {"Business Files List", business, file, "Existing Files:", "~Add A File"},
   };
   int32_t views[4] = {};
-  for (int i = 0; i < 4; ++i) views[i] = FindNum(lists[i].name, VIEW_ITEM_TYPE, 3);
+  for (int i = 0; i < 4; ++i) views[i] = FindNum(g, lists[i].name, VIEW_ITEM_TYPE, 3);
   for (int i = 0; i < 4; ++i) {
     const auto& l = lists[i];
     if (l.def && l.listed && views[i])
-      SaveSpec(Step{contacts::LinkListView(l.name, l.def, l.heading, contacts::LINK_LIST_OPTIONS, l.listed, l.add)},
+      SaveSpec(g, Step{contacts::LinkListView(l.name, l.def, l.heading, contacts::LINK_LIST_OPTIONS, l.listed, l.add)},
                views[i]);
   }
 }
 
-void RebuildExpense() {
-  const int32_t expense = FindNum("Expense", ITEMDEF_ITEM_TYPE, 3);
+void RebuildExpense(RexxGlobals* g) {
+  const int32_t expense = FindNum(g, "Expense", ITEMDEF_ITEM_TYPE, 3);
   if (!expense) return;
   const ModuleTable expenses = ExpensesTable();
   DefSpec def = std::get<DefSpec>(TableRecord(expenses, "Expense", ITEMDEF_ITEM_TYPE)->what);
   def.defaultView = expense + 1;
-  if (FieldsKeepItems(expense, def)) SaveSpec(Step{def}, expense);
+  if (FieldsKeepItems(expense, def)) SaveSpec(g, Step{def}, expense);
 }
 
-void SetInitialValues() {
+void SetInitialValues(RexxGlobals* g) {
   const struct {
     const char* view;
     int control;
   } fields[] = {{"File", 5},          {"Issue", 3},          {"Inventory Item", 7}, {"Phone Message", 10},
                 {"Phone Message", 11}, {"Hour", 3},           {"Hour", 4},           {"Expense", 3}};
   for (const auto& f : fields)
-    if (int32_t view = FindNum(f.view, VIEW_ITEM_TYPE, 3))
-      UpdateControlDef(view, f.control, Int32(INIT_CONTROL_TO_SYSTEM_VALUE), CONTROL_TYPE_ENTRY_FIELD, 1);
+    if (int32_t view = FindNum(g, f.view, VIEW_ITEM_TYPE, 3))
+      UpdateControlDef(g, view, f.control, Int32(INIT_CONTROL_TO_SYSTEM_VALUE), CONTROL_TYPE_ENTRY_FIELD, 1);
 }
 
 // The items library refuses a second index of a name: one that stands is
 // left as it is.
-void AddQuickLists(int32_t personType) {
+void AddQuickLists(RexxGlobals* g, int32_t personType) {
   const struct {
     const char* def;
     const char* index;
@@ -135,44 +135,45 @@ void AddQuickLists(int32_t personType) {
                {"Action Type", "Action"}, {"Magazine", "Magazine"}, {"Category", "Category"},
                {"Building", "Building"}, {"Hour Title", "HrTitle"}, {"Service", "Service"}};
   for (const auto& l : lists) {
-    const int32_t type = l.def == lists[0].def ? personType : FindNum(l.def, ITEMDEF_ITEM_TYPE, 3);
+    const int32_t type = l.def == lists[0].def ? personType : FindNum(g, l.def, ITEMDEF_ITEM_TYPE, 3);
     if (!type) continue;
     if (std::unique_ptr<AIndexItem> taken{FindIndexItemGivenName(l.index, 0)}) continue;
-    SetNewIndex(CurRexxGlobals, l.index, type, 1);
-    SaveRec(CurRexxGlobals, "");
+    SetNewIndex(g, l.index, type, 1);
+    SaveRec(g, "");
   }
 }
 }  // namespace
 
-int UpgradeDataToV110(KLVString firstArg, KLVModule* module, KLVStatusWindow* status, int version) {
+int UpgradeDataToV110(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, int version) {
   if (version > kCurrentDataVersion) {
     UpgradeNotice(KLVString("The data was written by a later version of the program (data version ") +
                   IString(version) + ").  This version can not convert it.  The data has not been changed.");
     return RC_FAILED;
   }
   const StoredValuesOnly storedValues;
-  if (version < 106) UpgradeDataBefore106(firstArg, status, module ? module->ownerWindow : nullptr, version);
-  AddInventoryTemplate();
-  SetWidth("Individual Listing", 19, 97);
-  SetWidth("Business Listing", 14, 97);
-  RebuildLibrarianListing();
+  if (version < 106)
+    UpgradeDataBefore106(g, firstArg, status, g && g->module ? g->module->ownerWindow : nullptr, version);
+  AddInventoryTemplate(g);
+  SetWidth(g, "Individual Listing", 19, 97);
+  SetWidth(g, "Business Listing", 14, 97);
+  RebuildLibrarianListing(g);
 
-  AddV110DesignIconsAndLabels();
-  const int32_t personType = FindNum("Person", ITEMDEF_ITEM_TYPE, 3);
-  const int32_t personView = FindNum("Person", VIEW_ITEM_TYPE, 3);
-  AddPersonIcons(personType, personView);
-  AddCalendarModules(personType);
-  RebuildLinkLists();
-  RebuildExpense();
-  RenamePropertyToInventory();
-  RenameActionItemsToToDo(personType, 1);
-  RenamePersonalPlannerToMeetingPlanner(personType, 1);
-  if (int32_t listing = FindNum("To Do Listing", VIEW_ITEM_TYPE, 0)) {
-    UpdateControlDef(listing, 17, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
-    UpdateControlDef(listing, 18, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
-    UpdateControlDef(listing, 19, Int32(120), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+  AddV110DesignIconsAndLabels(g);
+  const int32_t personType = FindNum(g, "Person", ITEMDEF_ITEM_TYPE, 3);
+  const int32_t personView = FindNum(g, "Person", VIEW_ITEM_TYPE, 3);
+  AddPersonIcons(g, personType, personView);
+  AddCalendarModules(g, personType);
+  RebuildLinkLists(g);
+  RebuildExpense(g);
+  RenamePropertyToInventory(g);
+  RenameActionItemsToToDo(g, personType, 1);
+  RenamePersonalPlannerToMeetingPlanner(g, personType, 1);
+  if (int32_t listing = FindNum(g, "To Do Listing", VIEW_ITEM_TYPE, 0)) {
+    UpdateControlDef(g, listing, 17, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+    UpdateControlDef(g, listing, 18, Int32(95), CONTROL_TYPE_PRINT_CHECKBOX, 2);
+    UpdateControlDef(g, listing, 19, Int32(120), CONTROL_TYPE_PRINT_CHECKBOX, 2);
   }
-  SetInitialValues();
-  AddQuickLists(personType);
+  SetInitialValues(g);
+  AddQuickLists(g, personType);
   return 0;
 }

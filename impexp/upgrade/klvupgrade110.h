@@ -4,24 +4,24 @@
 #pragma once
 #include "klvstring.h"
 
-class KLVModule;
 class KLVStatusWindow;
+class RexxGlobals;
 
 // The data version this program writes.
 constexpr int kCurrentDataVersion = 110;
 
 // 0 after the steps; 10012 after a message, the data untouched, for data of
 // a later version than this program's.
-int UpgradeDataToV110(KLVString firstArg, KLVModule* module, KLVStatusWindow* status, int version);
+int UpgradeDataToV110(RexxGlobals* g, KLVString firstArg, KLVStatusWindow* status, int version);
 
 // The design folders 41 to 46 with the icons of the design tools and of the
 // contacts, Paperwake and To Do views and reports.
-int AddV110DesignIconsAndLabels();
+int AddV110DesignIconsAndLabels(RexxGlobals* g);
 // The "Property" module's records and icons under their "Inventory" names.
-int RenamePropertyToInventory();
+int RenamePropertyToInventory(RexxGlobals* g);
 // The "Action" type, its views and the To Do listing report rebuilt; with
 // renameRecords the "Action Items" records and icons get their "To Do" names.
-int RenameActionItemsToToDo(int personType, int renameRecords);
+int RenameActionItemsToToDo(RexxGlobals* g, int personType, int renameRecords);
 // The "Appointment" type and its views rebuilt; with renameRecords the
 // "Personal Planner" records and icons get their "Meeting Planner" names.
-int RenamePersonalPlannerToMeetingPlanner(int personType, int renameRecords);
+int RenamePersonalPlannerToMeetingPlanner(RexxGlobals* g, int personType, int renameRecords);

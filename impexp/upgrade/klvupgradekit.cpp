@@ -64,22 +64,22 @@ bool IsViewOf(int32_t n, int32_t def) {
   return view && rec->recType() == VIEW_ITEM_TYPE && view->recDefNum.value == def;
 }
 
-int32_t ViewOfDefinition(int32_t at, int32_t def, std::initializer_list<const char*> names) {
+int32_t ViewOfDefinition(RexxGlobals* g, int32_t at, int32_t def, std::initializer_list<const char*> names) {
   if (def <= 0) return 0;
   for (const char* name : names)
     if (IsNamedViewOf(at, def, name)) return at;
   for (const char* name : names) {
-    const auto n = static_cast<int32_t>(FindRecNum(name, VIEW_ITEM_TYPE, 3));
+    const auto n = static_cast<int32_t>(FindRecNum(g, name, VIEW_ITEM_TYPE, 3));
     if (IsViewOf(n, def)) return n;
   }
   NotFoundWhereExpected("view", *names.begin(), at);
   return 0;
 }
 
-int32_t ReportNamed(int32_t at, std::initializer_list<const char*> names) {
+int32_t ReportNamed(RexxGlobals* g, int32_t at, std::initializer_list<const char*> names) {
   if (IsReportNamed(at, names)) return at;
   for (const char* name : names)
-    if (auto n = static_cast<int32_t>(FindRecNum(name, REPORT_ITEM_TYPE, 3))) return n;
+    if (auto n = static_cast<int32_t>(FindRecNum(g, name, REPORT_ITEM_TYPE, 3))) return n;
   NotFoundWhereExpected("report", *names.begin(), at);
   return 0;
 }
@@ -119,12 +119,11 @@ const Step* TableRecord(const ModuleTable& table, const char* name, unsigned lon
   return nullptr;
 }
 
-unsigned long SaveSpec(const Step& spec, int32_t over) { return PlayRecord(spec, ModuleRun{}, over); }
+unsigned long SaveSpec(RexxGlobals* g, const Step& spec, int32_t over) { return PlayRecord(spec, ModuleRun(g), over); }
 
-bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
+bool AddIconOnce(RexxGlobals* g, unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
                  const FnValues& fn) {
-  if (!GetRecByNum(CurRexxGlobals, folder, 0, 0)) return false;
-  RexxGlobals* g = CurRexxGlobals;
+  if (!GetRecByNum(g, folder, 0, 0)) return false;
   if (auto* f = dynamic_cast<AFolder*>(g ? g->GetRexxRec("Cur") : nullptr)) {
     for (int n = 1; n <= f->icons.numItems; ++n) {
       auto* icon = static_cast<AFolderSubItem*>(f->icons.item(n));
@@ -135,40 +134,40 @@ bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, i
     }
   }
   // A record that is no folder is refused here with the function's message.
-  if (AddFolderIcon(CurRexxGlobals, text, iconFile, bits, iconNum) != RC_OK) return false;
-  SetFolderFunctionOptions(CurRexxGlobals, fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
-  return SaveRec(CurRexxGlobals, "") != 0;
+  if (AddFolderIcon(g, text, iconFile, bits, iconNum) != RC_OK) return false;
+  SetFolderFunctionOptions(g, fn[0], fn[1], fn[2], fn[3], fn[4], fn[5], fn[6], fn[7]);
+  return SaveRec(g, "") != 0;
 }
 
-int32_t FindNum(const char* name, int recType, int mode) {
-  return static_cast<int32_t>(FindRecNum(name, recType, mode));
+int32_t FindNum(RexxGlobals* g, const char* name, int recType, int mode) {
+  return static_cast<int32_t>(FindRecNum(g, name, recType, mode));
 }
 
-int32_t SaveEventDetailsList(const ViewSpec& list, int32_t def) {
-  const int32_t earlier = FindNum(list.name, VIEW_ITEM_TYPE, 3);
-  return static_cast<int32_t>(SaveSpec(Step{list}, IsViewOf(earlier, def) ? earlier : 0));
+int32_t SaveEventDetailsList(RexxGlobals* g, const ViewSpec& list, int32_t def) {
+  const int32_t earlier = FindNum(g, list.name, VIEW_ITEM_TYPE, 3);
+  return static_cast<int32_t>(SaveSpec(g, Step{list}, IsViewOf(earlier, def) ? earlier : 0));
 }
 
-void RenameContents(const char* from, const char* to) {
+void RenameContents(RexxGlobals* g, const char* from, const char* to) {
   const std::string oldName = std::string(from) + " Table of Contents", newName = std::string(to) + " Table of Contents";
-  const int32_t contents = FindNum(oldName.c_str(), ITEMDEF_ITEM_TYPE, 3);
+  const int32_t contents = FindNum(g, oldName.c_str(), ITEMDEF_ITEM_TYPE, 3);
   if (!contents) return;
-  UpdateItemName(contents, newName.c_str(), "");
-  if (int32_t view = ViewOfDefinition(contents + 1, contents, {oldName.c_str(), newName.c_str()}))
-    UpdateItemName(view, newName.c_str(), "");
+  UpdateItemName(g, contents, newName.c_str(), "");
+  if (int32_t view = ViewOfDefinition(g, contents + 1, contents, {oldName.c_str(), newName.c_str()}))
+    UpdateItemName(g, view, newName.c_str(), "");
 }
 
-void RenameListing(int32_t listing, const char* from, const char* to, bool report) {
+void RenameListing(RexxGlobals* g, int32_t listing, const char* from, const char* to, bool report) {
   if (!listing) return;
   const std::string oldName = std::string(from) + " Listing", newName = std::string(to) + " Listing";
-  UpdateItemName(listing, newName.c_str(), "");
-  if (int32_t view = ViewOfDefinition(listing + 1, listing, {oldName.c_str(), newName.c_str()}))
-    UpdateItemName(view, newName.c_str(), "");
+  UpdateItemName(g, listing, newName.c_str(), "");
+  if (int32_t view = ViewOfDefinition(g, listing + 1, listing, {oldName.c_str(), newName.c_str()}))
+    UpdateItemName(g, view, newName.c_str(), "");
   if (!report) return;
-  if (int32_t r = ReportNamed(listing + 2, {oldName.c_str(), newName.c_str()}))
-    UpdateItemName(r, newName.c_str(), (newName + " Report").c_str());
+  if (int32_t r = ReportNamed(g, listing + 2, {oldName.c_str(), newName.c_str()}))
+    UpdateItemName(g, r, newName.c_str(), (newName + " Report").c_str());
 }
 
-void RenameIcons(std::initializer_list<IconRename> renames) {
-  for (const IconRename& r : renames) ChangeFolderIconName(CurRexxGlobals, r.from, r.to, r.folder);
+void RenameIcons(RexxGlobals* g, std::initializer_list<IconRename> renames) {
+  for (const IconRename& r : renames) ChangeFolderIconName(g, r.from, r.to, r.folder);
 }

@@ -27,9 +27,9 @@ bool IsViewOf(int32_t n, int32_t def);
 // puts at record at: at when it is that view; else the first view of def
 // found by one of the names; else 0 after a notice, so that no other record
 // is written over.
-int32_t ViewOfDefinition(int32_t at, int32_t def, std::initializer_list<const char*> names);
+int32_t ViewOfDefinition(RexxGlobals* g, int32_t at, int32_t def, std::initializer_list<const char*> names);
 // The same for a listing's report, which is known by its name.
-int32_t ReportNamed(int32_t at, std::initializer_list<const char*> names);
+int32_t ReportNamed(RexxGlobals* g, int32_t at, std::initializer_list<const char*> names);
 
 // Whether the items stored under definition def can still be read with the
 // fields of spec: field for field the same type and storage, and no stored
@@ -42,31 +42,31 @@ const Step* TableRecord(const ModuleTable& table, const char* name, unsigned lon
 // Makes the record of spec and saves it over record over (0: appended); the
 // number SaveRec gave, 0 when it was not stored. Every number in spec is a
 // literal.
-unsigned long SaveSpec(const Step& spec, int32_t over);
+unsigned long SaveSpec(RexxGlobals* g, const Step& spec, int32_t over);
 
 // Adds the icon to the folder record (through "Cur") unless the folder
 // holds an icon of that text (case ignored) with these function options
 // already; true when it was added and the folder saved.
-bool AddIconOnce(unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
+bool AddIconOnce(RexxGlobals* g, unsigned long folder, const char* text, const char* iconFile, int bits, int iconNum,
                  const FnValues& fn);
 
-int32_t FindNum(const char* name, int recType, int mode);
+int32_t FindNum(RexxGlobals* g, const char* name, int recType, int mode);
 
 // The event details list of definition def: written over the view of that
 // name an earlier run made for def, else appended. Its number, 0 when it was
 // not stored.
-int32_t SaveEventDetailsList(const ViewSpec& list, int32_t def);
+int32_t SaveEventDetailsList(RexxGlobals* g, const ViewSpec& list, int32_t def);
 
 // A module's renames from the names beginning with from to those beginning
 // with to: the table of contents "<from> Table of Contents" (definition and
 // view); the listing definition listing (0: none) with its view and, with
 // report, its report, which gets the title "<to> Listing Report".
-void RenameContents(const char* from, const char* to);
-void RenameListing(int32_t listing, const char* from, const char* to, bool report);
+void RenameContents(RexxGlobals* g, const char* from, const char* to);
+void RenameListing(RexxGlobals* g, int32_t listing, const char* from, const char* to, bool report);
 
 struct IconRename {
   unsigned long folder;
   const char* from;
   const char* to;
 };
-void RenameIcons(std::initializer_list<IconRename> renames);
+void RenameIcons(RexxGlobals* g, std::initializer_list<IconRename> renames);

@@ -165,7 +165,7 @@ REXX_FUNCTION(ConvertRecTypesUsingMap) {
                            KLVItemDef* def = Side(g, input ? 0 : 1, c.name);
                            if (!def) return 0;
                            if (!g.recTypeMap) return REXX_REFUSED;
-                           g.recTypeMap->convertRecTypes(def, RexxRun::statusWindow);
+                           g.recTypeMap->convertRecTypes(def, g.status);
                            return 0;
                          });
 }

@@ -51,7 +51,7 @@ REXX_FUNCTION(GetRec) {
     long type = 0;
     if (c.has(2) && !c.number(2, type)) return 0;
     const bool intoTemp = c.has(3) && SameNoCase(c.arg(3), "Temp");
-    c.set(GetRec(&g, RexxRun::statusWindow, c.arg(1).c_str(), RecNumber(type), intoTemp));
+    c.set(GetRec(&g, g.status, c.arg(1).c_str(), RecNumber(type), intoTemp));
     return 0;
   });
 }

@@ -8,9 +8,6 @@
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 
-KLVProgram* RexxRun::program = nullptr;
-KLVStatusWindow* RexxRun::statusWindow = nullptr;
-KLVModule* RexxRun::module = nullptr;
 RexxGlobals* RexxRun::globals = nullptr;
 bool RexxRun::failed = false;
 bool RexxRun::stopped = false;

@@ -10,16 +10,11 @@
 #include <rexxsaa.h>
 #include "klvstring.h"
 
-class KLVModule;
-class KLVProgram;
-class KLVStatusWindow;
 class RexxGlobals;
 
-// The run in progress; every member is null between runs.
+// The run in progress; every member is null between runs. Its module, program
+// and status window travel in the run state.
 struct RexxRun {
-  static KLVProgram* program;
-  static KLVStatusWindow* statusWindow;
-  static KLVModule* module;
   static RexxGlobals* globals;
   // Set when a function met an exception or the user stopped at a variable
   // question: the run fails even when the script traps the error.

@@ -198,14 +198,12 @@ bool EndRun(const char* environment) {
 
 int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, const KLVString& fileName,
             const KLVString& firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
-  RexxRun::module = module;
-  RexxRun::program = module ? module->program : nullptr;
-  RexxRun::statusWindow = statusWindow;
+  KLVProgram* program = module ? module->program : nullptr;
   if (!ScriptCheck(NumArgs >= 0 && NumArgs < 10, __LINE__, "KLVREXX", "NumArgs < 10")) return RC_FAILED;
   for (int i = 0; i < NumArgs; ++i)
     if (!ScriptCheck(args && args[i], __LINE__, "KLVREXX", "args[i] != NULL")) return RC_FAILED;
 
-  KLVString title = RexxRun::program ? RexxRun::program->getTitle() : KLVString();
+  KLVString title = program ? program->getTitle() : KLVString();
   const std::string environment = title.isEmpty() ? std::string(defaultEnvironment) : title.std();
 
   // Before the first registration, which starts the thread's interpreter.
@@ -242,6 +240,9 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
   int result = RC_OK;
   {
     auto globals = std::make_unique<RexxGlobals>(owner, search);
+    globals->module = module;
+    globals->program = program;
+    globals->status = statusWindow;
     RexxRun::globals = globals.get();
     RexxRun::failed = false;
     RexxRun::stopped = false;
@@ -292,9 +293,6 @@ int CallRexxFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owne
     KLVMsg::userMsg("A program exception occurred.  This function will be canceled.", KLVStyle::failure, nullptr);
     result = RC_FAILED;
   }
-  RexxRun::module = nullptr;
-  RexxRun::program = nullptr;
-  RexxRun::statusWindow = nullptr;
   running = false;
   return result;
 }

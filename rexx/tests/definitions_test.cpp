@@ -25,61 +25,68 @@ std::string Stored(KLVDb* db, unsigned long n) {
 
 struct Call {
   std::string rexx;            // a line of a command file
-  std::function<void()> twin;  // the same through the built-in script API
+  std::function<void(RexxGlobals* g)> twin;  // the same through the built-in script API
 };
 
 // Item definitions, indexes, views, reports and folder icons, named as a
 // definition script names its numbers (in any letter case).
 const Call calls[] = {
     {"call SetNewDef 'Contact', 12, 'individ.ico', makeDataStringForIndividualFunction, 1",
-     [] { SetNewDef(CurRexxGlobals, "Contact", I(12), "individ.ico", I(20), I(1)); }},
+     [](RexxGlobals* g) { SetNewDef(g, "Contact", I(12), "individ.ico", I(20), I(1)); }},
     {"call AddFieldDef field_type_string, 0, 0, iconTextFieldId, 'Code'",
-     [] { AddFieldDef(CurRexxGlobals, I(2), I(0), I(0), I(1), "Code"); }},
+     [](RexxGlobals* g) { AddFieldDef(g, I(2), I(0), I(0), I(1), "Code"); }},
     {"call AddFieldDef FIELD_TYPE_ARRAY, FIELDINFO_OPTIONS_USES_DEFAULTS, 12, 0, 'Addresses'",
-     [] { AddFieldDef(CurRexxGlobals, I(5), I(1), I(12), I(0), "Addresses"); }},
-    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
-    {"call SetNewIndex 'IndLast', 7, 0", [] { SetNewIndex(CurRexxGlobals, "IndLast", 7, 0); }},
-    {"call AddIndexField 5", [] { AddIndexField(CurRexxGlobals, 5); }},
-    {"call AddIndexField 3", [] { AddIndexField(CurRexxGlobals, 3); }},
-    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
+     [](RexxGlobals* g) { AddFieldDef(g, I(5), I(1), I(12), I(0), "Addresses"); }},
+    {"call SaveRec", [](RexxGlobals* g) { SaveRec(g, ""); }},
+    {"call SetNewIndex 'IndLast', 7, 0", [](RexxGlobals* g) { SetNewIndex(g, "IndLast", 7, 0); }},
+    {"call AddIndexField 5", [](RexxGlobals* g) { AddIndexField(g, 5); }},
+    {"call AddIndexField 3", [](RexxGlobals* g) { AddIndexField(g, 3); }},
+    {"call SaveRec", [](RexxGlobals* g) { SaveRec(g, ""); }},
     {"call SetNewView 'Individual', 400, 300, 77, 'individ.ico', 1",
-     [] { SetNewView(CurRexxGlobals, "Individual", I(400), I(300), I(77), "individ.ico", I(1)); }},
+     [](RexxGlobals* g) { SetNewView(g, "Individual", I(400), I(300), I(77), "individ.ico", I(1)); }},
     {"call AddControlDef CONTROL_TYPE_COMBOBOX, 'Kind', 10, 20, 100, 12, 1, 'Home', ALLOW_TABSTOP, 2, 3, 0, "
      "2, 0, 0, 1, 'a1', 'a2', 0",
-     [] {
-       AddControlDef(CurRexxGlobals, I(7), "Kind", I(10), I(20), I(100), I(12), I(1), "Home", I(1), I(2), I(3), I(0), I(2), I(0),
+     [](RexxGlobals* g) {
+       AddControlDef(g, I(7), "Kind", I(10), I(20), I(100), I(12), I(1), "Home", I(1), I(2), I(3), I(0), I(2), I(0),
                      I(0), I(1), "a1", "a2", I(0));
      }},
-    {"call SetControlFontInfo 'Helv', 10", [] { SetControlFontInfo(CurRexxGlobals, "Helv", I(10)); }},
-    {"call AddControlValue 'Home'", [] { AddControlValue(CurRexxGlobals, "Home"); }},
-    {"call AddControlValue 'Work'", [] { AddControlValue(CurRexxGlobals, "Work"); }},
-    {"call AddControlValue 'Other'", [] { AddControlValue(CurRexxGlobals, "Other"); }},
-    {"call SetControlFunctionOptions showPrintWindowFunction", [] { SetControlFunctionOptions(CurRexxGlobals, 15, 0, 0, 0, 0, 0, 0, 0); }},
+    {"call SetControlFontInfo 'Helv', 10", [](RexxGlobals* g) { SetControlFontInfo(g, "Helv", I(10)); }},
+    {"call AddControlValue 'Home'", [](RexxGlobals* g) { AddControlValue(g, "Home"); }},
+    {"call AddControlValue 'Work'", [](RexxGlobals* g) { AddControlValue(g, "Work"); }},
+    {"call AddControlValue 'Other'", [](RexxGlobals* g) { AddControlValue(g, "Other"); }},
+    {"call SetControlFunctionOptions showPrintWindowFunction",
+     [](RexxGlobals* g) { SetControlFunctionOptions(g, 15, 0, 0, 0, 0, 0, 0, 0); }},
     {"call AddControlDef 25, 'Phones', 10, 40, 80, 12, 0, '', 0, 0, 0, 4",
-     [] {
-       AddControlDef(CurRexxGlobals, I(25), "Phones", I(10), I(40), I(80), I(12), I(0), "", I(0), I(0), I(0), I(4), I(0), I(0),
+     [](RexxGlobals* g) {
+       AddControlDef(g, I(25), "Phones", I(10), I(40), I(80), I(12), I(0), "", I(0), I(0), I(0), I(4), I(0), I(0),
                      I(0), I(0), "", "", I(0));
      }},
-    {"call SetControlPrintCheckBoxOptions 7, 3, 0, 12", [] { SetControlPrintCheckBoxOptions(CurRexxGlobals, 7, 3, 0, 12); }},
-    {"call AddControlDef 16, 'Found', 0, 60, 300, 90", [] {
-       AddControlDef(CurRexxGlobals, I(16), "Found", I(0), I(60), I(300), I(90), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0),
+    {"call SetControlPrintCheckBoxOptions 7, 3, 0, 12",
+     [](RexxGlobals* g) { SetControlPrintCheckBoxOptions(g, 7, 3, 0, 12); }},
+    {"call AddControlDef 16, 'Found', 0, 60, 300, 90",
+     [](RexxGlobals* g) {
+       AddControlDef(g, I(16), "Found", I(0), I(60), I(300), I(90), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0), I(0),
                      I(0), "", "", I(0));
      }},
-    {"call AddControlColumnInfo 0, 0, 'Name', '', 20", [] { AddControlColumnInfo(CurRexxGlobals, I(0), I(0), "Name", "", I(20)); }},
-    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
+    {"call AddControlColumnInfo 0, 0, 'Name', '', 20",
+     [](RexxGlobals* g) { AddControlColumnInfo(g, I(0), I(0), "Name", "", I(20)); }},
+    {"call SaveRec", [](RexxGlobals* g) { SaveRec(g, ""); }},
     {"call SetNewReport 'Listing', 800, 610, 0, '', 7, 0",
-     [] { SetNewReport(CurRexxGlobals, "Listing", I(800), I(610), I(0), "", I(7), I(0)); }},
-    {"call AddControlDef 26, 'Section', 0, 0, 800, 100, 0, '', 0, 0, 0, 0, 0, 0, 0, 0, '', '', 7", [] {
-       AddControlDef(CurRexxGlobals, I(26), "Section", I(0), I(0), I(800), I(100), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0),
+     [](RexxGlobals* g) { SetNewReport(g, "Listing", I(800), I(610), I(0), "", I(7), I(0)); }},
+    {"call AddControlDef 26, 'Section', 0, 0, 800, 100, 0, '', 0, 0, 0, 0, 0, 0, 0, 0, '', '', 7",
+     [](RexxGlobals* g) {
+       AddControlDef(g, I(26), "Section", I(0), I(0), I(800), I(100), I(0), "", I(0), I(0), I(0), I(0), I(0), I(0),
                      I(0), I(0), "", "", I(7));
      }},
-    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
-    {"call GetRec 'New', folderType", [] { GetRec(CurRexxGlobals, RexxStatusWindow, "New", 5, 0); }},
-    {"call AddFolderIcon 'Individuals', 'individ.ico'", [] { AddFolderIcon(CurRexxGlobals, "Individuals", "individ.ico", 0, 0); }},
+    {"call SaveRec", [](RexxGlobals* g) { SaveRec(g, ""); }},
+    {"call GetRec 'New', folderType", [](RexxGlobals* g) { GetRec(g, g->status, "New", 5, 0); }},
+    {"call AddFolderIcon 'Individuals', 'individ.ico'",
+     [](RexxGlobals* g) { AddFolderIcon(g, "Individuals", "individ.ico", 0, 0); }},
     {"call AddFolderIcon 'Find', '', ITEM_IS_TEMPLATE, FolderIconNum",
-     [] { AddFolderIcon(CurRexxGlobals, "Find", "", 1, 14); }},
-    {"call SetFolderIconFunctionOptions 1, 5, 0, 48", [] { SetFolderFunctionOptions(CurRexxGlobals, 1, 5, 0, 48, 0, 0, 0, 0); }},
-    {"call SaveRec", [] { SaveRec(CurRexxGlobals, ""); }},
+     [](RexxGlobals* g) { AddFolderIcon(g, "Find", "", 1, 14); }},
+    {"call SetFolderIconFunctionOptions 1, 5, 0, 48",
+     [](RexxGlobals* g) { SetFolderFunctionOptions(g, 1, 5, 0, 48, 0, 0, 0, 0); }},
+    {"call SaveRec", [](RexxGlobals* g) { SaveRec(g, ""); }},
 };
 
 class RexxDefinitions : public RexxRunTest {
@@ -111,9 +118,8 @@ TEST_F(RexxDefinitions, BothRoadsStoreTheSameBytes) {
   const unsigned long first = numRecs();
   {
     RexxGlobals globals(nullptr, nullptr);
-    CurRexxGlobals = &globals;
-    for (const Call& c : calls) c.twin();
-    CurRexxGlobals = nullptr;
+    RexxGlobals* g = &globals;
+    for (const Call& c : calls) c.twin(g);
   }
   const unsigned long second = numRecs();
   std::string script = loaders();

@@ -108,10 +108,9 @@ TEST_F(RexxFunctions, SaveRecArgumentsByTheRexxRule) {
   }
   // The script function keeps its own rule and text: digits only, and 0.
   RexxGlobals globals(nullptr, nullptr);
-  CurRexxGlobals = &globals;
-  GetRec(CurRexxGlobals, RexxStatusWindow, "0", person, 0);
-  EXPECT_EQ(::SaveRec(CurRexxGlobals, "1.5"), 0u);
-  CurRexxGlobals = nullptr;
+  RexxGlobals* g = &globals;
+  GetRec(g, g->status, "0", person, 0);
+  EXPECT_EQ(::SaveRec(g, "1.5"), 0u);
   EXPECT_EQ(messages(),
             std::vector<std::string>{"The 1st argument to SaveRec ('1.5') must be \"PrevRecNum\" or a valid number."});
 }
@@ -134,11 +133,10 @@ TEST_F(RexxFunctions, AStepFromNoRecordAndAMoneyValueBeforeAndAfterTheSave) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"Illegal Cmd", "Illegal Cmd", "next 0 0"}));
 
   RexxGlobals globals(nullptr, nullptr);
-  CurRexxGlobals = &globals;
-  SetNewDef(CurRexxGlobals, "Price", I(0), "", I(0), I(0));
-  AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
-  const std::string price = std::to_string(::SaveRec(CurRexxGlobals, ""));
-  CurRexxGlobals = nullptr;
+  RexxGlobals* g = &globals;
+  SetNewDef(g, "Price", I(0), "", I(0), I(0));
+  AddFieldDef(g, I(FIELD_TYPE_MONEY), I(0), I(0), I(0), "Amount");
+  const std::string price = std::to_string(::SaveRec(g, ""));
   for (const char* given : {"12.5", "12.50", "1,234.5"}) {
     SCOPED_TRACE(given);
     EXPECT_EQ(runScript("call GetRec 0, " + price + "\n"

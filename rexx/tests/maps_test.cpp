@@ -13,11 +13,10 @@ protected:
     RexxRunTest::SetUp();
     definePerson();
     RexxGlobals globals(nullptr, nullptr);
-    CurRexxGlobals = &globals;
-    SetNewDef(CurRexxGlobals, "Ref", I(0), "", I(0), I(0));
-    for (const char* name : {"A", "B", "C"}) AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), name);
-    ref = std::to_string(::SaveRec(CurRexxGlobals, ""));
-    CurRexxGlobals = nullptr;
+    RexxGlobals* g = &globals;
+    SetNewDef(g, "Ref", I(0), "", I(0), I(0));
+    for (const char* name : {"A", "B", "C"}) AddFieldDef(g, I(FIELD_TYPE_RECNUM), I(0), I(0), I(0), name);
+    ref = std::to_string(::SaveRec(g, ""));
   }
   KLVVDb* vdb() { return dynamic_cast<KLVVDb*>(dir->db); }
 

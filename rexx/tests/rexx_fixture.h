@@ -13,6 +13,7 @@
 #include "klvrecfuncs.h"
 #include "klvrexxglobals.h"
 #include "klvrexxrun.h"
+#include "persontype_fixture.h"
 #include "testing.h"
 
 namespace rexxtest {
@@ -48,21 +49,7 @@ protected:
   // Defines Person through the built-in script functions, in a run state of its own.
   unsigned long definePerson() {
     RexxGlobals globals(nullptr, nullptr);
-    CurRexxGlobals = &globals;
-    SetNewDef(CurRexxGlobals, "Phone", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_INT), I(0), I(0), I(0), "Kind");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Number");
-    unsigned long phone = ::SaveRec(CurRexxGlobals, "");
-    SetNewDef(CurRexxGlobals, "Person", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Last Name");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "First Name");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Zip Code");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_ARRAY), I(0), I(static_cast<long>(phone)), I(0), "Phones");
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Note");
-    person = ::SaveRec(CurRexxGlobals, "");
-    CurRexxGlobals = nullptr;
-    EXPECT_NE(person, 0u);
-    return person;
+    return person = impexptest::DefinePersonType(&globals, "Phones");
   }
 
   static void writeFile(const std::string& name, const std::string& content) {

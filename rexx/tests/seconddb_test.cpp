@@ -44,19 +44,18 @@ protected:
     RexxRunTest::SetUp();
     definePerson();
     RexxGlobals globals(nullptr, nullptr);
-    CurRexxGlobals = &globals;
-    SetNewDef(CurRexxGlobals, "Place", I(0), "", I(0), I(0));
-    AddFieldDef(CurRexxGlobals, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
-    place = ::SaveRec(CurRexxGlobals, "");
+    RexxGlobals* g = &globals;
+    SetNewDef(g, "Place", I(0), "", I(0), I(0));
+    AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), "Town");
+    place = ::SaveRec(g, "");
     for (int i = 0; i < 25; ++i) {
-      GetRecByNum(CurRexxGlobals, 0, person, 0);
-      SetField(CurRexxGlobals, LAST_NAME, KLVString("Person ") + IString(i), "", "");
-      ::SaveRec(CurRexxGlobals, "");
-      GetRecByNum(CurRexxGlobals, 0, place, 0);
-      SetField(CurRexxGlobals, 1, KLVString("Town ") + IString(i), "", "");
-      ::SaveRec(CurRexxGlobals, "");
+      GetRecByNum(g, 0, person, 0);
+      SetField(g, LAST_NAME, KLVString("Person ") + IString(i), "", "");
+      ::SaveRec(g, "");
+      GetRecByNum(g, 0, place, 0);
+      SetField(g, 1, KLVString("Town ") + IString(i), "", "");
+      ::SaveRec(g, "");
     }
-    CurRexxGlobals = nullptr;
     ASSERT_NE(place, 0u);
   }
 
