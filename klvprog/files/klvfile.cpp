@@ -855,8 +855,11 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
     // In place: the text only gets shorter, and a large list read on every save
     // of its records costs no second copy.
     std::string& text = content.std();
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Up to the first CR nothing moves: a list written with LF alone is
+    // looked at by memchr only.
+    const void* firstCR = text.empty() ? nullptr : std::memchr(text.data(), '\r', text.size());
+    size_t out = firstCR ? static_cast<size_t>(static_cast<const char*>(firstCR) - text.data()) : text.size();
+    for (size_t i = out; i < text.size(); ++i) {
       if (text[i] == '\r') {
         text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;

@@ -447,6 +447,27 @@ TEST_F(FileTest, WriteLineAppendsLineEndsAndGoesToTheEnd) {
   EXPECT_EQ(readBytes(path("w.txt")), "Headone\r\ntwo");
 }
 
+// Wherever the first CR stands (none, at the start, late, last), every line end
+// becomes one LF and every other byte stays.
+TEST_F(FileTest, LoadInTextModeTurnsLineEndsFromTheFirstCR) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"one\ntwo\nthree\n", "one\ntwo\nthree\n"},
+      {"\r\none\ntwo", "\none\ntwo"},
+      {"one\ntwo\nthree\r\nfour\rfive\n", "one\ntwo\nthree\nfour\nfive\n"},
+      {"one\ntwo\r", "one\ntwo\n"},
+      {"one\n\r\r\n", "one\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    writeBytes(path("t.txt"), c.bytes);
+    KLVFile f;
+    ASSERT_EQ(f.load("t.txt", 1), RC_OK);
+    EXPECT_EQ(f.content.std(), c.text);
+  }
+}
+
 TEST_F(FileTest, LoadInTextModeTurnsLineEndsIntoLineFeeds) {
   writeBytes(path("t.txt"), std::string("a\r\nb\rc\n\0d", 9));
   KLVFile f;
