@@ -1018,6 +1018,8 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
     ShowDbFailure(DBSTR_INDEX_REBUILT, {IndexDisplayName(*tag)});
     return RC_OK;
   }
+  // Where the text first differs from the file's: only the rest is written.
+  size_t changedFrom = text.size();
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
     size_t pos = text.find('\n');
     pos = pos == std::string::npos ? text.size() : pos + 1;
@@ -1026,14 +1028,18 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
       size_t lineEnd = end == std::string::npos ? text.size() : end;
       if (lineEnd == pos) break;
       const unsigned long number = LineNumber(text.data() + pos, std::min<size_t>(lineEnd - pos, 10));
-      if (number == oldRec->recNum) text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
-      else pos = end == std::string::npos ? text.size() : end + 1;
+      if (number == oldRec->recNum) {
+        text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
+        changedFrom = std::min(changedFrom, pos);
+      } else {
+        pos = end == std::string::npos ? text.size() : end + 1;
+      }
     }
   }
   if (newRec && !(newRec->flags & RECFLAG_DELETED)) AppendQuickListLine(text, newRec);
   if (batching_) return RC_OK;
   file.saveTextMode = 0;   // lines end with LF alone
-  return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
+  return file.saveFrom(changedFrom) == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
 namespace {
