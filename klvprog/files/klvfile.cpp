@@ -908,6 +908,8 @@ int KLVFile::saveFrom(unsigned long from) {
   // As in save: a failed write keeps the file's length.
   int result = from == data.size() ? RC_OK : writeBlock(from, data.size() - from, data.data() + from, nullptr, noWriteOptions);
   if (result == RC_OK && setFileSize(data.size()) != RC_OK) result = RC_WRITE_FAILED;
+  // What a failed write left of the end is not known: the next save writes all.
+  if (result != RC_OK) loadedAsStored_ = false;
   return result;
 }
 
