@@ -163,7 +163,8 @@ struct RowFigures {
   std::vector<std::pair<double, double>> freshLists[2];
 };
 
-constexpr int kEdits = 1000, kScans = 3;
+// Edits of some 150 ms a side: one pause of a shared machine moves the rate little.
+constexpr int kEdits = 5000, kScans = 3;
 // Searches of about 0.6% of the contacts: as many as make some 100 ms of work.
 int Searches(int n) { return std::max(10, 1000000 / n); }
 // Fresh processes showing the first list, of each side in turns: a child's

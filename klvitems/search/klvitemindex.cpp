@@ -944,6 +944,21 @@ int AIndexKeyBuilder::quickListBatch(int begin) {
 namespace {
 bool QuickListFitsTable(KLVDb* db, unsigned long type, const std::string& text, unsigned long saving = 0);
 
+// The record number in a line's first places (at most length bytes at p), read
+// in place as strtoul reads it: blanks, a sign, digits. 0 when there is none; a
+// negative number names no record either.
+unsigned long LineNumber(const char* p, size_t length) {
+  size_t i = 0;
+  while (i < length && (p[i] == ' ' || (p[i] >= '\t' && p[i] <= '\r'))) ++i;
+  if (i < length && (p[i] == '+' || p[i] == '-')) {
+    if (p[i] == '-') return 0;
+    ++i;
+  }
+  unsigned long number = 0;
+  for (; i < length && p[i] >= '0' && p[i] <= '9'; ++i) number = number * 10 + static_cast<unsigned long>(p[i] - '0');
+  return number;
+}
+
 // The record's line of a quick list, its line end included.
 void AppendQuickListLine(std::string& text, KLVRec* rec) {
   std::string number = std::to_string(rec->recNum);
@@ -1003,6 +1018,8 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
     ShowDbFailure(DBSTR_INDEX_REBUILT, {IndexDisplayName(*tag)});
     return RC_OK;
   }
+  // Where the text first differs from the file's: only the rest is written.
+  size_t changedFrom = text.size();
   if (oldRec && !(oldRec->flags & RECFLAG_DELETED)) {
     size_t pos = text.find('\n');
     pos = pos == std::string::npos ? text.size() : pos + 1;
@@ -1010,15 +1027,19 @@ int AIndexKeyBuilder::updateQuickList(KLVRec* newRec, KLVRec* oldRec) {
       size_t end = text.find('\n', pos);
       size_t lineEnd = end == std::string::npos ? text.size() : end;
       if (lineEnd == pos) break;
-      unsigned long number = std::strtoul(text.substr(pos, std::min<size_t>(lineEnd - pos, 10)).c_str(), nullptr, 10);
-      if (number == oldRec->recNum) text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
-      else pos = end == std::string::npos ? text.size() : end + 1;
+      const unsigned long number = LineNumber(text.data() + pos, std::min<size_t>(lineEnd - pos, 10));
+      if (number == oldRec->recNum) {
+        text.erase(pos, lineEnd - pos + (end == std::string::npos ? 0 : 1));
+        changedFrom = std::min(changedFrom, pos);
+      } else {
+        pos = end == std::string::npos ? text.size() : end + 1;
+      }
     }
   }
   if (newRec && !(newRec->flags & RECFLAG_DELETED)) AppendQuickListLine(text, newRec);
   if (batching_) return RC_OK;
   file.saveTextMode = 0;   // lines end with LF alone
-  return file.save("") == RC_OK ? RC_OK : RC_WRITE_FAILED;
+  return file.saveFrom(changedFrom) == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
 
 namespace {
@@ -1033,36 +1054,43 @@ bool QuickListLinesFit(unsigned long type, const std::string& text, const unsign
                        unsigned long saving) {
   static constexpr std::string_view header = "QuickList\n";
   if (text.compare(0, header.size(), header) != 0) return false;
-  std::vector<bool> listed(slots ? n + 1 : 0);
+  // Every save reads the whole list: each line is looked at once, in place,
+  // and the records listed are marked a byte each.
+  std::vector<unsigned char> listed(slots ? n + 1 : 0);
+  const char* const begin = text.data();
+  const size_t size = text.size();
   unsigned long lines = 0;
-  for (size_t at = header.size(); at < text.size();) {
+  for (size_t at = header.size(); at < size;) {
     // The last line may lack its line feed (the readers take it as it stands).
-    const size_t end = std::min(text.find('\n', at), text.size());
+    const void* feed = std::memchr(begin + at, '\n', size - at);
+    const size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : size;
     // A line cut short, or an empty one (the readers would stop there).
     if (end - at < 10) return false;
+    const char* line = begin + at;
     size_t digits = 0;
-    while (digits < 10 && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
-    if (digits == 0 || text.find_first_not_of(' ', at + digits) < at + 10) return false;
-    const unsigned long number = std::strtoul(text.substr(at, digits).c_str(), nullptr, 10);
+    unsigned long number = 0;
+    for (; digits < 10 && line[digits] >= '0' && line[digits] <= '9'; ++digits)
+      number = number * 10 + static_cast<unsigned long>(line[digits] - '0');
+    if (digits == 0) return false;
+    for (size_t i = digits; i < 10; ++i)
+      if (line[i] != ' ') return false;
     if (number == 0 || (slots && number > n)) return false;
-    if (slots && number == saving) {
+    if (slots) {
       if (listed[number]) return false;
-      listed[number] = true;
-    } else if (slots) {
-      const unsigned char* slot = slots + (number - 1) * KLVVDB_SLOT_SIZE;
-      if (KLVSlot::type(slot) != type || (KLVSlot::status(slot) & RECFLAG_DELETED) || listed[number]) return false;
-      listed[number] = true;
-      ++lines;
+      listed[number] = 1;
+      if (number != saving) {
+        const unsigned char* slot = slots + (number - 1) * KLVVDB_SLOT_SIZE;
+        if (KLVSlot::type(slot) != type || (KLVSlot::status(slot) & RECFLAG_DELETED)) return false;
+        ++lines;
+      }
     }
-    if (!slots) ++lines;
     at = end + 1;
   }
   if (!slots) return true;
   unsigned long records = 0;
-  for (unsigned long r = 0; r < n; ++r) {
-    const unsigned char* slot = slots + r * KLVVDB_SLOT_SIZE;
-    if (r + 1 != saving && KLVSlot::type(slot) == type && !(KLVSlot::status(slot) & RECFLAG_DELETED)) ++records;
-  }
+  const unsigned char* slot = slots;
+  for (unsigned long r = 1; r <= n; ++r, slot += KLVVDB_SLOT_SIZE)
+    if (r != saving && KLVSlot::type(slot) == type && !(KLVSlot::status(slot) & RECFLAG_DELETED)) ++records;
   return lines == records;
 }
 

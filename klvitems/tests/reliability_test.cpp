@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 #include "datadir_fixture.h"
 #include "klvint.h"
 #include "calendar.h"
@@ -55,6 +56,49 @@ TEST(QuickListFaults, AnUpdateKeepsEveryByteOfTheList) {
   std::string after = ReadFile(dir.path + "/NOTES.dbi");
   EXPECT_EQ(Lines(after), 5u);
   EXPECT_EQ(after.substr(0, list.size()), list);
+}
+
+// An edit moves its record's line to the end, a deletion takes the line out;
+// neither is taken for damage, and the reader gets the list as the saves left it.
+TEST(QuickListFaults, AnEditMovesItsLineAndADeletionTakesItOut) {
+  DataDir dir;
+  Notes notes(dir);
+  for (const char* title : {"alpha", "beta", "gamma"}) ASSERT_EQ(notes.save(dir, title), RC_OK);
+  const std::string path = dir.path + "/NOTES.dbi";
+  // The record numbers that start the lines after the header, in their order.
+  auto numbers = [](const std::string& list) {
+    std::vector<unsigned long> listed;
+    for (size_t at = list.find('\n') + 1; at < list.size(); at = list.find('\n', at) + 1) {
+      EXPECT_EQ(list.find_first_not_of("0123456789", at), list.find(' ', at));
+      listed.push_back(std::stoul(list.substr(at, 10)));
+    }
+    return listed;
+  };
+  const unsigned long last = dir.db->numRecs(), first = last - 2, middle = last - 1;
+  ASSERT_EQ(numbers(ReadFile(path)), (std::vector<unsigned long>{first, middle, last}));
+  ITesting::clearShownMessages();
+
+  KLVItem* note = dir.def(notes.type)->getItem(middle, nullptr, 1, 1);
+  ASSERT_NE(note, nullptr);
+  KLVString title("beta edited");
+  ASSERT_EQ(note->setField(2, title), RC_OK);
+  ASSERT_EQ(note->save(), RC_OK);
+  note->unuse();
+  delete note;
+  EXPECT_EQ(numbers(ReadFile(path)), (std::vector<unsigned long>{first, last, middle}));
+
+  note = dir.def(notes.type)->getItem(first, nullptr, 1, 1);
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->deleteAndSave(), RC_OK);
+  note->unuse();
+  delete note;
+  const std::string deleted = ReadFile(path);
+  EXPECT_EQ(numbers(deleted), (std::vector<unsigned long>{last, middle}));
+
+  std::string text;
+  ASSERT_EQ(AIndexKeyBuilder::quickListOf(dir.db, notes.type)->loadQuickListText(text), RC_OK);
+  EXPECT_EQ(text, deleted);
+  EXPECT_TRUE(ITesting::shownMessages().empty());
 }
 
 // A quick list that could not be written is flagged and emptied while the save

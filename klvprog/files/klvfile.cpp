@@ -224,6 +224,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   }
   if (name.isEmpty()) return RC_FAILED;
   content = KLVString();
+  loadedAsStored_ = false;
   openMode = mode;
   shared = isSharingMode(mode) ? 1 : 0;
 
@@ -851,12 +852,17 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
   if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
   finish(0);
 
+  loadedAsStored_ = result == RC_OK && !openedHere;
   if (loadTextMode == 1) {
     // In place: the text only gets shorter, and a large list read on every save
     // of its records costs no second copy.
     std::string& text = content.std();
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Up to the first CR nothing moves: a list written with LF alone is
+    // looked at by memchr only.
+    const void* firstCR = text.empty() ? nullptr : std::memchr(text.data(), '\r', text.size());
+    if (firstCR) loadedAsStored_ = false;
+    size_t out = firstCR ? static_cast<size_t>(static_cast<const char*>(firstCR) - text.data()) : text.size();
+    for (size_t i = out; i < text.size(); ++i) {
       if (text[i] == '\r') {
         text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -893,6 +899,17 @@ int KLVFile::save(const KLVString& fileName) {
   int result = writeBlock(0, data.size(), data.data(), nullptr, noWriteOptions);
   if (result == RC_OK && setFileSize(data.size()) != RC_OK) result = RC_WRITE_FAILED;
   if (openedHere) close();
+  return result;
+}
+
+int KLVFile::saveFrom(unsigned long from) {
+  if (!isOpen || !loadedAsStored_ || saveTextMode != 0 || from > content.length()) return save("");
+  const std::string& data = content.std();
+  // As in save: a failed write keeps the file's length.
+  int result = from == data.size() ? RC_OK : writeBlock(from, data.size() - from, data.data() + from, nullptr, noWriteOptions);
+  if (result == RC_OK && setFileSize(data.size()) != RC_OK) result = RC_WRITE_FAILED;
+  // What a failed write left of the end is not known: the next save writes all.
+  if (result != RC_OK) loadedAsStored_ = false;
   return result;
 }
 

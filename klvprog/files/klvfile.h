@@ -139,6 +139,12 @@ public:
   // (text mode: every LF written as CR LF). A closed file is opened and closed again.
   int load(const KLVString& fileName, int textMode);
   int save(const KLVString& fileName);
+  // The same as save for an open file whose content its last load left as the
+  // file's bytes (no line end changed) and whose caller changed nothing before
+  // byte from since: only content from there on is written, and the file cut to
+  // its length (a list changed at its end costs the write of that end).
+  // Otherwise the whole content, as save writes it.
+  int saveFrom(unsigned long from);
 
   // Makes what was written to the open file reach the disk. 0 or RC_WRITE_FAILED.
   int flush();
@@ -273,6 +279,7 @@ private:
   KLVFileBlocks* blocks_ = nullptr;
   KLVFilePages* pages_ = nullptr;
   bool wantsPages_ = false;
+  bool loadedAsStored_ = false;  // content holds the file's bytes as the last load read them
   // A read through the kept pages: whole pages from the file, kept.
   long readIntoPages(unsigned long position, unsigned long size, void* buffer);
   // What keepBlocks (or keepPages) asked for; maxBlock 0: nothing.

@@ -447,6 +447,72 @@ TEST_F(FileTest, WriteLineAppendsLineEndsAndGoesToTheEnd) {
   EXPECT_EQ(readBytes(path("w.txt")), "Headone\r\ntwo");
 }
 
+// A save from a byte on writes only the content from there when the load kept
+// the file's bytes: a disk with room for that end alone takes it. After a load
+// that changed line ends the whole content is written (no CR stays before the
+// byte), as without a load.
+TEST_F(FileTest, SaveFromWritesTheChangedEndOfWhatWasLoaded) {
+  const struct {
+    const char* what;
+    std::string stored, loaded;   // the file's bytes, the content its load gives
+    size_t erase, erased;         // then the content's bytes taken out (none: erased 0)
+    std::string appended;
+    bool tailOnly;                // the write is the content from the change on
+  } cases[] = {
+      {"a line appended", "QuickList\n1         one\n", "QuickList\n1         one\n", 0, 0, "2         two\n", true},
+      {"a line taken out, one appended", "h\none\ntwo\nthree\n", "h\none\ntwo\nthree\n", 6, 4, "four\n", true},
+      {"the last line taken out", "h\none\ntwo\n", "h\none\ntwo\n", 6, 4, "", true},
+      {"CR LF in the file", "h\r\none\r\n", "h\none\n", 0, 0, "two\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("s.txt"), c.stored);
+    KLVFile f;
+    ASSERT_EQ(f.open("s.txt", KLVFile::openReadWrite), RC_OK);
+    ASSERT_EQ(f.load("", 1), RC_OK);
+    ASSERT_EQ(f.content.std(), c.loaded);
+    std::string& text = f.content.std();
+    const size_t from = c.erased ? c.erase : text.size();
+    text.erase(from, c.erased);
+    text += c.appended;
+    const std::string expected = text;
+    f.saveTextMode = 0;
+    // Room for the changed end only.
+    KLVFileTesting::failWritesAfter(static_cast<long long>(expected.size() - from));
+    const int rc = f.saveFrom(from);
+    KLVFileTesting::failWritesAfter(-1);
+    if (c.tailOnly) {
+      EXPECT_EQ(rc, RC_OK);
+    } else {
+      EXPECT_NE(rc, RC_OK) << "the whole content is more than the room";
+      ASSERT_EQ(f.saveFrom(from), RC_OK);
+    }
+    f.close();
+    EXPECT_EQ(readBytes(path("s.txt")), expected);
+  }
+}
+
+// Wherever the first CR stands (none, at the start, late, last), every line end
+// becomes one LF and every other byte stays.
+TEST_F(FileTest, LoadInTextModeTurnsLineEndsFromTheFirstCR) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"one\ntwo\nthree\n", "one\ntwo\nthree\n"},
+      {"\r\none\ntwo", "\none\ntwo"},
+      {"one\ntwo\nthree\r\nfour\rfive\n", "one\ntwo\nthree\nfour\nfive\n"},
+      {"one\ntwo\r", "one\ntwo\n"},
+      {"one\n\r\r\n", "one\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    writeBytes(path("t.txt"), c.bytes);
+    KLVFile f;
+    ASSERT_EQ(f.load("t.txt", 1), RC_OK);
+    EXPECT_EQ(f.content.std(), c.text);
+  }
+}
+
 TEST_F(FileTest, LoadInTextModeTurnsLineEndsIntoLineFeeds) {
   writeBytes(path("t.txt"), std::string("a\r\nb\rc\n\0d", 9));
   KLVFile f;
