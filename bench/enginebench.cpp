@@ -23,7 +23,8 @@
 // table, the system calls of each operation on both sides (strace -c, on N
 // records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
 // only the contacts' rows and the edits in fresh processes (contactbench.cpp); --engine: only the
-// engine's rows, each side in a child process, with its peak memory. --prepare DIR: only
+// engine's rows, each side in a child process, with its peak memory (and the system calls when
+// --syscalls is given). --prepare DIR: only
 // the files of the fresh processes (of the first size given) made in DIR, and the commands that run
 // one of them by hand printed (for a profiler, say). --ours: with --engine, our sides alone (for a
 // profiler); --lookups N: look-ups by key (default 20000).
@@ -928,6 +929,7 @@ int main(int argc, char** argv) {
   bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
   bool engineOnly = false;    // --engine: only the engine's rows, each side in a process, with its memory
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
+  bool countsAsked = false;   // --engine counts them only when asked
   std::string prepare;        // --prepare DIR: only the fresh processes' files, in DIR
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
@@ -942,7 +944,7 @@ int main(int argc, char** argv) {
     else if (a == "--engine") engineOnly = true;
     else if (a == "--ours") oursOnly = true;
     else if (a == "--lookups" && i + 1 < argc) lookupCount = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i])), countsAsked = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
@@ -989,6 +991,7 @@ int main(int argc, char** argv) {
               base.c_str(), medium.c_str(), runs);
   if (engineOnly) {
     for (int n : sizes) RunEngineRows(base, medium, n, runs);
+    if (countsAsked && countOn) RunSyscallCounts(base, countOn);
     return 0;
   }
   BenchTable table;
