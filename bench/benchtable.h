@@ -8,6 +8,8 @@ class BenchTable {
 public:
   void add(const std::string& op, int size, const std::string& medium, double ours, double theirs);
   void print() const;
+  // Whether any figure is other than 0 (a table of counts the system may not give).
+  bool any() const;
 
 private:
   struct Entry {

@@ -13,7 +13,7 @@
 // result count is checked on both sides.
 //
 // Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
-// [--items] [--contacts] [--engine] [--syscalls N] [--prepare DIR] [records ...]
+// [--items] [--contacts] [--engine [--ours]] [--lookups N] [--syscalls N] [--prepare DIR] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
 // body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
@@ -23,13 +23,19 @@
 // table, the system calls of each operation on both sides (strace -c, on N
 // records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
 // only the contacts' rows and the edits in fresh processes (contactbench.cpp); --engine: only the
-// engine's rows, each side in a child process, with its peak memory. --prepare DIR: only
+// engine's rows, each side in a child process, with its peak memory (and the system calls when
+// --syscalls is given). --prepare DIR: only
 // the files of the fresh processes (of the first size given) made in DIR, and the commands that run
-// one of them by hand printed (for a profiler, say).
+// one of them by hand printed (for a profiler, say). --ours: with --engine, our sides alone (for a
+// profiler); --lookups N: look-ups by key (default 20000).
 #include <sqlite3.h>
 #include <strings.h>
+#include <valgrind/callgrind.h>
+#include <valgrind/valgrind.h>
+#include <linux/perf_event.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -198,7 +204,9 @@ Person person(int i, int version) {
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-const int kResaveCount = 5000, kLookupCount = 20000;
+const int kResaveCount = 5000;
+int lookupCount = 20000;   // --lookups N
+bool oursOnly = false;     // --ours: the engine's rows of our side alone
 
 // The last names that start with the prefix walked through the name index.
 const char kPrefixText[] = "smith12";
@@ -221,7 +229,7 @@ Work makeWork(int n) {
   for (int i = 0; i < n; ++i) w.people.push_back(person(i, 0));
   std::mt19937 rng(7);
   for (int k = 0; k < kResaveCount; ++k) w.resaves.emplace_back(int(rng() % unsigned(n)), k % 7 + 1);
-  for (int k = 0; k < kLookupCount; ++k) w.lookups.push_back(int(rng() % unsigned(n)));
+  for (int k = 0; k < lookupCount; ++k) w.lookups.push_back(int(rng() % unsigned(n)));
   w.cityMatches = w.prefixMatches = 0;
   for (const Person& p : w.people) {
     w.cityMatches += p.f[8].find('7') != std::string::npos;
@@ -239,13 +247,57 @@ const char* const kOpNames[kOps] = {"new saves", "saves again", "look-ups by key
 using Measure = std::function<void(Op op, double operations, const std::function<void()>& work)>;
 
 struct Figures {
-  double rate[kOps] = {};   // per second
+  double rate[kOps] = {};           // per second
+  double instructions[kOps] = {};   // user-space instructions per operation; 0 unknown
+};
+// A counter of this thread's user-space instructions (perf_event_open), -1 when
+// the system allows none (a virtual machine without counters): a figure that
+// other work on the machine leaves alone. Without it, a run under
+// valgrind --tool=callgrind --instr-atstart=no dumps each operation's counts
+// apart, named by it.
+class InstructionCounter {
+public:
+  InstructionCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~InstructionCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  long long read() const {
+    long long value = 0;
+    return fd_ >= 0 && ::read(fd_, &value, sizeof value) == ssize_t(sizeof value) ? value : -1;
+  }
+
+private:
+  int fd_;
 };
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
+    static const InstructionCounter counter;
+    // Under callgrind run with --instr-atstart=no: only the operations named in
+    // KLVBENCH_CALLGRIND (a part of their names; all when it is unset).
+    static const char* const only = std::getenv("KLVBENCH_CALLGRIND");
+    const bool instrument = RUNNING_ON_VALGRIND && (!only || std::strstr(kOpNames[op], only));
+    if (instrument) {
+      CALLGRIND_START_INSTRUMENTATION;
+      CALLGRIND_ZERO_STATS;
+    }
+    const long long before = counter.read();
     auto t0 = Clock::now();
     work();
     out.rate[op] = operations / seconds(t0);
+    const long long after = counter.read();
+    if (instrument) {
+      CALLGRIND_DUMP_STATS_AT(kOpNames[op]);
+      CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    out.instructions[op] = before >= 0 && after >= before ? double(after - before) / operations : 0;
   };
 }
 struct Counts {
@@ -762,24 +814,32 @@ void RunEngineRows(const std::string& base, const std::string& medium, int n, in
   const Work w = makeWork(n);
   BenchTable table;
   std::vector<std::pair<std::string, std::pair<long, long>>> memory;
+  BenchTable instructions;
   for (int run = 0; run < runs; ++run) {
     std::fprintf(stderr, "%d records, run %d of %d\n", n, run + 1, runs);
     std::string d[4] = {scratch(base), scratch(base), scratch(base), scratch(base)};
     const SideRun single = inChild([&](Figures& f) { runEngine(d[0], w, KLVFile::openCreate, Timing(f)); });
     const SideRun multi = inChild([&](Figures& f) { runEngine(d[1], w, KLVFile::openSharedCreate, Timing(f)); });
-    const SideRun liteX = inChild([&](Figures& f) { runSqlite(d[2], w, true, Timing(f)); });
-    const SideRun liteN = inChild([&](Figures& f) { runSqlite(d[3], w, false, Timing(f)); });
+    const SideRun liteX = oursOnly ? SideRun{} : inChild([&](Figures& f) { runSqlite(d[2], w, true, Timing(f)); });
+    const SideRun liteN = oursOnly ? SideRun{} : inChild([&](Figures& f) { runSqlite(d[3], w, false, Timing(f)); });
     for (auto& dir : d) std::filesystem::remove_all(dir);
     const std::pair<const char*, std::pair<const SideRun*, const SideRun*>> modes[] = {
         {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
     for (const auto& [mode, f] : modes) {
-      for (int op = 0; op < kOps; ++op)
+      for (int op = 0; op < kOps; ++op) {
         table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->figures.rate[op],
                   f.second->figures.rate[op]);
+        instructions.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->figures.instructions[op],
+                         f.second->figures.instructions[op]);
+      }
       memory.push_back({mode, {f.first->peakKb - f.first->baseKb, f.second->peakKb - f.second->baseKb}});
     }
   }
   table.print();
+  if (instructions.any()) {
+    std::printf("\nuser-space instructions per operation (ratio: ours / SQLite, below 1: ours does fewer)");
+    instructions.print();
+  }
   std::printf("\npeak memory of a side's process beyond the work's records (kB), %d records\n%-40s %12s %12s\n", n,
               "mode (run)", "ours", "SQLite");
   for (size_t k = 0; k < memory.size(); ++k)
@@ -803,6 +863,13 @@ void BenchTable::add(const std::string& op, int size, const std::string& medium,
       return;
     }
   entries_.push_back({op, size, medium, {ours}, {theirs}});
+}
+
+bool BenchTable::any() const {
+  for (const Entry& e : entries_)
+    for (size_t k = 0; k < e.ours.size(); ++k)
+      if (e.ours[k] != 0 || e.theirs[k] != 0) return true;
+  return false;
 }
 
 void BenchTable::print() const {
@@ -862,6 +929,7 @@ int main(int argc, char** argv) {
   bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
   bool engineOnly = false;    // --engine: only the engine's rows, each side in a process, with its memory
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
+  bool countsAsked = false;   // --engine counts them only when asked
   std::string prepare;        // --prepare DIR: only the fresh processes' files, in DIR
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   std::vector<int> sizes;
@@ -874,7 +942,9 @@ int main(int argc, char** argv) {
     else if (a == "--items") itemsOnly = true;
     else if (a == "--contacts") freshOnly = true;
     else if (a == "--engine") engineOnly = true;
-    else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--ours") oursOnly = true;
+    else if (a == "--lookups" && i + 1 < argc) lookupCount = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i])), countsAsked = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
@@ -921,6 +991,7 @@ int main(int argc, char** argv) {
               base.c_str(), medium.c_str(), runs);
   if (engineOnly) {
     for (int n : sizes) RunEngineRows(base, medium, n, runs);
+    if (countsAsked && countOn) RunSyscallCounts(base, countOn);
     return 0;
   }
   BenchTable table;

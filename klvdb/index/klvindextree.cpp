@@ -8,7 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -109,64 +111,106 @@ struct KeptHeader {
 };
 constinit thread_local KeptHeader tHeader{};
 
-// The thread's last few blocks read in place, each with the version of the
-// kept blocks a look-up saw before it took it: while that version stands, the
-// file keeps the same bytes there (versions never come back), so the next
-// look-up descends through the upper levels without asking the file again.
-// Interior blocks are few and every look-up passes through them, while a
-// look-up of another key seldom finds its leaf again: the two are kept apart,
-// so that leaves never push the interior blocks out.
+// The thread's last blocks read in place, each with the version of the kept
+// blocks a look-up saw before it took it: while that version stands, the file
+// keeps the same bytes there (versions never come back), so the next look-up
+// descends through the upper levels without asking the file again. Interior
+// blocks are few and every look-up passes through them, while a look-up of
+// another key seldom finds its leaf again: the two are kept apart, so that
+// leaves never push the interior blocks out.
 struct KeptImages {
   struct Image {
     const KLVFile* file = nullptr;
     std::uint64_t version = 0;
     std::shared_ptr<const unsigned char[]> bytes;
   };
+  // Groups of four, each looked through in one compare of their offsets.
   template <unsigned int N>
-  struct Ring {
+  struct Group {
+    static_assert(N % 4 == 0);
     uint32_t offsets[N] = {};   // looked through first, apart from the rest
     Image images[N];
-    unsigned int next = 0;
 
-    // The first image kept of the block: the offsets four at a time in one
-    // compare, an image looked at only where its offset is the block's.
-    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+    // The image kept of the block in places from..from+count (a multiple of 4
+    // on a multiple of 4), an image looked at only where its offset is the block's.
+    const Image* find(unsigned int from, unsigned int count, const KLVFile& file, uint32_t offset,
+                      std::uint64_t version) const {
 #ifdef __SSE2__
-      if constexpr (N % 4 == 0) {
-        const __m128i want = _mm_set1_epi32(static_cast<int>(offset));
-        for (unsigned int i = 0; i < N; i += 4) {
-          const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i));
-          auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
-          for (; same; same &= same - 1) {
-            const Image& image = images[i + unsigned(__builtin_ctz(same))];
-            if (image.version == version && image.file == &file) return &image;
-          }
+      const __m128i want = _mm_set1_epi32(static_cast<int>(offset));
+      for (unsigned int i = from; i < from + count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i));
+        auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
+        for (; same; same &= same - 1) {
+          const Image& image = images[i + unsigned(__builtin_ctz(same))];
+          if (image.version == version && image.file == &file) return &image;
         }
-        return nullptr;
       }
-#endif
-      for (unsigned int i = 0; i < N; ++i)
+      return nullptr;
+#else
+      for (unsigned int i = from; i < from + count; ++i)
         if (offsets[i] == offset && images[i].version == version && images[i].file == &file) return &images[i];
       return nullptr;
+#endif
     }
-    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+    void set(unsigned int i, const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
-      const unsigned int i = next++ % N;
       offsets[i] = offset;
       images[i] = {&file, version, bytes};
     }
   };
-  Ring<32> interiors;
-  Ring<4> leaves;
+  // The leaves: the last few, in turn.
+  struct Ring : Group<4> {
+    unsigned int next = 0;
+    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+      return Group<4>::find(0, 4, file, offset, version);
+    }
+    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+             const std::shared_ptr<const unsigned char[]>& bytes) {
+      set(next++ % 4, file, offset, version, bytes);
+    }
+  };
+  // The interior blocks: a table of sets of four by the block's offset, room
+  // for the upper levels of an index of millions of entries (some hundreds
+  // of blocks), where a ring the size of a smaller index's would be gone
+  // through before a block came round again. A block taken anew where it is
+  // (a newer version) takes its own place, so that it fills no set alone.
+  struct Sets : Group<1024> {
+    static constexpr unsigned int kSets = 1024 / 4;
+    unsigned char next[kSets] = {};
+    // The files' blocks at one offset (the first blocks of every index) in sets of their own.
+    static unsigned int setOf(const KLVFile& file, uint32_t offset) {
+      const auto spread = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(&file) / alignof(KLVFile) * 97);
+      return (offset / INDEX_BLOCK_SIZE + spread) % kSets * 4;
+    }
+    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+      return Group<1024>::find(setOf(file, offset), 4, file, offset, version);
+    }
+    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+             const std::shared_ptr<const unsigned char[]>& bytes) {
+      const unsigned int first = setOf(file, offset);
+      unsigned int i = first;
+      while (i < first + 4 && !(offsets[i] == offset && images[i].file == &file)) ++i;
+      if (i == first + 4) i = first + next[first / 4]++ % 4;
+      set(i, file, offset, version, bytes);
+    }
+  };
+  // Made at a thread's first look-up in kept blocks (some 40 KB).
+  std::unique_ptr<Sets> interiors;
+  Ring leaves;
 
   // A copy of the pointer: a key function called over the bytes may look up
-  // another key on this thread, which may take their place in the ring.
+  // another key on this thread, which may take their place.
   std::shared_ptr<const unsigned char[]> take(KLVFile& file, uint32_t offset, std::uint64_t version) {
-    if (const Image* image = interiors.find(file, offset, version)) return image->bytes;
+    if (interiors)
+      if (const Image* image = interiors->find(file, offset, version)) return image->bytes;
     if (const Image* image = leaves.find(file, offset, version)) return image->bytes;
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
-    if (bytes && (bytes[0] & BLOCK_INTERIOR)) interiors.put(file, offset, version, bytes);
-    else if (bytes) leaves.put(file, offset, version, bytes);
+    if (bytes && (bytes[0] & BLOCK_INTERIOR)) {
+      if (!interiors) interiors.reset(new (std::nothrow) Sets);
+      if (interiors) interiors->put(file, offset, version, bytes);
+    } else if (bytes) {
+      leaves.put(file, offset, version, bytes);
+    }
     return bytes;
   }
 };

@@ -183,7 +183,10 @@ inline int keyFunction(int role, int command, KLVDb*, INDEX_TAG* tag, KLVRec*, I
 class Index {
 public:
   Index(const ScratchDir& dir, unsigned int entryLen, const std::string& name = "test.dbi")
-      : path(dir.file(name)) {
+      : Index(dir.file(name), entryLen) {}
+  // In memory where there is room, for an index of thousands of entries.
+  Index(const FastDir& dir, unsigned int entryLen, const std::string& name) : Index(dir.path + name, entryLen) {}
+  Index(const std::string& file, unsigned int entryLen) : path(file) {
     tag.entryLen = entryLen;
     tag.keyFn = keyFunction;
     tag.fileName = path.c_str();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include "indextest.h"
+#include "klvfilecache.h"
 
 using namespace IndexTest;
 
@@ -384,4 +385,52 @@ TEST(IndexTree, FindSearchesABlockByHalving) {
       EXPECT_EQ(out.position, int32_t(i));
     }
   }
+}
+
+// A thread keeps the upper blocks of its look-ups for as many as an index of
+// millions of entries has: once two deep indexes (their interior blocks at
+// the same offsets in both files) were looked through, each look-up asks the
+// kept blocks for its leaf at the most, and finds its own file's key.
+TEST(IndexTree, ALookUpInADeepIndexAsksTheKeptBlocksOnlyForItsLeaf) {
+  constexpr unsigned int kLen = INDEX_MAX_ENTRY_LEN;   // 15 entries a block
+  constexpr uint32_t kKeys = 3000;
+  FastDir dir;
+  Index a(dir, kLen, "a.dbi"), b(dir, kLen, "b.dbi");
+  Index* both[2] = {&a, &b};
+  std::vector<uint32_t> order(kKeys);
+  for (uint32_t i = 0; i < kKeys; ++i) order[i] = i + 1;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  for (int f = 0; f < 2; ++f) {
+    both[f]->create();
+    both[f]->tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+    // File a holds the even keys, b the odd ones, each in the same order.
+    for (uint32_t i : order) ASSERT_EQ(both[f]->add({2 * i + uint32_t(f), slot(i)}), RC_OK);
+  }
+  unsigned int interiors = 0;
+  for (Index* ix : both) {
+    const std::vector<unsigned char> file = ix->bytes();
+    for (size_t at = 16; at + INDEX_BLOCK_SIZE <= file.size(); at += INDEX_BLOCK_SIZE)
+      interiors += (file[at] & BLOCK_INTERIOR) != 0;
+  }
+  ASSERT_GT(interiors, 48u) << "more upper blocks than a ring of a small index's size holds";
+
+  auto lookUpAll = [&] {
+    for (uint32_t i : order)
+      for (int f = 0; f < 2; ++f) {
+        INDEX_ENTRY_E probe = makeEntry(kLen, {2 * i + uint32_t(f), slot(i)}), out{};
+        ASSERT_EQ(both[f]->control(INDEXCMD_FIND, &probe, &out), RC_FOUND) << i;
+        ASSERT_EQ(getKey(out.entryBytes).key, 2 * i + uint32_t(f));
+        // The other file's key is not in this one.
+        probe = makeEntry(kLen, {2 * i + uint32_t(1 - f), slot(i)});
+        ASSERT_NE(both[f]->control(INDEXCMD_FIND, &probe, &out), RC_FOUND) << i;
+      }
+  };
+  lookUpAll();
+  const unsigned long asked = KLVFileTesting::keptBlocksAskedOnThisThread();
+  const long reads = KLVFileTesting::readsSoFar();
+  lookUpAll();
+  // Each key's leaf in each file; a probe of the other file's key lands in
+  // the same leaf (the thread's last four), now and then in its neighbour.
+  EXPECT_LE(KLVFileTesting::keptBlocksAskedOnThisThread() - asked, 2ul * kKeys + kKeys / 5);
+  EXPECT_EQ(KLVFileTesting::readsSoFar(), reads);
 }

@@ -36,6 +36,7 @@ std::atomic<long long> diskRoom{-1};
 
 thread_local bool lastReadFromFile = true;
 thread_local unsigned long threadFileReadCount = 0;
+thread_local unsigned long threadKeptBlockAsks = 0;
 
 struct Admission {
   size_t bytes;   // how many of the bytes may reach the file
@@ -385,6 +386,7 @@ std::uint64_t KLVFile::keptBlocksVersion() {
 }
 
 std::shared_ptr<const unsigned char[]> KLVFile::keptBlock(unsigned long position, unsigned long size) {
+  ++threadKeptBlockAsks;
   if (!blocks_) return nullptr;
   // The roads of readBlock that end in the kept blocks, in its order.
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return nullptr;
@@ -994,3 +996,5 @@ void KLVFileTesting::crashAtWrite(long n, unsigned long partial) {
 long KLVFileTesting::writesSoFar() { return writeCount.load(); }
 
 long KLVFileTesting::readsSoFar() { return readCount.load(); }
+
+unsigned long KLVFileTesting::keptBlocksAskedOnThisThread() { return threadKeptBlockAsks; }

@@ -103,6 +103,8 @@ void keepNoBlocks(bool off);
 // The same for the pages of record and body files alone.
 void keepNoPages(bool off);
 bool keepsNoPages();
+// For tests: the calls of KLVFile::keptBlock on the calling thread so far.
+unsigned long keptBlocksAskedOnThisThread();
 }
 
 // The pages of a record or body file kept in memory (KLVFile::keepPages): runs
