@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -114,17 +113,6 @@ bool DeregisterAll() {
   return ok;
 }
 
-// A name the interpreter does not know would otherwise run as a shell command.
-// Regina reads its options when a thread's interpreter starts (its first call).
-void RefuseUnknownNamesAsCommands() {
-  const char* option = "NOEXT_COMMANDS_AS_FUNCS";
-  const char* now = std::getenv("REGINA_OPTIONS");
-  std::string options = now ? now : "";
-  if (options.find(option) != std::string::npos) return;
-  if (!options.empty()) options += ' ';
-  setenv("REGINA_OPTIONS", (options + option).c_str(), 1);
-}
-
 // The environment of command statements: a function called as a statement
 // ("SetNewDef(...);") hands its empty result over, which is no command. No
 // other text is run.
@@ -206,8 +194,8 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
   KLVString title = program ? program->getTitle() : KLVString();
   const std::string environment = title.isEmpty() ? std::string(defaultEnvironment) : title.std();
 
-  // Before the first registration, which starts the thread's interpreter.
-  RefuseUnknownNamesAsCommands();
+  // The interpreter, started by the first registration, refuses unknown names
+  // as commands: the core library put that option into the environment at load.
   // Only a refusal of the first name asks: the names may be left over from a
   // run that never ended.
   if (!RegisterFirst()) {
