@@ -135,7 +135,7 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     std::istringstream line(text.substr(at + sizeof kAnswer - 1));
     FreshAnswer answer;
     std::string kind;
-    line >> kind;
+    line >> kind >> answer.memory.baseKb >> answer.memory.peakKb;
     if (kind == "time") line >> answer.start >> answer.end;
     else std::getline(line >> std::ws, answer.syscalls);
     answers.push_back(answer);
@@ -151,6 +151,8 @@ double FreshRate(const std::vector<FreshAnswer>& answers, double operations) {
 
 void AnswerFresh(bool count, double operations, const std::function<void()>& work) {
   PassGate();
+  ResetPeakResidentKb();   // the start-up's own peak is no part of the work's
+  const long baseKb = ResidentKb();
   if (count) {
     long faulted = 0;
     SyscallCounts calls = CountSyscalls([&] {
@@ -164,14 +166,16 @@ void AnswerFresh(bool count, double operations, const std::function<void()>& wor
       if ((looks->second -= 2) == 0) calls.erase(looks);
     }
     const std::string per = SyscallsPer(calls, operations);
-    std::printf("%scount %s, %.2f minor faults\n", kAnswer, per.c_str(), double(faulted) / operations);
+    std::printf("%scount %ld %ld %s, %.2f minor faults\n", kAnswer, baseKb, PeakResidentKb(), per.c_str(),
+                double(faulted) / operations);
   } else {
     const long faults = MinorFaults();
     const double start = Now();
     work();
     const double end = Now();
     const long faulted = MinorFaults() - faults;
-    std::printf("%stime %.9f %.9f %.2f\n", kAnswer, start, end, double(faulted) / operations);
+    std::printf("%stime %ld %ld %.9f %.9f %.2f\n", kAnswer, baseKb, PeakResidentKb(), start, end,
+                double(faulted) / operations);
   }
   std::fflush(stdout);
 }

@@ -5,13 +5,16 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "benchchild.h"
 
 // The answer of one fresh process: the time its work took (steady clock, the
 // same in every process of the machine) or, when counted, its system calls and
-// minor page faults per operation.
+// minor page faults per operation; its resident memory before the work and at
+// its peak.
 struct FreshAnswer {
   double start = 0, end = 0;
   std::string syscalls;
+  ChildMemory memory;
 };
 
 // Fresh processes started together, one per argument list (after --fresh);

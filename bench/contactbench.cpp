@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "benchchild.h"
 #include "benchfresh.h"
 #include "benchitems.h"
 #include "benchsyscalls.h"
@@ -161,6 +162,16 @@ struct RowFigures {
   std::string calls[kRows][2];
   // The rates of each turn of the fresh rows, [0] in the order of entry, [1] in name order.
   std::vector<std::pair<double, double>> freshLists[2];
+  // The memory of the rows after the fresh ones, each side in a process; of the
+  // fresh rows' processes, [row][side] the turn that took most.
+  ChildMemory rowsMemory[2];
+  ChildMemory freshMemory[2][2];
+};
+// One side's rates of the rows after the fresh ones, made in a process of its
+// own, and the contacts' type (ours).
+struct SideRates {
+  double rate[kRows] = {};
+  unsigned long type = 0;
 };
 
 // Edits of some 150 ms a side: one pause of a shared machine moves the rate little.
@@ -184,24 +195,23 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   for (int k = 0; k < kEdits; ++k) edits.push_back(int((k * 7919L) % n));
   // The walks' rates count the contacts they hand out (the scan's those it
   // tests), their system calls each walk.
-  auto measure = [&](Row row, int side, double operations, const std::function<void()>& work) {
+  auto measure = [&](SideRates& into, Row row, int side, double operations, const std::function<void()>& work) {
     if (countCalls) {
       const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
       out.calls[row][side] = SyscallsPer(CountSyscalls(work), walks);
     } else {
       auto t0 = Clock::now();
       work();
-      out.rate[row][side] = operations / Seconds(t0);
+      into.rate[row] = operations / Seconds(t0);
     }
   };
 
-  unsigned long type = 0;
-  {
+  auto oursSide = [&](SideRates& r) {
     itemstest::DataDir dir(dirPath, true);
-    type = FillContactItems(dir, values);
+    const unsigned long type = r.type = FillContactItems(dir, values);
     KLVItemDef* contacts = dir.def(type);
 
-    measure(kEdit, 0, kEdits, [&] {
+    measure(r, kEdit, 0, kEdits, [&] {
       for (int k = 0; k < kEdits; ++k) {
         const ContactValues& c = values[size_t(edits[size_t(k)])];
         itemstest::CountingSearch byName(0, type, "", nullptr, 0);
@@ -213,7 +223,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (rec->save() != RC_OK) std::abort();
       }
     });
-    measure(kStartsWith, 0, double(searches) * double(prefixed), [&] {
+    measure(r, kStartsWith, 0, double(searches) * double(prefixed), [&] {
       for (int k = 0; k < searches; ++k) {
         itemstest::CountingSearch range(0, type, "", nullptr, 0);
         range.addFieldMatch(type, 2, SEARCH_STARTS_WITH, kPrefix, 0);
@@ -223,7 +233,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (range.reads > prefixed + 1) std::abort();
       }
     });
-    measure(kScan, 0, double(kScans) * double(n), [&] {
+    measure(r, kScan, 0, double(kScans) * double(n), [&] {
       for (int k = 0; k < kScans; ++k) {
         itemstest::CountingSearch scan(0, type, "", nullptr, 0);
         scan.addFieldMatch(type, 7, SEARCH_CONTAINS, kMailPart, 0);
@@ -231,60 +241,80 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (WalkItems(contacts, scan) != mailed) std::abort();
       }
     });
+  };
+
+  auto sqliteSide = [&](SideRates& r) {
+    sqlite3* db = OpenContactsSqlite(dirPath);
+    FillContactsSqlite(db, values);
+    sqlite3_stmt *find, *update, *starts, *scan;
+    sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE c SET notes = ? WHERE id = ?", -1, &update, nullptr);
+    const std::string range = std::string("SELECT * FROM c WHERE last LIKE '") + kPrefix + "%'";
+    sqlite3_prepare_v2(db, range.c_str(), -1, &starts, nullptr);
+    const std::string contains = std::string("SELECT * FROM c WHERE email LIKE '%") + kMailPart + "%'";
+    sqlite3_prepare_v2(db, contains.c_str(), -1, &scan, nullptr);
+    measure(r, kEdit, 1, kEdits, [&] {
+      for (int k = 0; k < kEdits; ++k) {
+        const ContactValues& c = values[size_t(edits[size_t(k)])];
+        sqlite3_bind_text(find, 1, c.f[2].c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(find) != SQLITE_ROW) std::abort();
+        const long id = sqlite3_column_int64(find, 0);
+        if (c.f[3] != reinterpret_cast<const char*>(sqlite3_column_text(find, 3))) std::abort();
+        SqliteRows(find);
+        const std::string notes = "edited " + std::to_string(k);
+        sqlite3_bind_text(update, 1, notes.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update, 2, id);
+        if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
+        sqlite3_reset(update);
+      }
+    });
+    measure(r, kStartsWith, 1, double(searches) * double(prefixed), [&] {
+      for (int k = 0; k < searches; ++k)
+        if (SqliteRows(starts) != prefixed) std::abort();
+    });
+    measure(r, kScan, 1, double(kScans) * double(n), [&] {
+      for (int k = 0; k < kScans; ++k)
+        if (SqliteRows(scan) != mailed) std::abort();
+    });
+    for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
+    sqlite3_close(db);
+  };
+
+  // Timed, each side in a process of its own; counted (the system calls'
+  // strings cross no pipe), here.
+  SideRates ours, theirs;
+  if (countCalls) {
+    oursSide(ours);
+    sqliteSide(theirs);
+  } else {
+    out.rowsMemory[0] = InChild<SideRates>(ours, oursSide);
+    out.rowsMemory[1] = InChild<SideRates>(theirs, sqliteSide);
   }
-  const std::string typeText = std::to_string(type);
+  for (int row = kFreshNames + 1; row < kRows; ++row) {
+    out.rate[row][0] = ours.rate[row];
+    out.rate[row][1] = theirs.rate[row];
+  }
+
+  const std::string typeText = std::to_string(ours.type);
   auto fresh = [&](Row row, int side) {
     std::vector<std::string> args = {"items-list", side ? "sqlite" : "ours", dirPath, typeText, countCalls ? "count" : "time"};
     if (row == kFreshNames) args.push_back("names");
     const std::vector<FreshAnswer> answer = RunFresh({args});
     out.calls[row][side] = answer.front().syscalls;
+    ChildMemory& most = out.freshMemory[row == kFreshNames][side];
+    if (answer.front().memory.beyondKb() > most.beyondKb()) most = answer.front().memory;
     return countCalls ? 0 : FreshRate(answer, 1);
   };
-
-  sqlite3* db = OpenContactsSqlite(dirPath);
-  FillContactsSqlite(db, values);
-  sqlite3_stmt *find, *update, *starts, *scan;
-  sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
-  sqlite3_prepare_v2(db, "UPDATE c SET notes = ? WHERE id = ?", -1, &update, nullptr);
-  const std::string range = std::string("SELECT * FROM c WHERE last LIKE '") + kPrefix + "%'";
-  sqlite3_prepare_v2(db, range.c_str(), -1, &starts, nullptr);
-  const std::string contains = std::string("SELECT * FROM c WHERE email LIKE '%") + kMailPart + "%'";
-  sqlite3_prepare_v2(db, contains.c_str(), -1, &scan, nullptr);
-  measure(kEdit, 1, kEdits, [&] {
-    for (int k = 0; k < kEdits; ++k) {
-      const ContactValues& c = values[size_t(edits[size_t(k)])];
-      sqlite3_bind_text(find, 1, c.f[2].c_str(), -1, SQLITE_STATIC);
-      if (sqlite3_step(find) != SQLITE_ROW) std::abort();
-      const long id = sqlite3_column_int64(find, 0);
-      if (c.f[3] != reinterpret_cast<const char*>(sqlite3_column_text(find, 3))) std::abort();
-      SqliteRows(find);
-      const std::string notes = "edited " + std::to_string(k);
-      sqlite3_bind_text(update, 1, notes.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(update, 2, id);
-      if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
-      sqlite3_reset(update);
-    }
-  });
-  measure(kStartsWith, 1, double(searches) * double(prefixed), [&] {
-    for (int k = 0; k < searches; ++k)
-      if (SqliteRows(starts) != prefixed) std::abort();
-  });
-  measure(kScan, 1, double(kScans) * double(n), [&] {
-    for (int k = 0; k < kScans; ++k)
-      if (SqliteRows(scan) != mailed) std::abort();
-  });
-  for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
-  sqlite3_close(db);
   for (int turn = 0; turn < (countCalls ? 1 : kFreshLists); ++turn)
     for (Row row : {kFreshList, kFreshNames}) {
-      const double ours = fresh(row, 0);
-      out.freshLists[row == kFreshNames].emplace_back(ours, fresh(row, 1));
+      const double mine = fresh(row, 0);
+      out.freshLists[row == kFreshNames].emplace_back(mine, fresh(row, 1));
     }
 }
 
 }  // namespace
 
-void RunContactBench(int n, const std::string& base, BenchTable& table) {
+void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory) {
   const std::string dir = base + "/klvbench-contacts";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -297,6 +327,10 @@ void RunContactBench(int n, const std::string& base, BenchTable& table) {
       table.add(kRowNames[names ? kFreshNames : kFreshList], n, medium, ours, theirs);
   for (int row = kFreshNames + 1; row < kRows; ++row)
     table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
+  for (int names = 0; names < 2; ++names)
+    memory.add(kRowNames[names ? kFreshNames : kFreshList], n, figures.freshMemory[names][0],
+               figures.freshMemory[names][1]);
+  memory.add("items: contacts: edits, starts with, scan", n, figures.rowsMemory[0], figures.rowsMemory[1]);
 }
 
 void RunContactSyscallCounts(const std::string& base, int n) {

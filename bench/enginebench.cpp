@@ -21,7 +21,8 @@
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the
 // table, the system calls of each operation on both sides (strace -c, on N
-// records, default 10000; 0 none); --table stops there. --items: only the item rows; --contacts:
+// records, default 10000; 0 none); --table stops there. The item rows run each side in a process of
+// its own, the peak memory of each printed after the table. --items: only the item rows; --contacts:
 // only the contacts' rows and the edits in fresh processes (contactbench.cpp); --engine: only the
 // engine's rows, each side in a child process, with its peak memory (and the system calls when
 // --syscalls is given). --prepare DIR: only
@@ -51,6 +52,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "benchchild.h"
 #include "benchfresh.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
@@ -768,83 +770,45 @@ void RunNewSavesBench(const std::string& dir, int runs, int count) {
   table.print();
 }
 
-// One side's figures of one run made in a child process of its own, with its
-// peak resident memory (kB) beside them, less what the child held when it
-// started (the work's records, made before the fork, the same for both).
-struct SideRun {
-  Figures figures;
-  long baseKb = 0;   // resident at the child's start
-  long peakKb = 0;
-};
-long residentKb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-SideRun inChild(const std::function<void(Figures&)>& work) {
-  SideRun out;
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  std::fflush(nullptr);
-  const pid_t kid = fork();
-  if (kid == 0) {
-    close(fds[0]);
-    SideRun mine;
-    mine.baseKb = residentKb();
-    work(mine.figures);
-    if (write(fds[1], &mine, sizeof mine) != ssize_t(sizeof mine)) _exit(3);
-    _exit(0);
-  }
-  close(fds[1]);
-  const bool got = read(fds[0], &out, sizeof out) == ssize_t(sizeof out);
-  close(fds[0]);
-  int status = 0;
-  rusage use{};
-  if (wait4(kid, &status, 0, &use) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !got) std::abort();
-  out.peakKb = use.ru_maxrss;
-  return out;
-}
-
 // --engine: the engine's rows alone, each side of each mode in a process of its
 // own, with the peak memory of each side.
 void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs) {
   const Work w = makeWork(n);
   BenchTable table;
-  std::vector<std::pair<std::string, std::pair<long, long>>> memory;
+  BenchMemory memory;
   BenchTable instructions;
   for (int run = 0; run < runs; ++run) {
     std::fprintf(stderr, "%d records, run %d of %d\n", n, run + 1, runs);
     std::string d[4] = {scratch(base), scratch(base), scratch(base), scratch(base)};
-    const SideRun single = inChild([&](Figures& f) { runEngine(d[0], w, KLVFile::openCreate, Timing(f)); });
-    const SideRun multi = inChild([&](Figures& f) { runEngine(d[1], w, KLVFile::openSharedCreate, Timing(f)); });
-    const SideRun liteX = oursOnly ? SideRun{} : inChild([&](Figures& f) { runSqlite(d[2], w, true, Timing(f)); });
-    const SideRun liteN = oursOnly ? SideRun{} : inChild([&](Figures& f) { runSqlite(d[3], w, false, Timing(f)); });
+    Figures single, multi, liteX, liteN;
+    auto ours = [&](Figures& f, KLVFile::openModes mode, const std::string& dir) {
+      return InChild<Figures>(f, [&](Figures& g) { runEngine(dir, w, mode, Timing(g)); });
+    };
+    auto lite = [&](Figures& f, bool exclusive, const std::string& dir) {
+      if (oursOnly) return ChildMemory{};
+      return InChild<Figures>(f, [&](Figures& g) { runSqlite(dir, w, exclusive, Timing(g)); });
+    };
+    const ChildMemory singleKb = ours(single, KLVFile::openCreate, d[0]);
+    const ChildMemory multiKb = ours(multi, KLVFile::openSharedCreate, d[1]);
+    const ChildMemory liteXKb = lite(liteX, true, d[2]), liteNKb = lite(liteN, false, d[3]);
     for (auto& dir : d) std::filesystem::remove_all(dir);
-    const std::pair<const char*, std::pair<const SideRun*, const SideRun*>> modes[] = {
+    const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
         {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
-    for (const auto& [mode, f] : modes) {
+    for (const auto& [mode, f] : modes)
       for (int op = 0; op < kOps; ++op) {
-        table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->figures.rate[op],
-                  f.second->figures.rate[op]);
-        instructions.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->figures.instructions[op],
-                         f.second->figures.instructions[op]);
+        table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
+        instructions.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->instructions[op],
+                         f.second->instructions[op]);
       }
-      memory.push_back({mode, {f.first->peakKb - f.first->baseKb, f.second->peakKb - f.second->baseKb}});
-    }
+    memory.add("single user", n, singleKb, liteXKb);
+    memory.add("multi-user", n, multiKb, liteNKb);
   }
   table.print();
   if (instructions.any()) {
     std::printf("\nuser-space instructions per operation (ratio: ours / SQLite, below 1: ours does fewer)");
     instructions.print();
   }
-  std::printf("\npeak memory of a side's process beyond the work's records (kB), %d records\n%-40s %12s %12s\n", n,
-              "mode (run)", "ours", "SQLite");
-  for (size_t k = 0; k < memory.size(); ++k)
-    std::printf("%-40s %12ld %12ld\n", (memory[k].first + " (" + std::to_string(k / 2 + 1) + ")").c_str(),
-                memory[k].second.first, memory[k].second.second);
+  memory.print();
 }
 
 }  // namespace
@@ -888,7 +852,7 @@ void BenchTable::print() const {
 }
 
 // The item searches of one run (itembench.cpp), with their SQLite counterparts.
-void RunItemSearchBench(int n, const std::string& dir, BenchTable& table);
+void RunItemSearchBench(int n, const std::string& dir, BenchTable& table, BenchMemory& memory);
 // The system calls of its searches over many records (itembench.cpp).
 void RunItemSyscallCounts(const std::string& base, int n);
 // The calendar over its events (calendarbench.cpp).
@@ -896,7 +860,7 @@ void RunCalendarBench(int n);
 
 // Contacts as a contacts window meets them (contactbench.cpp): the rows, and
 // their system calls; the fresh process of its first row.
-void RunContactBench(int n, const std::string& base, BenchTable& table);
+void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory);
 void RunContactSyscallCounts(const std::string& base, int n);
 int ContactFreshChild(const std::vector<std::string>& args);
 unsigned long PrepareContacts(int n, const std::string& dirPath);
@@ -995,6 +959,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   BenchTable table;
+  BenchMemory memory;   // of the item rows, each side in a process of its own
   if (freshOnly) {
     for (int n : sizes) {
       const Work w = makeWork(n);
@@ -1006,10 +971,11 @@ int main(int argc, char** argv) {
         for (int users = 0; users < 2; ++users)
           table.add(kFreshEditNames[users], n, medium, fresh.rate[users][0], fresh.rate[users][1]);
         for (auto& dir : d) std::filesystem::remove_all(dir);
-        RunContactBench(n, base, table);
+        RunContactBench(n, base, table, memory);
       }
     }
     table.print();
+    memory.print();
     if (countOn) {
       RunFreshEditSyscallCounts(base, countOn);
       RunContactSyscallCounts(base, countOn);
@@ -1020,11 +986,12 @@ int main(int argc, char** argv) {
     for (int n : sizes)
       for (int run = 0; run < runs; ++run) {
         std::string items = scratch(base);
-        RunItemSearchBench(n, items, table);
+        RunItemSearchBench(n, items, table, memory);
         std::filesystem::remove_all(items);
-        RunContactBench(n, base, table);
+        RunContactBench(n, base, table, memory);
       }
     table.print();
+    memory.print();
     if (countOn) RunItemSyscallCounts(base, countOn);
     if (countOn) RunContactSyscallCounts(base, countOn);
     return 0;
@@ -1067,12 +1034,13 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(k2);
       }
       std::string items = scratch(base);
-      RunItemSearchBench(n, items, table);
+      RunItemSearchBench(n, items, table, memory);
       std::filesystem::remove_all(items);
-      RunContactBench(n, base, table);
+      RunContactBench(n, base, table, memory);
     }
   }
   table.print();
+  memory.print();
   if (countOn) {
     RunSyscallCounts(base, countOn);
     RunItemSyscallCounts(base, countOn);

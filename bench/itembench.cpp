@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "benchchild.h"
 #include "benchitems.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
@@ -68,7 +69,7 @@ struct ItemSyscalls {
   std::string startsWith[2], freeText[2];
 };
 
-void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemSyscalls* counts) {
+void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, BenchMemory* memory, ItemSyscalls* counts) {
   const std::string medium = BenchMedium(dirPath);
   std::vector<std::string> titles;
   for (int i = 0; i < n; ++i) titles.push_back(Title(i));
@@ -84,8 +85,8 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
     needles += t.find("needle") != std::string::npos;
   }
 
-  double ours[5], theirs[5];
-  {
+  // Each side's work, its rates into five figures.
+  auto oursSide = [&](double* ours) {
     itemstest::DataDir dir(dirPath);
     unsigned long type = itemstest::DefineBookType(dir);
     AIndexItem* index = itemstest::MakeIndexRecord(dir, "BYTITLE", type, {2}, 0);
@@ -144,64 +145,80 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, ItemS
       counts->startsWith[0] = SyscallsPer(CountSyscalls(startsWith), 1);
       counts->freeText[0] = SyscallsPer(CountSyscalls(freeText), 1);
     }
-  }
+  };
 
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dirPath + "/books.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
-  SqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-           "CREATE TABLE b(id INTEGER PRIMARY KEY, type INT, title TEXT, pages INT);"
-           "CREATE INDEX btype ON b(type); CREATE INDEX btitle ON b(title COLLATE NOCASE)");
-  sqlite3_stmt *insert, *list, *equal, *starts, *text;
-  sqlite3_prepare_v2(db, "INSERT INTO b VALUES(?, 300, ?, ?)", -1, &insert, nullptr);
-  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE type = 300 ORDER BY id", -1, &list, nullptr);
-  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title = ? COLLATE NOCASE", -1, &equal, nullptr);
-  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE 'river 1%'", -1, &starts, nullptr);
-  sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE '%needle%'", -1, &text, nullptr);
-  auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) {
-    sqlite3_bind_int(insert, 1, i + 1);
-    sqlite3_bind_text(insert, 2, titles[size_t(i)].c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_int(insert, 3, 100 + i % 900);
-    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-    sqlite3_reset(insert);
-  }
-  theirs[0] = n / Seconds(t0);
-  t0 = Clock::now();
-  for (int k = 0; k < 200; ++k)
-    if (SqliteRows(list, 100) != std::min(100, n)) std::abort();
-  theirs[1] = 200 / Seconds(t0);
-  t0 = Clock::now();
-  for (const std::string& probe : probes) {
-    sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
-    if (SqliteRows(equal) != 1) std::abort();
-  }
-  theirs[2] = lookups / Seconds(t0);
-  t0 = Clock::now();
-  for (int k = 0; k < searches; ++k)
-    if (SqliteRows(starts) != riverOnes) std::abort();
-  theirs[3] = searches / Seconds(t0);
-  t0 = Clock::now();
-  for (int k = 0; k < searches; ++k)
-    if (SqliteRows(text) != needles) std::abort();
-  theirs[4] = searches / Seconds(t0);
+  auto sqliteSide = [&](double* theirs) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dirPath + "/books.sqlite").c_str(), &db) != SQLITE_OK) std::abort();
+    SqliteExec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+             "CREATE TABLE b(id INTEGER PRIMARY KEY, type INT, title TEXT, pages INT);"
+             "CREATE INDEX btype ON b(type); CREATE INDEX btitle ON b(title COLLATE NOCASE)");
+    sqlite3_stmt *insert, *list, *equal, *starts, *text;
+    sqlite3_prepare_v2(db, "INSERT INTO b VALUES(?, 300, ?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM b WHERE type = 300 ORDER BY id", -1, &list, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title = ? COLLATE NOCASE", -1, &equal, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE 'river 1%'", -1, &starts, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM b WHERE title LIKE '%needle%'", -1, &text, nullptr);
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      sqlite3_bind_int(insert, 1, i + 1);
+      sqlite3_bind_text(insert, 2, titles[size_t(i)].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(insert, 3, 100 + i % 900);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    theirs[0] = n / Seconds(t0);
+    t0 = Clock::now();
+    for (int k = 0; k < 200; ++k)
+      if (SqliteRows(list, 100) != std::min(100, n)) std::abort();
+    theirs[1] = 200 / Seconds(t0);
+    t0 = Clock::now();
+    for (const std::string& probe : probes) {
+      sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
+      if (SqliteRows(equal) != 1) std::abort();
+    }
+    theirs[2] = lookups / Seconds(t0);
+    t0 = Clock::now();
+    for (int k = 0; k < searches; ++k)
+      if (SqliteRows(starts) != riverOnes) std::abort();
+    theirs[3] = searches / Seconds(t0);
+    t0 = Clock::now();
+    for (int k = 0; k < searches; ++k)
+      if (SqliteRows(text) != needles) std::abort();
+    theirs[4] = searches / Seconds(t0);
+    if (counts) {
+      counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(starts); }), 1);
+      counts->freeText[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(text); }), 1);
+    }
+    for (auto* s : {insert, list, equal, starts, text}) sqlite3_finalize(s);
+    sqlite3_close(db);
+  };
+
+  // Timed, each side in a process of its own, its memory beside; counted (the
+  // system calls' strings cross no pipe), here.
+  struct Rates {
+    double rate[5] = {};
+  } ours, theirs;
   if (counts) {
-    counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(starts); }), 1);
-    counts->freeText[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(text); }), 1);
+    oursSide(ours.rate);
+    sqliteSide(theirs.rate);
+  } else {
+    const ChildMemory oursKb = InChild<Rates>(ours, [&](Rates& r) { oursSide(r.rate); });
+    const ChildMemory theirsKb = InChild<Rates>(theirs, [&](Rates& r) { sqliteSide(r.rate); });
+    memory->add("items: books: saves, list, look-ups, searches", n, oursKb, theirsKb);
   }
-  for (auto* s : {insert, list, equal, starts, text}) sqlite3_finalize(s);
-  sqlite3_close(db);
 
   static const char* names[5] = {"items: new saves", "items: first 100 rows of the type's list",
                                  "items: title equal to, through its index", "items: title starts with \"river 1\"",
                                  "items: free text over all items"};
-  for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours[k], theirs[k]);
+  for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours.rate[k], theirs.rate[k]);
 
 }
 
 }  // namespace
 
-void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table) {
-  RunItemSearches(n, dirPath, table, nullptr);
+void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table, BenchMemory& memory) {
+  RunItemSearches(n, dirPath, table, &memory, nullptr);
   static bool quickListsRun = false;
   if (!quickListsRun) RunQuickListSaveBench(20000);
   quickListsRun = true;
@@ -213,7 +230,7 @@ void RunItemSyscallCounts(const std::string& base, int n) {
   const std::string dir = base + "/klvbench-items-syscalls";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  RunItemSearches(n, dir, unused, &counts);
+  RunItemSearches(n, dir, unused, nullptr, &counts);
   std::filesystem::remove_all(dir);
   std::printf("\nsystem calls of the item searches, %d items (strace -c while the search runs; per search)\n%-40s "
               "%-48s %s\n",

@@ -1,0 +1,102 @@
+// Children of the benchmark forked for one side's work, and their memory.
+#include "benchchild.h"
+#include <sys/wait.h>
+#include <malloc.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakResidentKb() {
+  long kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+  }
+  return kb;
+}
+
+void ResetPeakResidentKb() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);   // the peak set to what is resident now
+    std::fclose(f);
+  }
+}
+
+ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  std::fflush(nullptr);   // else the child's exit writes the caller's buffered output again
+  const pid_t kid = fork();
+  if (kid < 0) std::abort();
+  if (kid == 0) {
+    close(fds[0]);
+    // The caller's freed heap, still resident, would hide what the work
+    // allocates; and the peak starts from what the child holds now.
+    malloc_trim(0);
+    ResetPeakResidentKb();
+    const long baseKb = ResidentKb();
+    work();
+    const long peakKb = PeakResidentKb();
+    std::fflush(nullptr);
+    const char* bytes = static_cast<const char*>(figures);
+    for (size_t left = size; left > 0;) {
+      const ssize_t put = write(fds[1], bytes, left);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) _exit(3);
+      bytes += put;
+      left -= size_t(put);
+    }
+    const long memory[2] = {baseKb, peakKb};
+    if (write(fds[1], memory, sizeof memory) != ssize_t(sizeof memory)) _exit(3);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::vector<char> got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    got.insert(got.end(), buffer, buffer + n);
+  }
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(kid, &status, 0) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      got.size() != size + 2 * sizeof(long)) {
+    std::fprintf(stderr, "klvbench: a side's child process failed\n");
+    std::abort();
+  }
+  std::copy(got.begin(), got.begin() + ptrdiff_t(size), static_cast<char*>(figures));
+  long memory[2] = {};
+  std::copy(got.begin() + ptrdiff_t(size), got.end(), reinterpret_cast<char*>(memory));
+  return {memory[0], memory[1]};
+}
+
+void BenchMemory::add(const std::string& what, int size, const ChildMemory& ours, const ChildMemory& theirs) {
+  entries_.push_back({what, size, ours.beyondKb(), theirs.beyondKb()});
+}
+
+void BenchMemory::print() const {
+  if (entries_.empty()) return;
+  std::printf("\npeak memory of a side's process beyond what it held at its start (kB)\n%-50s %7s %12s %12s\n",
+              "rows (run)", "size", "ours", "SQLite");
+  for (size_t k = 0; k < entries_.size(); ++k) {
+    const Entry& e = entries_[k];
+    int run = 1;
+    for (size_t j = 0; j < k; ++j) run += entries_[j].what == e.what && entries_[j].size == e.size;
+    std::printf("%-50s %7d %12ld %12ld\n", (e.what + " (" + std::to_string(run) + ")").c_str(), e.size, e.ours,
+                e.theirs);
+  }
+}

@@ -1,0 +1,49 @@
+// Work run in a forked child of the benchmark, so that each side's memory is
+// its own: the child's peak resident memory comes back beside its figures.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// Resident memory of a child (kB): at the start of its work (what the fork or
+// the program's start-up brought, the same for both sides) and at its peak.
+struct ChildMemory {
+  long baseKb = 0, peakKb = 0;
+  long beyondKb() const { return peakKb - baseKb; }
+};
+
+// This process's resident memory now and at its peak (kB). The peak is the
+// process's own since its program started: a spawned child's ru_maxrss also
+// holds what its parent had resident when it was spawned.
+long ResidentKb();
+long PeakResidentKb();
+// Sets the peak to what is resident now.
+void ResetPeakResidentKb();
+
+// Runs work in a forked child; the size bytes at figures, as the child left
+// them, come back into figures. A child that fails ends the benchmark.
+ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& work);
+
+template <class Figures>
+ChildMemory InChild(Figures& figures, const std::function<void(Figures&)>& work) {
+  static_assert(std::is_trivially_copyable_v<Figures>, "the figures cross a pipe as bytes");
+  return RunInChild(&figures, sizeof figures, [&] { work(figures); });
+}
+
+// The peak memory of each side's process, per group of rows and run, printed
+// after the table.
+class BenchMemory {
+public:
+  void add(const std::string& what, int size, const ChildMemory& ours, const ChildMemory& theirs);
+  void print() const;
+
+private:
+  struct Entry {
+    std::string what;
+    int size;
+    long ours, theirs;
+  };
+  std::vector<Entry> entries_;
+};
