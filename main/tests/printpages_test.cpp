@@ -72,15 +72,8 @@ Words PdfPageWords(const fs::path& pdf, int page) {
 class SystemPaper {
 public:
   explicit SystemPaper(const std::string& locale) {
-    static const fs::path dir = [] {
-      fs::path d = fs::temp_directory_path() / ("quorvale-locales-" + std::to_string(getpid()));
-      fs::create_directories(d);
-      for (const char* l : {"en_US", "en_GB"})
-        Shell("localedef -i " + std::string(l) + " -f UTF-8 '" + (d / (std::string(l) + ".UTF-8")).string() +
-            "' 2>&1");
-      return d;
-    }();
-    path_.keep("LOCPATH", dir.string());
+    static const LocaleDir dir;
+    path_.keep("LOCPATH", dir.path.string());
     // The environment too: the program sets its locale from it when it starts.
     paperVariable_.keep("LC_PAPER", locale + ".UTF-8");
     oldPaper_ = setlocale(LC_PAPER, nullptr);
@@ -90,6 +83,21 @@ public:
   bool ok() const { return ok_; }
 
 private:
+  // The compiled locales, removed when the process ends.
+  struct LocaleDir {
+    fs::path path = fs::temp_directory_path() / ("quorvale-locales-" + std::to_string(getpid()));
+    LocaleDir() {
+      fs::create_directories(path);
+      for (const char* l : {"en_US", "en_GB"})
+        Shell("localedef -i " + std::string(l) + " -f UTF-8 '" + (path / (std::string(l) + ".UTF-8")).string() +
+              "' 2>&1");
+    }
+    ~LocaleDir() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+
   // An environment variable set while the object lives.
   class Variable {
   public:
@@ -854,7 +862,9 @@ TEST_P(PageGeometry, IsTheSameOnAQueueAndOnThePdfDevice) {
   ASSERT_GT(pages, 0);
   EXPECT_EQ(PdfPages(onQueue), pages);
   EXPECT_NEAR(PdfPageWidth(onQueue), PdfPageWidth(onFile), 1.5);
-  if (std::string(kind.name) == "calendar") EXPECT_GE(pages, 2);
+  if (std::string(kind.name) == "calendar") {
+    EXPECT_GE(pages, 2);
+  }
   const std::vector<PlacedWord> file = PdfPlacedWords(onFile), queue = PdfPlacedWords(onQueue);
   ASSERT_EQ(queue.size(), file.size());
   for (size_t i = 0; i < file.size(); ++i) {
