@@ -124,30 +124,24 @@ struct KeptImages {
     std::uint64_t version = 0;
     std::shared_ptr<const unsigned char[]> bytes;
   };
-  // Groups of four, each looked through in one compare of their offsets.
-  template <unsigned int N>
-  struct Group {
-    static_assert(N % 4 == 0);
-    uint32_t offsets[N] = {};   // looked through first, apart from the rest
-    Image images[N];
+  // Four places, looked through in one compare of their offsets.
+  struct Four {
+    uint32_t offsets[4] = {};   // looked through first, apart from the rest
+    Image images[4];
 
-    // The image kept of the block in places from..from+count (a multiple of 4
-    // on a multiple of 4), an image looked at only where its offset is the block's.
-    const Image* find(unsigned int from, unsigned int count, const KLVFile& file, uint32_t offset,
-                      std::uint64_t version) const {
+    // The image kept of the block, an image looked at only where its offset is the block's.
+    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
 #ifdef __SSE2__
       const __m128i want = _mm_set1_epi32(static_cast<int>(offset));
-      for (unsigned int i = from; i < from + count; i += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i));
-        auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
-        for (; same; same &= same - 1) {
-          const Image& image = images[i + unsigned(__builtin_ctz(same))];
-          if (image.version == version && image.file == &file) return &image;
-        }
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets));
+      auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
+      for (; same; same &= same - 1) {
+        const Image& image = images[__builtin_ctz(same)];
+        if (image.version == version && image.file == &file) return &image;
       }
       return nullptr;
 #else
-      for (unsigned int i = from; i < from + count; ++i)
+      for (unsigned int i = 0; i < 4; ++i)
         if (offsets[i] == offset && images[i].version == version && images[i].file == &file) return &images[i];
       return nullptr;
 #endif
@@ -159,11 +153,8 @@ struct KeptImages {
     }
   };
   // The leaves: the last few, in turn.
-  struct Ring : Group<4> {
+  struct Ring : Four {
     unsigned int next = 0;
-    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
-      return Group<4>::find(0, 4, file, offset, version);
-    }
     void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
       set(next++ % 4, file, offset, version, bytes);
@@ -174,27 +165,36 @@ struct KeptImages {
   // of blocks), where a ring the size of a smaller index's would be gone
   // through before a block came round again. A block taken anew where it is
   // (a newer version) takes its own place, so that it fills no set alone.
-  struct Sets : Group<1024> {
-    static constexpr unsigned int kSets = 1024 / 4;
+  // Each set is made at its first block: a thread that looks up in a small
+  // index touches a few of them, not the pages of the whole table (each page
+  // first touched costs a fault, as much as some thousand look-ups in kept blocks).
+  struct Sets {
+    static constexpr unsigned int kSets = 256;
+    std::unique_ptr<Four> sets[kSets];
     unsigned char next[kSets] = {};
     // The files' blocks at one offset (the first blocks of every index) in sets of their own.
     static unsigned int setOf(const KLVFile& file, uint32_t offset) {
       const auto spread = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(&file) / alignof(KLVFile) * 97);
-      return (offset / INDEX_BLOCK_SIZE + spread) % kSets * 4;
+      return (offset / INDEX_BLOCK_SIZE + spread) % kSets;
     }
     const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
-      return Group<1024>::find(setOf(file, offset), 4, file, offset, version);
+      const Four* set = sets[setOf(file, offset)].get();
+      return set ? set->find(file, offset, version) : nullptr;
     }
     void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
-      const unsigned int first = setOf(file, offset);
-      unsigned int i = first;
-      while (i < first + 4 && !(offsets[i] == offset && images[i].file == &file)) ++i;
-      if (i == first + 4) i = first + next[first / 4]++ % 4;
-      set(i, file, offset, version, bytes);
+      const unsigned int at = setOf(file, offset);
+      std::unique_ptr<Four>& set = sets[at];
+      if (!set) set.reset(new (std::nothrow) Four);
+      if (!set) return;
+      unsigned int i = 0;
+      while (i < 4 && !(set->offsets[i] == offset && set->images[i].file == &file)) ++i;
+      if (i == 4) i = next[at]++ % 4;
+      set->set(i, file, offset, version, bytes);
     }
   };
-  // Made at a thread's first look-up in kept blocks (some 40 KB).
+  // Made at a thread's first look-up in kept blocks (some 2 KB, and each set
+  // of four at its first block).
   std::unique_ptr<Sets> interiors;
   Ring leaves;
 

@@ -371,6 +371,10 @@ public:
     const bool backward = goesOn && offset < start_;
     lastInRun_ = true;
     runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
+    // Room for the longest run at once: a room grown with its runs would
+    // leave each smaller one behind, and every page of fresh memory the
+    // runs touch costs a fault.
+    if (bodies_.capacity() < kMostBytes) bodies_.reserve(kMostBytes);
     bodyStamp_.take(db, step, values_);
     if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, bodiesLength_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):

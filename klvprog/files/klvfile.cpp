@@ -322,6 +322,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   if (pages_) {
     const std::uint64_t stamp = pages_->stampBeforeRead();
     if (!(isSharingMode(openMode) && counter_) || (counted && stamp == before)) pages_->keepSize(st.st_size, stamp);
+    // Every user of a local file sees the same pages of it.
+    if (st.st_size >= off_t(2 * KLVFilePages::kPageSize) && !IsOnNetworkFileSystem(fd)) pages_->mapFile(fd, st.st_size);
   }
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);
@@ -619,6 +621,11 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
     length = std::max<unsigned long>(needed, known > (long long)start ? (unsigned long)(known - start) : 0);
   constexpr unsigned long kPage = KLVFilePages::kPageSize;
   const unsigned long count = (length + kPage - 1) / kPage;
+  // Within the file's mapping: copied out of it, the pages kept as places in it.
+  if (pages_->readMapped(start, length, position + (start > position ? start - position : 0),
+                         end - std::max(position, start), out + (start > position ? start - position : 0), stamp,
+                         !stays))
+    return long(size);
   // The file's bytes straight into the rooms of the pages, as a rule.
   if (count <= KLVFilePages::kMostRooms) {
     KLVFilePages::Room rooms[KLVFilePages::kMostRooms];

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <sys/mman.h>
 #include "klvchange.h"
+#include "klvmapguard.h"
 
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
@@ -203,6 +205,12 @@ std::atomic<bool> noPages{false};
 
 void KLVFileTesting::keepNoPages(bool off) { noPages = off; }
 
+namespace {
+std::atomic<bool> noMaps{false};
+}
+
+void KLVFileTesting::mapNoFiles(bool off) { noMaps = off; }
+
 bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_relaxed); }
 
 // ---- pages of record and body files ----------------------------------------
@@ -215,6 +223,45 @@ std::unique_ptr<unsigned char[]> NewPageBytes() {
   return std::unique_ptr<unsigned char[]>(new unsigned char[KLVFilePages::kPageSize]);
 }
 }  // namespace
+
+KLVFilePages::~KLVFilePages() {
+  if (map_) KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
+}
+
+void KLVFilePages::mapFile(int handle, long long fileSize) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (map_ || !keeping || fileSize < (long long)(2 * kPageSize) || noMaps.load(std::memory_order_relaxed)) return;
+  const unsigned long length = (unsigned long)(fileSize + kPageSize - 1) / kPageSize * kPageSize;
+  void* p = KLVMapGuarded(handle, length, PROT_READ);
+  if (!p) return;
+  map_ = static_cast<const unsigned char*>(p);
+  mapLength_ = length;
+  mapCut_ = KLVMappingCutFlag(p);
+}
+
+const unsigned char* KLVFilePages::pageBytesLocked(unsigned long start, const Page& page) const {
+  if (page.bytes) return page.bytes.get();
+  return writing ? nullptr : map_ + start;
+}
+
+bool KLVFilePages::mappedCopyRightLocked() {
+  // The copy's loads before the counter's: a writer puts its new value in
+  // before its first byte.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  std::uint64_t value = 0;
+  const bool cut = KLVMappingCut(mapCut_);
+  if (!cut && (!counter || (counter->read(slot, value) && value == seen))) return true;
+  clearLocked();
+  known = false;
+  if (cut) {
+    // Its cut pages read as zeros from now on: it serves no more reads.
+    KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+    mapCut_ = nullptr;
+  }
+  return false;
+}
 
 void KLVFilePages::changedOwn() {
   ownVersion_.store(lastVersion.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -247,19 +294,23 @@ bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer
   if (!keeping || !currentLocked() || size == 0) return false;
   auto* out = static_cast<unsigned char*>(buffer);
   const unsigned long end = position + size;
+  bool mapped = false;
   for (unsigned long at = position; at < end;) {
     const unsigned long start = at - at % kPageSize;
     auto it = pages.find(start);
     if (it == pages.end()) return findRead(position, size, out);
     const unsigned long have = start + it->second.size;
     if (have <= at) return findRead(position, size, out);
+    const unsigned char* bytes = pageBytesLocked(start, it->second);
+    if (!bytes) return false;
+    mapped = mapped || !it->second.bytes;
     const unsigned long upTo = std::min(end, have);
-    std::memcpy(out + (at - position), it->second.bytes.get() + (at - start), upTo - at);
+    std::memcpy(out + (at - position), bytes + (at - start), upTo - at);
     // The end of the file as it was read.
     if (upTo < end && it->second.size < kPageSize) return findRead(position, size, out);
     at = upTo;
   }
-  return true;
+  return !mapped || mappedCopyRightLocked();
 }
 
 bool KLVFilePages::findRead(unsigned long position, unsigned long size, unsigned char* out) const {
@@ -366,6 +417,30 @@ void MakeRoom(KLVPositionMap<KLVFilePages::Page>& pages, unsigned long place) {
 }
 }  // namespace
 
+bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigned long position,
+                              unsigned long size, unsigned char* out, std::uint64_t stamp, bool trial) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!map_ || start + length > mapLength_ || !MayKeep(*this, stamp) || size == 0) return false;
+  // Only up to the file's end as kept, which the bytes asked for lie within.
+  if (this->size < 0 || (long long)(position + size) > this->size) return false;
+  std::memcpy(out, map_ + position, size);
+  if (!mappedCopyRightLocked()) return false;
+  const unsigned long end = std::min(start + length, (unsigned long)this->size);
+  for (unsigned long at = start; at < end; at += kPageSize) {
+    const unsigned long n = std::min(kPageSize, end - at);
+    auto kept = pages.find(at);
+    if (kept != pages.end()) {
+      kept->second.size = n;
+      kept->second.bytes.reset();
+      kept->second.onTrial = kept->second.onTrial && trial;
+      continue;
+    }
+    MakeRoom(pages, at);
+    pages.emplace(at, Page{n, nullptr, trial});
+  }
+  return true;
+}
+
 void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, unsigned long length,
                             std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
@@ -402,13 +477,17 @@ unsigned long KLVFilePages::copyKeptRun(unsigned long start, unsigned long limit
   std::lock_guard<std::mutex> g(mutex);
   if (!keeping || !currentLocked() || (counter && stamp != seen)) return 0;
   unsigned long at = start;
+  bool mapped = false;
   for (; at < limit; at += kPageSize) {
     auto it = pages.find(at);
     if (it == pages.end() || it->second.size != kPageSize) break;
+    const unsigned char* bytes = pageBytesLocked(at, it->second);
+    if (!bytes) break;
+    mapped = mapped || !it->second.bytes;
     const unsigned long lo = std::max(at, from), hi = std::min(at + kPageSize, to);
-    if (lo < hi) std::memcpy(out + (lo - from), it->second.bytes.get() + (lo - at), hi - lo);
+    if (lo < hi) std::memcpy(out + (lo - from), bytes + (lo - at), hi - lo);
   }
-  return at - start;
+  return !mapped || mappedCopyRightLocked() ? at - start : 0;
 }
 
 bool KLVFilePages::takeRooms(unsigned long start, unsigned long count, bool trial, Room* rooms) {
@@ -504,8 +583,9 @@ void KLVFilePages::afterWrite(unsigned long position, unsigned long length, cons
     // Patched where the page holds the bytes before the write, and grown by what
     // the write adds after its last byte (an append at the end of the file, so
     // that the next save finds the end kept); else forgotten.
-    if (ok && from <= start + page.size) {
-      std::memcpy(page.bytes.get() + (from - start), in + (from - position), to - from);
+    if (ok && from <= start + page.size && (page.bytes || start + kPageSize <= mapLength_)) {
+      // A page in the mapping holds what was written already.
+      if (page.bytes) std::memcpy(page.bytes.get() + (from - start), in + (from - position), to - from);
       page.size = std::max(page.size, to - start);
     } else {
       pages.erase(it);

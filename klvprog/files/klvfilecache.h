@@ -103,6 +103,9 @@ void keepNoBlocks(bool off);
 // The same for the pages of record and body files alone.
 void keepNoPages(bool off);
 bool keepsNoPages();
+// With off set, files opened from then on keep their pages as copies, none as
+// places in a mapping of the file.
+void mapNoFiles(bool off);
 // For tests: the calls of KLVFile::keptBlock on the calling thread so far.
 unsigned long keptBlocksAskedOnThisThread();
 }
@@ -134,6 +137,20 @@ struct KLVFilePages {
     std::fill(std::begin(onTrial), std::end(onTrial), kNoPlace);
     changedOwn();
   }
+  ~KLVFilePages();
+  KLVFilePages(const KLVFilePages&) = delete;
+  KLVFilePages& operator=(const KLVFilePages&) = delete;
+
+  // The file's first fileSize bytes mapped into memory, shared with the system's
+  // cache of the file (a local file of at least two pages): pages read whole are
+  // then kept as places in the mapping, not as copies. A copy costs a fault for
+  // each page of fresh memory it fills besides the read that fills it, which
+  // makes most of the time of a first list in a new process; the mapping's pages
+  // come from the system's cache, many at a fault. Their bytes are those of the
+  // file at every moment, so a use of them is checked against the counter before
+  // and after its copy, and none is made while this process writes the file.
+  // A file that grows beyond the mapping keeps its new pages as copies.
+  void mapFile(int handle, long long fileSize);
 
   // A copy of size bytes at position into buffer, when kept pages hold them all
   // and nobody changed the file since they were read.
@@ -175,6 +192,12 @@ struct KLVFilePages {
   // save after it read the same pages.
   static constexpr unsigned long kMostRooms = 2 * kReadAhead;
   using Room = std::unique_ptr<unsigned char[]>;
+  // The same as takeRooms, the read and keepRooms for pages that lie within the
+  // mapping: size bytes at position copied out of it into out and the pages
+  // from start on (length bytes, up to the file's end as kept) kept as places
+  // in it. false, with nothing done, when the mapping cannot serve them.
+  bool readMapped(unsigned long start, unsigned long length, unsigned long position, unsigned long size,
+                  unsigned char* out, std::uint64_t stamp, bool onTrial);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
@@ -223,7 +246,7 @@ struct KLVFilePages {
   void giveUp(std::uint32_t number);
   struct Page {
     unsigned long size;
-    std::unique_ptr<unsigned char[]> bytes;
+    std::unique_ptr<unsigned char[]> bytes;   // null: the page's place in the mapping
     bool onTrial = false;
   };
   KLVPositionMap<Page> pages;
@@ -247,6 +270,16 @@ private:
   void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
   void changedOwn();
   std::unique_ptr<unsigned char[]> trialRoomLocked(unsigned long place);
+  // The bytes of the page kept at start; null for a page in the mapping while
+  // this process writes the file (its bytes may be half written).
+  const unsigned char* pageBytesLocked(unsigned long start, const Page& page) const;
+  // After bytes were copied out of the mapping: whether they are the file's as
+  // the pages were kept (no other user changed it meanwhile, nor cut it short
+  // under the mapping). Else every page is forgotten, and the mapping too when cut.
+  bool mappedCopyRightLocked();
+  const unsigned char* map_ = nullptr;
+  unsigned long mapLength_ = 0;   // whole pages
+  const std::atomic<bool>* mapCut_ = nullptr;
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
   std::unique_ptr<std::uint32_t[]> givenUp_;

@@ -10,6 +10,7 @@
 #include <vector>
 #include "file_fixtures.h"
 #include "klvchange.h"
+#include "klvfilecache.h"
 #include "klvfileint.h"
 #include "testing.h"
 
@@ -18,6 +19,11 @@ using filetest::writeBytes;
 
 namespace {
 class FileTest : public filetest::ScratchDir {};
+// Files opened while it lives keep their pages as copies.
+struct NoMappedPages {
+  NoMappedPages() { KLVFileTesting::mapNoFiles(true); }
+  ~NoMappedPages() { KLVFileTesting::mapNoFiles(false); }
+};
 }  // namespace
 
 TEST_F(FileTest, OpenModesOnMissingAndExistingFiles) {
@@ -241,8 +247,10 @@ TEST_F(FileTest, ReadCoversUnlockedReadsAndWholeLocksAreAskedPerFileAsTheyBeginA
 // and reads only the rest from the file: bytes changed on disk behind the
 // reader's back (which no user's write does without raising the file's
 // counter) show only past the kept pages. A file whose counter another user
-// raised keeps nothing and reads all.
+// raised keeps nothing and reads all. Pages kept as copies: those in the
+// file's mapping show what the file holds (the test after it).
 TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
+  const NoMappedPages copies;
   constexpr unsigned long kPage = 4096;
   std::string before(6 * kPage - 100, '\0'), after = before;
   for (size_t i = 0; i < before.size(); ++i) {
@@ -284,6 +292,68 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
     std::string want;
     for (unsigned long i = c.at; i < c.at + c.size; ++i) want += i < c.oldUpTo ? before[i] : after[i];
     EXPECT_EQ(got, want);
+    f.close();
+  }
+}
+
+// Pages read whole from a local file lie in its mapping: read again they come
+// from memory, with what the file holds now (the user's own writes, another
+// user's after the counter moved). A file cut short under the mapping by
+// another program ends nothing: the bytes past its new end fail to read, the
+// rest read as the file holds them.
+TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
+  constexpr unsigned long kPage = 4096;
+  std::string before(6 * kPage, '\0'), after = before;
+  for (size_t i = 0; i < before.size(); ++i) {
+    before[i] = char('a' + i % 23);
+    after[i] = char('A' + i % 19);
+  }
+  auto read = [](KLVFile& f, unsigned long at, unsigned long size, std::string& got) {
+    got.assign(size, '\0');
+    return f.readBlock(at, size, got.data());
+  };
+  struct Case {
+    const char* what;
+    bool counted;
+  } const cases[] = {{"one user", false}, {"several users", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("m.dat"), before);
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("m.dbc"), true));
+    KLVFile f;
+    f.keepPages(c.counted ? &counter : nullptr, 1);
+    ASSERT_EQ(f.open("m.dat", c.counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    std::string got;
+    // In order from the start: the pages are read whole, ahead of the reader.
+    ASSERT_EQ(read(f, 0, 100, got), RC_OK);
+    ASSERT_EQ(read(f, 100, 3 * kPage, got), RC_OK);
+    EXPECT_TRUE(got == before.substr(100, 3 * kPage));
+    const long reads = KLVFileTesting::readsSoFar();
+    ASSERT_EQ(read(f, 50, 2 * kPage, got), RC_OK);
+    EXPECT_TRUE(got == before.substr(50, 2 * kPage));
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "from memory";
+
+    const std::string written(30, '#');
+    ASSERT_EQ(f.writeBlock(kPage - 10, written.size(), written.data()), RC_OK);
+    std::string mine = before;
+    mine.replace(kPage - 10, written.size(), written);
+    ASSERT_EQ(read(f, 0, 2 * kPage, got), RC_OK);
+    EXPECT_TRUE(got == mine.substr(0, 2 * kPage)) << "the user's own write";
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "from memory";
+
+    if (c.counted) {
+      writeBytes(path("m.dat"), after);
+      ASSERT_NE(counter.raise(1), 0u);
+      ASSERT_EQ(read(f, 0, 2 * kPage, got), RC_OK);
+      EXPECT_TRUE(got == after.substr(0, 2 * kPage)) << "the counter raised";
+      mine = after;
+    }
+    // Cut to two pages by another program, the counter left as it was.
+    ASSERT_EQ(::truncate(path("m.dat").c_str(), off_t(2 * kPage)), 0);
+    EXPECT_NE(read(f, 2 * kPage + 100, 100, got), RC_OK) << "past the new end";
+    ASSERT_EQ(read(f, 100, kPage, got), RC_OK);
+    EXPECT_TRUE(got == mine.substr(100, kPage));
     f.close();
   }
 }
