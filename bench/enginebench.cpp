@@ -12,11 +12,12 @@
 // leaves unchanged keys alone. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
-// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--saves] [--table]
+// Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--no-mapped-pages] [--saves] [--table]
 // [--items] [--contacts] [--engine [--ours]] [--lookups N] [--syscalls N] [--prepare DIR] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
-// body files keep no pages). The data lives in PATH (default /dev/shm when present, else the
+// body files keep no pages; --no-mapped-pages: they keep them as copies, none in a
+// mapping of the file). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the
@@ -913,6 +914,7 @@ int main(int argc, char** argv) {
     else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
     else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
     else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
+    else if (a == "--no-mapped-pages") KLVFileTesting::mapNoFiles(true);
     else if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
     else {
       std::fprintf(stderr, "klvbench: '%s' is no number of records\n", argv[i]);
