@@ -93,7 +93,7 @@ KLVDb::KLVDb(const char* name, unsigned int size, KLVFile::openModes mode) : ope
   journal.lockOrder = KLVLockOrder::journal;
   // The counter before the file: the header written to a new file raises it.
   openChangeCounter();
-  file.keepPages(&changes, KLVDB_DATA_COUNTER_SLOT);
+  file.keepPages(&changes, KLVDB_DATA_COUNTER_SLOT, true);
   KLVDbCheckHeader(file, file.open(fileName, openMode), openMode);
 }
 

@@ -25,7 +25,7 @@ void KLVVDb::newIdentity() {
 KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_SLOT_SIZE, mode) {
   flags |= KLVDB_FLAG_VARIABLE;
   newIdentity();
-  bodyFile.keepPages(&changes, KLVDB_BODY_COUNTER_SLOT);
+  bodyFile.keepPages(&changes, KLVDB_BODY_COUNTER_SLOT, true);
   int rc = bodyFile.open(KLVDbSideFileName(fileName, "dbv").c_str(), openMode);
   if (IsError(rc)) return;
   bodyFile.shared = 0;

@@ -323,7 +323,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     const std::uint64_t stamp = pages_->stampBeforeRead();
     if (!(isSharingMode(openMode) && counter_) || (counted && stamp == before)) pages_->keepSize(st.st_size, stamp);
     // Every user of a local file sees the same pages of it.
-    if (st.st_size >= off_t(2 * KLVFilePages::kPageSize) && !IsOnNetworkFileSystem(fd)) pages_->mapFile(fd, st.st_size);
+    if (wantsMap_ && st.st_size >= off_t(2 * KLVFilePages::kPageSize) && !IsOnNetworkFileSystem(fd))
+      pages_->mapFile(fd, st.st_size);
   }
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);
@@ -364,14 +365,16 @@ void KLVFile::keepBlocks(KLVChangeCounter* counter, unsigned int slot, unsigned 
   counterSlot_ = slot;
   maxBlock_ = maxBlock;
   wantsPages_ = false;
+  wantsMap_ = false;
   startKeeping();
 }
 
-void KLVFile::keepPages(KLVChangeCounter* counter, unsigned int slot) {
+void KLVFile::keepPages(KLVChangeCounter* counter, unsigned int slot, bool inMapping) {
   counter_ = counter;
   counterSlot_ = slot;
   maxBlock_ = 0;
   wantsPages_ = true;
+  wantsMap_ = inMapping;
   startKeeping();
 }
 
@@ -546,7 +549,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     return RC_OK;
   }
   const bool unlocked = KLVFileAccess::readsUnlocked(this);
-  if ((pages_ && pages_->find(position, size, buffer)) ||
+  if ((pages_ && pages_->find(position, size, buffer, !shared || unlocked || KLVFileAccess::readsCovered(this))) ||
       (unlocked && blocks_ && blocks_->findUnlocked(position, size, buffer))) {
     IResourceLock guard(positionLock);
     position_ = position + size;

@@ -200,7 +200,9 @@ public:
   // puts a new value into the slot before and after it (and fails when it
   // cannot). A counter that is not mapped into memory keeps nothing, but is
   // still raised. Set before the file is opened, so that its first write raises.
-  void keepPages(KLVChangeCounter* counter, unsigned int slot);
+  // inMapping: the pages read whole lie in a mapping of the file (a local file),
+  // for the files read most (records and bodies), not those read seldom.
+  void keepPages(KLVChangeCounter* counter, unsigned int slot, bool inMapping = false);
 
   // Whether the calling thread's block reads of this file take range locks of
   // their own (a shared file, no whole-file lock or read cover of the thread).
@@ -279,6 +281,7 @@ private:
   KLVFileBlocks* blocks_ = nullptr;
   KLVFilePages* pages_ = nullptr;
   bool wantsPages_ = false;
+  bool wantsMap_ = false;
   bool loadedAsStored_ = false;  // content holds the file's bytes as the last load read them
   // A read through the kept pages: whole pages from the file, kept.
   long readIntoPages(unsigned long position, unsigned long size, void* buffer);

@@ -289,7 +289,7 @@ bool KLVFilePages::currentLocked() {
   return true;
 }
 
-bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer) {
+bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer, bool mappedToo) {
   std::lock_guard<std::mutex> g(mutex);
   if (!keeping || !currentLocked() || size == 0) return false;
   auto* out = static_cast<unsigned char*>(buffer);
@@ -301,7 +301,7 @@ bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer
     if (it == pages.end()) return findRead(position, size, out);
     const unsigned long have = start + it->second.size;
     if (have <= at) return findRead(position, size, out);
-    const unsigned char* bytes = pageBytesLocked(start, it->second);
+    const unsigned char* bytes = mappedToo || it->second.bytes ? pageBytesLocked(start, it->second) : nullptr;
     if (!bytes) return false;
     mapped = mapped || !it->second.bytes;
     const unsigned long upTo = std::min(end, have);

@@ -154,7 +154,11 @@ struct KLVFilePages {
 
   // A copy of size bytes at position into buffer, when kept pages hold them all
   // and nobody changed the file since they were read.
-  bool find(unsigned long position, unsigned long size, void* buffer);
+  // Pages in the mapping only with mappedToo: for a reader that no write of
+  // another user can meet unseen (one that holds a lock keeping the writers
+  // out, or checks the table's write mark after its reads, or a file of one
+  // user). The others read them under their range lock.
+  bool find(unsigned long position, unsigned long size, void* buffer, bool mappedToo);
   // The value a read from the file is kept under: taken before the read.
   std::uint64_t stampBeforeRead();
   // Keeps the pages of bytes read at a page's start (the last may be short: the

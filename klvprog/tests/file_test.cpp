@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -298,9 +299,11 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
 
 // Pages read whole from a local file lie in its mapping: read again they come
 // from memory, with what the file holds now (the user's own writes, another
-// user's after the counter moved). A file cut short under the mapping by
-// another program ends nothing: the bytes past its new end fail to read, the
-// rest read as the file holds them.
+// user's after the counter moved); for several users only to a reader that no
+// other user's write can meet unseen (here one whose lock keeps the writers
+// out), others read them under their range lock. A file cut short under the
+// mapping by another program ends nothing: the bytes past its new end fail to
+// read, the rest read as the file holds them.
 TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
   constexpr unsigned long kPage = 4096;
   std::string before(6 * kPage, '\0'), after = before;
@@ -322,8 +325,9 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
     KLVChangeCounter counter;
     ASSERT_TRUE(counter.open(path("m.dbc"), true));
     KLVFile f;
-    f.keepPages(c.counted ? &counter : nullptr, 1);
+    f.keepPages(c.counted ? &counter : nullptr, 1, true);
     ASSERT_EQ(f.open("m.dat", c.counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    std::optional<KLVFileReadCover> writersOut(std::in_place, c.counted ? &f : nullptr);
     std::string got;
     // In order from the start: the pages are read whole, ahead of the reader.
     ASSERT_EQ(read(f, 0, 100, got), RC_OK);
@@ -341,6 +345,13 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
     ASSERT_EQ(read(f, 0, 2 * kPage, got), RC_OK);
     EXPECT_TRUE(got == mine.substr(0, 2 * kPage)) << "the user's own write";
     EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "from memory";
+    if (c.counted) {
+      writersOut.reset();
+      ASSERT_EQ(read(f, 0, 2 * kPage, got), RC_OK);
+      EXPECT_TRUE(got == mine.substr(0, 2 * kPage));
+      EXPECT_EQ(KLVFileTesting::readsSoFar(), reads + 1) << "under its range lock";
+      writersOut.emplace(&f);
+    }
 
     if (c.counted) {
       writeBytes(path("m.dat"), after);

@@ -19,7 +19,7 @@ struct WriteCase {
 // The kept read as the pages give it back; empty when they do not.
 std::string keptBytes(KLVFilePages& pages) {
   std::string out(kSize, '\0');
-  return pages.find(kAt, kSize, out.data()) ? out : std::string();
+  return pages.find(kAt, kSize, out.data(), true) ? out : std::string();
 }
 
 // What pages of a file open for one user (no change counter) give back of
