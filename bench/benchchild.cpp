@@ -75,7 +75,8 @@ ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& 
   int status = 0;
   if (waitpid(kid, &status, 0) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       got.size() != size + 2 * sizeof(long)) {
-    std::fprintf(stderr, "klvbench: a side's child process failed\n");
+    std::fprintf(stderr, "klvbench: a side's child process failed (%s %d)\n",
+                 WIFSIGNALED(status) ? "signal" : "exit status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     std::abort();
   }
   std::copy(got.begin(), got.begin() + ptrdiff_t(size), static_cast<char*>(figures));
