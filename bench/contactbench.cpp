@@ -8,6 +8,7 @@
 // contact found by its last name, loaded for change, edited and saved; last
 // names starting with a prefix; a scan testing every contact's e-mail address.
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <chrono>
 #include <cstdio>
@@ -312,12 +313,21 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     }
 }
 
+// A folder of its own in base: another run of the benchmark at the same time
+// (or one killed earlier) has folders of other names.
+std::string FreshFolder(const std::string& base, const char* name) {
+  std::string path = base + "/" + name + "-XXXXXX";
+  if (!mkdtemp(path.data())) {
+    std::fprintf(stderr, "klvbench: cannot make a folder in %s\n", base.c_str());
+    std::exit(2);
+  }
+  return path;
+}
+
 }  // namespace
 
 void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory) {
-  const std::string dir = base + "/klvbench-contacts";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::string dir = FreshFolder(base, "klvbench-contacts");
   RowFigures figures;
   RunContacts(n, dir, false, figures);
   std::filesystem::remove_all(dir);
@@ -334,9 +344,7 @@ void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMem
 }
 
 void RunContactSyscallCounts(const std::string& base, int n) {
-  const std::string dir = base + "/klvbench-contacts-syscalls";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::string dir = FreshFolder(base, "klvbench-contacts-syscalls");
   RowFigures figures;
   RunContacts(n, dir, true, figures);
   std::filesystem::remove_all(dir);
