@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "benchcallgrind.h"
 #include "benchchild.h"
 #include "benchfresh.h"
 #include "benchitems.h"
@@ -201,6 +202,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
       out.calls[row][side] = SyscallsPer(CountSyscalls(work), walks);
     } else {
+      const CallgrindPiece piece(kRowNames[row]);
       auto t0 = Clock::now();
       work();
       into.rate[row] = operations / Seconds(t0);

@@ -32,8 +32,6 @@
 // profiler); --lookups N: look-ups by key (default 20000).
 #include <sqlite3.h>
 #include <strings.h>
-#include <valgrind/callgrind.h>
-#include <valgrind/valgrind.h>
 #include <linux/perf_event.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
@@ -53,6 +51,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "benchcallgrind.h"
 #include "benchchild.h"
 #include "benchfresh.h"
 #include "benchsyscalls.h"
@@ -283,22 +282,14 @@ private:
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
     static const InstructionCounter counter;
-    // Under callgrind run with --instr-atstart=no: only the operations named in
-    // KLVBENCH_CALLGRIND (a part of their names; all when it is unset).
-    static const char* const only = std::getenv("KLVBENCH_CALLGRIND");
-    const bool instrument = RUNNING_ON_VALGRIND && (!only || std::strstr(kOpNames[op], only));
-    if (instrument) {
-      CALLGRIND_START_INSTRUMENTATION;
-      CALLGRIND_ZERO_STATS;
-    }
-    const long long before = counter.read();
-    auto t0 = Clock::now();
-    work();
-    out.rate[op] = operations / seconds(t0);
-    const long long after = counter.read();
-    if (instrument) {
-      CALLGRIND_DUMP_STATS_AT(kOpNames[op]);
-      CALLGRIND_STOP_INSTRUMENTATION;
+    long long before = 0, after = 0;
+    {
+      const CallgrindPiece piece(kOpNames[op]);
+      before = counter.read();
+      auto t0 = Clock::now();
+      work();
+      out.rate[op] = operations / seconds(t0);
+      after = counter.read();
     }
     out.instructions[op] = before >= 0 && after >= before ? double(after - before) / operations : 0;
   };

@@ -298,10 +298,25 @@ constexpr int RC_INDEX_NOT_KEPT = 120010;
 int IndexTreeControl(unsigned int options, int command, KLVDb* db, INDEX_TAG* tag,
                      INDEX_BLOCK_E* scratch, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
                      KLVDbSearch* search);
+// A walk's look at the entries a step in a kept leaf meets, before the step
+// ends at one: true when the walk is done with its record (passed it over as
+// the walk would after the step), which then stands where the search stands;
+// false to end the step at it. A walk that scans records the stored bytes rule
+// out goes through them without a whole step each.
+class KLVLeafPassOver {
+public:
+  virtual bool passOver(const INDEX_ENTRY_E& candidate) = 0;
+
+protected:
+  ~KLVLeafPassOver() = default;
+};
+
 // A walk's step (68 next, 69 previous) within the leaf the thread's block holds
 // as the kept blocks gave it and under their current version: true with *rc the
 // step's result when it ends in that leaf, false when the whole step must run
 // (another leaf, another version, the entry not where its position says). The
-// caller needs no lock for the index file, or holds it.
+// caller needs no lock for the index file, or holds it. passOver, when given
+// (out null), sees each entry in range first; the entry it last passed over is
+// where the step goes on from, in the leaf or the whole way.
 bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
-                         KLVDbSearch* search, int* rc);
+                         KLVDbSearch* search, int* rc, KLVLeafPassOver* passOver = nullptr);

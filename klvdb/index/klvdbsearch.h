@@ -94,4 +94,7 @@ public:
   // without it the step confirms that nobody wrote before it hands a record out.
   const KLVFile* walkCover = nullptr;
   std::uint64_t walkStep = 0;
+  // Set by a walk around its index steps as walkCover: the walk's look at the
+  // entries a step in a kept leaf meets (IndexStepInKeptLeaf), null for none.
+  KLVLeafPassOver* walkPassOver = nullptr;
 };

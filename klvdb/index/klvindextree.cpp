@@ -1010,7 +1010,7 @@ struct ScratchUse {
 }  // namespace
 
 bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
-                         KLVDbSearch* search, int* rc) {
+                         KLVDbSearch* search, int* rc, KLVLeafPassOver* passOver) {
   // The same trust as the whole step's: its look-up of the entry takes the
   // thread's block when these hold, and its walk tests the same entries in the
   // same order. Only a leaf's end and the first sight of a leaf go the long way.
@@ -1025,17 +1025,30 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
     return false;
   // Once a walk step: within it the leaf stays what the kept blocks gave
   // (KLVDbSearch::walkCover).
-  const std::uint64_t step = search && search->walkCover == &tag->file ? search->walkStep : 0;
+  auto current = [&] { return search && search->walkCover == &tag->file ? search->walkStep : 0; };
+  std::uint64_t step = current();
   if (step == 0 || kept.checkedStep != step) {
     if (tag->file.keptBlocksVersion() != kept.version) return false;
     tScratch.checkedStep = step;
   }
   ScratchUse use;   // a key function that comes back in takes a block of its own
   const bool forward = command == DBCMD_NEXT;
+  if (out) passOver = nullptr;
   INDEX_ENTRY_E candidate;
   candidate.blockOffset = b.offset;
+  // The entry passed over last becomes the search's as the step leaves: the
+  // whole step, or the end of the range, goes on from there.
+  unsigned int passed = 0;
+  auto leave = [&](bool result) {
+    if (passed) {
+      entry->blockOffset = b.offset;
+      entry->position = int32_t(passed);
+      IndexCopyStepBytes(entry->entryBytes, b.entry(passed, len), len);
+    }
+    return result;
+  };
   for (unsigned int pos = unsigned(entry->position);;) {
-    if (forward ? pos >= count : pos <= 1) return false;
+    if (forward ? pos >= count : pos <= 1) return leave(false);
     pos = forward ? pos + 1 : pos - 1;
     candidate.position = int32_t(pos);
     IndexCopyStepBytes(candidate.entryBytes, b.entry(pos, len), len);
@@ -1043,7 +1056,19 @@ bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* 
     if (r == RC_OUT_OF_RANGE) continue;
     if (r != RC_OK) {
       *rc = RC_NOT_FOUND;
-      return true;
+      return leave(true);
+    }
+    if (passOver && passOver->passOver(candidate)) {
+      passed = pos;
+      // The walk's next lock step may stand elsewhere, or read the kept
+      // blocks under a later version: the leaf is trusted as at the start.
+      const std::uint64_t now = current();
+      if (now == 0 || now != step) {
+        if (now == 0 || tag->file.keptBlocksVersion() != kept.version) return leave(false);
+        step = now;
+        tScratch.checkedStep = now;
+      }
+      continue;
     }
     INDEX_ENTRY_E& to = out ? *out : *entry;
     to.blockOffset = candidate.blockOffset;

@@ -36,7 +36,7 @@ int KLVDbSearch::moveInIndex(int command, KLVDb* db, unsigned long& recNum) {
   // steps end in the leaf it holds already.
   int rc;
   if (walkCover != &tag->file || (tag->flags & INDEX_FLAG_QUICKLIST) ||
-      !IndexStepInKeptLeaf(command, db, tag, &curEntry, nullptr, this, &rc))
+      !IndexStepInKeptLeaf(command, db, tag, &curEntry, nullptr, this, &rc, walkPassOver))
     rc = IndexEntryControl(1, command, db, tag, nullptr, &curEntry, nullptr, this);
   if (rc == RC_FOUND) {
     entryLen = tag->entryLen;

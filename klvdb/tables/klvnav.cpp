@@ -500,6 +500,7 @@ public:
   }
   // A search that tests the stored bytes before a record is decoded.
   void testStored(KLVDbSearch* search) { tester_ = search; }
+  bool testsStored() const { return tester_ != nullptr; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
             KLVRec*& rec) override {
@@ -616,6 +617,65 @@ unsigned long ListStep(KLVDbSearch* search, int state, unsigned long recNum, int
   return static_cast<uint32_t>(list[position - 1]);
 }
 
+// The records an index walk's step meets in a kept leaf, read there as the
+// walk reads them: one the walk passes over (deleted, or ruled out by the
+// search's test of its stored bytes) is done with there, and the lock step
+// goes on to the next, without a whole index step for each. Any other
+// record, or a lock step that does not go on, ends the index step at that
+// entry; the walk takes what was read, or what the lock step said, from here.
+class LeafPass final : public KLVLeafPassOver {
+public:
+  LeafPass(KLVDb* db, LockStep& step, KLVDbSearch* search, VariableSource& variable, unsigned int flags,
+           KLVRec* reuse)
+      : db_(db), step_(step), search_(search), variable_(variable), flags_(flags), reuse_(reuse) {}
+
+  // Before each index step, from the record the walk stands at.
+  void start(unsigned long recNum) {
+    recNum_ = recNum;
+    read_ = false;
+    next_ = LockStep::Next::go;
+  }
+  bool passOver(const INDEX_ENTRY_E& candidate) override {
+    const unsigned long at = candidate.pointer();
+    const unsigned long recNum = db_->recSize && db_->slotOffset(recNum_ + 1) == at ? recNum_ + 1 : db_->recNumAt(at);
+    // An entry off the slots' grid, or beyond the last slot, is the walk's to meet as damage.
+    if (db_->slotOffset(recNum) != at || !db_->holdsRecord(recNum)) return false;
+    got_ = variable_.read(recNum, flags_, AcceptDeleted, reuse_, rec_);
+    if (got_ != Read::skipped) {
+      read_ = true;
+      return false;
+    }
+    recNum_ = recNum;
+    next_ = step_.next();
+    if (next_ != LockStep::Next::go) return false;
+    search_->walkCover = step_.standing();
+    search_->walkStep = step_.id();
+    return true;
+  }
+  // What the lock step said after the last record passed over.
+  LockStep::Next next() const { return next_; }
+  // Whether the entry the index step ended at was read here, and what came of it.
+  bool read(Read& got, KLVRec*& rec) const {
+    if (!read_) return false;
+    got = got_;
+    rec = rec_;
+    return true;
+  }
+
+private:
+  KLVDb* db_;
+  LockStep& step_;
+  KLVDbSearch* search_;
+  VariableSource& variable_;
+  unsigned int flags_;
+  KLVRec* reuse_;
+  unsigned long recNum_ = 0;
+  bool read_ = false;
+  Read got_ = Read::none;
+  KLVRec* rec_ = nullptr;
+  LockStep::Next next_ = LockStep::Next::go;
+};
+
 // One try of a navigation (Navigate); unlocked: its steps may go without the
 // lock. stale: what it read without the lock is void, nothing was handed out
 // and the caller tries again under the lock.
@@ -673,6 +733,11 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     variable->useRuns(runs->get(), &step, n, !indexed);
   }
   if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
+  // An index walk whose records are mostly ruled out on their bytes passes
+  // them over within the index's kept leaves.
+  std::optional<LeafPass> leafPass;
+  if (indexed && stepped && variable && variable->testsStored())
+    leafPass.emplace(db, step, dbSearch, *variable, flags, reuse);
 
   // Damage met in the index: it is rebuilt from the records (once), and the
   // search goes on from where it stood in the rebuilt index rather than stop
@@ -697,9 +762,21 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
       if (!rebuilt) IndexCopyEntry(from, dbSearch->curEntry, dbSearch->entryLen);
       dbSearch->walkCover = step.standing();
       dbSearch->walkStep = step.id();
+      if (leafPass && !rebuilt) {
+        leafPass->start(recNum);
+        dbSearch->walkPassOver = &*leafPass;
+      }
       const int moved = dbSearch->moveInIndex(state, db, recNum);
       dbSearch->walkCover = nullptr;
       dbSearch->walkStep = 0;
+      dbSearch->walkPassOver = nullptr;
+      if (leafPass) {
+        switch (leafPass->next()) {
+          case LockStep::Next::go: break;
+          case LockStep::Next::refused: return none();
+          case LockStep::Next::stale: return restart(nullptr);
+        }
+      }
       if (moved != RC_FOUND) {
         // Only what was read under the lock ends a walk or counts as damage.
         if (step.unlocked()) return restart(nullptr);
@@ -717,25 +794,29 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     } else if (state == DBCMD_PREV) {
       recNum = recNum ? recNum - 1 : 0;
     }
-    // An index entry names a slot of the table: one off the slots' grid or
-    // beyond the last slot (looked at afresh: another user may have added it)
-    // is damage, met as the walk meets a damaged block.
-    if (indexed && !rebuilt &&
-        (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
-      if (step.unlocked()) return restart(nullptr);
-      if (rebuildAndGoOn()) continue;
-      return none();
-    }
-    // (An index entry's record was looked for above, unless the index was rebuilt.)
-    const bool beyond = byNumber  ? !db->holdsRecord(recNum)
-                        : indexed ? rebuilt && !db->holdsRecord(recNum)
-                                  : recNum == 0 || recNum > n;
-    if (beyond) return step.confirm() ? none() : restart(nullptr);
-
     KLVRec* rec = nullptr;
-    // A table of variable slots is its own source: each record read without a virtual call.
-    Read got = variable ? variable->read(recNum, flags, AcceptDeleted, reuse, rec)
-                        : source.read(recNum, flags, AcceptDeleted, reuse, rec);
+    Read got = Read::none;
+    // The record the index step ended at may have been read in the leaf already.
+    if (!leafPass || rebuilt || !leafPass->read(got, rec)) {
+      // An index entry names a slot of the table: one off the slots' grid or
+      // beyond the last slot (looked at afresh: another user may have added it)
+      // is damage, met as the walk meets a damaged block.
+      if (indexed && !rebuilt &&
+          (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
+        if (step.unlocked()) return restart(nullptr);
+        if (rebuildAndGoOn()) continue;
+        return none();
+      }
+      // (An index entry's record was looked for above, unless the index was rebuilt.)
+      const bool beyond = byNumber  ? !db->holdsRecord(recNum)
+                          : indexed ? rebuilt && !db->holdsRecord(recNum)
+                                    : recNum == 0 || recNum > n;
+      if (beyond) return step.confirm() ? none() : restart(nullptr);
+
+      // A table of variable slots is its own source: each record read without a virtual call.
+      got = variable ? variable->read(recNum, flags, AcceptDeleted, reuse, rec)
+                     : source.read(recNum, flags, AcceptDeleted, reuse, rec);
+    }
     if ((got == Read::giveUp || got == Read::none) && !step.confirm()) return restart(nullptr);
     if (got == Read::giveUp) return giveUp();
     if (got == Read::none) return none();

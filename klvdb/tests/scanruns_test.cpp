@@ -426,7 +426,8 @@ namespace {
 // Records whose text holds a digit: tested on the stored bytes first.
 class DigitSearch : public OrderSearch {
 public:
-  explicit DigitSearch(char digit, bool onBytes) : OrderSearch(0), digit_(digit), onBytes_(onBytes) {}
+  explicit DigitSearch(char digit, bool onBytes, int index = 0)
+      : OrderSearch(index), digit_(digit), onBytes_(onBytes) {}
   int compareToRec(KLVRec* rec, void*) override {
     ++decoded;
     return static_cast<RecTest::VarRec*>(rec)->text().std().find(digit_) != std::string::npos ? RC_OK : RC_NO_MATCH;
@@ -461,6 +462,70 @@ TEST(ScanRuns, ATestOfTheStoredBytesPassesOverOnlyRecordsThatCannotMatch) {
       EXPECT_EQ(onBytes.decoded, 20) << "only the records that hold a 7 are decoded";
     }
   });
+}
+
+namespace {
+
+// Changes of another user to records ahead of a walk (from either end, in
+// each order) that keeps only texts holding a 1 (1, 10-19, 21, 31 of 40):
+// records it would pass over on their bytes come to match, and records it
+// would keep no longer do. None is among the first two the walk hands out.
+const Change kMatchChanges[] = {
+    {"texts ahead come to hold a 1",
+     [](Table& w) {
+       rewrite(w, 25, "now 1");
+       rewrite(w, 5, std::string(3000, '1'));
+     }},
+    {"texts ahead hold a 1 no more",
+     [](Table& w) {
+       rewrite(w, 18, "none");
+       rewrite(w, 14, std::string(3000, 'n'));
+     }},
+    {"records ahead that hold a 1 deleted",
+     [](Table& w) {
+       rewrite(w, 16, "gone 1", true);
+       rewrite(w, 13, "gone 1", true);
+     }},
+    {"300 records appended, some holding a 1",
+     [](Table& w) {
+       for (int32_t i = 0; i < 300; ++i) ASSERT_EQ(w.make(5000 + i, "new " + std::to_string(i))->save(), RC_OK);
+     }},
+};
+
+}  // namespace
+
+// A walk whose search passes most records over on their stored bytes (through
+// an index, many of them within one step) goes on after another user's change
+// as a fresh walk with the same search does: a record's bytes are those of
+// the table as the walk reaches it.
+TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
+  for (const Writer writer : {inThisProcess, inAnotherProcess})
+  for (const WalkOrder& o : kOrders)
+  for (const Change& c : kMatchChanges) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward") +
+                   (writer == inThisProcess ? ", this process" : ", another process"));
+      const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
+      ScratchDir dir;
+      {
+        auto w = openShared(dir);
+        fill(*w, 40, o.key);
+      }
+      auto reader = openShared(dir);
+      DigitSearch ones('1', true, o.index);
+      Walker walk(*reader, ones);
+      ASSERT_TRUE(walk.step(first));
+      ASSERT_TRUE(walk.step(next));
+      writer(dir, c.run);
+      walk.toEnd(next);
+      auto fresh = openShared(dir);
+      DigitSearch decoded('1', false, o.index);
+      Walker again(*fresh, decoded);
+      if (again.step(first)) again.toEnd(next);
+      expectGoesOnAsFresh(walk, 2, again.got);
+      EXPECT_LT(ones.decoded, decoded.decoded) << "the bytes spared decoding";
+    }
+  }
 }
 
 // Bodies saved again at the end of the body file lie far from the run of the
