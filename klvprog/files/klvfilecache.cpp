@@ -230,10 +230,23 @@ KLVFilePages::~KLVFilePages() {
 
 void KLVFilePages::mapFile(int handle, long long fileSize) {
   std::lock_guard<std::mutex> g(mutex);
-  if (map_ || !keeping || fileSize < (long long)(2 * kPageSize) || noMaps.load(std::memory_order_relaxed)) return;
-  const unsigned long length = (unsigned long)(fileSize + kPageSize - 1) / kPageSize * kPageSize;
-  void* p = KLVMapGuarded(handle, length, PROT_READ);
-  if (!p) return;
+  if (map_ || !keeping || noMaps.load(std::memory_order_relaxed)) return;
+  mapHandle_ = handle;
+  if (fileSize >= (long long)(2 * kPageSize)) mapLocked((unsigned long)fileSize);
+}
+
+void KLVFilePages::mapLocked(unsigned long end) {
+  // A quarter more than asked for, in whole megabytes: a file that grows is
+  // mapped again seldom. Past the file's end nothing is touched (it would raise
+  // SIGBUS): the bytes read lie within the size kept.
+  constexpr unsigned long kStep = 1UL << 20;
+  const unsigned long length = (end + end / 4 + kStep - 1) / kStep * kStep;
+  void* p = KLVMapGuarded(mapHandle_, length, PROT_READ);
+  if (!p) {
+    mapHandle_ = -1;
+    return;
+  }
+  if (map_) KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
   map_ = static_cast<const unsigned char*>(p);
   mapLength_ = length;
   mapCut_ = KLVMappingCutFlag(p);
@@ -254,11 +267,13 @@ bool KLVFilePages::mappedCopyRightLocked() {
   clearLocked();
   known = false;
   if (cut) {
-    // Its cut pages read as zeros from now on: it serves no more reads.
+    // Its cut pages read as zeros from now on: it serves no more reads, nor
+    // does another mapping of the file.
     KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
     map_ = nullptr;
     mapLength_ = 0;
     mapCut_ = nullptr;
+    mapHandle_ = -1;
   }
   return false;
 }
@@ -420,9 +435,12 @@ void MakeRoom(KLVPositionMap<KLVFilePages::Page>& pages, unsigned long place) {
 bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigned long position,
                               unsigned long size, unsigned char* out, std::uint64_t stamp, bool trial) {
   std::lock_guard<std::mutex> g(mutex);
-  if (!map_ || start + length > mapLength_ || !MayKeep(*this, stamp) || size == 0) return false;
+  if (size == 0 || !MayKeep(*this, stamp)) return false;
   // Only up to the file's end as kept, which the bytes asked for lie within.
   if (this->size < 0 || (long long)(position + size) > this->size) return false;
+  if ((!map_ || start + length > mapLength_) && mapHandle_ >= 0 && this->size >= (long long)(2 * kPageSize))
+    mapLocked(std::max(start + length, (unsigned long)this->size));
+  if (!map_ || start + length > mapLength_) return false;
   std::memcpy(out, map_ + position, size);
   if (!mappedCopyRightLocked()) return false;
   const unsigned long end = std::min(start + length, (unsigned long)this->size);

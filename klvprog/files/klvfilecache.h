@@ -149,7 +149,8 @@ struct KLVFilePages {
   // come from the system's cache, many at a fault. Their bytes are those of the
   // file at every moment, so a use of them is checked against the counter before
   // and after its copy, and none is made while this process writes the file.
-  // A file that grows beyond the mapping keeps its new pages as copies.
+  // A mapping grows as the file does, at the first read beyond it (a file made
+  // empty and filled in the same process too).
   void mapFile(int handle, long long fileSize);
 
   // A copy of size bytes at position into buffer, when kept pages hold them all
@@ -281,8 +282,12 @@ private:
   // the pages were kept (no other user changed it meanwhile, nor cut it short
   // under the mapping). Else every page is forgotten, and the mapping too when cut.
   bool mappedCopyRightLocked();
+  // A mapping that reaches end at least, in place of the one there is (whose
+  // pages stay kept: they lie at the same places of the new one).
+  void mapLocked(unsigned long end);
+  int mapHandle_ = -1;            // the file's descriptor, while it is to be mapped
   const unsigned char* map_ = nullptr;
-  unsigned long mapLength_ = 0;   // whole pages
+  unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
