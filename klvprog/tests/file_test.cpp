@@ -297,7 +297,8 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
   }
 }
 
-// Pages read whole from a local file lie in its mapping: read again they come
+// Pages read whole from a local file lie in its mapping (made as the file grows
+// to it, also when the user fills it after the open): read again they come
 // from memory, with what the file holds now (the user's own writes, another
 // user's after the counter moved); for several users only to a reader that no
 // other user's write can meet unseen (here one whose lock keeps the writers
@@ -318,15 +319,18 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
   struct Case {
     const char* what;
     bool counted;
-  } const cases[] = {{"one user", false}, {"several users", true}};
+    bool filled;   // opened empty and filled by the user (the mapping made as it grew)
+  } const cases[] = {{"one user", false, false}, {"several users", true, false}, {"filled after the open", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeBytes(path("m.dat"), before);
+    writeBytes(path("m.dat"), c.filled ? std::string() : before);
     KLVChangeCounter counter;
     ASSERT_TRUE(counter.open(path("m.dbc"), true));
     KLVFile f;
     f.keepPages(c.counted ? &counter : nullptr, 1, true);
     ASSERT_EQ(f.open("m.dat", c.counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    for (unsigned long at = 0; c.filled && at < before.size(); at += 1000)
+      ASSERT_EQ(f.writeBlock(at, std::min(1000UL, before.size() - at), before.data() + at), RC_OK);
     std::optional<KLVFileReadCover> writersOut(std::in_place, c.counted ? &f : nullptr);
     std::string got;
     // In order from the start: the pages are read whole, ahead of the reader.
