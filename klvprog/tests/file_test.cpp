@@ -20,6 +20,16 @@ using filetest::writeBytes;
 
 namespace {
 class FileTest : public filetest::ScratchDir {};
+// What a file of n bytes holds before and after another user's change: every
+// byte differs, and neither repeats within a page.
+std::pair<std::string, std::string> BeforeAndAfter(size_t n) {
+  std::string before(n, '\0'), after(n, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    before[i] = char('a' + i % 23);
+    after[i] = char('A' + i % 19);
+  }
+  return {before, after};
+}
 // Files opened while it lives keep their pages as copies.
 struct NoMappedPages {
   NoMappedPages() { KLVFileTesting::mapNoFiles(true); }
@@ -253,11 +263,7 @@ TEST_F(FileTest, ReadCoversUnlockedReadsAndWholeLocksAreAskedPerFileAsTheyBeginA
 TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
   const NoMappedPages copies;
   constexpr unsigned long kPage = 4096;
-  std::string before(6 * kPage - 100, '\0'), after = before;
-  for (size_t i = 0; i < before.size(); ++i) {
-    before[i] = char('a' + i % 23);
-    after[i] = char('A' + i % 19);
-  }
+  const auto [before, after] = BeforeAndAfter(6 * kPage - 100);
   struct Case {
     const char* what;
     unsigned long firstAt, firstSize, at, size;
@@ -307,11 +313,7 @@ TEST_F(FileTest, AReadPastKeptPagesReadsOnlyTheRestFromTheFile) {
 // read, the rest read as the file holds them.
 TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
   constexpr unsigned long kPage = 4096;
-  std::string before(6 * kPage, '\0'), after = before;
-  for (size_t i = 0; i < before.size(); ++i) {
-    before[i] = char('a' + i % 23);
-    after[i] = char('A' + i % 19);
-  }
+  const auto [before, after] = BeforeAndAfter(6 * kPage);
   auto read = [](KLVFile& f, unsigned long at, unsigned long size, std::string& got) {
     got.assign(size, '\0');
     return f.readBlock(at, size, got.data());
@@ -381,11 +383,7 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
 // whole. Another user's raise of the counter drops what was kept.
 TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
   constexpr unsigned long kPage = 4096;
-  std::string before(6 * kPage, '\0'), after = before;
-  for (size_t i = 0; i < before.size(); ++i) {
-    before[i] = char('a' + i % 23);
-    after[i] = char('A' + i % 19);
-  }
+  const auto [before, after] = BeforeAndAfter(6 * kPage);
   auto read = [](KLVFile& f, unsigned long at, unsigned long size) {
     std::string got(size, '\0');
     EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
