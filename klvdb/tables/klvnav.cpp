@@ -617,6 +617,12 @@ unsigned long ListStep(KLVDbSearch* search, int state, unsigned long recNum, int
   return static_cast<uint32_t>(list[position - 1]);
 }
 
+// Whether an index entry's pointer names record recNum's slot of the table:
+// one off the slots' grid or beyond the last slot is damage.
+bool NamesASlot(KLVDb* db, unsigned long recNum, unsigned long pointer) {
+  return db->slotOffset(recNum) == pointer && db->holdsRecord(recNum);
+}
+
 // The records an index walk's step meets in a kept leaf, read there as the
 // walk reads them: one the walk passes over (deleted, or ruled out by the
 // search's test of its stored bytes) is done with there, and the lock step
@@ -639,7 +645,7 @@ public:
     const unsigned long at = candidate.pointer();
     const unsigned long recNum = db_->recSize && db_->slotOffset(recNum_ + 1) == at ? recNum_ + 1 : db_->recNumAt(at);
     // An entry off the slots' grid, or beyond the last slot, is the walk's to meet as damage.
-    if (db_->slotOffset(recNum) != at || !db_->holdsRecord(recNum)) return false;
+    if (!NamesASlot(db_, recNum, at)) return false;
     got_ = variable_.read(recNum, flags_, AcceptDeleted, reuse_, rec_);
     if (got_ != Read::skipped) {
       read_ = true;
@@ -802,7 +808,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
       // beyond the last slot (looked at afresh: another user may have added it)
       // is damage, met as the walk meets a damaged block.
       if (indexed && !rebuilt &&
-          (db->slotOffset(recNum) != dbSearch->curEntry.pointer() || !db->holdsRecord(recNum))) {
+          !NamesASlot(db, recNum, dbSearch->curEntry.pointer())) {
         if (step.unlocked()) return restart(nullptr);
         if (rebuildAndGoOn()) continue;
         return none();

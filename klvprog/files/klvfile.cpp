@@ -548,7 +548,10 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     return RC_OK;
   }
   const bool unlocked = KLVFileAccess::readsUnlocked(this);
-  if ((pages_ && pages_->find(position, size, buffer, !shared || unlocked || KLVFileAccess::readsCovered(this))) ||
+  // A read that neither a lock of the thread nor the write mark keeps apart
+  // from other users' writes takes a range lock of its own.
+  const bool rangeLock = shared && !unlocked && !KLVFileAccess::readsCovered(this);
+  if ((pages_ && pages_->find(position, size, buffer, !rangeLock)) ||
       (unlocked && blocks_ && blocks_->findUnlocked(position, size, buffer))) {
     IResourceLock guard(positionLock);
     position_ = position + size;
@@ -558,7 +561,6 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   lastReadFromFile = true;
   ++threadFileReadCount;
   readCount.fetch_add(1, std::memory_order_relaxed);
-  bool rangeLock = shared && !unlocked && !KLVFileAccess::readsCovered(this);
   if (rangeLock) {
     int rc = lockBlock(position, size, sharedLock, nullptr, lockCommand, 1);
     if (rc > 0) return rc;
@@ -624,10 +626,8 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   constexpr unsigned long kPage = KLVFilePages::kPageSize;
   const unsigned long count = (length + kPage - 1) / kPage;
   // Within the file's mapping: copied out of it, the pages kept as places in it.
-  if (pages_->readMapped(start, length, position + (start > position ? start - position : 0),
-                         end - std::max(position, start), out + (start > position ? start - position : 0), stamp,
-                         !stays))
-    return long(size);
+  const unsigned long rest = std::max(position, start);   // the first byte asked for not copied yet
+  if (pages_->readMapped(start, length, rest, end - rest, out + (rest - position), stamp, !stays)) return long(size);
   // The file's bytes straight into the rooms of the pages, as a rule.
   if (count <= KLVFilePages::kMostRooms) {
     KLVFilePages::Room rooms[KLVFilePages::kMostRooms];

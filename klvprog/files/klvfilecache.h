@@ -141,9 +141,9 @@ struct KLVFilePages {
   KLVFilePages(const KLVFilePages&) = delete;
   KLVFilePages& operator=(const KLVFilePages&) = delete;
 
-  // The file's first fileSize bytes mapped into memory, shared with the system's
-  // cache of the file (a local file of at least two pages): pages read whole are
-  // then kept as places in the mapping, not as copies. A copy costs a fault for
+  // The file (a local one, of fileSize bytes when opened) mapped into memory,
+  // shared with the system's cache of it, once it holds two pages: pages read
+  // whole are then kept as places in the mapping, not as copies. A copy costs a fault for
   // each page of fresh memory it fills besides the read that fills it, which
   // makes most of the time of a first list in a new process; the mapping's pages
   // come from the system's cache, many at a fault. Their bytes are those of the
