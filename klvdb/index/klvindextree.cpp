@@ -409,6 +409,9 @@ int Tree::read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) {
     fromFile_ = false;
     return RC_OK;
   }
+  // Without the lock nothing comes from the file, a neighbouring leaf on a
+  // walk's way neither: read under the lock, as the caller does next, it is kept.
+  if (keptOnly_ && !tag_->file.keptBlock(offset, INDEX_BLOCK_SIZE)) return RC_INDEX_NOT_KEPT;
   if (kept) {
     kept->version = 0;
     kept->checkedStep = 0;
@@ -636,7 +639,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   }
   if (notKept()) return RC_INDEX_NOT_KEPT;
   INDEX_HEADER header;
-  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (int rc = readHeader(0, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.firstLeaf == 0) return RC_NOT_FOUND;
   int rc = readTreeBlock(b, header.firstLeaf);
   if (rc != RC_OK) return rc;
@@ -670,7 +673,7 @@ int Tree::step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
 int Tree::last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   if (notKept()) return RC_INDEX_NOT_KEPT;
   INDEX_HEADER header;
-  if (IndexReadHeader(tag_, header) != RC_OK) return RC_READ_FAILED;
+  if (int rc = readHeader(0, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
   const bool stopKey = search_ && search_->hasStopKey();
   uint32_t offset = header.root;

@@ -24,14 +24,15 @@ struct Seen {
 };
 
 // Steps of a walk in index order as a lock step makes them without the lock
-// (held: the thread holds the index's lock, as a step under the lock does).
-Seen walk(Table& t, bool held, bool forward) {
+// (held: the thread holds the index's lock, as a step under the lock does),
+// through every leaf to the end, or the first rows.
+Seen walk(Table& t, bool held, bool forward, int rows = 1000) {
   INDEX_TAG* tag = &t.db->indexTags[0];
   OrderSearch search(1);
   Seen seen;
   const unsigned long before = KLVFile::threadFileReads();
   INDEX_ENTRY_E cur{};
-  for (int row = 0; row < 60; ++row) {
+  for (int row = 0; row < rows; ++row) {
     const int command = row == 0 ? (forward ? DBCMD_FIRST : DBCMD_LAST) : forward ? DBCMD_NEXT : DBCMD_PREV;
     std::optional<KLVFileUnlockedReads> unlocked;
     if (!held) {
@@ -65,11 +66,12 @@ Seen finds(Table& t, bool) {
 struct Operation {
   const char* name;
   std::function<Seen(Table&, bool held)> run;
+  size_t keys;   // what it hands out
 };
 const Operation kOperations[] = {
-    {"walk", [](Table& t, bool held) { return walk(t, held, true); }},
-    {"walk backwards", [](Table& t, bool held) { return walk(t, held, false); }},
-    {"look-ups", finds},
+    {"walk", [](Table& t, bool held) { return walk(t, held, true); }, 900},
+    {"walk backwards", [](Table& t, bool held) { return walk(t, held, false); }, 900},
+    {"look-ups", finds, 90},
 };
 
 // 900 records numbered in mixed order: a root over three leaves.
@@ -120,13 +122,14 @@ TEST(KeptFirst, RefusedTheLockAReaderReadsWithoutItAndKeepsNothing) {
   });
   while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   auto reader = openShared(dir);
-  const Seen refused = walk(*reader, false, true);
-  const Seen refusedAgain = walk(*reader, false, true);
+  // Each refusal waits its while: the first rows only.
+  const Seen refused = walk(*reader, false, true, 60);
+  const Seen refusedAgain = walk(*reader, false, true, 60);
   done = true;
   holder.join();
   KLVFileTesting::setLockWaits(0, 0);
   auto fresh = openShared(dir);
-  const Seen held = walk(*fresh, false, true);
+  const Seen held = walk(*fresh, false, true, 60);
   EXPECT_EQ(refused.keys, held.keys);
   EXPECT_EQ(refusedAgain.keys, held.keys);
   EXPECT_GT(refused.reads, 0u);
