@@ -392,7 +392,9 @@ public:
   // Whether a walk through an index reads recNum from the runs: while it goes
   // through neighbouring records (a type's records, in number order), not while
   // it jumps about the table (names in alphabetical order), where a run would
-  // be read for every record.
+  // be read for every record, nor while it takes one record in several: a run
+  // copies every body between the ones taken, and a first walk of the process
+  // pays a fault for every page of room the longer runs fill.
   bool near(KLVVDb* db, unsigned long recNum) {
     const std::uint64_t table = db->filesIdentity();
     const unsigned long gap = recNum > lastRecNum_ ? recNum - lastRecNum_ : lastRecNum_ - recNum;
@@ -407,7 +409,7 @@ public:
   bool busy = false;
 
 private:
-  static constexpr unsigned long kNearSlots = 8;
+  static constexpr unsigned long kNearSlots = 4;
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
