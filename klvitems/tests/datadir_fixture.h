@@ -3,6 +3,7 @@
 // definitions in the program's start-up order.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <cstdio>
@@ -60,8 +61,9 @@ public:
     } else {
       path = existing;
     }
-    oldDir = std::filesystem::current_path();
-    std::filesystem::current_path(path);
+    // The directory to go back to, held open: no name to build and copy.
+    oldDir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
     KLVDbInit(&program);
     module = new KLVModule(&program, nullptr, "");
     KLVItemsInit(&program, module);
@@ -97,7 +99,8 @@ public:
       if (KLVRecDef* built = KLVRecDef::builtItemDef(type)) built->deleteAnySubRecDefs();
     KLVRecDef::finishDefList();
     delete module;
-    std::filesystem::current_path(oldDir);
+    if (oldDir < 0 || ::fchdir(oldDir) != 0) ADD_FAILURE() << "cannot go back to the directory the test started in";
+    if (oldDir >= 0) ::close(oldDir);
     std::error_code ec;
     if (owned && !keep) std::filesystem::remove_all(path, ec);
   }
@@ -110,7 +113,7 @@ public:
   KLVItemDef* general = nullptr;
   KLVDb* db = nullptr;
   std::string path;
-  std::filesystem::path oldDir;
+  int oldDir = -1;
   bool owned = false;
   bool keep = false;
 };
