@@ -313,6 +313,11 @@ public:
   // Runs start short (a walk may stop soon) and double while they hold.
   static constexpr unsigned long kFirstSlots = 32, kMostSlots = 512;
   static constexpr unsigned long kFirstBytes = 4096, kMostBytes = 65536;
+  // A walk through an index that takes neighbouring records may take one in
+  // several (a name index over a type among others): its runs copy every body
+  // between them, and the longer runs would only fill more room, each page of
+  // which costs a fresh process a fault.
+  static constexpr unsigned long kMostIndexBytes = 16384;
 
   // The slot of recNum (at most n, the last record; 0: not known yet).
   int slot(KLVVDb* db, const LockStep& step, unsigned long recNum, unsigned long n,
@@ -343,8 +348,9 @@ public:
   }
 
   // The body a slot names: bytes and length, valid until the next call.
+  // ordered: the walk is in record order (else it follows an index).
   int body(KLVVDb* db, const LockStep& step, const unsigned char* image, unsigned long* knownSize,
-           const unsigned char*& bytes, unsigned long& length) {
+           const unsigned char*& bytes, unsigned long& length, bool ordered) {
     const unsigned long offset = KLVSlot::offset(image);
     length = KLVSlot::length(image);
     bytes = nullptr;
@@ -370,11 +376,12 @@ public:
     const bool goesOn = held && !far;
     const bool backward = goesOn && offset < start_;
     lastInRun_ = true;
-    runBytes_ = goesOn ? std::min(2 * runBytes_, kMostBytes) : kFirstBytes;
+    const unsigned long most = ordered ? kMostBytes : kMostIndexBytes;
+    runBytes_ = goesOn ? std::min(2 * runBytes_, most) : kFirstBytes;
     // Room for the longest run at once: a room grown with its runs would
     // leave each smaller one behind, and every page of fresh memory the
     // runs touch costs a fault.
-    if (bodies_.capacity() < kMostBytes) bodies_.reserve(kMostBytes);
+    if (bodies_.capacity() < most) bodies_.reserve(most);
     bodyStamp_.take(db, step, values_);
     if (db->readBodyRun(image, runBytes_, backward, bodies_, start_, bodiesLength_, knownSize) != RC_OK) {
       // The file may be shorter than a size it had (a save taken back cut it):
@@ -392,9 +399,7 @@ public:
   // Whether a walk through an index reads recNum from the runs: while it goes
   // through neighbouring records (a type's records, in number order), not while
   // it jumps about the table (names in alphabetical order), where a run would
-  // be read for every record, nor while it takes one record in several: a run
-  // copies every body between the ones taken, and a first walk of the process
-  // pays a fault for every page of room the longer runs fill.
+  // be read for every record.
   bool near(KLVVDb* db, unsigned long recNum) {
     const std::uint64_t table = db->filesIdentity();
     const unsigned long gap = recNum > lastRecNum_ ? recNum - lastRecNum_ : lastRecNum_ - recNum;
@@ -409,7 +414,7 @@ public:
   bool busy = false;
 
 private:
-  static constexpr unsigned long kNearSlots = 4;
+  static constexpr unsigned long kNearSlots = 8;
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
@@ -514,7 +519,7 @@ public:
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
       const unsigned char* bytes = nullptr;
       unsigned long length = 0;
-      if (runs_->body(db, *step_, image, &bodySize_, bytes, length) != RC_OK) return Read::giveUp;
+      if (runs_->body(db, *step_, image, &bodySize_, bytes, length, ordered_) != RC_OK) return Read::giveUp;
       return decode(recNum, image, bytes, length, flags, reuse, rec);
     }
     if (runs_) return readAlone(runs_->aloneRoom(), image, recNum, flags, acceptDeleted, reuse, rec);
