@@ -791,8 +791,10 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
         }
       }
       if (moved != RC_FOUND) {
-        // Only what was read under the lock ends a walk or counts as damage.
-        if (step.unlocked()) return restart(nullptr);
+        // Only what was read under the lock counts as damage; the end of the
+        // range read without it holds as a record found does, when no run of
+        // writes began meanwhile (as the end of a walk in record order).
+        if (step.unlocked()) return moved == RC_NOT_FOUND && step.confirm() ? none() : restart(nullptr);
         if ((moved == RC_READ_FAILED || moved == RC_QUICKLIST_ENTRY) && rebuildAndGoOn()) continue;
         return none();
       }

@@ -1,6 +1,6 @@
-// A look-up by key of a shared table reads the kept index blocks without the
-// index lock while nobody writes the table: it does not wait for a user who
-// holds the index; a writer gone in the middle of its writes sends it the
+// A look-up by key of a shared table, and a walk to the end of an index, read
+// the kept index blocks without the index lock while nobody writes the table:
+// they do not wait for a user who holds the index; a writer gone in the middle of its writes sends it the
 // locked road; and a save that comes in the middle of a look-up is seen whole.
 #include <gtest/gtest.h>
 #include <atomic>
@@ -138,6 +138,39 @@ TEST(UnlockedLookUp, ASaveInTheMiddleOfALookUpIsSeenWhole) {
     EXPECT_NE(users.find(uint32_t(key - 1), Table::slot(3)), RC_FOUND);
   }
   EXPECT_GE(ran, 3);
+}
+
+// A walk in index order to the end of the index, its blocks kept: the end read
+// without the lock ends it while nobody writes, as a record found there is
+// handed out; after a writer gone in the middle of its writes, the walk waits
+// for the lock and still hands out every record.
+TEST(UnlockedLookUp, AWalkToTheEndWaitsForNoUserWhileNobodyWrites) {
+  Users users;
+  auto walk = [&] {
+    OrderSearch search(1);
+    std::vector<unsigned long> handedOut;
+    KLVRec* r = users.reader->prototype->newRec(DBCMD_FIRST, 0, nullptr, 0, &search, 0);
+    for (; r; r = users.reader->prototype->newRec(DBCMD_NEXT, 0, r, DBFLAG_DELETE_PASSED, &search, 0))
+      handedOut.push_back(r->recNum);
+    return handedOut;
+  };
+  const std::vector<unsigned long> all = walk();
+  ASSERT_EQ(all.size(), 40u);
+  {
+    HeldIndex holder(users.dir, std::chrono::milliseconds(400));
+    ASSERT_TRUE(holder.held());
+    const unsigned long waits = KLVFile::threadLockWaits();
+    EXPECT_EQ(walk(), all);
+    EXPECT_EQ(KLVFile::threadLockWaits(), waits);
+    EXPECT_FALSE(holder.released()) << "the walk's end waited for the lock";
+  }
+  KLVChangeCounter gone;
+  ASSERT_TRUE(gone.open(users.dir.path + "item.dbc", true));
+  ASSERT_NE(gone.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, false), 0u);
+  HeldIndex holder(users.dir, std::chrono::milliseconds(200));
+  ASSERT_TRUE(holder.held());
+  EXPECT_EQ(walk(), all);
+  EXPECT_TRUE(holder.released());
 }
 
 // After another user's save the reader's kept blocks are old: the look-up
