@@ -298,8 +298,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   int shareFd = fd;
   short shareType = isSharingMode(mode) ? F_RDLCK : F_WRLCK;
   if (!writable && shareType == F_WRLCK) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int rw = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    int rw = KLVFileInternal::openAgain(fd, path.c_str(), O_RDWR);
     if (rw >= 0) shareFd = rw;
     else shareType = F_RDLCK;
   }

@@ -44,6 +44,9 @@ struct KLVFileAccess {
 namespace KLVFileInternal {
 // "\" taken as "/".
 std::string nativePath(const char* path);
+// Another open file description of the file open as handle under that name
+// (flags as for open(2), close-on-exec added); -1 when none opens.
+int openAgain(int handle, const char* name, int flags);
 // Whether the program object asks for the lock file, and its operating-system type.
 bool useLockFile();
 int osType();

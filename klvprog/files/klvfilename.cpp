@@ -17,6 +17,25 @@ std::string KLVFileInternal::nativePath(const char* path) {
   return p;
 }
 
+// Through the name again when it still stands for the open file: a shorter
+// look-up than /proc/self/fd's. A name renamed, replaced or relative to another
+// working directory by now goes through /proc. Not blocking, not taking a
+// terminal: whatever stands under the name now is only looked at.
+int KLVFileInternal::openAgain(int handle, const char* name, int flags) {
+  if (name && *name) {
+    const int fd = ::open(nativePath(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+      struct stat named, open;
+      if (::fstat(fd, &named) == 0 && ::fstat(handle, &open) == 0 && named.st_dev == open.st_dev &&
+          named.st_ino == open.st_ino)
+        return fd;
+      ::close(fd);
+    }
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  return ::open(self.c_str(), flags | O_CLOEXEC);
+}
+
 bool KLVFileInternal::platformCopy(const char* source, const char* destination) {
   std::string from = nativePath(source), to = nativePath(destination);
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

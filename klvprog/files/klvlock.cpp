@@ -502,12 +502,11 @@ namespace {
   std::lock_guard<std::mutex> g(locks->mutex);
   ThreadLocks& mine = locks->threads[IThread::currentId()];
   if (mine.fd < 0) {
-    std::string self = "/proc/self/fd/" + std::to_string(file->handle);
     const bool writes =
         file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead && !file->isReadOnly();
-    if (writes) mine.fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    if (writes) mine.fd = KLVFileInternal::openAgain(file->handle, file->name.c_str(), O_RDWR);
     mine.readsOnly = mine.fd < 0;
-    if (mine.readsOnly) mine.fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mine.readsOnly) mine.fd = KLVFileInternal::openAgain(file->handle, file->name.c_str(), O_RDONLY);
   }
   if (mine.fd < 0) return nullptr;
   // Entries are node-stable and touched only by their own thread.

@@ -376,6 +376,32 @@ TEST_F(LockTest, AFileOpenedAgainIsLockedThroughADescriptorOfItsOwn) {
   g.close();
 }
 
+// A thread's descriptor of a file, made at its first lock, is one of the open
+// file, whatever the file's name stands for by then: another file put under the
+// name after a rename, or the name taken from another working directory.
+TEST_F(LockTest, AThreadLocksTheOpenFileWhateverItsNameStandsForNow) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  ASSERT_EQ(std::rename(path("data.db").c_str(), path("moved.db").c_str()), 0);
+  filetest::writeBytes(path("data.db"), std::string(200, '.'));
+  std::filesystem::create_directory(path("elsewhere"));
+  filetest::writeBytes(path("elsewhere/data.db"), std::string(200, '.'));
+  Worker a, b;
+  ASSERT_EQ(a.run([&] { return lock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  std::filesystem::current_path(path("elsewhere"));
+  ASSERT_EQ(b.run([&] { return lock(f, 20, 10, F::exclusiveLock); }), RC_OK);
+  std::filesystem::current_path(dir_);
+  EXPECT_TRUE(lockedByOthers(path("moved.db"), 0, 10));
+  EXPECT_TRUE(lockedByOthers(path("moved.db"), 20, 10));
+  EXPECT_FALSE(lockedByOthers(path("data.db"), 0, 200));
+  EXPECT_FALSE(lockedByOthers(path("elsewhere/data.db"), 0, 200));
+  EXPECT_EQ(b.run([&] { return lock(f, 0, 10, F::sharedLock); }), RC_LOCK_REFUSED) << "the threads lock each other out";
+  ASSERT_EQ(a.run([&] { return unlock(f, 0, 10, F::exclusiveLock); }), RC_OK);
+  ASSERT_EQ(b.run([&] { return unlock(f, 20, 10, F::exclusiveLock); }), RC_OK);
+  EXPECT_FALSE(lockedByOthers(path("moved.db"), 0, 200));
+  f.close();
+}
+
 // Users appending at the end at once: each block must land after the others,
 // never over a block another user has just written.
 TEST_F(LockTest, ConcurrentAppendsAtTheEndNeverOverwriteEachOther) {
