@@ -25,9 +25,9 @@ int KLVFileInternal::openAgain(int handle, const char* name, int flags) {
   if (name && *name) {
     const int fd = ::open(nativePath(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
-      struct stat named, open;
-      if (::fstat(fd, &named) == 0 && ::fstat(handle, &open) == 0 && named.st_dev == open.st_dev &&
-          named.st_ino == open.st_ino)
+      struct stat named, held;
+      if (::fstat(fd, &named) == 0 && ::fstat(handle, &held) == 0 && named.st_dev == held.st_dev &&
+          named.st_ino == held.st_ino)
         return fd;
       ::close(fd);
     }
