@@ -285,6 +285,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     ::close(fd);
     return RC_OPEN_FAILED2;
   }
+  device_ = std::uint64_t(st.st_dev);
+  inode_ = std::uint64_t(st.st_ino);
   if (fd == 0) {   // 0 means "closed": never hand it out as a handle
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);
@@ -298,7 +300,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   int shareFd = fd;
   short shareType = isSharingMode(mode) ? F_RDLCK : F_WRLCK;
   if (!writable && shareType == F_WRLCK) {
-    int rw = KLVFileInternal::openAgain(fd, path.c_str(), O_RDWR);
+    int rw = KLVFileInternal::openAgain(fd, device_, inode_, path.c_str(), O_RDWR);
     if (rw >= 0) shareFd = rw;
     else shareType = F_RDLCK;
   }

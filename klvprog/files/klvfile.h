@@ -276,6 +276,7 @@ private:
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   int openErrno_ = 0;            // why the last open failed, for the write failure's message
   bool readOnly_ = false;        // opened for reading only: its directory cannot be written
+  std::uint64_t device_ = 0, inode_ = 0;   // the open file's identity, as its open found it
   unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
   KLVFileLocks* locks_ = nullptr;
   KLVFileBlocks* blocks_ = nullptr;

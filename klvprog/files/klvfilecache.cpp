@@ -232,7 +232,7 @@ void KLVFilePages::mapFile(int handle, long long fileSize) {
   std::lock_guard<std::mutex> g(mutex);
   if (map_ || !keeping || noMaps.load(std::memory_order_relaxed)) return;
   mapHandle_ = handle;
-  if (fileSize >= (long long)(2 * kPageSize)) mapLocked((unsigned long)fileSize);
+  if (fileSize >= kMapFrom) mapLocked((unsigned long)fileSize);
 }
 
 void KLVFilePages::mapLocked(unsigned long end) {
@@ -438,7 +438,7 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
   if (size == 0 || !MayKeep(*this, stamp)) return false;
   // Only up to the file's end as kept, which the bytes asked for lie within.
   if (this->size < 0 || (long long)(position + size) > this->size) return false;
-  if ((!map_ || start + length > mapLength_) && mapHandle_ >= 0 && this->size >= (long long)(2 * kPageSize))
+  if ((!map_ || start + length > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
     mapLocked(std::max(start + length, (unsigned long)this->size));
   if (!map_ || start + length > mapLength_) return false;
   std::memcpy(out, map_ + position, size);

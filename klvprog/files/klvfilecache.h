@@ -152,6 +152,8 @@ struct KLVFilePages {
   // A mapping grows as the file does, at the first read beyond it (a file made
   // empty and filled in the same process too).
   void mapFile(int handle, long long fileSize);
+  // The least a file holds before it is mapped.
+  static constexpr long long kMapFrom = 2 * kPageSize;
 
   // A copy of size bytes at position into buffer, when kept pages hold them all
   // and nobody changed the file since they were read.

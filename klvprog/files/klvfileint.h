@@ -39,14 +39,17 @@ struct KLVFileAccess {
   // before its first open takes effect (a thread that ends then finds its locks).
   static void prepareLocks(KLVFile* file);
   static KLVFileLocks* locksOf(KLVFile* file);
+  // KLVFileInternal::openAgain for the open file.
+  static int openAgain(KLVFile* file, int flags);
 };
 
 namespace KLVFileInternal {
 // "\" taken as "/".
 std::string nativePath(const char* path);
-// Another open file description of the file open as handle under that name
-// (flags as for open(2), close-on-exec added); -1 when none opens.
-int openAgain(int handle, const char* name, int flags);
+// Another open file description of the file open as handle under that name,
+// whose device and inode its open found (flags as for open(2), close-on-exec
+// added); -1 when none opens.
+int openAgain(int handle, std::uint64_t device, std::uint64_t inode, const char* name, int flags);
 // Whether the program object asks for the lock file, and its operating-system type.
 bool useLockFile();
 int osType();

@@ -21,19 +21,22 @@ std::string KLVFileInternal::nativePath(const char* path) {
 // look-up than /proc/self/fd's. A name renamed, replaced or relative to another
 // working directory by now goes through /proc. Not blocking, not taking a
 // terminal: whatever stands under the name now is only looked at.
-int KLVFileInternal::openAgain(int handle, const char* name, int flags) {
+int KLVFileInternal::openAgain(int handle, std::uint64_t device, std::uint64_t inode, const char* name, int flags) {
   if (name && *name) {
     const int fd = ::open(nativePath(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
-      struct stat named, held;
-      if (::fstat(fd, &named) == 0 && ::fstat(handle, &held) == 0 && named.st_dev == held.st_dev &&
-          named.st_ino == held.st_ino)
+      struct stat named;
+      if (::fstat(fd, &named) == 0 && std::uint64_t(named.st_dev) == device && std::uint64_t(named.st_ino) == inode)
         return fd;
       ::close(fd);
     }
   }
   const std::string self = "/proc/self/fd/" + std::to_string(handle);
   return ::open(self.c_str(), flags | O_CLOEXEC);
+}
+
+int KLVFileAccess::openAgain(KLVFile* file, int flags) {
+  return KLVFileInternal::openAgain(file->handle, file->device_, file->inode_, file->name.c_str(), flags);
 }
 
 bool KLVFileInternal::platformCopy(const char* source, const char* destination) {

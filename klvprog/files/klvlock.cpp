@@ -504,9 +504,9 @@ namespace {
   if (mine.fd < 0) {
     const bool writes =
         file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead && !file->isReadOnly();
-    if (writes) mine.fd = KLVFileInternal::openAgain(file->handle, file->name.c_str(), O_RDWR);
+    if (writes) mine.fd = KLVFileAccess::openAgain(file, O_RDWR);
     mine.readsOnly = mine.fd < 0;
-    if (mine.readsOnly) mine.fd = KLVFileInternal::openAgain(file->handle, file->name.c_str(), O_RDONLY);
+    if (mine.readsOnly) mine.fd = KLVFileAccess::openAgain(file, O_RDONLY);
   }
   if (mine.fd < 0) return nullptr;
   // Entries are node-stable and touched only by their own thread.
