@@ -296,6 +296,9 @@ void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string&
     }
   }
   SetState(db->journal, block, kMade);
+  // Nobody else writes the journal of a table open for one user: the next save
+  // need not read back the state just written.
+  if (OpenForOneUser(db)) RememberMade(db, generation, block, MadeMark(block, sum));
 }
 
 // The bytes of a block's head. Where the caller keeps every other writer of the
@@ -318,7 +321,7 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
   std::uint64_t madeHere = 0;
-  if (marked && MadeHere(db, header, madeHere) && mark == madeHere) return false;
+  if (MadeHere(db, header, madeHere) && (marked ? mark == madeHere : OpenForOneUser(db))) return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }

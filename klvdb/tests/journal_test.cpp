@@ -307,6 +307,52 @@ TEST_F(JournalLock, AUserThatKeepsPagesOfTheJournalReadsTheHeaderOfEachSave) {
   journal.close();
 }
 
+// The read calls the calling thread has made so far (the system's count), -1
+// when it cannot be read.
+long ThreadReadCalls() {
+  std::FILE* io = std::fopen("/proc/thread-self/io", "r");
+  if (!io) return -1;
+  long calls = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, io))
+    if (std::sscanf(line, "syscr: %ld", &calls) == 1) break;
+  std::fclose(io);
+  return calls;
+}
+
+// A table open for one user has no other writer of its journal: a save learns
+// that the block before it was made from this process, with no read of the
+// journal, and marks its own block made in the file. A block a user gone in the
+// middle of a save left to be made is still found by the next user.
+TEST_F(JournalLock, AUserAloneKnowsTheBlocksItMadeWithoutReadingThemBack) {
+  IndexTest::FastDir dir;
+  std::vector<unsigned char> cutShort;
+  {
+    Table alone(dir.path, 1, KLVFile::openCreate);
+    ASSERT_EQ(alone.open(), RC_OK);
+    ASSERT_FALSE(alone.db->changes.isMapped());
+    ASSERT_EQ(alone.make(1, "first")->save(), RC_OK);
+    // A look at the count is itself counted by the next one.
+    const long first = ThreadReadCalls(), before = ThreadReadCalls(), look = before - first;
+    ASSERT_GE(first, 0);
+    for (int32_t n = 2; n <= 5; ++n) ASSERT_EQ(alone.make(n, "next")->save(), RC_OK);
+    EXPECT_EQ(ThreadReadCalls() - before, look) << "the saves read the journal";
+    const Chain c = JournalChain(dir);
+    ASSERT_EQ(c.at.size(), 5u);
+    cutShort = IndexTest::readAll(dir.path + "item.dbj");
+    for (uint32_t at : c.at) EXPECT_EQ(cutShort[at + 8], 1) << "block at " << at << " is not marked made";
+    EXPECT_FALSE(JournalNeedsRepair(alone.db.get()));
+    // The journal as a save cut short before its block was made leaves it.
+    cutShort[c.last + 8] = 0;
+  }
+  const int fd = ::open((dir.path + "item.dbj").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, cutShort.data(), cutShort.size(), 0), ssize_t(cutShort.size()));
+  ::close(fd);
+  Table next(dir.path, 1, KLVFile::openCreate);
+  EXPECT_TRUE(JournalNeedsRepair(next.db.get())) << "the next user repairs from the block left to be made";
+}
+
 // Two users (processes) saving in turn: each save reads the header anew under
 // its locks, so its block follows the other user's last one, and no block is
 // written over. Every save's block is in the chain, which ends where the
