@@ -321,7 +321,9 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   // The state (byte 8) and the check sum (bytes 16-23) of the last block.
   unsigned char head[16];
   std::uint64_t madeHere = 0;
-  if (MadeHere(db, header, madeHere) && (marked ? mark == madeHere : OpenForOneUser(db))) return false;
+  // The process's own memory of the block it made: believed with the counter's
+  // mark, or where nobody else writes the journal.
+  if ((marked || OpenForOneUser(db)) && MadeHere(db, header, madeHere) && (!marked || mark == madeHere)) return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
