@@ -10,6 +10,12 @@ public:
   void print() const;
   // Whether any figure is other than 0 (a table of counts the system may not give).
   bool any() const;
+  // The sizes an operation ran at, each with the medians of ours and SQLite's figures.
+  struct Medians {
+    int size;
+    double ours, theirs;
+  };
+  std::vector<Medians> mediansOf(const std::string& op) const;
 
 private:
   struct Entry {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "benchcallgrind.h"
+#include "benchcallcost.h"
 #include "benchchild.h"
 #include "benchfresh.h"
 #include "benchitems.h"
@@ -162,6 +163,7 @@ const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 con
 struct RowFigures {
   double rate[kRows][2] = {};   // [row][ours, SQLite]
   std::string calls[kRows][2];
+  SyscallCounts counted[kRows][2];   // of the rows after the fresh ones
   // The rates of each turn of the fresh rows, [0] in the order of entry, [1] in name order.
   std::vector<std::pair<double, double>> freshLists[2];
   // The memory of the rows after the fresh ones, each side in a process; of the
@@ -200,7 +202,8 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   auto measure = [&](SideRates& into, Row row, int side, double operations, const std::function<void()>& work) {
     if (countCalls) {
       const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
-      out.calls[row][side] = SyscallsPer(CountSyscalls(work), walks);
+      out.counted[row][side] = CountSyscalls(work);
+      out.calls[row][side] = SyscallsPer(out.counted[row][side], walks);
     } else {
       const CallgrindPiece piece(kRowNames[row]);
       auto t0 = Clock::now();
@@ -345,7 +348,7 @@ void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMem
   memory.add("items: contacts: edits, starts with, scan", n, figures.rowsMemory[0], figures.rowsMemory[1]);
 }
 
-void RunContactSyscallCounts(const std::string& base, int n) {
+void RunContactSyscallCounts(const std::string& base, int n, const BenchTable& rates) {
   const std::string dir = FreshFolder(base, "klvbench-contacts-syscalls");
   RowFigures figures;
   RunContacts(n, dir, true, figures);
@@ -355,6 +358,10 @@ void RunContactSyscallCounts(const std::string& base, int n) {
               n, "operation", "ours", "SQLite");
   for (int row = 0; row < kRows; ++row)
     std::printf("%-48s %-48s %s\n", kRowNames[row], figures.calls[row][0].c_str(), figures.calls[row][1].c_str());
+  const CallCosts costs = MeasureCallCosts(base);
+  PrintCallFloors({{kRowNames[kEdit], CallsMicroseconds(figures.counted[kEdit][0], kEdits, costs),
+                    CallsMicroseconds(figures.counted[kEdit][1], kEdits, costs)}},
+                  rates, costs, n);
 }
 
 // The data directory and SQLite file of the first row's fresh processes, of n

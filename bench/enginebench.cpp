@@ -22,7 +22,9 @@
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the
 // table, the system calls of each operation on both sides (strace -c, on N
-// records, default 10000; 0 none); --table stops there. The item rows run each side in a process of
+// records, default 10000; 0 none), and for the writes what those calls alone
+// cost at each call's price measured here, the rest of each side's time, and the
+// ratio ours could reach with no code of its own (benchcallcost.h); --table stops there. The item rows run each side in a process of
 // its own, the peak memory of each printed after the table. --items: only the item rows; --contacts:
 // only the contacts' rows and the edits in fresh processes (contactbench.cpp); --engine: only the
 // engine's rows, each side in a child process, with its peak memory (and the system calls when
@@ -52,6 +54,7 @@
 #include <typeinfo>
 #include <vector>
 #include "benchcallgrind.h"
+#include "benchcallcost.h"
 #include "benchchild.h"
 #include "benchfresh.h"
 #include "benchsyscalls.h"
@@ -295,11 +298,15 @@ Measure Timing(Figures& out) {
   };
 }
 struct Counts {
-  std::string per[kOps];   // system calls per operation
+  std::string per[kOps];       // system calls per operation
+  SyscallCounts counted[kOps];
+  double operations[kOps] = {};
 };
 Measure Counting(Counts& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
-    out.per[op] = SyscallsPer(CountSyscalls(work), operations);
+    out.counted[op] = CountSyscalls(work);
+    out.operations[op] = operations;
+    out.per[op] = SyscallsPer(out.counted[op], operations);
   };
 }
 
@@ -643,8 +650,9 @@ void printFreshEditCalls(const FreshEditFigures& fresh) {
 }
 
 // The system calls of each operation in multi-user mode, ours beside SQLite's
-// with normal locking, on a table of n records (strace is slow: a small one).
-void RunSyscallCounts(const std::string& base, int n) {
+// with normal locking, on a table of n records (strace is slow: a small one);
+// then the writes' calls by themselves beside the multi-user rates.
+void RunSyscallCounts(const std::string& base, int n, const BenchTable& rates) {
   const Work w = makeWork(n);
   Counts ours, theirs;
   std::string d[2] = {scratch(base), scratch(base)};
@@ -658,6 +666,13 @@ void RunSyscallCounts(const std::string& base, int n) {
   for (int op = 0; op < kOps; ++op)
     std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per[op].c_str(), theirs.per[op].c_str());
   printFreshEditCalls(fresh);
+  const CallCosts costs = MeasureCallCosts(base);
+  std::vector<CallFloorRow> floors;
+  for (Op op : {kNewSaves, kResaves})
+    floors.push_back({std::string("multi-user: ") + kOpNames[op],
+                      CallsMicroseconds(ours.counted[op], ours.operations[op], costs),
+                      CallsMicroseconds(theirs.counted[op], theirs.operations[op], costs)});
+  PrintCallFloors(floors, rates, costs, n);
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -764,7 +779,7 @@ void RunNewSavesBench(const std::string& dir, int runs, int count) {
 
 // --engine: the engine's rows alone, each side of each mode in a process of its
 // own, with the peak memory of each side.
-void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs) {
+void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs, BenchTable& rates) {
   const Work w = makeWork(n);
   BenchTable table;
   BenchMemory memory;
@@ -789,6 +804,7 @@ void RunEngineRows(const std::string& base, const std::string& medium, int n, in
     for (const auto& [mode, f] : modes)
       for (int op = 0; op < kOps; ++op) {
         table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
+        rates.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
         instructions.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->instructions[op],
                          f.second->instructions[op]);
       }
@@ -828,15 +844,25 @@ bool BenchTable::any() const {
   return false;
 }
 
+namespace {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+}  // namespace
+
+std::vector<BenchTable::Medians> BenchTable::mediansOf(const std::string& op) const {
+  std::vector<Medians> out;
+  for (const Entry& e : entries_)
+    if (e.op == op) out.push_back({e.size, Median(e.ours), Median(e.theirs)});
+  return out;
+}
+
 void BenchTable::print() const {
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
   std::printf("\n%-50s %7s %-6s %12s %12s %7s\n", "operation (per second, median)", "size", "medium", "ours",
               "SQLite", "ratio");
   for (const Entry& e : entries_) {
-    double o = median(e.ours), t = median(e.theirs);
+    double o = Median(e.ours), t = Median(e.theirs);
     const int digits = o < 100 && t < 100 ? 2 : 0;   // the rows of ratios
     std::printf("%-50s %7d %-6s %12.*f %12.*f %7.2f\n", e.op.c_str(), e.size, e.medium.c_str(), digits, o, digits, t,
                 o / t);
@@ -853,7 +879,8 @@ void RunCalendarBench(int n);
 // Contacts as a contacts window meets them (contactbench.cpp): the rows, and
 // their system calls; the fresh process of its first row.
 void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory);
-void RunContactSyscallCounts(const std::string& base, int n);
+// rates: the table of the timed rows, beside which the edit's calls are put.
+void RunContactSyscallCounts(const std::string& base, int n, const BenchTable& rates);
 int ContactFreshChild(const std::vector<std::string>& args);
 unsigned long PrepareContacts(int n, const std::string& dirPath);
 
@@ -947,8 +974,9 @@ int main(int argc, char** argv) {
               "may be shared with other work\n",
               base.c_str(), medium.c_str(), runs);
   if (engineOnly) {
-    for (int n : sizes) RunEngineRows(base, medium, n, runs);
-    if (countsAsked && countOn) RunSyscallCounts(base, countOn);
+    BenchTable rates;
+    for (int n : sizes) RunEngineRows(base, medium, n, runs, rates);
+    if (countsAsked && countOn) RunSyscallCounts(base, countOn, rates);
     return 0;
   }
   BenchTable table;
@@ -971,7 +999,7 @@ int main(int argc, char** argv) {
     memory.print();
     if (countOn) {
       RunFreshEditSyscallCounts(base, countOn);
-      RunContactSyscallCounts(base, countOn);
+      RunContactSyscallCounts(base, countOn, table);
     }
     return 0;
   }
@@ -986,7 +1014,7 @@ int main(int argc, char** argv) {
     table.print();
     memory.print();
     if (countOn) RunItemSyscallCounts(base, countOn);
-    if (countOn) RunContactSyscallCounts(base, countOn);
+    if (countOn) RunContactSyscallCounts(base, countOn, table);
     return 0;
   }
   for (int n : sizes) {
@@ -1035,9 +1063,9 @@ int main(int argc, char** argv) {
   table.print();
   memory.print();
   if (countOn) {
-    RunSyscallCounts(base, countOn);
+    RunSyscallCounts(base, countOn, table);
     RunItemSyscallCounts(base, countOn);
-    RunContactSyscallCounts(base, countOn);
+    RunContactSyscallCounts(base, countOn, table);
   }
   if (tableOnly) return 0;
   for (int n : sizes) RunStartUpBench(n);
