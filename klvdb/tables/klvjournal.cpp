@@ -295,10 +295,10 @@ void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string&
       return;
     }
   }
-  SetState(db->journal, block, kMade);
   // Nobody else writes the journal of a table open for one user: the next save
-  // need not read back the state just written.
-  if (OpenForOneUser(db)) RememberMade(db, generation, block, MadeMark(block, sum));
+  // need not read back the state just written (only once it is written).
+  if (SetState(db->journal, block, kMade) == RC_OK && OpenForOneUser(db))
+    RememberMade(db, generation, block, MadeMark(block, sum));
 }
 
 // The bytes of a block's head. Where the caller keeps every other writer of the
