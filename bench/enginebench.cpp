@@ -298,15 +298,14 @@ Measure Timing(Figures& out) {
   };
 }
 struct Counts {
-  std::string per[kOps];       // system calls per operation
-  SyscallCounts counted[kOps];
+  SyscallCounts counted[kOps];   // system calls of each operation's work
   double operations[kOps] = {};
+  std::string per(Op op) const { return SyscallsPer(counted[op], operations[op]); }
 };
 Measure Counting(Counts& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
     out.counted[op] = CountSyscalls(work);
     out.operations[op] = operations;
-    out.per[op] = SyscallsPer(out.counted[op], operations);
   };
 }
 
@@ -664,7 +663,7 @@ void RunSyscallCounts(const std::string& base, int n, const BenchTable& rates) {
               "scans per row)\n%-40s %-48s %s\n",
               n, "operation", "ours", "SQLite");
   for (int op = 0; op < kOps; ++op)
-    std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per[op].c_str(), theirs.per[op].c_str());
+    std::printf("%-40s %-48s %s\n", kOpNames[op], ours.per(Op(op)).c_str(), theirs.per(Op(op)).c_str());
   printFreshEditCalls(fresh);
   const CallCosts costs = MeasureCallCosts(base);
   std::vector<CallFloorRow> floors;
@@ -803,10 +802,9 @@ void RunEngineRows(const std::string& base, const std::string& medium, int n, in
         {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
     for (const auto& [mode, f] : modes)
       for (int op = 0; op < kOps; ++op) {
-        table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
-        rates.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
-        instructions.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->instructions[op],
-                         f.second->instructions[op]);
+        const std::string row = std::string(mode) + ": " + kOpNames[op];
+        for (BenchTable* into : {&table, &rates}) into->add(row, n, medium, f.first->rate[op], f.second->rate[op]);
+        instructions.add(row, n, medium, f.first->instructions[op], f.second->instructions[op]);
       }
     memory.add("single user", n, singleKb, liteXKb);
     memory.add("multi-user", n, multiKb, liteNKb);
