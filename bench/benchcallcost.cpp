@@ -83,18 +83,24 @@ std::string DescribeCosts(const CallCosts& costs) {
 }
 
 void PrintCallFloors(const std::vector<CallFloorRow>& rows, const BenchTable& rates, const CallCosts& costs,
-                     int countedAt) {
+                     int countedAt, const BenchTable* inPlace) {
   std::printf("\nthe system calls' own time per operation (the calls counted at %d records, each at its cost here: "
-              "%s)\n%-46s %7s %21s %21s %9s\n%-46s %7s %21s %21s %9s\n",
+              "%s; in place: each side's calls as timed inside the row's runs)\n%-46s %7s %21s %21s %9s %23s\n"
+              "%-46s %7s %21s %21s %9s %23s\n",
               countedAt, DescribeCosts(costs).c_str(), "operation", "size", "ours (us)", "SQLite (us)", "most",
-              "", "", "whole  calls   rest", "whole  calls   rest", "ratio");
+              "in place (us)  most", "", "", "whole  calls   rest", "whole  calls   rest", "ratio", "ours  SQLite  ratio");
   for (const CallFloorRow& row : rows) {
     if (row.oursCalls <= 0) continue;
+    const std::vector<BenchTable::Medians> timed = inPlace ? inPlace->mediansOf(row.op) : std::vector<BenchTable::Medians>{};
     for (const BenchTable::Medians& m : rates.mediansOf(row.op)) {
       if (m.ours <= 0 || m.theirs <= 0) continue;
       const double ours = 1e6 / m.ours, theirs = 1e6 / m.theirs;
-      std::printf("%-46s %7d %6.1f %6.1f %6.1f  %6.1f %6.1f %6.1f %9.2f\n", row.op.c_str(), m.size, ours, row.oursCalls,
+      std::printf("%-46s %7d %6.1f %6.1f %6.1f  %6.1f %6.1f %6.1f %9.2f", row.op.c_str(), m.size, ours, row.oursCalls,
                   ours - row.oursCalls, theirs, row.theirsCalls, theirs - row.theirsCalls, theirs / row.oursCalls);
+      const auto at = std::find_if(timed.begin(), timed.end(), [&](const BenchTable::Medians& t) { return t.size == m.size; });
+      if (at != timed.end() && at->ours > 0)
+        std::printf(" %8.1f %7.1f %6.2f", at->ours, at->theirs, theirs / at->ours);
+      std::printf("\n");
     }
   }
 }

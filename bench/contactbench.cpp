@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "benchcallclock.h"
 #include "benchcallgrind.h"
 #include "benchcallcost.h"
 #include "benchchild.h"
@@ -162,6 +163,7 @@ const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 con
                                       "items: contacts scanned, e-mail contains"};
 struct RowFigures {
   double rate[kRows][2] = {};   // [row][ours, SQLite]
+  double callsUs[kRows][2] = {};
   std::string calls[kRows][2];
   SyscallCounts counted[kRows][2];   // of the rows after the fresh ones
   // The rates of each turn of the fresh rows, [0] in the order of entry, [1] in name order.
@@ -175,6 +177,7 @@ struct RowFigures {
 // own, and the contacts' type (ours).
 struct SideRates {
   double rate[kRows] = {};
+  double callsUs[kRows] = {};   // the time inside the file calls per operation, timed where they run
   unsigned long type = 0;
 };
 
@@ -206,9 +209,11 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       out.calls[row][side] = SyscallsPer(out.counted[row][side], walks);
     } else {
       const CallgrindPiece piece(kRowNames[row]);
+      const CallClock inCalls;
       auto t0 = Clock::now();
       work();
       into.rate[row] = operations / Seconds(t0);
+      into.callsUs[row] = inCalls.seconds() * 1e6 / operations;
     }
   };
 
@@ -296,10 +301,11 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     out.rowsMemory[0] = InChild<SideRates>(ours, oursSide);
     out.rowsMemory[1] = InChild<SideRates>(theirs, sqliteSide);
   }
-  for (int row = kFreshNames + 1; row < kRows; ++row) {
-    out.rate[row][0] = ours.rate[row];
-    out.rate[row][1] = theirs.rate[row];
-  }
+  for (int row = kFreshNames + 1; row < kRows; ++row)
+    for (int side = 0; side < 2; ++side) {
+      out.rate[row][side] = (side ? theirs : ours).rate[row];
+      out.callsUs[row][side] = (side ? theirs : ours).callsUs[row];
+    }
 
   const std::string typeText = std::to_string(ours.type);
   auto fresh = [&](Row row, int side) {
@@ -331,6 +337,13 @@ std::string FreshFolder(const std::string& base, const char* name) {
 
 }  // namespace
 
+// The edit row's time inside its calls per operation (us), each run's, for the
+// table of the calls' own time.
+BenchTable& EditCallsInPlace() {
+  static BenchTable table;
+  return table;
+}
+
 void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory) {
   const std::string dir = FreshFolder(base, "klvbench-contacts");
   RowFigures figures;
@@ -342,6 +355,7 @@ void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMem
       table.add(kRowNames[names ? kFreshNames : kFreshList], n, medium, ours, theirs);
   for (int row = kFreshNames + 1; row < kRows; ++row)
     table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
+  EditCallsInPlace().add(kRowNames[kEdit], n, medium, figures.callsUs[kEdit][0], figures.callsUs[kEdit][1]);
   for (int names = 0; names < 2; ++names)
     memory.add(kRowNames[names ? kFreshNames : kFreshList], n, figures.freshMemory[names][0],
                figures.freshMemory[names][1]);
@@ -361,7 +375,7 @@ void RunContactSyscallCounts(const std::string& base, int n, const BenchTable& r
   const CallCosts costs = MeasureCallCosts(base);
   PrintCallFloors({{kRowNames[kEdit], CallsMicroseconds(figures.counted[kEdit][0], kEdits, costs),
                     CallsMicroseconds(figures.counted[kEdit][1], kEdits, costs)}},
-                  rates, costs, n);
+                  rates, costs, n, &EditCallsInPlace());
 }
 
 // The data directory and SQLite file of the first row's fresh processes, of n

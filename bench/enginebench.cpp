@@ -54,6 +54,7 @@
 #include <typeinfo>
 #include <vector>
 #include "benchcallgrind.h"
+#include "benchcallclock.h"
 #include "benchcallcost.h"
 #include "benchchild.h"
 #include "benchfresh.h"
@@ -254,6 +255,7 @@ using Measure = std::function<void(Op op, double operations, const std::function
 struct Figures {
   double rate[kOps] = {};           // per second
   double instructions[kOps] = {};   // user-space instructions per operation; 0 unknown
+  double callsUs[kOps] = {};        // the time inside the file calls per operation, timed where they run
 };
 // A counter of this thread's user-space instructions (perf_event_open), -1 when
 // the system allows none (a virtual machine without counters): a figure that
@@ -282,17 +284,26 @@ public:
 private:
   int fd_;
 };
+// Each row's time inside its calls per operation (us), each run's, for the
+// table of the calls' own time.
+BenchTable& CallsInPlace() {
+  static BenchTable table;
+  return table;
+}
+
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
     static const InstructionCounter counter;
     long long before = 0, after = 0;
     {
       const CallgrindPiece piece(kOpNames[op]);
+      const CallClock inCalls;
       before = counter.read();
       auto t0 = Clock::now();
       work();
       out.rate[op] = operations / seconds(t0);
       after = counter.read();
+      out.callsUs[op] = inCalls.seconds() * 1e6 / operations;
     }
     out.instructions[op] = before >= 0 && after >= before ? double(after - before) / operations : 0;
   };
@@ -671,7 +682,7 @@ void RunSyscallCounts(const std::string& base, int n, const BenchTable& rates) {
     floors.push_back({std::string("multi-user: ") + kOpNames[op],
                       CallsMicroseconds(ours.counted[op], ours.operations[op], costs),
                       CallsMicroseconds(theirs.counted[op], theirs.operations[op], costs)});
-  PrintCallFloors(floors, rates, costs, n);
+  PrintCallFloors(floors, rates, costs, n, &CallsInPlace());
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -805,6 +816,7 @@ void RunEngineRows(const std::string& base, const std::string& medium, int n, in
         const std::string row = std::string(mode) + ": " + kOpNames[op];
         for (BenchTable* into : {&table, &rates}) into->add(row, n, medium, f.first->rate[op], f.second->rate[op]);
         instructions.add(row, n, medium, f.first->instructions[op], f.second->instructions[op]);
+        CallsInPlace().add(row, n, medium, f.first->callsUs[op], f.second->callsUs[op]);
       }
     memory.add("single user", n, singleKb, liteXKb);
     memory.add("multi-user", n, multiKb, liteNKb);
