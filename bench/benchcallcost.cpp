@@ -82,8 +82,13 @@ std::string DescribeCosts(const CallCosts& costs) {
   return text;
 }
 
+BenchTable& CallsInPlace() {
+  static BenchTable table;
+  return table;
+}
+
 void PrintCallFloors(const std::vector<CallFloorRow>& rows, const BenchTable& rates, const CallCosts& costs,
-                     int countedAt, const BenchTable* inPlace) {
+                     int countedAt) {
   std::printf("\nthe system calls' own time per operation (the calls counted at %d records, each at its cost here: "
               "%s; in place: each side's calls as timed inside the row's runs)\n%-46s %7s %21s %21s %9s %23s\n"
               "%-46s %7s %21s %21s %9s %23s\n",
@@ -91,7 +96,7 @@ void PrintCallFloors(const std::vector<CallFloorRow>& rows, const BenchTable& ra
               "in place (us)  most", "", "", "whole  calls   rest", "whole  calls   rest", "ratio", "ours  SQLite  ratio");
   for (const CallFloorRow& row : rows) {
     if (row.oursCalls <= 0) continue;
-    const std::vector<BenchTable::Medians> timed = inPlace ? inPlace->mediansOf(row.op) : std::vector<BenchTable::Medians>{};
+    const std::vector<BenchTable::Medians> timed = CallsInPlace().mediansOf(row.op);
     for (const BenchTable::Medians& m : rates.mediansOf(row.op)) {
       if (m.ours <= 0 || m.theirs <= 0) continue;
       const double ours = 1e6 / m.ours, theirs = 1e6 / m.theirs;

@@ -28,11 +28,12 @@ struct CallFloorRow {
   std::string op;
   double oursCalls = 0, theirsCalls = 0;
 };
+// The time inside each row's calls per operation as CallClock timed it in the
+// rows' runs (us, each run's, by row and size): the rows add to it.
+BenchTable& CallsInPlace();
 // For each row at every size it ran: each side's whole operation, its calls
 // alone and the rest (its own code, and what the loops of one call do not
-// show), and the ratio ours could reach with no code of its own at all. With
-// inPlace (the time inside the calls per operation as CallClock timed them in
-// the rows' runs, us, by row and size): each side's beside it, and the ratio
-// ours' leave.
+// show), and the ratio ours could reach with no code of its own at all; then
+// each side's calls as timed in place, and the ratio ours' leave.
 void PrintCallFloors(const std::vector<CallFloorRow>& rows, const BenchTable& rates, const CallCosts& costs,
-                     int countedAt, const BenchTable* inPlace = nullptr);
+                     int countedAt);

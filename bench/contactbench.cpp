@@ -337,13 +337,6 @@ std::string FreshFolder(const std::string& base, const char* name) {
 
 }  // namespace
 
-// The edit row's time inside its calls per operation (us), each run's, for the
-// table of the calls' own time.
-BenchTable& EditCallsInPlace() {
-  static BenchTable table;
-  return table;
-}
-
 void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMemory& memory) {
   const std::string dir = FreshFolder(base, "klvbench-contacts");
   RowFigures figures;
@@ -355,7 +348,7 @@ void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMem
       table.add(kRowNames[names ? kFreshNames : kFreshList], n, medium, ours, theirs);
   for (int row = kFreshNames + 1; row < kRows; ++row)
     table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
-  EditCallsInPlace().add(kRowNames[kEdit], n, medium, figures.callsUs[kEdit][0], figures.callsUs[kEdit][1]);
+  CallsInPlace().add(kRowNames[kEdit], n, medium, figures.callsUs[kEdit][0], figures.callsUs[kEdit][1]);
   for (int names = 0; names < 2; ++names)
     memory.add(kRowNames[names ? kFreshNames : kFreshList], n, figures.freshMemory[names][0],
                figures.freshMemory[names][1]);
@@ -375,7 +368,7 @@ void RunContactSyscallCounts(const std::string& base, int n, const BenchTable& r
   const CallCosts costs = MeasureCallCosts(base);
   PrintCallFloors({{kRowNames[kEdit], CallsMicroseconds(figures.counted[kEdit][0], kEdits, costs),
                     CallsMicroseconds(figures.counted[kEdit][1], kEdits, costs)}},
-                  rates, costs, n, &EditCallsInPlace());
+                  rates, costs, n);
 }
 
 // The data directory and SQLite file of the first row's fresh processes, of n

@@ -284,13 +284,6 @@ public:
 private:
   int fd_;
 };
-// Each row's time inside its calls per operation (us), each run's, for the
-// table of the calls' own time.
-BenchTable& CallsInPlace() {
-  static BenchTable table;
-  return table;
-}
-
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
     static const InstructionCounter counter;
@@ -682,7 +675,7 @@ void RunSyscallCounts(const std::string& base, int n, const BenchTable& rates) {
     floors.push_back({std::string("multi-user: ") + kOpNames[op],
                       CallsMicroseconds(ours.counted[op], ours.operations[op], costs),
                       CallsMicroseconds(theirs.counted[op], theirs.operations[op], costs)});
-  PrintCallFloors(floors, rates, costs, n, &CallsInPlace());
+  PrintCallFloors(floors, rates, costs, n);
 }
 
 // New saves alone, on the given folder (for a real disk, where each costs a flush).
@@ -1042,8 +1035,11 @@ int main(int argc, char** argv) {
       const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
           {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
       for (const auto& [mode, f] : modes)
-        for (int op = 0; op < kOps; ++op)
-          table.add(std::string(mode) + ": " + kOpNames[op], n, medium, f.first->rate[op], f.second->rate[op]);
+        for (int op = 0; op < kOps; ++op) {
+          const std::string row = std::string(mode) + ": " + kOpNames[op];
+          table.add(row, n, medium, f.first->rate[op], f.second->rate[op]);
+          CallsInPlace().add(row, n, medium, f.first->callsUs[op], f.second->callsUs[op]);
+        }
       table.add("multi / single user: look-ups (ours, SQLite)", n, medium, multi.rate[kLookups] / single.rate[kLookups],
                 liteN.rate[kLookups] / liteX.rate[kLookups]);
       table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.rate[kWalk] / single.rate[kWalk],
