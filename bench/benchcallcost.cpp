@@ -20,8 +20,7 @@ double MedianMicroseconds(const std::function<void()>& call) {
     for (int i = 0; i < kCalls; ++i) call();
     rounds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kCalls);
   }
-  std::sort(rounds.begin(), rounds.end());
-  return rounds[kRounds / 2];
+  return Median(rounds);
 }
 
 }  // namespace

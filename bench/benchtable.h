@@ -27,5 +27,8 @@ private:
   std::vector<Entry> entries_;
 };
 
+// The middle of the figures (of an even count, the mean of the two middle ones); 0 of none.
+double Median(std::vector<double> figures);
+
 // "tmpfs" or "disk": the medium a folder lies on.
 std::string BenchMedium(const std::string& dir);

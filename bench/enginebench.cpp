@@ -847,12 +847,10 @@ bool BenchTable::any() const {
   return false;
 }
 
-namespace {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
-}  // namespace
 
 std::vector<BenchTable::Medians> BenchTable::mediansOf(const std::string& op) const {
   std::vector<Medians> out;
