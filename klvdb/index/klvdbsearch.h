@@ -54,7 +54,9 @@ public:
   // when it is true, mayMatchStored is asked before each record is decoded for
   // compareToRec, with the navigating record, the stored type, flag byte and
   // body bytes. false only when the record cannot match: it is passed over
-  // undecoded.
+  // undecoded. The bytes may lie in the file itself, where another user's
+  // write may change them while they are tested (the walk then asks again, of
+  // the bytes as written): read only the length given, and keep nothing of them.
   virtual bool prepareStoredTest() { return false; }
   virtual bool mayMatchStored(KLVRec* /*navigating*/, unsigned long /*type*/, unsigned int /*status*/,
                               const unsigned char* /*body*/, unsigned long /*length*/) {

@@ -396,6 +396,37 @@ public:
     return RC_OK;
   }
 
+  // The body a slot names in place, in the body file's mapping, for a walk whose
+  // search tests the stored bytes: the bodies it passes over are never copied.
+  // null when none is lent; the body is then read as body() reads it. The bytes
+  // are the file's own, which a write may change while they are read: they
+  // hold only when placesRight() after the reading.
+  const unsigned char* bodyInPlace(KLVVDb* db, const LockStep& step, const unsigned char* image) {
+    const unsigned long offset = KLVSlot::offset(image), length = KLVSlot::length(image);
+    if (length == 0 || offset < KLVDB_HEADER_SIZE) return nullptr;
+    const bool held = places_.lent() && placesStamp_.holds(db, step, values_);
+    if (held && places_.covers(offset, length)) return places_.at(offset);
+    const std::uint64_t table = db->filesIdentity();
+    if (refusedStep_ == step.id() && refusedTable_ == table) return nullptr;
+    placesStamp_.take(db, step, values_);
+    if (db->bodyFile.lendPlaces(offset, length, places_) && places_.covers(offset, length)) return places_.at(offset);
+    // Not asked again under this step: its bodies are read as body() reads them.
+    places_.clear();
+    refusedStep_ = step.id();
+    refusedTable_ = table;
+    return nullptr;
+  }
+  bool placesRight() const { return places_.right(); }
+  // After a change met in the window: its bytes, and the run's, are read anew.
+  void dropPlaces() {
+    places_.clear();
+    placesStamp_.clear();
+    bodyStamp_.clear();
+    bodiesLength_ = 0;
+  }
+  // Room for a body lent in place that is to be decoded.
+  std::vector<unsigned char>& placesCopy() { return placesCopy_; }
+
   // Whether a walk through an index reads recNum from the runs: while it goes
   // through neighbouring records (a type's records, in number order), not while
   // it jumps about the table (names in alphabetical order), where a run would
@@ -415,6 +446,10 @@ public:
 
 private:
   static constexpr unsigned long kNearSlots = 8;
+  KLVFilePlaces places_;
+  RunStamp placesStamp_;
+  std::uint64_t refusedStep_ = 0, refusedTable_ = 0;
+  std::vector<unsigned char> placesCopy_;
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
@@ -517,6 +552,13 @@ public:
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
+      if (tester_) {
+        if (const unsigned char* inPlace = runs_->bodyInPlace(db, *step_, image)) {
+          Read got = Read::none;
+          if (decodeInPlace(recNum, image, inPlace, flags, reuse, rec, got)) return got;
+          runs_->dropPlaces();
+        }
+      }
       const unsigned char* bytes = nullptr;
       unsigned long length = 0;
       if (runs_->body(db, *step_, image, &bodySize_, bytes, length, ordered_) != RC_OK) return Read::giveUp;
@@ -558,6 +600,29 @@ private:
                                      unsigned long length, unsigned int flags, KLVRec* reuse, KLVRec*& rec) {
     if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length))
       return Read::skipped;
+    return build(recNum, image, bytes, length, flags, reuse, rec);
+  }
+  // The same for a body lent in place: tested there, copied out only when it may
+  // match, and decoded from the copy (a write may change the file's bytes while
+  // they are decoded). false when the file changed meanwhile: what was read is
+  // void, and the body is to be read again.
+  [[gnu::always_inline]] bool decodeInPlace(unsigned long recNum, const unsigned char* image,
+                                            const unsigned char* bytes, unsigned int flags, KLVRec* reuse,
+                                            KLVRec*& rec, Read& got) {
+    const unsigned long length = KLVSlot::length(image);
+    if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length)) {
+      got = Read::skipped;
+      return runs_->placesRight();
+    }
+    std::vector<unsigned char>& copy = runs_->placesCopy();
+    copy.assign(bytes, bytes + length);
+    if (!runs_->placesRight()) return false;
+    got = build(recNum, image, copy.data(), length, flags, reuse, rec);
+    return true;
+  }
+  // The record of a slot and its body, decoded.
+  Read build(unsigned long recNum, const unsigned char* image, const unsigned char* bytes, unsigned long length,
+             unsigned int flags, KLVRec* reuse, KLVRec*& rec) {
     KLVVDbRec* made = make(image, flags, reuse);
     if (!made) return Read::giveUp;
     if (made->loadFromBytes(recNum, image, bytes, length) != RC_OK) return dropMade(made, reuse);

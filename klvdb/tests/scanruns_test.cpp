@@ -528,6 +528,65 @@ TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
   }
 }
 
+namespace {
+
+// The same search, with one write by another open of the table made while it
+// tests a record's bytes, after it read them: the last x of that record's text
+// becomes want (the body file alone is written, in place, as a repair may).
+class WrittenWhileTested : public DigitSearch {
+public:
+  WrittenWhileTested(char digit, int index, Table& writer, unsigned long recNum, char want)
+      : DigitSearch(digit, true, index), writer_(writer), recNum_(recNum), want_(want) {}
+  bool mayMatchStored(KLVRec* navigating, unsigned long type, unsigned int status, const unsigned char* body,
+                      unsigned long length) override {
+    const bool may = DigitSearch::mayMatchStored(navigating, type, status, body, length);
+    const std::string mark = "first " + std::to_string(recNum_) + " ";
+    if (!written && std::search(body, body + length, mark.begin(), mark.end()) != body + length) {
+      written = true;
+      unsigned char image[KLVVDB_SLOT_SIZE];
+      EXPECT_EQ(writer_.db->readSlot(recNum_, image), RC_OK);
+      std::vector<unsigned char> bytes(KLVSlot::length(image));
+      EXPECT_EQ(writer_.db->bodyFile.readBlock(KLVSlot::offset(image), bytes.size(), bytes.data()), RC_OK);
+      *std::find(bytes.rbegin(), bytes.rend(), 'x') = static_cast<unsigned char>(want_);
+      EXPECT_EQ(writer_.db->bodyFile.writeBlock(KLVSlot::offset(image), bytes.size(), bytes.data()), RC_OK);
+    }
+    return may;
+  }
+  bool written = false;
+
+private:
+  Table& writer_;
+  unsigned long recNum_;
+  char want_;
+};
+
+}  // namespace
+
+// A record whose bytes another user writes while the search tests them is
+// taken as the file holds it after the write, not as the test found it: a
+// walk reading the bytes where they lie in the file checks them afterwards.
+TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWritten) {
+  for (const WalkOrder& o : {kOrders[0], kOrders[1]})
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(std::string(o.what) + (forward ? ", forward" : ", backward"));
+    const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
+    ScratchDir dir;
+    auto writer = openShared(dir);
+    fill(*writer, 40, o.key);
+    auto reader = openShared(dir);
+    WrittenWhileTested ones('1', o.index, *writer, 20, '1');
+    Walker walk(*reader, ones);
+    if (walk.step(first)) walk.toEnd(next);
+    ASSERT_TRUE(ones.written);
+    auto fresh = openShared(dir);
+    DigitSearch decoded('1', false, o.index);
+    Walker again(*fresh, decoded);
+    if (again.step(first)) again.toEnd(next);
+    ASSERT_TRUE(std::any_of(again.got.begin(), again.got.end(), [](const Got& g) { return g.recNum == 20; }));
+    EXPECT_EQ(walk.got, again.got);
+  }
+}
+
 // Bodies saved again at the end of the body file lie far from the run of the
 // others: each is read alone, and the run goes on serving the rest.
 TEST(ScanRuns, BodiesSavedAgainAtTheEndAreReadAloneBesideTheRun) {

@@ -581,6 +581,21 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   return result;
 }
 
+bool KLVFile::lendPlaces(unsigned long position, unsigned long size, KLVFilePlaces& places) {
+  places.clear();
+  if (!isOpen || !pages_) return false;
+  // Where readBlock would not copy out of the mapping, nothing is lent either.
+  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return false;
+  if (shared && !KLVFileAccess::readsUnlocked(this) && !KLVFileAccess::readsCovered(this)) return false;
+  if (pages_->lend(position, size, places)) return true;
+  // The size is not known after another user's change: found, then lent.
+  places.clear();
+  if (pages_->knownSize() >= 0 || sizeOnDisk() < 0) return false;
+  if (pages_->lend(position, size, places)) return true;
+  places.clear();
+  return false;
+}
+
 bool KLVFile::readsLockRanges() { return shared && !KLVFileAccess::readsCovered(this); }
 bool KLVFile::readsWithoutLocks() const { return KLVFileAccess::readsUnlocked(this) != 0; }
 

@@ -80,6 +80,40 @@ struct KLVFileBlocks;  // blocks of one file kept in memory (internal)
 struct KLVFilePages;   // pages of a record or body file kept in memory (internal)
 class KLVChangeCounter;
 
+// Bytes of a file lent in place from its mapping (KLVFile::lendPlaces): a walk
+// that tests most records' stored bytes and passes them over reads them there,
+// without a copy. They are the file's at every moment: a write of any user may
+// change them while they are read, so a reader reads only within the range it
+// was lent and asks right() after its reading; only then does what it read
+// hold as a copy of them would (see KLVFile::readBlock). The mapping stays while
+// the window holds it, even when the file is mapped anew meanwhile.
+class KLVFilePlaces {
+public:
+  bool lent() const { return base_ != nullptr; }
+  // Whether size bytes at position lie within the window.
+  bool covers(unsigned long position, unsigned long size) const {
+    return base_ && position >= from_ && size <= to_ - position && position <= to_;
+  }
+  const unsigned char* at(unsigned long position) const { return base_ + position; }
+  // After a read of the bytes: whether nobody changed the file since they were
+  // lent (the counter, this process's own writes) and the file was not cut
+  // short under the mapping.
+  bool right() const;
+  void clear() { *this = KLVFilePlaces(); }
+
+private:
+  friend struct KLVFilePages;
+  const unsigned char* base_ = nullptr;
+  unsigned long from_ = 0, to_ = 0;
+  std::shared_ptr<const void> hold_;
+  KLVChangeCounter* counter_ = nullptr;
+  unsigned int slot_ = 0;
+  std::uint64_t seen_ = 0;
+  const std::atomic<bool>* cut_ = nullptr;
+  const std::atomic<std::uint64_t>* own_ = nullptr;
+  std::uint64_t ownSeen_ = 0;
+};
+
 class KLVFile {
 public:
   enum openModes : unsigned char {
@@ -203,6 +237,12 @@ public:
   // inMapping: the pages read whole lie in a mapping of the file (a local file),
   // for the files read most (records and bodies), not those read seldom.
   void keepPages(KLVChangeCounter* counter, unsigned int slot, bool inMapping = false);
+  // The file's mapping lent in place (KLVFilePlaces), up to the file's size,
+  // when size bytes at position lie within it, to a caller whose readBlock of
+  // them could copy them out of the mapping: no range lock of its own, no write
+  // batch of its own holding the file, the pages right and no write of this
+  // process under way. false, places cleared, when nothing is lent.
+  bool lendPlaces(unsigned long position, unsigned long size, KLVFilePlaces& places);
 
   // Whether the calling thread's block reads of this file take range locks of
   // their own (a shared file, no whole-file lock or read cover of the thread).

@@ -7,6 +7,7 @@
 #include <utility>
 #include <sys/mman.h>
 #include "klvchange.h"
+#include "klvfile.h"
 #include "klvmapguard.h"
 
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
@@ -224,8 +225,27 @@ std::unique_ptr<unsigned char[]> NewPageBytes() {
 }
 }  // namespace
 
+struct KLVFilePages::Mapping {
+  unsigned char* bytes;
+  size_t length;
+  Mapping(unsigned char* bytes, size_t length) : bytes(bytes), length(length) {}
+  ~Mapping() { unmap(); }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  void unmap() {
+    if (bytes) KLVUnmapGuarded(bytes, length);
+    bytes = nullptr;
+  }
+};
+
 KLVFilePages::~KLVFilePages() {
-  if (map_) KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
+  // A window lent of them and kept past the close is not read again: its
+  // table's files are not the ones it was lent of.
+  for (const auto& m : maps_) m->unmap();
+}
+
+void KLVFilePages::dropUnheldMaps() {
+  std::erase_if(maps_, [this](const std::shared_ptr<Mapping>& m) { return m->bytes != map_ && m.use_count() == 1; });
 }
 
 void KLVFilePages::mapFile(int handle, long long fileSize) {
@@ -246,8 +266,9 @@ void KLVFilePages::mapLocked(unsigned long end) {
     mapHandle_ = -1;
     return;
   }
-  if (map_) KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
   map_ = static_cast<const unsigned char*>(p);
+  dropUnheldMaps();
+  maps_.push_back(std::make_shared<Mapping>(static_cast<unsigned char*>(p), length));
   mapLength_ = length;
   mapCut_ = KLVMappingCutFlag(p);
 }
@@ -269,8 +290,8 @@ bool KLVFilePages::mappedCopyRightLocked() {
   if (cut) {
     // Its cut pages read as zeros from now on: it serves no more reads, nor
     // does another mapping of the file.
-    KLVUnmapGuarded(const_cast<unsigned char*>(map_), mapLength_);
     map_ = nullptr;
+    dropUnheldMaps();
     mapLength_ = 0;
     mapCut_ = nullptr;
     mapHandle_ = -1;
@@ -302,6 +323,33 @@ bool KLVFilePages::currentLocked() {
     known = true;
   }
   return true;
+}
+
+bool KLVFilePages::lend(unsigned long position, unsigned long size, KLVFilePlaces& places) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!keeping || writing || !map_ || size == 0 || !currentLocked() || this->size < 0) return false;
+  const unsigned long end = std::min((unsigned long)this->size, mapLength_);
+  if (position >= end || size > end - position) return false;
+  places.base_ = map_;
+  places.from_ = 0;
+  places.to_ = end;
+  places.hold_ = maps_.back();
+  places.counter_ = counter;
+  places.slot_ = slot;
+  places.seen_ = seen;
+  places.cut_ = mapCut_;
+  places.own_ = &ownVersion_;
+  places.ownSeen_ = ownVersion_.load(std::memory_order_acquire);
+  // A mapping met cut serves no more reads (the next copy out of it drops it).
+  return !KLVMappingCut(mapCut_);
+}
+
+bool KLVFilePlaces::right() const {
+  // The reader's loads before the values': a writer changes them before its first byte.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (KLVMappingCut(cut_) || !own_ || own_->load(std::memory_order_acquire) != ownSeen_) return false;
+  std::uint64_t value = 0;
+  return !counter_ || (counter_->read(slot_, value) && value == seen_);
 }
 
 bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer, bool mappedToo) {

@@ -7,7 +7,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include "klvpositionmap.h"
+
+class KLVFilePlaces;
 
 class KLVChangeCounter;
 
@@ -211,6 +214,13 @@ struct KLVFilePages {
   long long knownSize();
   void keepSize(long long size, std::uint64_t stamp);
 
+  // The mapping lent in place (KLVFile::lendPlaces) up to the file's size as
+  // kept, when size bytes at position lie within it. Lent only while find could
+  // copy them out of the mapping (mappedToo): the pages right, no write of this
+  // process under way. false: the mapping or the file's size cannot serve them
+  // now (lent again after the size is known).
+  bool lend(unsigned long position, unsigned long size, KLVFilePlaces& places);
+
   // A write of the calling process: beforeWrite puts the new value into the
   // slot (false when none could be written: the write must not be done), then
   // afterWrite puts the bytes written into the pages it overlaps, or forgets
@@ -288,6 +298,13 @@ private:
   // pages stay kept: they lie at the same places of the new one).
   void mapLocked(unsigned long end);
   int mapHandle_ = -1;            // the file's descriptor, while it is to be mapped
+  // The mappings made of the file that a window lent of them may still hold,
+  // the one in use last: each is unmapped when nothing holds it, and all of
+  // them when the file is closed, whoever holds them. A mapping keeps the file
+  // open, and the locks taken on it held, beyond its close.
+  struct Mapping;
+  std::vector<std::shared_ptr<Mapping>> maps_;
+  void dropUnheldMaps();
   const unsigned char* map_ = nullptr;
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;

@@ -375,6 +375,89 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
   }
 }
 
+// A local file's mapping lent in place holds the file's bytes as they are at
+// every moment; they are right while nobody changed the file since the lend.
+// The user's own write, another user's raise of the counter and a cut under
+// the mapping by another program each make them wrong; a reader whose reads
+// take range locks is lent nothing, and a window keeps its mapping when the
+// file grows and is mapped anew.
+TEST_F(FileTest, TheMappingLentInPlaceIsRightUntilTheFileChanges) {
+  constexpr unsigned long kPage = 4096;
+  const std::string before = BeforeAndAfter(6 * kPage).first;
+  auto bytesAt = [](const KLVFilePlaces& p, unsigned long at, unsigned long size) {
+    return std::string(reinterpret_cast<const char*>(p.at(at)), size);
+  };
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "several users" : "one user");
+    writeBytes(path("l.dat"), before);
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("l.dbc"), true));
+    KLVFile f;
+    f.keepPages(counted ? &counter : nullptr, 1, true);
+    ASSERT_EQ(f.open("l.dat", counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    KLVFilePlaces places;
+    if (counted) EXPECT_FALSE(f.lendPlaces(100, 50, places)) << "a reader under its range locks";
+    KLVFileReadCover writersOut(counted ? &f : nullptr);
+    ASSERT_TRUE(f.lendPlaces(kPage + 10, 100, places));
+    EXPECT_TRUE(places.covers(0, before.size()));
+    EXPECT_FALSE(places.covers(before.size() - 10, 11)) << "past the file's end";
+    EXPECT_EQ(bytesAt(places, kPage + 10, 100), before.substr(kPage + 10, 100));
+    EXPECT_TRUE(places.right());
+    EXPECT_FALSE(f.lendPlaces(before.size() - 10, 11, places)) << "a range past the file's end";
+
+    const std::string written(30, '#');
+    ASSERT_TRUE(f.lendPlaces(kPage, 100, places));
+    ASSERT_EQ(f.writeBlock(2 * kPage, written.size(), written.data()), RC_OK);
+    EXPECT_EQ(bytesAt(places, 2 * kPage, 30), written) << "the file's bytes as they are now";
+    EXPECT_FALSE(places.right()) << "the user's own write";
+    if (counted) {
+      ASSERT_TRUE(f.lendPlaces(kPage, 100, places));
+      ASSERT_NE(counter.raise(1), 0u);
+      EXPECT_FALSE(places.right()) << "another user's write";
+    }
+
+    // Grown far past its mapping and read through in order: mapped anew.
+    ASSERT_TRUE(f.lendPlaces(kPage, 100, places));
+    const KLVFilePlaces old = places;
+    const std::string more(3 << 20, 'm');
+    ASSERT_EQ(f.writeBlock(before.size(), more.size(), more.data()), RC_OK);
+    std::string got(64 * 1024, '\0');
+    for (unsigned long at = 0; at + got.size() <= before.size() + more.size(); at += got.size())
+      ASSERT_EQ(f.readBlock(at, got.size(), got.data()), RC_OK);
+    ASSERT_TRUE(f.lendPlaces(before.size() + more.size() - 100, 100, places)) << "the new mapping";
+    EXPECT_NE(places.at(0), old.at(0));
+    EXPECT_EQ(bytesAt(old, kPage, 100), before.substr(kPage, 100)) << "the old one still mapped";
+    EXPECT_TRUE(places.right());
+
+    // Cut to two pages by another program, the counter left as it was: the
+    // bytes past the new end read as zeros, and the lend is wrong.
+    ASSERT_EQ(::truncate(path("l.dat").c_str(), off_t(2 * kPage)), 0);
+    EXPECT_EQ(bytesAt(places, 4 * kPage, 10), std::string(10, '\0'));
+    EXPECT_FALSE(places.right()) << "cut under the mapping";
+    EXPECT_FALSE(f.lendPlaces(kPage, 100, places));
+    f.close();
+  }
+}
+
+// A window still lent when its file is closed does not keep the file open:
+// what the open held on it goes with the close (here the other users kept out
+// by an open for one user), as without the window.
+TEST_F(FileTest, AWindowLentPastTheCloseKeepsNothingOfTheFileHeld) {
+  writeBytes(path("w.dat"), std::string(6 * 4096, 'w'));
+  KLVFilePlaces places;
+  {
+    KLVFile f;
+    f.keepPages(nullptr, 1, true);
+    ASSERT_EQ(f.open("w.dat", KLVFile::openReadWrite), RC_OK);
+    ASSERT_TRUE(f.lendPlaces(100, 10, places));
+    f.close();
+  }
+  KLVFile other;
+  EXPECT_EQ(other.open("w.dat", KLVFile::openReadWrite), RC_OK) << "the file is free for one user again";
+  other.close();
+  places.clear();
+}
+
 // A first read at random in a record or body file fetches and keeps its own
 // bytes alone: read again (or a part of them) it comes from memory, the user's
 // own writes among them show, and bytes changed on disk behind the reader's
