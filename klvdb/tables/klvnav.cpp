@@ -13,6 +13,7 @@
 #include "klvprog.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
+#include "klvwritebatch.h"
 
 namespace {
 
@@ -540,8 +541,12 @@ public:
     n_ = n;
     ordered_ = ordered;
   }
-  // A search that tests the stored bytes before a record is decoded.
-  void testStored(KLVDbSearch* search) { tester_ = search; }
+  // A search that tests the stored bytes before a record is decoded; inPlace:
+  // on the bytes where they lie in the body file, when it lends them.
+  void testStored(KLVDbSearch* search, bool inPlace = false) {
+    tester_ = search;
+    inPlace_ = inPlace;
+  }
   bool testsStored() const { return tester_ != nullptr; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
@@ -552,7 +557,7 @@ public:
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-      if (tester_) {
+      if (inPlace_) {
         if (const unsigned char* inPlace = runs_->bodyInPlace(db, *step_, image)) {
           Read got = Read::none;
           if (decodeInPlace(recNum, image, inPlace, flags, reuse, rec, got)) return got;
@@ -660,6 +665,7 @@ private:
   const LockStep* step_ = nullptr;
   unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
+  bool inPlace_ = false;
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -810,7 +816,10 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
     runs.emplace();
     variable->useRuns(runs->get(), &step, n, !indexed);
   }
-  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
+  // Not in place while a write batch of the thread captures saves: the file
+  // lacks what it holds, which the thread's reads see.
+  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest())
+    variable->testStored(dbSearch, !KLVWriteBatch::capturing());
   // An index walk whose records are mostly ruled out on their bytes passes
   // them over within the index's kept leaves.
   std::optional<LeafPass> leafPass;

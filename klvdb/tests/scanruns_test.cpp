@@ -6,8 +6,10 @@
 // what the files hold now; walks of two tables on one thread, and a walk
 // started while another one makes its record, keep to their own bytes; a
 // search's test of the stored bytes passes over only records that cannot
-// match. On a table open for one user the runs hold from one newRec to the next
-// until this process changes the table, from any thread or in a write batch.
+// match, also when the bytes it tests are written meanwhile. On a table open
+// for one user the runs hold from one newRec to the next until this process
+// changes the table, from any thread or in a write batch; a shared table's walk
+// inside a write batch sees what the batch holds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -584,6 +586,33 @@ TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWritten) {
     if (again.step(first)) again.toEnd(next);
     ASSERT_TRUE(std::any_of(again.got.begin(), again.got.end(), [](const Got& g) { return g.recNum == 20; }));
     EXPECT_EQ(walk.got, again.got);
+  }
+}
+
+// A walk of a shared table that goes on inside a write batch of its thread,
+// after saves into the batch, sees what the batch holds: read from the file
+// in place or from its runs, it would find the bytes before them.
+TEST(ScanRuns, ASharedWalkGoingOnInsideAWriteBatchSeesTheChangesItHolds) {
+  for (const bool onBytes : {false, true}) {
+    SCOPED_TRACE(onBytes ? "tested on the bytes" : "decoded");
+    ScratchDir dir;
+    auto t = openShared(dir);
+    fill(*t, 40);
+    DigitSearch ones('1', onBytes);
+    Walker walk(*t, ones);
+    ASSERT_TRUE(walk.step(DBCMD_FIRST));
+    ASSERT_TRUE(walk.step(DBCMD_NEXT));
+    std::optional<KLVWriteBatch> batch(std::in_place);
+    rewrite(*t, 25, "now 1");
+    rewrite(*t, 14, "none");
+    walk.toEnd(DBCMD_NEXT);
+    std::vector<unsigned long> got;
+    for (const Got& g : walk.got) got.push_back(g.recNum);
+    batch->stop();
+    ASSERT_FALSE(batch->changes().empty());
+    for (size_t i = 0; i < batch->changes().size(); ++i) ASSERT_EQ(batch->apply(i), RC_OK);
+    batch.reset();
+    EXPECT_EQ(got, (std::vector<unsigned long>{1, 10, 11, 12, 13, 15, 16, 17, 18, 19, 21, 25, 31}));
   }
 }
 
