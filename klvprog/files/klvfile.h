@@ -92,7 +92,7 @@ public:
   bool lent() const { return base_ != nullptr; }
   // Whether size bytes at position lie within the window.
   bool covers(unsigned long position, unsigned long size) const {
-    return base_ && position >= from_ && size <= to_ - position && position <= to_;
+    return base_ && position >= from_ && position <= to_ && size <= to_ - position;
   }
   const unsigned char* at(unsigned long position) const { return base_ + position; }
   // After a read of the bytes: whether nobody changed the file since they were
