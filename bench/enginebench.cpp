@@ -47,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <random>
@@ -782,6 +783,23 @@ void RunNewSavesBench(const std::string& dir, int runs, int count) {
 
 // --engine: the engine's rows alone, each side of each mode in a process of its
 // own, with the peak memory of each side.
+// One run's figures of both modes as rows: the rates into each of rateTables,
+// the time inside the calls into CallsInPlace, the instructions into
+// instructions when given.
+void AddModeRows(const Figures& single, const Figures& liteX, const Figures& multi, const Figures& liteN, int n,
+                 const std::string& medium, std::initializer_list<BenchTable*> rateTables,
+                 BenchTable* instructions = nullptr) {
+  const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
+      {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
+  for (const auto& [mode, f] : modes)
+    for (int op = 0; op < kOps; ++op) {
+      const std::string row = std::string(mode) + ": " + kOpNames[op];
+      for (BenchTable* into : rateTables) into->add(row, n, medium, f.first->rate[op], f.second->rate[op]);
+      if (instructions) instructions->add(row, n, medium, f.first->instructions[op], f.second->instructions[op]);
+      CallsInPlace().add(row, n, medium, f.first->callsUs[op], f.second->callsUs[op]);
+    }
+}
+
 void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs, BenchTable& rates) {
   const Work w = makeWork(n);
   BenchTable table;
@@ -802,15 +820,7 @@ void RunEngineRows(const std::string& base, const std::string& medium, int n, in
     const ChildMemory multiKb = ours(multi, KLVFile::openSharedCreate, d[1]);
     const ChildMemory liteXKb = lite(liteX, true, d[2]), liteNKb = lite(liteN, false, d[3]);
     for (auto& dir : d) std::filesystem::remove_all(dir);
-    const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
-        {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
-    for (const auto& [mode, f] : modes)
-      for (int op = 0; op < kOps; ++op) {
-        const std::string row = std::string(mode) + ": " + kOpNames[op];
-        for (BenchTable* into : {&table, &rates}) into->add(row, n, medium, f.first->rate[op], f.second->rate[op]);
-        instructions.add(row, n, medium, f.first->instructions[op], f.second->instructions[op]);
-        CallsInPlace().add(row, n, medium, f.first->callsUs[op], f.second->callsUs[op]);
-      }
+    AddModeRows(single, liteX, multi, liteN, n, medium, {&table, &rates}, &instructions);
     memory.add("single user", n, singleKb, liteXKb);
     memory.add("multi-user", n, multiKb, liteNKb);
   }
@@ -1030,14 +1040,7 @@ int main(int argc, char** argv) {
       runSqlite(d[3], w, false, Timing(liteN));
       const FreshEditFigures fresh = freshEditRows(d[1], d[3], n, false);
       for (auto& dir : d) std::filesystem::remove_all(dir);
-      const std::pair<const char*, std::pair<const Figures*, const Figures*>> modes[] = {
-          {"single user", {&single, &liteX}}, {"multi-user", {&multi, &liteN}}};
-      for (const auto& [mode, f] : modes)
-        for (int op = 0; op < kOps; ++op) {
-          const std::string row = std::string(mode) + ": " + kOpNames[op];
-          table.add(row, n, medium, f.first->rate[op], f.second->rate[op]);
-          CallsInPlace().add(row, n, medium, f.first->callsUs[op], f.second->callsUs[op]);
-        }
+      AddModeRows(single, liteX, multi, liteN, n, medium, {&table});
       table.add("multi / single user: look-ups (ours, SQLite)", n, medium, multi.rate[kLookups] / single.rate[kLookups],
                 liteN.rate[kLookups] / liteX.rate[kLookups]);
       table.add("multi / single user: walk (ours, SQLite)", n, medium, multi.rate[kWalk] / single.rate[kWalk],

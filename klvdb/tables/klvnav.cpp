@@ -425,9 +425,6 @@ public:
     bodyStamp_.clear();
     bodiesLength_ = 0;
   }
-  // Room for a body lent in place that is to be decoded.
-  std::vector<unsigned char>& placesCopy() { return placesCopy_; }
-
   // Whether a walk through an index reads recNum from the runs: while it goes
   // through neighbouring records (a type's records, in number order), not while
   // it jumps about the table (names in alphabetical order), where a run would
@@ -440,7 +437,8 @@ public:
     lastRecNum_ = recNum;
     return close;
   }
-  // Room for a record read alone, kept from one record to the next.
+  // Room for a record read alone, or for a body lent in place to be decoded,
+  // kept from one record to the next.
   std::vector<unsigned char>& aloneRoom() { return single_; }
 
   bool busy = false;
@@ -450,7 +448,6 @@ private:
   KLVFilePlaces places_;
   RunStamp placesStamp_;
   std::uint64_t refusedStep_ = 0, refusedTable_ = 0;
-  std::vector<unsigned char> placesCopy_;
   std::uint64_t lastTable_ = 0;
   unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
@@ -619,7 +616,7 @@ private:
       got = Read::skipped;
       return runs_->placesRight();
     }
-    std::vector<unsigned char>& copy = runs_->placesCopy();
+    std::vector<unsigned char>& copy = runs_->aloneRoom();
     copy.assign(bytes, bytes + length);
     if (!runs_->placesRight()) return false;
     got = build(recNum, image, copy.data(), length, flags, reuse, rec);

@@ -589,11 +589,7 @@ bool KLVFile::lendPlaces(unsigned long position, unsigned long size, KLVFilePlac
   if (shared && !KLVFileAccess::readsUnlocked(this) && !KLVFileAccess::readsCovered(this)) return false;
   if (pages_->lend(position, size, places)) return true;
   // The size is not known after another user's change: found, then lent.
-  places.clear();
-  if (pages_->knownSize() >= 0 || sizeOnDisk() < 0) return false;
-  if (pages_->lend(position, size, places)) return true;
-  places.clear();
-  return false;
+  return pages_->knownSize() < 0 && sizeOnDisk() >= 0 && pages_->lend(position, size, places);
 }
 
 bool KLVFile::readsLockRanges() { return shared && !KLVFileAccess::readsCovered(this); }

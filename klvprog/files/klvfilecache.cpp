@@ -327,7 +327,9 @@ bool KLVFilePages::currentLocked() {
 
 bool KLVFilePages::lend(unsigned long position, unsigned long size, KLVFilePlaces& places) {
   std::lock_guard<std::mutex> g(mutex);
-  if (!keeping || writing || !map_ || size == 0 || !currentLocked() || this->size < 0) return false;
+  // A mapping met cut serves no more reads (the next copy out of it drops it).
+  if (!keeping || writing || !map_ || size == 0 || !currentLocked() || this->size < 0 || KLVMappingCut(mapCut_))
+    return false;
   const unsigned long end = std::min((unsigned long)this->size, mapLength_);
   if (position >= end || size > end - position) return false;
   places.base_ = map_;
@@ -340,8 +342,7 @@ bool KLVFilePages::lend(unsigned long position, unsigned long size, KLVFilePlace
   places.cut_ = mapCut_;
   places.own_ = &ownVersion_;
   places.ownSeen_ = ownVersion_.load(std::memory_order_acquire);
-  // A mapping met cut serves no more reads (the next copy out of it drops it).
-  return !KLVMappingCut(mapCut_);
+  return true;
 }
 
 bool KLVFilePlaces::right() const {

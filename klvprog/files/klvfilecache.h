@@ -218,7 +218,7 @@ struct KLVFilePages {
   // kept, when size bytes at position lie within it. Lent only while find could
   // copy them out of the mapping (mappedToo): the pages right, no write of this
   // process under way. false: the mapping or the file's size cannot serve them
-  // now (lent again after the size is known).
+  // now (lent again after the size is known), places left as they were.
   bool lend(unsigned long position, unsigned long size, KLVFilePlaces& places);
 
   // A write of the calling process: beforeWrite puts the new value into the
