@@ -532,11 +532,14 @@ public:
   // record; 0 when the runs are to ask).
   // ordered: the walk is in record order; else it follows an index, and uses
   // the runs only while it goes through neighbouring records.
-  void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n, bool ordered) {
+  // inPlace: a walk through an index copies each body alone out of the body
+  // file's mapping, when it lends it: the bodies between them stay where they lie.
+  void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n, bool ordered, bool inPlace = false) {
     runs_ = runs;
     step_ = step;
     n_ = n;
     ordered_ = ordered;
+    aloneInPlace_ = inPlace && !ordered;
   }
   // A search that tests the stored bytes before a record is decoded; inPlace:
   // on the bytes where they lie in the body file, when it lends them.
@@ -554,7 +557,7 @@ public:
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-      if (inPlace_) {
+      if (inPlace_ || (aloneInPlace_ && !tester_)) {
         if (const unsigned char* inPlace = runs_->bodyInPlace(db, *step_, image)) {
           Read got = Read::none;
           if (decodeInPlace(recNum, image, inPlace, flags, reuse, rec, got)) return got;
@@ -604,15 +607,15 @@ private:
       return Read::skipped;
     return build(recNum, image, bytes, length, flags, reuse, rec);
   }
-  // The same for a body lent in place: tested there, copied out only when it may
-  // match, and decoded from the copy (a write may change the file's bytes while
-  // they are decoded). false when the file changed meanwhile: what was read is
-  // void, and the body is to be read again.
+  // The same for a body lent in place: tested there (when the walk tests the
+  // stored bytes), copied out only when it may match, and decoded from the copy
+  // (a write may change the file's bytes while they are decoded). false when the
+  // file changed meanwhile: what was read is void, and the body is to be read again.
   [[gnu::always_inline]] bool decodeInPlace(unsigned long recNum, const unsigned char* image,
                                             const unsigned char* bytes, unsigned int flags, KLVRec* reuse,
                                             KLVRec*& rec, Read& got) {
     const unsigned long length = KLVSlot::length(image);
-    if (!tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length)) {
+    if (tester_ && !tester_->mayMatchStored(self_, KLVSlot::type(image), KLVSlot::status(image), bytes, length)) {
       got = Read::skipped;
       return runs_->placesRight();
     }
@@ -662,7 +665,7 @@ private:
   const LockStep* step_ = nullptr;
   unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
-  bool inPlace_ = false;
+  bool inPlace_ = false, aloneInPlace_ = false;
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -811,7 +814,8 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   // lock steps.
   if (variable && stepped && !listed && (step.covers() || !SharedMode(db->file))) {
     runs.emplace();
-    variable->useRuns(runs->get(), &step, n, !indexed);
+    // Not in place while a write batch of the thread captures saves (below).
+    variable->useRuns(runs->get(), &step, n, !indexed, !KLVWriteBatch::capturing());
   }
   // Not in place while a write batch of the thread captures saves: the file
   // lacks what it holds, which the thread's reads see.

@@ -499,14 +499,17 @@ const Change kMatchChanges[] = {
 // A walk whose search passes most records over on their stored bytes (through
 // an index, many of them within one step) goes on after another user's change
 // as a fresh walk with the same search does: a record's bytes are those of
-// the table as the walk reaches it.
+// the table as the walk reaches it. So does a walk that decodes every record
+// (through an index it copies each body alone out of the file's mapping).
 TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
+  for (const bool onBytes : {true, false})
   for (const Writer writer : {inThisProcess, inAnotherProcess})
   for (const WalkOrder& o : kOrders)
   for (const Change& c : kMatchChanges) {
     for (const bool forward : {true, false}) {
       SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward") +
-                   (writer == inThisProcess ? ", this process" : ", another process"));
+                   (writer == inThisProcess ? ", this process" : ", another process") +
+                   (onBytes ? ", on the bytes" : ", decoded"));
       const int first = forward ? DBCMD_FIRST : DBCMD_LAST, next = forward ? DBCMD_NEXT : DBCMD_PREV;
       ScratchDir dir;
       {
@@ -514,7 +517,7 @@ TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
         fill(*w, 40, o.key);
       }
       auto reader = openShared(dir);
-      DigitSearch ones('1', true, o.index);
+      DigitSearch ones('1', onBytes, o.index);
       Walker walk(*reader, ones);
       ASSERT_TRUE(walk.step(first));
       ASSERT_TRUE(walk.step(next));
@@ -525,7 +528,7 @@ TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
       Walker again(*fresh, decoded);
       if (again.step(first)) again.toEnd(next);
       expectGoesOnAsFresh(walk, 2, again.got);
-      EXPECT_LT(ones.decoded, decoded.decoded) << "the bytes spared decoding";
+      if (onBytes) EXPECT_LT(ones.decoded, decoded.decoded) << "the bytes spared decoding";
     }
   }
 }
