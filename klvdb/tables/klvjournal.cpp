@@ -114,11 +114,17 @@ struct MappedHeader {
 std::mutex mappedGuard;
 std::map<const KLVDb*, MappedHeader> mappedHeaders;
 
-void MapHeader(KLVDb* db, bool onNetwork) {
+// Mapped by the first save, not at the open: a process that only reads the
+// table reads the header once, which costs less than a mapping and its page.
+void MapHeader(KLVDb* db) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
-  if (onNetwork || !(alone || db->changes.isMapped())) return;
-  // The size its open found, while the change counter says nobody wrote it since.
+  if (!journal.isOpen || db->journalFlushesEachSave || !(alone || db->changes.isMapped())) return;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    if (mappedHeaders.count(db)) return;
+  }
+  // The size under the save's hold of the journal.
   unsigned long size = 0;
   {
     IResourceLock guard(journal.positionLock);
@@ -128,10 +134,12 @@ void MapHeader(KLVDb* db, bool onNetwork) {
   unsigned char* p = MapLocalFirstPage(journal.handle, page);
   if (!p) return;
   std::lock_guard<std::mutex> guard(mappedGuard);
+  // Another thread's save mapped it meanwhile.
+  if (mappedHeaders.count(db)) {
+    KLVUnmapGuarded(p, page);
+    return;
+  }
   MappedHeader& m = mappedHeaders[db];
-  // The mapping of a journal closed without the table (its files erased).
-  KLVUnmapGuarded(m.map, m.size);
-  m = MappedHeader{};
   m.map = p;
   m.size = page;
   m.cut = KLVMappingCutFlag(p);
@@ -235,11 +243,11 @@ bool OpenJournal(KLVDb* db) {
     return false;
   // Flushed where it must be, not at every write.
   db->journal.writeThrough = 0;
-  const bool onNetwork = IsOnNetworkFileSystem(db->journal.handle);
-  MapHeader(db, onNetwork);
+  // The mapping of a journal closed without the table (its files erased).
+  UnmapHeader(db);
   // Users on other machines do not share this system's cache of the files: there
   // each save flushes its files before it lets go of its locks.
-  db->journalFlushesEachSave = onNetwork;
+  db->journalFlushesEachSave = IsOnNetworkFileSystem(db->journal.handle);
   return true;
 }
 
@@ -589,6 +597,7 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   held.depth = 1;
   held.headerKept = false;
+  MapHeader(db);
   if (!MarkLeftVoid(db)) {
     JournalEnd(db);
     return RC_WRITE_FAILED;

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include "db2test.h"
@@ -280,6 +282,55 @@ TEST_F(JournalLock, TheJournalsHeaderIsStoredInItsMappingOnceTheFileHoldsOne) {
   EXPECT_EQ(JournalEnd(dir), IndexGet32(IndexTest::readAll(dir.path + "item.dbj").data() + 12));
   EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
   EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
+}
+
+// Whether this process maps the file at path (as /proc/self/maps names it).
+bool MapsFile(const std::string& path) {
+  const std::string name = std::filesystem::canonical(path).string();
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return false;
+  bool found = false;
+  char line[4096];
+  while (!found && std::fgets(line, sizeof line, maps)) {
+    std::string_view l(line);
+    while (!l.empty() && l.back() == '\n') l.remove_suffix(1);
+    found = l.size() >= name.size() && l.substr(l.size() - name.size()) == name;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+// A user that only reads the table reads the journal's header at the open
+// (whether it asks for a repair) and maps none of it; its first save maps it.
+TEST_F(JournalLock, AUserThatOnlyReadsMapsNothingOfTheJournal) {
+  IndexTest::FastDir dir;
+  {
+    auto maker = openShared(dir);
+    ASSERT_EQ(maker->make(1, "first")->save(), RC_OK);
+  }
+  auto user = openShared(dir);
+  EXPECT_FALSE(JournalNeedsRepair(user->db.get()));
+  ASSERT_TRUE(user->get(1));
+  EXPECT_FALSE(MapsFile(dir.path + "item.dbj"));
+  ASSERT_EQ(user->make(2, "second")->save(), RC_OK);
+  EXPECT_TRUE(MapsFile(dir.path + "item.dbj"));
+  EXPECT_EQ(JournalEnd(dir), JournalChain(dir).reached);
+}
+
+// Files erased and made again under the same table: its saves go to the new
+// journal, not to the mapping of the one erased.
+TEST_F(JournalLock, AJournalErasedAndMadeAgainTakesTheSavesAfter) {
+  IndexTest::FastDir dir;
+  auto t = openShared(dir);
+  ASSERT_EQ(t->make(1, "before")->save(), RC_OK);
+  ASSERT_EQ(t->db->eraseFiles(), RC_OK);
+  ASSERT_EQ(t->db->openFiles(t->prototype), RC_OK);
+  ASSERT_EQ(t->make(1, "after")->save(), RC_OK);
+  ASSERT_EQ(t->make(2, "next")->save(), RC_OK);
+  const Chain c = JournalChain(dir);
+  EXPECT_EQ(c.at.size(), 2u);
+  EXPECT_EQ(c.end, c.reached) << "the header ends where the new journal's blocks do";
+  EXPECT_FALSE(JournalNeedsRepair(t->db.get()));
 }
 
 // A user that reads the journal's header through pages kept of the file (as
