@@ -315,9 +315,9 @@ public:
   static constexpr unsigned long kFirstSlots = 32, kMostSlots = 512;
   static constexpr unsigned long kFirstBytes = 4096, kMostBytes = 65536;
   // A walk through an index that takes neighbouring records may take one in
-  // several (a name index over a type among others): its runs copy every body
-  // between them, and the longer runs would only fill more room, each page of
-  // which costs a fresh process a fault.
+  // several (a name index over a type among others): where the body file lends
+  // no mapping, its runs copy every body between them, and the longer runs
+  // would only fill more room, each page of which costs a fresh process a fault.
   static constexpr unsigned long kMostIndexBytes = 16384;
 
   // The slot of recNum (at most n, the last record; 0: not known yet).
