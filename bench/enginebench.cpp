@@ -781,8 +781,6 @@ void RunNewSavesBench(const std::string& dir, int runs, int count) {
   table.print();
 }
 
-// --engine: the engine's rows alone, each side of each mode in a process of its
-// own, with the peak memory of each side.
 // One run's figures of both modes as rows: the rates into each of rateTables,
 // the time inside the calls into CallsInPlace, the instructions into
 // instructions when given.
@@ -800,6 +798,8 @@ void AddModeRows(const Figures& single, const Figures& liteX, const Figures& mul
     }
 }
 
+// --engine: the engine's rows alone, each side of each mode in a process of its
+// own, with the peak memory of each side.
 void RunEngineRows(const std::string& base, const std::string& medium, int n, int runs, BenchTable& rates) {
   const Work w = makeWork(n);
   BenchTable table;

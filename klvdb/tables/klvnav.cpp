@@ -397,9 +397,9 @@ public:
     return RC_OK;
   }
 
-  // The body a slot names in place, in the body file's mapping, for a walk whose
-  // search tests the stored bytes: the bodies it passes over are never copied.
-  // null when none is lent; the body is then read as body() reads it. The bytes
+  // The body a slot names in place, in the body file's mapping: a walk whose
+  // search tests the stored bytes never copies the bodies it passes over, and
+  // one through an index copies only the bodies it takes. null when none is lent; the body is then read as body() reads it. The bytes
   // are the file's own, which a write may change while they are read: they
   // hold only when placesRight() after the reading.
   const unsigned char* bodyInPlace(KLVVDb* db, const LockStep& step, const unsigned char* image) {
@@ -532,21 +532,18 @@ public:
   // record; 0 when the runs are to ask).
   // ordered: the walk is in record order; else it follows an index, and uses
   // the runs only while it goes through neighbouring records.
-  // inPlace: a walk through an index copies each body alone out of the body
-  // file's mapping, when it lends it: the bodies between them stay where they lie.
+  // inPlace: the bodies may be read where they lie in the body file's mapping,
+  // when it lends it, by a walk that tests the stored bytes (testStored) and by
+  // one through an index, which copies each body it takes alone.
   void useRuns(RecordRuns* runs, const LockStep* step, unsigned long n, bool ordered, bool inPlace = false) {
     runs_ = runs;
     step_ = step;
     n_ = n;
     ordered_ = ordered;
-    aloneInPlace_ = inPlace && !ordered;
-  }
-  // A search that tests the stored bytes before a record is decoded; inPlace:
-  // on the bytes where they lie in the body file, when it lends them.
-  void testStored(KLVDbSearch* search, bool inPlace = false) {
-    tester_ = search;
     inPlace_ = inPlace;
   }
+  // A search that tests the stored bytes before a record is decoded.
+  void testStored(KLVDbSearch* search) { tester_ = search; }
   bool testsStored() const { return tester_ != nullptr; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
@@ -557,7 +554,7 @@ public:
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-      if (inPlace_ || (aloneInPlace_ && !tester_)) {
+      if (inPlace_ && (tester_ || !ordered_)) {
         if (const unsigned char* inPlace = runs_->bodyInPlace(db, *step_, image)) {
           Read got = Read::none;
           if (decodeInPlace(recNum, image, inPlace, flags, reuse, rec, got)) return got;
@@ -665,7 +662,7 @@ private:
   const LockStep* step_ = nullptr;
   unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
-  bool inPlace_ = false, aloneInPlace_ = false;
+  bool inPlace_ = false;
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -814,13 +811,11 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   // lock steps.
   if (variable && stepped && !listed && (step.covers() || !SharedMode(db->file))) {
     runs.emplace();
-    // Not in place while a write batch of the thread captures saves (below).
+    // Not in place while a write batch of the thread captures saves: the file
+    // lacks what it holds, which the thread's reads see.
     variable->useRuns(runs->get(), &step, n, !indexed, !KLVWriteBatch::capturing());
   }
-  // Not in place while a write batch of the thread captures saves: the file
-  // lacks what it holds, which the thread's reads see.
-  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest())
-    variable->testStored(dbSearch, !KLVWriteBatch::capturing());
+  if (variable && !byNumber && dbSearch && dbSearch->prepareStoredTest()) variable->testStored(dbSearch);
   // An index walk whose records are mostly ruled out on their bytes passes
   // them over within the index's kept leaves.
   std::optional<LeafPass> leafPass;

@@ -528,7 +528,9 @@ TEST(ScanRuns, AWalkPassingRecordsOverOnTheirBytesSeesAnotherUsersChanges) {
       Walker again(*fresh, decoded);
       if (again.step(first)) again.toEnd(next);
       expectGoesOnAsFresh(walk, 2, again.got);
-      if (onBytes) EXPECT_LT(ones.decoded, decoded.decoded) << "the bytes spared decoding";
+      if (onBytes) {
+        EXPECT_LT(ones.decoded, decoded.decoded) << "the bytes spared decoding";
+      }
     }
   }
 }

@@ -92,7 +92,7 @@ public:
   bool lent() const { return base_ != nullptr; }
   // Whether size bytes at position lie within the window.
   bool covers(unsigned long position, unsigned long size) const {
-    return base_ && position >= from_ && position <= to_ && size <= to_ - position;
+    return base_ && position <= to_ && size <= to_ - position;
   }
   const unsigned char* at(unsigned long position) const { return base_ + position; }
   // After a read of the bytes: whether nobody changed the file since they were
@@ -104,7 +104,7 @@ public:
 private:
   friend struct KLVFilePages;
   const unsigned char* base_ = nullptr;
-  unsigned long from_ = 0, to_ = 0;
+  unsigned long to_ = 0;   // the window: the mapping's bytes before to_
   std::shared_ptr<const void> hold_;
   KLVChangeCounter* counter_ = nullptr;
   unsigned int slot_ = 0;

@@ -333,7 +333,6 @@ bool KLVFilePages::lend(unsigned long position, unsigned long size, KLVFilePlace
   const unsigned long end = std::min((unsigned long)this->size, mapLength_);
   if (position >= end || size > end - position) return false;
   places.base_ = map_;
-  places.from_ = 0;
   places.to_ = end;
   places.hold_ = maps_.back();
   places.counter_ = counter;

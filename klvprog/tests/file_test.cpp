@@ -396,7 +396,9 @@ TEST_F(FileTest, TheMappingLentInPlaceIsRightUntilTheFileChanges) {
     f.keepPages(counted ? &counter : nullptr, 1, true);
     ASSERT_EQ(f.open("l.dat", counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
     KLVFilePlaces places;
-    if (counted) EXPECT_FALSE(f.lendPlaces(100, 50, places)) << "a reader under its range locks";
+    if (counted) {
+      EXPECT_FALSE(f.lendPlaces(100, 50, places)) << "a reader under its range locks";
+    }
     KLVFileReadCover writersOut(counted ? &f : nullptr);
     ASSERT_TRUE(f.lendPlaces(kPage + 10, 100, places));
     EXPECT_TRUE(places.covers(0, before.size()));
