@@ -50,7 +50,7 @@ bool RunAsRexx(KLVProgram* program, IWindow* owner, const KLVString& path, KLVSt
                const KLVString& firstArg, int NumArgs, KLVString** args, KLVSearch* search, int& result) {
   KLVModule rexx(program, owner, "KLVOOW01");
   if (rexx.load() != RC_OK) return false;
-  auto FPtr = reinterpret_cast<CallRexxFileFunction>(rexx.entry(callRexxFileName));
+  auto FPtr = KLVModule::as<CallRexxFileFunction>(rexx.entry(callRexxFileName));
   if (ScriptCheck(FPtr != NULL, __LINE__, "IMPEXP", "FPtr != NULL"))
     result = FPtr(&rexx, status, owner, path, firstArg, NumArgs, args, search);
   else

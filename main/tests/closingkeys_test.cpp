@@ -108,7 +108,9 @@ TEST(ClosingKeys, EscAsksBeforeStoringAndQuitFollowsAutoSave) {
           ITesting::processEventsFor(50);
           if (press + 1 < c.answers.size()) {
             stayedOnCancel = f.isModal();
-            if (n == 3) EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "closingkeys-esc-cancelled.png").c_str()));
+            if (n == 3) {
+              EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "closingkeys-esc-cancelled.png").c_str()));
+            }
           }
         }
         EXPECT_TRUE(ITesting::waitUntil([&] { return !f.isModal(); }, 3000)) << "the key left the window open";

@@ -133,7 +133,9 @@ std::string ExportIndividuals(AMainWindow& w, const std::string& file, const std
     auto* quotes = dynamic_cast<ISettingButton*>(d.windowWithId(10826));
     ASSERT_NE(quotes, nullptr);
     quotes->select(quoteAll);
-    if (picture) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    if (picture) {
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    }
     ITesting::sendCommand(d, 1);
     if (d.result() == 0) ITesting::sendCommand(d, 2);
   }));
@@ -305,7 +307,9 @@ TEST(DataRoads, ExportedDefinitionsRebuildTheTypeItsViewAndItsReportOnAnotherDat
         EXPECT_TRUE(RunChoice(w, "Export Definitions", [&](IFrameWindow& d) {
           Enter(d, 10881, numbers[i]);
           Enter(d, 18214, "defs.cmd");
-          if (i == 0) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-export-definitions.png").c_str()));
+          if (i == 0) {
+            EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + "dataroads-export-definitions.png").c_str()));
+          }
           ITesting::sendCommand(d, 1);
           if (d.result() == 0) ITesting::sendCommand(d, 2);
         }));
@@ -444,7 +448,9 @@ std::string ExportType(AMainWindow& w, const char* type, const std::string& file
     auto* records = dynamic_cast<ISettingButton*>(d.windowWithId(18007));
     ASSERT_NE(records, nullptr);
     records->select(true);
-    if (picture) EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    if (picture) {
+      EXPECT_TRUE(ITesting::writePicture(d, (PictureDir() + picture).c_str()));
+    }
     ITesting::sendCommand(d, 1);
     if (d.result() == 0) ITesting::sendCommand(d, 2);
   }));

@@ -80,7 +80,9 @@ TEST(JobProperties, OkAndCancelCloseTheDialogWhileThePrintWindowIsOpen) {
                                           : static_cast<IWindow&>(*dialog->portraitButton);
              ITesting::mouseClick(radio, IPoint(6, radio.size().height() / 2));
              EXPECT_EQ(dialog->properties().landscape, c.landscape);
-             if (c.landscape) EXPECT_TRUE(ITesting::writePicture(*dialog, (PictureDir() + "job-properties.png").c_str()));
+             if (c.landscape) {
+               EXPECT_TRUE(ITesting::writePicture(*dialog, (PictureDir() + "job-properties.png").c_str()));
+             }
              ClickMiddle(c.ok ? *dialog->okButton : *dialog->cancelButton);
              closedInPlace = ITesting::waitUntil([&] { return !dialog->isVisible(); }, 2000);
            }});

@@ -133,8 +133,9 @@ TEST(KeyboardWindows, TabReachesTheMonthButtonsAndPageKeysChangeTheMonth) {
       ITesting::typeKey(month, IKeyboardEvent::tab);
       ITesting::processEventsFor(30);
       EXPECT_TRUE(expected->hasFocus()) << "Tab missed control " << expected->id();
-      if (expected == bar->next)
+      if (expected == bar->next) {
         EXPECT_TRUE(ITesting::writePicture(*month, (PictureDir() + "keyboard-month-focus-next.png").c_str()));
+      }
     }
     EXPECT_EQ(ShownMonth(), "Show Calendar - February 2026") << "Tab moved the day";
     ITesting::typeKey(month, IKeyboardEvent::backTab);
