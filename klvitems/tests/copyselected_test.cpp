@@ -115,7 +115,7 @@ TEST_F(CopySelected, TheChosenRecordOrSubRecordGoesToTheOpener) {
     KLVRecView* view = LoadItemView(searchView, holder->recDef);
     windows.push_back(std::make_unique<KLVRecBrowse>(
         IResourceId(5000), nullptr, nullptr, IRectangle(IPoint(150, 150), ISize(400, 300)),
-        IFrameWindow::defaultStyle(), "Copy", holder, KLVBROWSE_CLIENT_CANVAS | KLVWIN_NO_COLORS, 0, view, nullptr,
+        IFrameWindow::defaultStyle(), "Copy", holder, unsigned(KLVBROWSE_CLIENT_CANVAS) | KLVWIN_NO_COLORS, 0, view, nullptr,
         openerView));
     KLVRecBrowse* search = windows.back().get();
     search->showItem(holder, nullptr);

@@ -129,7 +129,9 @@ TEST(PackBuffer, UnpackStringReplacesWhatTheTargetHeld) {
       EXPECT_EQ(s.std(), read) << "before \"" << before << "\"";
       EXPECT_EQ(std::strlen(s.c_str()), read.size()) << "before \"" << before << "\"";
       EXPECT_EQ(b.curOffset, 6 + read.size() + 1);
-      if (read.size() <= capacity) EXPECT_EQ(s.std().data(), room) << "before \"" << before << "\" read \"" << read << "\"";
+      if (read.size() <= capacity) {
+        EXPECT_EQ(s.std().data(), room) << "before \"" << before << "\" read \"" << read << "\"";
+      }
     }
   }
 }

@@ -266,7 +266,7 @@ TEST_F(PrinterTest, JobPropertiesOfTheQueueChosenInTheListSetThePrinterUpAgain) 
   ASSERT_EQ(printer.changeJobProperties(box->handle()), 0);
   EXPECT_TRUE(startedPortrait);
   EXPECT_EQ(printer.jobPropertiesChanged, 1);
-  EXPECT_EQ(IPrintQueues::jobProperties(zeta), (IJobProperties{true, true}));
+  EXPECT_EQ(IPrintQueues::jobProperties(zeta), (IJobProperties{.landscape = true, .duplex = true, .form = {}, .copies = 1}));
 
   // The list's queue is set up again, its page (the system's paper) turned.
   ASSERT_EQ(printer.setPrinter(nullptr, nullptr, box->handle(), 0), 0);

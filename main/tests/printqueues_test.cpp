@@ -224,7 +224,9 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
       EXPECT_EQ(all.back().title, c.kind.report);
       const fs::path printed = cups.output(c.queue);
       ASSERT_TRUE(fs::exists(printed));
-      if (c.widthPt > 0) EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
+      if (c.widthPt > 0) {
+        EXPECT_NEAR(PageWidth(printed), c.widthPt, 1.5);
+      }
       EXPECT_FALSE(o.preview.empty());
       EXPECT_EQ(WordsOf(Shell("pdftotext '" + printed.string() + "' -")), o.preview);
       // The icons' printer is still the program's.
@@ -332,7 +334,9 @@ TEST(PrintQueues, EveryFailureIsTold) {
     for (const std::string& t : o.told)
       toldFull |= t == "The report could not be written to '" + full.file().string() + "': No space left on device.";
     EXPECT_TRUE(toldFull) << (o.told.empty() ? "" : o.told.back());
-    if (full.mounted()) EXPECT_FALSE(fs::exists(full.file()));
+    if (full.mounted()) {
+      EXPECT_FALSE(fs::exists(full.file()));
+    }
   });
 }
 

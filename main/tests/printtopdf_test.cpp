@@ -118,8 +118,11 @@ TEST(PrintToPdf, TheUserNamesTheFileIsAskedBeforeReplacingAndIsToldWhereItWent) 
   EXPECT_EQ(told[2], (std::vector<std::string>{question, written}));
   EXPECT_EQ(told[3], std::vector<std::string>{"The report was written to '" + (out / "again.pdf").string() + "'."});
   // Nothing was written where nobody asked for it.
-  for (const auto& e : fs::recursive_directory_iterator(dir.path))
-    if (e.path().extension() == ".pdf") EXPECT_EQ(e.path().parent_path(), out) << e.path();
+  for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
+    if (e.path().extension() == ".pdf") {
+      EXPECT_EQ(e.path().parent_path(), out) << e.path();
+    }
+  }
 
   // The page is the system's paper (here the locale's), not a fixed size.
   double width = 0, height = 0;
