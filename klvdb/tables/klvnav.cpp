@@ -399,9 +399,10 @@ public:
 
   // The body a slot names in place, in the body file's mapping: a walk whose
   // search tests the stored bytes never copies the bodies it passes over, and
-  // one through an index copies only the bodies it takes. null when none is lent; the body is then read as body() reads it. The bytes
-  // are the file's own, which a write may change while they are read: they
-  // hold only when placesRight() after the reading.
+  // one through an index copies only the bodies it takes. null when none is
+  // lent; the body is then read as body() reads it. The bytes are the file's
+  // own, which a write may change while they are read: they hold only when
+  // placesRight() after the reading.
   const unsigned char* bodyInPlace(KLVVDb* db, const LockStep& step, const unsigned char* image) {
     const unsigned long offset = KLVSlot::offset(image), length = KLVSlot::length(image);
     if (length == 0 || offset < KLVDB_HEADER_SIZE) return nullptr;

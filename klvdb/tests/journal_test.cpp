@@ -11,8 +11,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include "db2test.h"
 #include "klvchange.h"

@@ -10,9 +10,8 @@
 #include <vector>
 #include "klvpositionmap.h"
 
-class KLVFilePlaces;
-
 class KLVChangeCounter;
+class KLVFilePlaces;
 
 struct KLVFileBlocks {
   // The most blocks kept per file (128 MB of index blocks), so that a file of
