@@ -888,7 +888,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PageGeometry, ::testing::Range(0, static_cast<in
 TEST(DailyActivityPages, KeepOneScaleOnANarrowerPaper) {
   SystemPaper system("en_GB");
   ASSERT_TRUE(system.ok());
-  const fs::path pdf = fs::current_path() / "daily-activity-a4.pdf";
+  const fs::path pdf = fs::temp_directory_path() / (std::to_string(getpid()) + "-daily-activity-a4.pdf");
   fs::remove(pdf);
   DataDirectory dir;
   PdfQueueOnly queues;
@@ -907,6 +907,7 @@ TEST(DailyActivityPages, KeepOneScaleOnANarrowerPaper) {
   EXPECT_NEAR(PdfPageWidth(pdf), 595.3, 1.5);
   ExpectOneScale(PdfPlacedWords(pdf));
   Shell("pdftoppm -png -r 50 -f 2 -l 2 -singlefile '" + pdf.string() + "' '" + PictureDir() + "daily-activity-a4-page2'");
+  fs::remove(pdf);
 }
 
 // A report whose text reaches out of its section, as a report stored by the
