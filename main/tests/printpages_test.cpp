@@ -821,8 +821,10 @@ TEST_P(PageGeometry, IsTheSameOnAQueueAndOnThePdfDevice) {
   SystemPaper system("en_US");
   ASSERT_TRUE(system.ok());
   const std::string picture = PictureDir() + "geometry-" + kind.name;
-  const fs::path onFile = fs::current_path() / (std::string("geometry-") + kind.name + ".pdf");
-  const fs::path onQueue = fs::current_path() / (std::string("geometry-") + kind.name + "-queue.pdf");
+  // Written to the temporary folder, not to the folder the tests run in.
+  const std::string stem = std::to_string(getpid()) + "-geometry-" + kind.name;
+  const fs::path onFile = fs::temp_directory_path() / (stem + ".pdf");
+  const fs::path onQueue = fs::temp_directory_path() / (stem + "-queue.pdf");
   fs::remove(onFile);
   // The queue first: the CUPS client keeps the first scheduler it is pointed at.
   {
@@ -879,6 +881,8 @@ TEST_P(PageGeometry, IsTheSameOnAQueueAndOnThePdfDevice) {
   Shell("pdftoppm -png -r 50 -f " + std::to_string(pages) + " -l " + std::to_string(pages) + " -singlefile '" +
         onQueue.string() + "' '" + picture + "-queue-last'");
   Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + onFile.string() + "' '" + picture + "-pdf'");
+  fs::remove(onFile);
+  fs::remove(onQueue);
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, PageGeometry, ::testing::Range(0, static_cast<int>(std::size(geometryKinds))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(geometryKinds[info.param].name); });
@@ -919,7 +923,7 @@ TEST(WideControls, PrintInsteadOfBlankPages) {
   DataDirectory dir;
   PdfQueueOnly queues;
   const std::string picture = PictureDir() + "wide-control";
-  const fs::path pdf = fs::current_path() / "wide-control.pdf";
+  const fs::path pdf = fs::temp_directory_path() / (std::to_string(getpid()) + "-wide-control.pdf");
   fs::remove(pdf);
   int32_t sticksOut = 0;
   IconOpened opened;
@@ -985,4 +989,5 @@ TEST(WideControls, PrintInsteadOfBlankPages) {
   EXPECT_EQ(PdfPages(pdf), 1);
   EXPECT_EQ(PdfPageWords(pdf, 1).count("Name:"), 3u);
   Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + picture + "-pdf'");
+  fs::remove(pdf);
 }
