@@ -3,6 +3,7 @@
 // is smaller than its view; the main list of a table of contents and of a list
 // of results follows the window's size; a right click on a row of a table of
 // contents selects that row alone and its pop-up menu acts on it.
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "folder_journey.h"
@@ -123,6 +124,7 @@ ISize FarMargins(IWindow& list, IViewPort& port) {
 
 void Resize(IFrameWindow& frame, const ISize& size) {
   ITesting::resizeAsUser(frame, size);
+  ITesting::waitUntil([&] { return frame.size() == size; }, 2000);
   ITesting::processEventsFor(50);
   EXPECT_EQ(frame.size(), size) << "the window manager's size did not take";
 }
@@ -198,10 +200,11 @@ TEST(WindowSizes, ARecordWindowKeepsItsViewAtTheTopLeftAndScrollsWhenSmaller) {
       EXPECT_FALSE(Scrolls(port)) << "scroll bars on a window larger than its view";
       EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "windowsizes-note-larger.png").c_str()));
 
-      Resize(f, ISize(260, 180));
-      EXPECT_TRUE(Scrolls(port)) << "no scroll bars on a window smaller than its view";
-      EXPECT_GT(port.horizontalScrollBarHeight(), 0);
-      EXPECT_TRUE(port.verticalScrollBar()->isVisible());
+      // As narrow as its button bar lets it be, and lower than its view.
+      const ISize view = browse->currentView()->viewWindow->size();
+      Resize(f, ISize(std::max(260L, f.minimumSize().width()), 180));
+      EXPECT_TRUE(port.verticalScrollBar()->isVisible()) << "no scroll bar on a window lower than its view";
+      EXPECT_EQ(port.horizontalScrollBarHeight() > 0, Shown(port).width() < view.width());
       EXPECT_EQ(Places(controls, port), places) << "the smaller window cut its view off at the top or left";
       EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "windowsizes-note-smaller.png").c_str()));
       EXPECT_TRUE(PageDownByClick(port)) << "a click on the scroll bar did not scroll";
