@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include "iguicolor.h"
+#include "iviewport.h"
 #include "iwindowext.h"
 #include "klvctlvalue.h"
 #include "klvmodule.h"
@@ -163,6 +164,15 @@ int KLVRecView::createViewWindow(KLVRecBrowse* browseWindow) {
     SetAndVerifyWindowSizeAndPos(browse, fitted, 1, 1, 0);
     IUpdateLayout(*browse);
     if (browse->buttonBar) browse->buttonBar->adjustButtonSize();
+  }
+  // The view's first select list is the window's main list: it follows the
+  // window's size beyond the view's own.
+  if (browse->clientViewPort) {
+    IWindow* mainList = nullptr;
+    for (int i = 1; i <= numControls() && !mainList; ++i)
+      if (controlInfo[i].control && controlInfo[i].controlType == CONTROL_TYPE_ITEM_SELECTLIST)
+        mainList = controlInfo[i].control->controlWindow();
+    browse->clientViewPort->setGrowingWindow(mainList);
   }
   if (observer) observer->viewWindowCreated(viewWindow);
   return 0;

@@ -165,21 +165,20 @@ inline std::vector<std::string> ListRows(IWindow& window) {
   return rows;
 }
 
-// The rows of Find Free Text's list for the text, as the user asks for them:
-// the text typed into the Find window, its List button clicked; both windows
-// are written as pictures and closed.
-inline std::vector<std::string> FreeTextList(AMainWindow& w, const std::string& wanted, const std::string& findPicture,
-                                             const std::string& listPicture) {
-  std::vector<std::string> rows;
+// Find Free Text as the user asks for it: the text typed into the Find
+// window (written as a picture when findPicture is not empty), its List button
+// clicked; the list of results is given to act, then both windows close.
+inline void WithFreeTextResults(AMainWindow& w, const std::string& wanted, const std::string& findPicture,
+                                const std::function<void(IFrameWindow&)>& act) {
   AFolderWindow* folder = OpenMainFolderIcon(w, "Find Items");
   if (!folder) {
     ADD_FAILURE() << "no Find Items folder";
-    return rows;
+    return;
   }
   AFolderIcon* freeText = IconNamed(*folder->container, "Find Free Text");
   if (!freeText) {
     ADD_FAILURE() << "no Find Free Text icon";
-    return rows;
+    return;
   }
   bool listed = false;
   ITesting::clearShownModals();
@@ -195,20 +194,33 @@ inline std::vector<std::string> FreeTextList(AMainWindow& w, const std::string& 
          text->setFocus();
          for (char c : wanted) ITesting::pressCharacter(*text, c);
          EXPECT_EQ(text->text().std(), wanted);
-         EXPECT_TRUE(ITesting::writePicture(find, (PictureDir() + findPicture).c_str()));
+         if (!findPicture.empty()) {
+           EXPECT_TRUE(ITesting::writePicture(find, (PictureDir() + findPicture).c_str()));
+         }
          ClickMiddle(*window->buttonBar->list);
          EXPECT_TRUE(ITesting::waitUntil([&] { return listed; }, 5000));
          ITesting::sendCommand(find, 2);
        },
        [&](IFrameWindow& results) {
          listed = true;
-         rows = ListRows(results);
-         EXPECT_TRUE(ITesting::writePicture(results, (PictureDir() + listPicture).c_str()));
-         ITesting::sendCommand(results, 2);
+         act(results);
+         if (results.isModal()) ITesting::sendCommand(results, 2);
        }});
   EXPECT_TRUE(OpenIcon(*folder->container, freeText));
   ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 10000);
+  EXPECT_TRUE(listed) << "no list of results";
   ITesting::chooseSystemClose(*folder);
+}
+
+// The rows of Find Free Text's list for the text; both windows are written as
+// pictures.
+inline std::vector<std::string> FreeTextList(AMainWindow& w, const std::string& wanted, const std::string& findPicture,
+                                             const std::string& listPicture) {
+  std::vector<std::string> rows;
+  WithFreeTextResults(w, wanted, findPicture, [&](IFrameWindow& results) {
+    rows = ListRows(results);
+    EXPECT_TRUE(ITesting::writePicture(results, (PictureDir() + listPicture).c_str()));
+  });
   return rows;
 }
 

@@ -278,9 +278,10 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
     QObject::connect(tree, &QTreeWidget::itemActivated, tree,
                      [this](QTreeWidgetItem* item, int) { openedObject(objOf(item)); });
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A scroll area gives the point in its viewport's coordinates already.
     QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this, tree](const QPoint& p) {
-      QPoint at = tree->viewport()->mapFrom(tree, p);
-      popUpAsked(objOf(tree->itemAt(at)), IPoint(at.x(), tree->viewport()->height() - at.y()));
+      const QPoint at = tree->viewport()->mapTo(tree, p);
+      popUpAsked(objOf(tree->itemAt(p)), IPoint(at.x(), tree->height() - at.y()));
     });
     return;
   }
@@ -297,8 +298,8 @@ IContainer::IContainer(unsigned long id, IWindow* parent, IWindow* owner, const 
                    [this](QListWidgetItem* item) { openedObject(objOf(item)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(list, &QWidget::customContextMenuRequested, list, [this, list](const QPoint& p) {
-    QPoint at = list->viewport()->mapFrom(list, p);
-    popUpAsked(objOf(list->itemAt(at)), IPoint(at.x(), list->viewport()->height() - at.y()));
+    const QPoint at = list->viewport()->mapTo(list, p);
+    popUpAsked(objOf(list->itemAt(p)), IPoint(at.x(), list->height() - at.y()));
   });
 }
 
@@ -635,12 +636,18 @@ void IContainer::refreshObject(ICnrObj* obj) {
 }
 
 void IContainer::setSelected(ICnrObj* obj) {
+  QAbstractItemView* view = viewOf(this);
+  QModelIndex index;
   if (rows_) {
-    if (QTreeWidgetItem* item = rows_->item(obj)) item->setSelected(true);
-    return;
+    if (QTreeWidgetItem* item = rows_->item(obj)) index = treeOf(this)->indexFromItem(item);
+  } else if (long at = positionOf(obj); at >= 0) {
+    index = listOf(this)->model()->index(static_cast<int>(at), 0);
   }
-  long at = positionOf(obj);
-  if (at >= 0) listOf(this)->item(static_cast<int>(at))->setSelected(true);
+  if (!index.isValid()) return;
+  // A list of single choice keeps one row selected.
+  const bool single = view->selectionMode() == QAbstractItemView::SingleSelection;
+  view->selectionModel()->select(index, (single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                                            QItemSelectionModel::Rows);
 }
 
 bool IContainer::isSelected(const ICnrObj* obj) const {

@@ -33,6 +33,10 @@
 // Qt's own entry for key input from the window system (QTest's as well).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
                                     const QString& text, bool autorep, ushort count);
+// And for mouse input.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 std::mutex modalMutex;
@@ -276,6 +280,40 @@ void mouse(IWindow& window, MouseStep step, const IPoint& point, int button, uns
 void mouseClick(IWindow& window, const IPoint& point, int button, unsigned long modifiers) {
   mouse(window, MouseStep::press, point, button, modifiers);
   mouse(window, MouseStep::release, point, button, modifiers);
+}
+
+void deliverMouse(IWindow& window, MouseStep step, const IPoint& point, int button, unsigned long modifiers) {
+  QWidget* w = window.widget();
+  QWidget* top = w ? w->window() : nullptr;
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!handle) return;
+  const QPoint local = w->mapTo(top, QPoint(static_cast<int>(point.x()), static_cast<int>(w->height() - point.y())));
+  const Qt::MouseButton b = button == 2 ? Qt::RightButton : button == 3 ? Qt::MiddleButton : Qt::LeftButton;
+  Qt::KeyboardModifiers m;
+  if (modifiers & IMouseEvent::shiftFlag) m |= Qt::ShiftModifier;
+  if (modifiers & IMouseEvent::ctrlFlag) m |= Qt::ControlModifier;
+  if (modifiers & IMouseEvent::altFlag) m |= Qt::AltModifier;
+  // Steps far apart in time, but for the second press of a double click.
+  static int timestamp = 0;
+  timestamp += step == MouseStep::doubleClick ? 1 : 10000;
+  static Qt::MouseButtons held;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton which = Qt::NoButton;
+  switch (step) {
+    case MouseStep::press: case MouseStep::doubleClick: type = QEvent::MouseButtonPress; which = b; held |= b; break;
+    case MouseStep::release: type = QEvent::MouseButtonRelease; which = b; held &= ~b; break;
+    case MouseStep::move: break;
+  }
+  qt_handleMouseEvent(handle, QPointF(local), QPointF(top->mapToGlobal(local)), held, which, type, m, timestamp);
+}
+
+void resizeAsUser(IFrameWindow& frame, const ISize& size) {
+  QWidget* w = frame.widget();
+  QWindow* handle = w ? w->windowHandle() : nullptr;
+  if (!handle) return;
+  handle->resize(static_cast<int>(size.width()), static_cast<int>(size.height()));
+  QApplication::processEvents();
+  if (QLayout* l = w->layout()) l->activate();
 }
 
 void setFontDialogResponder(FontDialogResponder responder) { IPrivate::fontDialogResponder = std::move(responder); }

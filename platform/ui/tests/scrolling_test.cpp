@@ -32,6 +32,19 @@ protected:
   bool scrollBoxPosition(IScrollEvent& e) override { return record(e); }
   bool scrollEnd(IScrollEvent& e) override { return record(e); }
 };
+
+// A frame whose client is a view port that scrolls a canvas.
+struct PortFrame {
+  explicit PortFrame(unsigned long id)
+      : frame(id, nullptr, nullptr, IRectangle(100, 100, 400, 300)), port(id + 1, &frame, &frame),
+        canvas(id + 2, &port, &frame) {
+    port.setViewWindow(&canvas);
+    frame.setClient(&port);
+  }
+  IFrameWindow frame;
+  IViewPort port;
+  ICanvas canvas;
+};
 }  // namespace
 
 TEST(ToolBar, ButtonsGoToTheFrontOrTheEndAndComeOff) {
@@ -84,12 +97,9 @@ TEST(Ruler, TicksLieAlongTheShaft) {
 }
 
 TEST(ViewPort, ScrollsALargerWindowAndTellsItsHandlers) {
-  IFrameWindow frame(9020, nullptr, nullptr, IRectangle(100, 100, 400, 300));
-  IViewPort port(9021, &frame, &frame);
-  ICanvas canvas(9022, &port, &frame);
-  port.setViewWindow(&canvas);
-  frame.setClient(&port);
-  frame.show();
+  PortFrame f(9020);
+  IViewPort& port = f.port;
+  f.frame.show();
   ITesting::processEventsFor(5);
   // Never smaller than the port.
   EXPECT_EQ(port.viewWindowSize(), port.size());
@@ -110,4 +120,53 @@ TEST(ViewPort, ScrollsALargerWindowAndTellsItsHandlers) {
   EXPECT_EQ(recorder.kinds.front(), IScrollEvent::scrollBoxTrack);
   EXPECT_EQ(recorder.positions.front(), 40);
   recorder.stopHandlingEventsFor(&port);
+}
+
+namespace {
+struct GrowCase {
+  const char* what;
+  ISize port;                // the frame's size, given as the window manager gives it
+  ISize list;                // the growing window's size then
+  long sideLeft;             // the left edge of the window beyond the list's right edge
+  bool scrollsAcross, scrollsDown;
+};
+}  // namespace
+
+// The scrolled window holds a view at its top left; the view's list takes the
+// port's room beyond the view, and gives up what the label above it leaves it
+// when the port is narrower; a window beyond the list's right edge keeps its
+// distance to it, the label its place and its coordinates; then the port
+// scrolls, each way as far as the list cannot give.
+TEST(ViewPort, TheGrowingWindowTakesThePortsRoomAndGivesUpWhatTheOthersLeave) {
+  PortFrame f(9030);
+  IFrameWindow& frame = f.frame;
+  IViewPort& port = f.port;
+  ICanvas view(9033, &f.canvas, &frame, IRectangle(0, 0, 300, 200));
+  ICanvas list(9034, &view, &frame, IRectangle(IPoint(10, 10), ISize(200, 150)));
+  ICanvas label(9035, &view, &frame, IRectangle(IPoint(10, 170), ISize(100, 20)));
+  ICanvas side(9036, &view, &frame, IRectangle(IPoint(220, 10), ISize(60, 20)));
+  port.setGrowingWindow(&list);
+  frame.show();
+  ITesting::resizeAsUser(frame, ISize(300, 200));
+  ITesting::processEventsFor(5);
+  const IRectangle labelAt = label.rect();
+  const GrowCase cases[] = {
+      {"as large as the view", ISize(300, 200), ISize(200, 150), 220, false, false},
+      {"larger", ISize(400, 260), ISize(300, 210), 320, false, false},
+      {"narrower", ISize(250, 200), ISize(150, 150), 170, false, false},
+      // The scroll bar across takes room the list can give only 10 pixels of.
+      {"narrower than the label leaves", ISize(80, 200), ISize(10, 140), 30, true, true},
+  };
+  for (const GrowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ITesting::resizeAsUser(frame, c.port);
+    ITesting::processEventsFor(5);
+    EXPECT_EQ(list.size(), c.list);
+    EXPECT_EQ(side.position().x(), c.sideLeft);
+    EXPECT_EQ(label.rect(), labelAt);
+    // The view stays at the top left of the port.
+    EXPECT_EQ(IWindow::mapPoint(IPoint(0, view.size().height()), &view, &port), IPoint(0, port.size().height()));
+    EXPECT_EQ(port.horizontalScrollBarHeight() > 0, c.scrollsAcross);
+    EXPECT_EQ(port.verticalScrollBar()->isVisible(), c.scrollsDown);
+  }
 }

@@ -121,6 +121,40 @@ TEST(DialogTemplate, ControlsStandWhereTheTemplatePutsThem) {
   EXPECT_TRUE(ITesting::writePicture(dlg, TestPicturePath("find-record.png")));
 }
 
+// Made larger or smaller as the window manager does it, a dialog keeps its
+// controls where the template puts them, seen from its top left, with the
+// template's coordinates.
+TEST(DialogTemplate, ControlsStayAtTheTopLeftWhenTheDialogIsResized) {
+  IFrameWindow dlg(IResourceId(700, lib()));
+  dlg.show();
+  ITesting::processEventsFor(5);
+  IWindow* client = dlg.client();
+  ASSERT_NE(client, nullptr);
+  const ISize opened = dlg.size();
+  auto fromTop = [&](unsigned long id) {
+    IWindow* w = dlg.windowWithId(id);
+    const IPoint p = IWindow::mapPoint(IPoint(0, w->size().height()), w, client);
+    return IPoint(p.x(), client->size().height() - p.y());
+  };
+  std::vector<IPoint> places;
+  std::vector<IRectangle> rects;
+  for (unsigned long id : {701ul, 702ul, 1ul, 2ul}) {
+    places.push_back(fromTop(id));
+    rects.push_back(dlg.windowWithId(id)->rect());
+  }
+  for (const ISize& size : {ISize(opened.width() + 120, opened.height() + 90), ISize(opened.width() - 40, 60), opened}) {
+    ITesting::resizeAsUser(dlg, size);
+    ITesting::processEventsFor(5);
+    EXPECT_EQ(dlg.size(), size);
+    size_t n = 0;
+    for (unsigned long id : {701ul, 702ul, 1ul, 2ul}) {
+      EXPECT_EQ(fromTop(id), places[n]) << id << " at " << size.width() << "x" << size.height();
+      EXPECT_EQ(dlg.windowWithId(id)->rect(), rects[n]) << id;
+      ++n;
+    }
+  }
+}
+
 TEST(DialogTemplate, ResourcesThatCannotBeLoadedRaiseThePlatformException) {
   EXPECT_THROW(IFrameWindow(IResourceId(799, lib())), IAccessError);   // no such dialog
   EXPECT_THROW(IFrameWindow(IResourceId(710, lib())), IAccessError);   // unknown control class

@@ -202,7 +202,7 @@ unsigned long controlStyleBits(const IControlTemplate& t) {
 void buildControls(const IDialogTemplate& t, QWidget* client, unsigned long frameHandle,
                    unsigned long* defaultButtonHandle) {
   double ux = dialogUnitX(), uy = dialogUnitY();
-  int ch = client->height();
+  int ch = originHeight(client);
   QButtonGroup* radios = nullptr;
   for (const IControlTemplate& ct : t.controls) {
     const IControlClass* cls = IFindControlClass(ct.className);

@@ -321,6 +321,9 @@ IFrameWindow::IFrameWindow(const IResourceId& dialogTemplate, IWindow* parent, I
   cr->frameManaged = true;
   cr->ownerHandle = handle();
   client->setProperty("klvLastHeight", client->height());
+  // The controls stay where the template puts them, from the top left, when
+  // the frame is made larger or smaller.
+  anchorAtTop(client);
   d_->fw->client = client;
   d_->fw->relayout();
   try {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,12 @@ struct WindowRecord {
   std::unique_ptr<IAcceleratorTable> accel;
   bool destroying = false;            // destroy notification sent
   bool keepsBottomDistance = true;    // children keep their distance to the bottom edge
+  // Resized by anything but the program's own sizing (its frame's layout, the
+  // window manager, a view port), it keeps its children's place from its top
+  // left: their coordinates stay those of its natural size, the size the
+  // program (or its dialog template) gave it.
+  bool anchoredTop = false;
+  QSize natural;
   bool frameManaged = false;          // placed by its frame (client, extension, menu bar)
   // A combination box made with a rectangle: the rectangle holds the field and
   // its drop-down list below it, as the program stores it; the widget is the
@@ -176,8 +183,15 @@ extern std::function<bool(IString&, unsigned long&)> fontDialogResponder;
 extern std::function<bool(const IString&, IString&)> fileDialogResponder;
 // Mouse events before the widget Qt gives them to (mouse handlers, capture).
 bool preprocessMouse(QObject* receiver, QEvent* event);
-// Children of a container keep their distance to its bottom edge.
+// Children of a container keep their distance to its bottom edge (to its
+// natural bottom edge, where it is anchored at the top).
 void syncChildren(WindowRecord* r);
+// Anchors the window's children at its top left from now on, its present size
+// (or the given one) its natural size.
+void anchorAtTop(QWidget* w, const QSize& natural = QSize());
+// The height its children's coordinates start from: its natural height where
+// it is anchored at the top, else its height.
+int originHeight(const QWidget* w);
 // Called by a modal loop once it runs (the test interface's hook).
 // A modal run starts: it is recorded at once (a run that the program ends
 // before its loop has turned is still seen) and the test's action meant for it

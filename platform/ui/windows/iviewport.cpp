@@ -1,8 +1,14 @@
 #include "iviewport.h"
 
 #include <QAbstractSlider>
+#include <QChildEvent>
+#include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 #include "iprivate.h"
 
 using namespace IPrivate;
@@ -12,7 +18,8 @@ class ViewPortWidget : public QScrollArea {
 public:
   explicit ViewPortWidget(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     watch(horizontalScrollBar(), false);
     watch(verticalScrollBar(), true);
   }
@@ -20,7 +27,72 @@ public:
   QSize sizeHint() const override { return QSize(); }
   QSize minimumSizeHint() const override { return QSize(); }
 
+  void show(QWidget* scrolled) {
+    setWidget(scrolled);
+    scrolled->installEventFilter(this);
+    for (QObject* o : scrolled->children())
+      if (o->isWidgetType()) o->installEventFilter(this);
+    fit();
+  }
+  void ask(const QSize& size) {
+    asked = size;
+    fit();
+  }
+  void grow(QWidget* w) {
+    growing = w;
+    fit();
+  }
+  // The scrolled window's height its children's coordinates start from.
+  int naturalHeight() const { return widget() ? originHeight(widget()) : 0; }
+
+  QSize asked{0, 0};   // the size the program asked the scrolled window to have
+  QPointer<QWidget> growing;
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    fit();
+  }
+  // The scrolled window's children come, go, move and change size: it is
+  // made to hold them again once the change is done.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    QWidget* scrolled = widget();
+    if (scrolled && (o == scrolled || o->parent() == scrolled)) {
+      switch (e->type()) {
+        case QEvent::ChildAdded:
+          if (o == scrolled) {
+            QObject* child = static_cast<QChildEvent*>(e)->child();
+            if (child->isWidgetType()) child->installEventFilter(this);
+          }
+          refit();
+          break;
+        case QEvent::ChildRemoved:
+        case QEvent::Show:
+        case QEvent::Hide:
+          refit();
+          break;
+        case QEvent::Move:
+        case QEvent::Resize:
+          if (o != scrolled) refit();
+          break;
+        default:
+          break;
+      }
+    }
+    return QScrollArea::eventFilter(o, e);
+  }
+
 private:
+  void refit() {
+    if (refitPosted) return;
+    refitPosted = true;
+    QTimer::singleShot(0, this, [this] {
+      refitPosted = false;
+      fit();
+    });
+  }
+  void fit();
+
   // The action of the last scroll-bar step; the event goes out once the shown
   // part has moved, so a handler reads the new position.
   void watch(QScrollBar* bar, bool vertical) {
@@ -59,7 +131,111 @@ private:
 
   int hAction = QAbstractSlider::SliderNoAction;
   int vAction = QAbstractSlider::SliderNoAction;
+  bool refitPosted = false;
+  bool fitting = false;
 };
+
+// The natural size of a window: the size the program gave it, where it is
+// anchored at the top, else its size.
+QSize naturalSize(const QWidget* w) {
+  const WindowRecord* r = recordOf(w);
+  return r && r->anchoredTop && r->natural.isValid() ? r->natural : w->size();
+}
+
+// Windows placed by the layer apart from their parent's layout.
+bool placedFreely(const QWidget* parent, const QWidget* c) {
+  if (c->isWindow() || c->isHidden()) return false;
+  if (parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(c)) >= 0) return false;
+  const WindowRecord* r = recordOf(c);
+  return !(r && r->frameManaged);
+}
+
+// The scrolled window takes the size that holds its children from its origin
+// (at least the size asked for), and the port's room beyond it: that room goes
+// to the scrolled window and, when one is set, to the growing window and the
+// windows between them, whose other children keep their place from the top
+// left (those beyond the grown window's far edges keep their distance to
+// them). Where the port has less room the growing window gives up what its
+// minimum size and the other children let it, then the port scrolls.
+void ViewPortWidget::fit() {
+  QWidget* scrolled = widget();
+  if (!scrolled || fitting) return;
+  fitting = true;
+  std::vector<QWidget*> chain;   // from the scrolled window's child down to the growing window
+  for (QWidget* w = growing; w && w != scrolled && !w->isWindow(); w = w->parentWidget()) {
+    chain.insert(chain.begin(), w);
+    if (w->parentWidget() == scrolled) break;
+  }
+  if (!chain.empty() && chain.front()->parentWidget() != scrolled) chain.clear();
+  for (QWidget* w : chain) anchorAtTop(w);
+  anchorAtTop(scrolled);
+  WindowRecord* sr = recordOf(scrolled);
+
+  const int was = naturalHeight();
+  QSize natural = asked.expandedTo(QSize(0, 0));
+  for (QObject* o : scrolled->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (!c || !placedFreely(scrolled, c)) continue;
+    const QSize s = naturalSize(c);
+    natural = natural.expandedTo(QSize(c->x() + s.width(), was - c->y()));
+  }
+  // Positions below are from the top of the natural size the children have now.
+  const int shift = natural.height() - was;
+  auto topOf = [&](const QWidget* c) { return c->y() + (c->parentWidget() == scrolled ? shift : 0); };
+  QSize give(0, 0);
+  if (!chain.empty()) {
+    QWidget* leaf = chain.back();
+    const QSize n = naturalSize(leaf);
+    give = n - leaf->minimumSizeHint().expandedTo(QSize(0, 0)).boundedTo(n);
+    for (QWidget* path = leaf; path != scrolled; path = path->parentWidget()) {
+      QWidget* m = path->parentWidget();
+      const QSize room = m == scrolled ? natural : naturalSize(m);
+      const QSize pathSize = naturalSize(path);
+      for (QObject* o : m->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c == path || !placedFreely(m, c)) continue;
+        const QSize cs = naturalSize(c);
+        if (c->x() < path->x() + pathSize.width())
+          give.setWidth(std::min(give.width(), room.width() - (c->x() + cs.width())));
+        if (topOf(c) < topOf(path) + pathSize.height())
+          give.setHeight(std::min(give.height(), room.height() - (topOf(c) + cs.height())));
+      }
+    }
+    give = give.expandedTo(QSize(0, 0));
+  }
+  // The room of the port, less the scroll bars the least size needs.
+  const QSize least = natural - give;
+  const QSize most = maximumViewportSize();
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int bar = std::max(extent, verticalScrollBar()->sizeHint().width());
+  const int barHeight = std::max(extent, horizontalScrollBar()->sizeHint().height());
+  bool across = least.width() > most.width(), down = least.height() > most.height();
+  if (across && !down) down = least.height() > most.height() - barHeight;
+  if (down && !across) across = least.width() > most.width() - bar;
+  const QSize room(most.width() - (down ? bar : 0), most.height() - (across ? barHeight : 0));
+  const QSize extra(std::max(-give.width(), room.width() - natural.width()),
+                    std::max(-give.height(), room.height() - natural.height()));
+
+  // A change of the natural height moves the children with the bottom edge.
+  sr->natural = natural;
+  scrolled->resize(natural + (chain.empty() ? extra.expandedTo(QSize(0, 0)) : extra));
+  syncChildren(sr);
+  for (QWidget* w : chain) {
+    const QSize before = w->size(), after = (naturalSize(w) + extra).expandedTo(QSize(0, 0));
+    const int dx = after.width() - before.width(), dy = after.height() - before.height();
+    if (dx == 0 && dy == 0) continue;
+    QWidget* parent = w->parentWidget();
+    for (QObject* o : parent->children()) {
+      auto* c = qobject_cast<QWidget*>(o);
+      if (!c || c == w || !placedFreely(parent, c)) continue;
+      const int right = c->x() >= w->x() + before.width() ? dx : 0;
+      const int below = c->y() >= w->y() + before.height() ? dy : 0;
+      if (right || below) c->move(c->x() + right, c->y() + below);
+    }
+    w->resize(after);
+  }
+  fitting = false;
+}
 
 ViewPortWidget* portOf(const IWindow* w) { return dynamic_cast<ViewPortWidget*>(w->widget()); }
 }  // namespace
@@ -109,7 +285,7 @@ IViewPort::IViewPort(unsigned long id, IWindow* parent, IWindow* owner, const IR
 
 IViewPort& IViewPort::setViewWindow(IWindow* window) {
   if (ViewPortWidget* p = portOf(this); p && window && window->widget()) {
-    p->setWidget(window->widget());
+    p->show(window->widget());
     window->widget()->show();
   }
   return *this;
@@ -121,12 +297,13 @@ IWindow* IViewPort::viewWindow() const {
 }
 
 IViewPort& IViewPort::setViewWindowSize(const ISize& s) {
-  if (ViewPortWidget* p = portOf(this); p && p->widget()) {
-    p->widget()->setMinimumSize(static_cast<int>(std::max(0L, s.width())), static_cast<int>(std::max(0L, s.height())));
-    p->widget()->adjustSize();
-    // The port's new scroll ranges are there at once, not after the next layout.
-    p->setWidgetResizable(true);
-  }
+  if (ViewPortWidget* p = portOf(this))
+    p->ask(QSize(static_cast<int>(std::max(0L, s.width())), static_cast<int>(std::max(0L, s.height()))));
+  return *this;
+}
+
+IViewPort& IViewPort::setGrowingWindow(IWindow* window) {
+  if (ViewPortWidget* p = portOf(this)) p->grow(window ? window->widget() : nullptr);
   return *this;
 }
 

@@ -1,6 +1,9 @@
 // Scrolling: a view port shows part of one larger window (the window it
-// scrolls) with a horizontal and a vertical scroll bar as needed; the scrolled
-// window is never smaller than the port. A scroll handler attached to the
+// scrolls) with a horizontal and a vertical scroll bar as needed. The scrolled
+// window holds its children from its lower left origin (at least at the size
+// asked for) and stands at the port's top left; where the port has more room
+// the scrolled window grows into it, keeping its children's place from the
+// top left, so it is never smaller than the port. A scroll handler attached to the
 // port or to one of its scroll bars hears each scroll, after the shown part
 // has moved.
 #pragma once
@@ -57,8 +60,14 @@ public:
   // The window it scrolls, made with the port as its parent (or moved there).
   IViewPort& setViewWindow(IWindow* window);
   IWindow* viewWindow() const;
-  // The size the scrolled window asks for; it is never smaller than the port.
+  // The size the scrolled window has at least; it is never smaller than the port.
   IViewPort& setViewWindowSize(const ISize& size);
+  // A window inside the scrolled window (a window's main list) that takes the
+  // port's room beyond the scrolled window's size: it grows by it, with the
+  // windows between; their other children keep their place from the top left,
+  // those beyond the grown window's right or bottom edge their distance to it.
+  // Null: none.
+  IViewPort& setGrowingWindow(IWindow* window);
   ISize viewWindowSize() const;
   // The part of the scrolled window shown, in its own coordinates.
   IRectangle viewWindowDrawRectangle() const;

@@ -65,10 +65,24 @@ std::vector<EventTranslator>& translators() {
 
 }  // namespace
 
+int originHeight(const QWidget* w) {
+  const WindowRecord* r = recordOf(w);
+  return r && r->anchoredTop && r->natural.isValid() ? r->natural.height() : w->height();
+}
+
+void anchorAtTop(QWidget* w, const QSize& natural) {
+  WindowRecord* r = ensureRecord(w);
+  if (r->anchoredTop && !natural.isValid()) return;
+  syncChildren(r);   // what the height it had still owes them
+  r->anchoredTop = true;
+  r->natural = natural.isValid() ? natural : w->size();
+  w->setProperty("klvLastHeight", r->natural.height());
+}
+
 // Bring the children of a container in line with its present height.
 void syncChildren(WindowRecord* r) {
   if (!r || !r->widget || !r->keepsBottomDistance) return;
-  int h = r->widget->height();
+  int h = originHeight(r->widget);
   int dy = h - r->widget->property("klvLastHeight").toInt();
   r->widget->setProperty("klvLastHeight", h);
   if (dy == 0) return;
@@ -325,7 +339,7 @@ QRect screenRect() {
 
 int parentHeight(const QWidget* w) {
   if (!w || w->isWindow() || !w->parentWidget()) return screenRect().height();
-  return w->parentWidget()->height();
+  return originHeight(w->parentWidget());
 }
 
 QRect toQt(const IRectangle& r, int ph) { return QRect(r.left(), ph - r.top(), r.width(), r.height()); }
@@ -790,6 +804,8 @@ IWindow& IWindow::moveSizeTo(const IRectangle& r) {
     rec->listHeight = static_cast<int>(r.height()) - field;
   }
   widget_->setGeometry(shownGeometry(widget_, toQt(shown, parentHeight(widget_))));
+  // The program's own sizing gives an anchored window its natural size.
+  if (WindowRecord* own = recordOf(widget_); own && own->anchoredTop) own->natural = widget_->size();
   syncChildren(recordOf(widget_));
   return *this;
 }

@@ -4,8 +4,10 @@
 //
 // Coordinates are the window system's: origin at the lower left, y upward, a
 // child's position relative to its parent's lower left corner (a frame's to
-// the desktop's). When a window grows, its children keep their distance to its
-// bottom edge.
+// the desktop's). When the program resizes a window, its children keep their
+// distance to its bottom edge. A dialog's client and a view port's scrolled
+// window, resized by their frame (the user), keep their children at the top
+// left: the children's coordinates stay those of the size the program gave.
 #pragma once
 #include <memory>
 #include <vector>

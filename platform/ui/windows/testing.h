@@ -83,6 +83,13 @@ enum class MouseStep { press, release, doubleClick, move };
 void mouse(IWindow& window, MouseStep step, const IPoint& point, int button = 1, unsigned long modifiers = 0);
 // A press and a release at the point.
 void mouseClick(IWindow& window, const IPoint& point, int button = 1, unsigned long modifiers = 0);
+// One mouse step through the window system's input road: to the top-level
+// window of the window, which gives it to the widget under the pointer and,
+// for a press of button 2, asks that widget for its pop-up menu.
+void deliverMouse(IWindow& window, MouseStep step, const IPoint& point, int button = 1, unsigned long modifiers = 0);
+// The frame's new size as a user's window manager gives it (its top left
+// corner stays).
+void resizeAsUser(IFrameWindow& frame, const ISize& size);
 // While a responder is set, the standard font dialog is not shown: the
 // responder gets the preset face and size, may change them, and answers true
 // for OK. Null: the real dialog.
