@@ -160,7 +160,9 @@ TEST(ViewPort, TheGrowingWindowTakesThePortsRoomAndGivesUpWhatTheOthersLeave) {
   for (const GrowCase& c : cases) {
     SCOPED_TRACE(c.what);
     ITesting::resizeAsUser(frame, c.port);
-    ITesting::processEventsFor(5);
+    // The port fits its view once the frame's and its own resize events are
+    // through, which takes longer on a busy machine.
+    ITesting::waitUntil([&] { return list.size() == c.list && side.position().x() == c.sideLeft; }, 2000);
     EXPECT_EQ(list.size(), c.list);
     EXPECT_EQ(side.position().x(), c.sideLeft);
     EXPECT_EQ(label.rect(), labelAt);
