@@ -1,13 +1,16 @@
 // The designers on the running program with the built-in modules, opened from
 // their folder icons with double clicks: the form designer's vertical ruler
-// counts from the view's lower edge as soon as it opens, and a maximised
-// designer keeps the view or the report's page at its upper left.
+// counts from the view's lower edge as soon as it opens, a maximised designer
+// keeps the view or the report's page at its upper left, and a display field
+// shows the name of the field it prints.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include "iruler.h"
+#include "controls.h"
 #include "recedit.h"
+#include "viewitem.h"
 #include "roads_fixture.h"
 
 using namespace maintest;
@@ -147,6 +150,80 @@ TEST(DesignerRoads, AMaximisedReportDesignerShowsThePageAtTheUpperLeft) {
       ExpectFrameAtTheUpperLeft(s, "maximised");
       ExpectRulerCountsFromTheFrame(s, "maximised");
     });
+    folders.close();
+  });
+  EXPECT_TRUE(r.started);
+}
+
+namespace {
+size_t WindowsWithText(IWindow& surface, const std::string& text) {
+  size_t n = 0;
+  FindDescendant(surface, [&](IWindow* c) {
+    n += c->isVisible() && c->text().std() == text;
+    return false;
+  });
+  return n;
+}
+}  // namespace
+
+// A display field placed with its tool on the report and given a Date field
+// in its settings shows "Date", as the shipped one of the report's body does;
+// its own text stays empty.
+TEST(DesignerRoads, ADisplayFieldShowsTheNameOfItsField) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  RunResult r = RunWithModules(dir, [](AMainWindow& w) {
+    DesignReportsFolders folders = OpenDesignReports(w);
+    ASSERT_NE(folders.designReports, nullptr);
+    bool set = false;
+    int32_t chosen = -1;   // the field number of the row chosen
+    InDesigner(*folders.designReports, "Daily Activity Report", [&](KLVRecBrowse& browse) {
+      const Surface s = SurfaceOf(browse);
+      ASSERT_TRUE(s.design);
+      IWindow& surface = *s.design;
+      IWindow* body = FindDescendant(surface, [](IWindow* c) { return c->text().std() == "Report Body"; });
+      IWindow* tool = browse.windowWithId(19104);
+      ASSERT_TRUE(body && tool);
+      EXPECT_EQ(WindowsWithText(surface, "Date"), 1u);
+      const IRectangle section = body->rect();
+      const IPoint at(section.left() + 450, section.bottom() + 14);
+      ClickMiddle(*tool);
+      ITesting::mouse(surface, ITesting::MouseStep::press, at);
+      ITesting::mouse(surface, ITesting::MouseStep::release, at);
+      ITesting::processEventsFor(100);
+      auto* report = dynamic_cast<AItemViewItem*>(browse.curRec);
+      ASSERT_TRUE(report && report->controls.numItems > 0);
+      auto* placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
+      ASSERT_EQ(placed->controlType.value, CONTROL_TYPE_DISPLAY_FIELD);
+      IWindow* field = FindDescendant(surface, [&](IWindow* c) {
+        return c->isVisible() && c != body && c->rect().contains(at) && c->text().std().empty();
+      });
+      ASSERT_NE(field, nullptr);
+      const IPoint middle((field->rect().left() + field->rect().right()) / 2,
+                          (field->rect().bottom() + field->rect().top()) / 2);
+      ITesting::queueModalActions({[&](IFrameWindow& settings) {
+        auto* names = dynamic_cast<KLVComboBox*>(settings.windowWithId(5205));
+        ASSERT_NE(names, nullptr);
+        const unsigned long row = names->locateText("Date", true);
+        ASSERT_NE(row, IBaseListControl::notFound);
+        names->select(row);
+        chosen = static_cast<int32_t>(names->itemHandle(row));
+        ITesting::sendCommand(settings, 1);
+        set = true;
+      }});
+      ITesting::mouse(surface, ITesting::MouseStep::press, middle);
+      ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+      ITesting::mouse(surface, ITesting::MouseStep::doubleClick, middle);
+      ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+      EXPECT_TRUE(ITesting::waitUntil([&] { return set; }, 5000));
+      ITesting::processEventsFor(100);
+      placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
+      EXPECT_EQ(placed->fieldNum.value, chosen);
+      EXPECT_EQ(placed->defaultValue.std(), "");
+      EXPECT_EQ(WindowsWithText(surface, "Date"), 2u) << "the new display field shows no name";
+      EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-display-field.png").c_str()));
+    });
+    EXPECT_TRUE(set);
     folders.close();
   });
   EXPECT_TRUE(r.started);
