@@ -57,6 +57,20 @@ void InDesigner(AFolderWindow& folder, const std::string& icon, const std::funct
   EXPECT_TRUE(acted);
 }
 
+// The program on a new data directory with the built-in modules, the Daily
+// Activity Report open in the report designer (see InDesigner).
+void InDailyActivityReportDesigner(const std::function<void(KLVRecBrowse&)>& act) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    DesignReportsFolders folders = OpenDesignReports(w);
+    ASSERT_NE(folders.designReports, nullptr);
+    InDesigner(*folders.designReports, "Daily Activity Report", act);
+    folders.close();
+  });
+  EXPECT_TRUE(r.started);
+}
+
 struct Surface {
   IWindow* design = nullptr;   // the design window, which scrolls in the client
   IWindow* frame = nullptr;    // the box of the view's extent
@@ -136,23 +150,15 @@ TEST(DesignerRoads, TheFormDesignersRulerCountsFromTheViewsLowerEdgeAsItOpensAnd
 }
 
 TEST(DesignerRoads, AMaximisedReportDesignerShowsThePageAtTheUpperLeft) {
-  DataDirectory dir;
-  std::filesystem::copy(ProgramFolder() + "system", "system");
-  RunResult r = RunWithModules(dir, [](AMainWindow& w) {
-    DesignReportsFolders folders = OpenDesignReports(w);
-    ASSERT_NE(folders.designReports, nullptr);
-    InDesigner(*folders.designReports, "Daily Activity Report", [](KLVRecBrowse& browse) {
-      const Surface s = SurfaceOf(browse);
-      ASSERT_TRUE(s.design && s.frame && s.ruler && s.client);
-      browse.maximize();
-      ITesting::processEventsFor(300);
-      EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-report-maximised.png").c_str()));
-      ExpectFrameAtTheUpperLeft(s, "maximised");
-      ExpectRulerCountsFromTheFrame(s, "maximised");
-    });
-    folders.close();
+  InDailyActivityReportDesigner([](KLVRecBrowse& browse) {
+    const Surface s = SurfaceOf(browse);
+    ASSERT_TRUE(s.design && s.frame && s.ruler && s.client);
+    browse.maximize();
+    ITesting::processEventsFor(300);
+    EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-report-maximised.png").c_str()));
+    ExpectFrameAtTheUpperLeft(s, "maximised");
+    ExpectRulerCountsFromTheFrame(s, "maximised");
   });
-  EXPECT_TRUE(r.started);
 }
 
 namespace {
@@ -170,61 +176,53 @@ size_t WindowsWithText(IWindow& surface, const std::string& text) {
 // in its settings shows "Date", as the shipped one of the report's body does;
 // its own text stays empty.
 TEST(DesignerRoads, ADisplayFieldShowsTheNameOfItsField) {
-  DataDirectory dir;
-  std::filesystem::copy(ProgramFolder() + "system", "system");
-  RunResult r = RunWithModules(dir, [](AMainWindow& w) {
-    DesignReportsFolders folders = OpenDesignReports(w);
-    ASSERT_NE(folders.designReports, nullptr);
-    bool set = false;
-    int32_t chosen = -1;   // the field number of the row chosen
-    InDesigner(*folders.designReports, "Daily Activity Report", [&](KLVRecBrowse& browse) {
-      const Surface s = SurfaceOf(browse);
-      ASSERT_TRUE(s.design);
-      IWindow& surface = *s.design;
-      IWindow* body = FindDescendant(surface, [](IWindow* c) { return c->text().std() == "Report Body"; });
-      IWindow* tool = browse.windowWithId(19104);
-      ASSERT_TRUE(body && tool);
-      EXPECT_EQ(WindowsWithText(surface, "Date"), 1u);
-      const IRectangle section = body->rect();
-      const IPoint at(section.left() + 450, section.bottom() + 14);
-      ClickMiddle(*tool);
-      ITesting::mouse(surface, ITesting::MouseStep::press, at);
-      ITesting::mouse(surface, ITesting::MouseStep::release, at);
-      ITesting::processEventsFor(100);
-      auto* report = dynamic_cast<AItemViewItem*>(browse.curRec);
-      ASSERT_TRUE(report && report->controls.numItems > 0);
-      auto* placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
-      ASSERT_EQ(placed->controlType.value, CONTROL_TYPE_DISPLAY_FIELD);
-      IWindow* field = FindDescendant(surface, [&](IWindow* c) {
-        return c->isVisible() && c != body && c->rect().contains(at) && c->text().std().empty();
-      });
-      ASSERT_NE(field, nullptr);
-      const IPoint middle((field->rect().left() + field->rect().right()) / 2,
-                          (field->rect().bottom() + field->rect().top()) / 2);
-      ITesting::queueModalActions({[&](IFrameWindow& settings) {
-        auto* names = dynamic_cast<KLVComboBox*>(settings.windowWithId(5205));
-        ASSERT_NE(names, nullptr);
-        const unsigned long row = names->locateText("Date", true);
-        ASSERT_NE(row, IBaseListControl::notFound);
-        names->select(row);
-        chosen = static_cast<int32_t>(names->itemHandle(row));
-        ITesting::sendCommand(settings, 1);
-        set = true;
-      }});
-      ITesting::mouse(surface, ITesting::MouseStep::press, middle);
-      ITesting::mouse(surface, ITesting::MouseStep::release, middle);
-      ITesting::mouse(surface, ITesting::MouseStep::doubleClick, middle);
-      ITesting::mouse(surface, ITesting::MouseStep::release, middle);
-      EXPECT_TRUE(ITesting::waitUntil([&] { return set; }, 5000));
-      ITesting::processEventsFor(100);
-      placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
-      EXPECT_EQ(placed->fieldNum.value, chosen);
-      EXPECT_EQ(placed->defaultValue.std(), "");
-      EXPECT_EQ(WindowsWithText(surface, "Date"), 2u) << "the new display field shows no name";
-      EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-display-field.png").c_str()));
+  bool set = false;
+  int32_t chosen = -1;   // the field number of the row chosen
+  InDailyActivityReportDesigner([&](KLVRecBrowse& browse) {
+    const Surface s = SurfaceOf(browse);
+    ASSERT_TRUE(s.design);
+    IWindow& surface = *s.design;
+    IWindow* body = FindDescendant(surface, [](IWindow* c) { return c->text().std() == "Report Body"; });
+    IWindow* tool = browse.windowWithId(19104);
+    ASSERT_TRUE(body && tool);
+    EXPECT_EQ(WindowsWithText(surface, "Date"), 1u);
+    const IRectangle section = body->rect();
+    const IPoint at(section.left() + 450, section.bottom() + 14);
+    ClickMiddle(*tool);
+    ITesting::mouse(surface, ITesting::MouseStep::press, at);
+    ITesting::mouse(surface, ITesting::MouseStep::release, at);
+    ITesting::processEventsFor(100);
+    auto* report = dynamic_cast<AItemViewItem*>(browse.curRec);
+    ASSERT_TRUE(report && report->controls.numItems > 0);
+    auto* placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
+    ASSERT_EQ(placed->controlType.value, CONTROL_TYPE_DISPLAY_FIELD);
+    IWindow* field = FindDescendant(surface, [&](IWindow* c) {
+      return c->isVisible() && c != body && c->rect().contains(at) && c->text().std().empty();
     });
-    EXPECT_TRUE(set);
-    folders.close();
+    ASSERT_NE(field, nullptr);
+    const IPoint middle((field->rect().left() + field->rect().right()) / 2,
+                        (field->rect().bottom() + field->rect().top()) / 2);
+    ITesting::queueModalActions({[&](IFrameWindow& settings) {
+      auto* names = dynamic_cast<KLVComboBox*>(settings.windowWithId(5205));
+      ASSERT_NE(names, nullptr);
+      const unsigned long row = names->locateText("Date", true);
+      ASSERT_NE(row, IBaseListControl::notFound);
+      names->select(row);
+      chosen = static_cast<int32_t>(names->itemHandle(row));
+      ITesting::sendCommand(settings, 1);
+      set = true;
+    }});
+    ITesting::mouse(surface, ITesting::MouseStep::press, middle);
+    ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+    ITesting::mouse(surface, ITesting::MouseStep::doubleClick, middle);
+    ITesting::mouse(surface, ITesting::MouseStep::release, middle);
+    EXPECT_TRUE(ITesting::waitUntil([&] { return set; }, 5000));
+    ITesting::processEventsFor(100);
+    placed = static_cast<AControlDefSubItem*>(report->controls.item(report->controls.numItems));
+    EXPECT_EQ(placed->fieldNum.value, chosen);
+    EXPECT_EQ(placed->defaultValue.std(), "");
+    EXPECT_EQ(WindowsWithText(surface, "Date"), 2u) << "the new display field shows no name";
+    EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-display-field.png").c_str()));
   });
-  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(set);
 }
