@@ -7,6 +7,15 @@ namespace {
 constexpr unsigned long kButtons = 0x000F;   // the bits that choose the buttons
 }
 
+KLVConsolePrompter::~KLVConsolePrompter() {
+  if (previous_) KLVPrompt::install(previous_);
+}
+
+void KLVConsolePrompter::install() {
+  KLVPrompter* replaced = KLVPrompt::install(this);
+  if (replaced != this) previous_ = replaced;
+}
+
 int KLVConsolePrompter::ask(const IString& text, KLVPromptStyle style, IWindow*) {
   std::cerr << tool_ << ": " << text.std() << std::endl;
   const KLVPromptStyle buttons(style.asUnsignedLong() & kButtons);

@@ -8,6 +8,10 @@
 class KLVConsolePrompter : public KLVPrompter {
 public:
   explicit KLVConsolePrompter(std::string tool) : tool_(std::move(tool)) {}
+  // Puts back the prompter that install replaced.
+  ~KLVConsolePrompter() override;
+  // Takes the place of the prompter in place, which it keeps.
+  void install();
   // A notice is OK; a question is answered Cancel, No or Ignore, whichever
   // it offers, so that it neither loops nor does what nobody chose.
   int ask(const IString& text, KLVPromptStyle style, IWindow* owner) override;
@@ -16,4 +20,5 @@ public:
 
 private:
   std::string tool_;
+  KLVPrompter* previous_ = nullptr;
 };

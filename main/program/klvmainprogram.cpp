@@ -105,7 +105,7 @@ void StartProgramWithoutWindows(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   // No message box would be seen: the tool says its messages and goes on.
   static KLVConsolePrompter prompter(std::filesystem::path(argv[0]).filename().string());
-  KLVPrompt::install(&prompter);
+  prompter.install();
   IResourceLibrary::setUserResourceLibrary("KLVOOR01");
   static std::string self = argv[0];
   static char* programArgs[] = {self.data(), nullptr};
