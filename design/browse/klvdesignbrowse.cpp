@@ -90,6 +90,7 @@ ADesignBrowse::~ADesignBrowse() {
   }
   jumpListHandler.stopHandling(this);
   scrollPart.stopHandlingEventsFor(clientViewPort);
+  clientResizePart.stopHandlingEventsFor(clientViewPort);
   flyOverHandler->stopHandlingEventsFor(paletteToolBar);
   for (auto it = paletteButtons.rbegin(); it != paletteButtons.rend(); ++it) delete *it;
   // Views that go after this may still show a position: the lines are gone by then.
@@ -127,7 +128,10 @@ void ADesignBrowse::attachViewHandlers(ADesignView* view) {
   surfaceHandler->handleMouseFor(view->viewWindow);
   surfaceHandler->handleKeysFor(view->viewWindow);
   if (clientViewPort) {
-    if (!scrollPart.isHandling(clientViewPort)) scrollPart.handleEventsFor(clientViewPort);
+    if (!scrollPart.isHandling(clientViewPort)) {
+      scrollPart.handleEventsFor(clientViewPort);
+      clientResizePart.handleEventsFor(clientViewPort);
+    }
     surfaceHandler->handleMouseFor(clientViewPort->horizontalScrollBar());
     surfaceHandler->handleMouseFor(clientViewPort->verticalScrollBar());
   }
@@ -145,6 +149,14 @@ int ADesignBrowse::updateRulers() {
 
 bool ADesignBrowse::ResizePart::windowResize(IResizeEvent&) {
   if (browse->resizeSuspended <= 0) browse->updateSelectionStatus();
+  return false;
+}
+
+bool ADesignBrowse::ClientResizePart::windowResize(IResizeEvent&) {
+  ADesignView* view = browse->designView();
+  if (browse->resizeSuspended > 0 || !view || !view->viewWindow) return false;
+  view->layoutDesignWindow();
+  browse->updateRulers();
   return false;
 }
 

@@ -168,6 +168,15 @@ private:
     bool windowResize(IResizeEvent& event) override;
     ADesignBrowse* browse;
   };
+  // The client view port took another size (the frame was resized, maximised
+  // or first laid out): the design window fills it again, the view frame
+  // anchored at its upper left, and the rulers follow.
+  class ClientResizePart : public IResizeHandler {
+  public:
+    explicit ClientResizePart(ADesignBrowse* b) : browse(b) {}
+    bool windowResize(IResizeEvent& event) override;
+    ADesignBrowse* browse;
+  };
   class ScrollPart : public IScrollHandler {
   public:
     explicit ScrollPart(ADesignBrowse* b) : browse(b) {}
@@ -197,6 +206,7 @@ private:
   int createControl();
 
   ResizePart resizePart{this};
+  ClientResizePart clientResizePart{this};
   ScrollPart scrollPart{this};
   MessagePart messagePart{this};
   int resizeSuspended = 0;

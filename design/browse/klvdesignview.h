@@ -39,6 +39,9 @@ public:
 
   // The view record shown and its definitions.
   AItemViewItem* viewRecord() const;
+  // What a display field without a text of its own shows: the name of the
+  // field it prints, or an empty text.
+  KLVString shownFieldName(AControlDefSubItem* def) const;
   AControlDefSubItem* controlDef(int n) const;
   int numControlDefs() const;
   ADesignBrowse* designBrowse() const;

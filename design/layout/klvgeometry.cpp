@@ -80,10 +80,12 @@ int ADesignView::layoutDesignWindow() {
   IWindow* design = designWindow();
   AItemViewItem* view = viewRecord();
   if (!b || !design || !view) return 1;
-  const ISize d = design->size();
-  const long width = std::max(d.width(), lowerLeftMargin.width() + viewFrameRect.width() + upperRightMargin.width());
+  // As large as the client at least, so that the view port never shows it in
+  // its lower left corner under an empty band.
+  const ISize k = ClientSize(b);
+  const long width = std::max(k.width(), lowerLeftMargin.width() + viewFrameRect.width() + upperRightMargin.width());
   const long height =
-      std::max(d.height(), lowerLeftMargin.height() + viewFrameRect.height() + upperRightMargin.height());
+      std::max(k.height(), lowerLeftMargin.height() + viewFrameRect.height() + upperRightMargin.height());
   b->disableUpdate();
   b->setDesignWindowRect(0, 0, width, height);
   const IPoint offset = getViewFrameOffset();

@@ -95,6 +95,17 @@ void ADesignView::fillDescriptor(int i, KLVControl* control, AControlDefSubItem*
                  static_cast<unsigned long>(def->additionalInfo1.value));
 }
 
+KLVString ADesignView::shownFieldName(AControlDefSubItem* def) const {
+  KLVString name;
+  AItemViewItem* view = viewRecord();
+  if (!view || def->fieldNum.value <= 0) return name;
+  // The fields are those of the record type printed where the control stands.
+  const unsigned long type = view->findDefaultRecTypeForPointInSection(IPoint(def->xPos.value, def->yPos.value));
+  KLVRecDef* printed = type ? KLVRecDef::getItemDef(type, 0) : nullptr;
+  if (printed) printed->getFieldName(static_cast<unsigned int>(def->fieldNum.value), name, 0, 1);
+  return name;
+}
+
 KLVControl* ADesignView::makeLiveControl(AControlDefSubItem* def, unsigned long& c, bool recreated,
                                         KLVViewWindow* w) {
   const int type = DesignBuild.shownControlType ? DesignBuild.shownControlType(def->controlType.value)
@@ -234,6 +245,7 @@ KLVControl* ADesignView::makeLiveControl(AControlDefSubItem* def, unsigned long&
     }
     case CONTROL_TYPE_DISPLAY_FIELD: {
       auto* d = new KLVDisplayField(c, w, w, def, rect, IStaticText::defaultStyle());
+      if (def->defaultValue.length() == 0) d->setText(IString(shownFieldName(def)));
       d->setBackgroundColor(IColor(IColor::darkGray));
       AlignAsPrinted(d, def);
       AlignAsPrinted(d->heading, def);

@@ -203,7 +203,8 @@ int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long r
       KLVString queue = ControlText(device);
       if (!queue.isEmpty()) {
         chosen = std::make_unique<KLVPrinter>(queue.c_str(), nullptr, KLVPRT_TELL_USER);
-        if (chosen->status == RC_PRINTER_CANCELLED || chosen->status == RC_NO_PRINT_QUEUE) {
+        if (chosen->status == RC_PRINTER_CANCELLED || chosen->status == RC_NO_PRINT_QUEUE ||
+            chosen->status == RC_PRINT_SERVER_DOWN) {
           module.unload();
           return 0;
         }

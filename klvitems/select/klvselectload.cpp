@@ -128,6 +128,13 @@ KLVSelectListObject* KLVItemSelectList::findRow(unsigned long recNum) {
 int KLVItemSelectList::updateRecInContainer(KLVRec* rec) {
   // Lists of records found by a search keep to the container's own rules.
   if (!isTreeList()) return KLVRecContainer::updateRecInContainer(rec);
+  // A day's rows are its events, made from the records they schedule: a saved
+  // record moves, adds or drops rows other than its own, so the day is loaded
+  // again as its date or person would load it.
+  if (listKind == SELECT_KIND_DAY_EVENTS) {
+    reload();
+    return 0;
+  }
   KLVSelectListObject* row = findRow(rec->recNum);
   const bool gone = (rec->flags & RECFLAG_DELETED) != 0;
   if (row && gone) {
@@ -137,7 +144,7 @@ int KLVItemSelectList::updateRecInContainer(KLVRec* rec) {
   } else if (row) {
     row->setFromRecord(rec);
     refreshObject(row);
-  } else if (!gone && (listKind == SELECT_KIND_LINKS || listKind == SELECT_KIND_DAY_EVENTS)) {
+  } else if (!gone && listKind == SELECT_KIND_LINKS) {
     if (itemType == 0) addObject(new KLVSelectListObject(rec, this), findLinkTypeHeading(rec->recDef), false);
     else if (rec->recType() == itemType) addObject(new KLVSelectListObject(rec, this), nullptr, false);
   }

@@ -153,6 +153,13 @@ int KLVPrinter::setPrinter(const char* printerName, const char* form, unsigned l
     if (index < 0 || index >= static_cast<int>(queueList.size())) return RC_FAILED;
   } else if (printerName && *printerName) {
     index = queueIndex(printerName);
+    if (index < 0 && (flags & KLVPRT_TELL_USER) && !IPrintQueues::serverAnswers()) {
+      // Every queue of the server is missing then: another one is no choice of the user's.
+      KLVMsg::userMsg(KLVString("The print server cannot be reached, so the printer '") + KLVString(printerName) +
+                          "' cannot be used.  Nothing has been printed.",
+                      KLVStyle::failure, mainWindow());
+      return RC_PRINT_SERVER_DOWN;
+    }
     if (index < 0) {
       if (flags & KLVPRT_TELL_USER) {
         // The name is shown as text, never interpreted.

@@ -27,6 +27,7 @@ constexpr int RC_NO_PRINT_QUEUE = 110015;
 constexpr int RC_PRINTER_CANCELLED = 110016;
 constexpr int RC_FORM_MISSING = 110017;
 constexpr int RC_NO_PRINTER = 110018;
+constexpr int RC_PRINT_SERVER_DOWN = 110020;   // a named queue is missing because the server does not answer
 
 // setPrinter and the constructor
 constexpr unsigned int KLVPRT_CHECK_FORM = 0x02;     // the form must exist on the printer

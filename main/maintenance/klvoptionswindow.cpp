@@ -136,6 +136,9 @@ AOptionsWindow::AOptionsWindow(unsigned long id, IWindow*)
   KLVWindow::centerWindow(this);
   show();
   activate();
+  // The tool bar's help button comes first in the tab order; the window
+  // starts at its first field.
+  printerBox->setFocus();
 }
 
 AOptionsWindow::~AOptionsWindow() { delete ownPrinter_; }

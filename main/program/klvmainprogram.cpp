@@ -1,5 +1,6 @@
 // The program object, the global state, run-time binding and the data shut-down.
 #include "klvmainprogram.h"
+#include <filesystem>
 #include <string>
 #include "ireslib.h"
 #include "klvdatafiles.h"
@@ -7,6 +8,7 @@
 #include "iapp.h"
 #include "item.h"
 #include "klvcmdline.h"
+#include "klvconsoleprompter.h"
 #include "klvfile.h"
 #include "klvitemwindows.h"
 #include "klvmainwindow.h"
@@ -101,6 +103,9 @@ int CloseDataFiles(KLVProgram* program) {
 
 void StartProgramWithoutWindows(int argc, char** argv) {
   IApplication::initialize(argc, argv);
+  // No message box would be seen: the tool says its messages and goes on.
+  static KLVConsolePrompter prompter(std::filesystem::path(argv[0]).filename().string());
+  prompter.install();
   IResourceLibrary::setUserResourceLibrary("KLVOOR01");
   static std::string self = argv[0];
   static char* programArgs[] = {self.data(), nullptr};

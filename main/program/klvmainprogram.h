@@ -59,5 +59,6 @@ int QuorvaleMain(int argc, char** argv);
 int CloseDataFiles(KLVProgram* program);
 // The program without windows for the build tools: the application, the
 // program's resources, MainProgram and MainModule with the libraries started
-// and the system definitions built, in the current directory.
+// and the system definitions built, in the current directory; messages go to
+// standard error and answer themselves (KLVConsolePrompter).
 void StartProgramWithoutWindows(int argc, char** argv);

@@ -13,6 +13,8 @@
 #include "klvitemcombo.h"
 #include "klvspecialfields.h"
 #include "calendar_journey.h"
+#include "folder_journey.h"
+#include "roads_fixture.h"
 #include "recedit.h"
 #include "select.h"
 
@@ -170,6 +172,77 @@ TEST(CalendarRoads, ADaysListShowsBothHeadingsAndARecurringEventOnItsOccurrence)
     EXPECT_NE(row.find("Action"), std::string::npos) << row;
     EXPECT_NE(row.find(today), std::string::npos) << row;
     EXPECT_EQ(row.find(firstDate), std::string::npos) << row;
+  });
+  EXPECT_TRUE(r.started);
+}
+
+// An appointment added from a day's window with its Appointment button and
+// saved there stands in the day's list, while its own window stays open,
+// where the list's own loading puts it: under "Events", as its event's row,
+// with no heading of its type.
+TEST(CalendarRoads, AnAppointmentSavedFromADayStandsUnderItsEvents) {
+  DataDirectory dir;
+  std::filesystem::copy(ProgramFolder() + "system", "system");
+  RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO"}, [](AMainWindow& w) {
+    FixedClock clock(2026, 3, 10, 10, 0);
+    OpenCalendarIcon(w);
+    IWindow* month = nullptr;
+    for (IWindow* window : IWindow::topLevelWindows())
+      if (window->isVisible() && window->text().std().rfind("Show Calendar", 0) == 0) month = window;
+    ASSERT_NE(month, nullptr);
+
+    std::vector<std::string> headings, events;
+    IFrameWindow* dayWindow = nullptr;
+    IContainer* list = nullptr;
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[&](IFrameWindow& day) {
+           dayWindow = &day;
+           auto* browse = dynamic_cast<KLVRecBrowse*>(&day);
+           auto* view = dynamic_cast<AGeneralItemView*>(browse ? browse->currentView() : nullptr);
+           list = dynamic_cast<IContainer*>(view ? view->findSpecialControl(dayEventListControlId) : nullptr);
+           IWindow* add =
+               FindDescendant(day, [](IWindow* c) { return c->isVisible() && c->text().std() == "~Appointment"; });
+           ASSERT_TRUE(list && add);
+           ITesting::waitUntil([&] { return list->childCount(nullptr) == 2; }, 5000);
+           ClickMiddle(*add);
+           EXPECT_TRUE(ITesting::waitUntil(
+               [] { return ITesting::shownModals().size() == 2 && ITesting::shownModals()[1].ended; }, 10000));
+           day.dismiss(2);
+         },
+         // The new appointment's window, which the day's button opens: a
+         // description typed, saved with the button bar's Save; the day's
+         // list is read while the window is still open.
+         [&](IFrameWindow& f) {
+           auto* appointment = dynamic_cast<KLVRecBrowse*>(&f);
+           ASSERT_TRUE(appointment && appointment->buttonBar && appointment->buttonBar->save && appointment->curRec);
+           EXPECT_EQ(appointment->curRec->recType(), KLVAppointment::findRecType(0));
+           IWindow* description = FieldWindow(f, APPOINTMENT_DESCRIPTION_FIELD);
+           ASSERT_TRUE(description && list && dayWindow);
+           ITesting::processEventsFor(200);   // the day's window has seen its focus go
+           description->setFocus();
+           for (char c : std::string("Budget review")) ITesting::pressCharacter(*description, c);
+           ClickMiddle(*appointment->buttonBar->save);
+           ITesting::waitUntil([&] { return EventRows(*list) == 1; }, 5000);
+           ITesting::processEventsFor(300);
+           for (unsigned long i = 0; i < list->childCount(nullptr); ++i)
+             headings.push_back(list->childAt(nullptr, i)->text().std());
+           if (ICnrObj* first = list->childCount(nullptr) ? list->childAt(nullptr, 0) : nullptr) {
+             for (unsigned long i = 0; i < list->childCount(first); ++i)
+               events.push_back(list->childAt(first, i)->text().std());
+             list->expand(first);
+           }
+           EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "calendar-appointment-saved.png").c_str()));
+           EXPECT_TRUE(
+               ITesting::writePicture(*dayWindow, (PictureDir() + "calendar-day-saved-appointment.png").c_str()));
+           ITesting::sendCommand(f, KLVCMD_QUIT);
+         }});
+    ITesting::pressKey(*month, IKeyboardEvent::enter);
+    ITesting::waitUntil([] { return !ITesting::shownModals().empty() && ITesting::shownModals()[0].ended; }, 15000);
+    EXPECT_EQ(headings, (std::vector<std::string>{"Events", "Reminders"}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("Appt"), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find("Budget review"), std::string::npos) << events[0];
   });
   EXPECT_TRUE(r.started);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include "folder_journey.h"
 #include "imenu.h"
+#include "klvoptionswindow.h"
 #include "roads_fixture.h"
 
 using namespace maintest;
@@ -144,6 +145,43 @@ TEST(KeyboardRoads, WindowsOpenWithTheFocusOnTheirFirstControl) {
       if (f.isModal()) f.dismiss(2);
     }));
     if (templates) ITesting::chooseSystemClose(*templates);
+  });
+  EXPECT_TRUE(run.started);
+}
+
+// The Options window, opened with a double click on its icon in the
+// Maintenance folder, has the focus on its first field, the printer box, not
+// on the "?" of its tool bar: the first Tab goes on to the next field.
+TEST(KeyboardRoads, TheOptionsWindowOpensWithTheFocusOnItsFirstField) {
+  ModuleData dir;
+  RunResult run = RunWithModules(dir, [&](AMainWindow& w) {
+    AFolderIcon* maintenance = FindFolderIconGivenItemNum(&w, maintenanceFolderNum);
+    ASSERT_TRUE(maintenance && OpenIcon(*w.container, maintenance));
+    ITesting::waitUntil([&] { return maintenance->openWindow != nullptr; }, 5000);
+    ASSERT_NE(maintenance->openWindow, nullptr);
+    AFolderIcon* icon = IconNamed(*maintenance->openWindow, "Options");
+    ASSERT_TRUE(icon && OpenIcon(*maintenance->openWindow->container, icon));
+    AOptionsWindow* options = nullptr;
+    ITesting::waitUntil(
+        [&] {
+          for (IWindow* window : IWindow::topLevelWindows())
+            if (auto* o = dynamic_cast<AOptionsWindow*>(window); o && o->isVisible()) options = o;
+          return options != nullptr;
+        },
+        5000);
+    ASSERT_NE(options, nullptr);
+    ITesting::processEventsFor(100);
+    IWindow* focus = IWindow::focusWindow();
+    ASSERT_NE(focus, nullptr) << "the Options window opened with no focus";
+    EXPECT_TRUE(focus == options->printerBox || focus->isDescendantOf(options->printerBox))
+        << "the focus is on " << focus->className().std() << " \"" << focus->text().std() << "\"";
+    EXPECT_TRUE(ITesting::writePicture(*options, (PictureDir() + "keyboard-options-first-field.png").c_str()));
+    ITesting::typeKey(options, IKeyboardEvent::tab);
+    focus = IWindow::focusWindow();
+    EXPECT_TRUE(focus && (focus == options->experienceBox || focus->isDescendantOf(options->experienceBox)))
+        << "Tab did not go on to the experience box";
+    ITesting::sendCommand(*options, 2);
+    ITesting::chooseSystemClose(*maintenance->openWindow);
   });
   EXPECT_TRUE(run.started);
 }

@@ -82,12 +82,12 @@ struct Outcome {
   std::vector<IWindow*> owners;        // of the messages
 };
 
-// Opens the icon's print window, chooses the output device by the text the
-// list shows (or types one that is not there), previews when asked, prints, and
-// quits the window when printing has ended.
+// Opens the icon's print window, runs whileOpen, chooses the output device by
+// the text the list shows (or types one that is not there), previews when
+// asked, prints, and quits the window when printing has ended.
 Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool typed, bool preview,
                         const fs::path& pdf = fs::path(), std::vector<IMessageBox::Response> answers = {},
-                        const Kind& kind = kListing) {
+                        const Kind& kind = kListing, const std::function<void()>& whileOpen = {}) {
   Outcome out;
   AFolderIcon* icon = IconNamed(*folder.container, kind.icon);
   if (!icon) {
@@ -111,6 +111,7 @@ Outcome PrintFromWindow(AFolderWindow& folder, const std::string& device, bool t
     auto* view = dynamic_cast<AGeneralItemView*>(window->currentView());
     auto* box = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(outputDeviceControlId) : nullptr);
     ASSERT_NE(box, nullptr);
+    if (whileOpen) whileOpen();
     if (device.empty()) {
       // As the window opened.
     } else if (typed) {
@@ -248,6 +249,27 @@ TEST(PrintQueues, TheDeviceChosenIsTheDevicePrintedOn) {
     ASSERT_EQ(o.told.size(), 1u);
     EXPECT_EQ(o.told[0], "Unable to find printer 'NoSuchQueue'.  The system default printer will be used instead.");
     EXPECT_EQ(cups.jobs().size(), jobs);
+  });
+}
+
+// The print server stopped while the print window is open: the queue picked
+// there is told unreachable, and nothing is printed in its stead, neither on
+// another queue nor to a PDF file.
+TEST(PrintQueues, AQueuePickedWhileThePrintServerIsDownPrintsNothing) {
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.failure();
+  WithReportsFolder([&](AFolderWindow& folder, const fs::path& data) {
+    const fs::path pdf = data / "instead.pdf";
+    Outcome o = PrintFromWindow(folder, "CUPS-PDF A4", false, false, pdf, {}, kListing, [&] {
+      cups.stop();
+      ASSERT_FALSE(IPrintQueues::serverAnswers());
+    });
+    EXPECT_EQ(o.told, std::vector<std::string>{"The print server cannot be reached, so the printer 'CUPS-PDF A4' cannot "
+                                               "be used.  Nothing has been printed."});
+    EXPECT_TRUE(o.fileAsked.empty());
+    EXPECT_FALSE(fs::exists(pdf));
+    for (const auto& entry : fs::directory_iterator(data))
+      EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
   });
 }
 

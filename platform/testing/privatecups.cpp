@@ -204,11 +204,7 @@ bool PrivateCups::addQueue(const Queue& q) {
 }
 
 PrivateCups::~PrivateCups() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status;
-    waitpid(pid_, &status, 0);
-  }
+  stop();
   for (const Saved& s : saved_) {
     if (s.set)
       setenv(s.name.c_str(), s.value.c_str(), 1);
@@ -218,6 +214,16 @@ PrivateCups::~PrivateCups() {
   forgetCachedServer();
   std::error_code ec;
   if (!folder_.empty()) fs::remove_all(folder_, ec);
+}
+
+void PrivateCups::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  running_ = false;
 }
 
 bool PrivateCups::run(const std::string& command, std::string* output) const {

@@ -40,6 +40,9 @@ public:
   const std::string& failure() const { return failure_; }
   const std::string& folder() const { return folder_; }
 
+  // Stops the scheduler (by its pid) while CUPS_SERVER still names its
+  // socket: the program then finds no print server at all.
+  void stop();
   // Runs a CUPS command line (lpstat, cupsreject, ...) against this scheduler
   // with its output in output; true when it exited with 0.
   bool run(const std::string& command, std::string* output = nullptr) const;

@@ -26,6 +26,9 @@ namespace IPrintQueues {
 constexpr const char* pdfQueueName = "Print to PDF file";
 // All queues, in the system's order.
 std::vector<IPrintQueue> queues();
+// Whether the print server answers: without it the system's queues are all
+// missing, not gone. The tests' own queues always answer.
+bool serverAnswers();
 // The system's default queue name, or an empty text when none is set.
 IString defaultQueueName();
 // The forms (paper keys) a queue offers, one for each size; never empty for an

@@ -18,6 +18,13 @@ ICupsQueue::State ICupsQueue::state(const IString& queue) {
   return s;
 }
 
+bool ICupsQueue::schedulerAnswers() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
 IString ICupsQueue::lastJobError() {
   if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return IString();
   const char* text = cupsLastErrorString();

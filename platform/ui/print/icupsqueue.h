@@ -12,6 +12,8 @@ struct State {
   bool copies = false;      // prints several copies of a job
 };
 State state(const IString& queue);
+// Whether the scheduler that CUPS is set to ask takes a connection.
+bool schedulerAnswers();
 // The scheduler's words when the last job sent on this thread was refused; empty when it was taken.
 IString lastJobError();
 }  // namespace ICupsQueue

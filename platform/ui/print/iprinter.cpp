@@ -164,6 +164,14 @@ std::vector<IPrintQueue> IPrintQueues::queues() {
   return result;
 }
 
+bool IPrintQueues::serverAnswers() {
+  {
+    QMutexLocker lock(&testQueuesMutex);
+    if (testQueues) return true;
+  }
+  return ICupsQueue::schedulerAnswers();
+}
+
 IString IPrintQueues::defaultQueueName() {
   {
     QMutexLocker lock(&testQueuesMutex);
