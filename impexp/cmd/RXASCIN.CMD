@@ -19,33 +19,43 @@ call SetDefaultDelimiter DELIMITER
 call SetDefaultType ITEMTYPE
 k_delimiter = DELIMITER
 
-/* The file is read at once: a quoted value may go on over line ends, */
-/* which it keeps exactly as the file holds them.                     */
+/* The file is read line by line: a record costs the same wherever it */
+/* stands. A quoted value may go on over line ends, which it keeps     */
+/* exactly as the file holds them.                                     */
 if \OpenFile(FILEIN) then exit 10012
-k_text = NoByteOrderMark(charin(FILEIN, 1, chars(FILEIN)))
-call stream FILEIN, 'C', 'CLOSE'
-k_at = 1
+k_headerSeparators = k_delimiter || ',' || '09'x
+k_end = 0
 if HEADERFILE == FILEIN then
-  header = NextRecord(k_delimiter || ',' || '09'x)
+  header = NextRecord(FILEIN, k_headerSeparators, NoByteOrderMark(linein(FILEIN)))
 else do
-  if \OpenFile(HEADERFILE) then exit 10012
-  k_data = k_text
-  k_text = NoByteOrderMark(charin(HEADERFILE, 1, chars(HEADERFILE)))
+  if \OpenFile(HEADERFILE) then do
+    call stream FILEIN, 'C', 'CLOSE'
+    exit 10012
+  end
+  header = NextRecord(HEADERFILE, k_headerSeparators, NoByteOrderMark(linein(HEADERFILE)))
   call stream HEADERFILE, 'C', 'CLOSE'
-  header = NextRecord(k_delimiter || ',' || '09'x)
-  k_text = k_data
-  k_at = 1
+  k_end = 0
 end
 call SetHeaderLine header
 
-do while k_at <= length(k_text)
-  line = NextRecord(k_delimiter)
+/* The data file's first line is data when the header came from elsewhere. */
+/* The end shows as an empty line that leaves the stream not ready (lines() */
+/* would look at the file's end again for every line), or as k_end once a    */
+/* record ran to it.                                                         */
+k_first = HEADERFILE \== FILEIN
+do until k_end
+  line = linein(FILEIN)
+  if line == '' then if stream(FILEIN, 'S') \== 'READY' then leave
+  if k_first then line = NoByteOrderMark(line)
+  k_first = 0
+  line = NextRecord(FILEIN, k_delimiter, line)
   if line == '' then iterate
   call GetRec 'New', ITEMTYPE
   call SetRexxVariables line
   call SetRecFromRexxVariables
   call SaveRec
 end
+call stream FILEIN, 'C', 'CLOSE'
 exit 0
 
 /* Opens a file for reading; 0 after the message when it cannot be. */
@@ -63,24 +73,31 @@ NoByteOrderMark: procedure
   if left(text, 3) == 'EFBBBF'x then return substr(text, 4)
   return text
 
-/* The next record of k_text from k_at, without its line end (CR LF or */
-/* LF); k_at moves past it.                                            */
-NextRecord: procedure expose k_text k_at
-  parse arg separators
-  start = k_at
-  do forever
-    lf = pos('0A'x, k_text, k_at)
-    if lf = 0 then do
-      record = substr(k_text, start)
-      k_at = length(k_text) + 1
+/* The record that begins with the line: while a quoted value is open, */
+/* the file's next line follows, after the line end the file holds.    */
+/* k_end becomes 1 when the record runs to the end of the file.        */
+NextRecord: procedure expose k_end
+  parse arg name, separators, record
+  do while QuoteOpen(record, separators)
+    at = stream(name, 'C', 'QUERY POSITION READ CHAR')
+    record = record || LineEnd(name, at)
+    if at > stream(name, 'C', 'QUERY SIZE') then do
+      k_end = 1
       leave
     end
-    record = substr(k_text, start, lf - start)
-    k_at = lf + 1
-    if \QuoteOpen(record, separators) then leave
+    record = record || linein(name)
   end
-  if right(record, 1) == '0D'x then record = left(record, length(record) - 1)
   return record
+
+/* The line end (CR LF, LF or CR) of the line read last, the read position */
+/* at, which it leaves there; empty after a last line without line end.    */
+LineEnd: procedure
+  parse arg name, at
+  start = max(at - 2, 1)
+  ends = charin(name, start, at - start)
+  if ends == '0D0A'x then return ends
+  if verify(right(ends, 1), '0D0A'x) = 0 then return right(ends, 1)
+  return ''
 
 /* 1 when the text ends inside a quoted value: a value opening with a */
 /* quote (after blanks, unless a blank separates) runs to a quote that */
