@@ -25,14 +25,17 @@ k_delimiter = DELIMITER
 if \OpenFile(FILEIN) then exit 10012
 k_headerSeparators = k_delimiter || ',' || '09'x
 k_end = 0
-if HEADERFILE == FILEIN then
-  header = NextRecord(FILEIN, k_headerSeparators, NoByteOrderMark(linein(FILEIN)))
+if HEADERFILE == FILEIN then do
+  header = NoByteOrderMark(linein(FILEIN))
+  if QuoteOpen(header, k_headerSeparators) then header = RestOfRecord(FILEIN, k_headerSeparators, header)
+end
 else do
   if \OpenFile(HEADERFILE) then do
     call stream FILEIN, 'C', 'CLOSE'
     exit 10012
   end
-  header = NextRecord(HEADERFILE, k_headerSeparators, NoByteOrderMark(linein(HEADERFILE)))
+  header = NoByteOrderMark(linein(HEADERFILE))
+  if QuoteOpen(header, k_headerSeparators) then header = RestOfRecord(HEADERFILE, k_headerSeparators, header)
   call stream HEADERFILE, 'C', 'CLOSE'
   k_end = 0
 end
@@ -48,7 +51,8 @@ do until k_end
   if line == '' then if stream(FILEIN, 'S') \== 'READY' then leave
   if k_first then line = NoByteOrderMark(line)
   k_first = 0
-  line = NextRecord(FILEIN, k_delimiter, line)
+  /* A line without quotes is a record: no call is made for it. */
+  if pos('"', line) > 0 then if QuoteOpen(line, k_delimiter) then line = RestOfRecord(FILEIN, k_delimiter, line)
   if line == '' then iterate
   call GetRec 'New', ITEMTYPE
   call SetRexxVariables line
@@ -73,12 +77,13 @@ NoByteOrderMark: procedure
   if left(text, 3) == 'EFBBBF'x then return substr(text, 4)
   return text
 
-/* The record that begins with the line: while a quoted value is open, */
-/* the file's next line follows, after the line end the file holds.    */
-/* k_end becomes 1 when the record runs to the end of the file.        */
-NextRecord: procedure expose k_end
+/* The record that the line begins and leaves inside a quoted value:  */
+/* the file's next lines follow, each after the line end the file     */
+/* holds, until the value closes. k_end becomes 1 when the record     */
+/* runs to the end of the file.                                       */
+RestOfRecord: procedure expose k_end
   parse arg name, separators, record
-  do while QuoteOpen(record, separators)
+  do until \QuoteOpen(record, separators)
     at = stream(name, 'C', 'QUERY POSITION READ CHAR')
     record = record || LineEnd(name, at)
     if at > stream(name, 'C', 'QUERY SIZE') then do
@@ -101,30 +106,28 @@ LineEnd: procedure
 
 /* 1 when the text ends inside a quoted value: a value opening with a */
 /* quote (after blanks, unless a blank separates) runs to a quote that */
-/* is not doubled; other values run to the next separator.             */
+/* is not doubled; other values run to the next separator. Only the    */
+/* quotes are visited: one opens a value where nothing but blanks      */
+/* stands between it and a separator or the start.                     */
 QuoteOpen: procedure
   parse arg text, separators
-  if pos('"', text) = 0 then return 0
   blankSeparates = pos(' ', separators) > 0
-  i = 1
-  do while i <= length(text)
-    if \blankSeparates then do
-      i = verify(text, ' ', 'N', i)
-      if i = 0 then return 0
+  at = 1
+  do forever
+    q = pos('"', text, at)
+    if q = 0 then return 0
+    at = q + 1
+    b = q - 1
+    if \blankSeparates then do while b > 0
+      if substr(text, b, 1) \== ' ' then leave
+      b = b - 1
     end
-    if substr(text, i, 1) == '"' then do
-      i = i + 1
-      do forever
-        close = pos('"', text, i)
-        if close = 0 then return 1
-        if substr(text, close + 1, 1) \== '"' then leave
-        i = close + 2
-      end
-      i = close + 1
+    if b > 0 then if pos(substr(text, b, 1), separators) = 0 then iterate
+    do forever
+      close = pos('"', text, at)
+      if close = 0 then return 1
+      if substr(text, close + 1, 1) \== '"' then leave
+      at = close + 2
     end
-    if i > length(text) then return 0
-    i = verify(text, separators, 'M', i)
-    if i = 0 then return 0
-    i = i + 1
+    at = close + 1
   end
-  return 0
