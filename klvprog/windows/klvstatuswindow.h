@@ -32,9 +32,9 @@ public:
   void expectRecords(unsigned long total) { recordsExpected = total; }
 
   // A record the job made (saved) or could not save (refused). The window's
-  // text becomes the job's text and the count, "of" the expected number when
-  // one is known, and is drawn at once; at most every quarter second, so
-  // that counting costs the job next to nothing.
+  // text becomes the job's text and the count (progressText) and is drawn at
+  // once; at most every quarter second, so that counting costs the job next
+  // to nothing.
   void recordDone(bool saved) {
     ++(saved ? recordsAdded : recordsRefused);
     const auto now = std::chrono::steady_clock::now();
@@ -44,12 +44,14 @@ public:
     IApplication::processMsgsButInput();
   }
 
-  // The job's text and how far it is: "...   1234 of 20000 records".
+  // The job's text and how far it is: "...   1234 of 20000", or "...   1234
+  // records" while the number expected is not known (the window's one line
+  // has no room for both).
   KLVString progressText() const {
     const unsigned long done = recordsAdded + recordsRefused;
-    KLVString text = jobText + "   " + IString(done);
-    if (recordsExpected) text = text + " of " + IString(recordsExpected);
-    return text + (done == 1 && !recordsExpected ? " record" : " records");
+    const KLVString text = jobText + "   " + IString(done);
+    if (recordsExpected) return text + " of " + IString(recordsExpected);
+    return text + (done == 1 ? " record" : " records");
   }
 
   KLVLabelText* textControl;   // deleted with the window

@@ -360,7 +360,7 @@ TEST(ImpExpRoads, ALongAsciiImportShowsTheRecordsDoneOfTheFilesInItsStatusWindow
       if (text == job && last == 0) continue;
       long done = 0;
       ASSERT_EQ(std::sscanf(text.c_str(), "Please wait while importing Ascii data....   %ld of", &done), 1) << text;
-      EXPECT_EQ(text, job + "   " + std::to_string(done) + " of 1501 records");
+      EXPECT_EQ(text, job + "   " + std::to_string(done) + " of 1501");
       EXPECT_GE(done, std::max(last, 1L)) << text;
       EXPECT_LE(done, rows) << text;
       last = done;
