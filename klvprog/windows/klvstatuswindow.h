@@ -7,6 +7,7 @@
 #pragma once
 #include <chrono>
 #include "iapp.h"
+#include "ihandler.h"
 #include "klvframe.h"
 #include "controls.h"
 
@@ -18,10 +19,13 @@ public:
       : KLVFrameWindow(IResourceId(windowId), owner), textControl(new KLVLabelText(1411, this, 1)) {
     if (!text.isEmpty()) textControl->setText(text);
     jobText = textControl->text();
+    keepOpen.handleEventsFor(this);
     KLVWindow::centerWindow(this);
     show();
     refresh();
   }
+
+  ~KLVStatusWindow() override { keepOpen.stopHandlingEventsFor(this); }
 
   void setText(const KLVString& text) {
     textControl->setText(text);
@@ -61,5 +65,13 @@ public:
   unsigned long recordsRefused = 0;
 
 private:
+  // The window goes with its job, which draws it while it runs: its close
+  // button does nothing.
+  class KeepOpen : public ICommandHandler {
+  protected:
+    int systemCommand(ICommandEvent& event) override { return event.commandId() == ICommandEvent::sysClose; }
+  };
+
   std::chrono::steady_clock::time_point shownAt{};
+  KeepOpen keepOpen;
 };

@@ -51,7 +51,8 @@ TEST(StatusWindow, ShowsTheTemplatesTextOrTheCallers) {
 
 // A job's count follows its text, "of" the records expected when they are
 // known; a record refused counts as done; the longest texts of the jobs that
-// count, with counts of seven digits, fit the window.
+// count, with counts of seven digits, fit the window, which its close button
+// does not close.
 TEST(StatusWindow, CountsTheRecordsDoneAfterTheJobsText) {
   KLVStatusWindow unknown(nullptr, "Please wait while importing GoldMine data....");
   unknown.recordDone(true);
@@ -78,6 +79,13 @@ TEST(StatusWindow, CountsTheRecordsDoneAfterTheJobsText) {
   known.setText(known.progressText());
   EXPECT_TRUE(ITesting::writePicture(known, (PictureDir() + "status-window-count.png").c_str()));
   for (const ITesting::CutText& cut : ITesting::cutTexts(known)) ADD_FAILURE() << "cut: " << cut.text.std();
+
+  // The job draws the window while it runs: its close button leaves it there.
+  ITesting::chooseSystemClose(known);
+  ITesting::processEventsFor(20);
+  EXPECT_TRUE(known.isVisible());
+  known.recordDone(true);
+  EXPECT_EQ(known.recordsAdded, 2000001u);
 }
 
 TEST(MainOptions, EachSettingIsReadOnItsOwn) {
