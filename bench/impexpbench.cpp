@@ -3,7 +3,10 @@
 // the export of the imported items. Goals: import within 1.5 times the saves,
 // export of 10,000 lines under 3 s. Also the command ADDMODULE.KLV on a fresh
 // database: under 3 s; and the Hour view's title list over 10,000 titles,
-// filled from its quick list: under 0.5 s.
+// filled from its quick list: under 0.5 s. Books of a user's item type read
+// from a spreadsheet's file through the shipped RXASCIN.CMD, as Ascii Import
+// runs it: 20,000 under 2 s, a record at 20,000 costing at most 1.25 times one
+// at 2,000.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include "benchfolders.h"
+#include "benchsyscalls.h"
 #include "datadir_fixture.h"
 #include "iapp.h"
 #include "impexp.h"
@@ -25,6 +29,7 @@
 #include "klvmodules.h"
 #include "klvrecfuncs.h"
 #include "klvrexxglobals.h"
+#include "klvstatuswindow.h"
 
 namespace {
 
@@ -177,11 +182,100 @@ Figure HourTitles(int n) {
   return f;
 }
 
+// A data directory with the user's item type "Book".
+struct BooksDir {
+  itemstest::DataDir dir;
+  RexxGlobals globals{nullptr, nullptr};
+  unsigned long book = 0;
+
+  BooksDir() {
+    RexxGlobals* g = &globals;
+    globals.module = dir.module;
+    globals.program = &dir.program;
+    SetNewDef(g, "Book", I(0), "", I(0), I(0));
+    for (const char* name : {"Title", "Author", "Publisher", "Year", "ISBN", "Notes"})
+      AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+    book = SaveRec(g, "");
+    if (!book) std::abort();
+  }
+};
+
+// n books as a spreadsheet writes them: a byte order mark, a header line, CR LF,
+// quotes around values with a comma, a note over two lines now and then.
+void WriteBooks(const char* name, int n) {
+  std::ofstream out(name, std::ios::binary);
+  out << "\xEF\xBB\xBFTitle,Author,Publisher,Year,ISBN,Notes\r\n";
+  for (int i = 0; i < n; ++i) {
+    out << "The Book of " << i << ",\"Writer, " << i % 701 << "\",House " << i % 37 << ',' << 1900 + i % 120
+        << ",978-" << 1000000000 + i << ',' << (i % 50 == 0 ? "\"first line\r\nsecond line\"" : "read") << "\r\n";
+  }
+}
+
+struct BookFigures {
+  Figure small, large;   // 2,000 and 20,000 books
+  SyscallCounts calls;   // of the 2,000 books
+};
+
+// The import of n books through the shipped command file with a status window
+// beside, as the Ascii Import dialog runs it.
+Figure ImportBooks(int n, SyscallCounts* calls) {
+  BooksDir d;
+  WriteBooks("books.csv", n);
+  const unsigned long before = NumRecs(&d.globals, "");
+  KLVString header, delimiter(","), type(IString(d.book));
+  KLVString* args[] = {&header, &delimiter, &type};
+  const KLVString command = ShippedCommandFolder() + "/RXASCIN.CMD";
+  KLVStatusWindow status(nullptr, "Please wait while importing Ascii data....");
+  Figure f;
+  auto run = [&] {
+    Timer t;
+    if (RunKLVCommandFile(d.dir.module, &status, nullptr, command, "books.csv", 3, args, nullptr) != RC_OK)
+      std::abort();
+    t.stop(f.wall, f.cpu);
+  };
+  if (calls) *calls = CountSyscalls(run);
+  else run();
+  if (NumRecs(&d.globals, "") != before + static_cast<unsigned long>(n)) std::abort();
+  return f;
+}
+
+long Calls(const SyscallCounts& counts, std::initializer_list<const char*> names) {
+  long n = 0;
+  for (const char* name : names)
+    if (auto at = counts.find(name); at != counts.end()) n += at->second;
+  return n;
+}
+
+void PrintBooks() {
+  BookFigures b;
+  b.small = ImportBooks(2000, nullptr);
+  b.large = ImportBooks(20000, nullptr);
+  ImportBooks(2000, &b.calls);
+  const double perSmall = b.small.wall / 2.0, perLarge = b.large.wall / 20.0;
+  std::printf("books through RXASCIN.CMD   wall s    cpu s   s per 1,000 books\n");
+  std::printf("  2000 books           %8.2f %8.2f   %.3f\n", b.small.wall, b.small.cpu, perSmall);
+  std::printf("  20000 books          %8.2f %8.2f   %.3f   20000/2 s %.2f wall, %.2f cpu (goal below 1.00)\n",
+              b.large.wall, b.large.cpu, perLarge, b.large.wall / 2.0, b.large.cpu / 2.0);
+  std::printf("  a book at 20000 / at 2000     %.2f wall, %.2f cpu (goal at most 1.25)\n", perLarge / perSmall,
+              (b.large.cpu / 20.0) / (b.small.cpu / 2.0));
+  if (b.calls.empty()) {
+    std::printf("  system calls: strace could not attach\n");
+    return;
+  }
+  std::printf("  system calls per book (2000): %s; flushes %.2f, writes %.2f\n", SyscallsPer(b.calls, 2000).c_str(),
+              Calls(b.calls, {"fsync", "fdatasync", "msync", "sync_file_range"}) / 2000.0,
+              Calls(b.calls, {"write", "pwrite64", "writev", "pwritev", "pwritev2"}) / 2000.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--books") {
+    PrintBooks();
+    return 0;
+  }
   int n = argc > 1 ? std::atoi(argv[1]) : 10000;
   Figure saves = PlainSaves(n);
   Figure importTime, exportTime;
@@ -198,5 +292,6 @@ int main(int argc, char** argv) {
   Figure titles = HourTitles(10000);
   std::printf("  10000 hour titles    %8.2f %8.2f   list/0.5 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
               titles.wall, titles.cpu, titles.wall / 0.5, titles.cpu / 0.5);
+  PrintBooks();
   return 0;
 }

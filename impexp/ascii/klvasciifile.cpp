@@ -376,3 +376,19 @@ std::vector<KLVString> ColumnsWithoutField(const KLVString& headerFile, const KL
   }
   return out;
 }
+
+unsigned long DelimitedRecordsOf(const KLVString& fileIn, const KLVString& headerFile, const KLVString& delimiter) {
+  KLVFile in;
+  std::string content;
+  const bool read = !IsError(in.open(fileIn, KLVFile::openRead)) && ReadContent(in, content);
+  in.close();
+  if (!read) return 0;
+  SkipByteOrderMark(content);
+  const KLVString delim = delimiter.isEmpty() ? KLVString(",") : delimiter;
+  size_t pos = 0;
+  std::string line;
+  if (headerFile.isEmpty() || headerFile == fileIn) NextDelimitedLine(content, pos, line, HeaderSeparators(delim), '"');
+  unsigned long n = 0;
+  while (NextDelimitedLine(content, pos, line, delim.std(), '"')) ++n;
+  return n;
+}

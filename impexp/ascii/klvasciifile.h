@@ -23,6 +23,10 @@ int ImportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileIn, K
 int ExportAsciiFile(RexxGlobals* g, KLVStatusWindow* status, KLVString fileOut, KLVString headerFile,
                     KLVString delimiter, int quoteFields, int addHeaderLine);
 
+// How many records (blank lines too) follow the header line in fileIn: its
+// first line when headerFile is empty or names it. 0 when it cannot be read.
+unsigned long DelimitedRecordsOf(const KLVString& fileIn, const KLVString& headerFile, const KLVString& delimiter);
+
 // The names of the header line's columns (from headerFile's first line) that
 // name no field of the item type, each once: what an import leaves out.
 std::vector<KLVString> ColumnsWithoutField(const KLVString& headerFile, const KLVString& delimiter,

@@ -41,7 +41,8 @@ k_columns = 'Business Name,FullName,Address1,Address2,Address3,City,State,Zip,Bu
 
 contactName = ''
 companyName = ''
-do while lines(k_fileIn1) > 0
+k_end = 0
+do until k_end
   k_line = ReadLine(k_fileIn1)
   if k_line == '' then iterate
   k_isBusiness = StartContact(k_line)
@@ -68,9 +69,12 @@ exit 0
 /* "ACTIVITIES:=".                                                      */
 ReadBlocks:
   k_count = 0
-  do while lines(k_fileIn2) > 0
+  k_end = 0
+  do until k_end
+    k_line = ReadLine(k_fileIn2)
+    if k_end then leave
     k_count = k_count + 1
-    k_all.k_count = ReadLine(k_fileIn2)
+    k_all.k_count = k_line
   end
   k_section = 0
   do k_i = 1 to k_count
@@ -377,9 +381,13 @@ OpenFile: procedure
   end
   return 1
 
-/* The next line without its line end (CR LF or LF). */
-ReadLine: procedure
+/* The next line without its line end (CR LF or LF); empty, and k_end 1, */
+/* once the file has no more. The end shows as an empty line that leaves  */
+/* the stream not ready: lines() would look at the file's end again for   */
+/* every line.                                                            */
+ReadLine: procedure expose k_end
   parse arg name
   line = linein(name)
+  if line == '' then if stream(name, 'S') \== 'READY' then k_end = 1
   if right(line, 1) == '0D'x then line = left(line, length(line) - 1)
   return line

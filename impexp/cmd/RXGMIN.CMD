@@ -27,7 +27,8 @@ k_columns = 'Business Name,FullName,Last Name,Job Title,Address1,Address2,City,S
   'LastAttOn,NextMeetOn,NextMeetAt,NextAction,SaleDate,CallBackAt,CallBackOn,CallBackFreq,NextActionOn,NoteString'
 k_crlf = '0D0A'x
 
-do while lines(k_fileIn) > 0
+k_end = 0
+do until k_end
   k_line = ReadLine(k_fileIn)
   if k_line == '' then iterate
   /* A note that goes on over the following lines leaves its column open. */
@@ -36,9 +37,9 @@ do while lines(k_fileIn) > 0
   k_isBusiness = StartContact(k_line)
   if k_noteGoesOn then do
     k_note = NoteString
-    do while lines(k_fileIn) > 0
+    do until k_end
       k_more = ReadLine(k_fileIn)
-      if k_more == '|' then leave
+      if k_end | k_more == '|' then leave
       k_last = right(k_more, 1) == '|'
       if k_more == '' then k_more = ' '
       else if k_last then k_more = left(k_more, length(k_more) - 1)
@@ -287,9 +288,13 @@ OpenFile: procedure
   end
   return 1
 
-/* The next line without its line end (CR LF or LF). */
-ReadLine: procedure
+/* The next line without its line end (CR LF or LF); empty, and k_end 1, */
+/* once the file has no more. The end shows as an empty line that leaves  */
+/* the stream not ready: lines() would look at the file's end again for   */
+/* every line.                                                            */
+ReadLine: procedure expose k_end
   parse arg name
   line = linein(name)
+  if line == '' then if stream(name, 'S') \== 'READY' then k_end = 1
   if right(line, 1) == '0D'x then line = left(line, length(line) - 1)
   return line

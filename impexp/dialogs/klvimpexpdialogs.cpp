@@ -241,10 +241,15 @@ int AImpExpJobDialog::mayWrite(const KLVString& file, IWindow* field, bool appen
 }
 
 int AImpExpJobDialog::runJob(const char* statusText, const char* doneText, const std::function<int()>& job) {
+  return runJob(statusText, doneText, [&](KLVStatusWindow&) { return job(); });
+}
+
+int AImpExpJobDialog::runJob(const char* statusText, const char* doneText,
+                             const std::function<int(KLVStatusWindow&)>& job) {
   int result;
   {
     KLVStatusWindow status(this, statusText);
-    result = job();
+    result = job(status);
   }
   if (result == 0 && doneText) KLVMsg::userMsg(doneText, KLVStyle::notice, this);
   return result;
@@ -324,15 +329,25 @@ int AAsciiImportDialog::process() {
   KLVString* args[] = {&headerArg, &delim, &typeText};
   const std::vector<KLVString> leftOut =
       ColumnsWithoutField(header.isEmpty() ? file : header, delim, static_cast<unsigned long>(Number(itemType)));
-  if (runJob("Please wait while importing Ascii data....", nullptr,
-             [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 3, args, nullptr); }) == 0) {
+  const unsigned long expected = DelimitedRecordsOf(file, header, delim);
+  unsigned long added = 0, refused = 0;
+  if (runJob("Please wait while importing Ascii data....", nullptr, [&](KLVStatusWindow& status) {
+        status.expectRecords(expected);
+        const int rc = RunKLVCommandFile(module, &status, this, command, file, 3, args, nullptr);
+        added = status.recordsAdded;
+        refused = status.recordsRefused;
+        return rc;
+      }) == 0) {
     // Each column that named no field once, then what became of them.
     for (const KLVString& column : leftOut)
       KLVMsg::userMsg(KLVString("The column '") + column + "' names no field of this item type.  Its values were not "
                       "imported.", KLVStyle::notice, this);
-    KLVMsg::userMsg(leftOut.empty() ? KLVString("Done importing ASCII file.")
-                                    : KLVString("Done importing ASCII file.  Columns that name no field were left out."),
-                    KLVStyle::notice, this);
+    // The file's records that made none (blank lines) were skipped.
+    const unsigned long skipped = expected > added + refused ? expected - added - refused : 0;
+    KLVString done = KLVString("Done importing ASCII file.  ") + IString(added) + (added == 1 ? " record" : " records") +
+                     " added, " + IString(skipped) + " skipped, " + IString(refused) + " refused.";
+    if (!leftOut.empty()) done = done + "  Columns that name no field were left out.";
+    KLVMsg::userMsg(done, KLVStyle::notice, this);
   }
   return 1;
 }
@@ -444,7 +459,9 @@ int AAsciiExportDialog::process() {
   KLVString lineArg = headerLine->isSelected() ? "AddHeaderLine" : "";
   KLVString* args[] = {&headerArg, &delim, &quoteArg, &lineArg};
   runJob("Please wait while exporting to Ascii format....", "Done exporting to ASCII file.",
-         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 4, args, search.get()); });
+         [&](KLVStatusWindow& status) {
+           return RunKLVCommandFile(module, &status, this, command, file, 4, args, search.get());
+         });
   return 1;
 }
 
@@ -466,7 +483,9 @@ int ARexxFileDialog::process() {
   if (!io.isEmpty()) AddDefaultFileExtension(io, ".db");
   // Another try stays possible after a run that failed.
   return runJob("Please wait while processing....", "Done processing.",
-                [&] { return RunKLVCommandFile(module, nullptr, this, file, io, 0, nullptr, nullptr); }) == 0;
+                [&](KLVStatusWindow& status) {
+                  return RunKLVCommandFile(module, &status, this, file, io, 0, nullptr, nullptr);
+                }) == 0;
 }
 
 // ---- GoldMine and ACT! ----
@@ -485,7 +504,9 @@ int AGoldMineImportDialog::process() {
     return refuse("The command file 'RXGMIN.CMD' does not exist.  You must reload this file from the install disks.",
                   dataFile);
   runJob("Please wait while importing GoldMine data....", "Done importing from GoldMine.",
-         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 0, nullptr, nullptr); });
+         [&](KLVStatusWindow& status) {
+           return RunKLVCommandFile(module, &status, this, command, file, 0, nullptr, nullptr);
+         });
   return 1;
 }
 
@@ -509,7 +530,9 @@ int AActImportDialog::process() {
                   simpleFile);
   KLVString* args[] = {&multiline};
   runJob("Please wait while importing ACT! data....", "Done importing from ACT!.",
-         [&] { return RunKLVCommandFile(module, nullptr, this, command, file, 1, args, nullptr); });
+         [&](KLVStatusWindow& status) {
+           return RunKLVCommandFile(module, &status, this, command, file, 1, args, nullptr);
+         });
   return 1;
 }
 

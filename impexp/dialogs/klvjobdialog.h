@@ -8,6 +8,7 @@
 class IEditHandler;
 class KLVEntryField;
 class KLVModule;
+class KLVStatusWindow;
 
 // A job dialog: OK runs its checks and job under the wait pointer, Cancel
 // closes it with 2, Help shows the program's help. The module is the one the
@@ -32,6 +33,9 @@ protected:
   // The job under a status window with the text; the completion message when
   // it returned 0. The job's result.
   int runJob(const char* statusText, const char* doneText, const std::function<int()>& job);
+  // The same for a job that is handed the status window, which shows its
+  // progress; a command file run so says how far it is.
+  int runJob(const char* statusText, const char* doneText, const std::function<int(KLVStatusWindow&)>& job);
   static KLVString text(KLVEntryField* field);
   // A delimiter field's text as typed, blanks kept; the word "Tab" is a tab.
   static KLVString delimiterText(KLVEntryField* field);

@@ -146,6 +146,14 @@ int SaveIntoOutputDb(RexxGlobals* g, KLVRec* rec) {
   return rc;
 }
 
+namespace {
+// A record a script saved as a new one, or one it could not save, counts in
+// the run's status window: the window says how far the job is.
+void CountSave(RexxGlobals* g, bool isNew, bool saved) {
+  if (g->status && (isNew || !saved)) g->status->recordDone(saved);
+}
+}  // namespace
+
 bool SaveRecDigits(const KLVString& text, unsigned long& number) {
   if (!text.isDigits()) return false;
   number = text.asUnsigned();
@@ -171,7 +179,9 @@ unsigned long SaveRec(RexxGlobals* g, const KLVString& recNumText, const SaveRec
     }
   }
   Rec->recNum = number;
-  return SaveIntoOutputDb(g, Rec) == RC_OK ? Rec->recNum : 0;
+  const bool saved = SaveIntoOutputDb(g, Rec) == RC_OK;
+  CountSave(g, number == 0, saved);
+  return saved ? Rec->recNum : 0;
 }
 
 unsigned long SaveRecToOutputDb(RexxGlobals* g, unsigned long recNum, const char* slot) {
@@ -179,8 +189,10 @@ unsigned long SaveRecToOutputDb(RexxGlobals* g, unsigned long recNum, const char
   KLVRec* Rec = g->GetRexxRec(slot ? slot : "Cur");
   if (!RXCHECK(Rec != NULL)) return 0;
   Rec->recNum = recNum;
-  int rc = Rec->isSubRec() ? Rec->save() : SaveIntoOutputDb(g, Rec);
-  return rc == RC_OK ? Rec->recNum : 0;
+  if (Rec->isSubRec()) return Rec->save() == RC_OK ? Rec->recNum : 0;
+  const bool saved = SaveIntoOutputDb(g, Rec) == RC_OK;
+  CountSave(g, recNum == 0, saved);
+  return saved ? Rec->recNum : 0;
 }
 
 int SetField(RexxGlobals* g, unsigned long fieldNum, KLVString value, KLVString kind, KLVString slot) {

@@ -161,6 +161,35 @@ TEST_F(GoldMine, TheShippedScriptMakesTheContactsTheBuiltInMakes) {
   EXPECT_EQ(countOf("Action Type"), actionTypes);
 }
 
+// The file's end on both roads: a last line without its line end is a
+// contact, and a note left open runs to the end, each line of it kept.
+TEST_F(GoldMine, TheFilesEndInsideANoteOrWithoutALineEndReadsAlikeOnBothRoads) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string lastNote;   // the note of the last contact
+  } cases[] = {
+      {"no line end after the last contact",
+       Contact({{"FullName", "Al Bo"}}) + "\r\n" + Contact({{"FullName", "Cy Ford"}, {"Comments", "last"}}), "last"},
+      {"a note open to the end",
+       Contact({{"FullName", "Al Bo"}}) + "\r\n" + OpenNote({{"FullName", "Cy Ford"}}, "First") + "\r\nsecond\r\n\r\nthird",
+       "First\r\nsecond\r\n \r\nthird"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("gm.txt", c.text);
+    const unsigned long first = count() + 1;
+    ASSERT_EQ(run(false, "RXGMIN.CMD", "gm.txt"), RC_OK);
+    const std::vector<ContactText> builtIn = contacts(first);
+    ASSERT_EQ(builtIn.size(), 2u);
+    EXPECT_EQ(builtIn[1].note, c.lastNote);
+    const unsigned long second = count() + 1;
+    ASSERT_EQ(run(true, "RXGMIN.CMD", "gm.txt"), RC_OK);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(contacts(second), builtIn);
+  }
+}
+
 TEST_F(GoldMine, RefusedRunsReadNothing) {
   writeFile("gm.txt", Contact({{"FullName", "Al Bo"}}) + "\r\n");
   struct Case {

@@ -116,7 +116,7 @@ TEST_F(ImpExpDialogs, AsciiImportChecksItsFilesInOrderThenRunsTheShippedScript) 
     Enter(d.commandFile, "");
     d.itemType->select(d.itemType->locateText("Person", true));
     EXPECT_TRUE(Start(d, shown));
-    EXPECT_EQ(shown, std::vector<std::string>{"Done importing ASCII file."});
+    EXPECT_EQ(shown, std::vector<std::string>{"Done importing ASCII file.  2 records added, 0 skipped, 0 refused."});
   });
   ASSERT_EQ(NumRecs(g, ""), before + 2);
   std::unique_ptr<KLVItem> bell(load(before + 2));

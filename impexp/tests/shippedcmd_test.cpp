@@ -147,4 +147,60 @@ TEST_F(ShippedCommands, WithoutAFileBothGiveTheUsageMessage) {
   }
 }
 
+// Records read line by line on both roads, every value of every record checked:
+// a quoted value goes on over line ends of each kind and keeps them, a record
+// after it starts where it ended, the last line needs no line end, a quote
+// left open takes the rest of the file, blank lines make nothing, a byte order
+// mark belongs to no value, and tabs and blanks delimit.
+TEST_F(ShippedCommands, RecordsOverLinesAndLineEndsOfEachKindReadTheSameOnBothRoads) {
+  definePerson();
+  const std::string header = "Last Name,First Name,Zip Code,Note\r\n";
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string data, headerFile, delimiter;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"a note over CR LF, then a record", header + "Ames,Ann,10001,\"one\r\ntwo\"\r\nBell,Bo,20002,plain\r\n", "",
+       ",", {"Ames|Ann|10001|one\r\ntwo|", "Bell|Bo|20002|plain|"}},
+      {"a note over LF and over CR alone", header + "Ames,Ann,10001,\"one\ntwo\rthree\"\nBell,Bo,20002,plain\n", "",
+       ",", {"Ames|Ann|10001|one\ntwo\rthree|", "Bell|Bo|20002|plain|"}},
+      {"doubled quotes and a delimiter over three lines",
+       header + "Ames,Ann,10001,\"say \"\"hi\"\",\r\n\r\nthen \"\"bye\"\"\"\r\nBell,Bo,20002,\"\"\"\"\r\n", "", ",",
+       {"Ames|Ann|10001|say \"hi\",\r\n\r\nthen \"bye\"|", "Bell|Bo|20002|\"|"}},
+      {"quotes inside unquoted values open nothing, blanks before a quote are no value",
+       header + "O\"Hara,  \"Ann\",10001,\"one\r\ntwo\"\r\nBell, \"Bo\",20002,it's 5\" long\r\nCruz,Cy,30003,c\r\n", "", ",",
+       {"O\"Hara|Ann|10001|one\r\ntwo|", "Bell|Bo|20002|it's 5\" long|", "Cruz|Cy|30003|c|"}},
+      {"the last line without a line end", header + "Ames,Ann,10001,first\r\nBell,Bo,20002,\"last\r\nline\"", "",
+       ",", {"Ames|Ann|10001|first|", "Bell|Bo|20002|last\r\nline|"}},
+      {"a quote left open to the end", header + "Ames,Ann,10001,first\r\nBell,Bo,20002,\"open\r\nto the end\r\n",
+       "", ",", {"Ames|Ann|10001|first|", "Bell|Bo|20002|open\r\nto the end\r\n|"}},
+      {"blank lines between and after the records", header + "\r\nAmes,Ann,10001,a\r\n\r\n\nBell,Bo,20002,b\r\n\r\n",
+       "", ",", {"Ames|Ann|10001|a|", "Bell|Bo|20002|b|"}},
+      {"lines ended by CR alone", "Last Name,First Name\rAmes,Ann\rBell,Bo\r", "", ",", {"Ames|Ann|||", "Bell|Bo|||"}},
+      {"a byte order mark before a quoted header name", mark + "\"Last Name\",First Name\r\nAmes,Ann\r\n", "", ",",
+       {"Ames|Ann|||"}},
+      {"a byte order mark before the first data line", mark + "\"Ames\",Ann,10001,\"x\ny\"\r\nBell,Bo\r\n",
+       mark + header, ",", {"Ames|Ann|10001|x\ny|", "Bell|Bo|||"}},
+      {"tabs, a note over a line", "Last Name\tFirst Name\tNote\r\nAmes\tAnn, A.\t\"one\r\n\ttwo\"\r\nBell\tBo\tb\r\n",
+       "", "\t", {"Ames|Ann, A.||one\r\n\ttwo|", "Bell|Bo||b|"}},
+      {"blanks, a note over a line", "\"Last Name\" \"First Name\" Note\nAmes Ann \"one\ntwo three\"\nBell Bo b\n", "",
+       " ", {"Ames|Ann||one\ntwo three|", "Bell|Bo||b|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("people.txt", c.data);
+    if (!c.headerFile.empty()) writeFile("header.txt", c.headerFile);
+    const std::vector<KLVString> args = {c.headerFile.empty() ? "" : "header.txt", c.delimiter.c_str(),
+                                         std::to_string(person).c_str()};
+    for (bool script : {false, true}) {
+      SCOPED_TRACE(script ? "the shipped script" : "the built-in job");
+      const unsigned long before = NumRecs(g, "") + 1;
+      ASSERT_EQ(run(script, "RXASCIN.CMD", "people.txt", args), RC_OK);
+      EXPECT_EQ(persons(before), c.records);
+      EXPECT_EQ(messages(), std::vector<std::string>{});
+    }
+  }
+}
+
 }  // namespace

@@ -4,16 +4,22 @@
 // name no field, an export into a file that holds the field names, the Field
 // Name list and the Help button.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 #include "../../convfw/tests/fwfiles_fixture.h"
+#include "iapp.h"
 #include "iclipbrd.h"
 #include "ihelp.h"
 #include "impexp_journey.h"
 #include "itemdump.h"
 #include "klvprogram.h"
+#include "klvstatuswindow.h"
 
 using namespace maintest;
 namespace fs = std::filesystem;
@@ -169,13 +175,15 @@ TEST(ImpExpRoads, AFileWithAByteOrderMarkImportsItsFirstColumnAndNamesTheColumns
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(all,
               "The column 'Shoe Size' names no field of this item type.  Its values were not imported.\n"
-              "Done importing ASCII file.  Columns that name no field were left out.\n");
+              "Done importing ASCII file.  2 records added, 0 skipped, 0 refused.  Columns that name no field were "
+              "left out.\n");
     EXPECT_EQ(Individuals(before + 1, {"Id", "Last Name", "Addresses.City"}),
               (std::vector<std::vector<std::string>>{{"A1", "Ames", "Salem"}, {"B2", "Bell", "Portland"}}));
 
     // Every column named: the last message is the plain one.
     WriteFile("plain.csv", "\xEF\xBB\xBFId,Last Name\r\nC3,Cruz\r\n");
-    EXPECT_EQ(Messages(ImportAscii(w, "plain.csv", {})), "Done importing ASCII file.\n");
+    EXPECT_EQ(Messages(ImportAscii(w, "plain.csv", {})),
+              "Done importing ASCII file.  1 record added, 0 skipped, 0 refused.\n");
   });
   ASSERT_TRUE(r.started);
 }
@@ -199,13 +207,13 @@ TEST(ImpExpRoads, ATabPastedOrTypedAsAWordIsTheDelimiter) {
       // The tab would show as nothing: the field shows it in words.
       EXPECT_EQ(field->text().std(), "Tab");
     }));
-    EXPECT_EQ(shown, "Done importing ASCII file.\n");
+    EXPECT_EQ(shown, "Done importing ASCII file.  1 record added, 0 skipped, 0 refused.\n");
     EXPECT_EQ(Individuals(before + 1, columns), (std::vector<std::vector<std::string>>{{"T1", "Cruz, Cy", "one, two"}}));
 
     before = Def(GENERAL_ITEM_TYPE)->numRecs();
     shown = Messages(ImportAscii(
         w, "tabs.txt", [](IFrameWindow& d) { Enter(d, 10846, "Tab"); }, "impexproads-ascii-tab.png"));
-    EXPECT_EQ(shown, "Done importing ASCII file.\n");
+    EXPECT_EQ(shown, "Done importing ASCII file.  1 record added, 0 skipped, 0 refused.\n");
     EXPECT_EQ(Individuals(before + 1, columns), (std::vector<std::vector<std::string>>{{"T1", "Cruz, Cy", "one, two"}}));
   });
   ASSERT_TRUE(r.started);
@@ -289,6 +297,76 @@ TEST(ImpExpRoads, AnExportWithoutAHeaderFileKeepsTheFieldNamesItTakesFromTheFile
       EXPECT_TRUE(ITesting::writePicture(*help, (PictureDir() + "impexproads-help.png").c_str()));
       ITesting::sendCommand(d, 2);
     }));
+  });
+  ASSERT_TRUE(r.started);
+}
+
+// A long import through Ascii Import says how far it is: while the shipped
+// command file runs, its status window, drawn as the job goes on, shows the
+// records done of those the file holds; the done message counts the records
+// added and the blank lines skipped.
+TEST(ImpExpRoads, ALongAsciiImportShowsTheRecordsDoneOfTheFilesInItsStatusWindow) {
+  DataDirectory dir;
+  constexpr int rows = 1500;
+  std::string file = "Id,Last Name\r\n";
+  for (int i = 1; i <= rows; ++i) {
+    file += "N" + std::to_string(i) + ",Name " + std::to_string(i) + "\r\n";
+    if (i == rows / 2) file += "\r\n";
+  }
+  WriteFile("many.csv", file);
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    const unsigned long before = Def(GENERAL_ITEM_TYPE)->numRecs();
+    // What a user would see: the status window's text and drawing, looked at
+    // whenever the program lets its windows draw while the job runs.
+    std::vector<std::string> seen;
+    bool pictured = false;
+    std::atomic<bool> importing{true};
+    std::atomic<int> waiting{0};
+    auto look = [&] {
+      --waiting;
+      for (IWindow* top : IWindow::topLevelWindows()) {
+        auto* status = dynamic_cast<KLVStatusWindow*>(top);
+        if (!status || !status->isVisible()) continue;
+        seen.push_back(status->textControl->text().std());
+        if (pictured || seen.back().find(" of ") == std::string::npos) continue;
+        pictured = true;
+        EXPECT_TRUE(ITesting::writePicture(*status, (PictureDir() + "impexproads-ascii-progress.png").c_str()));
+        for (const ITesting::CutText& cut : ITesting::cutTexts(*status)) ADD_FAILURE() << "cut: " << cut.text.std();
+      }
+    };
+    std::thread looker([&] {
+      while (importing) {
+        if (waiting < 2) {
+          ++waiting;
+          IApplication::postToMainThread(look);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const std::string shown = Messages(ImportAscii(w, "many.csv", {}));
+    importing = false;
+    looker.join();
+    ITesting::processEventsFor(20);
+    EXPECT_EQ(shown, "Done importing ASCII file.  1500 records added, 1 skipped, 0 refused.\n");
+    EXPECT_EQ(Def(GENERAL_ITEM_TYPE)->numRecs(), before + rows);
+
+    // Each text seen is the job's text and the count of the file's records,
+    // the count never going back.
+    ASSERT_FALSE(seen.empty());
+    const std::string job = "Please wait while importing Ascii data....";
+    long last = 0;
+    for (const std::string& text : seen) {
+      // Before the first record the window shows the job's text alone.
+      if (text == job && last == 0) continue;
+      long done = 0;
+      ASSERT_EQ(std::sscanf(text.c_str(), "Please wait while importing Ascii data....   %ld of", &done), 1) << text;
+      EXPECT_EQ(text, job + "   " + std::to_string(done) + " of 1501");
+      EXPECT_GE(done, std::max(last, 1L)) << text;
+      EXPECT_LE(done, rows) << text;
+      last = done;
+    }
+    EXPECT_GE(last, 1);
+    EXPECT_TRUE(pictured);
   });
   ASSERT_TRUE(r.started);
 }

@@ -49,6 +49,45 @@ TEST(StatusWindow, ShowsTheTemplatesTextOrTheCallers) {
   EXPECT_TRUE(ITesting::writePicture(adding, (PictureDir() + "status-window.png").c_str()));
 }
 
+// A job's count follows its text, "of" the records expected when they are
+// known; a record refused counts as done; the longest texts of the jobs that
+// count, with counts of seven digits, fit the window, which its close button
+// does not close.
+TEST(StatusWindow, CountsTheRecordsDoneAfterTheJobsText) {
+  KLVStatusWindow unknown(nullptr, "Please wait while importing GoldMine data....");
+  unknown.recordDone(true);
+  EXPECT_EQ(unknown.textControl->text(), "Please wait while importing GoldMine data....   1 record");
+  unknown.recordDone(false);
+  EXPECT_EQ(unknown.progressText(), "Please wait while importing GoldMine data....   2 records");
+  EXPECT_EQ(unknown.recordsAdded, 1u);
+  EXPECT_EQ(unknown.recordsRefused, 1u);
+  unknown.recordsAdded = 1999998;
+  unknown.setText(unknown.progressText());
+  EXPECT_EQ(unknown.textControl->text(), "Please wait while importing GoldMine data....   1999999 records");
+  EXPECT_TRUE(ITesting::writePicture(unknown, (PictureDir() + "status-window-records.png").c_str()));
+  for (const ITesting::CutText& cut : ITesting::cutTexts(unknown)) ADD_FAILURE() << "cut: " << cut.text.std();
+
+  KLVStatusWindow known(nullptr, "Please wait while importing Ascii data....");
+  known.expectRecords(2000000);
+  for (int i = 0; i < 1999; ++i) known.recordDone(true);
+  EXPECT_EQ(known.progressText(), "Please wait while importing Ascii data....   1999 of 2000000");
+  // GetRec's text in between does not become the job's.
+  known.setText("Please wait while processing...   Rec# 7");
+  known.recordsAdded = 1999999;
+  known.recordDone(true);
+  EXPECT_EQ(known.progressText(), "Please wait while importing Ascii data....   2000000 of 2000000");
+  known.setText(known.progressText());
+  EXPECT_TRUE(ITesting::writePicture(known, (PictureDir() + "status-window-count.png").c_str()));
+  for (const ITesting::CutText& cut : ITesting::cutTexts(known)) ADD_FAILURE() << "cut: " << cut.text.std();
+
+  // The job draws the window while it runs: its close button leaves it there.
+  ITesting::chooseSystemClose(known);
+  ITesting::processEventsFor(20);
+  EXPECT_TRUE(known.isVisible());
+  known.recordDone(true);
+  EXPECT_EQ(known.recordsAdded, 2000001u);
+}
+
 TEST(MainOptions, EachSettingIsReadOnItsOwn) {
   DataDirectory dir;
   // A settings file without the reminder frequency, and a profile without the date format.

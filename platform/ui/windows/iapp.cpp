@@ -104,6 +104,10 @@ void IApplication::processMsgs() {
   if (QApplication::instance() && onMainThread()) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+void IApplication::processMsgsButInput() {
+  if (QApplication::instance() && onMainThread()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void IApplication::waitAndProcessMsgs(unsigned long maxMilliseconds) {
   if (!QApplication::instance() || !onMainThread()) return;
   QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, static_cast<int>(maxMilliseconds));

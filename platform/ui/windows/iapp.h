@@ -18,6 +18,10 @@ public:
   // while dispatching stop then.
   static bool isQuitRequested();
   static void processMsgs();  // dispatch what is pending (main thread only)
+  // Dispatch what is pending but the user's input, which waits (main thread
+  // only): a window shown while a long job runs on this thread draws, and
+  // nothing the user does reaches the windows the job works behind.
+  static void processMsgsButInput();
   // Dispatch, waiting up to maxMilliseconds for something to arrive (main thread).
   static void waitAndProcessMsgs(unsigned long maxMilliseconds);
 
