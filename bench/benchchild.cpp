@@ -35,6 +35,21 @@ void ResetPeakResidentKb() {
   }
 }
 
+void PrivateAndMappedKb(long& privateKb, long& mappedKb) {
+  long rss = 0, anonymous = 0;
+  if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) rss = kb;
+      else if (std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) anonymous = kb;
+    }
+    std::fclose(f);
+  }
+  privateKb = anonymous;
+  mappedKb = rss - anonymous;
+}
+
 ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& work) {
   int fds[2];
   if (pipe(fds) != 0) std::abort();
@@ -48,8 +63,11 @@ ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& 
     malloc_trim(0);
     ResetPeakResidentKb();
     const long baseKb = ResidentKb();
+    long memory[6] = {baseKb, 0, 0, 0, 0, 0};
+    PrivateAndMappedKb(memory[2], memory[4]);
     work();
-    const long peakKb = PeakResidentKb();
+    memory[1] = PeakResidentKb();
+    PrivateAndMappedKb(memory[3], memory[5]);
     std::fflush(nullptr);
     const char* bytes = static_cast<const char*>(figures);
     for (size_t left = size; left > 0;) {
@@ -59,7 +77,6 @@ ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& 
       bytes += put;
       left -= size_t(put);
     }
-    const long memory[2] = {baseKb, peakKb};
     if (write(fds[1], memory, sizeof memory) != ssize_t(sizeof memory)) _exit(3);
     _exit(0);
   }
@@ -74,30 +91,32 @@ ChildMemory RunInChild(void* figures, size_t size, const std::function<void()>& 
   close(fds[0]);
   int status = 0;
   if (waitpid(kid, &status, 0) != kid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      got.size() != size + 2 * sizeof(long)) {
+      got.size() != size + 6 * sizeof(long)) {
     std::fprintf(stderr, "klvbench: a side's child process failed (%s %d)\n",
                  WIFSIGNALED(status) ? "signal" : "exit status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     std::abort();
   }
   std::copy(got.begin(), got.begin() + ptrdiff_t(size), static_cast<char*>(figures));
-  long memory[2] = {};
+  long memory[6] = {};
   std::copy(got.begin() + ptrdiff_t(size), got.end(), reinterpret_cast<char*>(memory));
-  return {memory[0], memory[1]};
+  return {memory[0], memory[1], memory[2], memory[3], memory[4], memory[5]};
 }
 
 void BenchMemory::add(const std::string& what, int size, const ChildMemory& ours, const ChildMemory& theirs) {
-  entries_.push_back({what, size, ours.beyondKb(), theirs.beyondKb()});
+  entries_.push_back({what, size, ours, theirs});
 }
 
 void BenchMemory::print() const {
   if (entries_.empty()) return;
-  std::printf("\npeak memory of a side's process beyond what it held at its start (kB)\n%-50s %7s %12s %12s\n",
-              "rows (run)", "size", "ours", "SQLite");
+  std::printf("\nmemory of a side's process beyond what it held at its start (kB): the peak resident, and at the end "
+              "of the work private (anonymous) apart from mapped file pages\n%-50s %7s %10s %10s %10s %10s %10s %10s\n",
+              "rows (run)", "size", "ours peak", "private", "mapped", "SQL peak", "private", "mapped");
   for (size_t k = 0; k < entries_.size(); ++k) {
     const Entry& e = entries_[k];
     int run = 1;
     for (size_t j = 0; j < k; ++j) run += entries_[j].what == e.what && entries_[j].size == e.size;
-    std::printf("%-50s %7d %12ld %12ld\n", (e.what + " (" + std::to_string(run) + ")").c_str(), e.size, e.ours,
-                e.theirs);
+    std::printf("%-50s %7d %10ld %10ld %10ld %10ld %10ld %10ld\n", (e.what + " (" + std::to_string(run) + ")").c_str(),
+                e.size, e.ours.beyondKb(), e.ours.privateBeyondKb(), e.ours.mappedBeyondKb(), e.theirs.beyondKb(),
+                e.theirs.privateBeyondKb(), e.theirs.mappedBeyondKb());
   }
 }

@@ -11,7 +11,13 @@
 // the program's start-up brought, the same for both sides) and at its peak.
 struct ChildMemory {
   long baseKb = 0, peakKb = 0;
+  // Resident at the start of the work and at its end, apart: private anonymous
+  // memory (heap, copies) and pages of mapped files (which the system shares
+  // with every process mapping them, and may drop and read again).
+  long privateBaseKb = 0, privateEndKb = 0, mappedBaseKb = 0, mappedEndKb = 0;
   long beyondKb() const { return peakKb - baseKb; }
+  long privateBeyondKb() const { return privateEndKb - privateBaseKb; }
+  long mappedBeyondKb() const { return mappedEndKb - mappedBaseKb; }
 };
 
 // This process's resident memory now and at its peak (kB). The peak is the
@@ -21,6 +27,9 @@ long ResidentKb();
 long PeakResidentKb();
 // Sets the peak to what is resident now.
 void ResetPeakResidentKb();
+// This process's resident private anonymous memory and resident pages of
+// mapped files now (kB; /proc/self/smaps_rollup).
+void PrivateAndMappedKb(long& privateKb, long& mappedKb);
 
 // Runs work in a forked child; the size bytes at figures, as the child left
 // them, come back into figures. A child that fails ends the benchmark.
@@ -43,7 +52,7 @@ private:
   struct Entry {
     std::string what;
     int size;
-    long ours, theirs;
+    ChildMemory ours, theirs;
   };
   std::vector<Entry> entries_;
 };

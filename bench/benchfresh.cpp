@@ -135,7 +135,8 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     std::istringstream line(text.substr(at + sizeof kAnswer - 1));
     FreshAnswer answer;
     std::string kind;
-    line >> kind >> answer.memory.baseKb >> answer.memory.peakKb;
+    ChildMemory& m = answer.memory;
+    line >> kind >> m.baseKb >> m.peakKb >> m.privateBaseKb >> m.privateEndKb >> m.mappedBaseKb >> m.mappedEndKb;
     if (kind == "time") line >> answer.start >> answer.end;
     else std::getline(line >> std::ws, answer.syscalls);
     answers.push_back(answer);
@@ -153,6 +154,14 @@ void AnswerFresh(bool count, double operations, const std::function<void()>& wor
   PassGate();
   ResetPeakResidentKb();   // the start-up's own peak is no part of the work's
   const long baseKb = ResidentKb();
+  long privateBase = 0, privateEnd = 0, mappedBase = 0, mappedEnd = 0;
+  PrivateAndMappedKb(privateBase, mappedBase);
+  // Base and peak resident memory, then private and mapped at the start and the end.
+  auto memory = [&] {
+    PrivateAndMappedKb(privateEnd, mappedEnd);
+    return std::to_string(baseKb) + " " + std::to_string(PeakResidentKb()) + " " + std::to_string(privateBase) + " " +
+           std::to_string(privateEnd) + " " + std::to_string(mappedBase) + " " + std::to_string(mappedEnd);
+  };
   if (count) {
     long faulted = 0;
     SyscallCounts calls = CountSyscalls([&] {
@@ -166,7 +175,7 @@ void AnswerFresh(bool count, double operations, const std::function<void()>& wor
       if ((looks->second -= 2) == 0) calls.erase(looks);
     }
     const std::string per = SyscallsPer(calls, operations);
-    std::printf("%scount %ld %ld %s, %.2f minor faults\n", kAnswer, baseKb, PeakResidentKb(), per.c_str(),
+    std::printf("%scount %s %s, %.2f minor faults\n", kAnswer, memory().c_str(), per.c_str(),
                 double(faulted) / operations);
   } else {
     const long faults = MinorFaults();
@@ -174,8 +183,7 @@ void AnswerFresh(bool count, double operations, const std::function<void()>& wor
     work();
     const double end = Now();
     const long faulted = MinorFaults() - faults;
-    std::printf("%stime %ld %ld %.9f %.9f %.2f\n", kAnswer, baseKb, PeakResidentKb(), start, end,
-                double(faulted) / operations);
+    std::printf("%stime %s %.9f %.9f %.2f\n", kAnswer, memory().c_str(), start, end, double(faulted) / operations);
   }
   std::fflush(stdout);
 }

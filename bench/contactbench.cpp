@@ -5,8 +5,12 @@
 // data directory and showing the first 100 contacts of the type's list, and
 // the same in name order through the name index (SQLite: ORDER BY last and
 // first name, by its index of the same collation, LIMIT 100); a
-// contact found by its last name, loaded for change, edited and saved; last
-// names starting with a prefix; a scan testing every contact's e-mail address.
+// contact found by its last name, loaded for change, edited and saved; the
+// same as scripts and imports do it (FindRecGivenFieldData, then the record
+// taken into use by its number) changing a phone; last names starting with a
+// prefix; a scan testing every contact's e-mail address; a free-text search
+// over every contact. SQLite's edits are each one transaction begun with the
+// write lock (benchsqlite.h).
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 #include "benchcallclock.h"
@@ -26,12 +31,14 @@
 #include "benchchild.h"
 #include "benchfresh.h"
 #include "benchitems.h"
+#include "benchsqlite.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
 #include "counting_search.h"
 #include "datadir_fixture.h"
 #include "klvint.h"
 #include "klvitemsearch.h"
+#include "klvsubrec.h"
 
 namespace {
 
@@ -155,12 +162,14 @@ void FillContactsSqlite(sqlite3* db, const std::vector<ContactValues>& values) {
 }
 
 // The rows timed (a rate per second) or counted (system calls per operation).
-enum Row { kFreshList, kFreshNames, kEdit, kStartsWith, kScan, kRows };
+enum Row { kFreshList, kFreshNames, kEdit, kFindEdit, kStartsWith, kScan, kFreeText, kRows };
 const char* const kRowNames[kRows] = {"items, fresh process: open, first 100 contacts",
                                       "items, fresh process: open, first 100 by name",
                                       "items: contact found by name, edited, saved",
+                                      "items: FindRecGivenFieldData, phone saved",
                                       "items: contacts' last name starts with",
-                                      "items: contacts scanned, e-mail contains"};
+                                      "items: contacts scanned, e-mail contains",
+                                      "items: free text over all contacts"};
 struct RowFigures {
   double rate[kRows][2] = {};   // [row][ours, SQLite]
   double callsUs[kRows][2] = {};
@@ -168,6 +177,8 @@ struct RowFigures {
   SyscallCounts counted[kRows][2];   // of the rows after the fresh ones
   // The rates of each turn of the fresh rows, [0] in the order of entry, [1] in name order.
   std::vector<std::pair<double, double>> freshLists[2];
+  // The rates of each round of the find-and-edit row, ours and SQLite's.
+  std::vector<std::pair<double, double>> findRounds;
   // The memory of the rows after the fresh ones, each side in a process; of the
   // fresh rows' processes, [row][side] the turn that took most.
   ChildMemory rowsMemory[2];
@@ -175,8 +186,12 @@ struct RowFigures {
 };
 // One side's rates of the rows after the fresh ones, made in a process of its
 // own, and the contacts' type (ours).
+// The find-and-edit row runs in rounds of kFindEdits records drawn at random,
+// each round a figure of its own: one round lasts some 10 ms.
+constexpr int kFindEdits = 300, kFindRounds = 7;
 struct SideRates {
   double rate[kRows] = {};
+  double findRounds[kFindRounds] = {};
   double callsUs[kRows] = {};   // the time inside the file calls per operation, timed where they run
   unsigned long type = 0;
 };
@@ -200,11 +215,19 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
   const int searches = Searches(n);
   std::vector<int> edits;
   for (int k = 0; k < kEdits; ++k) edits.push_back(int((k * 7919L) % n));
+  std::vector<int> findPicks[kFindRounds];
+  for (int round = 0; round < kFindRounds; ++round) {
+    std::mt19937 rng(unsigned(13 + round));
+    for (int k = 0; k < kFindEdits; ++k) findPicks[round].push_back(int(rng() % unsigned(n)));
+  }
+  auto newPhone = [](int round, int k) { return "555-9" + std::to_string(round * kFindEdits + k); };
+  // The free text occurs in the e-mail addresses only, as kMailPart.
+  long texted = mailed;
   // The walks' rates count the contacts they hand out (the scan's those it
   // tests), their system calls each walk.
   auto measure = [&](SideRates& into, Row row, int side, double operations, const std::function<void()>& work) {
     if (countCalls) {
-      const double walks = row == kStartsWith ? searches : row == kScan ? kScans : operations;
+      const double walks = row == kStartsWith ? searches : row == kScan || row == kFreeText ? kScans : operations;
       out.counted[row][side] = CountSyscalls(work);
       out.calls[row][side] = SyscallsPer(out.counted[row][side], walks);
     } else {
@@ -234,6 +257,32 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (rec->save() != RC_OK) std::abort();
       }
     });
+    for (int round = 0; round < kFindRounds; ++round) {
+      measure(r, kFindEdit, 0, kFindEdits, [&] {
+        for (int k = 0; k < kFindEdits; ++k) {
+          const ContactValues& c = values[size_t(findPicks[round][size_t(k)])];
+          std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, c.f[2].c_str(), SEARCH_EQUAL));
+          if (!found) std::abort();
+          const unsigned long number = found->recNum;
+          found.reset();
+          std::unique_ptr<KLVItem> rec(contacts->getItem(number, nullptr, 1, 0));
+          if (!rec || !rec->isInUse() || rec->getField(3, 0, 0).std() != c.f[3]) std::abort();
+          KLVRec* phone = static_cast<KLVRecArray*>(rec->fieldData(kPhones))->getItem(1UL, nullptr);
+          if (!phone) std::abort();
+          *static_cast<KLVString*>(phone->fieldData(2)) = newPhone(round, k).c_str();
+          if (phone->save() != RC_OK || rec->save() != RC_OK) std::abort();
+        }
+      });
+      r.findRounds[round] = r.rate[kFindEdit];
+    }
+    {
+      // The last round's last edit is stored.
+      const int k = kFindEdits - 1;
+      const ContactValues& c = values[size_t(findPicks[kFindRounds - 1][k])];
+      std::unique_ptr<KLVItem> rec(FindRecGivenFieldData(type, 2, c.f[2].c_str(), SEARCH_EQUAL));
+      KLVRec* phone = rec ? static_cast<KLVRecArray*>(rec->fieldData(kPhones))->getItem(1UL, nullptr) : nullptr;
+      if (!phone || static_cast<KLVString*>(phone->fieldData(2))->std() != newPhone(kFindRounds - 1, k)) std::abort();
+    }
     measure(r, kStartsWith, 0, double(searches) * double(prefixed), [&] {
       for (int k = 0; k < searches; ++k) {
         itemstest::CountingSearch range(0, type, "", nullptr, 0);
@@ -252,33 +301,60 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
         if (WalkItems(contacts, scan) != mailed) std::abort();
       }
     });
+    measure(r, kFreeText, 0, double(kScans) * double(n), [&] {
+      for (int k = 0; k < kScans; ++k) {
+        itemstest::CountingSearch text(0, type, kMailPart, nullptr, 0);
+        text.setBestIndex(nullptr);
+        if (WalkItems(contacts, text) != texted) std::abort();
+      }
+    });
   };
 
   auto sqliteSide = [&](SideRates& r) {
     sqlite3* db = OpenContactsSqlite(dirPath);
     FillContactsSqlite(db, values);
-    sqlite3_stmt *find, *update, *starts, *scan;
-    sqlite3_prepare_v2(db, "SELECT * FROM c WHERE last = ? COLLATE NOCASE", -1, &find, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE c SET notes = ? WHERE id = ?", -1, &update, nullptr);
+    sqlite3_stmt *starts, *scan, *text;
+    SqliteEdit edit(db, "SELECT id, first FROM c WHERE last = ? COLLATE NOCASE LIMIT 1",
+                    "UPDATE c SET notes = ? WHERE id = ?");
+    SqliteEdit phoneEdit(db, "SELECT id, first FROM c WHERE last = ? COLLATE NOCASE LIMIT 1",
+                         "UPDATE c SET phone1 = ? WHERE id = ?");
     const std::string range = std::string("SELECT * FROM c WHERE last LIKE '") + kPrefix + "%'";
     sqlite3_prepare_v2(db, range.c_str(), -1, &starts, nullptr);
     const std::string contains = std::string("SELECT * FROM c WHERE email LIKE '%") + kMailPart + "%'";
     sqlite3_prepare_v2(db, contains.c_str(), -1, &scan, nullptr);
+    // Every text column, as the free text is looked for in every text field and sub-record.
+    std::string anyText = "SELECT * FROM c WHERE type = 300 AND (";
+    const char* const textColumns[] = {"last", "first", "company", "title", "dept", "email", "web", "category",
+                                       "spouse", "birthday", "notes", "street", "city", "state", "zip", "kind1",
+                                       "phone1", "kind2", "phone2"};
+    for (const char* column : textColumns)
+      anyText += std::string(column == textColumns[0] ? "" : " OR ") + column + " LIKE '%" + kMailPart + "%'";
+    anyText += ")";
+    sqlite3_prepare_v2(db, anyText.c_str(), -1, &text, nullptr);
+    // The edit reads the row's number and first name, as ours checks the first name.
+    auto findAndChange = [&](SqliteEdit& e, const ContactValues& c, const std::string& value) {
+      e.begin();
+      sqlite3_bind_text(e.read, 1, c.f[2].c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(e.read) != SQLITE_ROW) std::abort();
+      const long id = sqlite3_column_int64(e.read, 0);
+      if (c.f[3] != reinterpret_cast<const char*>(sqlite3_column_text(e.read, 1))) std::abort();
+      sqlite3_reset(e.read);
+      sqlite3_bind_text(e.update, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(e.update, 2, id);
+      e.commit();
+    };
     measure(r, kEdit, 1, kEdits, [&] {
       for (int k = 0; k < kEdits; ++k) {
-        const ContactValues& c = values[size_t(edits[size_t(k)])];
-        sqlite3_bind_text(find, 1, c.f[2].c_str(), -1, SQLITE_STATIC);
-        if (sqlite3_step(find) != SQLITE_ROW) std::abort();
-        const long id = sqlite3_column_int64(find, 0);
-        if (c.f[3] != reinterpret_cast<const char*>(sqlite3_column_text(find, 3))) std::abort();
-        SqliteRows(find);
-        const std::string notes = "edited " + std::to_string(k);
-        sqlite3_bind_text(update, 1, notes.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(update, 2, id);
-        if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
-        sqlite3_reset(update);
+        findAndChange(edit, values[size_t(edits[size_t(k)])], "edited " + std::to_string(k));
       }
     });
+    for (int round = 0; round < kFindRounds; ++round) {
+      measure(r, kFindEdit, 1, kFindEdits, [&] {
+        for (int k = 0; k < kFindEdits; ++k)
+          findAndChange(phoneEdit, values[size_t(findPicks[round][size_t(k)])], newPhone(round, k));
+      });
+      r.findRounds[round] = r.rate[kFindEdit];
+    }
     measure(r, kStartsWith, 1, double(searches) * double(prefixed), [&] {
       for (int k = 0; k < searches; ++k)
         if (SqliteRows(starts) != prefixed) std::abort();
@@ -287,7 +363,13 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       for (int k = 0; k < kScans; ++k)
         if (SqliteRows(scan) != mailed) std::abort();
     });
-    for (auto* s : {find, update, starts, scan}) sqlite3_finalize(s);
+    measure(r, kFreeText, 1, double(kScans) * double(n), [&] {
+      for (int k = 0; k < kScans; ++k)
+        if (SqliteRows(text) != texted) std::abort();
+    });
+    edit.finish();
+    phoneEdit.finish();
+    for (auto* s : {starts, scan, text}) sqlite3_finalize(s);
     sqlite3_close(db);
   };
 
@@ -301,6 +383,8 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     out.rowsMemory[0] = InChild<SideRates>(ours, oursSide);
     out.rowsMemory[1] = InChild<SideRates>(theirs, sqliteSide);
   }
+  for (int round = 0; round < kFindRounds; ++round)
+    out.findRounds.emplace_back(ours.findRounds[round], theirs.findRounds[round]);
   for (int row = kFreshNames + 1; row < kRows; ++row)
     for (int side = 0; side < 2; ++side) {
       out.rate[row][side] = (side ? theirs : ours).rate[row];
@@ -346,8 +430,9 @@ void RunContactBench(int n, const std::string& base, BenchTable& table, BenchMem
   for (int names = 0; names < 2; ++names)
     for (auto [ours, theirs] : figures.freshLists[names])
       table.add(kRowNames[names ? kFreshNames : kFreshList], n, medium, ours, theirs);
+  for (auto [ours, theirs] : figures.findRounds) table.add(kRowNames[kFindEdit], n, medium, ours, theirs);
   for (int row = kFreshNames + 1; row < kRows; ++row)
-    table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
+    if (row != kFindEdit) table.add(kRowNames[row], n, medium, figures.rate[row][0], figures.rate[row][1]);
   CallsInPlace().add(kRowNames[kEdit], n, medium, figures.callsUs[kEdit][0], figures.callsUs[kEdit][1]);
   for (int names = 0; names < 2; ++names)
     memory.add(kRowNames[names ? kFreshNames : kFreshList], n, figures.freshMemory[names][0],

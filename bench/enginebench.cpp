@@ -9,7 +9,8 @@
 // once in the table's journal), so SQLite runs with synchronous=FULL (WAL); the single-user mode (files denied to others) is paired
 // with SQLite's exclusive locking, the multi-user mode (shared files, locks) with
 // its normal locking. SQLite's update sets only the column that changed, as ours
-// leaves unchanged keys alone. Probes are built before the timed loops; every
+// leaves unchanged keys alone; an edit that reads the record before it writes
+// is one transaction on SQLite's side (benchsqlite.h), its statements kept. Probes are built before the timed loops; every
 // result count is checked on both sides.
 //
 // Run by hand: klvbench [--runs N] [--dir PATH] [--no-kept-blocks] [--no-kept-pages] [--no-mapped-pages] [--saves] [--table]
@@ -59,6 +60,7 @@
 #include "benchcallcost.h"
 #include "benchchild.h"
 #include "benchfresh.h"
+#include "benchsqlite.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
 #include "iapp.h"
@@ -590,21 +592,21 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
   if (sqlite) {
     AnswerFresh(countCalls, count, [&] {
       sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
-      sqlite3_stmt *read, *update;
-      sqlite3_prepare_v2(db, "SELECT * FROM c WHERE id=?", -1, &read, nullptr);
-      sqlite3_prepare_v2(db, "UPDATE c SET f6=? WHERE id=?", -1, &update, nullptr);
+      // A read-modify-write in one transaction, as a careful program does it:
+      // the write lock first, then the column the edit checks, the update, the commit.
+      SqliteEdit edit(db, "SELECT f2 FROM c WHERE id=?", "UPDATE c SET f6=? WHERE id=?");
       for (size_t k = 0; k < picks.size(); ++k) {
-        sqlite3_bind_int(read, 1, picks[k] + 1);
-        if (sqlite3_step(read) != SQLITE_ROW) std::abort();
-        readRow(read);
-        sqlite3_reset(read);
-        sqlite3_bind_text(update, 1, changed[k].f[6].c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(update, 2, picks[k] + 1);
-        if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(db) != 1) std::abort();
-        sqlite3_reset(update);
+        edit.begin();
+        sqlite3_bind_int(edit.read, 1, picks[k] + 1);
+        if (sqlite3_step(edit.read) != SQLITE_ROW ||
+            changed[k].f[2] != reinterpret_cast<const char*>(sqlite3_column_text(edit.read, 0)))
+          std::abort();
+        sqlite3_reset(edit.read);
+        sqlite3_bind_text(edit.update, 1, changed[k].f[6].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(edit.update, 2, picks[k] + 1);
+        edit.commit();
       }
-      sqlite3_finalize(read);
-      sqlite3_finalize(update);
+      edit.finish();
       sqlite3_close(db);
     });
   } else {

@@ -526,6 +526,22 @@ private:
   std::vector<unsigned char>* bytes_;
 };
 
+// What a find (the first or last record of a search) read alone last on the
+// thread: scripts and imports find a record by a field and then take it into
+// use by its number, and that read decodes these bytes again instead of
+// reading them, while no run of writes began since the find read them (the
+// table's write mark is the one they were read under). Never while a write
+// batch of the thread captures saves: those reach no mark.
+struct FoundRead {
+  std::uint64_t identity = 0;   // KLVVDb::filesIdentity of the table; 0: nothing kept
+  unsigned long recNum = 0;
+  std::uint64_t mark = 0;
+  unsigned char image[KLVVDB_SLOT_SIZE] = {};
+  std::vector<unsigned char> body;
+};
+thread_local FoundRead foundRead;
+constexpr size_t kFoundReadLimit = 64 * 1024;   // a longer body is not kept
+
 class VariableSource final : public RecordSource {
 public:
   explicit VariableSource(KLVVDbRec* self) : self_(self) {}
@@ -545,6 +561,9 @@ public:
   }
   // A search that tests the stored bytes before a record is decoded.
   void testStored(KLVDbSearch* search) { tester_ = search; }
+  // Whether the records read alone are kept for a take by number that follows
+  // (FoundRead): those of a find.
+  void keepFound(bool keep) { keepFound_ = keep; }
   bool testsStored() const { return tester_ != nullptr; }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
@@ -582,11 +601,39 @@ private:
     // A record loaded for use is mostly saved next: the save may take these
     // bytes when nobody has written the table since the mark.
     std::uint64_t mark = 0;
-    const bool keep = (flags & DBFLAG_USE) && db->writesQuiet(mark) && mark != 0;
-    if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
+    const bool quiet = db->writesQuiet(mark) && mark != 0;
+    const bool keep = (flags & DBFLAG_USE) && quiet;
+    if (!(quiet && takeFound(db, recNum, mark, image, body))) {
+      if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
+      if (quiet && keepFound_) putFound(db, recNum, mark, image, body);
+    }
     if (keep) KLVKeepLoadedForSave(db, recNum, mark, image, body);
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
     return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+  }
+  // The find's bytes of recNum into image and body, when they were read under
+  // mark, which is the table's mark still; once.
+  static bool takeFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, unsigned char* image,
+                        std::vector<unsigned char>& body) {
+    FoundRead& found = foundRead;
+    if (found.identity == 0 || found.recNum != recNum || found.mark != mark || found.identity != db->filesIdentity() ||
+        KLVWriteBatch::capturing())
+      return false;
+    found.identity = 0;
+    std::memcpy(image, found.image, KLVVDB_SLOT_SIZE);
+    body.assign(found.body.begin(), found.body.end());
+    return true;
+  }
+  static void putFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, const unsigned char* image,
+                       const std::vector<unsigned char>& body) {
+    FoundRead& found = foundRead;
+    found.identity = 0;
+    if (body.size() > kFoundReadLimit || KLVWriteBatch::capturing()) return;
+    found.recNum = recNum;
+    found.mark = mark;
+    std::memcpy(found.image, image, KLVVDB_SLOT_SIZE);
+    found.body.assign(body.begin(), body.end());
+    found.identity = db->filesIdentity();
   }
   // Outside a walk, into the thread's room.
   [[gnu::noinline]] Read readInThreadRoom(unsigned long recNum, unsigned int flags,
@@ -664,6 +711,7 @@ private:
   unsigned long n_ = 0;
   KLVDbSearch* tester_ = nullptr;
   bool inPlace_ = false;
+  bool keepFound_ = false;
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -807,6 +855,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
   if (variable) {
     variable->useRuns(nullptr, nullptr, 0, true);
     variable->testStored(nullptr);
+    variable->keepFound(!byNumber && (state == DBCMD_FIRST || state == DBCMD_LAST));
   }
   // Slots and bodies are read in runs where nobody else writes, or under the
   // lock steps.

@@ -126,8 +126,12 @@ void KLVRecArray::setAsideSlots(int from, int to, bool inUseToo) {
   const std::type_info* cls = refillClass();
   for (int i = from; i < to; ++i) {
     KLVRec* sub = slots()[i];
-    if (inUseToo ? refillableAs(sub, cls) : keepableAs(sub, cls)) setAside_.push_back(sub);
-    else destroyItem(sub);
+    // Only reads take them again: records made new and filled one after the
+    // other (an import's) would each leave theirs beside those before.
+    if (setAside_.size() < kMostSetAside && (inUseToo ? refillableAs(sub, cls) : keepableAs(sub, cls)))
+      setAside_.push_back(sub);
+    else
+      destroyItem(sub);
   }
   setAsideDef_ = sameCheck ? recDef.get() : nullptr;
   setAsideProto_ = sameCheck ? proto : nullptr;

@@ -168,7 +168,8 @@ private:
   // while there is some (a read appends as many as the last one held).
   int appendSlot();
 
-  std::vector<KLVRec*> setAside_;   // owned
+  std::vector<KLVRec*> setAside_;   // owned, at most kMostSetAside
+  static constexpr size_t kMostSetAside = 64;
   // The definition and its prototype that setAside found setAside_ refillable
   // for: while the array still has them, unpack need not ask again (a
   // sub-record set aside is reachable by nobody and does not change).

@@ -24,8 +24,9 @@ constexpr unsigned long kOwner = 20, kSub = 21, kLeaf = 22, kStateful = 23;
 // A sub-record class that may be filled again, counting the objects made.
 class CountedSub : public KLVSubRec {
 public:
-  static inline int made = 0;
-  CountedSub() { ++made; }
+  static inline int made = 0, live = 0;
+  CountedSub() { ++made, ++live; }
+  ~CountedSub() override { --live; }
   KLVRec* newEmptyRec() override { return new CountedSub; }
   bool refillsAsNew() const override { return typeid(*this) == typeid(CountedSub); }
 };
@@ -815,6 +816,32 @@ TEST_F(RecordRefill, FieldObjectsKeptAreTakenByTheNextRecordAsNewOnes) {
       EXPECT_EQ(made, std::max(0, static_cast<int>(SubsOf(kRows[r])) - kept));
     }
   }
+}
+
+// Records made new and filled one after the other (an import's), each taking
+// the field objects the one before kept: the sub-records they leave behind do
+// not pile up, and a read still fills those kept again.
+TEST_F(RecordRefill, RecordsMadeNewOneAfterAnotherLeaveNoPileOfSubRecords) {
+  const Bytes three = bytesOf(kRows[1]);
+  const int before = CountedSub::live;
+  for (int n = 0; n < 300; ++n) {
+    SCOPED_TRACE(n);
+    auto* rec = new TestRec(def);
+    for (int k = 0; k < 3; ++k) {
+      KLVRec* sub = array(*rec, 2).getItem(newItem, nullptr);
+      ASSERT_NE(sub, nullptr);
+      field<KLVString>(*sub, 2) = "made new";
+      ASSERT_EQ(sub->save(), RC_OK);
+    }
+    EXPECT_TRUE(rec->keepFieldObjects(KLVRecDef::listChanges()));
+    delete rec;
+  }
+  EXPECT_LE(CountedSub::live - before, 75) << "a few records' worth kept, not every record's";
+  TestRec taken(def);
+  CountedSub::made = 0;
+  ASSERT_EQ(read(taken, three), RC_OK);
+  EXPECT_EQ(CountedSub::made, 0) << "the read filled kept ones again";
+  EXPECT_EQ(array(taken, 2).numItems, 3);
 }
 
 // The rules of what is kept: only of a definition the list still holds as it
