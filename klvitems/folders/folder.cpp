@@ -1,6 +1,7 @@
 // Folder records and their icon sub-records: definitions, icon ids, scaling,
 // look-ups, new folders and the images of icons.
 #include "folder.h"
+#include <memory>
 #include <string>
 #include "klvfolderviews.h"
 #include "klvgraphics.h"
@@ -19,6 +20,27 @@ AFolder* OwningFolder(KLVSubRec* sub) {
 KLVItemDef* FolderDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)); }
 
 }  // namespace
+
+bool FolderExists(unsigned long folderNum) {
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  if (folderNum == 0 || !general) return false;
+  const std::unique_ptr<KLVRec> folder(general->getItem(folderNum, nullptr, 0, 0));
+  return dynamic_cast<AFolder*>(folder.get()) != nullptr;
+}
+
+AFolder* TakeFolder(KLVItemDef* def, unsigned long folderNum) {
+  KLVItem* rec = def ? def->getItem(folderNum, nullptr, 1, 0) : nullptr;
+  auto* folder = dynamic_cast<AFolder*>(rec);
+  if (rec && !folder) {
+    rec->unuse();
+    delete rec;
+  }
+  return folder;
+}
+
+void TellFolderGone(IWindow* owner) {
+  KLVMsg::userMsg("The folder has been deleted.  The icon can not be stored in it.", KLVStyle::notice, owner);
+}
 
 // ---- Icon sub-records ----
 
@@ -224,8 +246,12 @@ int AddIconToFolderRecord(unsigned long folderNum, KLVString text, KLVString ico
   KLVItemDef* def = FolderDef();
   if (pmassert(def != nullptr)) return RC_FAILED;
   AFolderWindow* window = AFolderWindow::getFolderWindowIfOpen(folderNum, nullptr);
-  AFolder* folder = window ? window->takeFolderAfresh() : dynamic_cast<AFolder*>(def->getItem(folderNum, nullptr, 1, 0));
-  if (pmassert(folder != nullptr)) return RC_FAILED;
+  AFolder* folder = window ? window->takeFolderAfresh() : TakeFolder(def, folderNum);
+  // A folder deleted meanwhile takes nothing (its window has said so and closes).
+  if (!folder) {
+    if (!window && !FolderExists(folderNum)) TellFolderGone(nullptr);
+    return RC_RECORD_MISSING;
+  }
   AFolderSubItem* sub = folder->addFolderIcon(newItem, text, iconFile, flagBits, 0);
   if (sub) {
     sub->functionOptions = options;
