@@ -1,0 +1,236 @@
+// Folders deleted while a window shows them, on the running program with the
+// built-in modules: Delete Icon & Item on a folder's icon closes every window
+// of that folder; a folder deleted through a record window leaves its window
+// refusing drops and commands with a message, then closing; a dragged icon is
+// never lost and nothing ends the program. After a restart the folders hold
+// what the user left in them.
+#include <memory>
+#include <string>
+#include <vector>
+#include "folder.h"
+#include "folder_journey.h"
+#include "iguard.h"
+#include "recedit.h"
+
+using namespace maintest;
+
+namespace {
+
+const std::vector<std::string> kQuiet{"/NOMULTIUSER", "/NOLOGO"};
+constexpr const char* kWindowGone = "The folder of this window has been deleted.  The window will be closed.";
+constexpr const char* kIconGone = "The folder has been deleted.  The icon can not be stored in it.";
+
+// A point on the icon's image in view, in the container's lower-left
+// coordinates; (-1, -1) when the icon is out of view.
+IPoint OnIcon(AFolderContainer& container, AFolderIcon* icon) {
+  const IPoint at = container.objectPosition(icon);
+  const long height = container.size().height();
+  for (long dy = 48; dy > 0; dy -= 2)
+    for (long dx = 24; dx > 0; dx -= 4) {
+      const IPoint p(at.x() + dx, at.y() + dy);
+      if (p.y() > 4 && p.y() < height - 4 && container.objectUnder(p) == icon) return p;
+    }
+  return IPoint(-1, -1);
+}
+
+// The main window made large enough to show all its icons, as the user drags its corner.
+void Enlarge(AMainWindow& w) {
+  w.sizeTo(ISize(900, 700));
+  ITesting::processEventsFor(50);
+}
+
+// The user's click on an icon: a press and a release of button 1 on it.
+void ClickIcon(AFolderContainer& container, AFolderIcon* icon) {
+  ITesting::mouseClick(container, OnIcon(container, icon));
+}
+
+// The user's double click on an icon; the window it opens, when it opens one.
+AFolderWindow* DoubleClickIcon(AFolderContainer& container, AFolderIcon* icon) {
+  const IPoint p = OnIcon(container, icon);
+  ITesting::mouseClick(container, p);
+  ITesting::mouse(container, ITesting::MouseStep::doubleClick, p);
+  ITesting::mouse(container, ITesting::MouseStep::release, p);
+  const IGuard<AFolderIcon> clicked(icon);
+  ITesting::waitUntil([&] { return !clicked || clicked->openWindow != nullptr; }, 2000);
+  return clicked ? static_cast<AFolderWindow*>(clicked->openWindow) : nullptr;
+}
+
+// A new folder made with the tool bar's New Folder: its icon in the main window.
+AFolderIcon* NewFolder(AMainWindow& w) {
+  const unsigned long before = w.container->objectCount();
+  ITesting::sendCommand(w, 5114);
+  if (w.container->objectCount() != before + 1) return nullptr;
+  return static_cast<AFolderIcon*>(w.container->objectAt(before));
+}
+
+bool WasShown(const std::string& text) {
+  for (const ITesting::ShownMessage& m : ITesting::shownMessages())
+    if (m.text.std() == text) return true;
+  return false;
+}
+
+bool AnyAssertion() {
+  for (const ITesting::ShownMessage& m : ITesting::shownMessages())
+    if (m.text.std().find("Assertion") != std::string::npos) return true;
+  return false;
+}
+
+unsigned long ItemNumOf(const AFolderIcon* icon) { return static_cast<unsigned long>(icon->functionOptions.itemNum.value); }
+
+// Deletes the folder record in Browse All Items, stepped to it from the last record.
+bool DeleteInRecordWindow(AMainWindow& w, unsigned long folderNum) {
+  bool deleted = false;
+  ITesting::queueModalActions({[&](IFrameWindow& f) {
+    ITesting::sendCommand(f, KLVCMD_LAST);
+    for (int step = 0; step < 50 && ShownRecord(f) && ShownRecord(f)->recNum != folderNum; ++step)
+      ITesting::sendCommand(f, KLVCMD_PREVIOUS);
+    if (ShownRecord(f) && ShownRecord(f)->recNum == folderNum) {
+      ITesting::queueResponses({IMessageBox::yes, IMessageBox::yes});
+      ITesting::sendCommand(f, KLVCMD_DELETE);
+      deleted = true;
+    }
+    if (f.isValid() && f.isModal()) f.dismiss(2);
+  }});
+  ITesting::sendCommand(w, 14120);
+  ITesting::processEventsFor(50);
+  return deleted && !FolderExists(folderNum);
+}
+
+}  // namespace
+
+TEST(DeletedFolders, DeletingAFolderWithItsIconClosesEveryWindowOfIt) {
+  ModuleData dir;
+  unsigned long folderNum = 0;
+  RunResult r = dir.run(kQuiet, [&](AMainWindow& w) {
+    Enlarge(w);
+    AFolderIcon* made = NewFolder(w);
+    ASSERT_NE(made, nullptr);
+    folderNum = ItemNumOf(made);
+    ASSERT_TRUE(FolderExists(folderNum));
+    // A second icon of the same folder (Copy Item); each opens a window of it.
+    ASSERT_NE(OnIcon(*w.container, made), IPoint(-1, -1));
+    ClickIcon(*w.container, made);
+    ASSERT_EQ(w.container->getFirstSelected(), made);
+    ITesting::sendCommand(w, 5304);
+    auto* twin = static_cast<AFolderIcon*>(w.container->getFirstSelected());
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin, made);
+    ASSERT_EQ(ItemNumOf(twin), folderNum);
+    const IGuard<AFolderWindow> first(DoubleClickIcon(*w.container, made));
+    const IGuard<AFolderWindow> second(DoubleClickIcon(*w.container, twin));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    ASSERT_NE(first.get(), second.get());
+    AFolderIcon* notes = IconNamed(w, "Notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(ITesting::dropOn(*first->container, IconDrag(*w.container, notes), IPoint(30, 30), dmCopy));
+    EXPECT_TRUE(ITesting::writePicture(*first, (PictureDir() + "deleted-folder-before.png").c_str()));
+
+    // Delete Icon & Item on the first icon, answered Yes: both windows go.
+    ITesting::clearShownMessages();
+    ClickIcon(*w.container, made);
+    ITesting::queueResponses({IMessageBox::yes});
+    ITesting::sendCommand(w, 5306);
+    EXPECT_TRUE(ITesting::waitUntil([&] { return !first && !second; }, 5000));
+    EXPECT_FALSE(FolderExists(folderNum));
+    EXPECT_EQ(FindFolderIconGivenItemNum(&w, folderNum), twin);
+    EXPECT_EQ(twin->openWindow, nullptr);
+    // Closing them asked nothing more and stored nothing.
+    ASSERT_EQ(ITesting::shownMessages().size(), 1u);
+    EXPECT_EQ(ITesting::shownMessages()[0].text, "Are you sure you want to delete this icon and the item associated with it?");
+
+    // Notes moved onto the icon left over is refused, with the reason; it stays.
+    ITesting::clearShownMessages();
+    EXPECT_FALSE(ITesting::dropOn(*w.container, IconDrag(*w.container, notes), OnIcon(*w.container, twin), dmMove));
+    EXPECT_TRUE(WasShown(kIconGone));
+    EXPECT_EQ(IconNamed(w, "Notes"), notes);
+    // The icon left over opens nothing.
+    EXPECT_EQ(DoubleClickIcon(*w.container, twin), nullptr);
+    EXPECT_FALSE(AnyAssertion());
+    EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "deleted-folder-main.png").c_str()));
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(Shown(r, "Assertion"));
+
+  // Restarted: Notes is in the main folder, the folder stays deleted.
+  RunResult again = dir.run(kQuiet, [&](AMainWindow& w) {
+    EXPECT_NE(IconNamed(w, "Notes"), nullptr);
+    EXPECT_FALSE(FolderExists(folderNum));
+    std::unique_ptr<AFolder> stored = StoredFolder(mainFolderNum);
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->findFolderSubItemGivenName("Notes"), nullptr);
+  });
+  EXPECT_TRUE(again.started);
+}
+
+TEST(DeletedFolders, AWindowWhoseFolderWasDeletedElsewhereRefusesWithTheReasonAndCloses) {
+  // What the user tries in the window of a folder deleted in a record window.
+  struct Case {
+    const char* what;
+    std::function<bool(AMainWindow&, AFolderWindow&)> act;   // whether the action was taken
+  } cases[] = {
+      {"an icon moved in from the main folder",
+       [](AMainWindow& w, AFolderWindow& stale) {
+         return ITesting::dropOn(*stale.container, IconDrag(*w.container, IconNamed(w, "Notes")), IPoint(60, 40),
+                                 dmMove);
+       }},
+      {"an icon copied in from the main folder",
+       [](AMainWindow& w, AFolderWindow& stale) {
+         return ITesting::dropOn(*stale.container, IconDrag(*w.container, IconNamed(w, "Notes")), IPoint(60, 40),
+                                 dmCopy);
+       }},
+      {"Copy Item on its icon",
+       [](AMainWindow&, AFolderWindow& stale) {
+         const unsigned long before = stale.container->objectCount();
+         ClickIcon(*stale.container, static_cast<AFolderIcon*>(stale.container->objectAt(0)));
+         ITesting::sendCommand(stale, 5304);
+         return stale.container->objectCount() != before;
+       }},
+      {"New Folder",
+       [](AMainWindow&, AFolderWindow& stale) {
+         const unsigned long before = stale.container->objectCount();
+         ITesting::sendCommand(stale, 5114);
+         return stale.container->objectCount() != before;
+       }},
+  };
+  ModuleData dir;
+  std::vector<unsigned long> deleted;
+  RunResult r = dir.run(kQuiet, [&](AMainWindow& w) {
+    Enlarge(w);
+    for (const Case& c : cases) {
+      AFolderIcon* made = NewFolder(w);
+      ASSERT_NE(made, nullptr) << c.what;
+      const unsigned long folderNum = ItemNumOf(made);
+      const IGuard<AFolderWindow> stale(DoubleClickIcon(*w.container, made));
+      ASSERT_TRUE(stale) << c.what;
+      // The folder holds a copy of Notes, so that its window has an icon.
+      ASSERT_TRUE(ITesting::dropOn(*stale->container, IconDrag(*w.container, IconNamed(w, "Notes")), IPoint(20, 20),
+                                   dmCopy))
+          << c.what;
+      const unsigned long mainIcons = w.container->objectCount();
+      ASSERT_TRUE(DeleteInRecordWindow(w, folderNum)) << c.what;
+      deleted.push_back(folderNum);
+      ASSERT_TRUE(stale) << c.what;   // the window does not know yet
+
+      ITesting::clearShownMessages();
+      EXPECT_FALSE(c.act(w, *stale)) << c.what;
+      EXPECT_TRUE(WasShown(kWindowGone)) << c.what;
+      EXPECT_TRUE(ITesting::waitUntil([&] { return !stale; }, 5000)) << c.what;
+      EXPECT_EQ(made->openWindow, nullptr) << c.what;
+      // Nothing left the main folder; the folder was not stored again.
+      EXPECT_EQ(w.container->objectCount(), mainIcons) << c.what;
+      EXPECT_NE(IconNamed(w, "Notes"), nullptr) << c.what;
+      EXPECT_FALSE(FolderExists(folderNum)) << c.what;
+      EXPECT_FALSE(AnyAssertion()) << c.what;
+    }
+    EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "deleted-folder-refused.png").c_str()));
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(Shown(r, "Assertion"));
+
+  RunResult again = dir.run(kQuiet, [&](AMainWindow& w) {
+    EXPECT_NE(IconNamed(w, "Notes"), nullptr);
+    for (unsigned long folderNum : deleted) EXPECT_FALSE(FolderExists(folderNum)) << folderNum;
+  });
+  EXPECT_TRUE(again.started);
+}
