@@ -2,8 +2,11 @@
 // built-in modules: Delete Icon & Item on a folder's icon closes every window
 // of that folder; a folder deleted through a record window leaves its window
 // refusing drops and commands with a message, then closing; a dragged icon is
-// never lost and nothing ends the program. After a restart the folders hold
-// what the user left in them.
+// never lost and nothing ends the program (on an X display also with the
+// pointer's own drag). After a restart the folders hold what the user left in them.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +234,94 @@ TEST(DeletedFolders, AWindowWhoseFolderWasDeletedElsewhereRefusesWithTheReasonAn
   RunResult again = dir.run(kQuiet, [&](AMainWindow& w) {
     EXPECT_NE(IconNamed(w, "Notes"), nullptr);
     for (unsigned long folderNum : deleted) EXPECT_FALSE(FolderExists(folderNum)) << folderNum;
+  });
+  EXPECT_TRUE(again.started);
+}
+
+namespace {
+
+// On a real X display (QT_QPA_PLATFORM=xcb) with xdotool, the pointer is the X
+// server's: a drag is pressed, moved and released there.
+bool OnXDisplay() {
+  const char* p = std::getenv("QT_QPA_PLATFORM");
+  return p && std::string(p) == "xcb" && std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// The screen point (top-left origin) of a point of the container.
+std::string ScreenPoint(AFolderContainer& container, const IPoint& p) {
+  const IPoint on = IWindow::mapPoint(p, &container, nullptr);
+  return std::to_string(on.x()) + " " + std::to_string(IWindow::screenSize().height() - on.y());
+}
+
+// Button 1 pressed on the icon, moved in steps over to the point of the target
+// container and released there, by the X server, while this thread runs the
+// program's messages; true once done.
+bool DragWithThePointer(AFolderContainer& from, AFolderIcon* icon, AFolderContainer& to, const IPoint& at) {
+  const IPoint start = OnIcon(from, icon);
+  if (start == IPoint(-1, -1)) return false;
+  const IPoint a = IWindow::mapPoint(start, &from, nullptr), b = IWindow::mapPoint(at, &to, nullptr);
+  std::string moves;
+  for (int i = 1; i <= 8; ++i) {
+    const IPoint step(a.x() + (b.x() - a.x()) * i / 8, a.y() + (b.y() - a.y()) * i / 8);
+    moves += " mousemove " + std::to_string(step.x()) + " " +
+             std::to_string(IWindow::screenSize().height() - step.y()) + " sleep 0.1";
+  }
+  const std::string done = std::filesystem::absolute("drag.done").string();
+  const std::string command = "(xdotool mousemove " + ScreenPoint(from, start) + " sleep 0.3 mousedown 1 sleep 0.2" +
+                              moves + " sleep 0.3 mouseup 1; touch '" + done + "') >/dev/null 2>&1 &";
+  if (std::system(command.c_str()) != 0) return false;
+  const bool finished = ITesting::waitUntil([&] { return std::filesystem::exists(done); }, 20000);
+  ITesting::processEventsFor(300);
+  std::filesystem::remove(done);
+  return finished;
+}
+
+}  // namespace
+
+TEST(DeletedFoldersOnX, AnIconDraggedIntoTheWindowOfADeletedFolderStaysWhereItWas) {
+  if (!OnXDisplay()) GTEST_SKIP() << "needs an X display and xdotool";
+  ModuleData dir;
+  unsigned long folderNum = 0;
+  RunResult r = dir.run(kQuiet, [&](AMainWindow& w) {
+    w.moveSizeTo(IRectangle(40, 300, 940, 1000));
+    ITesting::processEventsFor(200);
+    AFolderIcon* made = NewFolder(w);
+    ASSERT_NE(made, nullptr);
+    folderNum = ItemNumOf(made);
+    const IGuard<AFolderWindow> stale(DoubleClickIcon(*w.container, made));
+    ASSERT_TRUE(stale);
+    // Beside the main window, as the user puts it.
+    stale->moveSizeTo(IRectangle(1000, 300, 1500, 800));
+    ITesting::processEventsFor(300);
+    AFolderIcon* notes = IconNamed(w, "Notes");
+    ASSERT_NE(notes, nullptr);
+
+    // First a drag into the folder while it exists: the icon moves there.
+    ASSERT_TRUE(DragWithThePointer(*w.container, notes, *stale->container, IPoint(80, 300)));
+    EXPECT_EQ(IconNamed(w, "Notes"), nullptr);
+    AFolderIcon* moved = IconNamed(*stale, "Notes");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(ITesting::writePicture(*stale, (PictureDir() + "deleted-folder-x-moved-in.png").c_str()));
+    // Back to the main folder, then the folder deleted in a record window.
+    ASSERT_TRUE(DragWithThePointer(*stale->container, moved, *w.container, IPoint(600, 100)));
+    notes = IconNamed(w, "Notes");
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(DeleteInRecordWindow(w, folderNum));
+    ASSERT_TRUE(stale);
+
+    ITesting::clearShownMessages();
+    EXPECT_TRUE(DragWithThePointer(*w.container, notes, *stale->container, IPoint(120, 300)));
+    EXPECT_TRUE(WasShown(kWindowGone));
+    EXPECT_TRUE(ITesting::waitUntil([&] { return !stale; }, 5000));
+    EXPECT_EQ(IconNamed(w, "Notes"), notes);
+    EXPECT_FALSE(AnyAssertion());
+    EXPECT_TRUE(ITesting::writePicture(w, (PictureDir() + "deleted-folder-x-main.png").c_str()));
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(Shown(r, "Assertion"));
+  RunResult again = dir.run(kQuiet, [&](AMainWindow& w) {
+    EXPECT_NE(IconNamed(w, "Notes"), nullptr);
+    EXPECT_FALSE(FolderExists(folderNum));
   });
   EXPECT_TRUE(again.started);
 }
