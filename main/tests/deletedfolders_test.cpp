@@ -12,8 +12,11 @@
 #include <vector>
 #include "folder.h"
 #include "folder_journey.h"
+#include "idragsource.h"
 #include "iguard.h"
+#include "klvcategorize.h"
 #include "recedit.h"
+#include "select.h"
 
 using namespace maintest;
 
@@ -28,12 +31,15 @@ constexpr const char* kIconGone = "The folder has been deleted.  The icon can no
 IPoint OnIcon(AFolderContainer& container, AFolderIcon* icon) {
   const IPoint at = container.objectPosition(icon);
   const long height = container.size().height();
-  for (long dy = 48; dy > 0; dy -= 2)
-    for (long dx = 24; dx > 0; dx -= 4) {
-      const IPoint p(at.x() + dx, at.y() + dy);
-      if (p.y() > 4 && p.y() < height - 4 && container.objectUnder(p) == icon) return p;
-    }
-  return IPoint(-1, -1);
+  long top = -1, bottom = -1;
+  for (long y = at.y() + 1; y < at.y() + 80; ++y) {
+    if (y <= 4 || y >= height - 4 || container.objectUnder(IPoint(at.x() + 20, y)) != icon) continue;
+    if (bottom < 0) bottom = y;
+    top = y;
+  }
+  // The middle of the part in view, away from its edges.
+  if (bottom < 0 || top - bottom < 8) return IPoint(-1, -1);
+  return IPoint(at.x() + 20, (top + bottom) / 2);
 }
 
 // The main window made large enough to show all its icons, as the user drags its corner.
@@ -324,4 +330,88 @@ TEST(DeletedFoldersOnX, AnIconDraggedIntoTheWindowOfADeletedFolderStaysWhereItWa
     EXPECT_FALSE(FolderExists(folderNum));
   });
   EXPECT_TRUE(again.started);
+}
+
+namespace {
+
+// The point of the tree's row of the folder, scanned from the top; (-1, -1) when none shows it.
+IPoint RowOfFolder(KLVItemSelectList& tree, unsigned long folderNum) {
+  for (long y = tree.size().height() - 4; y > 2; y -= 3) {
+    auto* row = dynamic_cast<KLVSelectListObject*>(tree.objectUnder(IPoint(30, y)));
+    if (row && row->recNum == folderNum) return IPoint(30, y);
+  }
+  return IPoint(-1, -1);
+}
+
+}  // namespace
+
+TEST(DeletedFolders, ANewFolderDroppedOnTheCategorizeRowOfADeletedFolderIsRefused) {
+  ModuleData dir;
+  RunResult r = dir.run(kQuiet, [&](AMainWindow& w) {
+    Enlarge(w);
+    AFolderIcon* made = NewFolder(w);
+    ASSERT_NE(made, nullptr);
+    const unsigned long folderNum = ItemNumOf(made);
+    // A copy of its icon in the Maintenance folder, whose window the Note's
+    // windows leave free.
+    AFolderWindow* maintenance = DoubleClickIcon(*w.container, IconNamed(w, "Maintenance"));
+    ASSERT_NE(maintenance, nullptr);
+    ASSERT_TRUE(ITesting::dropOn(*maintenance->container, IconDrag(*w.container, made), IPoint(300, 30), dmCopy));
+    AFolderIcon* copy = FindFolderIconGivenItemNum(maintenance, folderNum);
+    ASSERT_NE(copy, nullptr);
+    ITesting::sendCommand(w, 5110);
+    AFolderWindow* templates = FindFolderIconGivenItemNum(&w, newItemFolderNum)->openWindow;
+    ASSERT_NE(templates, nullptr);
+    AFolderIcon* note = IconNamed(*templates, "Note");
+    ASSERT_NE(note, nullptr);
+    bool refused = false, told = false, toldOnSave = false, maintenanceUsable = false;
+    unsigned long foldersAfter = 0;
+    ITesting::clearShownModals();
+    ITesting::queueModalActions(
+        {[](IFrameWindow& noteWindow) {
+           EXPECT_TRUE(TypeInto(noteWindow, kNoteSummaryField, "Receipts"));
+           ITesting::sendCommand(noteWindow, KLVCMD_SAVE_TO_FOLDER);
+           if (noteWindow.isModal()) noteWindow.dismiss(2);
+         },
+         [&](IFrameWindow& f) {
+           EndModalOnExit end{f};
+           auto* categorize = dynamic_cast<KLVCategorizeWindow*>(&f);
+           ASSERT_NE(categorize, nullptr);
+           auto* tree = dynamic_cast<KLVItemSelectList*>(categorize->folderList);
+           ASSERT_NE(tree, nullptr);
+           ITesting::waitUntil([tree] { return !tree->isLoading(); }, 10000);
+           const IPoint row = RowOfFolder(*tree, folderNum);
+           ASSERT_NE(row, IPoint(-1, -1));
+           // Meanwhile the folder goes with its icon in the Maintenance window.
+           ClickIcon(*maintenance->container, copy);
+           maintenanceUsable = maintenance->container->getFirstSelected() == copy;
+           ITesting::queueResponses({IMessageBox::yes});
+           ITesting::sendCommand(*maintenance, 5306);
+           ASSERT_FALSE(FolderExists(folderNum));
+           ITesting::clearShownMessages();
+           const unsigned long rows = tree->objectCount();
+           refused = !ITesting::dropOn(*tree, IDragSource::dragData(*categorize->newFolderBitmap), row, dmCopy);
+           told = WasShown(kIconGone);
+           foldersAfter = tree->objectCount() - rows;
+           EXPECT_TRUE(ITesting::writePicture(f, (PictureDir() + "deleted-folder-categorize.png").c_str()));
+           // The row chosen and saved: the Note is saved, its icon has no folder to go to.
+           ITesting::clearShownMessages();
+           ITesting::mouseClick(*tree, row);
+           ITesting::sendCommand(f, 1);
+           toldOnSave = WasShown(kIconGone);
+         }});
+    const unsigned long mainIcons = w.container->objectCount();
+    OpenIcon(*templates, note);
+    EXPECT_TRUE(maintenanceUsable);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(toldOnSave);
+    EXPECT_EQ(foldersAfter, 0u);
+    // No folder was made for the drop: the main folder holds what it held.
+    EXPECT_EQ(w.container->objectCount(), mainIcons);
+    EXPECT_EQ(FindFolderIconGivenItemNum(maintenance, folderNum), nullptr);
+    EXPECT_FALSE(AnyAssertion());
+  });
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(Shown(r, "Assertion"));
 }

@@ -49,6 +49,15 @@ inline std::string IconDrag(AFolderContainer& from, AFolderIcon* icon) {
   return IDragData::encode(FolderIconProvider()->sourceItems(&from, icon));
 }
 
+// Ends a window a step leaves early (a failed assertion inside it), so the
+// journey reports the failure instead of waiting on the window for ever.
+struct EndModalOnExit {
+  IFrameWindow& window;
+  ~EndModalOnExit() {
+    if (window.isValid() && window.isModal()) window.dismiss(2);
+  }
+};
+
 // The record a record window shows.
 inline KLVRec* ShownRecord(IFrameWindow& window) {
   auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
