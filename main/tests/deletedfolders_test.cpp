@@ -368,11 +368,7 @@ TEST(DeletedFolders, ANewFolderDroppedOnTheCategorizeRowOfADeletedFolderIsRefuse
     unsigned long foldersAfter = 0;
     ITesting::clearShownModals();
     ITesting::queueModalActions(
-        {[](IFrameWindow& noteWindow) {
-           EXPECT_TRUE(TypeInto(noteWindow, kNoteSummaryField, "Receipts"));
-           ITesting::sendCommand(noteWindow, KLVCMD_SAVE_TO_FOLDER);
-           if (noteWindow.isModal()) noteWindow.dismiss(2);
-         },
+        {[](IFrameWindow& noteWindow) { SaveNoteToFolder(noteWindow, "Receipts"); },
          [&](IFrameWindow& f) {
            EndModalOnExit end{f};
            auto* categorize = dynamic_cast<KLVCategorizeWindow*>(&f);
