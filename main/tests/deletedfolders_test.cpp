@@ -411,3 +411,56 @@ TEST(DeletedFolders, ANewFolderDroppedOnTheCategorizeRowOfADeletedFolderIsRefuse
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(Shown(r, "Assertion"));
 }
+
+TEST(DeletedFolders, ARecordWindowWhoseRecordWasDeletedElsewhereSaysSoAndUndeletesOnlyWhenAsked) {
+  ModuleData dir;
+  unsigned long noteNum = 0;
+  RunResult r = dir.run(kQuiet, [&](AMainWindow& w) {
+    Enlarge(w);
+    ITesting::sendCommand(w, 5110);
+    AFolderWindow* templates = FindFolderIconGivenItemNum(&w, newItemFolderNum)->openWindow;
+    ASSERT_NE(templates, nullptr);
+    CreateNoteFromTemplate(*templates, IconNamed(*templates, "Note"), "Groceries");
+    ITesting::processEventsFor(100);
+    AFolderIcon* groceries = IconNamed(*templates, "Groceries");
+    ASSERT_NE(groceries, nullptr);
+    noteNum = ItemNumOf(groceries);
+    // A copy of the Note's icon in the Maintenance folder, whose window stays free.
+    AFolderWindow* maintenance = DoubleClickIcon(*w.container, IconNamed(w, "Maintenance"));
+    ASSERT_NE(maintenance, nullptr);
+    ASSERT_TRUE(ITesting::dropOn(*maintenance->container, IconDrag(*templates->container, groceries), IPoint(300, 30),
+                                 dmCopy));
+    AFolderIcon* copy = FindFolderIconGivenItemNum(maintenance, noteNum);
+    ASSERT_NE(copy, nullptr);
+    auto stored = [&] { return std::unique_ptr<KLVItem>(Def(GENERAL_ITEM_TYPE)->getItem(noteNum, nullptr, 0, 0)); };
+    bool refused = false, keptDeleted = false, undeleted = false;
+    ITesting::queueModalActions({[&](IFrameWindow& note) {
+      EndModalOnExit end{note};
+      // The Note goes with its icon in the Maintenance window meanwhile.
+      ClickIcon(*maintenance->container, copy);
+      ITesting::queueResponses({IMessageBox::yes});
+      ITesting::sendCommand(*maintenance, 5306);
+      ASSERT_FALSE(stored());
+      ITesting::clearShownMessages();
+      EXPECT_TRUE(TypeInto(note, kNoteSummaryField, "Groceries and more"));
+      ITesting::sendCommand(note, KLVCMD_SAVE);
+      refused = WasShown("This record has been deleted in another window.  It is not saved.");
+      keptDeleted = !stored();
+      EXPECT_TRUE(ITesting::writePicture(note, (PictureDir() + "deleted-record-window.png").c_str()));
+      // Delete on a record shown deleted undeletes it, after its question.
+      ITesting::queueResponses({IMessageBox::yes});
+      ITesting::sendCommand(note, KLVCMD_DELETE);
+      undeleted = stored() != nullptr;
+      ITesting::sendCommand(note, KLVCMD_QUIT);
+    }});
+    OpenIcon(*templates, groceries);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(keptDeleted);
+    EXPECT_TRUE(undeleted);
+    std::unique_ptr<KLVItem> back = stored();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->titleString(0).std(), "Groceries and more");
+    EXPECT_FALSE(AnyAssertion());
+  });
+  ASSERT_TRUE(r.started);
+}
