@@ -151,19 +151,21 @@ AFolderSubItem* AFolder::findFolderSubItemGivenName(KLVString name) {
   return nullptr;
 }
 
+bool SameFolderIcon(const AFolderSubItem* a, const AFolderSubItem* b) {
+  const KLVFunctionOptions& x = a->functionOptions;
+  const KLVFunctionOptions& y = b->functionOptions;
+  return a->text == b->text && a->iconFile == b->iconFile && a->bits.value == b->bits.value &&
+         a->iconNum.value == b->iconNum.value && x.functionId.value == y.functionId.value &&
+         x.itemType.value == y.itemType.value && x.command.value == y.command.value &&
+         x.itemNum.value == y.itemNum.value && x.viewNum.value == y.viewNum.value &&
+         x.functionOption.value == y.functionOption.value && x.additionalInfo.value == y.additionalInfo.value &&
+         x.additionalInfo2.value == y.additionalInfo2.value;
+}
+
 AFolderSubItem* AFolder::findMatchingFolderSubItem(AFolderSubItem* other) {
-  auto sameOptions = [](const KLVFunctionOptions& a, const KLVFunctionOptions& b) {
-    return a.functionId.value == b.functionId.value && a.itemType.value == b.itemType.value &&
-           a.command.value == b.command.value && a.itemNum.value == b.itemNum.value &&
-           a.viewNum.value == b.viewNum.value && a.functionOption.value == b.functionOption.value &&
-           a.additionalInfo.value == b.additionalInfo.value && a.additionalInfo2.value == b.additionalInfo2.value;
-  };
   for (int n = 1; n <= icons.numItems; ++n) {
     auto* icon = static_cast<AFolderSubItem*>(icons.item(n));
-    if ((icon->flags & RECFLAG_DELETED)) continue;
-    if (icon->text == other->text && icon->iconFile == other->iconFile && icon->bits.value == other->bits.value &&
-        icon->iconNum.value == other->iconNum.value && sameOptions(icon->functionOptions, other->functionOptions))
-      return icon;
+    if (!(icon->flags & RECFLAG_DELETED) && SameFolderIcon(icon, other)) return icon;
   }
   return nullptr;
 }

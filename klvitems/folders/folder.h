@@ -72,6 +72,9 @@ public:
   KLVInt iconId{0, 32, 1, 0};
 };
 
+// Whether two icons are alike in text, file, bits, image number and all eight options.
+bool SameFolderIcon(const AFolderSubItem* a, const AFolderSubItem* b);
+
 class AFolder : public KLVItem {
 public:
   explicit AFolder(KLVRecDef* definition = nullptr) : KLVItem(definition) {}

@@ -455,13 +455,22 @@ void AFolderWindow::saveFolder() {
   folder->height.value = static_cast<int32_t>(r.height());
   // The icons shown are written anew in the window's order; those the window
   // does not show (of another type than its filter, or added since it was
-  // loaded) stay as they are.
+  // loaded) stay as they are, unless one is a shown icon under a new id (a
+  // second window of the folder saved it first).
   std::set<int32_t> shownIds;
-  for (unsigned long n = 0; n < container->objectCount(); ++n)
-    if (const int32_t id = static_cast<AFolderIcon*>(container->objectAt(n))->iconId) shownIds.insert(id);
+  std::vector<std::unique_ptr<AFolderSubItem>> shownAs;
+  for (unsigned long n = 0; n < container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
+    if (icon->iconId) shownIds.insert(icon->iconId);
+    shownAs.push_back(std::make_unique<AFolderSubItem>());
+    FillFolderSubItem(shownAs.back().get(), icon, IPoint());
+  }
   for (int n = 1; n <= folder->icons.numItems; ++n) {
     auto* sub = static_cast<AFolderSubItem*>(folder->icons.item(n));
-    if ((sub->flags & RECFLAG_DELETED) || !shownIds.count(sub->iconId.value)) continue;
+    if (sub->flags & RECFLAG_DELETED) continue;
+    const bool shown = shownIds.count(sub->iconId.value) ||
+                       std::any_of(shownAs.begin(), shownAs.end(), [sub](const auto& s) { return SameFolderIcon(sub, s.get()); });
+    if (!shown) continue;
     sub->markDeleted();
     sub->KLVSubItem::save();
   }

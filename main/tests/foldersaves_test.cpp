@@ -1,8 +1,10 @@
-// An icon that a command file run at start-up (/REXX=) adds to the main folder
-// while the main window shows it: after the user moves an icon and quits, the
-// folder keeps both the added icon and the moved icon's place, for one user
-// and for a user with an id, and shows them after a restart.
+// Closing a folder window keeps what others stored in the folder meanwhile: an
+// icon that a command file run at start-up (/REXX=) adds to the shown main
+// folder, with the place of an icon the user moved, for one user and for a
+// user with an id; and the icons dropped into two windows of one folder, each
+// once. Checked after a restart.
 #include <stdlib.h>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,7 +33,7 @@ bool WasShown(const std::string& text) {
 
 }  // namespace
 
-TEST(CommandFileIcons, AnIconAddedToTheOpenMainFolderIsKeptWithTheUsersMoves) {
+TEST(FolderSaves, AnIconACommandFileAddsToTheOpenMainFolderIsKeptWithTheUsersMoves) {
   struct Case {
     const char* what;
     const char* userId;   // null: one user
@@ -87,4 +89,56 @@ TEST(CommandFileIcons, AnIconAddedToTheOpenMainFolderIsKeptWithTheUsersMoves) {
     EXPECT_TRUE(again.started) << c.what;
     unsetenv("USER_ID");
   }
+}
+
+TEST(FolderSaves, TwoWindowsOfOneFolderKeepEachOnesIconsOnce) {
+  ModuleData dir;
+  unsigned long folderNum = 0;
+  const std::vector<std::string> quiet{"/NOMULTIUSER", "/NOLOGO"};
+  RunResult r = dir.run(quiet, [&](AMainWindow& w) {
+    // A new folder with two icons in the main folder (Copy Item), each opened.
+    ITesting::sendCommand(w, 5114);
+    auto* made = static_cast<AFolderIcon*>(w.container->objectAt(w.container->objectCount() - 1));
+    folderNum = static_cast<unsigned long>(made->functionOptions.itemNum.value);
+    ASSERT_NE(folderNum, 0u);
+    w.container->setSelected(made);
+    ITesting::sendCommand(w, 5304);
+    auto* twin = static_cast<AFolderIcon*>(w.container->getFirstSelected());
+    ASSERT_NE(twin, made);
+    OpenIcon(w, made);
+    AFolderWindow* first = made->openWindow;
+    OpenIcon(w, twin);
+    AFolderWindow* second = twin->openWindow;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // One icon copied into the first and shown in both after a reopen; then
+    // each window gets an icon of its own.
+    ASSERT_TRUE(ITesting::dropOn(*first->container, IconDrag(*w.container, IconNamed(w, "Notes")), IPoint(20, 20),
+                                 dmCopy));
+    ITesting::sendCommand(*second, 2);
+    OpenIcon(w, twin);
+    second = twin->openWindow;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(IconNamed(*second, "Notes"), nullptr);
+    ASSERT_TRUE(ITesting::dropOn(*first->container, IconDrag(*w.container, IconNamed(w, "To Do")), IPoint(80, 20),
+                                 dmCopy));
+    ASSERT_TRUE(ITesting::dropOn(*second->container, IconDrag(*w.container, IconNamed(w, "Recipes")), IPoint(80, 20),
+                                 dmCopy));
+    ITesting::sendCommand(*first, 2);
+    ITesting::sendCommand(*second, 2);
+  });
+  ASSERT_TRUE(r.started);
+
+  RunResult again = dir.run(quiet, [&](AMainWindow&) {
+    std::unique_ptr<AFolder> stored = StoredFolder(folderNum);
+    ASSERT_TRUE(stored);
+    std::vector<std::string> texts;
+    for (int n = 1; n <= stored->icons.numItems; ++n) {
+      auto* sub = static_cast<AFolderSubItem*>(stored->icons.item(n));
+      if (!(sub->flags & RECFLAG_DELETED)) texts.push_back(sub->text.std());
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Notes", "Recipes", "To Do"}));
+  });
+  EXPECT_TRUE(again.started);
 }
