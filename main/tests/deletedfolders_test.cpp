@@ -1,9 +1,11 @@
-// Folders deleted while a window shows them, on the running program with the
+// Records deleted while a window shows them, on the running program with the
 // built-in modules: Delete Icon & Item on a folder's icon closes every window
 // of that folder; a folder deleted through a record window leaves its window
-// refusing drops and commands with a message, then closing; a dragged icon is
-// never lost and nothing ends the program (on an X display also with the
-// pointer's own drag). After a restart the folders hold what the user left in them.
+// refusing drops and commands with a message, then closing; the Categorize
+// tree refuses a new folder in a folder gone meanwhile; a record window does
+// not bring back its record deleted elsewhere unasked. A dragged icon is never
+// lost and nothing ends the program (on an X display also with the pointer's
+// own drag); after a restart the folders hold what the user left in them.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
