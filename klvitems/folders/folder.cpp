@@ -1,6 +1,7 @@
 // Folder records and their icon sub-records: definitions, icon ids, scaling,
 // look-ups, new folders and the images of icons.
 #include "folder.h"
+#include <memory>
 #include <string>
 #include "klvfolderviews.h"
 #include "klvgraphics.h"
@@ -19,6 +20,27 @@ AFolder* OwningFolder(KLVSubRec* sub) {
 KLVItemDef* FolderDef() { return static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0)); }
 
 }  // namespace
+
+bool FolderExists(unsigned long folderNum) {
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  if (folderNum == 0 || !general) return false;
+  const std::unique_ptr<KLVRec> folder(general->getItem(folderNum, nullptr, 0, 0));
+  return dynamic_cast<AFolder*>(folder.get()) != nullptr;
+}
+
+AFolder* TakeFolder(KLVItemDef* def, unsigned long folderNum) {
+  KLVItem* rec = def ? def->getItem(folderNum, nullptr, 1, 0) : nullptr;
+  auto* folder = dynamic_cast<AFolder*>(rec);
+  if (rec && !folder) {
+    rec->unuse();
+    delete rec;
+  }
+  return folder;
+}
+
+void TellFolderGone(IWindow* owner) {
+  KLVMsg::userMsg("The folder has been deleted.  The icon can not be stored in it.", KLVStyle::notice, owner);
+}
 
 // ---- Icon sub-records ----
 
@@ -129,19 +151,21 @@ AFolderSubItem* AFolder::findFolderSubItemGivenName(KLVString name) {
   return nullptr;
 }
 
+bool SameFolderIcon(const AFolderSubItem* a, const AFolderSubItem* b) {
+  const KLVFunctionOptions& x = a->functionOptions;
+  const KLVFunctionOptions& y = b->functionOptions;
+  return a->text == b->text && a->iconFile == b->iconFile && a->bits.value == b->bits.value &&
+         a->iconNum.value == b->iconNum.value && x.functionId.value == y.functionId.value &&
+         x.itemType.value == y.itemType.value && x.command.value == y.command.value &&
+         x.itemNum.value == y.itemNum.value && x.viewNum.value == y.viewNum.value &&
+         x.functionOption.value == y.functionOption.value && x.additionalInfo.value == y.additionalInfo.value &&
+         x.additionalInfo2.value == y.additionalInfo2.value;
+}
+
 AFolderSubItem* AFolder::findMatchingFolderSubItem(AFolderSubItem* other) {
-  auto sameOptions = [](const KLVFunctionOptions& a, const KLVFunctionOptions& b) {
-    return a.functionId.value == b.functionId.value && a.itemType.value == b.itemType.value &&
-           a.command.value == b.command.value && a.itemNum.value == b.itemNum.value &&
-           a.viewNum.value == b.viewNum.value && a.functionOption.value == b.functionOption.value &&
-           a.additionalInfo.value == b.additionalInfo.value && a.additionalInfo2.value == b.additionalInfo2.value;
-  };
   for (int n = 1; n <= icons.numItems; ++n) {
     auto* icon = static_cast<AFolderSubItem*>(icons.item(n));
-    if ((icon->flags & RECFLAG_DELETED)) continue;
-    if (icon->text == other->text && icon->iconFile == other->iconFile && icon->bits.value == other->bits.value &&
-        icon->iconNum.value == other->iconNum.value && sameOptions(icon->functionOptions, other->functionOptions))
-      return icon;
+    if (!(icon->flags & RECFLAG_DELETED) && SameFolderIcon(icon, other)) return icon;
   }
   return nullptr;
 }
@@ -224,8 +248,12 @@ int AddIconToFolderRecord(unsigned long folderNum, KLVString text, KLVString ico
   KLVItemDef* def = FolderDef();
   if (pmassert(def != nullptr)) return RC_FAILED;
   AFolderWindow* window = AFolderWindow::getFolderWindowIfOpen(folderNum, nullptr);
-  AFolder* folder = window ? window->takeFolderAfresh() : dynamic_cast<AFolder*>(def->getItem(folderNum, nullptr, 1, 0));
-  if (pmassert(folder != nullptr)) return RC_FAILED;
+  AFolder* folder = window ? window->takeFolderAfresh() : TakeFolder(def, folderNum);
+  // A folder deleted meanwhile takes nothing (its window has said so and closes).
+  if (!folder) {
+    if (!window && !FolderExists(folderNum)) TellFolderGone(nullptr);
+    return RC_RECORD_MISSING;
+  }
   AFolderSubItem* sub = folder->addFolderIcon(newItem, text, iconFile, flagBits, 0);
   if (sub) {
     sub->functionOptions = options;

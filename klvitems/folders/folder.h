@@ -72,6 +72,9 @@ public:
   KLVInt iconId{0, 32, 1, 0};
 };
 
+// Whether two icons are alike in text, file, bits, image number and all eight options.
+bool SameFolderIcon(const AFolderSubItem* a, const AFolderSubItem* b);
+
 class AFolder : public KLVItem {
 public:
   explicit AFolder(KLVRecDef* definition = nullptr) : KLVItem(definition) {}
@@ -203,7 +206,16 @@ public:
   void saveFolder();
   void saveMultiUserFolder();
   // Reads the window's folder again by number, replacing the container's copy.
-  AFolder* takeFolderAfresh();
+  // Null when it cannot be taken; a folder deleted meanwhile closes the window
+  // (saying so when tellWhenGone is set).
+  AFolder* takeFolderAfresh(int tellWhenGone = 1);
+  // Whether the folder is still stored; when not, the window says so and closes.
+  bool folderStillStored();
+  // The folder is gone: the window closes without saving it (after telling
+  // the user when tell is set; the main window only tells).
+  void folderGone(int tell);
+  // Closes, unsaved, every folder window showing folderNum (it is being deleted).
+  static void closeWindowsOfFolder(unsigned long folderNum);
   // Saves and closes every open folder window but except, each letting go of
   // its folder record at once (before the data files close).
   static void closeAllFolderWindows(AFolderWindow* except);
@@ -218,6 +230,7 @@ public:
   AFolderContainer* container = nullptr;   // deleted with the window
   IGuard<AFolderIcon> folderIcon;          // the icon it was opened from, not owned
   int constructed = 1;
+  int folderDeleted = 0;                   // the folder record is gone: nothing is saved
 
 protected:
   int command(ICommandEvent& event) override;
@@ -265,6 +278,10 @@ int AddChildFolderIcon(KLVString text, unsigned long childFolderNum, unsigned lo
 // record and in its open window: 0, -10006 without the folder, -10008 without
 // such an icon.
 int RenameFolderIcon(unsigned long childFolderNum, KLVString text, unsigned long folderNum);
+// Whether a folder record of that number is stored (read without a lock).
+bool FolderExists(unsigned long folderNum);
+// Tells the user that an icon found its folder deleted.
+void TellFolderGone(IWindow* owner);
 // Makes a new empty folder record: its number, 0 when it could not be saved.
 unsigned long CreateEmptyFolder();
 AFolderWindow* ShowNewItemFolder();

@@ -100,12 +100,11 @@ int AFolderIconDragItem::targetDrop(AFolderContainer* target, ICnrObj* over, con
   AFolderWindow* sourceWindow = move ? WindowOf(sourceContainer) : nullptr;
   auto* folderIcon = dynamic_cast<AFolderIcon*>(over);
   if (folderIcon && folderIcon != sourceIcon && OpensFolder(folderIcon)) {
-    // A folder that refused the icon (it is full) leaves the source icon where it was.
-    if (AddToFolder(nullptr, static_cast<unsigned long>(folderIcon->functionOptions.itemNum.value), icon, 0, 1, 1) ==
-            RC_OK &&
-        sourceWindow)
-      DeleteFolderIcon(sourceWindow, sourceIcon, 0);
-    return 1;
+    // A folder that refused the icon (it is full, or gone) leaves the source icon where it was.
+    const int rc =
+        AddToFolder(nullptr, static_cast<unsigned long>(folderIcon->functionOptions.itemNum.value), icon, 0, 1, 1);
+    if (rc == RC_OK && sourceWindow) DeleteFolderIcon(sourceWindow, sourceIcon, 0);
+    return rc == RC_RECORD_MISSING ? 0 : 1;
   }
   if (move && sourceContainer == target) {
     target->setObjectPosition(sourceIcon, at);
@@ -117,10 +116,12 @@ int AFolderIconDragItem::targetDrop(AFolderContainer* target, ICnrObj* over, con
   target->addObject(copy);
   target->setObjectIcon(copy, copy->image);
   target->setObjectPosition(copy, at);
-  if (AddToFolder(window, 0, copy, 0, 0, 0) != RC_OK) {
+  const int rc = AddToFolder(window, 0, copy, 0, 0, 0);
+  if (rc != RC_OK) {
+    // The window's folder is gone (the window says so and closes) or full.
     target->removeObject(copy);
     delete copy;
-    return 1;
+    return rc == RC_RECORD_MISSING ? 0 : 1;
   }
   if (sourceWindow) DeleteFolderIcon(sourceWindow, sourceIcon, 0);
   return 1;

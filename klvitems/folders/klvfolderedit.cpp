@@ -17,7 +17,14 @@ AFolder* FolderAfresh(AFolderWindow* window, unsigned long folderNum) {
   if (window) return window->takeFolderAfresh();
   KLVItemDef* def = Def(FOLDER_ITEM_TYPE);
   if (pmassert(def != nullptr)) return nullptr;
-  return dynamic_cast<AFolder*>(def->getItem(folderNum, nullptr, 1, 0));
+  KLVItem* read = def->getItem(folderNum, nullptr, 1, 0);
+  auto* folder = dynamic_cast<AFolder*>(read);
+  if (!folder) {
+    delete read;
+    // Deleted meanwhile (a folder icon outlives its folder in another window).
+    if (!FolderExists(folderNum)) TellFolderGone(nullptr);
+  }
+  return folder;
 }
 
 void TakeIdentity(AFolderIcon* icon, const AFolderSubItem* sub) {
@@ -113,6 +120,8 @@ int DeleteFolderIcon(AFolderWindow* window, AFolderIcon* icon, int deleteItem) {
                                                      nullptr, 0, 0)
                                       : nullptr);
     if (!item) return RC_RECORD_MISSING;
+    // A folder's windows go before it does: nothing shows a record that is gone.
+    if (dynamic_cast<AFolder*>(item.get())) AFolderWindow::closeWindowsOfFolder(item->recNum);
     item->deleteAndSave();
   }
   // The icon goes from the window at once (a window opened from it forgets

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "folder.h"
@@ -382,44 +383,96 @@ void AFolderWindow::setDefaultSizeAndPos() {
   SetAndVerifyWindowSizeAndPos(this, rect, 1, 1, 0);
 }
 
-AFolder* AFolderWindow::takeFolderAfresh() {
-  AFolder* folder = container->folderItem;
-  if (!folder) return nullptr;
+AFolder* AFolderWindow::takeFolderAfresh(int tellWhenGone) {
+  AFolder* folder = container ? container->folderItem : nullptr;
+  if (!folder || folderDeleted) return nullptr;
   if (folder->recNum == 0) {
     folder->use();
     return folder;
   }
   KLVItemDef* general = Def(GENERAL_ITEM_TYPE);
-  if (pmassert(general != nullptr)) return folder;
-  auto* fresh = dynamic_cast<AFolder*>(general->getItem(folder->recNum, nullptr, 1, 0));
-  if (pmassert(fresh != nullptr)) return folder;
+  if (pmassert(general != nullptr)) return nullptr;
+  KLVItem* read = general->getItem(folder->recNum, nullptr, 1, 0);
+  auto* fresh = dynamic_cast<AFolder*>(read);
+  if (!fresh) {
+    // Deleted by another road while shown (its icon's Delete Icon & Item, a
+    // record window, a command file), or held by another user who kept it.
+    delete read;
+    if (!FolderExists(folder->recNum)) folderGone(tellWhenGone);
+    return nullptr;
+  }
   fresh->itemTypeFilter = folder->itemTypeFilter;
   container->setFolder(fresh);
   return fresh;
 }
 
-void AFolderWindow::saveFolder() {
+bool AFolderWindow::folderStillStored() {
   AFolder* folder = container ? container->folderItem : nullptr;
-  if (!folder) return;
+  if (!folder || folderDeleted) return false;
+  if (folder->recNum == 0 || FolderExists(folder->recNum)) return true;
+  folderGone(1);
+  return false;
+}
+
+void AFolderWindow::folderGone(int tell) {
+  const bool first = !folderDeleted;
+  folderDeleted = 1;
+  if (this == MainWindow()) {
+    if (first && tell)
+      KLVMsg::userMsg("The main folder has been deleted.  Its icons can not be changed.", KLVStyle::notice, this);
+    return;
+  }
+  if (first && tell)
+    KLVMsg::userMsg("The folder of this window has been deleted.  The window will be closed.", KLVStyle::notice, this);
+  if (folderIcon) folderIcon->openWindow = nullptr;
+  // Destroyed once the event that found the folder gone has run.
+  close();
+}
+
+void AFolderWindow::closeWindowsOfFolder(unsigned long folderNum) {
+  if (folderNum == 0) return;
+  for (AFolderWindow* window : std::vector<AFolderWindow*>(OpenFolderWindows()))
+    if (window->container && window->container->folderItem && window->container->folderItem->recNum == folderNum)
+      window->folderGone(0);
+}
+
+void AFolderWindow::saveFolder() {
+  AFolder* shown = container ? container->folderItem : nullptr;
+  if (!shown || folderDeleted) return;
   KLVProgram* program = KLVGetProgram();
   if ((program && program->isMultiUser()) || KLVUserItem::getUserInfo(nullptr, 0)) {
     saveMultiUserFolder();
     return;
   }
+  // The record as stored now: what another road added to it meanwhile (a
+  // command file, a record window) is not in the window's copy.
+  AFolder* folder = takeFolderAfresh(0);
+  if (!folder) return;
   IRectangle r = rect();
   folder->xPos.value = static_cast<int32_t>(r.left());
   folder->yPos.value = static_cast<int32_t>(r.bottom());
   folder->width.value = static_cast<int32_t>(r.width());
   folder->height.value = static_cast<int32_t>(r.height());
-  if (folder->itemTypeFilter) {
-    for (int n = 1; n <= folder->icons.numItems; ++n) {
-      auto* sub = static_cast<AFolderSubItem*>(folder->icons.item(n));
-      if (static_cast<unsigned long>(sub->functionOptions.itemType.value) != folder->itemTypeFilter) continue;
-      sub->markDeleted();
-      sub->KLVSubItem::save();
-    }
-  } else {
-    folder->icons.destroyAll();
+  // The icons shown are written anew in the window's order; those the window
+  // does not show (of another type than its filter, or added since it was
+  // loaded) stay as they are, unless one is a shown icon under a new id (a
+  // second window of the folder saved it first).
+  std::set<int32_t> shownIds;
+  std::vector<std::unique_ptr<AFolderSubItem>> shownAs;
+  for (unsigned long n = 0; n < container->objectCount(); ++n) {
+    auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
+    if (icon->iconId) shownIds.insert(icon->iconId);
+    shownAs.push_back(std::make_unique<AFolderSubItem>());
+    FillFolderSubItem(shownAs.back().get(), icon, IPoint());
+  }
+  for (int n = 1; n <= folder->icons.numItems; ++n) {
+    auto* sub = static_cast<AFolderSubItem*>(folder->icons.item(n));
+    if (sub->flags & RECFLAG_DELETED) continue;
+    const bool shown = shownIds.count(sub->iconId.value) ||
+                       std::any_of(shownAs.begin(), shownAs.end(), [sub](const auto& s) { return SameFolderIcon(sub, s.get()); });
+    if (!shown) continue;
+    sub->markDeleted();
+    sub->KLVSubItem::save();
   }
   for (unsigned long n = 0; n < container->objectCount(); ++n) {
     auto* icon = static_cast<AFolderIcon*>(container->objectAt(n));
@@ -435,11 +488,12 @@ void AFolderWindow::saveFolder() {
     icon->arrayPos = static_cast<int32_t>(sub->recNum);
   }
   folder->save();
+  folder->unuse();
   pmassert(folder->recNum != 0);
 }
 
 void AFolderWindow::saveMultiUserFolder() {
-  AFolder* folder = takeFolderAfresh();
+  AFolder* folder = takeFolderAfresh(0);
   if (!folder) return;
   KLVUserItem* user = KLVUserItem::getUserInfo(nullptr, 0);
   IRectangle r = rect();
@@ -541,7 +595,8 @@ int AFolderWindow::command(ICommandEvent& event) {
       ShowFindItemFolder();
       return 1;
     case cmdNewFolder:
-      if (container && container->folderItem && container->folderItem->recNum) {
+      // No folder record is made for a folder that is gone.
+      if (folderStillStored() && container->folderItem->recNum) {
         unsigned long child = CreateEmptyFolder();
         if (child) AddChildFolderIcon("Folder", child, container->folderItem->recNum);
       }
@@ -559,7 +614,8 @@ int AFolderWindow::command(ICommandEvent& event) {
     case cmdDeleteIconAndItem:
     case cmdSettings:
     case cmdEditText:
-      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) iconCommand(id, icon);
+      if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr)
+        if (folderStillStored()) iconCommand(id, icon);
       return 1;
     case cmdRunIcon:
       if (AFolderIcon* icon = container ? container->selectedIcon() : nullptr) RunFolderIcon(container, icon);

@@ -40,10 +40,15 @@ KLVSelectListObject* FolderRowAt(KLVItemSelectList* list, ICnrObj* over) {
 int DropOnFolderTree(KLVItemSelectList* list, ICnrObj* over) {
   KLVItemDef* folderDef = Def(FOLDER_ITEM_TYPE);
   if (!folderDef) return 0;
+  KLVSelectListObject* parentRow = FolderRowAt(list, over);
+  // A folder deleted since the tree was loaded takes no new folder.
+  if (parentRow && !FolderExists(parentRow->recNum)) {
+    TellFolderGone(list->frameWindow());
+    return 0;
+  }
   std::unique_ptr<KLVItem> folder(folderDef->getItem(::newItem, nullptr, nullptr, 0, 0));
   if (!folder || folder->save() != RC_OK) return 0;
   const KLVString name("New Folder");
-  KLVSelectListObject* parentRow = FolderRowAt(list, over);
   const unsigned long parentNum = parentRow ? parentRow->recNum : static_cast<unsigned long>(mainFolderNum);
   auto* row = new KLVSelectListObject(folder.get(), list, name);
   list->addObject(row, parentRow, false);

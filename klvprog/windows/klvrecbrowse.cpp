@@ -1,6 +1,7 @@
 // The record browse window: one record at a time through its views, saved,
 // deleted and undeleted, copied, navigated and searched by number.
 #include <cstdio>
+#include <memory>
 #include "iguicolor.h"
 #include "imsgbox.h"
 #include "iviewport.h"
@@ -41,6 +42,14 @@ constexpr int maxSubRecords = 255;
 bool isRefusedByFullArray(KLVRec* rec, int wasNew) {
   auto* sub = dynamic_cast<KLVSubRec*>(rec);
   return wasNew && sub && sub->ownerArray && sub->ownerArray->numItems >= maxSubRecords;
+}
+
+// Whether the record shown as not deleted is stored deleted: another window
+// deleted it since this one read it.
+bool isDeletedElsewhere(KLVRec* rec) {
+  if (!rec || rec->recNum == 0 || !rec->isItem() || rec->isSubRec() || (rec->flags & RECFLAG_DELETED)) return false;
+  const std::unique_ptr<KLVRec> stored(rec->newRec(navByNumber, rec->recNum, nullptr, navAcceptDeleted, nullptr, 0));
+  return stored && stored->recNum == rec->recNum && (stored->flags & RECFLAG_DELETED);
 }
 }  // namespace
 
@@ -160,6 +169,15 @@ int KLVRecBrowse::save(unsigned int how) {
   }
   KLVRecPresenter::of(curRec).loadRecFromDisplay(curRec, this);
   int wasNew = curRec->recNum == 0;
+  // Saving the copy shown would bring the record back unasked: the window
+  // shows it deleted instead, and Delete undeletes it when the user wants it.
+  if (!(how & KLVSAVE_UNDELETE) && isDeletedElsewhere(curRec)) {
+    curRec->flags |= RECFLAG_DELETED;
+    curRec->ramFlags |= RECFLAG_CHANGED;
+    setInfoText(KLVRecInfoText(curRec).c_str());
+    KLVMsg::userMsg("This record has been deleted in another window.  It is not saved.", KLVStyle::notice, this);
+    return RC_SAVE_REFUSED;
+  }
   KLVDialog* viewDialog = hasClientCanvas && currentView() ? currentView()->viewWindow : nullptr;
   bool keepRecord = false;
   int result = 0;
@@ -246,7 +264,7 @@ int KLVRecBrowse::deleteRec() {
   if (deleted) rec->flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
   else rec->flags |= RECFLAG_DELETED;
   // A save that fails in any way leaves the record as it was.
-  if (save(0) != 0 && curRec == rec)
+  if (save(deleted ? KLVSAVE_UNDELETE : 0) != 0 && curRec == rec)
     rec->flags = static_cast<unsigned char>((rec->flags & ~RECFLAG_DELETED) | (before & RECFLAG_DELETED));
   KLVRec* shown = curRec;
   if (shown && shown->recNum != 0) {

@@ -136,7 +136,9 @@ enum : unsigned int {
 };
 
 // Argument bit of KLVRecBrowse::save: no fresh record after saving a new one.
-enum : unsigned int { KLVSAVE_NO_FRESH_RECORD = 0x8000 };
+// KLVSAVE_UNDELETE: the user undeletes the record shown, even one that
+// another window deleted meanwhile.
+enum : unsigned int { KLVSAVE_NO_FRESH_RECORD = 0x8000, KLVSAVE_UNDELETE = 0x4000 };
 
 // Commands of the record windows.
 enum : unsigned long {

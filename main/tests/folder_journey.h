@@ -49,6 +49,15 @@ inline std::string IconDrag(AFolderContainer& from, AFolderIcon* icon) {
   return IDragData::encode(FolderIconProvider()->sourceItems(&from, icon));
 }
 
+// Ends a window a step leaves early (a failed assertion inside it), so the
+// journey reports the failure instead of waiting on the window for ever.
+struct EndModalOnExit {
+  IFrameWindow& window;
+  ~EndModalOnExit() {
+    if (window.isValid() && window.isModal()) window.dismiss(2);
+  }
+};
+
 // The record a record window shows.
 inline KLVRec* ShownRecord(IFrameWindow& window) {
   auto* browse = dynamic_cast<KLVRecBrowse*>(&window);
@@ -73,6 +82,14 @@ inline bool TypeInto(IFrameWindow& window, unsigned long fieldNum, const char* t
 
 // The shipped Note type and its summary field.
 constexpr unsigned long kNoteType = 63, kNoteSummaryField = 1;
+
+// The Note's window gets the summary typed and Save to Folder (which opens
+// Categorize); the window is then let go.
+inline void SaveNoteToFolder(IFrameWindow& noteWindow, const char* summary) {
+  EXPECT_TRUE(TypeInto(noteWindow, kNoteSummaryField, summary));
+  ITesting::sendCommand(noteWindow, KLVCMD_SAVE_TO_FOLDER);
+  if (noteWindow.isModal()) noteWindow.dismiss(2);
+}
 
 // Create Another on the template icon: the new Note's window gets the summary
 // typed and saved, then closes. The caller waits for the window as it needs.

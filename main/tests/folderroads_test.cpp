@@ -379,11 +379,7 @@ TEST(FolderRoads, DragForNewFolderInCategorizeMakesTheFolder) {
     const unsigned long mainIcons = w.container->objectCount();
     ITesting::clearShownModals();
     ITesting::queueModalActions(
-        {[](IFrameWindow& noteWindow) {
-           EXPECT_TRUE(TypeInto(noteWindow, kNoteSummaryField, "Receipts"));
-           ITesting::sendCommand(noteWindow, KLVCMD_SAVE_TO_FOLDER);
-           if (noteWindow.isModal()) noteWindow.dismiss(2);
-         },
+        {[](IFrameWindow& noteWindow) { SaveNoteToFolder(noteWindow, "Receipts"); },
          [](IFrameWindow& f) {
            auto* categorize = dynamic_cast<KLVCategorizeWindow*>(&f);
            ASSERT_NE(categorize, nullptr);

@@ -28,15 +28,6 @@ using namespace maintest;
 
 namespace {
 
-// Ends a window a step leaves early (a failed assertion inside it), so the
-// journey reports the failure instead of waiting on the window for ever.
-struct EndModalOnExit {
-  IFrameWindow& window;
-  ~EndModalOnExit() {
-    if (window.isValid() && window.isModal()) window.dismiss(2);
-  }
-};
-
 IWindow* MonthWindow() {
   for (IWindow* window : IWindow::topLevelWindows())
     if (window->isValid() && window->isVisible() && window->text().std().rfind("Show Calendar", 0) == 0) return window;
