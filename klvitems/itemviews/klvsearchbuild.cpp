@@ -99,7 +99,7 @@ KLVItemSearch* MakeSearchFromSearchItem(KLVRec* rec) {
   return search;
 }
 
-KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType) {
+KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType, bool emptyFieldsOrder) {
   if (!view) return nullptr;
   if (auto* advanced = dynamic_cast<KLVItemSearch*>(view->advancedSearch)) {
     pmassertContinue(advanced->advancedSearchItem != nullptr);
@@ -180,7 +180,7 @@ KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recT
   }
   KLVItemSearch* result = s;
   if (t) {
-    if (!given && !(viewItem && viewItem->name == kToDoContents)) {
+    if (!given && emptyFieldsOrder && !(viewItem && viewItem->name == kToDoContents)) {
       delete s;
       result = t;
     } else {
@@ -191,7 +191,7 @@ KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recT
   return result;
 }
 
-KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType) {
+KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType, bool emptyFieldsOrder) {
   auto* general = dynamic_cast<AGeneralItemView*>(view);
-  return general ? MakeSearchFromFindView(general, recType) : nullptr;
+  return general ? MakeSearchFromFindView(general, recType, emptyFieldsOrder) : nullptr;
 }
