@@ -136,8 +136,10 @@ struct IContainer::WholeList {
     if (bar || !o) return;
     hookOwn();
     bar = new QScrollBar(Qt::Vertical, o->parentWidget());
+    // A move of the held thumb goes on until it is let go; a wheel's move,
+    // an arrow's or a page's is over at once.
     QObject::connect(bar, &QScrollBar::actionTriggered, context(), [this](int action) {
-      moveTo(bar->sliderPosition(), action != QAbstractSlider::SliderMove);
+      moveTo(bar->sliderPosition(), action != QAbstractSlider::SliderMove || !bar->isSliderDown());
     });
     QObject::connect(bar, &QScrollBar::sliderReleased, context(), [this] { moveTo(bar->value(), true); });
     o->installEventFilter(new Follower(this, bar));
