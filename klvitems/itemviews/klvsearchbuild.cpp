@@ -180,11 +180,17 @@ KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recT
   }
   KLVItemSearch* result = s;
   if (t) {
-    if (!given && emptyFieldsOrder && !(viewItem && viewItem->name == kToDoContents)) {
+    // Nothing asked for: a list takes the empty fields' order, a print the
+    // records of the type it prints (a field over two types left the type
+    // open), which the report orders itself.
+    const bool nothingAsked = !given && !(viewItem && viewItem->name == kToDoContents);
+    const unsigned long printedType = recType ? recType : s->recType;
+    if (nothingAsked && (emptyFieldsOrder || printedType == 0)) {
       delete s;
       result = t;
     } else {
       delete t;
+      if (nothingAsked) s->recType = printedType;
     }
   }
   result->setBestIndex(nullptr);

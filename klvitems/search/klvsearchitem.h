@@ -98,7 +98,7 @@ KLVItemSearch* MakeSearchFromSearchItem(KLVRec* searchItem);
 // its special and search controls; recType 0 takes the view's type list. When
 // no control gives a value, the fields of the empty search fields order the
 // records found, unless emptyFieldsOrder is false (a report orders its rows
-// itself): then the search is the plain one of the type.
+// itself) and a type is known: then the search is the plain one of that type.
 KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType, bool emptyFieldsOrder = true);
 // The same for any view: null when it is no item view.
 KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType, bool emptyFieldsOrder = true);

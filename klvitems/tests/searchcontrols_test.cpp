@@ -167,3 +167,25 @@ TEST_F(SearchControlsTest, AnEmptySearchFieldOrdersAListButNotAPrint) {
   EXPECT_EQ(printedText->anyConditions.numItems, 0);
   EXPECT_EQ(printedText->indexNum, listedText->indexNum);
 }
+
+// An empty search field over two types leaves a list's search without a type;
+// a print of one type gets that type's plain search (no type known: the
+// list's search, which keeps to the fields' types).
+TEST_F(SearchControlsTest, AnEmptyFieldOverTwoTypesPrintsTheTypePrinted) {
+  AGeneralItemView* view = openWith(SearchField(10, book, 2, 0, person, 1, 1));
+  IWindow* field = windowOf(view, 1);
+  field->setFocus();
+  ITesting::pressCharacter(*field, 'S');
+  ITesting::pressKey(*field, IKeyboardEvent::backSpace);
+  ASSERT_EQ(view->advancedSearch, nullptr);
+  std::unique_ptr<KLVItemSearch> listed(MakeSearchFromFindView(view, book));
+  EXPECT_EQ(listed->recType, 0u);
+  EXPECT_EQ(listed->anyConditions.numItems, 2);
+  std::unique_ptr<KLVItemSearch> printed(MakeSearchFromFindView(view, book, false));
+  EXPECT_EQ(printed->recType, static_cast<unsigned long>(book));
+  EXPECT_EQ(printed->anyConditions.numItems, 0);
+  EXPECT_EQ(printed->indexNum, 1);
+  std::unique_ptr<KLVItemSearch> untyped(MakeSearchFromFindView(view, 0, false));
+  EXPECT_EQ(untyped->recType, 0u);
+  EXPECT_EQ(untyped->anyConditions.numItems, 2);
+}

@@ -283,15 +283,16 @@ namespace {
 class DesignedReport : public ::testing::TestWithParam<int> {};
 
 // Makes a report in the designer opened from the "New Report" icon of Design
-// Reports: a body section holding a text, for notes, saved as the name given;
-// withField: also the display field of the note's text beside it.
-void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture, bool withField = false) {
+// Reports: a body section holding a text, for notes (or the type named),
+// saved as the name given; withField: also a display field beside the text.
+void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture, bool withField = false,
+                       const char* typeName = "Note") {
   DesignReportsFolders folders = OpenDesignReports(w);
   ASSERT_NE(folders.designReports, nullptr);
   AFolderWindow* designReports = folders.designReports;
   AFolderIcon* newReport = IconNamed(*designReports->container, "New Report");
   ASSERT_NE(newReport, nullptr);
-  const unsigned long noteType = KLVRecDef::getDefTypeIfSet("Note");
+  const unsigned long noteType = KLVRecDef::getDefTypeIfSet(typeName);
   bool designed = false;
   ITesting::clearShownModals();
   ITesting::queueModalActions(
@@ -354,12 +355,18 @@ int ReportIconType(const std::string& name, int replace = -1) {
   return -1;
 }
 
-// The stored function option of the Reports folder's icon of that name, or -1.
-int ReportIconOption(const std::string& name) {
+// The stored function option of the Reports folder's icon of that name, or -1;
+// an option given replaces it first (0: as Design Reports makes the icon).
+int ReportIconOption(const std::string& name, int replace = -1) {
   auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
   std::unique_ptr<KLVItem> rec(folders ? folders->getItem(reportsFolderNum, nullptr, 0, 0) : nullptr);
   auto* folder = dynamic_cast<AFolder*>(rec.get());
   AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(KLVString(name)) : nullptr;
+  if (icon && replace >= 0) {
+    icon->functionOptions.functionOption.value = replace;
+    folder->ramFlags |= RECFLAG_CHANGED;
+    if (folder->save() != RC_OK) return -1;
+  }
   return icon ? icon->functionOptions.functionOption.value : -1;
 }
 
@@ -1102,4 +1109,99 @@ TEST(DesignedReportRows, ThePreviewAndThePrintListTheSameRowsOnEveryRoad) {
   EXPECT_EQ(Among(PdfLines(printer.pdf), saved), saved) << "the icon's print";
   Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + window.pdf.string() + "' '" + picture + "-window-pdf'");
   Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + printer.pdf.string() + "' '" + picture + "-icon-pdf'");
+}
+
+namespace {
+
+// The stored report of that name sorted by the index of the type that leads
+// with the field, as its settings store it. False when there is none.
+bool SortReportBy(const std::string& report, unsigned long type, unsigned long fieldNum) {
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  KLVDb* db = general ? general->db : nullptr;
+  unsigned long indexRecNum = 0;
+  for (unsigned int i = 1; db && i < db->numIndexes && !indexRecNum; ++i)
+    if (auto* b = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[i].indexObject);
+        b && b->indexedRecType == type && !b->fields.empty() && b->fields[0].fieldNum == fieldNum)
+      indexRecNum = b->indexRecNum;
+  auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+  if (!indexRecNum || !def) return false;
+  for (std::unique_ptr<KLVItem> rec(def->getItem(firstItem, nullptr, nullptr, 0, 0)); rec;
+       rec.reset(def->getItem(nextItem, rec.get(), nullptr, 0, 0)))
+    if (auto* item = dynamic_cast<AReportViewItem*>(rec.get()); item && item->name.std() == report) {
+      item->indexRecNum.value = static_cast<int32_t>(indexRecNum);
+      item->ramFlags |= RECFLAG_CHANGED;
+      return item->save() == RC_OK;
+    }
+  return false;
+}
+
+// Individuals with these last names, saved in this order.
+void SaveLastNames(const std::vector<std::string>& names) {
+  KLVItemDef* people = DefNamed("Individual");
+  ASSERT_NE(people, nullptr);
+  for (const std::string& name : names) {
+    std::unique_ptr<KLVItem> person(people->getItem(newItem, nullptr, nullptr, 0, 0));
+    KLVString last(name), first("Pat");
+    person->setField(5, last);
+    person->setField(3, first);
+    ASSERT_EQ(person->save(), RC_OK);
+  }
+}
+
+}  // namespace
+
+// A report designed for Individuals: with nothing typed, its print window's
+// preview and print list the Individuals as its icon set to "Screen" or to
+// "Printer" lists them, and nothing of another type: in the order saved, and
+// once the report is sorted by the last name's index, in that index's order.
+TEST(DesignedReportRows, AReportSortedByAnIndexListsTheSameRowsOnEveryRoad) {
+  SystemPaper system(papers[0].locale);
+  ASSERT_TRUE(system.ok());
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "individual-rows";
+  const std::vector<std::string> saved{"Youngblood", "Abernathy", "Millhouse"};
+  const std::vector<std::string> sorted{"Abernathy", "Millhouse", "Youngblood"};
+  struct Roads {
+    Printed window;
+    IconOpened screen, printer;
+  };
+  Roads unsorted, byName;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveLastNames(saved);
+    SaveNoteSummaries({"Abbot note"});
+    DesignNotesReport(w, "People Rows", picture + "-designer.png", true, "Individual");
+    ASSERT_TRUE(BindDisplayFields("People Rows", 5));
+    auto print = [&](Roads& out, const std::string& name) {
+      const Kind people{name.c_str(), "People Rows", nullptr, nullptr};
+      out.window = PrintBothWays(w, people, picture + "-" + name + "-window-preview.png");
+      out.screen = PrintFromIcon(w, people.icon, fs::current_path() / (name + "-screen.pdf"), IconRoad::screen,
+                                 picture + "-" + name + "-icon-preview.png");
+      out.printer = PrintFromIcon(w, people.icon, fs::current_path() / (name + "-printer.pdf"), IconRoad::printer);
+    };
+    print(unsorted, "unsorted");
+    // Sorted by the last name, the icon as made again (it opens the print window).
+    ASSERT_TRUE(SortReportBy("People Rows", KLVRecDef::getDefTypeIfSet("Individual"), 5));
+    ASSERT_EQ(ReportIconOption("People Rows", 0), 0);
+    print(byName, "by-name");
+  });
+  ASSERT_TRUE(r.started);
+  using Expected = std::pair<Roads*, const std::vector<std::string>*>;
+  for (const auto& [roads, order] : {Expected{&unsorted, &saved}, Expected{&byName, &sorted}}) {
+    SCOPED_TRACE(roads == &unsorted ? "unsorted" : "sorted by last name");
+    ASSERT_TRUE(fs::exists(roads->window.pdf));
+    ASSERT_TRUE(fs::exists(roads->printer.pdf));
+    EXPECT_EQ(Among(roads->screen.previewTexts, *order), *order) << "the icon's preview";
+    EXPECT_EQ(Among(roads->window.previewTexts, *order), *order) << "the print window's preview";
+    EXPECT_EQ(Among(PdfLines(roads->window.pdf), *order), *order) << "the print window's print";
+    EXPECT_EQ(Among(PdfLines(roads->printer.pdf), *order), *order) << "the icon's print";
+    // A row for each Individual and none for the note.
+    for (const std::vector<std::string>& texts :
+         {roads->window.previewTexts, roads->screen.previewTexts, PdfLines(roads->window.pdf)}) {
+      size_t labels = 0;
+      for (const std::string& t : texts) labels += t.find("Name:") != std::string::npos;
+      EXPECT_EQ(labels, saved.size());
+    }
+  }
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + byName.window.pdf.string() + "' '" + picture + "-window-pdf'");
 }
