@@ -38,6 +38,9 @@ struct Rows {
     container->positionReached = [this](unsigned long row) { positions.push_back(row); };
     ITesting::processEventsFor(50);
   }
+  ~Rows() { delete container; }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
   // The thumb dragged to a share of its run and let go there.
   void drag(double share) {
     ASSERT_TRUE(ITesting::dragVerticalThumb(*container, share));
