@@ -312,6 +312,11 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
       }
       if (!force && rec->recNum == (command == LOAD_FIRST ? firstLoaded : lastLoaded)) {
         delete rec;
+        // Held already: that end is shown (the last row current, as after its load).
+        if (command == LOAD_LAST)
+          IWindow::postEvent(handle(), KLVCustomMsgHandler::customMessage, KLVCNR_MOVE_CURSOR, 4);
+        else
+          onWindow([&] { scrollVertically(-static_cast<long>(objectCount())); });
         return 1;
       }
       clearAll();

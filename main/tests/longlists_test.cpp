@@ -164,12 +164,30 @@ TEST(LongLists, TheScrollBarDescribesTheWholeListAndItsEndsAreOneMoveAway) {
       EXPECT_EQ(bar.value, bar.maximum);
       EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "longlists-ctrl-end.png").c_str()));
 
-      // Ctrl+Home: the first rows again.
-      ITesting::pressKey(list, IKeyboardEvent::home, IKeyboardEvent::ctrlFlag);
+      // Again once the rows have moved on from the end, which the list holds:
+      // the last rows shown again.
+      ITesting::pressKey(list, IKeyboardEvent::pageUp);
+      ITesting::pressKey(list, IKeyboardEvent::pageUp);
+      ITesting::processEventsFor(50);
+      ASSERT_NE(RowsShown(list).back(), LastName(kContacts));
+      ITesting::pressKey(list, IKeyboardEvent::end, IKeyboardEvent::ctrlFlag);
       Settle(list);
       rows = RowsShown(list);
       ASSERT_FALSE(rows.empty());
-      EXPECT_EQ(rows.front(), LastName(1));
+      EXPECT_EQ(rows.back(), LastName(kContacts));
+      EXPECT_EQ(LastNameOf(list.cursoredObject()), LastName(kContacts));
+
+      // Ctrl+Home: the first rows again, also when the list holds them.
+      for (int times = 0; times < 2; ++times) {
+        ITesting::pressKey(list, IKeyboardEvent::home, IKeyboardEvent::ctrlFlag);
+        Settle(list);
+        rows = RowsShown(list);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), LastName(1)) << times;
+        ITesting::pressKey(list, IKeyboardEvent::pageDown);
+        ITesting::pressKey(list, IKeyboardEvent::pageDown);
+        ITesting::processEventsFor(50);
+      }
     });
   });
   EXPECT_TRUE(run.started);
