@@ -23,7 +23,7 @@ struct KLVBrowseHooks {
   // one it shows (loadingInfo: the text that tells of the load, may be null).
   // Null: the list is not refreshed.
   void (*refreshFromSearch)(KLVControl* list, KLVRecView* view, KLVControl* loadingInfo) = nullptr;
-  KLVItemSearch* (*makeSearchFromFindView)(KLVRecView* view, unsigned long recType) = nullptr;
+  KLVItemSearch* (*makeSearchFromFindView)(KLVRecView* view, unsigned long recType, bool emptyFieldsOrder) = nullptr;
 };
 
 KLVBrowseHooks& BrowseHooks();

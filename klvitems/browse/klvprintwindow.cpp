@@ -211,8 +211,10 @@ int PrintReportFunction(IWindow* owner, KLVRecView* optionsView, unsigned long r
         printer = chosen.get();
       }
     }
+    // The records the view asks for, in the report's own order: the same rows,
+    // in the same order, as the report's icon prints without a window.
     auto make = BrowseHooks().makeSearchFromFindView;
-    search = make ? make(optionsView, recType) : new KLVItemSearch(0, recType, "", nullptr, 0);
+    search = make ? make(optionsView, recType, false) : new KLVItemSearch(0, recType, "", nullptr, 0);
     if (auto* reports = dynamic_cast<KLVComboBox*>(view ? view->findSpecialControl(reportListControlId) : nullptr)) {
       unsigned long chosen = 0;
       reports->getValue(chosen);

@@ -99,7 +99,7 @@ KLVItemSearch* MakeSearchFromSearchItem(KLVRec* rec) {
   return search;
 }
 
-KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType) {
+KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType, bool emptyFieldsOrder) {
   if (!view) return nullptr;
   if (auto* advanced = dynamic_cast<KLVItemSearch*>(view->advancedSearch)) {
     pmassertContinue(advanced->advancedSearchItem != nullptr);
@@ -180,18 +180,24 @@ KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recT
   }
   KLVItemSearch* result = s;
   if (t) {
-    if (!given && !(viewItem && viewItem->name == kToDoContents)) {
+    // Nothing asked for: a list takes the empty fields' order, a print the
+    // records of the type it prints (a field over two types left the type
+    // open), which the report orders itself.
+    const bool nothingAsked = !given && !(viewItem && viewItem->name == kToDoContents);
+    const unsigned long printedType = recType ? recType : s->recType;
+    if (nothingAsked && (emptyFieldsOrder || printedType == 0)) {
       delete s;
       result = t;
     } else {
       delete t;
+      if (nothingAsked) s->recType = printedType;
     }
   }
   result->setBestIndex(nullptr);
   return result;
 }
 
-KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType) {
+KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType, bool emptyFieldsOrder) {
   auto* general = dynamic_cast<AGeneralItemView*>(view);
-  return general ? MakeSearchFromFindView(general, recType) : nullptr;
+  return general ? MakeSearchFromFindView(general, recType, emptyFieldsOrder) : nullptr;
 }

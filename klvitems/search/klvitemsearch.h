@@ -68,6 +68,10 @@ public:
     return storedText_.mayHold(navigating, type, body, length);
   }
   KLVItemSearch* asItemSearch() override { return this; }
+  // The entries of the walk's index range (every block's, merged), where each
+  // stands for one record the search hands out: its conditions hold for every
+  // record of the indexes' types, or the range proves them.
+  long knownCount(KLVRec* navigating) override;
   // 1 when both searches ask for the same records.
   int isSameSearch(KLVItemSearch* other);
   // Conditions that must all hold, and conditions of which one must hold: 0, or

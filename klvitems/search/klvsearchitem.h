@@ -95,7 +95,10 @@ void MakeDataStringForSearchCondition(KLVString& result, KLVRec* condition, KLVI
 // is searchItem, which the search then owns.
 KLVItemSearch* MakeSearchFromSearchItem(KLVRec* searchItem);
 // A new item search (the caller's) from the view's advanced search, or else from
-// its special and search controls; recType 0 takes the view's type list.
-KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType);
+// its special and search controls; recType 0 takes the view's type list. When
+// no control gives a value, the fields of the empty search fields order the
+// records found, unless emptyFieldsOrder is false (a report orders its rows
+// itself) and a type is known: then the search is the plain one of that type.
+KLVItemSearch* MakeSearchFromFindView(AGeneralItemView* view, unsigned long recType, bool emptyFieldsOrder = true);
 // The same for any view: null when it is no item view.
-KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType);
+KLVItemSearch* MakeSearchFromAnyFindView(KLVRecView* view, unsigned long recType, bool emptyFieldsOrder = true);

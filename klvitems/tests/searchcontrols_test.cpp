@@ -137,3 +137,55 @@ TEST_F(SearchControlsTest, ASearchFieldWithoutAHeadingKeepsNone) {
 }
 
 }  // namespace
+
+// A search field left empty orders what a list finds by its field (over
+// merged indexes, the type left open); a print asks for the records only and
+// gets the type's plain search, which the report orders itself. A field that
+// holds a text gives the same search to both.
+TEST_F(SearchControlsTest, AnEmptySearchFieldOrdersAListButNotAPrint) {
+  AGeneralItemView* view = openWith(SearchField(10, book, 2, 0, 0, 0, 1));
+  IWindow* field = windowOf(view, 1);
+  field->setFocus();
+  ITesting::pressCharacter(*field, 'S');   // the advanced search goes
+  ITesting::pressKey(*field, IKeyboardEvent::backSpace);
+  ASSERT_EQ(view->advancedSearch, nullptr);
+  ASSERT_EQ(field->text().std(), "");
+  std::unique_ptr<KLVItemSearch> listed(MakeSearchFromFindView(view, 0));
+  EXPECT_EQ(listed->anyConditions.numItems, 1);
+  EXPECT_EQ(listed->recType, 0u);
+  std::unique_ptr<KLVItemSearch> printed(MakeSearchFromFindView(view, 0, false));
+  EXPECT_EQ(printed->anyConditions.numItems, 0);
+  EXPECT_EQ(printed->allConditions.numItems, 0);
+  EXPECT_EQ(printed->recType, static_cast<unsigned long>(book));
+  EXPECT_EQ(printed->indexNum, 1);
+
+  ITesting::pressCharacter(*field, 'D');
+  std::unique_ptr<KLVItemSearch> listedText(MakeSearchFromFindView(view, 0));
+  std::unique_ptr<KLVItemSearch> printedText(MakeSearchFromFindView(view, 0, false));
+  EXPECT_EQ(Describe(listedText->allConditions), std::to_string(book) + "/2/6/D/0");
+  EXPECT_EQ(Describe(printedText->allConditions), Describe(listedText->allConditions));
+  EXPECT_EQ(printedText->anyConditions.numItems, 0);
+  EXPECT_EQ(printedText->indexNum, listedText->indexNum);
+}
+
+// An empty search field over two types leaves a list's search without a type;
+// a print of one type gets that type's plain search (no type known: the
+// list's search, which keeps to the fields' types).
+TEST_F(SearchControlsTest, AnEmptyFieldOverTwoTypesPrintsTheTypePrinted) {
+  AGeneralItemView* view = openWith(SearchField(10, book, 2, 0, person, 1, 1));
+  IWindow* field = windowOf(view, 1);
+  field->setFocus();
+  ITesting::pressCharacter(*field, 'S');
+  ITesting::pressKey(*field, IKeyboardEvent::backSpace);
+  ASSERT_EQ(view->advancedSearch, nullptr);
+  std::unique_ptr<KLVItemSearch> listed(MakeSearchFromFindView(view, book));
+  EXPECT_EQ(listed->recType, 0u);
+  EXPECT_EQ(listed->anyConditions.numItems, 2);
+  std::unique_ptr<KLVItemSearch> printed(MakeSearchFromFindView(view, book, false));
+  EXPECT_EQ(printed->recType, static_cast<unsigned long>(book));
+  EXPECT_EQ(printed->anyConditions.numItems, 0);
+  EXPECT_EQ(printed->indexNum, 1);
+  std::unique_ptr<KLVItemSearch> untyped(MakeSearchFromFindView(view, 0, false));
+  EXPECT_EQ(untyped->recType, 0u);
+  EXPECT_EQ(untyped->anyConditions.numItems, 2);
+}

@@ -885,6 +885,59 @@ TEST_F(MergedWalkTest, ConditionsNoIndexServes) {
   }
 }
 
+// Where every entry of the walk's range stands for a record the search hands
+// out, the count is the range's entries, without a record read; elsewhere it
+// is not known. A count taken in the middle of a walk leaves the walk where
+// it was.
+TEST_F(SearchWalkTest, KnownCountIsWhatTheWalkFindsOrUnknown) {
+  struct Case {
+    const char* what;
+    std::vector<Cond> all;
+    std::vector<std::tuple<unsigned long, unsigned long, const char*>> any;   // type, field, "starts with" value
+    const char* text;
+    uint32_t options;
+    bool known;
+  };
+  const Case cases[] = {
+      {"the type index: every person", {}, {}, "", 0, true},
+      {"a starts-with text the range proves", {{fLast, SEARCH_STARTS_WITH, "Sm"}}, {}, "", 0, true},
+      {"an equal text is tested on each record", {{fLast, SEARCH_EQUAL, "smith"}}, {}, "", 0, false},
+      {"a second condition", {{fLast, SEARCH_STARTS_WITH, "Sm"}, {fFirst, SEARCH_EQUAL, "John"}}, {}, "", 0, false},
+      {"a condition no index leads with", {{fFirst, SEARCH_EQUAL, "John"}}, {}, "", 0, false},
+      {"a free text", {}, {}, "Sm", 0, false},
+      {"inactive records left out", {}, {}, "", SEARCH_SKIP_INACTIVE, false},
+      {"empty one-of fields of two types", {}, {{person, fLast, ""}, {company, fName, ""}}, "", 0, true},
+      {"a one-of value", {}, {{person, fLast, "Sm"}, {company, fName, ""}}, "", 0, false},
+  };
+  std::unique_ptr<KLVItem> navigating(dir->def(person)->getItem(newItem, nullptr, nullptr, 0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool merged = !c.any.empty();
+    KLVItemSearch search(0, merged ? 0 : person, c.text, nullptr, 0);
+    search.options = c.options;
+    for (const Cond& k : c.all) search.addFieldMatch(person, k.field, k.cmd, k.value, 0);
+    for (const auto& [type, field, value] : c.any) search.addOrFieldMatch(type, field, SEARCH_STARTS_WITH, value, 0);
+    ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+    if (merged && c.known) ASSERT_EQ(search.numMergedIndexes, 2);
+    const std::vector<unsigned long> all = walk(search, person);
+    ASSERT_FALSE(all.empty());
+    const long count = search.knownCount(navigating.get());
+    EXPECT_EQ(count, c.known ? static_cast<long>(all.size()) : -1L);
+    // In the middle of a walk: the walk goes on from where it stood.
+    KLVItemDef* def = dir->def(person);
+    KLVItem* rec = def->getItem(firstItem, nullptr, &search, 1, 0);
+    std::vector<unsigned long> again;
+    for (; rec; rec = def->getItem(nextItem, rec, &search, 1, 0)) {
+      again.push_back(rec->recNum);
+      if (again.size() == 3) EXPECT_EQ(search.knownCount(navigating.get()), count);
+      if (again.size() > all.size()) break;
+    }
+    delete rec;
+    EXPECT_EQ(again, all);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
 TEST_F(SearchWalkTest, LookupsByFieldText) {
   // FindRecGivenFieldData: the first item in the chosen index's order.
   struct Case {

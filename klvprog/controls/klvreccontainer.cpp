@@ -121,6 +121,7 @@ KLVRecContainer::KLVRecContainer(unsigned long id, IWindow* parent, const IRecta
   msgHandler_.handleEventsFor(this);
   goneHandler_.handleEventsFor(this);
   deltaReached = [this](DeltaPlace place) { deltaReachedAt(place); };
+  positionReached = [this](unsigned long row) { positionReachedAt(row); };
   if (flags & KLVCNR_DYNAMIC_LOAD) setDynamicLoading(0, 0, 0, 0);
 }
 
@@ -248,8 +249,10 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
     KLVRec* rec = fetch(LOAD_FIRST, 0, nullptr, 0);
     load(rec, NOT_FOUND, LOAD_NEXT, false);
     firstRecShown_ = true;
+    wholeCount_ = -1;
     if (!windowGone_)
       onWindow([&] {
+        setWholeList(0, 0);
         setRefreshOn(true);
         refresh();
       });
@@ -278,12 +281,15 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
     }
   } redraw{this, !onLoader};
 
-  auto trim = [&](bool fromFront) {
+  // The number dropped at the front.
+  auto trim = [&](bool fromFront) -> unsigned long {
+    unsigned long dropped = 0;
     onWindow([&] {
       IResourceLock hold(lock);
       unsigned long n = objectCount();
       if (n <= maxKept) return;
       unsigned long excess = n - maxKept;
+      if (fromFront) dropped = excess;
       if (onLoader) setRefreshOn(false);
       if (fromFront)
         deleteRangeOfObjects(0, excess - 1);
@@ -291,7 +297,9 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
         deleteRangeOfObjects(maxKept, maxKept + excess - 1);
       if (onLoader) setRefreshOn(true);
     });
+    return dropped;
   };
+  unsigned long addedAtFront = 0, droppedAtFront = 0;
 
   KLVRec* rec = nullptr;
   switch (command) {
@@ -304,6 +312,11 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
       }
       if (!force && rec->recNum == (command == LOAD_FIRST ? firstLoaded : lastLoaded)) {
         delete rec;
+        // Held already: that end is shown (the last row current, as after its load).
+        if (command == LOAD_LAST)
+          IWindow::postEvent(handle(), KLVCustomMsgHandler::customMessage, KLVCNR_MOVE_CURSOR, 4);
+        else
+          onWindow([&] { scrollVertically(-static_cast<long>(objectCount())); });
         return 1;
       }
       clearAll();
@@ -324,8 +337,33 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
       rec = fetch(LOAD_AROUND_RECNUM, from, nullptr, 0);
       if (rec) rec = fetch(command, 0, rec, NEXT_DELETES_CURRENT);
       if (!rec) return 1;
-      load(rec, furtherBlock, command, !next);
-      trim(next);
+      const unsigned long added = load(rec, furtherBlock, command, !next);
+      if (!next) addedAtFront = added;
+      droppedAtFront = trim(next);
+      break;
+    }
+    case LOAD_AT_POSITION: {
+      // From a little above the row asked for, which the view then shows at
+      // its top: the rows around it are held whichever way the user goes on.
+      const unsigned long start = recNum > initialBlock / 4 ? recNum - initialBlock / 4 : 0;
+      rec = fetch(LOAD_FIRST, 0, nullptr, 0);
+      for (unsigned long skipped = 0; rec && skipped < start && !shouldStop(); ++skipped)
+        rec = fetch(LOAD_NEXT, 0, rec, NEXT_DELETES_CURRENT);
+      if (shouldStop()) {
+        delete rec;
+        return 0;
+      }
+      clearAll();
+      if (!rec) {
+        // Fewer rows than the list had: its last ones.
+        rec = fetch(LOAD_LAST, 0, nullptr, 0);
+        if (!rec) return 1;
+        load(rec, initialBlock, LOAD_PREVIOUS, true);
+        command = LOAD_LAST;
+        break;
+      }
+      load(rec, initialBlock, LOAD_NEXT, false);
+      wholeFirst_ = start;
       break;
     }
     default:
@@ -355,6 +393,11 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
 
   firstRecShown_ = true;
   if (windowGone_) return 0;
+  followWholeList(command, addedAtFront, droppedAtFront);
+  onWindow([&] {
+    setWholeList(wholeCount_ > 0 ? static_cast<unsigned long>(wholeCount_) : 0, wholeFirst_);
+    if (command == LOAD_AT_POSITION) scrollToPosition(recNum);
+  });
   bool empty = false;
   onWindow([&] { empty = objectCount() == 0; });
   if (empty) {
@@ -366,6 +409,53 @@ int KLVRecContainer::loadItems(int command, unsigned long recNum, int force) {
     IWindow::postEvent(handle(), KLVCustomMsgHandler::customMessage, KLVCNR_MOVE_CURSOR, 4);
   }
   return 0;
+}
+
+void KLVRecContainer::followWholeList(int command, unsigned long addedAtFront, unsigned long droppedAtFront) {
+  unsigned long held = 0, firstHeld = 0;
+  onWindow([&] {
+    held = objectCount();
+    if (held) firstHeld = static_cast<KLVCnrObj*>(objectAt(0))->recNum;
+  });
+  switch (command) {
+    case LOAD_NEXT:
+    case LOAD_PREVIOUS:
+      // The same list, a run further on or back.
+      wholeFirst_ = wholeFirst_ + droppedAtFront >= addedAtFront ? wholeFirst_ + droppedAtFront - addedAtFront : 0;
+      return;
+    default:
+      break;
+  }
+  wholeCount_ = search_ ? search_->knownCount(prototype) : -1;
+  if (wholeCount_ < 0 || static_cast<unsigned long>(wholeCount_) <= held) return;
+  if (command == LOAD_FIRST) {
+    wholeFirst_ = 0;
+  } else if (command == LOAD_LAST) {
+    wholeFirst_ = static_cast<unsigned long>(wholeCount_) - held;
+  } else if (command == LOAD_AROUND_RECNUM) {
+    // The run's place: the records before its first one.
+    unsigned long before = 0;
+    KLVRec* rec = fetch(LOAD_FIRST, 0, nullptr, 0);
+    while (rec && rec->recNum != firstHeld && before < static_cast<unsigned long>(wholeCount_) && !shouldStop()) {
+      ++before;
+      rec = fetch(LOAD_NEXT, 0, rec, NEXT_DELETES_CURRENT);
+    }
+    if (!rec || rec->recNum != firstHeld) wholeCount_ = -1;
+    delete rec;
+    wholeFirst_ = before;
+  }
+}
+
+int KLVRecContainer::positionReachedAt(unsigned long row) {
+  if (!dynamicLoading) return 1;
+  if (flags & KLVCNR_BACKGROUND) {
+    flags |= KLVCNR_WAIT_FIRST;
+    backgroundLoadItems(LOAD_AT_POSITION, row, 1, nullptr);
+    flags &= ~KLVCNR_WAIT_FIRST;
+  } else {
+    loadItems(LOAD_AT_POSITION, row, 1);
+  }
+  return 1;
 }
 
 int KLVRecContainer::backgroundLoadItems(int command, unsigned long recNum, int force, KLVSearch* newSearch) {
@@ -472,13 +562,17 @@ int KLVRecContainer::updateRecInContainer(KLVRec* rec) {
   bool gone = (rec->flags & 0x01) || (search_ && search_->compareToRec(rec, nullptr) != 0);
   setRefreshOn(false);
   KLVCnrObj* obj = getObjectGivenRecNum(rec->recNum);
+  // The whole list loses or gains the row too.
+  const unsigned long whole = wholeListCount();
   if (obj && gone) {
     deleteObject(obj);
+    if (whole) setWholeList(whole - 1, wholeListFirst());
   } else if (obj) {
     obj->refreshFromRec(rec);
     refreshObject(obj);
   } else if (!gone) {
     addRecord(rec, 0);
+    if (whole) setWholeList(whole + 1, wholeListFirst());
   }
   setRefreshOn(true);
   refresh();

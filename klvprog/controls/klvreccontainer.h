@@ -25,6 +25,7 @@ enum : int {
   LOAD_PREVIOUS = 69,
   LOAD_LAST = 70,
   LOAD_AROUND_RECNUM = 72,
+  LOAD_AT_POSITION = 73,   // a block at a row of the whole list (from 0), given as the record number
 };
 
 // Flags of a container.
@@ -95,6 +96,8 @@ public:
   virtual int updateRecInContainer(KLVRec* rec);
   int customCommand(unsigned long command, unsigned long kind);
   int deltaReachedAt(DeltaPlace place);
+  // The user moved the whole list's scroll bar to a row not held.
+  int positionReachedAt(unsigned long row);
   // The window goes: stop the loader and wait for it. A subclass whose overrides
   // the loader uses calls this first in its own destructor.
   void destroy();
@@ -150,6 +153,9 @@ private:
   void loaderBody();
 
   void replaceSearch(KLVSearch* search);
+  // The whole list after a load by command, where the search knows its count:
+  // its count and the place of the first object held (the loader's state).
+  void followWholeList(int command, unsigned long addedAtFront, unsigned long droppedAtFront);
 
   KLVSearch* search_ = nullptr;
   bool searchBorrowed_ = false;
@@ -170,4 +176,8 @@ private:
   unsigned long requestRecNum_ = 0;
   int requestForce_ = 0;
   KLVSearch* pendingSearch_ = nullptr;
+  // The whole list as the loads left it: its count (-1 unknown) and the row
+  // of the first object held.
+  long wholeCount_ = -1;
+  unsigned long wholeFirst_ = 0;
 };

@@ -21,6 +21,10 @@ public:
   // 0 when the record matches, 10001 when the search skips it. entry is the index
   // position the record was reached through, or null.
   virtual int compareToRec(KLVRec* rec, void* entry) = 0;
+  // How many records a walk through the navigating record finds, where that
+  // is known without reading them (the entries of an index's range); -1 when
+  // it is not.
+  virtual long knownCount(KLVRec* /*navigating*/) { return -1; }
 
   uint32_t options = 0;
   uint32_t pinnedRecNum = 0;   // not 0: the search stands for this one record

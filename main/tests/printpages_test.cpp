@@ -4,6 +4,7 @@
 // the printer prints: as many, each with the same texts. A report made in the
 // report designer for one record type prints that type only; the designer's
 // texts draw inside the boxes it selects, and print where those boxes stand.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,7 @@ struct Printed {
   int previewPages = 0;
   std::string pageText;                 // of the preview on its first page
   std::map<int, Words> previewWords;    // by page, as the preview drew them
+  std::vector<std::string> previewTexts;   // in the order the preview drew them
   fs::path pdf;
 };
 
@@ -218,7 +220,10 @@ Printed PrintBothWays(AMainWindow& w, const Kind& kind, const std::string& pictu
          for (int page = 2; page <= out.previewPages; ++page) ITesting::sendCommand(preview, 1229);
          EXPECT_EQ(pageText->text().std(), "Page #" + std::to_string(out.previewPages) + " of " +
                                                std::to_string(out.previewPages));
-         for (const IPageRecorder::Entry& e : IPageRecorder::entries()) AddWords(out.previewWords[e.page], e.text.std());
+         for (const IPageRecorder::Entry& e : IPageRecorder::entries()) {
+           AddWords(out.previewWords[e.page], e.text.std());
+           out.previewTexts.push_back(e.text.std());
+         }
          ITesting::sendCommand(preview, 2);
          previewed = true;
        }});
@@ -278,14 +283,16 @@ namespace {
 class DesignedReport : public ::testing::TestWithParam<int> {};
 
 // Makes a report in the designer opened from the "New Report" icon of Design
-// Reports: a body section holding a text, for notes, saved as the name given.
-void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture) {
+// Reports: a body section holding a text, for notes (or the type named),
+// saved as the name given; withField: also a display field beside the text.
+void DesignNotesReport(AMainWindow& w, const std::string& name, const std::string& picture, bool withField = false,
+                       const char* typeName = "Note") {
   DesignReportsFolders folders = OpenDesignReports(w);
   ASSERT_NE(folders.designReports, nullptr);
   AFolderWindow* designReports = folders.designReports;
   AFolderIcon* newReport = IconNamed(*designReports->container, "New Report");
   ASSERT_NE(newReport, nullptr);
-  const unsigned long noteType = KLVRecDef::getDefTypeIfSet("Note");
+  const unsigned long noteType = KLVRecDef::getDefTypeIfSet(typeName);
   bool designed = false;
   ITesting::clearShownModals();
   ITesting::queueModalActions(
@@ -304,6 +311,11 @@ void DesignNotesReport(AMainWindow& w, const std::string& name, const std::strin
            ITesting::sendCommand(frame, tool);
            ITesting::mouse(surface, ITesting::MouseStep::press, IPoint(150, 120));
            ITesting::mouse(surface, ITesting::MouseStep::release, IPoint(150, 120));
+         }
+         if (withField) {
+           ITesting::sendCommand(frame, 19104);
+           ITesting::mouse(surface, ITesting::MouseStep::press, IPoint(220, 120));
+           ITesting::mouse(surface, ITesting::MouseStep::release, IPoint(220, 120));
          }
          EXPECT_TRUE(ITesting::writePicture(frame, picture.c_str()));
          ITesting::sendCommand(frame, KLVCMD_SAVE);
@@ -343,12 +355,18 @@ int ReportIconType(const std::string& name, int replace = -1) {
   return -1;
 }
 
-// The stored function option of the Reports folder's icon of that name, or -1.
-int ReportIconOption(const std::string& name) {
+// The stored function option of the Reports folder's icon of that name, or -1;
+// an option given replaces it first (0: as Design Reports makes the icon).
+int ReportIconOption(const std::string& name, int replace = -1) {
   auto* folders = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(FOLDER_ITEM_TYPE, 0));
   std::unique_ptr<KLVItem> rec(folders ? folders->getItem(reportsFolderNum, nullptr, 0, 0) : nullptr);
   auto* folder = dynamic_cast<AFolder*>(rec.get());
   AFolderSubItem* icon = folder ? folder->findFolderSubItemGivenName(KLVString(name)) : nullptr;
+  if (icon && replace >= 0) {
+    icon->functionOptions.functionOption.value = replace;
+    folder->ramFlags |= RECFLAG_CHANGED;
+    if (folder->save() != RC_OK) return -1;
+  }
   return icon ? icon->functionOptions.functionOption.value : -1;
 }
 
@@ -379,12 +397,13 @@ struct IconOpened {
   fs::path pdf;
   std::vector<std::string> windows;
   bool printWindow = false;   // the first was the print window
+  std::vector<std::string> previewTexts;   // what a preview drew, in order
 };
 
 // Opens the report's icon in the Reports folder along that road; a print
 // lands in the PDF file named, a preview is closed after it showed.
 IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf,
-                         IconRoad road = IconRoad::asMade) {
+                         IconRoad road = IconRoad::asMade, const std::string& previewPicture = "") {
   IconOpened out{pdf, {}};
   AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
   AFolderIcon* icon = folder ? IconNamed(*folder->container, iconText) : nullptr;
@@ -415,11 +434,22 @@ IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::
                                    ITesting::processEventsFor(300);
                                    ITesting::sendCommand(frame, KLVCMD_QUIT);
                                  } else if (frame.title().std() == "Screen Print Window") {
+                                   // The pages are made once the window shows: "Page #1 of n" then.
+                                   IWindow* pageText = frame.windowWithId(1223);
+                                   ITesting::waitUntil([&] {
+                                     return pageText && pageText->text().std().find(" of ") != std::string::npos;
+                                   }, 20000);
                                    ITesting::processEventsFor(300);
+                                   IPageRecorder::stop();
+                                   for (const IPageRecorder::Entry& e : IPageRecorder::entries())
+                                     out.previewTexts.push_back(e.text.std());
+                                   if (!previewPicture.empty())
+                                     EXPECT_TRUE(ITesting::writePicture(frame, previewPicture.c_str()));
                                    ITesting::sendCommand(frame, 2);
                                  }
                                  done = true;
                                }});
+  if (road == IconRoad::screen) IPageRecorder::start();
   EXPECT_TRUE(OpenIcon(*folder->container, icon));
   if (road == IconRoad::printer) {
     EXPECT_TRUE(ITesting::waitUntil([&] { return fs::exists(pdf); }, 30000));
@@ -990,4 +1020,194 @@ TEST(WideControls, PrintInsteadOfBlankPages) {
   EXPECT_EQ(PdfPageWords(pdf, 1).count("Name:"), 3u);
   Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + picture + "-pdf'");
   fs::remove(pdf);
+}
+
+namespace {
+
+// Notes whose summaries are saved in this order.
+void SaveNoteSummaries(const std::vector<std::string>& summaries) {
+  KLVItemDef* notes = DefNamed("Note");
+  ASSERT_NE(notes, nullptr);
+  for (const std::string& s : summaries) {
+    std::unique_ptr<KLVItem> note(notes->getItem(newItem, nullptr, nullptr, 0, 0));
+    KLVString summary(s), text("About " + s);
+    note->setField(1, summary);
+    note->setField(2, text);
+    ASSERT_EQ(note->save(), RC_OK);
+  }
+}
+
+// The stored report of that name with its display fields bound to the field:
+// what the field's settings in the designer store. False when none was found.
+bool BindDisplayFields(const std::string& report, int32_t fieldNum) {
+  auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+  if (!def) return false;
+  for (std::unique_ptr<KLVItem> rec(def->getItem(firstItem, nullptr, nullptr, 0, 0)); rec;
+       rec.reset(def->getItem(nextItem, rec.get(), nullptr, 0, 0))) {
+    auto* item = dynamic_cast<AReportViewItem*>(rec.get());
+    if (!item || item->name.std() != report) continue;
+    bool bound = false;
+    for (int i = 1; i <= item->controls.numItems; ++i)
+      if (auto* c = dynamic_cast<AControlDefSubItem*>(item->controls.item(i));
+          c && c->controlType.value == CONTROL_TYPE_DISPLAY_FIELD) {
+        c->fieldNum.value = fieldNum;
+        c->ramFlags |= RECFLAG_CHANGED;
+        bound = true;
+      }
+    item->ramFlags |= RECFLAG_CHANGED;
+    return bound && item->save() == RC_OK;
+  }
+  return false;
+}
+
+// The wanted texts that the texts hold, in the order the texts hold them.
+std::vector<std::string> Among(const std::vector<std::string>& texts, const std::vector<std::string>& wanted) {
+  std::vector<std::string> out;
+  for (const std::string& t : texts)
+    for (const std::string& w : wanted)
+      if (t.find(w) != std::string::npos) out.push_back(w);
+  return out;
+}
+
+// The lines of the PDF's text, in the order printed.
+std::vector<std::string> PdfLines(const fs::path& pdf) {
+  std::vector<std::string> lines;
+  std::istringstream in(Shell("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// A report made in the designer lists the same rows in the same order on
+// every road: its icon set to "Screen" and to "Printer", and the print window
+// its icon opens as made, with Print to Screen and Print. The print window
+// asks for no records in particular (its search field is empty): the report's
+// notes come in the order they were saved, as from the icon, not in the
+// order of the empty search field's field.
+TEST(DesignedReportRows, ThePreviewAndThePrintListTheSameRowsOnEveryRoad) {
+  SystemPaper system(papers[0].locale);
+  ASSERT_TRUE(system.ok());
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "designed-rows";
+  // Saved out of the summaries' alphabetical order.
+  const std::vector<std::string> saved{"Water the lawn", "Seed order for spring", "Prune the roses", "Mend the fence"};
+  Printed window;
+  IconOpened screen, printer;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveNoteSummaries(saved);
+    DesignNotesReport(w, "Garden Rows", picture + "-designer.png", true);
+    ASSERT_TRUE(BindDisplayFields("Garden Rows", 1));
+    const Kind garden{"garden-rows", "Garden Rows", nullptr, nullptr};
+    window = PrintBothWays(w, garden, picture + "-window-preview.png");
+    screen = PrintFromIcon(w, "Garden Rows", fs::current_path() / "garden-screen.pdf", IconRoad::screen,
+                           picture + "-icon-preview.png");
+    printer = PrintFromIcon(w, "Garden Rows", fs::current_path() / "garden-printer.pdf", IconRoad::printer);
+  });
+  ASSERT_TRUE(r.started);
+  ASSERT_TRUE(fs::exists(window.pdf));
+  ASSERT_TRUE(fs::exists(printer.pdf));
+  EXPECT_EQ(screen.windows, std::vector<std::string>{"Screen Print Window"});
+  EXPECT_EQ(Among(window.previewTexts, saved), saved) << "the print window's preview";
+  EXPECT_EQ(Among(PdfLines(window.pdf), saved), saved) << "the print window's print";
+  EXPECT_EQ(Among(screen.previewTexts, saved), saved) << "the icon's preview";
+  EXPECT_EQ(Among(PdfLines(printer.pdf), saved), saved) << "the icon's print";
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + window.pdf.string() + "' '" + picture + "-window-pdf'");
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + printer.pdf.string() + "' '" + picture + "-icon-pdf'");
+}
+
+namespace {
+
+// The stored report of that name sorted by the index of the type that leads
+// with the field, as its settings store it. False when there is none.
+bool SortReportBy(const std::string& report, unsigned long type, unsigned long fieldNum) {
+  auto* general = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(GENERAL_ITEM_TYPE, 0));
+  KLVDb* db = general ? general->db : nullptr;
+  unsigned long indexRecNum = 0;
+  for (unsigned int i = 1; db && i < db->numIndexes && !indexRecNum; ++i)
+    if (auto* b = dynamic_cast<AIndexKeyBuilder*>(db->indexTags[i].indexObject);
+        b && b->indexedRecType == type && !b->fields.empty() && b->fields[0].fieldNum == fieldNum)
+      indexRecNum = b->indexRecNum;
+  auto* def = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(REPORT_ITEM_TYPE, 0));
+  if (!indexRecNum || !def) return false;
+  for (std::unique_ptr<KLVItem> rec(def->getItem(firstItem, nullptr, nullptr, 0, 0)); rec;
+       rec.reset(def->getItem(nextItem, rec.get(), nullptr, 0, 0)))
+    if (auto* item = dynamic_cast<AReportViewItem*>(rec.get()); item && item->name.std() == report) {
+      item->indexRecNum.value = static_cast<int32_t>(indexRecNum);
+      item->ramFlags |= RECFLAG_CHANGED;
+      return item->save() == RC_OK;
+    }
+  return false;
+}
+
+// Individuals with these last names, saved in this order.
+void SaveLastNames(const std::vector<std::string>& names) {
+  KLVItemDef* people = DefNamed("Individual");
+  ASSERT_NE(people, nullptr);
+  for (const std::string& name : names) {
+    std::unique_ptr<KLVItem> person(people->getItem(newItem, nullptr, nullptr, 0, 0));
+    KLVString last(name), first("Pat");
+    person->setField(5, last);
+    person->setField(3, first);
+    ASSERT_EQ(person->save(), RC_OK);
+  }
+}
+
+}  // namespace
+
+// A report designed for Individuals: with nothing typed, its print window's
+// preview and print list the Individuals as its icon set to "Screen" or to
+// "Printer" lists them, and nothing of another type: in the order saved, and
+// once the report is sorted by the last name's index, in that index's order.
+TEST(DesignedReportRows, AReportSortedByAnIndexListsTheSameRowsOnEveryRoad) {
+  SystemPaper system(papers[0].locale);
+  ASSERT_TRUE(system.ok());
+  DataDirectory dir;
+  PdfQueueOnly queues;
+  const std::string picture = PictureDir() + "individual-rows";
+  const std::vector<std::string> saved{"Youngblood", "Abernathy", "Millhouse"};
+  const std::vector<std::string> sorted{"Abernathy", "Millhouse", "Youngblood"};
+  struct Roads {
+    Printed window;
+    IconOpened screen, printer;
+  };
+  Roads unsorted, byName;
+  RunResult r = RunWithModules(dir, [&](AMainWindow& w) {
+    SaveLastNames(saved);
+    SaveNoteSummaries({"Abbot note"});
+    DesignNotesReport(w, "People Rows", picture + "-designer.png", true, "Individual");
+    ASSERT_TRUE(BindDisplayFields("People Rows", 5));
+    auto print = [&](Roads& out, const std::string& name) {
+      const Kind people{name.c_str(), "People Rows", nullptr, nullptr};
+      out.window = PrintBothWays(w, people, picture + "-" + name + "-window-preview.png");
+      out.screen = PrintFromIcon(w, people.icon, fs::current_path() / (name + "-screen.pdf"), IconRoad::screen,
+                                 picture + "-" + name + "-icon-preview.png");
+      out.printer = PrintFromIcon(w, people.icon, fs::current_path() / (name + "-printer.pdf"), IconRoad::printer);
+    };
+    print(unsorted, "unsorted");
+    // Sorted by the last name, the icon as made again (it opens the print window).
+    ASSERT_TRUE(SortReportBy("People Rows", KLVRecDef::getDefTypeIfSet("Individual"), 5));
+    ASSERT_EQ(ReportIconOption("People Rows", 0), 0);
+    print(byName, "by-name");
+  });
+  ASSERT_TRUE(r.started);
+  using Expected = std::pair<Roads*, const std::vector<std::string>*>;
+  for (const auto& [roads, order] : {Expected{&unsorted, &saved}, Expected{&byName, &sorted}}) {
+    SCOPED_TRACE(roads == &unsorted ? "unsorted" : "sorted by last name");
+    ASSERT_TRUE(fs::exists(roads->window.pdf));
+    ASSERT_TRUE(fs::exists(roads->printer.pdf));
+    EXPECT_EQ(Among(roads->screen.previewTexts, *order), *order) << "the icon's preview";
+    EXPECT_EQ(Among(roads->window.previewTexts, *order), *order) << "the print window's preview";
+    EXPECT_EQ(Among(PdfLines(roads->window.pdf), *order), *order) << "the print window's print";
+    EXPECT_EQ(Among(PdfLines(roads->printer.pdf), *order), *order) << "the icon's print";
+    // A row for each Individual and none for the note.
+    for (const std::vector<std::string>& texts :
+         {roads->window.previewTexts, roads->screen.previewTexts, PdfLines(roads->window.pdf)}) {
+      size_t labels = 0;
+      for (const std::string& t : texts) labels += t.find("Name:") != std::string::npos;
+      EXPECT_EQ(labels, saved.size());
+    }
+  }
+  Shell("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + byName.window.pdf.string() + "' '" + picture + "-window-pdf'");
 }

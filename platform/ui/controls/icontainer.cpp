@@ -413,8 +413,10 @@ std::string IContainer::dragData(ICnrObj* obj) {
 
 ICnrObj* IContainer::objectUnder(const IPoint& point) const {
   QAbstractItemView* view = viewOf(this);
-  return objOf(
-      view->indexAt(QPoint(static_cast<int>(point.x()), view->viewport()->height() - static_cast<int>(point.y()))));
+  const QPoint at(static_cast<int>(point.x()), view->viewport()->height() - static_cast<int>(point.y()));
+  // Rows above or below the port (under the headings) are not shown there.
+  if (rows_ && (at.y() < 0 || at.y() >= view->viewport()->height())) return nullptr;
+  return objOf(view->indexAt(at));
 }
 
 IContainer::~IContainer() {
@@ -423,6 +425,7 @@ IContainer::~IContainer() {
   if (widget()) deleteAllObjects();
   if (auto* view = dynamic_cast<ContainerView*>(widget())) view->container = nullptr;
   delete rows_;
+  dropWholeList();
 }
 
 void IContainer::addObject(ICnrObj* obj, bool atFront) { addObject(obj, nullptr, atFront); }
@@ -698,7 +701,7 @@ void IContainer::reportDelta(DeltaPlace place) {
 }
 
 void IContainer::checkDelta() {
-  if (!delta_) return;
+  if (!delta_ || thumbHeld()) return;
   QAbstractItemView* view = viewOf(this);
   int count = static_cast<int>(objectCount());
   if (!count) return;

@@ -112,12 +112,30 @@ public:
   // The object shown at a point of the container (lower-left coordinates), or null.
   ICnrObj* objectUnder(const IPoint& point) const;
 
-  void setQueryDelta(unsigned long rows) { delta_ = rows; }
+  // Rows from either end of the objects within which the user's scrolling is
+  // reported (0: none). The scroll bar's thumb let go at its very bottom or top
+  // reports that end.
+  void setQueryDelta(unsigned long rows);
   unsigned long queryDelta() const { return delta_; }
   // Called on the main thread when the user comes near an end.
   std::function<void(DeltaPlace)> deltaReached;
   // The same report as the user's scrolling makes it.
   void reportDelta(DeltaPlace place);
+
+  // The whole list that the objects are a run of: count rows in all, the
+  // first object at row firstAt (from 0). While the count is more than the
+  // objects, the vertical scroll bar describes the whole list; 0 leaves it to
+  // the objects. A rows view of top-level rows only.
+  void setWholeList(unsigned long count, unsigned long firstAt);
+  // The count given, or 0 while the scroll bar describes the objects.
+  unsigned long wholeListCount() const;
+  unsigned long wholeListFirst() const;
+  // Shows the row of the whole list (from 0) at the top, when it is held.
+  void scrollToPosition(unsigned long position);
+  // Called on the main thread when the user moves the whole list's scroll bar
+  // to rows that are not held: the row (from 0) wanted at the top.
+  std::function<void(unsigned long)> positionReached;
+  struct WholeList;
 
   // While one lives, the container frees none of its objects: those it lets
   // go meanwhile (deleted, reloaded, or the container itself destroyed) are
@@ -140,6 +158,10 @@ public:
 
 private:
   void checkDelta();
+  // Whether the user holds a vertical scroll bar's thumb: the place is told
+  // when it is let go.
+  bool thumbHeld() const;
+  void dropWholeList();
   void openedObject(ICnrObj* obj);
   void popUpAsked(ICnrObj* obj, const IPoint& at);
   std::shared_ptr<KeepObjects::Kept> kept_;
@@ -147,4 +169,5 @@ private:
   IDMProvider* dragProvider_ = nullptr;
   unsigned long delta_ = 0;
   bool inReport_ = false;
+  WholeList* whole_ = nullptr;
 };

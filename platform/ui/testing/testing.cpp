@@ -266,12 +266,15 @@ void mouse(IWindow& window, MouseStep step, const IPoint& point, int button, uns
   if (modifiers & IMouseEvent::altFlag) m |= Qt::AltModifier;
   QEvent::Type type = QEvent::MouseMove;
   Qt::MouseButton which = Qt::NoButton;
+  // A move between a press and its release carries the button held, as the
+  // window system's moves do (a drag).
+  static Qt::MouseButtons pressed = Qt::NoButton;
   Qt::MouseButtons held = Qt::NoButton;
   switch (step) {
-    case MouseStep::press: type = QEvent::MouseButtonPress; which = b; held = b; break;
-    case MouseStep::doubleClick: type = QEvent::MouseButtonDblClick; which = b; held = b; break;
-    case MouseStep::release: type = QEvent::MouseButtonRelease; which = b; break;
-    case MouseStep::move: break;
+    case MouseStep::press: type = QEvent::MouseButtonPress; which = b; held = pressed |= b; break;
+    case MouseStep::doubleClick: type = QEvent::MouseButtonDblClick; which = b; held = pressed |= b; break;
+    case MouseStep::release: type = QEvent::MouseButtonRelease; which = b; held = pressed &= ~b; break;
+    case MouseStep::move: held = pressed; break;
   }
   QMouseEvent e(type, at, at, global, which, held, m);
   QApplication::sendEvent(receiver, &e);
