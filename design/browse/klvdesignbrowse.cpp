@@ -189,6 +189,9 @@ int ADesignBrowse::showItem(KLVRec* rec, KLVRecView* view) {
   viewList.curPos = 1;
   if (shown->browse && shown->browse != this) shown->finishViewing();
   if (!shown->viewWindow) shown->createViewWindow(this);
+  // The controls on the surface keep the sizes the view gives them (and that
+  // are stored back): none follows the window's size as it would in use.
+  if (clientViewPort) clientViewPort->setGrowingWindow(nullptr);
   if (shown->viewWindow) shown->viewWindow->show();
   shown->unitMode = DESIGN_UNITS_LOENGLISH;
   surfaceHandler->reset();

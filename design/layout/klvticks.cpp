@@ -185,11 +185,10 @@ int ADesignView::getVerticalDesignOffset() {
   return static_cast<int>(viewFrameRect.bottom() - getDesignAreaRect().bottom());
 }
 
+// The shown part starts above the horizontal scroll bar whenever the port shows
+// one, be the view too wide or too high for it.
 int ADesignView::getRulerScrollBarOffset() {
   ADesignBrowse* b = designBrowse();
   if (!b || !b->clientViewPort) return 0;
-  const ISize k = ClientSizeOf(b);
-  if (k.height() < lowerLeftMargin.height() + viewFrameRect.height() + upperRightMargin.height())
-    return static_cast<int>(b->clientViewPort->horizontalScrollBarHeight());
-  return 0;
+  return static_cast<int>(b->clientViewPort->horizontalScrollBarHeight());
 }

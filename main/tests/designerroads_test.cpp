@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include "iruler.h"
 #include "controls.h"
 #include "recedit.h"
@@ -123,6 +125,21 @@ void ExpectFrameAtTheUpperLeft(const Surface& s, const std::string& when) {
                                                << room.height();
 }
 
+// The sizes of the windows on the surface but the frame: the controls as they
+// stand, and as they are stored back.
+std::vector<std::pair<IWindow*, ISize>> ControlSizes(const Surface& s) {
+  std::vector<std::pair<IWindow*, ISize>> sizes;
+  for (IWindow* c : s.design->children())
+    if (c != s.frame && c->isVisible()) sizes.emplace_back(c, c->size());
+  return sizes;
+}
+
+void ExpectControlSizesKept(const std::vector<std::pair<IWindow*, ISize>>& before,
+                            const std::string& when) {
+  for (const auto& [control, size] : before)
+    EXPECT_EQ(control->size(), size) << when << ": " << control->text().std();
+}
+
 }  // namespace
 
 TEST(DesignerRoads, TheFormDesignersRulerCountsFromTheViewsLowerEdgeAsItOpensAndMaximised) {
@@ -137,12 +154,16 @@ TEST(DesignerRoads, TheFormDesignersRulerCountsFromTheViewsLowerEdgeAsItOpensAnd
       EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-form-opened.png").c_str()));
       ExpectRulerCountsFromTheFrame(s, "as it opened");
       ExpectFrameAtTheUpperLeft(s, "as it opened");
+      // The view's list, which follows the window in use, keeps its size here.
+      const auto sizes = ControlSizes(s);
+      EXPECT_GE(sizes.size(), 5u);
 
       browse.maximize();
       ITesting::processEventsFor(300);
       EXPECT_TRUE(ITesting::writePicture(browse, (PictureDir() + "designer-form-maximised.png").c_str()));
       ExpectRulerCountsFromTheFrame(s, "maximised");
       ExpectFrameAtTheUpperLeft(s, "maximised");
+      ExpectControlSizesKept(sizes, "maximised");
     });
     ITesting::chooseSystemClose(*system);
   });

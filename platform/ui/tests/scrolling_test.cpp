@@ -123,6 +123,59 @@ TEST(ViewPort, ScrollsALargerWindowAndTellsItsHandlers) {
 }
 
 namespace {
+// What a resize handler of the port reads of it as it hears the new size.
+class PortReader : public IResizeHandler {
+public:
+  explicit PortReader(IViewPort& p) : port(p) {}
+  IViewPort& port;
+  std::vector<ISize> sizes;
+  std::vector<IRectangle> shown;
+  std::vector<long> barHeights;
+
+protected:
+  bool windowResize(IResizeEvent&) override {
+    sizes.push_back(port.size());
+    shown.push_back(port.viewWindowDrawRectangle());
+    barHeights.push_back(port.horizontalScrollBarHeight());
+    return false;
+  }
+};
+}  // namespace
+
+// A handler of the port that hears it take another size reads the port as it
+// is then: its scroll bars and the part of the scrolled window it shows are
+// those of the new size, not of the old one.
+TEST(ViewPort, AResizeHandlerReadsThePortLaidOutAtItsNewSize) {
+  PortFrame f(9040);
+  IViewPort& port = f.port;
+  f.frame.show();
+  ITesting::processEventsFor(5);
+  PortReader reader(port);
+  reader.handleEventsFor(&port);
+  const struct {
+    const char* what;
+    ISize scrolled, frame;
+  } cases[] = {
+      {"larger than the port each way", ISize(1000, 800), ISize(420, 330)},
+      {"as large as the port", ISize(150, 120), ISize(360, 280)},
+      {"wider than the port only", ISize(900, 10), ISize(300, 200)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.setViewWindowSize(c.scrolled);
+    reader.sizes.clear();
+    ITesting::resizeAsUser(f.frame, c.frame);
+    ITesting::waitUntil([&] { return !reader.sizes.empty() && reader.sizes.back() == port.size(); }, 2000);
+    ITesting::processEventsFor(5);
+    ASSERT_FALSE(reader.sizes.empty());
+    EXPECT_EQ(reader.sizes.back(), port.size());
+    EXPECT_EQ(reader.shown.back(), port.viewWindowDrawRectangle());
+    EXPECT_EQ(reader.barHeights.back(), port.horizontalScrollBarHeight());
+  }
+  reader.stopHandlingEventsFor(&port);
+}
+
+namespace {
 struct GrowCase {
   const char* what;
   ISize port;                // the frame's size, given as the window manager gives it
@@ -171,4 +224,13 @@ TEST(ViewPort, TheGrowingWindowTakesThePortsRoomAndGivesUpWhatTheOthersLeave) {
     EXPECT_EQ(port.horizontalScrollBarHeight() > 0, c.scrollsAcross);
     EXPECT_EQ(port.verticalScrollBar()->isVisible(), c.scrollsDown);
   }
+  // No window grows any more: the list takes its own size again, the window
+  // beyond it its place, though the port has more room.
+  ITesting::resizeAsUser(frame, ISize(400, 260));
+  ITesting::waitUntil([&] { return list.size() == ISize(300, 210); }, 2000);
+  port.setGrowingWindow(nullptr);
+  ITesting::processEventsFor(5);
+  EXPECT_EQ(list.size(), ISize(200, 150));
+  EXPECT_EQ(side.position().x(), 220);
+  EXPECT_EQ(label.rect(), labelAt);
 }

@@ -54,6 +54,9 @@ struct WindowRecord {
   bool anchoredTop = false;
   QSize natural;
   bool frameManaged = false;          // placed by its frame (client, extension, menu bar)
+  // Its resize handlers hear a resize from the window itself, once it has laid
+  // out what it holds (a view port: its scroll bars and scrolled window).
+  bool resizeAfterLayout = false;
   // A combination box made with a rectangle: the rectangle holds the field and
   // its drop-down list below it, as the program stores it; the widget is the
   // field alone, at the rectangle's top, and listHeight the rest.

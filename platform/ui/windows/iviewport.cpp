@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -38,7 +39,10 @@ public:
     asked = size;
     fit();
   }
+  // The windows the former growing window took room for go back to the sizes
+  // the program gave them, the others to their places, before the new one grows.
   void grow(QWidget* w) {
+    if (w != growing) resizeChain(chainOf(growing), QSize(0, 0));
     growing = w;
     fit();
   }
@@ -49,9 +53,16 @@ public:
   QPointer<QWidget> growing;
 
 protected:
+  // Handlers hear the new size once the port has laid out its scroll bars and
+  // fitted the scrolled window to it: what they read of it is the new state.
   void resizeEvent(QResizeEvent* e) override {
     QScrollArea::resizeEvent(e);
     fit();
+    WindowRecord* r = recordOf(this);
+    if (!r || r->handlers.empty() || r->destroying) return;
+    const QSize o = e->oldSize().isValid() ? e->oldSize() : QSize(0, 0);
+    IResizeEvent event(r->object, ISize(o.width(), o.height()), ISize(e->size().width(), e->size().height()));
+    dispatchToHandlers(r->handle, event);
   }
   // The scrolled window's children come, go, move and change size: it is
   // made to hold them again once the change is done.
@@ -92,6 +103,8 @@ private:
     });
   }
   void fit();
+  std::vector<QWidget*> chainOf(QWidget* leaf) const;
+  void resizeChain(const std::vector<QWidget*>& chain, const QSize& extra);
 
   // The action of the last scroll-bar step; the event goes out once the shown
   // part has moved, so a handler reads the new position.
@@ -161,12 +174,7 @@ void ViewPortWidget::fit() {
   QWidget* scrolled = widget();
   if (!scrolled || fitting) return;
   fitting = true;
-  std::vector<QWidget*> chain;   // from the scrolled window's child down to the growing window
-  for (QWidget* w = growing; w && w != scrolled && !w->isWindow(); w = w->parentWidget()) {
-    chain.insert(chain.begin(), w);
-    if (w->parentWidget() == scrolled) break;
-  }
-  if (!chain.empty() && chain.front()->parentWidget() != scrolled) chain.clear();
+  const std::vector<QWidget*> chain = chainOf(growing);
   for (QWidget* w : chain) anchorAtTop(w);
   anchorAtTop(scrolled);
   WindowRecord* sr = recordOf(scrolled);
@@ -220,6 +228,27 @@ void ViewPortWidget::fit() {
   sr->natural = natural;
   scrolled->resize(natural + (chain.empty() ? extra.expandedTo(QSize(0, 0)) : extra));
   syncChildren(sr);
+  resizeChain(chain, extra);
+  fitting = false;
+}
+
+// From the scrolled window's child down to the leaf; empty where the leaf is
+// not inside the scrolled window.
+std::vector<QWidget*> ViewPortWidget::chainOf(QWidget* leaf) const {
+  QWidget* scrolled = widget();
+  std::vector<QWidget*> chain;
+  if (!scrolled) return chain;
+  for (QWidget* w = leaf; w && w != scrolled && !w->isWindow(); w = w->parentWidget()) {
+    chain.insert(chain.begin(), w);
+    if (w->parentWidget() == scrolled) break;
+  }
+  if (!chain.empty() && chain.front()->parentWidget() != scrolled) chain.clear();
+  return chain;
+}
+
+// Each window of the chain takes its natural size and the extra room; the
+// windows beside it beyond its right or bottom edge keep their distance to it.
+void ViewPortWidget::resizeChain(const std::vector<QWidget*>& chain, const QSize& extra) {
   for (QWidget* w : chain) {
     const QSize before = w->size(), after = (naturalSize(w) + extra).expandedTo(QSize(0, 0));
     const int dx = after.width() - before.width(), dy = after.height() - before.height();
@@ -234,7 +263,6 @@ void ViewPortWidget::fit() {
     }
     w->resize(after);
   }
-  fitting = false;
 }
 
 ViewPortWidget* portOf(const IWindow* w) { return dynamic_cast<ViewPortWidget*>(w->widget()); }
@@ -278,6 +306,7 @@ IViewPort::IViewPort(unsigned long id, IWindow* parent, IWindow* owner, const IR
   WindowRecord* r = recordOf(w);
   r->id = id;
   r->keepsBottomDistance = false;
+  r->resizeAfterLayout = true;
   r->ownerHandle = owner && owner->widget() ? owner->handle() : 0;
   if (!rect.isEmpty()) moveSizeTo(rect);
   w->setVisible(style.has(visible));

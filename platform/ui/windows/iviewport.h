@@ -66,7 +66,7 @@ public:
   // port's room beyond the scrolled window's size: it grows by it, with the
   // windows between; their other children keep their place from the top left,
   // those beyond the grown window's right or bottom edge their distance to it.
-  // Null: none.
+  // The windows the former one grew take their own sizes again. Null: none.
   IViewPort& setGrowingWindow(IWindow* window);
   ISize viewWindowSize() const;
   // The part of the scrolled window shown, in its own coordinates.

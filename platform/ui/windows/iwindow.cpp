@@ -149,7 +149,7 @@ bool WindowLink::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize: {
       auto* re = static_cast<QResizeEvent*>(event);
       syncChildren(r);
-      if (r->handlers.empty()) return false;
+      if (r->handlers.empty() || r->resizeAfterLayout) return false;
       QSize o = re->oldSize().isValid() ? re->oldSize() : QSize(0, 0);
       IResizeEvent e(r->object, ISize(o.width(), o.height()), ISize(re->size().width(), re->size().height()));
       dispatchToHandlers(r->handle, e);
