@@ -17,8 +17,8 @@
 // [--items] [--contacts] [--engine [--ours]] [--lookups N] [--syscalls N] [--prepare DIR] [records ...]
 // (default 3 runs, 10000 100000; --no-kept-blocks: index files keep no blocks in
 // memory, for the figures without them from the same build; --no-kept-pages: record and
-// body files keep no pages; --no-mapped-pages: they keep them as copies, none in a
-// mapping of the file). The data lives in PATH (default /dev/shm when present, else the
+// body files keep no pages; --no-mapped-pages: they and the index files keep their
+// pages and blocks as copies, none in a mapping of the file). The data lives in PATH (default /dev/shm when present, else the
 // temporary folder); new saves are also timed on the temporary folder when that is
 // a real disk. The medium of each figure is named. --saves: only the new saves
 // on the temporary folder, single user, multi-user and two processes. After the

@@ -10,12 +10,71 @@
 #include "klvfile.h"
 #include "klvmapguard.h"
 
+void KLVFileMapping::unmap() {
+  if (bytes) KLVUnmapGuarded(bytes, length);
+  bytes = nullptr;
+}
+
+namespace {
+std::atomic<bool> noMaps{false};
+// Every place a block of an index can have (its offsets are 32-bit), and room
+// for the last one: only the pages of blocks kept are ever touched.
+constexpr size_t kBlockMapLength = (size_t(1) << 32) + (size_t(1) << 20);
+}  // namespace
+
+KLVFileBlocks::~KLVFileBlocks() {
+  for (const auto& m : maps_) m->unmap();
+}
+
+void KLVFileBlocks::mapFile(int handle) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (map_ || noMaps.load(std::memory_order_relaxed)) return;
+  mapHandle_ = handle;
+  mapLocked();
+}
+
+void KLVFileBlocks::mapLocked() {
+  map_ = nullptr;
+  mapCut_ = nullptr;
+  std::erase_if(maps_, [](const std::shared_ptr<KLVFileMapping>& m) { return m.use_count() == 1; });
+  if (mapHandle_ < 0) return;
+  void* p = KLVMapGuarded(mapHandle_, kBlockMapLength, PROT_READ);
+  if (!p) {
+    mapHandle_ = -1;
+    return;
+  }
+  maps_.push_back(std::make_shared<KLVFileMapping>(static_cast<unsigned char*>(p), kBlockMapLength));
+  map_ = static_cast<unsigned char*>(p);
+  mapCut_ = KLVMappingCutFlag(p);
+}
+
+bool KLVFileBlocks::mappingCutLocked() {
+  if (!KLVMappingCut(mapCut_)) return false;
+  blocks.clear();
+  size = -1;
+  map_ = nullptr;
+  mapCut_ = nullptr;
+  mapHandle_ = -1;
+  changed();
+  return true;
+}
+
+std::shared_ptr<unsigned char[]> KLVFileBlocks::bytesFor(unsigned long position, unsigned long size,
+                                                         const void* bytes) {
+  // The bytes just read or written are the file's there: the mapping shows them.
+  if (map_ && position + size <= kBlockMapLength && !KLVMappingCut(mapCut_))
+    return std::shared_ptr<unsigned char[]>(maps_.back(), map_ + position);
+  auto fresh = std::make_shared_for_overwrite<unsigned char[]>(size);
+  std::memcpy(fresh.get(), bytes, size);
+  return fresh;
+}
+
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return false;
   std::memcpy(buffer, it->second.bytes.get(), size);
-  return true;
+  return !mappingCutLocked();
 }
 
 namespace {
@@ -59,11 +118,16 @@ bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, voi
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return false;
   std::memcpy(buffer, it->second.bytes.get(), size);
-  return true;
+  if (mappingCutLocked()) return false;
+  // A place in the mapping: the copy's loads before the counter's, which a
+  // writer raises before its first byte.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return !map_ || usableUnlockedLocked();
 }
 
 KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
+  if (mappingCutLocked()) return nullptr;
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
   return it->second.bytes;
@@ -71,7 +135,7 @@ KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long 
 
 KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
-  if (!usableUnlockedLocked()) return nullptr;
+  if (mappingCutLocked() || !usableUnlockedLocked()) return nullptr;
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
   return it->second.bytes;
@@ -82,11 +146,9 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
   std::lock_guard<std::mutex> g(mutex);
   // A block written again where it is kept (an index block after an update)
   // takes new bytes in its place: kept blocks never overlap, so no other one
-  // covers it, and a reader of the old bytes (image) goes on reading those.
+  // covers it, and a reader of a copy's old bytes (image) goes on reading those.
   if (auto it = blocks.find(position); it != blocks.end() && it->second.size == size) {
-    auto fresh = std::make_shared_for_overwrite<unsigned char[]>(size);
-    std::memcpy(fresh.get(), bytes, size);
-    it->second.bytes = std::move(fresh);
+    it->second.bytes = bytesFor(position, size, bytes);
     changed();
     return;
   }
@@ -96,9 +158,7 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
     auto victim = blocks.upper_bound(position);
     blocks.erase(victim == blocks.end() ? blocks.begin() : victim);
   }
-  Block block{size, std::make_shared_for_overwrite<unsigned char[]>(size)};
-  std::memcpy(block.bytes.get(), bytes, size);
-  blocks.emplace(position, std::move(block));
+  blocks.emplace(position, Block{size, bytesFor(position, size, bytes)});
   changed();
 }
 
@@ -123,6 +183,13 @@ void KLVFileBlocks::cut(unsigned long end) {
   for (auto it = blocks.lower_bound(end >= maxBlock ? end - maxBlock + 1 : 0); it != blocks.end();) {
     if (it->first + it->second.size > end) it = blocks.erase(it);
     else ++it;
+  }
+  // A touch of the pages cut off (a reader still holding a block there) would
+  // put zeros in their place for good, which the file's growing again would
+  // not mend: the blocks kept from now on lie in a mapping made anew.
+  if (map_ && (size < 0 || (long long)end < size)) {
+    blocks.clear();
+    mapLocked();
   }
   changed();
 }
@@ -206,10 +273,6 @@ std::atomic<bool> noPages{false};
 
 void KLVFileTesting::keepNoPages(bool off) { noPages = off; }
 
-namespace {
-std::atomic<bool> noMaps{false};
-}
-
 void KLVFileTesting::mapNoFiles(bool off) { noMaps = off; }
 
 bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_relaxed); }
@@ -224,19 +287,6 @@ std::unique_ptr<unsigned char[]> NewPageBytes() {
   return std::unique_ptr<unsigned char[]>(new unsigned char[KLVFilePages::kPageSize]);
 }
 }  // namespace
-
-struct KLVFilePages::Mapping {
-  unsigned char* bytes;
-  size_t length;
-  Mapping(unsigned char* bytes, size_t length) : bytes(bytes), length(length) {}
-  ~Mapping() { unmap(); }
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
-  void unmap() {
-    if (bytes) KLVUnmapGuarded(bytes, length);
-    bytes = nullptr;
-  }
-};
 
 KLVFilePages::~KLVFilePages() {
   // A window lent of them and kept past the close is not read again: its

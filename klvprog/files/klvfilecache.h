@@ -13,9 +13,23 @@
 class KLVChangeCounter;
 class KLVFilePlaces;
 
+// A guarded read-only mapping of a file shared with the system's cache of it
+// (klvmapguard.h), unmapped when its last holder lets it go or its owner's
+// file is closed, whichever comes first.
+struct KLVFileMapping {
+  unsigned char* bytes;
+  size_t length;
+  KLVFileMapping(unsigned char* bytes, size_t length) : bytes(bytes), length(length) {}
+  ~KLVFileMapping() { unmap(); }
+  KLVFileMapping(const KLVFileMapping&) = delete;
+  KLVFileMapping& operator=(const KLVFileMapping&) = delete;
+  void unmap();
+};
+
 struct KLVFileBlocks {
-  // The most blocks kept per file (128 MB of index blocks), so that a file of
-  // any size costs a bounded amount of memory; past it one block gives way.
+  // The most blocks kept per file (128 MB of index blocks as copies; in a
+  // mapping the system's cache holds them), so that a file of any size costs
+  // a bounded amount of memory; past it one block gives way.
   // An index of a million records fits: at a ninth of it kept, as good as
   // every look-up read its leaf from the file.
   static constexpr size_t kMaxBlocks = 32768;
@@ -24,6 +38,20 @@ struct KLVFileBlocks {
       : counter(counter), slot(slot), maxBlock(maxBlock), sharedFile(sharedFile) {
     changed();
   }
+  ~KLVFileBlocks();
+  KLVFileBlocks(const KLVFileBlocks&) = delete;
+  KLVFileBlocks& operator=(const KLVFileBlocks&) = delete;
+
+  // The file (a local one) mapped into memory, shared with the system's cache
+  // of it: the blocks read or written from then on are kept as places in the
+  // mapping, not as copies, so that the index of a large table costs the
+  // process no memory of its own. Their bytes are the file's at every moment:
+  // a reader with the file's lock (or of a file of one user) meets no other
+  // user's write, and one without it checks the table's write mark after its
+  // reads, as it does for a copy taken while a write began. The mapping spans
+  // every place a block can have, so that it never has to be made again as
+  // the file grows; it is made anew when this process cuts the file short.
+  void mapFile(int handle);
 
   // A copy of the kept block at position of exactly size bytes into buffer.
   bool find(unsigned long position, unsigned long size, void* buffer);
@@ -32,9 +60,12 @@ struct KLVFileBlocks {
   // write of this process is under way.
   bool findUnlocked(unsigned long position, unsigned long size, void* buffer);
   // The kept block at position of exactly size bytes itself, not a copy (null
-  // when there is none), under find's or findUnlocked's conditions. Its bytes
-  // never change: a block kept again where one is takes new bytes, so a reader
-  // may go on reading the ones it has after the mutex is gone.
+  // when there is none), under find's or findUnlocked's conditions. A copy's
+  // bytes never change: a block kept again where one is takes new bytes, so a
+  // reader may go on reading the ones it has after the mutex is gone. A place
+  // in the mapping holds what the file holds: a reader uses it only under the
+  // version it took (see currentVersion), and one without the lock checks the
+  // table's write mark after it.
   using Image = std::shared_ptr<const unsigned char[]>;
   Image image(unsigned long position, unsigned long size);
   Image imageUnlocked(unsigned long position, unsigned long size);
@@ -89,6 +120,20 @@ struct KLVFileBlocks {
 private:
   void forgetLocked(unsigned long position, unsigned long size);
   bool usableUnlockedLocked();
+  // Bytes for a block of size bytes at position: its place in the mapping when
+  // it lies within it, else a copy of bytes.
+  std::shared_ptr<unsigned char[]> bytesFor(unsigned long position, unsigned long size, const void* bytes);
+  // Whether a touch of the mapping met the file cut short by another program:
+  // then nothing kept is right any more, and the mapping is given up (the
+  // reads from the file that follow meet the damage).
+  bool mappingCutLocked();
+  void mapLocked();
+  int mapHandle_ = -1;   // the file's descriptor while it is to be mapped
+  // Every mapping made of the file, the one in use last; an older one stays
+  // while a reader holds a block in it, all of them go at the close.
+  std::vector<std::shared_ptr<KLVFileMapping>> maps_;
+  unsigned char* map_ = nullptr;
+  const std::atomic<bool>* mapCut_ = nullptr;
   // With mutex held (or in the constructor), after each change.
   void changed();
   std::atomic<std::uint64_t> version{0};
@@ -105,8 +150,8 @@ void keepNoBlocks(bool off);
 // The same for the pages of record and body files alone.
 void keepNoPages(bool off);
 bool keepsNoPages();
-// With off set, files opened from then on keep their pages as copies, none as
-// places in a mapping of the file.
+// With off set, files opened from then on keep their pages and blocks as
+// copies, none as places in a mapping of the file.
 void mapNoFiles(bool off);
 // For tests: the calls of KLVFile::keptBlock on the calling thread so far.
 unsigned long keptBlocksAskedOnThisThread();
@@ -301,7 +346,7 @@ private:
   // the one in use last: each is unmapped when nothing holds it, and all of
   // them when the file is closed, whoever holds them. A mapping keeps the file
   // open, and the locks taken on it held, beyond its close.
-  struct Mapping;
+  using Mapping = KLVFileMapping;
   std::vector<std::shared_ptr<Mapping>> maps_;
   void dropUnheldMaps();
   const unsigned char* map_ = nullptr;

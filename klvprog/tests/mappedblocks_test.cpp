@@ -1,0 +1,99 @@
+// The blocks a local file keeps lie in a mapping of it: they hold what the
+// file holds, with no copy of the process's own; a file cut short by another
+// program ends nothing and is read again from the file; one this process cut
+// short and grew again keeps its new bytes.
+#include <fcntl.h>
+#include <unistd.h>
+#include <string>
+#include "file_fixtures.h"
+#include "testing.h"
+
+using filetest::writeBytes;
+using F = KLVFile;
+
+namespace {
+
+class MappedBlocksTest : public filetest::ProgramDir {
+protected:
+  void SetUp() override {
+    ProgramDir::SetUp();
+    start(0);
+  }
+  // A file of blocks of 'a', 'b', ... kept by f as a file of one user.
+  void openWithBlocks(F& f, int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += block(char('a' + i));
+    writeBytes(path("m.dbi"), bytes);
+    f.keepBlocks(nullptr, 0, kBlock);
+    ASSERT_EQ(f.open("m.dbi", F::openReadWrite), RC_OK);
+  }
+  std::string readAt(F& f, unsigned long at, int expected = RC_OK) {
+    std::string got(kBlock, '\0');
+    EXPECT_EQ(f.readBlock(at, kBlock, got.data()), expected);
+    return got;
+  }
+  // Bytes written past the file object, through a descriptor of its own.
+  void writeThrough(unsigned long at, const std::string& bytes) {
+    const int fd = ::open(path("m.dbi").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()));
+    ::close(fd);
+  }
+  static std::string block(char c) { return std::string(kBlock, c); }
+  static constexpr unsigned long kBlock = 4096;
+};
+
+}  // namespace
+
+TEST_F(MappedBlocksTest, AKeptBlockIsTheFilesOwnPlace) {
+  F f;
+  openWithBlocks(f, 2);
+  EXPECT_EQ(readAt(f, kBlock), block('b'));
+  const auto image = f.keptBlock(kBlock, kBlock);
+  ASSERT_TRUE(image);
+  // Bytes written past the file object show in the block kept: it is no copy.
+  writeThrough(kBlock + 100, "zz");
+  EXPECT_EQ(image[100], 'z');
+  EXPECT_EQ(image[99], 'b');
+  f.close();
+}
+
+TEST_F(MappedBlocksTest, AFileCutShortByAnotherProgramIsReadFromTheFileAgain) {
+  F f;
+  openWithBlocks(f, 3);
+  EXPECT_EQ(readAt(f, 0), block('a'));
+  EXPECT_EQ(readAt(f, 2 * kBlock), block('c'));
+  ASSERT_TRUE(f.keptBlock(2 * kBlock, kBlock));
+  ASSERT_EQ(::truncate(path("m.dbi").c_str(), off_t(2 * kBlock)), 0);
+  // The kept block's place lies past the end now: the read fails (the file
+  // holds no such block) and hands out no zeros as its bytes.
+  readAt(f, 2 * kBlock, RC_READ_FAILED);
+  EXPECT_FALSE(f.keptBlock(2 * kBlock, kBlock));
+  EXPECT_EQ(readAt(f, 0), block('a'));
+  EXPECT_EQ(readAt(f, kBlock), block('b'));
+  f.close();
+}
+
+TEST_F(MappedBlocksTest, AFileCutShortAndGrownAgainHoldsItsNewBlocks) {
+  F f;
+  openWithBlocks(f, 3);
+  EXPECT_EQ(readAt(f, 2 * kBlock), block('c'));
+  const auto held = f.keptBlock(2 * kBlock, kBlock);
+  ASSERT_TRUE(held);
+  ASSERT_EQ(f.setFileSize(2 * kBlock), RC_OK);
+  // A reader that still held the block cut off reads what the mapping gives
+  // there now, and that ends nothing.
+  const volatile unsigned char touched = held[0];
+  (void)touched;
+  const std::string fresh = block('n');
+  ASSERT_EQ(f.writeBlock(2 * kBlock, kBlock, fresh.data()), RC_OK);
+  EXPECT_EQ(readAt(f, 2 * kBlock), fresh);
+  const auto kept = f.keptBlock(2 * kBlock, kBlock);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.get()), kBlock), fresh);
+  // Still kept in a mapping, not given up as one cut by another program.
+  writeThrough(2 * kBlock + 5, "y");
+  EXPECT_EQ(kept[5], 'y');
+  EXPECT_EQ(readAt(f, kBlock), block('b'));
+  f.close();
+}
