@@ -4,11 +4,15 @@
 
 namespace {
 std::atomic<KLVPrompter*> current{nullptr};
+std::atomic<KLVPrompt::BeforeAsking> beforeAsking{nullptr};
 }
 
 KLVPrompter* KLVPrompt::install(KLVPrompter* prompter) { return current.exchange(prompter); }
 
+KLVPrompt::BeforeAsking KLVPrompt::setBeforeAsking(BeforeAsking before) { return beforeAsking.exchange(before); }
+
 int KLVPrompt::ask(const IString& text, KLVPromptStyle style, IWindow* owner) {
+  if (BeforeAsking before = beforeAsking.load()) before();
   KLVPrompter* prompter = current.load();
   return prompter ? prompter->ask(text, style, owner) : unknown;
 }
