@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -363,4 +365,62 @@ TEST_F(BulkWrites, AnImportKilledInTheMiddleLeavesEveryReportedRecordWhole) {
     EXPECT_EQ(IndexControl(0, INDEXCMD_VERIFY, t->db.get(), t->prototype, 0), RC_OK);
     EXPECT_TRUE(indexesFindEveryRecord(*t));
   }
+}
+
+// A record another user has in use: a save of it inside a batch meets it as a
+// save without a batch does (the same question, the same answer, the same
+// result), and the batch before it is safe by the time the user is asked.
+TEST_F(BulkWrites, ARecordAnotherUserHoldsIsMetAsWithoutABatch) {
+  struct Seen {
+    int rc = 0;
+    std::vector<std::string> texts;
+    uintmax_t dataWhenAsked = 0;
+  };
+  auto meet = [](bool batched) {
+    Seen seen;
+    FastDir dir;
+    auto t = openTable(dir.path);
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(saveNew(*t, n), RC_OK);
+    KLVFileTesting::setLockWaits(50, 50);
+    ITesting::clearShownMessages();
+    ITesting::setMessageResponder([&](const ITesting::ShownMessage& m) {
+      seen.dataWhenAsked = sizeOnDisk(dir.path + "item.db");
+      const unsigned long buttons = m.style & IMessageBox::buttonMask;
+      return buttons == IMessageBox::abortRetryIgnoreButton.asUnsignedLong() ? IMessageBox::ignore
+                                                                              : IMessageBox::cancel;
+    });
+    // The other user holds record 5 in use until told to let go.
+    std::promise<void> held, letGo;
+    std::thread other([&] {
+      auto u = openTable(dir.path);
+      std::unique_ptr<KLVRec> rec(u->prototype->newRec(DBCMD_RECNUM, 5, nullptr, DBFLAG_USE, nullptr, 0));
+      EXPECT_TRUE(rec);
+      held.set_value();
+      letGo.get_future().wait();
+    });
+    held.get_future().wait();
+    {
+      std::optional<KLVBulkWrites> bulk;
+      if (batched) bulk.emplace();
+      for (int n = 11; n <= 30; ++n) EXPECT_EQ(saveNew(*t, n), RC_OK);
+      auto rec = t->get(5);
+      rec->text() = "changed";
+      seen.rc = rec->save();
+    }
+    letGo.set_value();
+    other.join();
+    seen.texts = shownTexts();
+    ITesting::setMessageResponder(ITesting::answerDefault);
+    KLVFileTesting::setLockWaits(0, 0);
+    EXPECT_EQ(t->db->numRecs(), 30u);
+    EXPECT_EQ(t->get(5)->text().std(), textOf(5));
+    return seen;
+  };
+  const Seen plain = meet(false), batched = meet(true);
+  EXPECT_NE(plain.rc, RC_OK);
+  EXPECT_FALSE(plain.texts.empty());
+  EXPECT_EQ(batched.rc, plain.rc);
+  EXPECT_EQ(batched.texts, plain.texts);
+  // Asked with the 20 records of the batch in the file.
+  EXPECT_EQ(batched.dataWhenAsked, plain.dataWhenAsked);
 }
