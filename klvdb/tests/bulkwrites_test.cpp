@@ -170,7 +170,8 @@ TEST_F(BulkWrites, SavesReachTheFilesOnlyWhenTheirBatchIsMadeSafe) {
       auto earlier = t->get(unsigned(n - 3 - (n % 2) * 40));
       ASSERT_TRUE(earlier);
       const int number = earlier->number().value;
-      earlier->small().value = number % 7;
+      // Another key in the second index: its entry moves.
+      earlier->small().value = (number + 3) % 7;
       earlier->text() = (textOf(number) + " changed").c_str();
       save([&] { return earlier->save(); }, n);
       auto again = t->get(earlier->recNum);
@@ -188,7 +189,9 @@ TEST_F(BulkWrites, SavesReachTheFilesOnlyWhenTheirBatchIsMadeSafe) {
       auto rec = table.get(n, 0);
       ASSERT_TRUE(rec) << n;
       const bool changed = rec->text().std() == textOf(int(n)) + " changed";
-      EXPECT_TRUE(whole(table, n) || (changed && rec->number().value == int32_t(n))) << n;
+      EXPECT_TRUE(whole(table, n) ||
+                  (changed && rec->number().value == int32_t(n) && rec->small().value == int32_t((n + 3) % 7)))
+          << n;
     }
     EXPECT_EQ(indexProblems(table), "");
   };
