@@ -81,11 +81,12 @@ public:
 
 thread_local Scope* scope = nullptr;
 
-// The job waits for the user: what it did so far is made safe first.
-void FlushBeforeAsking() {
+// The job tells the user of its progress or waits for an answer: what it did
+// so far is made safe first.
+void FlushBeforeTelling() {
   if (scope) scope->flush();
 }
-const bool askingHooked = (KLVPrompt::setBeforeAsking(FlushBeforeAsking), true);
+const bool tellingHooked = (KLVPrompt::setBeforeTelling(FlushBeforeTelling), true);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "klvframe.h"
 #include "controls.h"
+#include "klvprompt.h"
 
 class KLVStatusWindow : public KLVFrameWindow {
 public:
@@ -18,7 +19,9 @@ public:
     refresh();
   }
 
+  // A progress text tells of work done: what is held back of it is finished first.
   void setText(const KLVString& text) {
+    KLVPrompt::beforeTelling();
     textControl->setText(text);
     textControl->refresh();
   }
