@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include "controls.h"
 #include "iexcept.h"
+#include "klvbulkwrites.h"
 #include "ihelp.h"
 #include "ireslib.h"
 #include "klvcmdline.h"
@@ -62,6 +63,8 @@ int ConvertData(KLVModule* module) {
 }
 
 int ConvertFwData(KLVModule* module, KLVString path) {
+  // The items are saved in batches; the last one is safe before "Done".
+  KLVBulkWrites bulk;
   DataSetCloser closer;
   FwData().SkippedContacts = 0;
   int rc = OpenFwDataSet(module ? module->program : FwData().program, path);
@@ -70,7 +73,9 @@ int ConvertFwData(KLVModule* module, KLVString path) {
   ConvertFwCodes();
   ConvertFwActionTypes();
   ConvertFwFileTypes();
-  return ConvertFwContacts(path);
+  rc = ConvertFwContacts(path);
+  const int flushed = bulk.flush();
+  return rc == RC_OK ? flushed : rc;
 }
 
 AFwConvertDialog::AFwConvertDialog(unsigned long id, IWindow* owner)

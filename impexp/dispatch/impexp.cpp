@@ -8,6 +8,7 @@
 #include "idll.h"
 #include "klvasciifile.h"
 #include "klvbuiltinjobs.h"
+#include "klvbulkwrites.h"
 #include "klvcmdline.h"
 #include "klvfile.h"
 #include "klvmodule.h"
@@ -89,6 +90,22 @@ const BuiltIn builtIns[] = {
      }},
 };
 
+// A command file's saves are made in batches for its run (KLVBulkWrites); the
+// run's result is a failure when the last batch could not be made safe.
+class BulkRun {
+public:
+  int ended(int result) {
+    const int rc = writes_.flush();
+    return result == RC_OK && rc != RC_OK ? rc : result;
+  }
+
+private:
+  KLVBulkWrites writes_;
+};
+
+int RunCommandFileByName(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
+                         KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search);
+
 int FileNameOperation(KLVString& name, unsigned int operation, const char* extension) {
   char buffer[256] = {};
   if (name.length() >= sizeof buffer) return RC_FAILED;
@@ -113,6 +130,13 @@ KLVString ShippedCommandFolder() { return IDynamicLinkLibrary::libraryDirectory(
 // with the program's own, so nothing needs switching while an entry runs.
 int ProcessKLVRexxFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
                        KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
+  BulkRun bulk;
+  return bulk.ended(RunCommandFileByName(module, status, owner, file, firstArg, NumArgs, args, search));
+}
+
+namespace {
+int RunCommandFileByName(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
+                         KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
   KLVString name = file;
   if (IsOneOf(name, builtInOnlyNames))
     return RunBuiltInCommandFile(module, status, owner, name, firstArg, NumArgs, args, search);
@@ -124,18 +148,21 @@ int ProcessKLVRexxFile(KLVModule* module, KLVStatusWindow* status, IWindow* owne
     return result;
   return RunBuiltInCommandFile(module, status, owner, name, firstArg, NumArgs, args, search);
 }
+}  // namespace
 
 int RunKLVCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file, KLVString firstArg,
                       int NumArgs, KLVString** args, KLVSearch* search) {
+  BulkRun bulk;
   int result = RC_OK;
   if (RunAsRexx(module ? module->program : nullptr, owner, file, status, firstArg, NumArgs, args, search, result))
-    return result;
-  return RunBuiltInCommandFile(module, status, owner, file, firstArg, NumArgs, args, search);
+    return bulk.ended(result);
+  return bulk.ended(RunBuiltInCommandFile(module, status, owner, file, firstArg, NumArgs, args, search));
 }
 
 int RunBuiltInCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* owner, KLVString file,
                           KLVString firstArg, int NumArgs, KLVString** args, KLVSearch* search) {
   if (!ScriptCheck(NumArgs < 10, __LINE__, "RXEQUIV", "NumArgs < 10")) return RC_FAILED;
+  BulkRun bulk;
 
   // Each run has a state of its own, handed down to the job: a run nested in
   // another one (a builder inside a script) leaves the outer one's alone.
@@ -167,5 +194,5 @@ int RunBuiltInCommandFile(KLVModule* module, KLVStatusWindow* status, IWindow* o
   }
 
   globals.reset();
-  return result;
+  return bulk.ended(result);
 }

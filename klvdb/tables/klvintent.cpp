@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "klvbulkwrites.h"
 #include "klvindexctl.h"
 #include "klvjournal.h"
 #include "klvpertable.h"
@@ -161,13 +162,30 @@ std::vector<Intent> TakeGoneIntents(const std::string& path, const std::string& 
 
 }  // namespace
 
+namespace {
+bool MayHoldGoneUsersIntents(KLVDb* db);
+
+// Whether the next save's begin may repair the table: a gone user's notes, or
+// an index flagged for rebuilding.
+bool RepairMayBeDue(KLVDb* db) {
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    if (db->indexTags[i].flags & INDEX_FLAG_REBUILD) return true;
+  return MayHoldGoneUsersIntents(db);
+}
+}  // namespace
+
 KLVSaveIntent::KLVSaveIntent(KLVDb* db, KLVRec* proto, unsigned long recNum) : db_(db) {
+  // A repair of the table writes its files at once: a held batch's changes,
+  // made later, would overtake it.
+  if (KLVBulkSaves::holds(db) && RepairMayBeDue(db)) KLVBulkSaves::beforeRepair(db);
   {
     // A save inside another one's held-back writes notes itself at once.
     KLVWriteBatch::Pause direct;
     ok_ = begin(proto, recNum);
   }
-  if (ok_) batch_.emplace();
+  if (!ok_) return;
+  KLVBulkSaves::join(db);
+  batch_.emplace();
 }
 
 namespace {
@@ -226,8 +244,36 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
 int KLVSaveIntent::commit() {
   if (!ok_ || !batch_) return RC_WRITE_FAILED;
   batch_->stop();
-  const int rc = batch_->owns() ? JournalCommit(db_, *batch_) : RC_OK;
+  int rc = RC_OK;
+  if (batch_->owns()) rc = JournalCommit(db_, *batch_);
+  else batch_->keep();
   batch_.reset();
+  return rc;
+}
+
+// The note of a held batch's writes: like a save's, for the table as a whole.
+int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch) {
+  batch.stop();
+  const bool counted = db->changes.add(KLVDB_SAVES_SLOT, 1);
+  if (counted) ++ownSaves[db];
+  IntentFile* intents = IntentFileFor(DirectoryPart(AbsoluteName(db)));
+  int rc = RC_WRITE_FAILED;
+  if (intents) {
+    char record[kRecordSize];
+    PutRecord(record, db->numRecs() + 1, AbsoluteName(db));
+    const unsigned int depth = intents->depth;
+    if (intents->put(depth * kRecordSize, record) == RC_OK) {
+      ++intents->depth;
+      rc = JournalCommit(db, batch);
+      intents->depth = depth;
+      static const char none[kRecordSize] = {};
+      intents->put(depth * kRecordSize, none);
+    }
+  }
+  if (counted) {
+    db->changes.add(KLVDB_SAVES_SLOT, -1);
+    if (--ownSaves[db] == 0) ownSaves.erase(db);
+  }
   return rc;
 }
 

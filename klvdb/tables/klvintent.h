@@ -51,6 +51,12 @@ private:
   std::optional<KLVWriteBatch> batch_;
 };
 
+// A held batch's writes (KLVBulkWrites) made safe and written, under the
+// table's locks and its journal, noted like a save for the time they take, so
+// that a user who finds the note gone rebuilds the table's indexes. Stops the
+// batch's capture first. 0 or RC_WRITE_FAILED.
+int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch);
+
 // Whether the intent of a gone user names the table. Opening an index finds
 // out with this and rebuilds the index it opens; the intents stay until a save
 // has repaired every index of the table. The directory is read only when the

@@ -16,6 +16,7 @@
 #include <set>
 #include <string_view>
 #include <vector>
+#include "klvbulkwrites.h"
 #include "klvindexctl.h"
 #include "klvjournalsum.h"
 #include "klvpertable.h"
@@ -579,6 +580,24 @@ bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
   return false;
 }
 
+// The order a held batch's changes reach their files in (empty: as made): the
+// bodies first, then the slots that point to them, then the rest, each file's
+// changes in the order they were made. A disk that fills up on the way so
+// leaves no slot of the batch before its body, as a single save's order does.
+std::vector<size_t> ApplyOrder(KLVDb* db, const KLVWriteBatch& batch) {
+  std::vector<size_t> order;
+  if (!batch.held()) return order;
+  const KLVFile* body = (db->flags & KLVDB_FLAG_VARIABLE) ? &static_cast<KLVVDb*>(db)->bodyFile : nullptr;
+  auto rank = [&](size_t i) {
+    const KLVFile* f = batch.changes()[i].file;
+    return f == body ? 0 : f == &db->file ? 1 : 2;
+  };
+  order.resize(batch.changes().size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+  return order;
+}
+
 }  // namespace
 
 void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.substr(0, kBootIdSize); }
@@ -687,7 +706,9 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   std::set<const KLVFile*> failedIndexes;
   {
     KLVDeferredFlush deferred;
-    for (size_t i = 0; i < batch.changes().size(); ++i) {
+    const std::vector<size_t> order = ApplyOrder(db, batch);
+    for (size_t k = 0; k < batch.changes().size(); ++k) {
+      const size_t i = order.empty() ? k : order[k];
       const KLVFile* file = batch.changes()[i].file;
       if (failedIndexes.count(file)) continue;
       if (batch.apply(i) == RC_OK) continue;
@@ -725,6 +746,7 @@ bool JournalNeedsRepair(KLVDb* db) {
 }
 
 void JournalClose(KLVDb* db) {
+  KLVBulkSaves::tableClosing(db);
   // A close inside this thread's save (which holds the indexes) may start a
   // new generation under it.
   if (HeldJournal* held = heldJournals.find(db)) held->headerKept = false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "klvbulkwrites.h"
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
 #include "klvpertable.h"
@@ -18,9 +19,12 @@ IWindow* MainWindow() {
 }
 
 // The slot of a stored record; the end of the file, where it will be appended,
-// for a record without a number.
+// for a record without a number. Under a held batch the file's end on disk lies
+// before the slots the batch appends, and nobody else appends meanwhile: the
+// slot after the batch's last.
 unsigned long SlotPosition(KLVDb* db, KLVDbRec* rec) {
-  return rec->recNum ? db->slotOffset(rec->recNum) : KLVFILE_END;
+  if (rec->recNum) return db->slotOffset(rec->recNum);
+  return KLVBulkSaves::holds(db) ? db->slotOffset(db->numRecs() + 1) : KLVFILE_END;
 }
 
 bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum != 0; }

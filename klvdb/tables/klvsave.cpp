@@ -1,6 +1,7 @@
 // The save road of both record kinds: the record's slot and every index file
 // locked, the record (and its body) written, each index brought from the old
 // keys to the new ones, the locks released.
+#include "klvbulkwrites.h"
 #include "klvcachedcast.h"
 #include "klvdbstrings.h"
 #include "klvindexctl.h"
@@ -306,6 +307,7 @@ int CommitWrites(KLVDbRec* rec, std::optional<KLVSaveIntent>& intent, unsigned l
 // back first, while the locks keep every other save out.
 int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<KLVSaveIntent>* intent = nullptr) {
   if (intent) intent->reset();
+  KLVBulkSaves::failureTold();
   UnlockRec(db, rec);
   delete previous;
   return result;
@@ -334,6 +336,7 @@ int KLVDbRec::save() {
   std::memset(buffer.buffer, 0, db->recSize);
   if (int rc = pack(buffer, 1)) return rc;
 
+  if (int rc = KLVBulkSaves::beforeSave(db)) return rc;
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
@@ -343,6 +346,7 @@ int KLVDbRec::save() {
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
+  KLVBulkSaves::keepSlot(db, db->slotOffset(recNum));
   UnlockRec(db, this);
 
   ramFlags &= static_cast<unsigned short>(~RECFLAG_CHANGED);
@@ -363,6 +367,7 @@ int KLVVDbRec::save() {
   if (!buffer.buffer) return RC_NO_MEMORY;
   if (int rc = pack(buffer, 0)) return rc;
 
+  if (int rc = KLVBulkSaves::beforeSave(db)) return rc;
   if (int rc = LockRec(db, this, 1)) return rc;
   std::optional<KLVSaveIntent> intent;
   const unsigned long numberBefore = recNum;
@@ -375,6 +380,7 @@ int KLVVDbRec::save() {
   // The record is stored: an index that cannot follow is flagged for rebuilding.
   if (!stored.keysKept) UpdateIndexes(0, db, this, previous);
   if (int rc = CommitWrites(this, intent, numberBefore)) return Fail(db, this, previous, rc);
+  KLVBulkSaves::keepSlot(db, db->slotOffset(recNum));
 
   // The hooks run while the record and its indexes are still locked; the
   // stored copy, this save's own, goes after the locks, which others wait for.

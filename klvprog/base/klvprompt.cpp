@@ -4,11 +4,19 @@
 
 namespace {
 std::atomic<KLVPrompter*> current{nullptr};
+std::atomic<KLVPrompt::BeforeTelling> beforeTellingUser{nullptr};
 }
 
 KLVPrompter* KLVPrompt::install(KLVPrompter* prompter) { return current.exchange(prompter); }
 
+KLVPrompt::BeforeTelling KLVPrompt::setBeforeTelling(BeforeTelling before) { return beforeTellingUser.exchange(before); }
+
+void KLVPrompt::beforeTelling() {
+  if (BeforeTelling before = beforeTellingUser.load()) before();
+}
+
 int KLVPrompt::ask(const IString& text, KLVPromptStyle style, IWindow* owner) {
+  beforeTelling();
   KLVPrompter* prompter = current.load();
   return prompter ? prompter->ask(text, style, owner) : unknown;
 }

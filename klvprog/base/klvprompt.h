@@ -70,6 +70,13 @@ KLVPrompter* install(KLVPrompter* prompter);
 int ask(const IString& text, KLVPromptStyle style, IWindow* owner = nullptr);
 // Has the prompter in place end the program; returns when it does not.
 void endProgram(int exitCode);
+// Called on the thread before every prompt, whoever answers it, and before a
+// progress text (beforeTelling): work held back for later is finished before
+// the user is told of it or waited for (the engine's batches of saves). Null:
+// none. Returns the one it replaces.
+using BeforeTelling = void (*)();
+BeforeTelling setBeforeTelling(BeforeTelling before);
+void beforeTelling();
 // The prompter's showWait and endWait (0 and nothing when there is none).
 unsigned long showWait();
 void endWait(unsigned long saved);

@@ -517,7 +517,7 @@ int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
 unsigned long KLVFile::filePos() { return isOpen ? position_ : KLVFILE_END; }
 
 int KLVFile::setFileSize(unsigned long size) {
-  if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && isOpen) {
+  if (KLVWriteBatch* batch = KLVWriteBatch::forWrite(this); batch && isOpen) {
     batch->addResize(this, size);
     return RC_OK;
   }
@@ -694,7 +694,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_ALL);
 
-  if (KLVWriteBatch* batch = KLVWriteBatch::capturing()) {
+  if (KLVWriteBatch* batch = KLVWriteBatch::forWrite(this)) {
     unsigned long offset = position;
     if (!isOpen || (offset == KLVFILE_END && setFilePos(KLVFILE_END, &offset) != RC_OK)) {
       reportWriteFailure(*this, isOpen ? errno : openErrno_);
@@ -786,11 +786,13 @@ int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
   std::string data = text.std();
   if (addLineEnd) data += "\r\n";
   bool ok;
+  // Outside the position's lock: a held batch may first make its changes.
+  KLVWriteBatch* batch = KLVWriteBatch::forWrite(this);
   {
     IResourceLock guard(positionLock);
     if (atEnd && setFilePos(KLVFILE_END) != RC_OK) return RC_WRITE_FAILED;
     const unsigned long at = position_;
-    if (KLVWriteBatch* batch = KLVWriteBatch::capturing()) {
+    if (batch) {
       batch->addWrite(this, at, data.data(), data.size());
       position_ = at + data.size();
       return RC_OK;

@@ -17,7 +17,18 @@ constexpr size_t kSpareMost = 64;
 }  // namespace
 
 KLVWriteBatch::KLVWriteBatch() {
-  if (capturingBatch) return;
+  if (KLVWriteBatch* outer = capturingBatch) {
+    if (!outer->held_) return;
+    // A save inside a held batch: its writes are kept there from now on, and
+    // taken out again unless it keeps them.
+    heldOuter_ = outer;
+    markChanges_ = outer->changes_.size();
+    markUndo_ = outer->undo_.size();
+    markFloor_ = outer->rewriteFloor_;
+    outer->rewriteFloor_ = outer->changes_.size();
+    ++outer->nested_;
+    return;
+  }
   // A save's slot, body and a block of each index, as a rule.
   changes_.swap(spareChanges);
   if (changes_.capacity() < 8) changes_.reserve(8);
@@ -26,6 +37,12 @@ KLVWriteBatch::KLVWriteBatch() {
 }
 
 KLVWriteBatch::~KLVWriteBatch() {
+  if (KLVWriteBatch* outer = heldOuter_) {
+    if (!kept_) outer->rollBack(markChanges_, markUndo_);
+    outer->rewriteFloor_ = markFloor_;
+    if (--outer->nested_ == 0) outer->undo_.clear();
+    return;
+  }
   stop();
   closeWaitingFiles();
   if (!owner_ || changes_.capacity() > kSpareMost || changes_.capacity() <= spareChanges.capacity()) return;
@@ -52,6 +69,66 @@ void KLVWriteBatch::stop() {
 
 KLVWriteBatch* KLVWriteBatch::capturing() { return capturingBatch; }
 
+KLVWriteBatch* KLVWriteBatch::forWrite(const KLVFile* file) {
+  KLVWriteBatch* batch = capturingBatch;
+  if (!batch || batch->takesWrites()) return batch;
+  // The held changes first, so that this write lands after them.
+  if (batch->touches(file) && batch->makeChanges_) batch->makeChanges_();
+  return nullptr;
+}
+
+void KLVWriteBatch::hold(std::function<void()> makeChanges) {
+  held_ = true;
+  makeChanges_ = std::move(makeChanges);
+  files_.clear();
+  for (size_t i = 0; i < changes_.size(); ++i) index(i);
+}
+
+void KLVWriteBatch::index(size_t change) {
+  const Change& c = changes_[change];
+  FileChanges& fc = files_[c.file];
+  fc.at.push_back(change);
+  if (!c.resize) fc.lastWrite[c.offset] = change;
+}
+
+// Whether a write of size bytes at offset may replace the bytes of an earlier
+// change in place (found in change): that one wrote the same range, and no
+// later change of the file overlaps it or sets its size.
+bool KLVWriteBatch::rewrites(const FileChanges& fc, unsigned long offset, unsigned long size, size_t& change) const {
+  auto found = fc.lastWrite.find(offset);
+  if (found == fc.lastWrite.end()) return false;
+  const Change& earlier = changes_[found->second];
+  if (earlier.resize || earlier.bytes.size() != size) return false;
+  for (auto it = fc.at.rbegin(); it != fc.at.rend() && *it != found->second; ++it) {
+    const Change& c = changes_[*it];
+    if (c.resize || (c.offset < offset + size && offset < c.offset + c.bytes.size())) return false;
+  }
+  change = found->second;
+  return true;
+}
+
+void KLVWriteBatch::rollBack(size_t changes, size_t undo) {
+  while (undo_.size() > undo) {
+    changes_[undo_.back().change].bytes.swap(undo_.back().bytes);
+    undo_.pop_back();
+  }
+  changes_.resize(std::min(changes, changes_.size()));
+  files_.clear();
+  for (size_t i = 0; i < changes_.size(); ++i) index(i);
+}
+
+template <class F>
+void KLVWriteBatch::eachOf(const KLVFile* file, F&& f) const {
+  if (!held_) {
+    for (const Change& c : changes_)
+      if (c.file == file) f(c);
+    return;
+  }
+  auto found = files_.find(file);
+  if (found == files_.end()) return;
+  for (size_t i : found->second.at) f(changes_[i]);
+}
+
 int KLVWriteBatch::apply(size_t i) {
   const Change& change = changes_.at(i);
   if (change.resize) return change.file->setFileSize(change.offset);
@@ -59,41 +136,65 @@ int KLVWriteBatch::apply(size_t i) {
 }
 
 bool KLVWriteBatch::touches(const KLVFile* file) const {
+  if (held_) return files_.count(file) != 0;
   return std::any_of(changes_.begin(), changes_.end(), [file](const Change& c) { return c.file == file; });
 }
 
 void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* bytes, unsigned long size) {
+  if (held_) {
+    // A block written again (an index's, save after save) is kept once.
+    FileChanges& fc = files_[file];
+    size_t at = 0;
+    if (rewrites(fc, offset, size, at)) {
+      Change& c = changes_[at];
+      if (at < rewriteFloor_) undo_.push_back({at, c.bytes});
+      c.bytes.assign(static_cast<const char*>(bytes), size);
+      return;
+    }
+    // Bytes right after the file's last change (the next slot or body
+    // appended) lengthen it: one write of them all.
+    if (!fc.at.empty()) {
+      Change& last = changes_[fc.at.back()];
+      if (!last.resize && last.offset + last.bytes.size() == offset && size > 0) {
+        if (fc.at.back() < rewriteFloor_) undo_.push_back({fc.at.back(), last.bytes});
+        last.bytes.append(static_cast<const char*>(bytes), size);
+        return;
+      }
+    }
+  }
   changes_.push_back({file, false, offset, std::string(static_cast<const char*>(bytes), size)});
+  if (held_) index(changes_.size() - 1);
 }
 
-void KLVWriteBatch::addResize(KLVFile* file, unsigned long size) { changes_.push_back({file, true, size, {}}); }
+void KLVWriteBatch::addResize(KLVFile* file, unsigned long size) {
+  changes_.push_back({file, true, size, {}});
+  if (held_) index(changes_.size() - 1);
+}
 
 unsigned long KLVWriteBatch::sizeOf(const KLVFile* file, unsigned long onDisk) const {
   unsigned long size = onDisk;
-  for (const Change& c : changes_) {
-    if (c.file != file) continue;
+  eachOf(file, [&size](const Change& c) {
     size = c.resize ? c.offset : std::max(size, c.offset + static_cast<unsigned long>(c.bytes.size()));
-  }
+  });
   return size;
 }
 
 void KLVWriteBatch::overlay(const KLVFile* file, unsigned long position, unsigned long size,
                             unsigned char* buffer) const {
   const unsigned long end = position + size;
-  for (const Change& c : changes_) {
-    if (c.file != file) continue;
+  eachOf(file, [&](const Change& c) {
     if (c.resize) {
       // Bytes cut off read as zeros until a later write gives them back.
       if (c.offset < end) {
         unsigned long from = std::max(c.offset, position);
         std::memset(buffer + (from - position), 0, end - from);
       }
-      continue;
+      return;
     }
     const unsigned long cEnd = c.offset + c.bytes.size();
     const unsigned long from = std::max(c.offset, position), to = std::min(cEnd, end);
     if (from < to) std::memcpy(buffer + (from - position), c.bytes.data() + (from - c.offset), to - from);
-  }
+  });
 }
 
 KLVWriteBatch::Pause::Pause() : paused_(capturingBatch) { capturingBatch = nullptr; }

@@ -4,8 +4,16 @@
 // as if they had been made. The save then writes what it keeps somewhere safe
 // first (the table's journal) and only afterwards lets the changes reach their
 // files, in the order they were made, without a flush each.
+//
+// A held batch (a bulk job's, KLVWriteBatch::hold) keeps its changes from save
+// to save: the thread's reads still see them, but it takes only the writes
+// made while a batch nested in it lives (a save); a nested batch that ends
+// without keep() takes its writes back out. Any other write of a file it
+// touches first has the holder make the held changes, then reaches its file.
 #pragma once
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class KLVFile;
@@ -28,6 +36,17 @@ public:
 
   // Whether this batch is the one that captures (not nested in another).
   bool owns() const { return owner_; }
+  // Held from now on (see above); makeChanges is called before a write that
+  // would overtake the held changes, and must end the capture (stop).
+  void hold(std::function<void()> makeChanges);
+  bool held() const { return held_; }
+  // Whether writes are kept now: not held, or a nested batch lives.
+  bool takesWrites() const { return !held_ || nested_ > 0; }
+  // A nested batch's writes stay in the held one it ends in.
+  void keep() { kept_ = true; }
+  // The batch a write of file goes to, or null: it goes to the file (after a
+  // held batch that touches the file made its changes).
+  static KLVWriteBatch* forWrite(const KLVFile* file);
   // Ends the capture: later writes go to their files again.
   void stop();
   const std::vector<Change>& changes() const { return changes_; }
@@ -66,10 +85,38 @@ public:
   };
 
 private:
+  // Where each file's changes stand in changes_ (held batches only: a plain
+  // save's few changes are looked through in a row).
+  struct FileChanges {
+    std::vector<size_t> at;
+    std::unordered_map<unsigned long, size_t> lastWrite;   // offset -> change
+  };
+  struct Undo {
+    size_t change;
+    std::string bytes;
+  };
+  bool rewrites(const FileChanges& fc, unsigned long offset, unsigned long size, size_t& change) const;
+  void index(size_t change);
+  void rollBack(size_t changes, size_t undo);
+  template <class F>
+  void eachOf(const KLVFile* file, F&& f) const;
+
   std::vector<Change> changes_;
   std::vector<KLVFile*> waitingToClose_;
   bool owner_ = false;
   bool stopped_ = false;
+  // Held: the holder's call, the files' changes, the nested batches living,
+  // and the bytes of earlier changes a nested one rewrote (for its take-back).
+  bool held_ = false;
+  std::function<void()> makeChanges_;
+  std::unordered_map<const KLVFile*, FileChanges> files_;
+  unsigned int nested_ = 0;
+  size_t rewriteFloor_ = 0;   // changes before it belong to saves kept already
+  std::vector<Undo> undo_;
+  // Nested in a held batch: where it stood when this one began.
+  KLVWriteBatch* heldOuter_ = nullptr;
+  size_t markChanges_ = 0, markUndo_ = 0, markFloor_ = 0;
+  bool kept_ = false;
 };
 
 // While it lives the calling thread's writes are not flushed one by one (the

@@ -10,6 +10,7 @@
 #include "ihandler.h"
 #include "klvframe.h"
 #include "controls.h"
+#include "klvprompt.h"
 
 class KLVStatusWindow : public KLVFrameWindow {
 public:
@@ -27,7 +28,9 @@ public:
 
   ~KLVStatusWindow() override { keepOpen.stopHandlingEventsFor(this); }
 
+  // A progress text tells of work done: what is held back of it is finished first.
   void setText(const KLVString& text) {
+    KLVPrompt::beforeTelling();
     textControl->setText(text);
     textControl->refresh();
   }

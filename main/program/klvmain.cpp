@@ -83,7 +83,10 @@ int QuorvaleMain(int argc, char** argv) {
               mainWindow.argc = argc;
               mainWindow.argv = argv;
               mainWindow.startStartUpThread();
+              // A log-out, a shut-down or kill closes the program as its user would.
+              IApplication::endOnSignals([&mainWindow] { mainWindow.shutDown(); });
               IApplication::run();
+              IApplication::endOnSignals(nullptr);
               mainWindow.waitForStartUp();
               // Windows closed at the end of the loop are destroyed now, while
               // the objects they belong to still exist.

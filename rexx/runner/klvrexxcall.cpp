@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <unistd.h>
+#include "iapp.h"
 #include "iexcept.h"
 #include "imsgbox.h"
+#include "klvbulkwrites.h"
 #include "klvprog.h"
 #include "klvrexxglobals.h"
 
@@ -14,6 +16,12 @@ bool RexxRun::stopped = false;
 
 // Regina halts the interpreter of the calling thread; the ids are not read.
 void HaltRexxRun() { RexxSetHalt(static_cast<LONG>(getpid()), 0); }
+
+bool RexxRunStopped() {
+  // The program is asked to end (a signal): the run ends at this step.
+  if (IApplication::endSignalled()) RexxRun::stopped = true;
+  return RexxRun::stopped;
+}
 
 bool RexxCall::has(ULONG k) const { return k >= 1 && k <= argc && argv && argv[k - 1].strptr != nullptr; }
 
@@ -68,10 +76,12 @@ void RexxCall::set(unsigned long value) { set(KLVString(std::to_string(value)));
 APIRET RunRexxFunction(const char* name, const RexxRule& rule, ULONG argc, PRXSTRING argv, PRXSTRING result,
                        APIRET (*body)(RexxCall&, RexxGlobals&)) {
   RexxCall call(name, argc, argv, result);
-  if (RexxRun::stopped) {
+  if (RexxRunStopped()) {
     HaltRexxRun();
     return REXX_REFUSED;
   }
+  // A batch of the run's saves held too long is made safe between two calls.
+  KLVBulkWrites::flushIfDue();
   RexxGlobals* globals = RexxRun::globals;
   if (!globals || argc < rule.fewest || (rule.exact && argc != rule.fewest)) return REXX_REFUSED;
   if (rule.limited)

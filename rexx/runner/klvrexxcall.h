@@ -31,6 +31,9 @@ struct RexxRun {
 
 // Raises HALT in the calling thread's interpreter at its next clause.
 void HaltRexxRun();
+// Whether the run is to end: stopped, or the program asked to end by a signal
+// (which stops it from then on).
+bool RexxRunStopped();
 
 // A refused call: REXX error 40 ("Incorrect call to routine") ends the script.
 constexpr APIRET REXX_REFUSED = 40;

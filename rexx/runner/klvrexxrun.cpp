@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include "iapp.h"
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ const RexxFunctionEntry RexxFunctionTable[68] = {
 namespace {
 const char* const defaultEnvironment = "Quorvale";
 const char* const outputExit = "QuorvaleOutput";
+const char* const initExit = "QuorvaleInit";
 std::atomic<bool> running{false};
 
 // Registrations live with the calling thread's interpreter in Regina, so they
@@ -120,7 +122,7 @@ APIRET APIENTRY QuorvaleCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) 
   const bool empty = command->strlength == 0 ||
                      std::string_view(command->strptr, command->strlength).find_first_not_of(' ') ==
                          std::string_view::npos;
-  if (RexxRun::stopped) HaltRexxRun();
+  if (RexxRunStopped()) HaltRexxRun();
   *flags = empty ? RXSUBCOM_OK : RXSUBCOM_ERROR;
   rc->strptr[0] = empty ? '0' : '1';
   rc->strlength = 1;
@@ -130,9 +132,16 @@ APIRET APIENTRY QuorvaleCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) 
 // The SAY output of a stopped run is dropped (see RexxRun::stopped); any other
 // output and every run that goes on are left to the interpreter.
 LONG APIENTRY QuorvaleOutput(LONG function, LONG subfunction, PEXIT) {
-  if (function != RXSIO || subfunction != RXSIOSAY || !RexxRun::stopped) return RXEXIT_NOT_HANDLED;
+  if (function != RXSIO || subfunction != RXSIOSAY || !RexxRunStopped()) return RXEXIT_NOT_HANDLED;
   HaltRexxRun();
   return RXEXIT_HANDLED;
+}
+
+// The interpreter starts the file: the handlers of the signals that end the
+// program are the program's again (the interpreter set its own meanwhile).
+LONG APIENTRY QuorvaleInit(LONG function, LONG, PEXIT) {
+  if (function == RXINI) IApplication::restoreEndSignals();
+  return RXEXIT_NOT_HANDLED;
 }
 
 // Regina's RexxStart refuses the whole list (RX_START_BADP, nothing runs) if it
@@ -143,12 +152,18 @@ bool RegisterOutputExit() {
   return RexxRegisterExitExe(outputExit, QuorvaleOutput, nullptr) == RXEXIT_OK;
 }
 
+bool RegisterInitExit() {
+  RexxDeregisterExit(initExit, nullptr);
+  return RexxRegisterExitExe(initExit, QuorvaleInit, nullptr) == RXEXIT_OK;
+}
+
 // The state of a run is gone; the exit and the functions are removed. true when
 // every function was.
 bool DeregisterRun() {
   RexxRun::globals = nullptr;
   RexxRun::stopped = false;
   RexxDeregisterExit(outputExit, nullptr);
+  RexxDeregisterExit(initExit, nullptr);
   return DeregisterAll();
 }
 
@@ -214,8 +229,10 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     return RC_FAILED;
   }
   RexxRegisterSubcomExe(environment.c_str(), reinterpret_cast<RexxSubcomHandler*>(QuorvaleCommand), nullptr);
-  RXSYSEXIT exits[] = {{const_cast<char*>(outputExit), RXSIO}, {nullptr, RXENDLST}};
-  const bool withExit = RegisterOutputExit();
+  // The interpreter set its handlers of the ending signals when it started.
+  IApplication::restoreEndSignals();
+  RXSYSEXIT exits[] = {{const_cast<char*>(outputExit), RXSIO}, {const_cast<char*>(initExit), RXINI}, {nullptr, RXENDLST}};
+  const bool withExit = RegisterOutputExit() && RegisterInitExit();
 
   RXSTRING argv[10] = {};
   std::vector<KLVString> texts{firstArg};
@@ -242,7 +259,8 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     if (returned.strptr) RexxFreeMemory(returned.strptr);
     RexxRun::globals = nullptr;
     globals.reset();
-    if (rc != 0 || RexxRun::failed) {
+    // Ended by a signal: the program closes without a word.
+    if ((rc != 0 || RexxRun::failed) && !IApplication::endSignalled()) {
       Fail("An error occurred when processing the command file.", owner);
       result = RC_FAILED;
     }

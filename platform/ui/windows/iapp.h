@@ -31,6 +31,18 @@ public:
   // Queue fn for the main thread and return at once.
   static void postToMainThread(std::function<void()> fn);
 
+  // SIGTERM, SIGINT and SIGHUP (a log-out, a shut-down, kill) end the program as
+  // its user would: from then on endSignalled() is true on every thread (work
+  // under way ends at its next step), and end runs on the main thread once the
+  // message loop runs at its outermost level (no modal run, no nested loop).
+  // The handler only notes the signal (iendsignals.cpp). A null end puts the
+  // signals' earlier handling back, once the loop is over.
+  static void endOnSignals(std::function<void()> end);
+  static bool endSignalled();
+  // The handlers of those signals put back as endOnSignals set them (after a
+  // library that sets its own); false when it was not called.
+  static bool restoreEndSignals();
+
   static void setName(const IString& name);   // the application name in titles
   static IString name();
 };
