@@ -264,7 +264,7 @@ int KLVRecBrowse::deleteRec() {
   if (deleted) rec->flags &= static_cast<unsigned char>(~RECFLAG_DELETED);
   else rec->flags |= RECFLAG_DELETED;
   // A save that fails in any way leaves the record as it was.
-  if (save(deleted ? KLVSAVE_UNDELETE : 0) != 0 && curRec == rec)
+  if (save(deleted ? static_cast<unsigned int>(KLVSAVE_UNDELETE) : 0u) != 0 && curRec == rec)
     rec->flags = static_cast<unsigned char>((rec->flags & ~RECFLAG_DELETED) | (before & RECFLAG_DELETED));
   KLVRec* shown = curRec;
   if (shown && shown->recNum != 0) {
