@@ -263,7 +263,10 @@ void ImportAct(int n, RoadRun& run) {
 // n books exported from one data directory to a file beside it and imported
 // into another that has the same Book.
 void TransferBooks(int n, RoadRun& run) {
-  const std::string file = (std::filesystem::temp_directory_path() / ("klvtransfer-" + std::to_string(getpid()))).string();
+  // The file and those the database keeps beside it (journal, index) in a folder of their own.
+  std::string folder = (std::filesystem::temp_directory_path() / "klvtransfer-XXXXXX").string();
+  if (!mkdtemp(folder.data())) std::abort();
+  const std::string file = folder + "/books";
   {
     itemstest::DataDir from;
     // The export starts its file from the required database: here the
@@ -301,7 +304,7 @@ void TransferBooks(int n, RoadRun& run) {
     });
     if (to.db->numRecs() != before + static_cast<unsigned long>(n)) std::abort();
   }
-  for (const char* ext : {".db", ".dbv", ".dbi"}) std::filesystem::remove(file + ext);
+  std::filesystem::remove_all(folder);
 }
 
 void PrintBooks() { PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0); }
