@@ -1,10 +1,11 @@
 // The Fernwick import of n generated contacts (two addresses, two phones, a
 // code, an action; every tenth linked to the one before it) into a new
-// database that holds the built-in modules. Goal: 10,000 contacts under 30 s.
-#include <chrono>
+// database that holds the built-in modules. Goal: 10,000 contacts under 30 s;
+// a contact at 20,000 costing at most 1.25 times one at 2,000.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <string>
+#include "benchroads.h"
 #include "iapp.h"
 #include "import_fixture.h"
 #include "klvfwcommon.h"
@@ -47,30 +48,45 @@ void WriteContacts(const std::string& dir, int n) {
   ReleaseFwActionClassState(0);
   ReleaseFwLinkClassState(0);
 }
+struct Outcome {
+  int rc = 0;
+  unsigned long records = 0;
+  size_t messages = 0;
+};
+
+// n contacts imported into a copy of the database with the built-in modules;
+// aborts unless the import went through and each contact arrived.
+void ImportContacts(int n, RoadRun& run, Outcome* outcome = nullptr) {
+  ScratchDir scratch;
+  std::filesystem::copy(FwImportTest::TemplateDatabase(), scratch.file("db"), std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(scratch.file("fw"));
+  WriteContacts(scratch.file("fw"), n);
+  ITesting::clearShownMessages();
+  itemstest::DataDir dir(scratch.file("db"));
+  KLVModule module(&dir.program, nullptr, "KLVOOV01");
+  const unsigned long before = dir.db->numRecs();
+  int rc = -1;
+  run.timed([&] { rc = ConvertFwData(&module, scratch.file("fw").c_str()); });
+  if (outcome) *outcome = {rc, dir.db->numRecs(), ITesting::shownMessages().size()};
+  if (rc != 0 || dir.db->numRecs() < before + static_cast<unsigned long>(n)) std::abort();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   IApplication::initialize(argc, argv);
   ITesting::setMessageResponder(ITesting::answerDefault);
-  const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
-  ScratchDir scratch;
-  std::filesystem::copy(FwImportTest::TemplateDatabase(), scratch.file("db"), std::filesystem::copy_options::recursive);
-  std::filesystem::create_directories(scratch.file("fw"));
-  WriteContacts(scratch.file("fw"), n);
-  double wall = 0, cpu = 0;
-  {
-    itemstest::DataDir dir(scratch.file("db"));
-    KLVModule module(&dir.program, nullptr, "KLVOOV01");
-    const auto start = std::chrono::steady_clock::now();
-    const std::clock_t startCpu = std::clock();
-    const int rc = ConvertFwData(&module, scratch.file("fw").c_str());
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu = double(std::clock() - startCpu) / CLOCKS_PER_SEC;
-    std::printf("%d contacts imported (result %d, %lu records, %zu messages)\n", n, rc, dir.db->numRecs(),
-                ITesting::shownMessages().size());
+  const bool scaleOnly = argc > 1 && std::string(argv[1]) == "--scale";
+  if (!scaleOnly) {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    RoadRun run(false);
+    Outcome outcome;
+    ImportContacts(n, run, &outcome);
+    std::printf("%d contacts imported (result %d, %lu records, %zu messages)\n", n, outcome.rc, outcome.records,
+                outcome.messages);
+    std::printf("  Fernwick import   %8.2f s wall %8.2f s cpu   import/30 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
+                run.time.wall, run.time.cpu, run.time.wall / 30.0, run.time.cpu / 30.0);
   }
-  std::printf("  Fernwick import   %8.2f s wall %8.2f s cpu   import/30 s  %.2f wall, %.2f cpu (goal below 1.00)\n",
-              wall, cpu, wall / 30.0, cpu / 30.0);
+  PrintRoad("Fernwick import", "contact", [](int n, RoadRun& run) { ImportContacts(n, run); });
   return 0;
 }

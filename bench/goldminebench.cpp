@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
-#include "benchfolders.h"
+#include "benchcontactfiles.h"
 #include "iapp.h"
 #include "impexp.h"
 #include "item.h"
@@ -29,35 +28,6 @@ struct Timer {
   Figure stop() const {
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
             double(std::clock() - cpu) / CLOCKS_PER_SEC};
-  }
-};
-
-struct Contact {
-  std::string first, last, street, city, zip, phone, fax, code, note;
-  int day;
-};
-
-Contact MakeContact(int i) {
-  static const char* names[] = {"Ames", "Bell", "Chen", "Diaz", "Eng", "Ford", "Hill", "Ito"};
-  static const char* codes[] = {"VIP", "Golf", "Lead", "Press"};
-  return {"First" + std::to_string(i % 97),
-          std::string(names[i % 8]) + std::to_string(i),
-          std::to_string(i % 900 + 1) + " Main St",
-          "City" + std::to_string(i % 50),
-          std::to_string(10000 + i % 89999),
-          "555-" + std::to_string(1000 + i % 9000),
-          "556-" + std::to_string(1000 + i % 9000),
-          codes[i % 4],
-          i % 10 == 0 ? "Met at the fair, liked the demo" : "Plain note",
-          i % 28 + 1};
-}
-
-// A data directory with every built-in module.
-struct ModulesDir {
-  FoldersDir folders;
-  ModulesDir() {
-    if (AddBuiltInModules(folders.g, 0, 0) != RC_OK) std::abort();
-    SetAutoLinkAndScaling("ON");
   }
 };
 
@@ -105,10 +75,10 @@ Figure PlainSaves(int n) {
   const unsigned long contact = FindOrAddRecGivenField(g, "Contact", TypeOf("Action Type"), 1),
                       meet = FindOrAddRecGivenField(g, "Meet", TypeOf("Action Type"), 1);
   unsigned long codes[4];
-  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(g, MakeContact(k).code.c_str(), TypeOf("Code Type"), 1);
+  for (int k = 0; k < 4; ++k) codes[k] = FindOrAddRecGivenField(g, MakeBenchContact(k).code.c_str(), TypeOf("Code Type"), 1);
   Timer t;
   for (int i = 0; i < n; ++i) {
-    const Contact c = MakeContact(i);
+    const BenchContact c = MakeBenchContact(i);
     const std::string date = std::to_string(c.day) + "-MAR-2011";
     const unsigned long first = SaveAction(action, contact, 1, date, "", "");
     const unsigned long second = SaveAction(action, meet, 0, date, "10:30", "Review");
@@ -146,32 +116,7 @@ Figure PlainSaves(int n) {
 
 Figure Import(int n) {
   ModulesDir d;
-  {
-    std::ofstream out("gm.txt", std::ios::binary);
-    for (int i = 0; i < n; ++i) {
-      const Contact c = MakeContact(i);
-      std::string columns[60];
-      columns[1] = "Mr. " + c.first + " Q. " + c.last;
-      columns[2] = c.last;
-      columns[4] = c.street;
-      columns[6] = c.city;
-      columns[7] = "IL";
-      columns[8] = c.zip;
-      columns[9] = "USA";
-      columns[10] = c.phone;
-      columns[16] = c.fax;
-      columns[21] = "Ann";
-      columns[26] = c.code;
-      columns[48] = "201103" + std::string(c.day < 10 ? "0" : "") + std::to_string(c.day);
-      columns[51] = columns[48];
-      columns[52] = "10:30";
-      columns[53] = "Review";
-      columns[59] = c.note;
-      std::string line;
-      for (int k = 0; k < 60; ++k) line += (k ? "," : "") + (columns[k].empty() ? "" : "|" + columns[k] + "|");
-      out << line << "\r\n";
-    }
-  }
+  WriteGoldMineContacts("gm.txt", n);
   RexxGlobals* g = d.folders.g;
   const unsigned long before = NumRecs(g, "");
   Timer t;

@@ -6,15 +6,20 @@
 // filled from its quick list: under 0.5 s. Books of a user's item type read
 // from a spreadsheet's file through the shipped RXASCIN.CMD, as Ascii Import
 // runs it: 20,000 under 2 s, a record at 20,000 costing at most 1.25 times one
-// at 2,000.
+// at 2,000. The same two sizes for GoldMine's and ACT!'s export files through
+// the shipped RXGMIN.CMD and RXACTIN.CMD, and for books transferred from one
+// data directory to another.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
+#include "benchcontactfiles.h"
 #include "benchfolders.h"
-#include "benchsyscalls.h"
+#include "benchroads.h"
 #include "datadir_fixture.h"
 #include "iapp.h"
 #include "impexp.h"
@@ -30,22 +35,9 @@
 #include "klvrecfuncs.h"
 #include "klvrexxglobals.h"
 #include "klvstatuswindow.h"
+#include "klvtransfer.h"
 
 namespace {
-
-// Wall-clock and CPU seconds of one step: on a loaded machine the CPU time is
-// the steadier figure.
-struct Timer {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  std::clock_t cpu = std::clock();
-  void stop(double& wallSeconds, double& cpuSeconds) const {
-    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-    cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
-  }
-};
-struct Figure {
-  double wall = 0, cpu = 0;
-};
 
 KLVInt I(long v) { return KLVInt(v, 32, 1, 0); }
 
@@ -182,21 +174,29 @@ Figure HourTitles(int n) {
   return f;
 }
 
-// A data directory with the user's item type "Book".
+// The user's item type "Book" added to the data directory: its number.
+unsigned long DefineBook(itemstest::DataDir& dir) {
+  RexxGlobals globals{nullptr, nullptr};
+  RexxGlobals* g = &globals;
+  globals.module = dir.module;
+  globals.program = &dir.program;
+  SetNewDef(g, "Book", I(0), "", I(0), I(0));
+  for (const char* name : {"Title", "Author", "Publisher", "Year", "ISBN", "Notes"})
+    AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
+  const unsigned long book = SaveRec(g, "");
+  if (!book) std::abort();
+  return book;
+}
+
+// A data directory with the type "Book".
 struct BooksDir {
   itemstest::DataDir dir;
   RexxGlobals globals{nullptr, nullptr};
-  unsigned long book = 0;
+  unsigned long book = DefineBook(dir);
 
   BooksDir() {
-    RexxGlobals* g = &globals;
     globals.module = dir.module;
     globals.program = &dir.program;
-    SetNewDef(g, "Book", I(0), "", I(0), I(0));
-    for (const char* name : {"Title", "Author", "Publisher", "Year", "ISBN", "Notes"})
-      AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
-    book = SaveRec(g, "");
-    if (!book) std::abort();
   }
 };
 
@@ -211,14 +211,9 @@ void WriteBooks(const char* name, int n) {
   }
 }
 
-struct BookFigures {
-  Figure small, large;   // 2,000 and 20,000 books
-  SyscallCounts calls;   // of the 2,000 books
-};
-
 // The import of n books through the shipped command file with a status window
 // beside, as the Ascii Import dialog runs it.
-Figure ImportBooks(int n, SyscallCounts* calls) {
+void ImportBooks(int n, RoadRun& run) {
   BooksDir d;
   WriteBooks("books.csv", n);
   const unsigned long before = NumRecs(&d.globals, "");
@@ -226,45 +221,99 @@ Figure ImportBooks(int n, SyscallCounts* calls) {
   KLVString* args[] = {&header, &delimiter, &type};
   const KLVString command = ShippedCommandFolder() + "/RXASCIN.CMD";
   KLVStatusWindow status(nullptr, "Please wait while importing Ascii data....");
-  Figure f;
-  auto run = [&] {
-    Timer t;
+  run.timed([&] {
     if (RunKLVCommandFile(d.dir.module, &status, nullptr, command, "books.csv", 3, args, nullptr) != RC_OK)
       std::abort();
-    t.stop(f.wall, f.cpu);
-  };
-  if (calls) *calls = CountSyscalls(run);
-  else run();
+  });
   if (NumRecs(&d.globals, "") != before + static_cast<unsigned long>(n)) std::abort();
-  return f;
 }
 
-long Calls(const SyscallCounts& counts, std::initializer_list<const char*> names) {
-  long n = 0;
-  for (const char* name : names)
-    if (auto at = counts.find(name); at != counts.end()) n += at->second;
-  return n;
+// The import of n contacts through the shipped command file of GoldMine's
+// export or ACT!'s: each an Individual beside the actions it names.
+void ImportGoldMine(int n, RoadRun& run) {
+  ModulesDir d;
+  WriteGoldMineContacts("gm.txt", n);
+  RexxGlobals* g = d.folders.g;
+  const unsigned long before = NumRecs(g, "");
+  const KLVString command = ShippedCommandFolder() + "/RXGMIN.CMD";
+  run.timed([&] {
+    if (RunKLVCommandFile(d.folders.dir.module, nullptr, nullptr, command, "gm.txt", 0, nullptr, nullptr) != RC_OK)
+      std::abort();
+  });
+  // The contacts and their two actions each.
+  if (NumRecs(g, "") < before + 3 * static_cast<unsigned long>(n)) std::abort();
 }
 
-void PrintBooks() {
-  BookFigures b;
-  b.small = ImportBooks(2000, nullptr);
-  b.large = ImportBooks(20000, nullptr);
-  ImportBooks(2000, &b.calls);
-  const double perSmall = b.small.wall / 2.0, perLarge = b.large.wall / 20.0;
-  std::printf("books through RXASCIN.CMD   wall s    cpu s   s per 1,000 books\n");
-  std::printf("  2000 books           %8.2f %8.2f   %.3f\n", b.small.wall, b.small.cpu, perSmall);
-  std::printf("  20000 books          %8.2f %8.2f   %.3f   20000/2 s %.2f wall, %.2f cpu (goal below 1.00)\n",
-              b.large.wall, b.large.cpu, perLarge, b.large.wall / 2.0, b.large.cpu / 2.0);
-  std::printf("  a book at 20000 / at 2000     %.2f wall, %.2f cpu (goal at most 1.25)\n", perLarge / perSmall,
-              (b.large.cpu / 20.0) / (b.small.cpu / 2.0));
-  if (b.calls.empty()) {
-    std::printf("  system calls: strace could not attach\n");
-    return;
+void ImportAct(int n, RoadRun& run) {
+  ModulesDir d;
+  WriteActContacts("act.txt", "notes.txt", n);
+  RexxGlobals* g = d.folders.g;
+  const unsigned long before = NumRecs(g, "");
+  const KLVString command = ShippedCommandFolder() + "/RXACTIN.CMD";
+  KLVString notes("notes.txt");
+  KLVString* args[] = {&notes};
+  run.timed([&] {
+    if (RunKLVCommandFile(d.folders.dir.module, nullptr, nullptr, command, "act.txt", 1, args, nullptr) != RC_OK)
+      std::abort();
+  });
+  // The contacts and the call each one's history holds.
+  if (NumRecs(g, "") < before + 2 * static_cast<unsigned long>(n)) std::abort();
+}
+
+// n books exported from one data directory to a file beside it and imported
+// into another that has the same Book.
+void TransferBooks(int n, RoadRun& run) {
+  // The file and those the database keeps beside it (journal, index) in a folder of their own.
+  std::string folder = (std::filesystem::temp_directory_path() / "klvtransfer-XXXXXX").string();
+  if (!mkdtemp(folder.data())) std::abort();
+  const std::string file = folder + "/books";
+  {
+    itemstest::DataDir from;
+    // The export starts its file from the required database: here the
+    // directory's own first records.
+    while (from.db->numRecs() < 56) {
+      KLVItem* rec = from.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0);
+      if (rec->save() != RC_OK) std::abort();
+      delete rec;
+    }
+    std::filesystem::create_directory("system");
+    for (const char* ext : {"db", "dbv", "dbi"})
+      std::filesystem::copy_file(std::string("item.") + ext, std::string("system/required.") + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const unsigned long book = DefineBook(from);
+    KLVItemDef* def = from.def(book);
+    for (int i = 0; i < n; ++i) {
+      KLVItem* rec = def->getItem(newItem, nullptr, nullptr, 0, 0);
+      KLVString title(("The Book of " + std::to_string(i)).c_str()), author(("Writer " + std::to_string(i % 701)).c_str());
+      rec->setField(1, title);
+      rec->setField(2, author);
+      if (rec->save() != RC_OK) std::abort();
+      delete rec;
+    }
+    run.timed([&] {
+      if (ExportToDbFile(from.module, (file + ".db").c_str(), static_cast<int>(book), 1, 0, 1) != RC_OK)
+        std::abort();
+    });
   }
-  std::printf("  system calls per book (2000): %s; flushes %.2f, writes %.2f\n", SyscallsPer(b.calls, 2000).c_str(),
-              Calls(b.calls, {"fsync", "fdatasync", "msync", "sync_file_range"}) / 2000.0,
-              Calls(b.calls, {"write", "pwrite64", "writev", "pwritev", "pwritev2"}) / 2000.0);
+  {
+    itemstest::DataDir to;
+    DefineBook(to);
+    const unsigned long before = to.db->numRecs();
+    run.timed([&] {
+      if (ImportFromDbFile(to.module, (file + ".db").c_str(), 0, 0, 1, 0, 1) != RC_OK) std::abort();
+    });
+    if (to.db->numRecs() != before + static_cast<unsigned long>(n)) std::abort();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+void PrintBooks() { PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0); }
+
+void PrintRoads() {
+  PrintBooks();
+  PrintRoad("GoldMine through RXGMIN.CMD", "contact", ImportGoldMine);
+  PrintRoad("ACT! through RXACTIN.CMD", "contact", ImportAct);
+  PrintRoad("books between directories", "book", TransferBooks);
 }
 
 }  // namespace
@@ -274,6 +323,10 @@ int main(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--books") {
     PrintBooks();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--imports") {
+    PrintRoads();
     return 0;
   }
   int n = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -292,6 +345,6 @@ int main(int argc, char** argv) {
   Figure titles = HourTitles(10000);
   std::printf("  10000 hour titles    %8.2f %8.2f   list/0.5 s   %.2f wall, %.2f cpu (goal below 1.00)\n",
               titles.wall, titles.cpu, titles.wall / 0.5, titles.cpu / 0.5);
-  PrintBooks();
+  PrintRoads();
   return 0;
 }
