@@ -918,7 +918,9 @@ TEST_F(SearchWalkTest, KnownCountIsWhatTheWalkFindsOrUnknown) {
     for (const Cond& k : c.all) search.addFieldMatch(person, k.field, k.cmd, k.value, 0);
     for (const auto& [type, field, value] : c.any) search.addOrFieldMatch(type, field, SEARCH_STARTS_WITH, value, 0);
     ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
-    if (merged && c.known) ASSERT_EQ(search.numMergedIndexes, 2);
+    if (merged && c.known) {
+      ASSERT_EQ(search.numMergedIndexes, 2);
+    }
     const std::vector<unsigned long> all = walk(search, person);
     ASSERT_FALSE(all.empty());
     const long count = search.knownCount(navigating.get());
@@ -929,7 +931,9 @@ TEST_F(SearchWalkTest, KnownCountIsWhatTheWalkFindsOrUnknown) {
     std::vector<unsigned long> again;
     for (; rec; rec = def->getItem(nextItem, rec, &search, 1, 0)) {
       again.push_back(rec->recNum);
-      if (again.size() == 3) EXPECT_EQ(search.knownCount(navigating.get()), count);
+      if (again.size() == 3) {
+        EXPECT_EQ(search.knownCount(navigating.get()), count);
+      }
       if (again.size() > all.size()) break;
     }
     delete rec;

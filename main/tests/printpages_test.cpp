@@ -404,7 +404,8 @@ struct IconOpened {
 // lands in the PDF file named, a preview is closed after it showed.
 IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::path& pdf,
                          IconRoad road = IconRoad::asMade, const std::string& previewPicture = "") {
-  IconOpened out{pdf, {}};
+  IconOpened out;
+  out.pdf = pdf;
   AFolderWindow* folder = OpenMainFolderIcon(w, "Reports");
   AFolderIcon* icon = folder ? IconNamed(*folder->container, iconText) : nullptr;
   if (!icon) {
@@ -443,8 +444,9 @@ IconOpened PrintFromIcon(AMainWindow& w, const std::string& iconText, const fs::
                                    IPageRecorder::stop();
                                    for (const IPageRecorder::Entry& e : IPageRecorder::entries())
                                      out.previewTexts.push_back(e.text.std());
-                                   if (!previewPicture.empty())
+                                   if (!previewPicture.empty()) {
                                      EXPECT_TRUE(ITesting::writePicture(frame, previewPicture.c_str()));
+                                   }
                                    ITesting::sendCommand(frame, 2);
                                  }
                                  done = true;
