@@ -1,8 +1,15 @@
 // One road run at 2,000 and 20,000 records, then again at 2,000 under strace.
 #include "benchroads.h"
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+
+double Median(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+Figure MedianFigure(const Figure (&runs)[3]) {
+  return {Median(runs[0].wall, runs[1].wall, runs[2].wall), Median(runs[0].cpu, runs[1].cpu, runs[2].cpu)};
+}
 
 void RoadRun::timed(const std::function<void()>& step) {
   bool ran = false;

@@ -11,6 +11,10 @@ struct Figure {
   double wall = 0, cpu = 0;
 };
 
+// The middle of three figures, wall and CPU time each on its own.
+double Median(double a, double b, double c);
+Figure MedianFigure(const Figure (&runs)[3]);
+
 // Wall-clock and CPU seconds of one step: on a loaded machine the CPU time is
 // the steadier figure.
 struct Timer {

@@ -6,20 +6,26 @@
 // filled from its quick list: under 0.5 s. Books of a user's item type read
 // from a spreadsheet's file through the shipped RXASCIN.CMD, as Ascii Import
 // runs it: 20,000 under 2 s, a record at 20,000 costing at most 1.25 times one
-// at 2,000. The same two sizes for GoldMine's and ACT!'s export files through
-// the shipped RXGMIN.CMD and RXACTIN.CMD, and for books transferred from one
-// data directory to another.
+// at 2,000; beside it, when installed, KDE's Tellico loading the same books
+// from its own file through its D-Bus interface, its time over ours. The same
+// two sizes for GoldMine's and ACT!'s export files through the shipped
+// RXGMIN.CMD and RXACTIN.CMD, and for books transferred from one data
+// directory to another.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include "benchbooks.h"
 #include "benchcontactfiles.h"
 #include "benchfolders.h"
 #include "benchroads.h"
+#include "benchtellico.h"
+#include "benchtellicobooks.h"
 #include "datadir_fixture.h"
 #include "iapp.h"
 #include "impexp.h"
@@ -181,7 +187,7 @@ unsigned long DefineBook(itemstest::DataDir& dir) {
   globals.module = dir.module;
   globals.program = &dir.program;
   SetNewDef(g, "Book", I(0), "", I(0), I(0));
-  for (const char* name : {"Title", "Author", "Publisher", "Year", "ISBN", "Notes"})
+  for (const char* name : {"Title", "Author", "Publisher", "Year", "ISBN", "Subject", "Notes"})
     AddFieldDef(g, I(FIELD_TYPE_STRING), I(0), I(0), I(0), name);
   const unsigned long book = SaveRec(g, "");
   if (!book) std::abort();
@@ -200,22 +206,11 @@ struct BooksDir {
   }
 };
 
-// n books as a spreadsheet writes them: a byte order mark, a header line, CR LF,
-// quotes around values with a comma, a note over two lines now and then.
-void WriteBooks(const char* name, int n) {
-  std::ofstream out(name, std::ios::binary);
-  out << "\xEF\xBB\xBFTitle,Author,Publisher,Year,ISBN,Notes\r\n";
-  for (int i = 0; i < n; ++i) {
-    out << "The Book of " << i << ",\"Writer, " << i % 701 << "\",House " << i % 37 << ',' << 1900 + i % 120
-        << ",978-" << 1000000000 + i << ',' << (i % 50 == 0 ? "\"first line\r\nsecond line\"" : "read") << "\r\n";
-  }
-}
-
 // The import of n books through the shipped command file with a status window
 // beside, as the Ascii Import dialog runs it.
 void ImportBooks(int n, RoadRun& run) {
   BooksDir d;
-  WriteBooks("books.csv", n);
+  WriteBooksCsv("books.csv", n);
   const unsigned long before = NumRecs(&d.globals, "");
   KLVString header, delimiter(","), type(IString(d.book));
   KLVString* args[] = {&header, &delimiter, &type};
@@ -226,6 +221,15 @@ void ImportBooks(int n, RoadRun& run) {
       std::abort();
   });
   if (NumRecs(&d.globals, "") != before + static_cast<unsigned long>(n)) std::abort();
+  // The first book (its note over two lines) and the last, every value as written.
+  for (int i : {0, n - 1}) {
+    KLVItem* rec = d.dir.general->getItem(before + static_cast<unsigned long>(i) + 1, nullptr, 0, 0);
+    const BenchBook b = MakeBenchBook(i);
+    const std::string* values[] = {&b.title, &b.author, &b.publisher, &b.year, &b.isbn, &b.subject, &b.note};
+    for (int f = 1; f <= 7; ++f)
+      if (!rec || rec->getField(f, 0, 0).std() != *values[f - 1]) std::abort();
+    delete rec;
+  }
 }
 
 // The import of n contacts through the shipped command file of GoldMine's
@@ -307,7 +311,40 @@ void TransferBooks(int n, RoadRun& run) {
   std::filesystem::remove_all(folder);
 }
 
-void PrintBooks() { PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0); }
+// The books import beside Tellico loading the same books from its own file,
+// the two sides taking turns three times at each size: the medians.
+void PrintBooksBesideTellico() {
+  std::printf("books beside Tellico's load   ours wall    cpu   Tellico wall    cpu   Tellico/ours wall, cpu\n");
+  const std::string missing = TellicoMissing();
+  if (!missing.empty()) {
+    std::printf("  %s\n", missing.c_str());
+    return;
+  }
+  try {
+    TellicoPeer peer;
+    const std::string file = peer.folder() + "/books.xml";
+    for (int n : {2000, 20000}) {
+      WriteTellicoBooks(file.c_str(), n);
+      Figure ours[3], theirs[3];
+      for (int k = 0; k < 3; ++k) {
+        RoadRun run(false);
+        ImportBooks(n, run);
+        ours[k] = run.time;
+        theirs[k] = peer.load(file, n);
+      }
+      const Figure us = MedianFigure(ours), them = MedianFigure(theirs);
+      std::printf("  %-5d books              %8.2f %6.2f       %8.2f %6.2f   %.2f, %.2f\n", n, us.wall, us.cpu,
+                  them.wall, them.cpu, them.wall / us.wall, them.cpu / us.cpu);
+    }
+  } catch (const std::runtime_error& e) {
+    std::printf("  tellico: %s\n", e.what());
+  }
+}
+
+void PrintBooks() {
+  PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0);
+  PrintBooksBesideTellico();
+}
 
 void PrintRoads() {
   PrintBooks();
