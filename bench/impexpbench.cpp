@@ -333,8 +333,8 @@ void PrintBooksBesideTellico() {
         theirs[k] = peer.load(file, n);
       }
       const Figure us = MedianFigure(ours), them = MedianFigure(theirs);
-      std::printf("  %-5d books              %8.2f %6.2f       %8.2f %6.2f   %.2f, %.2f\n", n, us.wall, us.cpu,
-                  them.wall, them.cpu, them.wall / us.wall, them.cpu / us.cpu);
+      std::printf("  %-5d books%26.2f%7.2f%15.2f%7.2f   %.2f, %.2f\n", n, us.wall, us.cpu, them.wall, them.cpu,
+                  them.wall / us.wall, them.cpu / us.cpu);
     }
   } catch (const std::runtime_error& e) {
     std::printf("  tellico: %s\n", e.what());
