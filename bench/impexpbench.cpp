@@ -309,11 +309,13 @@ void TransferBooks(int n, RoadRun& run) {
 
 void PrintBooks() { PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0); }
 
+void PrintTransfer() { PrintRoad("books between directories", "book", TransferBooks); }
+
 void PrintRoads() {
   PrintBooks();
   PrintRoad("GoldMine through RXGMIN.CMD", "contact", ImportGoldMine);
   PrintRoad("ACT! through RXACTIN.CMD", "contact", ImportAct);
-  PrintRoad("books between directories", "book", TransferBooks);
+  PrintTransfer();
 }
 
 }  // namespace
@@ -323,6 +325,10 @@ int main(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--books") {
     PrintBooks();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--transfer") {
+    PrintTransfer();
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--imports") {

@@ -73,7 +73,7 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
   if (!ScriptCheck(OrigType != 0, __LINE__, "IMPEXP", "OrigType != 0")) return 0;
   if (map->skipType != 0 && OrigType == map->skipType) return 0;
   const uint32_t mapped = MapType(*map, static_cast<uint32_t>(OrigType));
-  if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped);
+  if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped, def->prototypeRec);
   return 0;
 }
 
@@ -114,7 +114,7 @@ int KLVRecTypeMap_convertRecTypes(KLVRecTypeMap* map, KLVItemDef* def, KLVStatus
     if (!ScriptCheck(Result == RC_OK, __LINE__, "IMPEXP", "Result == RC_OK")) continue;
     const uint32_t mapped = map->lookup(static_cast<uint32_t>(type));
     if (mapped == type) continue;
-    Result = vdb->saveTypeOnly(i, mapped);
+    Result = vdb->saveTypeOnly(i, mapped, def->prototypeRec);
     ScriptCheck(Result == RC_OK, __LINE__, "IMPEXP", "Result == RC_OK");
   }
   return 0;
