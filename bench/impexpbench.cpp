@@ -8,7 +8,7 @@
 // runs it: 20,000 under 2 s, a record at 20,000 costing at most 1.25 times one
 // at 2,000. The same two sizes for GoldMine's and ACT!'s export files through
 // the shipped RXGMIN.CMD and RXACTIN.CMD, and for books transferred from one
-// data directory to another.
+// data directory to another: as the books, 20,000 under 2 s.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -309,7 +309,7 @@ void TransferBooks(int n, RoadRun& run) {
 
 void PrintBooks() { PrintRoad("books through RXASCIN.CMD", "book", ImportBooks, 2.0); }
 
-void PrintTransfer() { PrintRoad("books between directories", "book", TransferBooks); }
+void PrintTransfer() { PrintRoad("books between directories", "book", TransferBooks, 2.0); }
 
 void PrintRoads() {
   PrintBooks();

@@ -121,6 +121,12 @@ int KLVRecTypeMap_convertRecTypes(KLVRecTypeMap* map, KLVItemDef* def, KLVStatus
 }
 
 unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
+  int rc = RC_OK;
+  return SaveRecToDb(dest, Rec, asNew, rc);
+}
+
+unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew, int& rc) {
+  rc = RC_FAILED;
   if (!ScriptCheck(Rec != NULL, __LINE__, "IMPEXP", "Rec != NULL")) return 0;
   if (!ScriptCheck(Rec->isItem() != 0, __LINE__, "IMPEXP", "Rec->isItem ()")) return 0;
   auto* Item = dynamic_cast<KLVDbRec*>(Rec);
@@ -138,7 +144,7 @@ unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
   Item->db = dest->db;
   ItemDef->db = dest->db;
   if (proto) proto->db = dest->db;
-  const int rc = Rec->save();
+  rc = Rec->save();
   // A refused save makes no record: the caller must not map to it.
   const unsigned result = rc == RC_OK ? static_cast<unsigned>(Rec->recNum) : 0;
   Rec->recNum = keptNum;

@@ -14,7 +14,7 @@ class KLVModule;
 // dropped, when given, receives how many. The module owns the messages and the
 // other database's definition. Both save in the batches of a bulk job
 // (KLVBulkWrites), all of them made safe before they return: RC_WRITE_FAILED
-// when the last one could not be.
+// when one of them could not be.
 int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, int importDefinitions,
                      int importViews, int importRecords, unsigned long* dropped = nullptr);
 // 0, or 10012 after a message (the required database missing or not copied).

@@ -103,6 +103,13 @@ unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
   return existing;
 }
 
+// The last batch made safe: RC_WRITE_FAILED when it or an earlier one could
+// not be, or a save could not write.
+int BulkEnd(KLVBulkWrites& bulk, bool writeFailed) {
+  const int rc = bulk.flush();
+  return rc == RC_OK && (writeFailed || KLVBulkWrites::anyLost()) ? RC_WRITE_FAILED : rc;
+}
+
 struct MapHolder {
   KLVRecMap map;
   MapHolder() { map.create(100); }
@@ -185,6 +192,7 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   unsigned long unreadable = 0, firstUnreadable = 0;
   std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
   std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
+  bool writeFailed = false;
   // Records 1 to 56 are the required records that every item database has.
   const unsigned long last = other.def->numRecs();
   for (unsigned long n = 57; n <= last; ++n) {
@@ -219,7 +227,9 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
     // every definition came across.
     const bool typeKnown = IsSystemItemType(recType) || copied != copiedDefs.end();
     if (copied != copiedDefs.end()) rec->recordType.value = static_cast<int32_t>(copied->second);
-    const unsigned newNum = SaveRecToDb(general, rec.get(), 1);
+    int saved = RC_OK;
+    const unsigned newNum = SaveRecToDb(general, rec.get(), 1, saved);
+    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
     if (newNum == 0) continue;
     if (addIcons) {
       rec->recNum = newNum;
@@ -235,7 +245,7 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
   if (dropped) *dropped = unmapped.dropped();
   // Safe before the user hears of it; a batch that could not be made safe fails the import.
-  const int rc = bulk.flush();
+  const int rc = BulkEnd(bulk, writeFailed);
   if (unreadable)
     KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
                         IString(firstUnreadable) + ", could not be read and were not imported.",
@@ -261,14 +271,17 @@ int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefini
   KLVRecMap& map = holder.map;
   const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
                             exportRecords};
+  bool writeFailed = false;
   for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
        rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
     if (!selection.takes(rec)) continue;
-    const unsigned newNum = SaveRecToDb(other.def, rec, 1);
+    int saved = RC_OK;
+    const unsigned newNum = SaveRecToDb(other.def, rec, 1, saved);
+    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
     if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
   }
   KLVUnmappedReferences unmapped(map, dynamic_cast<KLVVDb*>(general->db), dynamic_cast<KLVVDb*>(other.def->db));
   ConvertRecNumsInDb(&map, other.def, 1, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
   if (dropped) *dropped = unmapped.dropped();
-  return bulk.flush();
+  return BulkEnd(bulk, writeFailed);
 }
