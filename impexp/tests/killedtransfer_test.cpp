@@ -173,7 +173,10 @@ TEST(KilledTransfer, EveryRecordMadeIsWholeOfItsTypeHereAndAllOfThemOnceItWasDon
         unsigned long type = 0;
         ASSERT_EQ(table->getTypeWithoutLoading(n, type), RC_OK) << n;
         // The copied definition comes first, before any of its records.
-        if (n == book) continue;
+        if (n == book) {
+          EXPECT_EQ(type, ITEMDEF_ITEM_TYPE);
+          continue;
+        }
         ASSERT_EQ(type, book) << "record " << n << " after " << made << " books";
         std::unique_ptr<KLVItem> rec(dir.general->getItem(n, nullptr, 0, 0));
         ASSERT_TRUE(rec) << n;
