@@ -10,7 +10,7 @@
 // from its own file through its D-Bus interface, its time over ours. The same
 // two sizes for GoldMine's and ACT!'s export files through the shipped
 // RXGMIN.CMD and RXACTIN.CMD, and for books transferred from one data
-// directory to another.
+// directory to another: as the books, 20,000 under 2 s.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -346,11 +346,13 @@ void PrintBooks() {
   PrintBooksBesideTellico();
 }
 
+void PrintTransfer() { PrintRoad("books between directories", "book", TransferBooks, 2.0); }
+
 void PrintRoads() {
   PrintBooks();
   PrintRoad("GoldMine through RXGMIN.CMD", "contact", ImportGoldMine);
   PrintRoad("ACT! through RXACTIN.CMD", "contact", ImportAct);
-  PrintRoad("books between directories", "book", TransferBooks);
+  PrintTransfer();
 }
 
 }  // namespace
@@ -360,6 +362,10 @@ int main(int argc, char** argv) {
   IApplication::initialize(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "--books") {
     PrintBooks();
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--transfer") {
+    PrintTransfer();
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--imports") {

@@ -73,7 +73,7 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
   if (!ScriptCheck(OrigType != 0, __LINE__, "IMPEXP", "OrigType != 0")) return 0;
   if (map->skipType != 0 && OrigType == map->skipType) return 0;
   const uint32_t mapped = MapType(*map, static_cast<uint32_t>(OrigType));
-  if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped);
+  if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped, def->prototypeRec);
   return 0;
 }
 
@@ -114,13 +114,19 @@ int KLVRecTypeMap_convertRecTypes(KLVRecTypeMap* map, KLVItemDef* def, KLVStatus
     if (!ScriptCheck(Result == RC_OK, __LINE__, "IMPEXP", "Result == RC_OK")) continue;
     const uint32_t mapped = map->lookup(static_cast<uint32_t>(type));
     if (mapped == type) continue;
-    Result = vdb->saveTypeOnly(i, mapped);
+    Result = vdb->saveTypeOnly(i, mapped, def->prototypeRec);
     ScriptCheck(Result == RC_OK, __LINE__, "IMPEXP", "Result == RC_OK");
   }
   return 0;
 }
 
 unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
+  int rc = RC_OK;
+  return SaveRecToDb(dest, Rec, asNew, rc);
+}
+
+unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew, int& rc) {
+  rc = RC_FAILED;
   if (!ScriptCheck(Rec != NULL, __LINE__, "IMPEXP", "Rec != NULL")) return 0;
   if (!ScriptCheck(Rec->isItem() != 0, __LINE__, "IMPEXP", "Rec->isItem ()")) return 0;
   auto* Item = dynamic_cast<KLVDbRec*>(Rec);
@@ -138,7 +144,7 @@ unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* Rec, int asNew) {
   Item->db = dest->db;
   ItemDef->db = dest->db;
   if (proto) proto->db = dest->db;
-  const int rc = Rec->save();
+  rc = Rec->save();
   // A refused save makes no record: the caller must not map to it.
   const unsigned result = rc == RC_OK ? static_cast<unsigned>(Rec->recNum) : 0;
   Rec->recNum = keptNum;

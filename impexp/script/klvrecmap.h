@@ -149,6 +149,8 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
 // the save, 0 when the save was refused. The record keeps its own number and
 // database afterwards.
 unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* rec, int asNew);
+// The same, with the save's result in rc (0 when it went through).
+unsigned SaveRecToDb(KLVItemDef* dest, KLVRec* rec, int asNew, int& rc);
 
 // Record n of table read through the type definition typeDef, as if that
 // type's records lived there (a record takes its database from its type's

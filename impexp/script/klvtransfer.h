@@ -12,7 +12,9 @@ class KLVModule;
 // type. 0, or 10012 after a message (a file that is no item database). Both
 // directions drop a copy's references to records that were not copied;
 // dropped, when given, receives how many. The module owns the messages and the
-// other database's definition.
+// other database's definition. Both save in the batches of a bulk job
+// (KLVBulkWrites), all of them made safe before they return: RC_WRITE_FAILED
+// when one of them could not be.
 int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, int importDefinitions,
                      int importViews, int importRecords, unsigned long* dropped = nullptr);
 // 0, or 10012 after a message (the required database missing or not copied).

@@ -4,19 +4,16 @@
 // skipped), all of them once it was done, and the database verifies.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 #include "impexp_fixture.h"
-
-extern char** environ;
+#include "killedrun_fixture.h"
 
 namespace {
 
@@ -24,42 +21,11 @@ using namespace impexptest;
 
 constexpr int kLines = 4000;
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 // This test program again, running only the worker, with the data directory
 // and the type in its environment; 0 when it cannot be started.
 pid_t StartImport(const std::string& directory, unsigned long type) {
-  char self[4096];
-  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (len <= 0) return 0;
-  self[len] = 0;
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.push_back(*e);
-  envs.push_back("KLV_IMPORT_DIR=" + directory);
-  envs.push_back("KLV_IMPORT_TYPE=" + std::to_string(type));
-  std::vector<char*> envp;
-  for (std::string& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string filter = "--gtest_filter=KilledImport.DISABLED_Worker";
-  std::string also = "--gtest_also_run_disabled_tests";
-  char* argv[] = {self, filter.data(), also.data(), nullptr};
-  pid_t pid = 0;
-  return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return done();
-}
-
-uintmax_t SizeOf(const std::string& name) {
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(name, ec);
-  return ec ? 0 : size;
+  return StartWorker("KilledImport.DISABLED_Worker",
+                     {{"KLV_IMPORT_DIR", directory}, {"KLV_IMPORT_TYPE", std::to_string(type)}});
 }
 
 }  // namespace
@@ -67,11 +33,11 @@ uintmax_t SizeOf(const std::string& name) {
 // Started by the test below: imports people.txt of the data directory into
 // the type through the shipped file, then notes "done" and waits to be killed.
 TEST(KilledImport, DISABLED_Worker) {
-  const std::string directory = env("KLV_IMPORT_DIR");
+  const std::string directory = EnvOr("KLV_IMPORT_DIR");
   ASSERT_FALSE(directory.empty());
   ITesting::setMessageResponder(ITesting::answerDefault);
   DataDir dir(directory, true);
-  std::vector<KLVString> args = {"", "", env("KLV_IMPORT_TYPE").c_str()};
+  std::vector<KLVString> args = {"", "", EnvOr("KLV_IMPORT_TYPE").c_str()};
   std::vector<KLVString*> pointers;
   for (KLVString& a : args) pointers.push_back(&a);
   ASSERT_EQ(RunKLVCommandFile(dir.module, nullptr, nullptr, ShippedCommandFolder() + "/RXASCIN.CMD", "people.txt", 3,

@@ -6,6 +6,7 @@
 #include <memory>
 #include "folder.h"
 #include "impexp_fixture.h"
+#include "klvfile.h"
 #include "klvrecmap.h"
 #include "klvtransfer.h"
 #include "viewitem.h"
@@ -184,6 +185,35 @@ TEST_F(Transfer, MissingRequiredFilesAndFilesThatAreNoDatabase) {
             "Unable copy system\\required.db.  The files 'required.db*' must exist in a subdirectory called 'system' "
             "in order to perform this export.");
   EXPECT_FALSE(fs::exists("out.db"));
+}
+
+// A disk that fills while the import's batches are made safe: the import
+// fails, though each save it made seemed to go through; once there is room
+// again the records that did arrive are whole.
+TEST_F(Transfer, AnImportWhoseBatchCouldNotBeMadeSafeFails) {
+  const unsigned long type = definePerson();
+  for (int i = 1; i <= 600; ++i) addPerson(("Name" + std::to_string(i)).c_str(), "First");
+  ASSERT_EQ(ExportToDbFile(dir->module, "people.db", static_cast<int>(type), 1, 0, 1), 0);
+  const unsigned long before = dir->db->numRecs();
+  for (const long long room : {40000LL, 120000LL}) {
+    SCOPED_TRACE(room);
+    const unsigned long start = dir->db->numRecs();
+    KLVFileTesting::failWritesAfter(room);
+    EXPECT_EQ(ImportFromDbFile(dir->module, "people.db", 0, 0, 1, 0, 1), RC_WRITE_FAILED);
+    KLVFileTesting::failWritesAfter(-1);
+    messages();
+    EXPECT_LT(dir->db->numRecs(), start + 600);
+  }
+  // The database takes saves again, and what came across is whole.
+  addPerson("Last", "One");
+  for (unsigned long n = before + 1; n < dir->db->numRecs(); ++n) {
+    std::unique_ptr<KLVItem> rec(load(n));
+    ASSERT_TRUE(rec) << n;
+    EXPECT_EQ(rec->recType(), type) << n;
+    EXPECT_EQ(rec->getField(LAST_NAME, 0, 0).std().rfind("Name", 0), 0u) << n;
+    EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0).std(), "First") << n;
+  }
+  EXPECT_EQ(IndexControl(0, INDEXCMD_VERIFY, dir->db, dir->general->prototypeRec, 0), RC_OK);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 #include "folder.h"
 #include "impexp.h"
+#include "klvbulkwrites.h"
 #include "klvfile.h"
 #include "klvrecmap.h"
 #include "klvstandardicons.h"
@@ -101,6 +103,13 @@ unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
   return existing;
 }
 
+// The last batch made safe: RC_WRITE_FAILED when it or an earlier one could
+// not be, or a save could not write.
+int BulkEnd(KLVBulkWrites& bulk, bool writeFailed) {
+  const int rc = bulk.flush();
+  return rc == RC_OK && (writeFailed || KLVBulkWrites::anyLost()) ? RC_WRITE_FAILED : rc;
+}
+
 struct MapHolder {
   KLVRecMap map;
   MapHolder() { map.create(100); }
@@ -172,6 +181,7 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;
   // The import only reads the other file: it opens it for reading.
+  KLVBulkWrites bulk;
   OtherDb other;
   other.table = new KLVVDb(file.c_str(), KLVFile::openSharedRead);
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, other.table, "", file);
@@ -181,6 +191,8 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
                             importRecords};
   unsigned long unreadable = 0, firstUnreadable = 0;
   std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
+  std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
+  bool writeFailed = false;
   // Records 1 to 56 are the required records that every item database has.
   const unsigned long last = other.def->numRecs();
   for (unsigned long n = 57; n <= last; ++n) {
@@ -210,7 +222,14 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
         continue;
       }
     }
-    const unsigned newNum = SaveRecToDb(general, rec.get(), 1);
+    // Saved with its type here when that is known by now, so that a batch made
+    // safe holds records of their own types; the others are retyped once
+    // every definition came across.
+    const bool typeKnown = IsSystemItemType(recType) || copied != copiedDefs.end();
+    if (copied != copiedDefs.end()) rec->recordType.value = static_cast<int32_t>(copied->second);
+    int saved = RC_OK;
+    const unsigned newNum = SaveRecToDb(general, rec.get(), 1, saved);
+    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
     if (newNum == 0) continue;
     if (addIcons) {
       rec->recNum = newNum;
@@ -218,16 +237,20 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
       rec->recNum = n;
     }
     map.addMapping(static_cast<uint32_t>(n), newNum, 1);
+    if (!typeKnown) retyped.push_back(newNum);
     if (recType == ITEMDEF_ITEM_TYPE) copiedDefs[n] = newNum;
   }
+  for (unsigned long n : retyped) map.convertTypeWithoutLoading(general, n);
   KLVUnmappedReferences unmapped(map, other.table, dynamic_cast<KLVVDb*>(general->db));
-  ConvertRecNumsInDb(&map, general, 0, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+  ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
   if (dropped) *dropped = unmapped.dropped();
+  // Safe before the user hears of it; a batch that could not be made safe fails the import.
+  const int rc = BulkEnd(bulk, writeFailed);
   if (unreadable)
     KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
                         IString(firstUnreadable) + ", could not be read and were not imported.",
                     KLVStyle::failure, Owner(module));
-  return RC_OK;
+  return rc;
 }
 
 int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefinition, int exportViews,
@@ -241,20 +264,24 @@ int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefini
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;
   // The records go where the required files were copied to.
+  KLVBulkWrites bulk;
   OtherDb other;
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, nullptr, "", target);
   MapHolder holder;
   KLVRecMap& map = holder.map;
   const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
                             exportRecords};
+  bool writeFailed = false;
   for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
        rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
     if (!selection.takes(rec)) continue;
-    const unsigned newNum = SaveRecToDb(other.def, rec, 1);
+    int saved = RC_OK;
+    const unsigned newNum = SaveRecToDb(other.def, rec, 1, saved);
+    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
     if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
   }
   KLVUnmappedReferences unmapped(map, dynamic_cast<KLVVDb*>(general->db), dynamic_cast<KLVVDb*>(other.def->db));
   ConvertRecNumsInDb(&map, other.def, 1, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
   if (dropped) *dropped = unmapped.dropped();
-  return RC_OK;
+  return BulkEnd(bulk, writeFailed);
 }

@@ -40,6 +40,7 @@ public:
   Clock::time_point started{};
   unsigned long madeSafe = 0;
   bool failed = false;   // a flush failed since the last save was told
+  bool lost = false;     // a flush failed since the scope began
 
   void giveUp() override { flush(); }
 
@@ -61,6 +62,7 @@ public:
       // failure: every index is rebuilt by the next save.
       for (unsigned int i = 0; i < table->numIndexes; ++i) MarkIndexForRebuild(table->indexTags[i]);
       failed = true;
+      lost = true;
     } else {
       madeSafe += saves;
     }
@@ -116,6 +118,8 @@ int KLVBulkWrites::flushIfDue() { return scope && scope->due() ? scope->flush() 
 bool KLVBulkWrites::active() { return scope != nullptr; }
 
 unsigned long KLVBulkWrites::savesMadeSafe() { return scope ? scope->madeSafe : 0; }
+
+bool KLVBulkWrites::anyLost() { return scope && scope->lost; }
 
 void KLVBulkWrites::setLimits(unsigned int saves, unsigned int milliseconds) {
   savesLimit = saves ? saves : kSavesDefault;

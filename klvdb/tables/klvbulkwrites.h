@@ -34,6 +34,9 @@ public:
   static bool active();
   // The saves the thread's scope has made safe so far.
   static unsigned long savesMadeSafe();
+  // Whether a batch of the thread's scope could not be made safe since it
+  // began (its saves lost, told or not).
+  static bool anyLost();
   // For tests: the saves and the milliseconds that make a batch due (0, 0: the
   // defaults).
   static void setLimits(unsigned int saves, unsigned int milliseconds);

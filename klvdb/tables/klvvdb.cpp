@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 #include <memory>
+#include <optional>
+#include "klvbulkwrites.h"
+#include "klvindexctl.h"
+#include "klvintent.h"
 #include "klvprog.h"
 #include "klvvdb.h"
 
@@ -214,10 +218,15 @@ int KLVVDb::readSlotAndBodyBytes(unsigned long recNum, unsigned char image[KLVVD
       recNum, image, [&] { return readBodyBytes(image, bytes, knownSize); }, [] {});
 }
 
-int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
+int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type, KLVRec* proto) {
   if (!holdsRecord(recNum)) return RC_BAD_RECNUM;
   const unsigned long offset = slotOffset(recNum);
   const unsigned int size = uses8BitTypes ? KLVVDB_OLD_SLOT_SIZE : KLVVDB_SLOT_SIZE;
+  // A bulk job's change goes into its batch as a save's writes do: no flush of
+  // its own, and made safe with the batch's saves through the journal.
+  const bool batched = proto && !uses8BitTypes && KLVBulkWrites::active();
+  if (batched)
+    if (int rc = KLVBulkSaves::beforeSave(this)) return rc;
   // Locked as a save locks: the slot from its read to its write (else another
   // user's save in between would be written over with the old body's place),
   // and the indexes, whose run of writes tells the readers without locks.
@@ -225,13 +234,24 @@ int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type) {
     return RC_LOCK_REFUSED;
   int rc = LockAllIndexes(0, this, 1);
   if (rc == RC_OK) {
+    std::optional<KLVSaveIntent> intent;
+    if (batched) {
+      intent.emplace(this, proto, recNum);
+      if (!intent->ok()) rc = RC_WRITE_FAILED;
+    }
     unsigned char slot[KLVVDB_SLOT_SIZE];
-    if (file.readBlock(offset, size, slot) != RC_OK) {
-      rc = RC_FAILED;
-    } else {
+    if (rc == RC_OK && file.readBlock(offset, size, slot) != RC_OK) rc = RC_FAILED;
+    if (rc == RC_OK) {
       if (uses8BitTypes) slot[1] = static_cast<unsigned char>(type);
       else KLVSlot::setType(slot, static_cast<uint32_t>(type));
       rc = file.writeBlock(offset, size, slot) == RC_OK ? RC_OK : RC_WRITE_FAILED;
+    }
+    if (intent) {
+      if (rc == RC_OK) rc = intent->commit();
+      if (rc == RC_OK) KLVBulkSaves::keepSlot(this, offset);
+      else KLVBulkSaves::failureTold();
+      // The note is taken back while the locks keep every other save out.
+      intent.reset();
     }
     UnlockAllIndexes(0, this);
   }

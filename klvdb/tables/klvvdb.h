@@ -250,8 +250,9 @@ public:
   // indexes. Locked as a save is: the slot from its read to its write, and the
   // indexes, so that readers without locks see a run of writes. 10009 out of
   // range, 110019 when a lock is refused, 10012 when the slot cannot be read,
-  // the write's code.
-  int saveTypeOnly(unsigned long recNum, unsigned long type);
+  // the write's code. With a record of the table (proto), inside a bulk job's
+  // batch (KLVBulkWrites) the change joins the batch like a save.
+  int saveTypeOnly(unsigned long recNum, unsigned long type, KLVRec* proto = nullptr);
   // type = the stored type of the record, 0 on failure. 10009 out of range, 10012
   // when the slot cannot be read.
   int getTypeWithoutLoading(unsigned long recNum, unsigned long& type);

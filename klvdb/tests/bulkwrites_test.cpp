@@ -201,6 +201,51 @@ TEST_F(BulkWrites, SavesReachTheFilesOnlyWhenTheirBatchIsMadeSafe) {
   expectAll(*again);
 }
 
+// A type changed inside a scope, given a record of the table, goes into the
+// batch as a save does: nothing written until the batch is made safe, the
+// saving thread reads the new type at once, and the change counts in the
+// batch. Without a record of the table (or outside a scope) it is written at once.
+TEST_F(BulkWrites, ATypeChangedInAScopeWaitsForItsBatchLikeASave) {
+  FastDir dir;
+  auto t = openTable(dir.path);
+  for (int n = 1; n <= 60; ++n) ASSERT_EQ(saveNew(*t, n), RC_OK);
+  auto typeOf = [&](unsigned long n) {
+    unsigned long type = 0;
+    EXPECT_EQ(t->db->getTypeWithoutLoading(n, type), RC_OK);
+    return type;
+  };
+  std::vector<unsigned long> types{0};
+  for (unsigned long n = 1; n <= 60; ++n) types.push_back(typeOf(n));
+  for (unsigned long n = 1; n <= 50; ++n) types[n] = 100 + n;
+  types[55] = 155;
+  KLVBulkWrites::setLimits(20, 60000);
+  {
+    KLVBulkWrites bulk;
+    unsigned long safe = 0;
+    for (unsigned long n = 1; n <= 50; ++n) {
+      const long writes = KLVFileTesting::writesSoFar();
+      ASSERT_EQ(t->db->saveTypeOnly(n, 100 + n, t->prototype), RC_OK) << n;
+      if (KLVBulkWrites::savesMadeSafe() == safe) EXPECT_EQ(KLVFileTesting::writesSoFar(), writes) << n;
+      safe = KLVBulkWrites::savesMadeSafe();
+      EXPECT_EQ(typeOf(n), 100 + n);
+    }
+    EXPECT_EQ(KLVBulkWrites::savesMadeSafe(), 40u);
+    // No record of the table: the old road, the batch made safe first.
+    const long writes = KLVFileTesting::writesSoFar();
+    ASSERT_EQ(t->db->saveTypeOnly(55, 155), RC_OK);
+    EXPECT_GT(KLVFileTesting::writesSoFar(), writes);
+    EXPECT_EQ(KLVBulkWrites::savesMadeSafe(), 50u);
+  }
+  t.reset();
+  auto again = openTable(dir.path);
+  t = std::move(again);
+  for (unsigned long n = 1; n <= 60; ++n) {
+    EXPECT_EQ(typeOf(n), types[n]) << n;
+    EXPECT_TRUE(whole(*t, n)) << n;
+  }
+  EXPECT_EQ(indexProblems(*t), "");
+}
+
 // Another user (a thread of its own) sees none of a batch until it is made
 // safe, and waits for the table no longer than the batch's age allows: its
 // save goes through while the job goes on saving.

@@ -612,6 +612,24 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
     for (const char* last : {"Ames", "Bell", "Cruz"}) EXPECT_NE(all.find(last), std::string::npos) << all;
   });
   ASSERT_TRUE(r.started);
+
+  // Stored: the program started again reads every transferred record back as it was.
+  RunResult again = RunWithModules(second, [&](AMainWindow&) {
+    const auto packetTypes = TypesNamed("Seed Packet");
+    ASSERT_EQ(packetTypes.size(), 1u);
+    std::map<std::string, std::string> sown;
+    for (const auto& [variety, n] : ItemsByFirstField(packetTypes[0])) {
+      std::unique_ptr<KLVItem> rec(Def(GENERAL_ITEM_TYPE)->getItem(n, nullptr, 0, 0));
+      ASSERT_TRUE(rec);
+      sown[variety] = rec->getField(2, 0, 0).std();
+    }
+    EXPECT_EQ(sown, (std::map<std::string, std::string>{{"Kelvedon Wonder", "April"}, {"Scarlet Runner", "May"}}));
+    std::vector<std::vector<std::string>> stored;
+    for (unsigned long n : ItemsOf(KLVItemDef::getDefType("Individual"))) stored.push_back(ValuesOf(n));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, people);
+  });
+  ASSERT_TRUE(again.started);
 }
 
 // Event Details of a new appointment makes a new Event Details record for it,

@@ -119,7 +119,7 @@ REXX_FUNCTION(ConvertRecsToNewType) {
     for (unsigned long recNum = 1; recNum <= def->numRecs(); ++recNum) {
       unsigned long type = 0;
       int rc = vdb->getTypeWithoutLoading(recNum, type);
-      if (rc == RC_OK && type == from) rc = vdb->saveTypeOnly(recNum, to);
+      if (rc == RC_OK && type == from) rc = vdb->saveTypeOnly(recNum, to, def->prototypeRec);
       if (rc != RC_OK) {
         // A database that fails here would fail again for every record.
         KLVMsg::userMsg(KLVString("Error in ConvertRecsToNewType.  The record type of record #") + IString(recNum) +
