@@ -79,6 +79,14 @@ constexpr unsigned int INDEX_NEXT_LINK = 4092;   // next leaf, leftmost child or
 // The most entries a block of each kind holds.
 inline unsigned int IndexLeafCapacity(unsigned int entryLen) { return entryLen ? 4085 / entryLen : 0; }
 inline unsigned int IndexInteriorCapacity(unsigned int entryLen) { return entryLen ? 4089 / entryLen : 0; }
+// A block's head: its kind and its count of entries. A block in use counts no
+// more entries than its kind has room for; a free block's count means nothing.
+constexpr unsigned int INDEX_BLOCK_HEAD_SIZE = INDEX_ENTRIES_START;
+inline bool IndexBlockHeadFits(const unsigned char* head, unsigned int entryLen) {
+  if (head[0] & BLOCK_FREE) return true;
+  const unsigned int count = unsigned(head[1]) | unsigned(head[2]) << 8;
+  return count <= (head[0] & BLOCK_INTERIOR ? IndexInteriorCapacity(entryLen) : IndexLeafCapacity(entryLen));
+}
 
 inline uint32_t IndexGet32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

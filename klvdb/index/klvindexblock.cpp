@@ -39,9 +39,7 @@ int readBlock(INDEX_TAG* tag, INDEX_BLOCK_E* block, uint32_t offset) {
     block->prevLeaf = block->nextLeaf = 0;
     return RC_OK;
   }
-  const unsigned int capacity = block->isInterior() ? IndexInteriorCapacity(tag->entryLen)
-                                                    : IndexLeafCapacity(tag->entryLen);
-  if (block->count() > capacity) return RC_READ_FAILED;
+  if (!IndexBlockHeadFits(block->data, tag->entryLen)) return RC_READ_FAILED;
   if (block->isLeaf()) {
     block->prevLeaf = IndexGet32(block->data + INDEX_PREV_LINK);
     block->nextLeaf = IndexGet32(block->data + INDEX_NEXT_LINK);

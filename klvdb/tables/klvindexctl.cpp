@@ -90,8 +90,10 @@ unsigned long FileSize(KLVFile& file) {
 // for a tree a header, a root and a first leaf that read as such (a file
 // overwritten with other bytes reads as damage, not as an empty index).
 // Read without waiting for a writer of the file: what looks damaged is looked
-// at again under the index locks. Nothing read here is kept, so that a walk
-// still checks the blocks it reads.
+// at again under the index locks. Of a block only its head is read (its kind
+// and count, which the block manager checks as it reads a block), the block
+// lying wholly within the file: nothing is copied or kept that the walk after
+// it does not check again when it reads the block.
 bool LooksWhole(INDEX_TAG& tag) {
   const unsigned long size = FileSize(tag.file);
   if (size < HeaderSize(tag)) return false;
@@ -100,14 +102,16 @@ bool LooksWhole(INDEX_TAG& tag) {
   {
     KLVFileUnlockedReads unlocked(&tag.file);
     INDEX_HEADER header{};
-    auto block = std::make_unique<INDEX_BLOCK_E>();
     whole = IndexReadHeader(&tag, header) == RC_OK;
     for (uint32_t at : {header.root, header.firstLeaf}) {
       if (!whole || at == 0) continue;
-      whole = at < size && IndexBlockControl(0, BLOCKCMD_READ, &tag, block.get(), at) == RC_OK && !block->isFree();
+      unsigned char head[INDEX_BLOCK_HEAD_SIZE];
+      whole = at <= size && size - at >= INDEX_BLOCK_SIZE &&
+              tag.file.readBlock(at, sizeof head, head) == RC_OK && IndexBlockHeadFits(head, tag.entryLen) &&
+              !(head[0] & BLOCK_FREE) && (at != header.firstLeaf || !(head[0] & BLOCK_INTERIOR));
     }
-    whole = whole && (header.firstLeaf == 0 || block->isLeaf());
   }
+  // What the reads kept (a file of one user keeps them) is forgotten all the same.
   tag.file.dropKeptBlocks();
   return whole;
 }

@@ -173,7 +173,8 @@ TEST(ReadDamage, ALookUpThatMeetsADamagedTreeHasItRebuiltAndFindsTheKey) {
 }
 
 // An index file overwritten with other bytes between two runs (zeros, another
-// file's bytes, a header no index has) is seen when the table is opened: it is
+// file's bytes, a header no index has, a root or first leaf that no tree holds)
+// is seen when the table is opened, by one user or shared: it is
 // rebuilt from the records and the user told once, and the first walk gives
 // every record instead of none.
 TEST(ReadDamage, AnIndexOverwrittenWithOtherBytesIsRebuiltWhenOpened) {
@@ -187,25 +188,31 @@ TEST(ReadDamage, AnIndexOverwrittenWithOtherBytesIsRebuiltWhenOpened) {
       {"a header of another version", [](auto& f, auto&) { put32(f, 0, 7); }},
       {"a root off the block grid", [](auto& f, auto&) { put32(f, 4, get32(f, 4) + 100); }},
       {"a first leaf that is the root", [](auto& f, auto&) { put32(f, 8, get32(f, 4)); }},
+      // The opening reads a block's head alone: the rest of it must lie in the file.
+      {"a root cut off by the file's end", [](auto& f, auto&) { f.resize(get32(f, 4) + 100); }},
+      {"a root marked free", [](auto& f, auto&) { f[get32(f, 4)] |= BLOCK_FREE; }},
+      {"a root counting more entries than fit", [](auto& f, auto&) { f[get32(f, 4) + 1] = f[get32(f, 4) + 2] = 0xFF; }},
+      {"a first leaf counting more entries than fit", [](auto& f, auto&) { f[get32(f, 8) + 2] = 0x7F; }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FastDir dir;
-    std::vector<int> all;
-    MakeTable(dir.path, &all);
-    std::sort(all.begin(), all.end());
-    auto bytes = readAll(dir.path + "n1.dbi");
-    c.damage(bytes, readAll(dir.path + "item.db"));
-    writeAll(dir.path + "n1.dbi", bytes);
+  for (KLVFile::openModes mode : {KLVFile::openCreate, KLVFile::openSharedCreate})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mode == KLVFile::openCreate ? ", one user" : ", shared"));
+      FastDir dir;
+      std::vector<int> all;
+      MakeTable(dir.path, &all);
+      std::sort(all.begin(), all.end());
+      auto bytes = readAll(dir.path + "n1.dbi");
+      c.damage(bytes, readAll(dir.path + "item.db"));
+      writeAll(dir.path + "n1.dbi", bytes);
 
-    Table t(dir.path, 1, KLVFile::openCreate);
-    ITesting::clearShownMessages();
-    ASSERT_EQ(t.open(), RC_OK);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
-    ITesting::clearShownMessages();
-    EXPECT_EQ(walk(t, false), all);
-    EXPECT_TRUE(shownTexts().empty());
-  }
+      Table t(dir.path, 1, mode);
+      ITesting::clearShownMessages();
+      ASSERT_EQ(t.open(), RC_OK);
+      EXPECT_EQ(shownTexts(), std::vector<std::string>{kRebuilt});
+      ITesting::clearShownMessages();
+      EXPECT_EQ(walk(t, false), all);
+      EXPECT_TRUE(shownTexts().empty());
+    }
 }
 
 // Another program cuts short a file this process has mapped (the change

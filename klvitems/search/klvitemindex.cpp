@@ -254,7 +254,9 @@ int BuildIndexKey(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVRec*
                   const std::vector<KLVFieldInfo>* values) {
   // A key is built for every save and for each index move of a search: the
   // room is kept from key to key (one per thread), not made anew each time.
-  thread_local KLVPackBuffer buffer(4096, 1024);
+  // Its texts are cut short, so a key's fields fit in a few hundred bytes: a
+  // larger room would be a page of fresh memory for a fresh process to fill.
+  thread_local KLVPackBuffer buffer(256, 1024);
   thread_local std::vector<unsigned int> starts;
   buffer.curOffset = 0;
   starts.clear();

@@ -378,7 +378,12 @@ void KLVFile::keepPages(KLVChangeCounter* counter, unsigned int slot, bool inMap
   startKeeping();
 }
 
-void KLVFile::dropKeptBlocks() { startKeeping(); }
+void KLVFile::dropKeptBlocks() {
+  // The blocks' mapping stays: it shows the file itself, and making it again
+  // costs a fresh process an unmapping and a mapping of every index it opens.
+  if (blocks_) blocks_->clear();
+  else startKeeping();
+}
 
 std::uint64_t KLVFile::keptBlocksVersion() {
   if (!blocks_) return 0;
