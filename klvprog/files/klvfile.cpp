@@ -135,9 +135,11 @@ ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t
   return ssize_t(done);
 }
 
-ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset) {
+// pages: a write of the file's pages, stored into their mapping where it can be.
+ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr) {
   const Admission admitted = admitWrite(size);
   size_t done = 0;
+  if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) done = admitted.bytes;
   while (done < admitted.bytes) {
     ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, admitted.bytes - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
@@ -728,7 +730,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
     if (result == RC_OK && isOpen && !beforeChange()) result = RC_WRITE_FAILED;
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
-      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
+      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset), pages_) : -1;
       if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
       else position_ = offset + size;
       afterWrite(offset, size, buffer, result == RC_OK);
