@@ -358,6 +358,7 @@ private:
   void dropUnheldMaps();
   const unsigned char* map_ = nullptr;
   unsigned char* writableMap_ = nullptr;   // map_, where the file's handle may write
+  bool writable_ = false;                  // mapped writable from the first store on
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;
   // Made at the first page given up: a file whose pages are read in order or
