@@ -155,6 +155,9 @@ bool keepsNoPages();
 void mapNoFiles(bool off);
 // For tests: the calls of KLVFile::keptBlock on the calling thread so far.
 unsigned long keptBlocksAskedOnThisThread();
+// For tests: the writes of the process stored into a file's mapping (no write
+// call) so far, of those KLVFileTesting::writesSoFar counts.
+long storesSoFar();
 }
 
 // The pages of a record or body file kept in memory (KLVFile::keepPages): runs

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -442,18 +441,6 @@ TEST_F(FileTest, TheMappingLentInPlaceIsRightUntilTheFileChanges) {
   }
 }
 
-// The write calls the calling thread has made so far (the system's count).
-long ThreadWriteCalls() {
-  std::FILE* io = std::fopen("/proc/thread-self/io", "r");
-  if (!io) return -1;
-  long calls = -1;
-  char line[128];
-  while (std::fgets(line, sizeof line, io))
-    if (std::sscanf(line, "syscw: %ld", &calls) == 1) break;
-  std::fclose(io);
-  return calls;
-}
-
 // A write of a mapped file within its size is stored into the mapping, with no
 // write call: the file holds its bytes at once, for every reader. One that
 // reaches past the end goes through the file, which grows. A file cut short
@@ -475,18 +462,17 @@ TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
     struct Write {
       const char* what;
       unsigned long at, size;
-      long calls;   // write calls it makes
-    } const writes[] = {{"within a page", kPage + 10, 30, 0},
-                        {"over two pages", 3 * kPage - 20, 40, 0},
-                        {"the last byte", before.size() - 1, 1, 0},
-                        {"past the end", before.size() - 10, 30, 1}};
+      bool stored;   // into the mapping, else through the file
+    } const writes[] = {{"within a page", kPage + 10, 30, true},
+                        {"over two pages", 3 * kPage - 20, 40, true},
+                        {"the last byte", before.size() - 1, 1, true},
+                        {"past the end", before.size() - 10, 30, false}};
     for (const Write& w : writes) {
       SCOPED_TRACE(w.what);
       const std::string bytes(w.size, w.what[0]);
-      const long calls = ThreadWriteCalls(), counted0 = KLVFileTesting::writesSoFar();
-      ASSERT_GE(calls, 0);
+      const long stores = KLVFileTesting::storesSoFar(), counted0 = KLVFileTesting::writesSoFar();
       ASSERT_EQ(f.writeBlock(w.at, bytes.size(), bytes.data()), RC_OK);
-      EXPECT_EQ(ThreadWriteCalls() - calls, w.calls);
+      EXPECT_EQ(KLVFileTesting::storesSoFar() - stores, w.stored ? 1 : 0);
       EXPECT_EQ(KLVFileTesting::writesSoFar() - counted0, 1) << "counted as a write";
       mine.resize(std::max(mine.size(), w.at + w.size));
       mine.replace(w.at, w.size, bytes);
@@ -495,9 +481,9 @@ TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
     // Cut to two pages by another program, the counter left as it was.
     ASSERT_EQ(::truncate(path("s.dat").c_str(), off_t(2 * kPage)), 0);
     const std::string late(20, 'L');
-    const long calls = ThreadWriteCalls();
+    const long stores = KLVFileTesting::storesSoFar();
     ASSERT_EQ(f.writeBlock(4 * kPage, late.size(), late.data()), RC_OK);
-    EXPECT_EQ(ThreadWriteCalls() - calls, 1) << "through the file";
+    EXPECT_EQ(KLVFileTesting::storesSoFar(), stores) << "through the file";
     std::string cut = mine.substr(0, 2 * kPage) + std::string(2 * kPage, '\0') + late;
     EXPECT_TRUE(filetest::readBytes(path("s.dat")) == cut);
     f.close();
