@@ -1,6 +1,6 @@
 // The table's journal: a block per save, flushed once; the repair from it.
 #include "klvjournal.h"
-#include "klvfirstpage.h"
+#include "klvmapguard.h"
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -94,16 +94,24 @@ std::string Directory(const KLVDb* db) {
 bool OpenForOneUser(const KLVDb* db) { return db->file.isOpen && db->file.openMode <= KLVFile::openCreate; }
 
 // The header is read and written by every save. On a local file system the
-// journal's first page is mapped into memory, and once the file holds a header
-// it is read and stored there, without a system call; the flush of the journal
-// takes it to the disk with the save's block. Users that keep pages of the
-// journal learn of each store from its counter, raised after it (this
+// journal is mapped into memory up to its largest size, and once the file holds
+// a header it is read and stored there, without a system call; the flush of
+// the journal takes it to the disk with the save's block. Users that keep pages
+// of the journal learn of each store from its counter, raised after it (this
 // process's own pages go too). So that the next save need not read its block
 // back from the file, the last block this process made is remembered
 // (generation, place, and the mark its place and check sum make).
+//
+// A new generation starts at the file's start again and the file keeps its
+// length: a save's block mostly lands where the file was written before, which
+// gave that room its place on disk. There it is stored into the mapping too,
+// where other users keep pages of the journal (their counter tells them, and
+// this process's own pages, of the store); the flush takes it to the disk the
+// same as a write. Beyond what the file is known to hold it is written.
 struct MappedHeader {
   unsigned char* map = nullptr;
   size_t size = 0;
+  size_t held = 0;   // bytes the file holds for certain: its size when mapped, or more written since
   const std::atomic<bool>* cut = nullptr;
   bool holdsHeader = false;   // the file has its header: the mapped bytes are on disk
   bool raise = false;         // other users keep pages of the journal
@@ -131,8 +139,9 @@ void MapHeader(KLVDb* db) {
     IResourceLock guard(journal.positionLock);
     if (journal.setFilePos(KLVFILE_END, &size) != RC_OK) return;
   }
-  size_t page = 0;
-  unsigned char* p = MapLocalFirstPage(journal.handle, page);
+  // Guarded: another program may cut the file under the mapping.
+  const size_t page = kJournalLimit;
+  auto* p = static_cast<unsigned char*>(KLVMapGuarded(journal.handle, page, PROT_READ | PROT_WRITE));
   if (!p) return;
   std::lock_guard<std::mutex> guard(mappedGuard);
   // Another thread's save mapped it meanwhile.
@@ -145,6 +154,7 @@ void MapHeader(KLVDb* db) {
   m.size = page;
   m.cut = KLVMappingCutFlag(p);
   m.holdsHeader = size >= kHeaderSize;
+  m.held = size;
   m.raise = !alone;
 }
 
@@ -200,6 +210,42 @@ bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
   }
   KLVMappingCutTold(cut, db->journal.name.std());
   return false;
+}
+
+// A save's block stored into the mapping where the file holds its bytes
+// already and other users learn of the store from the journal's counter (the
+// pages of a journal of one user are kept right by its writes alone); false
+// where it is to be written through the file.
+bool StoreMappedBlock(KLVDb* db, uint32_t at, const std::string& block) {
+  const void* cut = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!m || !m->raise || at < kHeaderSize || at + block.size() > std::min(m->held, m->size)) return false;
+    std::memcpy(m->map + at, block.data(), block.size());
+    if (!HeaderCut(*m)) {
+      db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+      return true;
+    }
+    cut = m->map;
+  }
+  KLVMappingCutTold(cut, db->journal.name.std());
+  return false;
+}
+
+// The file holds at least end bytes now: written through it by this process.
+void HeldUpTo(KLVDb* db, size_t end) {
+  std::lock_guard<std::mutex> guard(mappedGuard);
+  auto m = mappedHeaders.find(db);
+  if (m != mappedHeaders.end()) m->second.held = std::max(m->second.held, end);
+}
+
+// A save's block into the journal at at.
+int WriteBlock(KLVDb* db, uint32_t at, const std::string& block) {
+  if (StoreMappedBlock(db, at, block)) return RC_OK;
+  if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
+  HeldUpTo(db, at + block.size());
+  return RC_OK;
 }
 
 // A header written through the file: from now on the mapped bytes are on disk.
@@ -695,8 +741,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
   header.setBoot(BootId());
-  if (journal.writeBlock(at, block.size(), block.data()) != RC_OK || WriteHeader(db, header) != RC_OK ||
-      journal.flush() != RC_OK) {
+  if (WriteBlock(db, at, block) != RC_OK || WriteHeader(db, header) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;

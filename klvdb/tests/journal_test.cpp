@@ -284,6 +284,48 @@ TEST_F(JournalLock, TheJournalsHeaderIsStoredInItsMappingOnceTheFileHoldsOne) {
   EXPECT_TRUE(shownTexts().empty()) << shownTexts().front();
 }
 
+// A new generation starts at the journal's start and the file keeps its
+// length: a block that lands where the file was written before is stored into
+// the journal's mapping, one write fewer than a block beyond, which is written.
+// Both reach the file: every block is in the chain, which ends where the
+// header says, and another user reads the saves.
+TEST_F(JournalLock, ABlockWhereTheFileWasWrittenBeforeIsStoredInTheMapping) {
+  IndexTest::FastDir dir;
+  {
+    auto first = openShared(dir);
+    for (int32_t n = 1; n <= 4; ++n) ASSERT_EQ(first->make(n, "first " + std::to_string(n))->save(), RC_OK);
+  }
+  const size_t length = IndexTest::readAll(dir.path + "item.dbj").size();
+  ASSERT_GT(length, 64u);
+  ASSERT_EQ(JournalEnd(dir), 64u) << "the last user's close starts a new generation";
+  auto user = openShared(dir);
+  ASSERT_TRUE(user->db->changes.isMapped()) << "tmpfs is a local file system";
+  auto writes = [&](int32_t n, const std::string& text) {
+    auto rec = user->get(unsigned(n));
+    if (!rec) return -1L;
+    rec->text() = text.c_str();
+    const long before = KLVFileTesting::writesSoFar();
+    EXPECT_EQ(rec->save(), RC_OK);
+    return KLVFileTesting::writesSoFar() - before;
+  };
+  ASSERT_GE(writes(1, "second 1"), 0);
+  ASSERT_LT(JournalEnd(dir), length);
+  const long stored = writes(2, "second 2");
+  int saves = 2;
+  while (JournalEnd(dir) < length) ASSERT_GE(writes(1 + saves++ % 4, "again " + std::to_string(saves)), 0);
+  const long appended = writes(3, "beyond");
+  ++saves;
+  EXPECT_EQ(stored + 1, appended) << "the stored block takes no write";
+  EXPECT_GT(IndexTest::readAll(dir.path + "item.dbj").size(), length);
+  const Chain c = JournalChain(dir);
+  EXPECT_EQ(c.at.size(), size_t(saves));
+  EXPECT_EQ(c.reached, c.end);
+  auto other = openShared(dir);
+  EXPECT_EQ(other->get(2)->text().std(), "second 2");
+  EXPECT_EQ(other->get(3)->text().std(), "beyond");
+  EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
+}
+
 // Whether this process maps the file at path (as /proc/self/maps names it).
 bool MapsFile(const std::string& path) {
   const std::string name = std::filesystem::canonical(path).string();

@@ -29,6 +29,7 @@ constexpr unsigned long kMsgWriteFailed = 1171;   // %s file name, %s cause
 
 // Write faults of the tests (KLVFileTesting).
 std::atomic<long> writeCount{0};
+std::atomic<long> storeCount{0};
 std::atomic<long> readCount{0};
 std::atomic<long> crashAt{0};
 std::atomic<unsigned long> crashPartial{0};
@@ -135,9 +136,14 @@ ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t
   return ssize_t(done);
 }
 
-ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset) {
+// pages: a write of the file's pages, stored into their mapping where it can be.
+ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr) {
   const Admission admitted = admitWrite(size);
   size_t done = 0;
+  if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {
+    done = admitted.bytes;
+    storeCount.fetch_add(1, std::memory_order_relaxed);
+  }
   while (done < admitted.bytes) {
     ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, admitted.bytes - done, offset + off_t(done));
     if (n < 0 && errno == EINTR) continue;
@@ -733,7 +739,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
     if (result == RC_OK && isOpen && !beforeChange()) result = RC_WRITE_FAILED;
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
-      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset)) : -1;
+      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset), pages_) : -1;
       if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
       else position_ = offset + size;
       afterWrite(offset, size, buffer, result == RC_OK);
@@ -1024,6 +1030,7 @@ void KLVFileTesting::crashAtWrite(long n, unsigned long partial) {
 }
 
 long KLVFileTesting::writesSoFar() { return writeCount.load(); }
+long KLVFileTesting::storesSoFar() { return storeCount.load(); }
 
 long KLVFileTesting::readsSoFar() { return readCount.load(); }
 

@@ -311,7 +311,11 @@ void KLVFilePages::mapLocked(unsigned long end) {
   // SIGBUS): the bytes read lie within the size kept.
   constexpr unsigned long kStep = 1UL << 20;
   const unsigned long length = (end + end / 4 + kStep - 1) / kStep * kStep;
-  void* p = KLVMapGuarded(mapHandle_, length, PROT_READ);
+  // Writable once this process writes the file (store), where its handle
+  // writes: a process that only reads the file maps it for reading.
+  void* p = writable_ ? KLVMapGuarded(mapHandle_, length, PROT_READ | PROT_WRITE) : nullptr;
+  writableMap_ = static_cast<unsigned char*>(p);
+  if (!p) p = KLVMapGuarded(mapHandle_, length, PROT_READ);
   if (!p) {
     mapHandle_ = -1;
     return;
@@ -341,6 +345,7 @@ bool KLVFilePages::mappedCopyRightLocked() {
     // Its cut pages read as zeros from now on: it serves no more reads, nor
     // does another mapping of the file.
     map_ = nullptr;
+    writableMap_ = nullptr;
     dropUnheldMaps();
     mapLength_ = 0;
     mapCut_ = nullptr;
@@ -667,6 +672,25 @@ bool KLVFilePages::beforeWrite() {
   seen = raisedAt = value;
   known = true;
   return true;
+}
+
+bool KLVFilePages::store(unsigned long position, unsigned long length, const void* bytes) {
+  std::lock_guard<std::mutex> g(mutex);
+  // The size as kept is the file's while this write runs: beforeWrite found the
+  // pages right, and every writer holds the locks that keep this one out.
+  if (!map_ || writing == 0 || size < 0 || KLVMappingCut(mapCut_)) return false;
+  const unsigned long end = std::min((unsigned long)size, mapLength_);
+  if (length > end || position > end - length) return false;
+  if (!writableMap_) {
+    // The first write: mapped anew, writable (once: a handle that only reads
+    // cannot be), at the same places of the file.
+    if (writable_ || mapHandle_ < 0) return false;
+    writable_ = true;
+    mapLocked(mapLength_);
+    if (!writableMap_) return false;
+  }
+  std::memcpy(writableMap_ + position, bytes, length);
+  return !KLVMappingCut(mapCut_);
 }
 
 void KLVFilePages::afterChangeLocked() {

@@ -155,6 +155,9 @@ bool keepsNoPages();
 void mapNoFiles(bool off);
 // For tests: the calls of KLVFile::keptBlock on the calling thread so far.
 unsigned long keptBlocksAskedOnThisThread();
+// For tests: the writes of the process stored into a file's mapping (no write
+// call) so far, of those KLVFileTesting::writesSoFar counts.
+long storesSoFar();
 }
 
 // The pages of a record or body file kept in memory (KLVFile::keepPages): runs
@@ -272,6 +275,13 @@ struct KLVFilePages {
   // file's size to end (else a write of size bytes at position).
   bool beforeWrite();
   void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+  // Between them: size bytes at position stored into the mapping, where they
+  // lie within the file's size as kept (so within the room the file has on
+  // disk) and the mapping may be written; the system's cache of the file takes
+  // them as it takes a write, and a flush of the file takes them to the disk.
+  // false, when the write is to go through the file (a mapping met cut short
+  // stored nothing of the file's).
+  bool store(unsigned long position, unsigned long size, const void* bytes);
   void afterResize(unsigned long end, bool ok);
 
   // What the file held when this process last changed it, for a file open for
@@ -350,6 +360,8 @@ private:
   std::vector<std::shared_ptr<Mapping>> maps_;
   void dropUnheldMaps();
   const unsigned char* map_ = nullptr;
+  unsigned char* writableMap_ = nullptr;   // map_, where the file's handle may write
+  bool writable_ = false;                  // mapped writable from the first store on
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;
   // Made at the first page given up: a file whose pages are read in order or

@@ -441,6 +441,56 @@ TEST_F(FileTest, TheMappingLentInPlaceIsRightUntilTheFileChanges) {
   }
 }
 
+// A write of a mapped file within its size is stored into the mapping, with no
+// write call: the file holds its bytes at once, for every reader. One that
+// reaches past the end goes through the file, which grows. A file cut short
+// under the mapping by another program ends nothing: the store meets the cut
+// and the write goes through the file, which holds it where it was asked.
+TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
+  constexpr unsigned long kPage = 4096;
+  const std::string before = BeforeAndAfter(6 * kPage).first;
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "several users" : "one user");
+    writeBytes(path("s.dat"), before);
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("s.dbc"), true));
+    KLVFile f;
+    f.keepPages(counted ? &counter : nullptr, 1, true);
+    ASSERT_EQ(f.open("s.dat", counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
+    KLVFileReadCover writersOut(counted ? &f : nullptr);
+    std::string mine = before;
+    struct Write {
+      const char* what;
+      unsigned long at, size;
+      bool stored;   // into the mapping, else through the file
+    } const writes[] = {{"within a page", kPage + 10, 30, true},
+                        {"over two pages", 3 * kPage - 20, 40, true},
+                        {"the last byte", before.size() - 1, 1, true},
+                        {"past the end", before.size() - 10, 30, false}};
+    for (const Write& w : writes) {
+      SCOPED_TRACE(w.what);
+      const std::string bytes(w.size, w.what[0]);
+      const long stores = KLVFileTesting::storesSoFar(), counted0 = KLVFileTesting::writesSoFar();
+      ASSERT_EQ(f.writeBlock(w.at, bytes.size(), bytes.data()), RC_OK);
+      EXPECT_EQ(KLVFileTesting::storesSoFar() - stores, w.stored ? 1 : 0);
+      EXPECT_EQ(KLVFileTesting::writesSoFar() - counted0, 1) << "counted as a write";
+      mine.resize(std::max(mine.size(), w.at + w.size));
+      mine.replace(w.at, w.size, bytes);
+      EXPECT_TRUE(filetest::readBytes(path("s.dat")) == mine);
+    }
+    // Cut to two pages by another program, the counter left as it was.
+    ASSERT_EQ(::truncate(path("s.dat").c_str(), off_t(2 * kPage)), 0);
+    const std::string late(20, 'L');
+    const long stores = KLVFileTesting::storesSoFar();
+    ASSERT_EQ(f.writeBlock(4 * kPage, late.size(), late.data()), RC_OK);
+    EXPECT_EQ(KLVFileTesting::storesSoFar(), stores) << "through the file";
+    std::string cut = mine.substr(0, 2 * kPage) + std::string(2 * kPage, '\0') + late;
+    EXPECT_TRUE(filetest::readBytes(path("s.dat")) == cut);
+    f.close();
+    ITesting::clearShownMessages();
+  }
+}
+
 // A window still lent when its file is closed does not keep the file open:
 // what the open held on it goes with the close (here the other users kept out
 // by an open for one user), as without the window.
