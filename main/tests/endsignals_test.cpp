@@ -13,8 +13,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "folder_journey.h"
 #include "itemdump.h"
-#include "program_fixture.h"
+#include "roads_fixture.h"
 
 extern char** environ;
 
@@ -251,4 +252,32 @@ TEST(EndSignals, ASignalEndsACommandFileInALoopOfItsOwn) {
     EXPECT_FALSE(Shown(s.r, "An error occurred"));
     EXPECT_EQ(s.kept, std::set<long>{1});
   }
+}
+
+// The contacts' table of contents, a window that runs modally, waits for its
+// user when the signal comes: it is left as its Esc leaves it, and the program
+// closes.
+TEST(EndSignals, ASignalWhileAModalWindowWaitsEndsItAndClosesTheProgram) {
+  ModuleData dir;
+  bool contents = false, closed = false;
+  RunResult run = RunWithModules(dir, [&](AMainWindow& w) {
+    AFolderIcon* fernwick = IconNamed(*w.container, "Fernwick");
+    ASSERT_NE(fernwick, nullptr);
+    ITesting::clearShownModals();
+    ITesting::queueModalActions({[&](IFrameWindow& toc) {
+      contents = true;
+      ITesting::processEventsFor(100);
+      EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "endsignals-contents-waiting.png").c_str()));
+      // The run goes on waiting for its user once the hook returns.
+      ::kill(::getpid(), SIGTERM);
+    }});
+    ASSERT_TRUE(OpenIcon(*w.container, fernwick));
+    closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
+  });
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(contents) << "the table of contents never ran";
+  EXPECT_TRUE(closed) << "the signal did not close the program while the table of contents waited";
+  const std::vector<ITesting::ShownModal> modals = ITesting::shownModals();
+  ASSERT_FALSE(modals.empty());
+  EXPECT_TRUE(modals.front().ended);
 }
