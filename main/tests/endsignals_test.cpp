@@ -261,17 +261,13 @@ TEST(EndSignals, ASignalWhileAModalWindowWaitsEndsItAndClosesTheProgram) {
   ModuleData dir;
   bool contents = false, closed = false;
   RunResult run = RunWithModules(dir, [&](AMainWindow& w) {
-    AFolderIcon* fernwick = IconNamed(*w.container, "Fernwick");
-    ASSERT_NE(fernwick, nullptr);
-    ITesting::clearShownModals();
-    ITesting::queueModalActions({[&](IFrameWindow& toc) {
+    ASSERT_TRUE(OpenContacts(w, [&](IFrameWindow& toc) {
       contents = true;
       ITesting::processEventsFor(100);
       EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "endsignals-contents-waiting.png").c_str()));
       // The run goes on waiting for its user once the hook returns.
       ::kill(::getpid(), SIGTERM);
-    }});
-    ASSERT_TRUE(OpenIcon(*w.container, fernwick));
+    }));
     closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
   });
   EXPECT_TRUE(run.started);
