@@ -40,7 +40,7 @@ public:
   Clock::time_point started{};
   unsigned long madeSafe = 0;
   bool failed = false;   // a flush failed since the last save was told
-  bool flushing = false;
+  bool flushing = false;  // made safe now, or kept from it for a step of its own
 
   void giveUp() override { flush(); }
 
@@ -180,9 +180,12 @@ void KLVBulkSaves::join(KLVDb* db) {
 
 void KLVBulkSaves::keepSlot(KLVDb* db, unsigned long position) {
   if (!holds(db)) return;
-  // Held by the save already: granted at once, and counted.
-  if (db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK)
-    scope->slots.push_back(position);
+  // Held by the save already: granted at once, and counted. The batch is not
+  // made safe by the request's step in the middle of taking the slot into it.
+  scope->flushing = true;
+  const int rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+  scope->flushing = false;
+  if (rc == RC_OK) scope->slots.push_back(position);
   ++scope->saves;
 }
 
