@@ -66,6 +66,7 @@ void EndInnermostModal() {
     return;
   }
   const unsigned long run = IPrivate::innermostModalRun();
+  if (!run) quitSent = 0;
   if (run && run != quitSent) {
     quitSent = run;
     IPrivate::postCommand(run, 2, ICommandEvent::escapeKeySource);
