@@ -41,19 +41,21 @@ public:
   unsigned long madeSafe = 0;
   bool failed = false;   // a flush failed since the last save was told
   bool lost = false;     // a flush failed since the scope began
+  bool flushing = false;  // made safe now, or kept from it for a step of its own
 
   void giveUp() override { flush(); }
 
-  bool due() const {
-    if (!db) return false;
-    return saves >= savesLimit.load(std::memory_order_relaxed) ||
-           Clock::now() - started >= std::chrono::milliseconds(ageLimitMs.load(std::memory_order_relaxed));
+  bool old() const {
+    return db && Clock::now() - started >= std::chrono::milliseconds(ageLimitMs.load(std::memory_order_relaxed));
   }
+  bool due() const { return db && (saves >= savesLimit.load(std::memory_order_relaxed) || old()); }
 
   int flush() {
-    if (!db) return RC_OK;
+    if (!db || flushing) return RC_OK;
     // Not in the middle of a save, nor while the thread's writes go elsewhere.
     if (batch && (batch->takesWrites() || KLVWriteBatch::capturing() != &*batch)) return RC_OK;
+    flushing = true;
+    KLVFileSteps::setThreadStep(nullptr);
     KLVDb* table = db;
     int rc = batch ? CommitHeldWrites(table, *batch) : RC_OK;
     batch.reset();
@@ -74,6 +76,7 @@ public:
     JournalEnd(table);
     db = nullptr;
     saves = 0;
+    flushing = false;
     // A user waiting for the table was woken by the release: a moment for it
     // before the next save takes the table again.
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -82,6 +85,15 @@ public:
 };
 
 thread_local Scope* scope = nullptr;
+
+// Between two saves the job may read, walk and look up for a long while: a
+// batch as old as a batch may be is made safe at the thread's next lock
+// request, line read or record read, so that others wait for the table no
+// longer than a batch's age. (A batch full by its count waits for the next
+// save, as it holds the table no longer for that.)
+void FlushWhenOld() {
+  if (scope && scope->old()) scope->flush();
+}
 
 // The job tells the user of its progress or waits for an answer: what it did
 // so far is made safe first.
@@ -137,6 +149,8 @@ int KLVBulkSaves::beforeSave(KLVDb* db) {
   return rc;
 }
 
+void KLVBulkSaves::betweenSaves() { FlushWhenOld(); }
+
 bool KLVBulkSaves::holds(KLVDb* db) { return scope && scope->db == db && scope->batch; }
 
 void KLVBulkSaves::beforeRepair(KLVDb* db) {
@@ -163,15 +177,19 @@ void KLVBulkSaves::join(KLVDb* db) {
     return;
   }
   scope->batch->hold([] { scope->flush(); });
+  KLVFileSteps::setThreadStep(FlushWhenOld);
   if (db->numIndexes > 0) scope->heldOn(&db->indexTags[0].file);
   else scope->heldOn(&db->journal);
 }
 
 void KLVBulkSaves::keepSlot(KLVDb* db, unsigned long position) {
   if (!holds(db)) return;
-  // Held by the save already: granted at once, and counted.
-  if (db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0) == RC_OK)
-    scope->slots.push_back(position);
+  // Held by the save already: granted at once, and counted. The batch is not
+  // made safe by the request's step in the middle of taking the slot into it.
+  scope->flushing = true;
+  const int rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+  scope->flushing = false;
+  if (rc == RC_OK) scope->slots.push_back(position);
   ++scope->saves;
 }
 

@@ -4,7 +4,8 @@
 // nobody else writes the table meanwhile, and others see the batch's records
 // once it is made safe, as one block of the journal with one flush, and then
 // written. That happens when the batch holds enough saves or is old enough (at
-// the next save or flushIfDue), before a save of another table, when the thread
+// the next save or flushIfDue; once old enough, also at the thread's next
+// lock request, line read or record read), before a save of another table, when the thread
 // would wait for a lock that comes before the held ones (another user's
 // record), when the table closes, at flushNow (the job waits for the user) and
 // when the scope ends. A process killed meanwhile loses the saves of the batch
@@ -50,6 +51,9 @@ namespace KLVBulkSaves {
 // Before a save of db takes its locks: the batch is made safe when it holds
 // another table or is due. 0, or the flush's failure (the save must fail).
 int beforeSave(KLVDb* db);
+// The thread reads records between its saves: a batch held as long as its
+// age allows is made safe (a failure fails the next save).
+void betweenSaves();
 // Whether a batch of db is held.
 bool holds(KLVDb* db);
 // Before a save's begin repairs the table: a held batch is made safe first.

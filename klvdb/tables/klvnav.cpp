@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "klvbulkwrites.h"
 #include "klvcachedcast.h"
 #include "klvdbsearch.h"
 #include "klvdbstrings.h"
@@ -1019,6 +1020,9 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
 
 KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long recNum, KLVRec* passed,
                  unsigned int flags, KLVSearch* search, unsigned long extra, VariableSource* variable = nullptr) {
+  // A bulk job that reads between its saves holds its batch no longer than
+  // the batch's age: reads may go without a lock request.
+  KLVBulkSaves::betweenSaves();
   KLVDb* db = self->db;
   if (!search && db) search = db->defaultSearch;
   auto* dbSearch = KLVCachedCast<KLVDbSearch>(search);

@@ -472,3 +472,86 @@ TEST_F(BulkWrites, ARecordAnotherUserHoldsIsMetAsWithoutABatch) {
   // Asked with the 20 records of the batch in the file.
   EXPECT_EQ(batched.dataWhenAsked, plain.dataWhenAsked);
 }
+
+// A job that holds a batch and then goes on without saving (it reads its input
+// by lines, looks records up in another table, or reads back its own table's
+// records) for longer than a lock wait: another process's save of the table
+// gets through with no question, once the batch is old enough, and sees the
+// batch's records.
+TEST_F(BulkWrites, AnotherProcessSavesWhileTheJobHoldsABatchAndSavesNoMore) {
+  enum Idle { byLines, inAnotherTable, inItsOwnTable };
+  for (const Idle idle : {byLines, inAnotherTable, inItsOwnTable}) {
+    SCOPED_TRACE(idle == byLines ? "reading lines" : idle == inAnotherTable ? "another table" : "its own table");
+    FastDir dir, elsewhere;
+    {
+      auto t = openTable(dir.path);
+      auto other = openTable(elsewhere.path);
+      ASSERT_EQ(saveNew(*other, 1), RC_OK);
+      std::ofstream(elsewhere.path + "input.txt") << "a line\n";
+    }
+    int ready[2], stop[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    pid_t job = fork();
+    if (job == 0) {
+      ::close(ready[0]);
+      ::close(stop[1]);
+      auto t = openTable(dir.path);
+      auto other = openTable(elsewhere.path);
+      KLVBulkWrites bulk;
+      for (int n = 1; n <= 5; ++n)
+        if (saveNew(*t, n) != RC_OK) _exit(2);
+      if (KLVBulkWrites::savesMadeSafe() != 0) _exit(3);
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) _exit(4);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      // Busy without a save, at most 30 s, until the other process is through.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      char got = 0;
+      while (::read(stop[0], &got, 1) != 1 && std::chrono::steady_clock::now() < until) {
+        bool ok = true;
+        if (idle == byLines) {
+          KLVFile input;
+          KLVString line;
+          ok = input.open((elsewhere.path + "input.txt").c_str(), KLVFile::openSharedRead) == RC_OK &&
+               input.readLine(line) == RC_OK && line.std() == "a line";
+          input.close();
+        } else {
+          ok = idle == inAnotherTable ? whole(*other, 1) : whole(*t, 3);
+        }
+        if (!ok) _exit(5);
+        usleep(1000);
+      }
+      _exit(got == 1 ? 0 : 6);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+
+    ITesting::clearShownMessages();
+    ITesting::setMessageResponder([](const ITesting::ShownMessage&) { return IMessageBox::cancel; });
+    auto u = openTable(dir.path);
+    const int rc = u->make(90000000, "the other process's")->save();
+    const unsigned long seen = u->db->numRecs();
+    const std::vector<std::string> asked = shownTexts();
+    ITesting::setMessageResponder(ITesting::answerDefault);
+    (void)!::write(stop[1], &byte, 1);
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(job, &status, 0), job);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(rc, RC_OK);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(seen, 6u);
+    u.reset();
+    auto t = openTable(dir.path);
+    for (unsigned long n = 1; n <= 5; ++n) EXPECT_TRUE(whole(*t, n)) << n;
+    auto theirs = t->get(6, 0);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->number().value, 90000000);
+    EXPECT_TRUE(indexesFindEveryRecord(*t));
+  }
+}

@@ -755,6 +755,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
 }
 
 int KLVFile::readLine(KLVString& line) {
+  KLVFileInternal::takeThreadStep();
   line = KLVString();
   std::string& text = line.std();
   if (!isOpen) return RC_READ_FAILED;

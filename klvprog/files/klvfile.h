@@ -390,6 +390,14 @@ private:
   bool registered_ = false;
 };
 
+// A step of the calling thread's own, taken at each of its lock requests and
+// line reads while set (a bulk job's held batch made safe once it is old
+// enough, whatever the job does between two saves: reading its input, walking
+// records, looking others up). Null: none. The step may itself lock and read.
+namespace KLVFileSteps {
+void setThreadStep(void (*step)());
+}
+
 // Lock waits are the platform's (5000 ms per attempt, 1000 ms per user-slot try).
 // Tests shorten them; 0 restores the defaults.
 //

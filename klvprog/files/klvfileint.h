@@ -73,3 +73,11 @@ struct KLVLockOrderState {
   // The platform dropped the thread's locks of the file (closed, opened again).
   static void forget(const KLVFile* file);
 };
+
+// The calling thread's step (KLVFileSteps), taken where set.
+namespace KLVFileInternal {
+extern thread_local void (*threadStep)();
+inline void takeThreadStep() {
+  if (void (*step)() = threadStep) step();
+}
+}

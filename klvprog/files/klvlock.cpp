@@ -571,6 +571,7 @@ namespace {
 
 int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
                        lockBlockCommands command, int ask) {
+  KLVFileInternal::takeThreadStep();
   const unsigned long requested = offset;
   auto resolveEnd = [&] {
     IResourceLock guard(positionLock);
@@ -876,6 +877,10 @@ KLVFileReadCover::~KLVFileReadCover() {
   Unlist(h.covered, file_);
   if (writesToo_) Unlist(h.writesCovered, file_);
 }
+
+thread_local void (*KLVFileInternal::threadStep)() = nullptr;
+
+void KLVFileSteps::setThreadStep(void (*step)()) { KLVFileInternal::threadStep = step; }
 
 void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {
   attemptWaitMs = attemptMs ? attemptMs : 5000;

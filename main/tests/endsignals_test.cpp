@@ -7,13 +7,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include "folder_journey.h"
 #include "itemdump.h"
-#include "program_fixture.h"
+#include "roads_fixture.h"
 
 extern char** environ;
 
@@ -57,25 +59,41 @@ bool FromOneOn(const std::set<long>& numbers) {
   return !numbers.empty() && *numbers.begin() == 1 && *numbers.rbegin() == long(numbers.size());
 }
 
+struct Signalled {
+  RunResult r;
+  bool reached = false;   // the file made the marker
+  bool closed = false;
+  std::set<long> kept;    // the numbers of the records "kept N" afterwards
+};
+
+// Runs the program with the command file that write makes, raises sig once the
+// file made the marker file, and waits for the program to close.
+Signalled SignalWhenThere(void (*write)(), const std::string& file, const char* marker, int sig) {
+  Signalled s;
+  DataDirectory dir;
+  write();
+  s.r = dir.run({"/NOMULTIUSER", "/NOLOGO", "/REXX=" + file}, [&](AMainWindow&) {
+    s.reached = ITesting::waitUntil([&] { return std::filesystem::exists(marker); }, 60000);
+    ::kill(::getpid(), sig);
+    s.closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
+  });
+  s.kept = KeptNumbers();
+  return s;
+}
+
 }  // namespace
 
 TEST(EndSignals, ASignalWhileACommandFileRunsClosesTheProgramAndKeepsTheRecords) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    DataDirectory dir;
-    WriteLongFile();
-    bool halfway = false, closed = false;
-    RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO", "/REXX=long.cmd"}, [&](AMainWindow&) {
-      halfway = ITesting::waitUntil([] { return std::filesystem::exists("half.txt"); }, 60000);
-      ::kill(::getpid(), sig);
-      closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
-    });
+    const Signalled s = SignalWhenThere(WriteLongFile, "long.cmd", "half.txt", sig);
+    const RunResult& r = s.r;
     ASSERT_TRUE(r.started);
-    EXPECT_TRUE(halfway);
-    EXPECT_TRUE(closed) << "the signal did not close the program";
+    EXPECT_TRUE(s.reached);
+    EXPECT_TRUE(s.closed) << "the signal did not close the program";
     EXPECT_FALSE(Shown(r, "An error occurred")) << r.messages.front().text.std();
     EXPECT_FALSE(Shown(r, "all saved"));
-    const std::set<long> kept = KeptNumbers();
+    const std::set<long>& kept = s.kept;
     EXPECT_GE(kept.size(), 300u);
     EXPECT_TRUE(FromOneOn(kept)) << kept.size() << " records, the highest " << (kept.empty() ? 0 : *kept.rbegin());
   }
@@ -119,4 +137,143 @@ TEST(EndSignals, TheProgramEndedBySigtermInTheMiddleOfACommandFileExitsWithZero)
   const std::set<long> kept = KeptNumbers();
   EXPECT_GE(kept.size(), 300u);
   EXPECT_TRUE(FromOneOn(kept));
+}
+
+namespace {
+
+// Times a box with the text was shown (or answered by a responder).
+size_t TimesShown(const std::string& text) {
+  size_t n = 0;
+  for (const ITesting::ShownMessage& m : ITesting::shownMessages())
+    if (m.text.std().find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// Raises sig from a thread of its own once ready() holds: the main thread may
+// be inside a modal run then, which a driver on it could not leave.
+class SignalWhen {
+public:
+  SignalWhen(std::function<bool()> ready, int sig)
+      : thread_([this, ready = std::move(ready), sig] {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          ready_ = ready();
+          // A moment for the box's run to begin after it was noted.
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          if (ready_) ::kill(::getpid(), sig);
+        }) {}
+  ~SignalWhen() { join(); }
+  bool join() {
+    if (thread_.joinable()) thread_.join();
+    return ready_;
+  }
+
+private:
+  bool ready_ = false;
+  std::thread thread_;
+};
+
+// The start of a command file that makes the type Kept and saves "kept 1".
+constexpr const char* kKeptOne =
+    "call SetNewDef 'Kept', 0, '', 0, 0\n"
+    "call AddFieldDef 2, 0, 0, 0, 'Name'\n"
+    "type = SaveRec()\n"
+    "call GetRec 0, type\n"
+    "call SetField 1, 'kept 1'\n"
+    "call SaveRec\n";
+
+// A command file that saves "kept 1", then (once go.txt is there: the boxes
+// of the start are answered by then) waits for the user at a box, then saves
+// "kept 2".
+void WriteBoxFile() {
+  std::ofstream("box.cmd") << "/* box */\n" << kKeptOne <<
+                              "do while stream('go.txt', 'c', 'query exists') = ''\n"
+                              "end\n"
+                              "call DisplayMessage 'waiting for you'\n"
+                              "call GetRec 0, type\n"
+                              "call SetField 1, 'kept 2'\n"
+                              "call SaveRec\n"
+                              "call DisplayMessage 'all saved'\n";
+}
+
+// A command file that saves "kept 1", says so in looping.txt and then loops
+// in REXX alone, calling none of the program's functions.
+void WriteLoopFile() {
+  std::ofstream("loop.cmd") << "/* loop */\n" << kKeptOne <<
+                               "call lineout 'looping.txt', 'looping'\n"
+                               "call lineout 'looping.txt'\n"
+                               "n = 0\n"
+                               "do forever\n"
+                               "  n = n + 1\n"
+                               "end\n"
+                               "call DisplayMessage 'the loop ended'\n";
+}
+
+}  // namespace
+
+// A real box of a command file waits for its user when the signal comes: the
+// box is answered as a user who leaves would, the file ends at its next call,
+// the program closes, and the record saved before the box stays.
+TEST(EndSignals, ASignalWhileAMessageBoxWaitsEndsTheBoxAndClosesTheProgram) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    DataDirectory dir;
+    WriteBoxFile();
+    bool boxUp = false, closed = false;
+    RunResult r = dir.run({"/NOMULTIUSER", "/NOLOGO", "/REXX=box.cmd"}, [&](AMainWindow&) {
+      ITesting::setMessageResponder(nullptr);
+      std::ofstream("go.txt") << "go\n";
+      SignalWhen raise([] { return TimesShown("waiting for you") == 1; }, sig);
+      closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
+      boxUp = raise.join();
+    });
+    ITesting::setMessageResponder(ITesting::answerDefault);
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(boxUp) << "the box never showed";
+    EXPECT_TRUE(closed) << "the signal did not close the program while the box waited";
+    EXPECT_FALSE(Shown(r, "all saved"));
+    EXPECT_FALSE(Shown(r, "An error occurred"));
+    EXPECT_EQ(KeptNumbers(), std::set<long>{1});
+  }
+}
+
+// A command file in a loop of REXX alone, which never calls the program's
+// functions, ends on the signal; the program closes and keeps what the file
+// saved before.
+TEST(EndSignals, ASignalEndsACommandFileInALoopOfItsOwn) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const Signalled s = SignalWhenThere(WriteLoopFile, "loop.cmd", "looping.txt", sig);
+    ASSERT_TRUE(s.r.started);
+    EXPECT_TRUE(s.reached);
+    EXPECT_TRUE(s.closed) << "the signal did not close the program";
+    EXPECT_FALSE(Shown(s.r, "the loop ended"));
+    EXPECT_FALSE(Shown(s.r, "An error occurred"));
+    EXPECT_EQ(s.kept, std::set<long>{1});
+  }
+}
+
+// The contacts' table of contents, a window that runs modally, waits for its
+// user when the signal comes: it is left as its Esc leaves it, and the program
+// closes.
+TEST(EndSignals, ASignalWhileAModalWindowWaitsEndsItAndClosesTheProgram) {
+  ModuleData dir;
+  bool contents = false, closed = false;
+  RunResult run = RunWithModules(dir, [&](AMainWindow& w) {
+    ASSERT_TRUE(OpenContacts(w, [&](IFrameWindow& toc) {
+      contents = true;
+      ITesting::processEventsFor(100);
+      EXPECT_TRUE(ITesting::writePicture(toc, (PictureDir() + "endsignals-contents-waiting.png").c_str()));
+      // The run goes on waiting for its user once the hook returns.
+      ::kill(::getpid(), SIGTERM);
+    }));
+    closed = ITesting::waitUntil([] { return IApplication::isQuitRequested(); }, 60000);
+  });
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(contents) << "the table of contents never ran";
+  EXPECT_TRUE(closed) << "the signal did not close the program while the table of contents waited";
+  const std::vector<ITesting::ShownModal> modals = ITesting::shownModals();
+  ASSERT_FALSE(modals.empty());
+  EXPECT_TRUE(modals.front().ended);
 }

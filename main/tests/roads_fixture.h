@@ -2,6 +2,7 @@
 // icon by its text and opening it as the user does, with a double click.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 #include "folder.h"
 #include "icontainer.h"
@@ -53,6 +54,17 @@ inline bool OpenIcon(IContainer& container, ICnrObj* obj) {
   ITesting::mouse(container, ITesting::MouseStep::doubleClick, at);
   ITesting::mouse(container, ITesting::MouseStep::release, at);
   return true;
+}
+
+// Opens the contacts' table of contents (the main folder's "Fernwick" icon,
+// double-clicked); hook acts inside its modal run. False when the icon is not
+// shown.
+inline bool OpenContacts(AMainWindow& main, ITesting::ModalHook hook) {
+  AFolderIcon* fernwick = IconNamed(*main.container, "Fernwick");
+  if (!fernwick) return false;
+  ITesting::clearShownModals();
+  ITesting::queueModalActions({std::move(hook)});
+  return OpenIcon(*main.container, fernwick);
 }
 
 }  // namespace maintest

@@ -1,8 +1,11 @@
 // The command-file runner: registration, the run, and the cleaning up after it.
 #include "klvrexxrun.h"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include "iapp.h"
 #include <filesystem>
@@ -137,16 +140,77 @@ LONG APIENTRY QuorvaleOutput(LONG function, LONG subfunction, PEXIT) {
   return RXEXIT_HANDLED;
 }
 
+// A signal that ends the program halts the file at its next clause, also in a
+// loop of its own that calls none of our functions. Regina halts only the
+// interpreter of the thread that asks, so the handler of the ending signals
+// sends haltSignal to the thread that runs the file, whose handler asks there.
+// It asks only between the start of the file and its end, while the
+// interpreter's state is whole and the request only marks it.
+std::atomic<bool> interpreting{false};
+std::atomic<bool> threadKnown{false};
+pthread_t scriptThread{};
+
+int HaltSignal() {
+  static const int s = SIGRTMIN + 7;
+  return s;
+}
+
+void HaltHere(int) {
+  const int saved = errno;
+  if (interpreting.load() && pthread_equal(pthread_self(), scriptThread)) RexxSetHalt(getpid(), 0);
+  errno = saved;
+}
+
+void WakeScript() {
+  if (threadKnown.load()) pthread_kill(scriptThread, HaltSignal());
+}
+
+// For one run: the file's thread is woken by the ending signals. Afterwards the
+// signal is ignored (one sent just before may still arrive) and the library,
+// unloaded after the file, is named by no handler.
+class HaltOnEndSignals {
+public:
+  HaltOnEndSignals() {
+    scriptThread = pthread_self();
+    threadKnown = true;
+    struct sigaction sa{};
+    sa.sa_handler = HaltHere;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(HaltSignal(), &sa, nullptr);
+    IApplication::setEndSignalNotice(WakeScript);
+  }
+  ~HaltOnEndSignals() {
+    IApplication::setEndSignalNotice(nullptr);
+    interpreting = false;
+    threadKnown = false;
+    struct sigaction sa{};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(HaltSignal(), &sa, nullptr);
+  }
+  HaltOnEndSignals(const HaltOnEndSignals&) = delete;
+  HaltOnEndSignals& operator=(const HaltOnEndSignals&) = delete;
+};
+
 // The interpreter starts the file: the handlers of the signals that end the
-// program are the program's again (the interpreter set its own meanwhile).
+// program are the program's again (the interpreter set its own meanwhile), and
+// a signal from now on halts the file; one that came before halts it at once.
+// At the file's end it no longer does.
 LONG APIENTRY QuorvaleInit(LONG function, LONG, PEXIT) {
-  if (function == RXINI) IApplication::restoreEndSignals();
+  if (function == RXINI) {
+    IApplication::restoreEndSignals();
+    interpreting = true;
+    if (IApplication::endSignalled()) HaltRexxRun();
+  } else if (function == RXTER) {
+    interpreting = false;
+  }
   return RXEXIT_NOT_HANDLED;
 }
 
 // Regina's RexxStart refuses the whole list (RX_START_BADP, nothing runs) if it
 // names an exit it does not serve: only RXSIO, RXINI, RXTER, RXCMD, RXFNC and
-// RXENV; there is no RXHLT or RXTRC.
+// RXENV; there is no RXHLT or RXTRC (so a halt is asked for, see WakeScript).
 bool RegisterOutputExit() {
   RexxDeregisterExit(outputExit, nullptr);
   return RexxRegisterExitExe(outputExit, QuorvaleOutput, nullptr) == RXEXIT_OK;
@@ -231,7 +295,10 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
   RexxRegisterSubcomExe(environment.c_str(), reinterpret_cast<RexxSubcomHandler*>(QuorvaleCommand), nullptr);
   // The interpreter set its handlers of the ending signals when it started.
   IApplication::restoreEndSignals();
-  RXSYSEXIT exits[] = {{const_cast<char*>(outputExit), RXSIO}, {const_cast<char*>(initExit), RXINI}, {nullptr, RXENDLST}};
+  RXSYSEXIT exits[] = {{const_cast<char*>(outputExit), RXSIO},
+                       {const_cast<char*>(initExit), RXINI},
+                       {const_cast<char*>(initExit), RXTER},
+                       {nullptr, RXENDLST}};
   const bool withExit = RegisterOutputExit() && RegisterInitExit();
 
   RXSTRING argv[10] = {};
@@ -254,8 +321,12 @@ int RunFile(KLVModule* module, KLVStatusWindow* statusWindow, IWindow* owner, co
     const KLVString path = RexxCommandPath(fileName);
     short fileResult = 0;
     RXSTRING returned{0, nullptr};
-    long rc = RexxStart(static_cast<long>(texts.size()), argv, path.c_str(), nullptr, environment.c_str(),
-                        RXSUBROUTINE, withExit ? exits : nullptr, &fileResult, &returned);
+    long rc = 0;
+    {
+      HaltOnEndSignals halting;
+      rc = RexxStart(static_cast<long>(texts.size()), argv, path.c_str(), nullptr, environment.c_str(), RXSUBROUTINE,
+                     withExit ? exits : nullptr, &fileResult, &returned);
+    }
     if (returned.strptr) RexxFreeMemory(returned.strptr);
     RexxRun::globals = nullptr;
     globals.reset();

@@ -33,12 +33,19 @@ public:
 
   // SIGTERM, SIGINT and SIGHUP (a log-out, a shut-down, kill) end the program as
   // its user would: from then on endSignalled() is true on every thread (work
-  // under way ends at its next step), and end runs on the main thread once the
-  // message loop runs at its outermost level (no modal run, no nested loop).
+  // under way ends at its next step), the modal runs that wait for the user
+  // are left as the user would leave them (innermost first: a box answered No,
+  // Cancel or Ignore, a dialog sent its Esc), and end runs on the main thread
+  // once the message loop runs at its outermost level.
   // The handler only notes the signal (iendsignals.cpp). A null end puts the
   // signals' earlier handling back, once the loop is over.
   static void endOnSignals(std::function<void()> end);
   static bool endSignalled();
+  // Called inside the signal's handler, on whichever thread it lands, after
+  // the signal is noted: for work that polls nothing of ours (an interpreter
+  // running a loop of its own), which it may only wake by async-signal-safe
+  // means (pthread_kill). Null: none.
+  static void setEndSignalNotice(void (*told)());
   // The handlers of those signals put back as endOnSignals set them (after a
   // library that sets its own); false when it was not called.
   static bool restoreEndSignals();

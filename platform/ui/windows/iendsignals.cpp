@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +14,8 @@
 #include <cerrno>
 #include <iterator>
 #include "iapp.h"
+#include "ievent.h"
+#include "iprivate.h"
 
 namespace {
 
@@ -21,11 +26,15 @@ int pipeEnds[2] = {-1, -1};
 bool installed = false;
 std::function<void()>* endAction = nullptr;
 
+std::atomic<void (*)()> notice{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+
 void NoteEndSignal(int) {
   const int saved = errno;
   signalled.store(true);
   const char byte = 1;
   if (pipeEnds[1] >= 0) (void)!::write(pipeEnds[1], &byte, 1);
+  if (void (*told)() = notice.load()) told();
   errno = saved;
 }
 
@@ -41,10 +50,35 @@ bool InstallHandlers() {
   return ok;
 }
 
+// The innermost modal run that waits for its user is left as the user would
+// leave it: a box answered, a dialog of the toolkit rejected, a window of ours
+// sent the Quit of its Esc (once: what it asks then is answered in turn).
+void EndInnermostModal() {
+  static unsigned long quitSent = 0;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (QAbstractButton* button = box->button(IPrivate::leavingButton(box->standardButtons()))) button->click();
+    else box->reject();
+    return;
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    dialog->reject();
+    return;
+  }
+  const unsigned long run = IPrivate::innermostModalRun();
+  if (!run) quitSent = 0;
+  if (run && run != quitSent) {
+    quitSent = run;
+    IPrivate::postCommand(run, 2, ICommandEvent::escapeKeySource);
+  }
+}
+
 // At the outermost level of the loop only: a window's modal run or a wait that
-// dispatches would otherwise find its windows gone when it returns.
+// dispatches would otherwise find its windows gone when it returns. Until
+// then the modal runs are ended, innermost first.
 void EndWhenOutermost() {
   if (QThread::currentThread()->loopLevel() > 1) {
+    EndInnermostModal();
     QTimer::singleShot(50, QCoreApplication::instance(), EndWhenOutermost);
     return;
   }
@@ -83,5 +117,7 @@ void IApplication::endOnSignals(std::function<void()> end) {
 }
 
 bool IApplication::endSignalled() { return signalled.load(); }
+
+void IApplication::setEndSignalNotice(void (*told)()) { notice.store(told); }
 
 bool IApplication::restoreEndSignals() { return installed && InstallHandlers(); }

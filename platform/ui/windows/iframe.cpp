@@ -38,6 +38,12 @@ struct ModalState {
   bool dismissed = false;
 };
 
+// The windows that run modally now, the innermost last.
+std::vector<unsigned long>& ModalRuns() {
+  static std::vector<unsigned long> runs;
+  return runs;
+}
+
 int extentOf(const Extension& e) {
   if (!e.widget) return 0;
   QSize h = e.widget->sizeHint().expandedTo(e.widget->minimumSizeHint());
@@ -454,6 +460,7 @@ unsigned long IFrameWindow::showModally() {
   d_->modal = &st;
   d_->result = 0;
   unsigned long h = handle();
+  ModalRuns().push_back(h);
   // Only the owner's window is disabled while the loop runs, as the window
   // system's modal dialogs do: what this window opens, and windows it does not
   // own, keep working.
@@ -468,6 +475,7 @@ unsigned long IFrameWindow::showModally() {
       if (f && f->isModal()) hook(*f);
     });
   st.loop.exec();
+  if (auto it = std::find(ModalRuns().begin(), ModalRuns().end(), h); it != ModalRuns().end()) ModalRuns().erase(it);
   ownerUnblocked(block);
   if (st.objectGone) return st.result;
   d_->modal = nullptr;
@@ -476,6 +484,8 @@ unsigned long IFrameWindow::showModally() {
   modalEnded(this, st.result);
   return st.result;
 }
+
+unsigned long IPrivate::innermostModalRun() { return ModalRuns().empty() ? 0 : ModalRuns().back(); }
 
 IFrameWindow& IFrameWindow::dismiss(unsigned long result) {
   d_->result = result;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include "iapp.h"
 #include "ithread.h"
+#include "iprivate.h"
 #include "iwindow.h"
 #include "testing.h"
 
@@ -50,6 +51,15 @@ IMessageBox::Response responseOf(int button) {
   }
 }
 
+}  // namespace
+
+QMessageBox::StandardButton IPrivate::leavingButton(QMessageBox::StandardButtons set) {
+  for (QMessageBox::StandardButton b : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ignore, QMessageBox::Ok})
+    if (set & b) return b;
+  return QMessageBox::Cancel;
+}
+
+namespace {
 IMessageBox::Response showOnMainThread(const ITesting::ShownMessage& m) {
   ITesting::MessageResponder r;
   {
@@ -64,6 +74,9 @@ IMessageBox::Response showOnMainThread(const ITesting::ShownMessage& m) {
     std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
     return IMessageBox::defaultResponse(style);
   }
+  Buttons b = buttonsFor(m.style & IMessageBox::buttonMask);
+  // The program is ending (a signal): nobody is left to answer.
+  if (IApplication::endSignalled()) return responseOf(IPrivate::leavingButton(b.set));
   QWidget* parent = (m.owner && m.owner->widget()) ? m.owner->widget() : nullptr;
   QMessageBox box(parent);
   box.setWindowTitle(QString::fromUtf8(m.title.c_str()));
@@ -75,7 +88,6 @@ IMessageBox::Response showOnMainThread(const ITesting::ShownMessage& m) {
     case 0x40: box.setIcon(QMessageBox::Critical); break;
     default: break;
   }
-  Buttons b = buttonsFor(m.style & IMessageBox::buttonMask);
   box.setStandardButtons(b.set);
   unsigned long d = (m.style & IMessageBox::defButtonMask) >> 8;
   box.setDefaultButton(b.def[d < 3 ? d : 0]);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QFont>
 #include <QMargins>
+#include <QMessageBox>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -166,6 +167,11 @@ QRect designedGeometry(const QWidget* w);
 
 // The frame object of a frame widget of the layer, or null.
 IFrameWindow* frameOf(QWidget* w);
+// The handle of the window whose modal run is the innermost, or 0.
+unsigned long innermostModalRun();
+// The button of a message box that a user who leaves would choose: the one
+// that does no more (No, else Cancel, else Ignore, else OK).
+QMessageBox::StandardButton leavingButton(QMessageBox::StandardButtons set);
 // Alt with the letter c in the window: the button it names is pressed, the
 // field after the text it names gets the focus. False when nothing answers it.
 bool pressMnemonic(QWidget* top, char c);
