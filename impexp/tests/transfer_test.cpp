@@ -226,7 +226,8 @@ TEST_F(Transfer, AnImportWhoseBatchCouldNotBeMadeSafeFails) {
 // A type whose records hold an array of sub-records, exported alone: its
 // sub-record type goes with it, and wherever it lands the copy of the type
 // names the sub-record type that database has, so that every record's
-// sub-records read back with their values through that database's definitions.
+// sub-records read back with their values through that database's definitions;
+// the sub-record type's view comes with it.
 TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberThere) {
   const unsigned long type = definePerson();
   const std::map<std::string, std::vector<std::string>> people{
@@ -236,10 +237,12 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
     for (const auto& p : phones) numbers.push_back(p.c_str());
     addPerson(last.c_str(), "First", "", numbers);
   }
+  // A view of Phone, which shows its sub-records.
+  ASSERT_NE(addView(KLVItemDef::getDefType("Phone"), 0), 0u);
   // Out of the way of the data directories the cases open.
   std::string tmpl = (fs::temp_directory_path() / "klvtransfer-XXXXXX").string();
   const fs::path files = mkdtemp(tmpl.data());
-  ASSERT_EQ(ExportToDbFile(dir->module, (files / "out.db").c_str(), static_cast<int>(type), 1, 0, 1), 0);
+  ASSERT_EQ(ExportToDbFile(dir->module, (files / "out.db").c_str(), static_cast<int>(type), 1, 1, 1), 0);
   for (const auto& m : messages()) ADD_FAILURE() << m;
   g = nullptr;
   globals.reset();
@@ -286,7 +289,7 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
         DeleteFolderItemDef(out);
         ASSERT_NE(exported, 0u);
         ASSERT_EQ(ImportFromDbFile(to.module, (files / "out.db").c_str(),
-                                   c.importTypeAlone ? static_cast<int>(exported) : 0, 0, 1, 0, 1),
+                                   c.importTypeAlone ? static_cast<int>(exported) : 0, 0, 1, 1, 1),
                   0);
       }
       for (const auto& m : messages()) ADD_FAILURE() << m;
@@ -302,11 +305,13 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
       ASSERT_TRUE(array);
       EXPECT_EQ(static_cast<uint32_t>(array->additionalInfo.value), phone);
       std::map<std::string, std::vector<std::string>> read;
-      unsigned long phoneDefs = 0;
+      unsigned long phoneDefs = 0, phoneViews = 0;
       for (KLVItem* rec = to.general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
            rec = to.general->getItem(nextItem, rec, nullptr, 1, 0)) {
         if (auto* d = dynamic_cast<AItemDefItem*>(rec); d && rec->recType() == ITEMDEF_ITEM_TYPE && d->name == "Phone")
           ++phoneDefs;
+        if (auto* v = dynamic_cast<AItemViewItem*>(rec); v && rec->recType() == VIEW_ITEM_TYPE)
+          phoneViews += static_cast<uint32_t>(v->recDefNum.value) == phone;
         if (rec->recType() != person) continue;
         auto& numbers = read[rec->getField(LAST_NAME, 0, 0).std()];
         auto* phones = static_cast<KLVRecArray*>(rec->fieldData(PHONES));
@@ -315,6 +320,7 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
       }
       EXPECT_EQ(read, people);
       EXPECT_EQ(phoneDefs, 1u);
+      EXPECT_EQ(phoneViews, 1u);
     }();
     std::error_code ec;
     fs::remove_all(path, ec);

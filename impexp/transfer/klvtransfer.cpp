@@ -48,7 +48,9 @@ struct Selection {
       return true;
     if (recType == VIEW_ITEM_TYPE && views) {
       auto* view = dynamic_cast<AItemViewItem*>(rec);
-      if (type == 0 || (view && static_cast<unsigned long>(view->recDefNum.value) == type)) return true;
+      const unsigned long viewType = view ? static_cast<uint32_t>(view->recDefNum.value) : 0;
+      // A sub-record type's views go with it: they show its sub-records.
+      if (type == 0 || (view && (viewType == type || alongside.count(viewType)))) return true;
     }
     return records && (type == 0 || type == recType);
   }
@@ -310,8 +312,8 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, other.table, "", file);
   MapHolder holder;
   KLVRecMap& map = holder.map;
-  const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
-                            importRecords, {}};
+  Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
+                      importRecords, {}};
   Unreadable unreadable;
   std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
   std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
@@ -338,6 +340,8 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
     if (!selection.takes(rec.get(), recType)) continue;
     if (recType == ITEMDEF_ITEM_TYPE) {
       definitions.take(n, std::move(rec));
+      // The views of the sub-record types that came along follow them.
+      selection.alongside.insert(definitions.started.begin(), definitions.started.end());
       continue;
     }
     // Saved with its type here when that is known by now, so that a batch made
