@@ -95,13 +95,33 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
       continue;
     }
     if (map->skipType == 0 || Rec->recType() != map->skipType) {
-      const bool changed = beforeConversion && beforeConversion(Rec);
+      bool changed = beforeConversion && beforeConversion(Rec);
+      // A field's sub-record type is a plain integer that no record-number pass follows.
+      if (convertTypes && VisitSubRecTypes(Rec, [map](uint32_t type, int) { return MapType(*map, type); }))
+        changed = true;
       if ((KLVRecMap_convertRecNums(map, Rec) == 1) || changed) SaveRecToDb(def, Rec, 0);
     }
     delete Rec;
     if (convertTypes && after) KLVRecMap_convertTypeWithoutLoading(map, def, n);
   }
   return 0;
+}
+
+bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit) {
+  auto* def = dynamic_cast<AItemDefItem*>(rec);
+  if (!def || rec->recType() != ITEMDEF_ITEM_TYPE) return false;
+  bool changed = false;
+  for (int i = 1; i <= def->fieldDefs.numItems; ++i) {
+    auto* field = dynamic_cast<AFieldDefSubItem*>(def->fieldDefs.item(i));
+    if (!field || field->fieldType.value != FIELD_TYPE_ARRAY) continue;
+    const uint32_t old = static_cast<uint32_t>(field->additionalInfo.value);
+    const uint32_t type = visit(old, i);
+    if (type == old) continue;
+    field->additionalInfo.value = static_cast<int32_t>(type);
+    changed = true;
+  }
+  if (changed) rec->ramFlags |= RECFLAG_CHANGED;
+  return changed;
 }
 
 int KLVRecTypeMap_convertRecTypes(KLVRecTypeMap* map, KLVItemDef* def, KLVStatusWindow* status) {

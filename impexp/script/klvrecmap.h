@@ -141,8 +141,15 @@ static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(void*) == 
 // KLVRecMap::convertRecNums over def's database, with a step of the caller's
 // on each loaded record before its conversion, whose true has the record saved
 // even when the conversion changed nothing. The exported conversion passes none.
+// With convertTypes the sub-record types of a copied definition follow the map
+// too, as the records' own types do.
 int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTypes,
                        const std::function<bool(KLVRec*)>& beforeConversion);
+
+// The sub-record type of each array field that rec, a definition record,
+// defines, given in turn to visit with the field's place; a type visit
+// changes is stored back. Whether any changed.
+bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit);
 
 // Saves rec, an item loaded through its definition, into dest's database: as a
 // new record with asNew, else under its own number. The record's number after

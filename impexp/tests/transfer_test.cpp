@@ -2,8 +2,12 @@
 // exported to a new database and imported back, the files an export makes, and
 // the files an import refuses.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include "folder.h"
 #include "impexp_fixture.h"
 #include "klvfile.h"
@@ -34,8 +38,9 @@ protected:
     AItemViewItem::disableAutoLink = 0;
     ScriptRun::TearDown();
   }
-  void addReserved() {
-    std::unique_ptr<KLVItem> rec(dir->def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
+  void addReserved() { addReservedTo(*dir); }
+  static void addReservedTo(DataDir& to) {
+    std::unique_ptr<KLVItem> rec(to.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
     rec->save();
   }
   // A view of the type with a button that opens record target in it.
@@ -68,21 +73,23 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
   {
     // Read back as the import does: definition, then records, then the view.
     auto* out = ConstructFolderItemDef(dir->module, 0, nullptr, "", "out.db");
-    ASSERT_EQ(out->numRecs(), 56u + 4u);
-    // In walk order: the definition (57), the two records, the view.
+    ASSERT_EQ(out->numRecs(), 56u + 5u);
+    // In walk order: Phone, which Person's array uses (57), Person (58), the
+    // two records, the view.
     EXPECT_EQ(TypeIn(out, 57), ITEMDEF_ITEM_TYPE);
-    EXPECT_EQ(TypeIn(out, 58), 57u);
-    EXPECT_EQ(TypeIn(out, 59), 57u);
+    EXPECT_EQ(TypeIn(out, 58), ITEMDEF_ITEM_TYPE);
+    EXPECT_EQ(TypeIn(out, 59), 58u);
+    EXPECT_EQ(TypeIn(out, 60), 58u);
     // Links of the Ames copy, as a file of elsewhere may hold them: to a
     // required record, to the Bell copy, and to a record the file does not hold.
     // (Read and written as a record of this database's Person, then given back its type there.)
     auto* table = dynamic_cast<KLVVDb*>(out->db);
-    ASSERT_EQ(table->saveTypeOnly(58, type), RC_OK);
-    std::unique_ptr<KLVItem> copy(LoadRecThrough(dir->def(type), out->db, 58));
+    ASSERT_EQ(table->saveTypeOnly(59, type), RC_OK);
+    std::unique_ptr<KLVItem> copy(LoadRecThrough(dir->def(type), out->db, 59));
     ASSERT_TRUE(copy);
-    for (unsigned long n : {30ul, 59ul, 61ul}) ASSERT_EQ(copy->addLink(n, 0, "", 0), 0);
-    ASSERT_EQ(SaveRecToDb(out, copy.get(), 0), 58u);
-    ASSERT_EQ(table->saveTypeOnly(58, 57), RC_OK);
+    for (unsigned long n : {30ul, 60ul, 62ul}) ASSERT_EQ(copy->addLink(n, 0, "", 0), 0);
+    ASSERT_EQ(SaveRecToDb(out, copy.get(), 0), 59u);
+    ASSERT_EQ(table->saveTypeOnly(59, 58), RC_OK);
     DeleteFolderItemDef(out);
   }
 
@@ -96,7 +103,7 @@ TEST_F(Transfer, ADefinitionWithItsViewAndRecordsGoesOutAndComesBack) {
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->recType(), type);
   EXPECT_EQ(rec->getField(LAST_NAME, 0, 0), "Ames");
-  // Record 61 here is another record: that link is dropped and counted.
+  // Record 62 here is another record: that link is dropped and counted.
   std::vector<unsigned long> links;
   for (int i = 1; i <= rec->linkList.numItems; ++i)
     if (KLVRec* link = rec->linkList.item(i); link && !(link->flags & RECFLAG_DELETED))
@@ -214,6 +221,112 @@ TEST_F(Transfer, AnImportWhoseBatchCouldNotBeMadeSafeFails) {
     EXPECT_EQ(rec->getField(FIRST_NAME, 0, 0).std(), "First") << n;
   }
   EXPECT_EQ(IndexControl(0, INDEXCMD_VERIFY, dir->db, dir->general->prototypeRec, 0), RC_OK);
+}
+
+// A type whose records hold an array of sub-records, exported alone: its
+// sub-record type goes with it, and wherever it lands the copy of the type
+// names the sub-record type that database has, so that every record's
+// sub-records read back with their values through that database's definitions;
+// the sub-record type's view comes with it.
+TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberThere) {
+  const unsigned long type = definePerson();
+  const std::map<std::string, std::vector<std::string>> people{
+      {"Ames", {"555-1", "555-2"}}, {"Bell", {"555-3"}}, {"Cole", {}}};
+  for (const auto& [last, phones] : people) {
+    std::vector<const char*> numbers;
+    for (const auto& p : phones) numbers.push_back(p.c_str());
+    addPerson(last.c_str(), "First", "", numbers);
+  }
+  // A view of Phone, which shows its sub-records.
+  ASSERT_NE(addView(KLVItemDef::getDefType("Phone"), 0), 0u);
+  // Out of the way of the data directories the cases open.
+  std::string tmpl = (fs::temp_directory_path() / "klvtransfer-XXXXXX").string();
+  const fs::path files = mkdtemp(tmpl.data());
+  ASSERT_EQ(ExportToDbFile(dir->module, (files / "out.db").c_str(), static_cast<int>(type), 1, 1, 1), 0);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+  g = nullptr;
+  globals.reset();
+  dir.reset();
+
+  struct Case {
+    const char* name;
+    bool openTheExport;      // the file itself opened as a data directory
+    int localRecords;        // records of the receiving directory after the required ones
+    bool holdsPhone;         // followed by a Phone of its own
+    bool importTypeAlone;    // the import takes Person alone, not the whole file
+  };
+  const Case cases[] = {
+      {"the export opened as a data directory", true, 0, false, false},
+      {"Person alone imported into a new data directory", false, 0, false, true},
+      {"the whole export imported into a new data directory", false, 2, false, false},
+      {"Person alone imported beside a Phone of another number", false, 7, true, true},
+      {"the whole export imported beside a Phone of another number", false, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string where = (fs::temp_directory_path() / "klvtransfer-to-XXXXXX").string();
+    const std::string path = mkdtemp(where.data());
+    if (c.openTheExport)
+      for (const char* ext : {"db", "dbv", "dbi"})
+        if (fs::exists(files / (std::string("out.") + ext)))
+          fs::copy_file(files / (std::string("out.") + ext), path + "/item." + ext);
+    // Each case's failures stop that case alone.
+    [&] {
+      DataDir to(path);
+      unsigned long localPhone = 0;
+      if (!c.openTheExport) {
+        while (to.db->numRecs() < 56) addReservedTo(to);
+        for (int i = 0; i < c.localRecords; ++i) addReservedTo(to);
+        if (c.holdsPhone)
+          localPhone = DefineType(to, "Phone", {{FIELD_TYPE_INT, "Kind"}, {FIELD_TYPE_STRING, "Number"}});
+        // Person's number in the export: the type filter names it there.
+        auto* out = ConstructFolderItemDef(to.module, 0, nullptr, "", (files / "out.db").c_str());
+        unsigned long exported = 0;
+        for (unsigned long n = 57; n <= out->numRecs() && !exported; ++n) {
+          std::unique_ptr<KLVItem> rec(LoadRecFromDb(out, n));
+          if (auto* def = dynamic_cast<AItemDefItem*>(rec.get()); def && def->name == "Person") exported = n;
+        }
+        DeleteFolderItemDef(out);
+        ASSERT_NE(exported, 0u);
+        ASSERT_EQ(ImportFromDbFile(to.module, (files / "out.db").c_str(),
+                                   c.importTypeAlone ? static_cast<int>(exported) : 0, 0, 1, 1, 1),
+                  0);
+      }
+      for (const auto& m : messages()) ADD_FAILURE() << m;
+      const unsigned long phone = KLVItemDef::getDefType("Phone"), person = KLVItemDef::getDefType("Person");
+      ASSERT_NE(phone, 0u);
+      ASSERT_NE(person, 0u);
+      // A Phone already there takes the records: none is added beside it.
+      if (localPhone) EXPECT_EQ(phone, localPhone);
+      std::unique_ptr<KLVItem> def(to.general->getItem(person, nullptr, 0, 0));
+      auto* personDef = dynamic_cast<AItemDefItem*>(def.get());
+      ASSERT_TRUE(personDef);
+      auto* array = dynamic_cast<AFieldDefSubItem*>(personDef->fieldDefs.item(PHONES));
+      ASSERT_TRUE(array);
+      EXPECT_EQ(static_cast<uint32_t>(array->additionalInfo.value), phone);
+      std::map<std::string, std::vector<std::string>> read;
+      unsigned long phoneDefs = 0, phoneViews = 0;
+      for (KLVItem* rec = to.general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
+           rec = to.general->getItem(nextItem, rec, nullptr, 1, 0)) {
+        if (auto* d = dynamic_cast<AItemDefItem*>(rec); d && rec->recType() == ITEMDEF_ITEM_TYPE && d->name == "Phone")
+          ++phoneDefs;
+        if (auto* v = dynamic_cast<AItemViewItem*>(rec); v && rec->recType() == VIEW_ITEM_TYPE)
+          phoneViews += static_cast<uint32_t>(v->recDefNum.value) == phone;
+        if (rec->recType() != person) continue;
+        auto& numbers = read[rec->getField(LAST_NAME, 0, 0).std()];
+        auto* phones = static_cast<KLVRecArray*>(rec->fieldData(PHONES));
+        ASSERT_TRUE(phones);
+        for (int p = 1; p <= phones->numItems; ++p) numbers.push_back(phones->item(p)->getField(PHONE_NUMBER, 0, 0).std());
+      }
+      EXPECT_EQ(read, people);
+      EXPECT_EQ(phoneDefs, 1u);
+      EXPECT_EQ(phoneViews, 1u);
+    }();
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::error_code ec;
+  fs::remove_all(files, ec);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 #include "folder.h"
 #include "impexp.h"
@@ -30,6 +32,7 @@ KLVItemDef* GeneralDef() { return dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDe
 struct Selection {
   unsigned long type;
   int definitions, views, records;
+  std::set<unsigned long> alongside;   // sub-record types that the chosen type uses
 
   // Whether a record of this stored type can be taken at all (views are decided
   // by their item type once read).
@@ -37,12 +40,17 @@ struct Selection {
     return (recType == ITEMDEF_ITEM_TYPE && definitions) || (recType == VIEW_ITEM_TYPE && views) ||
            (records && (type == 0 || type == recType));
   }
-  bool takes(KLVItem* rec) const {
-    const unsigned long recType = rec->recType();
-    if (recType == ITEMDEF_ITEM_TYPE && definitions && (type == 0 || rec->recNum == type)) return true;
+  // recType: the type the record is stored with, which a record read through
+  // the copy of its definition no longer tells.
+  bool takes(KLVItem* rec, unsigned long recType) const {
+    if (recType == ITEMDEF_ITEM_TYPE && definitions &&
+        (type == 0 || rec->recNum == type || alongside.count(rec->recNum)))
+      return true;
     if (recType == VIEW_ITEM_TYPE && views) {
       auto* view = dynamic_cast<AItemViewItem*>(rec);
-      if (type == 0 || (view && static_cast<unsigned long>(view->recDefNum.value) == type)) return true;
+      const unsigned long viewType = view ? static_cast<uint32_t>(view->recDefNum.value) : 0;
+      // A sub-record type's views go with it: they show its sub-records.
+      if (type == 0 || (view && (viewType == type || alongside.count(viewType)))) return true;
     }
     return records && (type == 0 || type == recType);
   }
@@ -102,6 +110,123 @@ unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
   }
   return existing;
 }
+
+// The user types whose records the array fields of type's definition hold,
+// theirs in turn, and so on: read through general.
+std::set<unsigned long> SubRecTypesOf(KLVItemDef* general, unsigned long type) {
+  std::set<unsigned long> found;
+  std::vector<unsigned long> todo{type};
+  while (!todo.empty()) {
+    const unsigned long n = todo.back();
+    todo.pop_back();
+    std::unique_ptr<KLVItem> rec(general->getItem(n, nullptr, 0, 0));
+    if (!rec) continue;
+    VisitSubRecTypes(rec.get(), [&](uint32_t sub, int) {
+      if (sub && !IsSystemItemType(sub) && sub != type && found.insert(sub).second) todo.push_back(sub);
+      return sub;
+    });
+  }
+  return found;
+}
+
+// Saves rec, record n of the other database, here as a new record (with the
+// standard icons when asked) and maps n to it; its number, 0 when refused.
+unsigned SaveCopy(KLVItemDef* general, KLVItem* rec, unsigned long n, int addIcons, KLVRecMap& map,
+                  bool& writeFailed) {
+  int saved = RC_OK;
+  const unsigned newNum = SaveRecToDb(general, rec, 1, saved);
+  writeFailed = writeFailed || saved == RC_WRITE_FAILED;
+  if (newNum == 0) return 0;
+  if (addIcons) {
+    rec->recNum = newNum;
+    AddStandardIcons(rec);
+    rec->recNum = n;
+  }
+  map.addMapping(static_cast<uint32_t>(n), newNum, 1);
+  return newNum;
+}
+
+// Records of the other database that could not be read: how many, the first.
+struct Unreadable {
+  unsigned long count = 0, first = 0;
+  void note(KLVVDb* table, unsigned long n) {
+    // A deleted record is no loss.
+    unsigned char image[KLVVDB_SLOT_SIZE] = {};
+    if (table->readSlot(n, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED)) return;
+    if (!count++) first = n;
+  }
+};
+
+// The import of the other database's definitions, each after the sub-record
+// types it uses: the copy names the numbers those have here, so that the
+// records read through it find their sub-records' definitions. A definition
+// that this database has already is mapped onto it.
+struct DefinitionImport {
+  KLVItemDef* general;
+  OtherDb& other;
+  KLVRecMap& map;
+  std::map<unsigned long, unsigned long>& copiedDefs;   // old to new definition numbers
+  Unreadable& unreadable;
+  int addIcons;
+  bool writeFailed = false;
+  std::set<unsigned long> started;
+  // A copy's field whose sub-record type came across only after it (a type
+  // that holds records of its own): new number, field, old type.
+  std::vector<std::pair<std::pair<unsigned long, int>, unsigned long>> later;
+
+  bool isDefinition(unsigned long n) const {
+    unsigned long recType = 0;
+    return n > 56 && n <= other.def->numRecs() && other.table->getTypeWithoutLoading(n, recType) == RC_OK &&
+           recType == ITEMDEF_ITEM_TYPE;
+  }
+
+  // Definition n of the other database, with the sub-record types it uses,
+  // once; rec when it was read already.
+  void take(unsigned long n, std::unique_ptr<KLVItem> rec = nullptr) {
+    if (!started.insert(n).second) return;
+    if (!rec) rec.reset(LoadRecFromDb(other.def, n));
+    auto* def = dynamic_cast<AItemDefItem*>(rec.get());
+    if (!def) {
+      unreadable.note(other.table, n);
+      return;
+    }
+    VisitSubRecTypes(def, [&](uint32_t sub, int) {
+      if (isDefinition(sub)) take(sub);
+      return sub;
+    });
+    if (const unsigned long existing = MatchingType(general, def, copiedDefs)) {
+      map.addMapping(static_cast<uint32_t>(n), static_cast<uint32_t>(existing), 0);
+      copiedDefs[n] = existing;
+      return;
+    }
+    std::vector<std::pair<int, unsigned long>> unknown;
+    VisitSubRecTypes(def, [&](uint32_t sub, int field) -> uint32_t {
+      const auto copied = copiedDefs.find(sub);
+      if (copied != copiedDefs.end()) return static_cast<uint32_t>(copied->second);
+      if (started.count(sub)) unknown.emplace_back(field, sub);
+      return sub;
+    });
+    const unsigned newNum = SaveCopy(general, rec.get(), n, addIcons, map, writeFailed);
+    if (newNum == 0) return;
+    copiedDefs[n] = newNum;
+    for (const auto& [field, sub] : unknown) later.push_back({{newNum, field}, sub});
+  }
+
+  // The fields whose sub-record types came across after their definitions.
+  void finish() {
+    for (const auto& [at, sub] : later) {
+      const auto copied = copiedDefs.find(sub);
+      std::unique_ptr<KLVItem> rec(general->getItem(at.first, nullptr, 0, 0));
+      if (copied == copiedDefs.end() || !rec) continue;
+      VisitSubRecTypes(rec.get(), [&](uint32_t type, int field) {
+        return field == at.second ? static_cast<uint32_t>(copied->second) : type;
+      });
+      int saved = RC_OK;
+      SaveRecToDb(general, rec.get(), 0, saved);
+      writeFailed = writeFailed || saved == RC_WRITE_FAILED;
+    }
+  }
+};
 
 // The last batch made safe: RC_WRITE_FAILED when it or an earlier one could
 // not be, or a save could not write.
@@ -187,17 +312,20 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, other.table, "", file);
   MapHolder holder;
   KLVRecMap& map = holder.map;
-  const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
-                            importRecords};
-  unsigned long unreadable = 0, firstUnreadable = 0;
+  Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
+                      importRecords, {}};
+  Unreadable unreadable;
   std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
   std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
+  DefinitionImport definitions{general, other, map, copiedDefs, unreadable, addIcons};
   bool writeFailed = false;
   // Records 1 to 56 are the required records that every item database has.
   const unsigned long last = other.def->numRecs();
   for (unsigned long n = 57; n <= last; ++n) {
     unsigned long recType = 0;
     if (other.table->getTypeWithoutLoading(n, recType) != RC_OK || !selection.mayTake(recType)) continue;
+    // A sub-record type came along with the first definition that uses it.
+    if (recType == ITEMDEF_ITEM_TYPE && definitions.started.count(n)) continue;
     // A user type's records are read through the copy of their definition when
     // it came across: its number here may name another type, or none.
     const auto copied = copiedDefs.find(recType);
@@ -206,49 +334,36 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
                                 : nullptr;
     std::unique_ptr<KLVItem> rec(copiedDef ? LoadAs(copiedDef, other.table, n) : LoadRecFromDb(other.def, n));
     if (!rec) {
-      // A deleted record is no loss; any other one is reported once at the end.
-      unsigned char image[KLVVDB_SLOT_SIZE] = {};
-      if (other.table->readSlot(n, image) == RC_OK && (KLVSlot::status(image) & RECFLAG_DELETED)) continue;
-      if (!unreadable++) firstUnreadable = n;
+      unreadable.note(other.table, n);
       continue;
     }
-    if (!selection.takes(rec.get())) continue;
+    if (!selection.takes(rec.get(), recType)) continue;
     if (recType == ITEMDEF_ITEM_TYPE) {
-      // A type the database has already takes the records; only the others are added.
-      auto* def = dynamic_cast<AItemDefItem*>(rec.get());
-      if (const unsigned long existing = def ? MatchingType(general, def, copiedDefs) : 0) {
-        map.addMapping(static_cast<uint32_t>(n), static_cast<uint32_t>(existing), 0);
-        copiedDefs[n] = existing;
-        continue;
-      }
+      definitions.take(n, std::move(rec));
+      // The views of the sub-record types that came along follow them.
+      selection.alongside.insert(definitions.started.begin(), definitions.started.end());
+      continue;
     }
     // Saved with its type here when that is known by now, so that a batch made
     // safe holds records of their own types; the others are retyped once
     // every definition came across.
     const bool typeKnown = IsSystemItemType(recType) || copied != copiedDefs.end();
     if (copied != copiedDefs.end()) rec->recordType.value = static_cast<int32_t>(copied->second);
-    int saved = RC_OK;
-    const unsigned newNum = SaveRecToDb(general, rec.get(), 1, saved);
-    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
+    const unsigned newNum = SaveCopy(general, rec.get(), n, addIcons, map, writeFailed);
     if (newNum == 0) continue;
-    if (addIcons) {
-      rec->recNum = newNum;
-      AddStandardIcons(rec.get());
-      rec->recNum = n;
-    }
-    map.addMapping(static_cast<uint32_t>(n), newNum, 1);
     if (!typeKnown) retyped.push_back(newNum);
-    if (recType == ITEMDEF_ITEM_TYPE) copiedDefs[n] = newNum;
   }
+  definitions.finish();
+  writeFailed = writeFailed || definitions.writeFailed;
   for (unsigned long n : retyped) map.convertTypeWithoutLoading(general, n);
   KLVUnmappedReferences unmapped(map, other.table, dynamic_cast<KLVVDb*>(general->db));
   ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
   if (dropped) *dropped = unmapped.dropped();
   // Safe before the user hears of it; a batch that could not be made safe fails the import.
   const int rc = BulkEnd(bulk, writeFailed);
-  if (unreadable)
-    KLVMsg::userMsg(KLVString(IString(unreadable)) + " record(s) of the import file, the first Record #" +
-                        IString(firstUnreadable) + ", could not be read and were not imported.",
+  if (unreadable.count)
+    KLVMsg::userMsg(KLVString(IString(unreadable.count)) + " record(s) of the import file, the first Record #" +
+                        IString(unreadable.first) + ", could not be read and were not imported.",
                     KLVStyle::failure, Owner(module));
   return rc;
 }
@@ -269,12 +384,14 @@ int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefini
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, nullptr, "", target);
   MapHolder holder;
   KLVRecMap& map = holder.map;
-  const Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
-                            exportRecords};
+  Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
+                      exportRecords, {}};
+  // A type goes with the definitions of its sub-records, or the copy has none for them.
+  if (selection.type && exportDefinition) selection.alongside = SubRecTypesOf(general, selection.type);
   bool writeFailed = false;
   for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
        rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
-    if (!selection.takes(rec)) continue;
+    if (!selection.takes(rec, rec->recType())) continue;
     int saved = RC_OK;
     const unsigned newNum = SaveRecToDb(other.def, rec, 1, saved);
     writeFailed = writeFailed || saved == RC_WRITE_FAILED;

@@ -62,6 +62,7 @@ class ItemDbTest : public ::testing::Test {
 protected:
   void SetUp() override {
     previousProgram_ = KLVGetProgram();
+    previousDbProgram_ = KLVDbProgram();
     program_.setAutoSave(0);
     KLVProgInit(&program_, 0);
     KLVDbInit(&program_);
@@ -92,6 +93,8 @@ protected:
     table.reset();
     delete def;
     KLVProgInit(previousProgram_, 0);
+    // program_ goes with the fixture: the engine must not keep it.
+    KLVDbInit(previousDbProgram_);
   }
 
   std::vector<Row> rows() {
@@ -141,6 +144,7 @@ protected:
   IndexTest::ScratchDir dir;
   TestProgram program_;
   KLVProgram* previousProgram_ = nullptr;
+  KLVProgram* previousDbProgram_ = nullptr;
   std::unique_ptr<KLVVDb> table;
   ItemRec* proto = nullptr;
   KLVRecDef* def = nullptr;

@@ -439,6 +439,16 @@ std::map<std::string, unsigned long> ItemsByFirstField(unsigned long type) {
   return out;
 }
 
+// The months of the Sowing sub-records of seed packet n.
+std::vector<std::string> SowingsOf(unsigned long n) {
+  std::vector<std::string> out;
+  std::unique_ptr<KLVItem> rec(Def(GENERAL_ITEM_TYPE)->getItem(n, nullptr, 0, 0));
+  auto* array = rec ? static_cast<KLVRecArray*>(rec->fieldData(3)) : nullptr;
+  if (!array) return out;
+  for (int i = 1; i <= array->numItems; ++i) out.push_back(array->item(i)->getField(1, 0, 0).std());
+  return out;
+}
+
 // "Export To Another Quorvale Database" of one type, records included; the messages.
 std::string ExportType(AMainWindow& w, const char* type, const std::string& file, const char* picture) {
   ITesting::clearShownMessages();
@@ -487,14 +497,21 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
     WriteFile("make.cmd",
               "/* make */\n"
               "call LoadFieldTypes\n"
+              "call SetNewDef 'Sowing', 0, '', 0, 0\n"
+              "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Month'\n"
+              "sowing = SaveRec()\n"
               "call SetNewDef 'Seed Packet', 0, '', 0, 0\n"
               "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Variety'\n"
               "call AddFieldDef FIELD_TYPE_STRING, 0, 0, 0, 'Sown'\n"
+              "call AddFieldDef FIELD_TYPE_ARRAY, 0, sowing, 0, 'Sowings'\n"
               "type = SaveRec()\n"
               "call GetRec 0, GetTypeGivenName('Note')\n"
               "call SetField 1, 'Sow after the frosts'\n"
               "note = SaveRec()\n"
-              "call GetRec 0, type\ncall SetField 1, 'Scarlet Runner'\ncall SetField 2, 'May'\nrunner = SaveRec()\n"
+              "call GetRec 0, type\ncall SetField 1, 'Scarlet Runner'\ncall SetField 2, 'May'\n"
+              "call GetSubRec 3, 0\ncall SetField 1, 'May', 'String', 'SubRec'\ncall AddRec , 0, 'SubRec'\n"
+              "call GetSubRec 3, 0\ncall SetField 1, 'June', 'String', 'SubRec'\ncall AddRec , 0, 'SubRec'\n"
+              "runner = SaveRec()\n"
               "call GetRec 0, type\ncall SetField 1, 'Kelvedon Wonder'\ncall SetField 2, 'April'\n"
               "call AddLink note\ncall AddLink runner\ncall SaveRec\n");
     std::vector<std::string> options = kOptions;
@@ -515,6 +532,7 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
       const auto varieties = ItemsByFirstField(packetType);
       ASSERT_EQ(varieties.size(), 2u);
       ASSERT_EQ(LinksOf(varieties.at("Kelvedon Wonder")).size(), 2u);
+      ASSERT_EQ(SowingsOf(varieties.at("Scarlet Runner")), (std::vector<std::string>{"May", "June"}));
 
       // The packets without the note they link to.
       std::string shown = ExportType(w, "Seed Packet", "packets", "dataroads-export-to-db.png");
@@ -559,6 +577,10 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
     ASSERT_TRUE(runner && wonder);
     EXPECT_EQ(runner->getField(2, 0, 0).std(), "May");
     EXPECT_EQ(wonder->getField(2, 0, 0).std(), "April");
+    // The sub-records read back through the Sowing type that came with the packets.
+    EXPECT_EQ(TypesNamed("Sowing").size(), 1u);
+    EXPECT_EQ(SowingsOf(varieties.at("Scarlet Runner")), (std::vector<std::string>{"May", "June"}));
+    EXPECT_TRUE(SowingsOf(varieties.at("Kelvedon Wonder")).empty());
     // The link to the note that stayed behind is gone; the one to the other packet leads to it.
     EXPECT_EQ(LinksOf(varieties.at("Kelvedon Wonder")), std::vector<unsigned long>{varieties.at("Scarlet Runner")});
 
@@ -624,6 +646,8 @@ TEST(DataRoads, TransferredRecordsKeepTheirValuesAndNoLinkLeadsElsewhere) {
       sown[variety] = rec->getField(2, 0, 0).std();
     }
     EXPECT_EQ(sown, (std::map<std::string, std::string>{{"Kelvedon Wonder", "April"}, {"Scarlet Runner", "May"}}));
+    EXPECT_EQ(SowingsOf(ItemsByFirstField(packetTypes[0]).at("Scarlet Runner")),
+              (std::vector<std::string>{"May", "June"}));
     std::vector<std::vector<std::string>> stored;
     for (unsigned long n : ItemsOf(KLVItemDef::getDefType("Individual"))) stored.push_back(ValuesOf(n));
     std::sort(stored.begin(), stored.end());
