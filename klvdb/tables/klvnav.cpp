@@ -325,27 +325,29 @@ public:
   int slot(KLVVDb* db, const LockStep& step, unsigned long recNum, unsigned long n,
            unsigned char image[KLVVDB_SLOT_SIZE]) {
     if (db->uses8BitTypes) return db->readSlot(recNum, image);
-    const bool held = count_ && slotStamp_.holds(db, step, values_);
-    if (!held || recNum < first_ || recNum >= first_ + count_) {
+    SlotRun& run = slotRuns_[at_];
+    const bool held = run.count && run.stamp.holds(db, step, values_);
+    if (!held || recNum < run.first || recNum >= run.first + run.count) {
       // A walk that goes on beside the run doubles it; one that starts
       // elsewhere (a later walk, say) starts afresh.
-      const bool goesOn = held && (recNum < first_ ? first_ - recNum <= slots_ : recNum - (first_ + count_) < slots_);
-      slots_ = goesOn ? std::min(2 * slots_, kMostSlots) : kFirstSlots;
+      const bool goesOn =
+          held && (recNum < run.first ? run.first - recNum <= run.slots : recNum - (run.first + run.count) < run.slots);
+      run.slots = goesOn ? std::min(2 * run.slots, kMostSlots) : kFirstSlots;
       // Forward runs start at the record asked for, backward runs end there.
-      const bool backward = goesOn && recNum < first_;
-      count_ = 0;
+      const bool backward = goesOn && recNum < run.first;
+      run.count = 0;
       if (n == 0) n = db->numRecs();
       if (recNum > n) return db->readSlot(recNum, image);
-      const unsigned long from = !backward ? recNum : recNum > slots_ ? recNum - slots_ + 1 : 1;
-      const unsigned long count = std::min(slots_, n - from + 1);
+      const unsigned long from = !backward ? recNum : recNum > run.slots ? recNum - run.slots + 1 : 1;
+      const unsigned long count = std::min(run.slots, n - from + 1);
       // Grown only: the room a growth adds is zeroed, and runs change length.
-      if (images_.size() < count * KLVVDB_SLOT_SIZE) images_.resize(count * KLVVDB_SLOT_SIZE);
-      slotStamp_.take(db, step, values_);
-      if (db->readSlots(from, count, images_.data()) != RC_OK) return db->readSlot(recNum, image);
-      first_ = from;
-      count_ = count;
+      if (run.images.size() < count * KLVVDB_SLOT_SIZE) run.images.resize(count * KLVVDB_SLOT_SIZE);
+      run.stamp.take(db, step, values_);
+      if (db->readSlots(from, count, run.images.data()) != RC_OK) return db->readSlot(recNum, image);
+      run.first = from;
+      run.count = count;
     }
-    std::memcpy(image, images_.data() + (recNum - first_) * KLVVDB_SLOT_SIZE, KLVVDB_SLOT_SIZE);
+    std::memcpy(image, run.images.data() + (recNum - run.first) * KLVVDB_SLOT_SIZE, KLVVDB_SLOT_SIZE);
     return RC_OK;
   }
 
@@ -430,14 +432,26 @@ public:
   // Whether a walk through an index reads recNum from the runs: while it goes
   // through neighbouring records (a type's records, in number order), not while
   // it jumps about the table (names in alphabetical order), where a run would
-  // be read for every record.
+  // be read for every record. The walk may go on in two places by turns (names
+  // whose order takes one record of a short key, then a stretch of longer
+  // ones, far apart in the table): each place has a slot run of its own, and a
+  // record near neither takes the place of the one used longer ago.
   bool near(KLVVDb* db, unsigned long recNum) {
     const std::uint64_t table = db->filesIdentity();
-    const unsigned long gap = recNum > lastRecNum_ ? recNum - lastRecNum_ : lastRecNum_ - recNum;
-    const bool close = table == lastTable_ && lastRecNum_ != 0 && gap <= kNearSlots;
+    if (table != lastTable_)
+      for (SlotRun& run : slotRuns_) run.last = 0;
     lastTable_ = table;
-    lastRecNum_ = recNum;
-    return close;
+    for (int k : {at_, 1 - at_}) {
+      SlotRun& run = slotRuns_[k];
+      const unsigned long gap = recNum > run.last ? recNum - run.last : run.last - recNum;
+      if (run.last == 0 || gap > kNearSlots) continue;
+      at_ = k;
+      run.last = recNum;
+      return true;
+    }
+    at_ = 1 - at_;
+    slotRuns_[at_].last = recNum;
+    return false;
   }
   // Room for a record read alone, or for a body lent in place to be decoded,
   // kept from one record to the next.
@@ -451,12 +465,18 @@ private:
   RunStamp placesStamp_;
   std::uint64_t refusedStep_ = 0, refusedTable_ = 0;
   std::uint64_t lastTable_ = 0;
-  unsigned long lastRecNum_ = 0;
   std::vector<unsigned char> single_;
   StepValues values_;
-  RunStamp slotStamp_, bodyStamp_;
-  unsigned long first_ = 0, count_ = 0, slots_ = kFirstSlots;
-  std::vector<unsigned char> images_;
+  // A run of slots read at once, from first on, and the last record an index
+  // walk took near it.
+  struct SlotRun {
+    RunStamp stamp;
+    unsigned long first = 0, count = 0, slots = kFirstSlots, last = 0;
+    std::vector<unsigned char> images;
+  };
+  SlotRun slotRuns_[2];
+  int at_ = 0;   // the slot run in use
+  RunStamp bodyStamp_;
   unsigned long start_ = 0, runBytes_ = kFirstBytes;
   bool lastInRun_ = true;   // the last body handed out came from the run
   KLVReadRoom bodies_;   // the run in its first bodiesLength_ bytes

@@ -130,6 +130,11 @@ void inAnotherProcess(const ScratchDir& dir, void (*change)(Table&)) {
 // step (41 is prime: each number once).
 int keysApart(int n) { return (n * 17) % 41; }
 
+// Numbers whose order in the index takes records 21-40 and 1-20 by turns
+// (21, 1, 22, 2, ...): a walk that goes on in two places of the table, each
+// far from the other.
+int twoPlaces(int n) { return n > 20 ? 2 * (n - 20) - 1 : 2 * n; }
+
 // The walks: in record order, and through the number index, once in record
 // order and once jumping about the table.
 struct WalkOrder {
@@ -142,18 +147,25 @@ const WalkOrder kOrders[] = {
     {"through an index in record order", 1, sameNumber},
     {"through an index that jumps", 1, keysApart},
 };
+// A walk through the index in two places by turns, each with a slot run of its own.
+const WalkOrder kTwoPlaces = {"through an index in two places by turns", 1, twoPlaces};
 
-// Each walk order, change and direction, in a new directory.
+// Each walk order, change and direction, in a new directory. The walk in two
+// places runs in a child process: the tables it opens stay out of this
+// process's later tests.
 template <class Case>
 void forEachCase(Case run) {
-  for (const WalkOrder& o : kOrders)
-  for (const Change& c : kChanges) {
-    for (const bool forward : {true, false}) {
-      SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward"));
-      ScratchDir dir;
-      run(dir, o, c, forward ? DBCMD_FIRST : DBCMD_LAST, forward ? DBCMD_NEXT : DBCMD_PREV);
+  auto cases = [&](const WalkOrder& o) {
+    for (const Change& c : kChanges) {
+      for (const bool forward : {true, false}) {
+        SCOPED_TRACE(std::string(o.what) + ", " + c.what + (forward ? ", forward" : ", backward"));
+        ScratchDir dir;
+        run(dir, o, c, forward ? DBCMD_FIRST : DBCMD_LAST, forward ? DBCMD_NEXT : DBCMD_PREV);
+      }
     }
-  }
+  };
+  for (const WalkOrder& o : kOrders) cases(o);
+  inChildProcess([&] { cases(kTwoPlaces); });
 }
 
 // Starts walk and takes it ten records on: its runs then hold what is ahead.
