@@ -297,7 +297,9 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
       ASSERT_NE(phone, 0u);
       ASSERT_NE(person, 0u);
       // A Phone already there takes the records: none is added beside it.
-      if (localPhone) EXPECT_EQ(phone, localPhone);
+      if (localPhone) {
+        EXPECT_EQ(phone, localPhone);
+      }
       std::unique_ptr<KLVItem> def(to.general->getItem(person, nullptr, 0, 0));
       auto* personDef = dynamic_cast<AItemDefItem*>(def.get());
       ASSERT_TRUE(personDef);

@@ -317,7 +317,7 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   Unreadable unreadable;
   std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
   std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
-  DefinitionImport definitions{general, other, map, copiedDefs, unreadable, addIcons};
+  DefinitionImport definitions{general, other, map, copiedDefs, unreadable, addIcons, false, {}, {}};
   bool writeFailed = false;
   // Records 1 to 56 are the required records that every item database has.
   const unsigned long last = other.def->numRecs();

@@ -225,7 +225,9 @@ TEST_F(BulkWrites, ATypeChangedInAScopeWaitsForItsBatchLikeASave) {
     for (unsigned long n = 1; n <= 50; ++n) {
       const long writes = KLVFileTesting::writesSoFar();
       ASSERT_EQ(t->db->saveTypeOnly(n, 100 + n, t->prototype), RC_OK) << n;
-      if (KLVBulkWrites::savesMadeSafe() == safe) EXPECT_EQ(KLVFileTesting::writesSoFar(), writes) << n;
+      if (KLVBulkWrites::savesMadeSafe() == safe) {
+        EXPECT_EQ(KLVFileTesting::writesSoFar(), writes) << n;
+      }
       safe = KLVBulkWrites::savesMadeSafe();
       EXPECT_EQ(typeOf(n), 100 + n);
     }

@@ -312,7 +312,11 @@ TEST_F(JournalLock, ABlockWhereTheFileWasWrittenBeforeIsStoredInTheMapping) {
   ASSERT_LT(JournalEnd(dir), length);
   const long stored = writes(2, "second 2");
   int saves = 2;
-  while (JournalEnd(dir) < length) ASSERT_GE(writes(1 + saves++ % 4, "again " + std::to_string(saves)), 0);
+  while (JournalEnd(dir) < length) {
+    const int n = 1 + saves % 4;
+    ++saves;
+    ASSERT_GE(writes(n, "again " + std::to_string(saves)), 0);
+  }
   const long appended = writes(3, "beyond");
   ++saves;
   EXPECT_EQ(stored + 1, appended) << "the stored block takes no write";
