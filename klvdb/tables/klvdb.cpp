@@ -9,6 +9,7 @@
 #include "klvcmdline.h"
 #include "klvprog.h"
 #include "klvdbstrings.h"
+#include "klvintent.h"
 #include "klvjournal.h"
 #include "klvprogram.h"
 #include "klvvdb.h"
@@ -110,6 +111,7 @@ void KLVDb::openChangeCounter() {
 KLVDb::~KLVDb() {
   delete defaultSearch;
   JournalClose(this);
+  SaveIntentsTableClosing(this);
   IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
   for (unsigned int i = 0; i < numIndexes && i < MAX_INDEXES; ++i) {
     delete indexTags[i].indexObject;
@@ -120,6 +122,7 @@ KLVDb::~KLVDb() {
 
 int KLVDb::closeFiles() {
   JournalClose(this);
+  SaveIntentsTableClosing(this);
   IndexControl(0, INDEXCMD_CLOSE, this, nullptr, 0);
   file.close();
   changes.close();

@@ -7,12 +7,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +45,8 @@ std::string_view DirectoryPart(std::string_view path) {
 std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
 // One thread's intent file in one directory. Made on the thread's first save
-// there and erased when the thread ends; a file left behind is a gone user's.
+// there and erased when no table there noted in is open any more, or when the
+// thread ends; a file left behind is a gone user's.
 //
 // On a local file system the file's first page is also mapped into memory: a
 // record written once through the file (which gives it its room on disk) is
@@ -57,6 +61,9 @@ struct IntentFile {
   size_t written = 0;   // bytes of records written through the file
   const std::atomic<bool>* cut = nullptr;
   bool cutSeen = false;
+  // A child made by fork takes its parent's thread's files with the thread's
+  // state: letting go of them there erases none of the parent's.
+  pid_t maker = ::getpid();
 
   void mapFirstPage() {
     map = MapFirstPage(file.handle, mapped);
@@ -78,14 +85,76 @@ struct IntentFile {
     KLVUnmapGuarded(map, mapped);
     if (!file.isOpen) return;
     file.close();
-    file.name.eraseFile();
+    if (maker == ::getpid()) file.name.eraseFile();
   }
 };
 
 // Found by a view of the directory's name: a save makes no string for it.
-thread_local std::map<std::string, std::unique_ptr<IntentFile>, std::less<>> intentFiles;
+// Marked ended when its thread's end takes it: a table closed after that (by
+// an object of the thread or the process ending later) finds none to let go.
+thread_local bool intentFilesEnded = false;
+struct ThreadIntentFiles : std::map<std::string, std::unique_ptr<IntentFile>, std::less<>> {
+  ~ThreadIntentFiles() { intentFilesEnded = true; }
+};
+thread_local ThreadIntentFiles intentFiles;
 
-IntentFile* IntentFileFor(std::string_view directoryName) {
+// The tables of the process that noted intents since their files were opened,
+// and how many of them are open in each directory. Every intent file holds a
+// descriptor and a guarded mapping (of which the process has few): one kept
+// for a directory whose tables are all closed would stay until its thread
+// ends, and a thread going through many directories would use them all up.
+// Never destroyed: a table may close during the process's exit.
+struct NotingTables {
+  std::mutex guard;
+  std::map<const KLVDb*, std::string> tables;
+  std::map<std::string, unsigned long, std::less<>> open;
+  // Raised whenever a directory is left with none: each thread then looks
+  // through its intent files at its next note.
+  std::atomic<std::uint64_t> emptied{0};
+};
+NotingTables& Noting() {
+  static NotingTables* noting = new NotingTables;
+  return *noting;
+}
+thread_local std::uint64_t emptiedSeen = 0;
+
+void NoteTable(KLVDb* db, std::string_view directoryName) {
+  if (db->intentsNoted.load(std::memory_order_acquire)) return;
+  NotingTables& noting = Noting();
+  std::lock_guard<std::mutex> guard(noting.guard);
+  if (db->intentsNoted.load(std::memory_order_relaxed)) return;
+  auto open = noting.open.find(directoryName);
+  if (open == noting.open.end()) open = noting.open.emplace(std::string(directoryName), 0).first;
+  ++open->second;
+  noting.tables[db] = open->first;
+  db->intentsNoted.store(true, std::memory_order_release);
+}
+
+// The calling thread's intent files in directories without a noting table
+// open, none of them in a save's use (a save hook may close a table), closed
+// and erased after the guard is let go.
+void DropLeftIntentFiles() {
+  if (intentFilesEnded) return;
+  NotingTables& noting = Noting();
+  std::vector<std::unique_ptr<IntentFile>> left;
+  {
+    std::lock_guard<std::mutex> guard(noting.guard);
+    emptiedSeen = noting.emptied.load(std::memory_order_relaxed);
+    for (auto it = intentFiles.begin(); it != intentFiles.end();) {
+      if ((it->second && it->second->depth != 0) || noting.open.count(it->first)) {
+        ++it;
+        continue;
+      }
+      left.push_back(std::move(it->second));
+      it = intentFiles.erase(it);
+    }
+  }
+}
+
+IntentFile* IntentFileFor(KLVDb* db) {
+  const std::string_view directoryName = DirectoryPart(AbsoluteName(db));
+  NoteTable(db, directoryName);
+  if (Noting().emptied.load(std::memory_order_acquire) != emptiedSeen) DropLeftIntentFiles();
   auto found = intentFiles.find(directoryName);
   if (found == intentFiles.end()) found = intentFiles.emplace(std::string(directoryName), nullptr).first;
   const std::string& directory = found->first;
@@ -230,7 +299,7 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   }
 
   const std::string& table = AbsoluteName(db_);
-  IntentFile* intents = IntentFileFor(DirectoryPart(table));
+  IntentFile* intents = IntentFileFor(db_);
   if (!intents) return false;
   char record[kRecordSize];
   PutRecord(record, recNum ? recNum : db_->numRecs() + 1, table);
@@ -256,7 +325,7 @@ int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch) {
   batch.stop();
   const bool counted = db->changes.add(KLVDB_SAVES_SLOT, 1);
   if (counted) ++ownSaves[db];
-  IntentFile* intents = IntentFileFor(DirectoryPart(AbsoluteName(db)));
+  IntentFile* intents = IntentFileFor(db);
   int rc = RC_WRITE_FAILED;
   if (intents) {
     char record[kRecordSize];
@@ -294,6 +363,24 @@ KLVSaveIntent::~KLVSaveIntent() {
     if (--ownSaves[db_] == 0) ownSaves.erase(db_);
   }
   if (journal_) JournalEnd(db_);
+}
+
+void SaveIntentsTableClosing(KLVDb* db) {
+  if (!db->intentsNoted.load(std::memory_order_acquire)) return;
+  NotingTables& noting = Noting();
+  {
+    std::lock_guard<std::mutex> guard(noting.guard);
+    db->intentsNoted.store(false, std::memory_order_relaxed);
+    auto table = noting.tables.find(db);
+    if (table == noting.tables.end()) return;
+    auto open = noting.open.find(table->second);
+    if (open != noting.open.end() && --open->second == 0) {
+      noting.open.erase(open);
+      noting.emptied.fetch_add(1, std::memory_order_release);
+    }
+    noting.tables.erase(table);
+  }
+  DropLeftIntentFiles();
 }
 
 namespace {

@@ -57,6 +57,13 @@ private:
 // batch's capture first. 0 or RC_WRITE_FAILED.
 int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch);
 
+// The table's files are closing. A thread's intent file in a directory stays
+// while a table there that a save of the process noted its intent for is open,
+// and goes (closed, unmapped and erased) once none is: the calling thread's at
+// once, every other thread's at its next note or its end. Tables coming and
+// going in many directories so leave no note files open or mapped behind them.
+void SaveIntentsTableClosing(KLVDb* db);
+
 // Whether the intent of a gone user names the table. Opening an index finds
 // out with this and rebuilds the index it opens; the intents stay until a save
 // has repaired every index of the table. The directory is read only when the

@@ -166,6 +166,9 @@ public:
   // Files open for one user: a save has looked for gone users' notes since
   // they were opened (nobody else can leave new ones meanwhile).
   bool goneUsersLookedFor = false;
+  // A save of the process noted its intent beside the table since the files
+  // were opened (klvintent.h): the close lets the note files go.
+  std::atomic<bool> intentsNoted{false};
 
 protected:
   void openChangeCounter();

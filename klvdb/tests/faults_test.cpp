@@ -425,10 +425,13 @@ TEST_F(Faults, SavesEndedAtAnyWriteLeaveNothingWrongForTheNextUser) {
   ASSERT_EQ(inChild([&](FILE*) {
               auto t = openTable(dir.path);
               saveNew(*t, 1, 1, "last");
+              // Ended with its table open: the close would let its file go.
+              (void)t.release();
             }).first,
             0);
-  // (The last child's own file stays: it ended without its thread's clean-up.
-  // Its note was taken back: every record of 516 bytes has an empty name.)
+  // (The last child's own file stays: it ended without its table's close or
+  // its thread's clean-up. Its note was taken back: every record of 516 bytes
+  // has an empty name.)
   int intentFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
     if (entry.path().filename().string().rfind("save.", 0) == 0) {

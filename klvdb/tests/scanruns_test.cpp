@@ -579,12 +579,10 @@ private:
   char want_;
 };
 
-}  // namespace
-
 // A record whose bytes another user writes while the search tests them is
 // taken as the file holds it after the write, not as the test found it: a
 // walk reading the bytes where they lie in the file checks them afterwards.
-TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWritten) {
+void expectWrittenWhileTestedTakenAsWritten() {
   for (const WalkOrder& o : {kOrders[0], kOrders[1]})
   for (const bool forward : {true, false}) {
     SCOPED_TRACE(std::string(o.what) + (forward ? ", forward" : ", backward"));
@@ -604,6 +602,23 @@ TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWritten) {
     ASSERT_TRUE(std::any_of(again.got.begin(), again.got.end(), [](const Got& g) { return g.recNum == 20; }));
     EXPECT_EQ(walk.got, again.got);
   }
+}
+
+}  // namespace
+
+TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWritten) { expectWrittenWhileTestedTakenAsWritten(); }
+
+// The same after the thread saved into tables in more directories than the
+// process has guarded mappings, each closed (and its directory gone) before
+// the next: what their saves left must not keep the body file from being
+// mapped and lent in place.
+TEST(ScanRuns, ARecordWrittenWhileItsBytesAreTestedIsTakenAsWrittenAfterManyTablesCameAndWent) {
+  for (int i = 0; i < 600; ++i) {
+    ScratchDir dir;
+    auto t = openShared(dir);
+    ASSERT_EQ(t->make(i, textOf(1))->save(), RC_OK);
+  }
+  expectWrittenWhileTestedTakenAsWritten();
 }
 
 // A walk of a shared table that goes on inside a write batch of its thread,
