@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 #include "indextest.h"
 #include "klvindexctl.h"
@@ -163,6 +165,36 @@ inline std::unique_ptr<Table> openShared(const IndexTest::FastDir& dir) {
   EXPECT_EQ(t->open(), RC_OK);
   return t;
 }
+
+// A table of `indexes` indexes opened for several users in dir.
+inline std::unique_ptr<Table> openSharedWithIndexes(const IndexTest::FastDir& dir, int indexes) {
+  auto t = std::make_unique<Table>(dir.path, indexes, KLVFile::openSharedCreate);
+  EXPECT_EQ(t->open(), RC_OK);
+  return t;
+}
+
+// Records 1 to n stored by a thread of their own (no thread here is left with
+// a note file of its saves, which a child made by fork would share).
+inline void storeRecords(Table& t, int n) {
+  std::thread([&] {
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(t.make(i, "record " + std::to_string(i))->save(), RC_OK);
+  }).join();
+}
+
+// A save hook that runs `during` once, in the middle of the save: the record's
+// slot and every index are still held, and the run of writes is still marked.
+class DuringSave : public KLVSaveHook {
+public:
+  explicit DuringSave(std::function<void()> during) : during_(std::move(during)) {}
+  int beforeSave(KLVRec*, int) override { return RC_OK; }
+  int afterSave(KLVRec*, KLVRec*, int) override {
+    if (during_) std::exchange(during_, nullptr)();
+    return RC_OK;
+  }
+
+private:
+  std::function<void()> during_;
+};
 
 // Saves record r of w again with that text (and marked deleted).
 inline void rewrite(Table& w, unsigned long r, const std::string& text, bool deleted = false) {

@@ -21,21 +21,6 @@ namespace {
 
 using ScratchDir = IndexTest::FastDir;
 
-// A save hook that runs `during` once, in the middle of the save: the record's
-// slot and every index are still held, and the run of writes is still marked.
-class DuringSave : public KLVSaveHook {
-public:
-  explicit DuringSave(std::function<void()> during) : during_(std::move(during)) {}
-  int beforeSave(KLVRec*, int) override { return RC_OK; }
-  int afterSave(KLVRec*, KLVRec*, int) override {
-    if (during_) std::exchange(during_, nullptr)();
-    return RC_OK;
-  }
-
-private:
-  std::function<void()> during_;
-};
-
 // A save of a stored record on a thread of its own, held in its middle until
 // letGo; `then` runs there after it was let go, still inside the save.
 class HeldSave {
@@ -83,20 +68,6 @@ struct ShortLockWaits {
   ShortLockWaits() { KLVFileTesting::setLockWaits(20, 20); }
   ~ShortLockWaits() { KLVFileTesting::setLockWaits(0, 0); }
 };
-
-std::unique_ptr<Table> openSharedWithIndexes(const ScratchDir& dir, int indexes) {
-  auto t = std::make_unique<Table>(dir.path, indexes, KLVFile::openSharedCreate);
-  EXPECT_EQ(t->open(), RC_OK);
-  return t;
-}
-
-// Records 1 to n stored by a thread of their own (no thread here is left with
-// a note file of its saves, which a child made by fork would share).
-void storeRecords(Table& t, int n) {
-  std::thread([&] {
-    for (int i = 1; i <= n; ++i) ASSERT_EQ(t.make(i, "record " + std::to_string(i))->save(), RC_OK);
-  }).join();
-}
 
 TEST(SaveLocks, AnotherThreadStillLocksWhatItTransfersWhileASaveHoldsItsSlot) {
   for (bool writes : {false, true}) {

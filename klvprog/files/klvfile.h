@@ -410,6 +410,8 @@ void setThreadStep(void (*step)());
 // readsSoFar: the block reads.
 namespace KLVFileTesting {
 void setLockWaits(unsigned long attemptMs, unsigned long slotTryMs);
+// The platform lock calls the calling thread made so far.
+unsigned long threadLockCalls();
 void failWritesAfter(long long bytes);
 void crashAtWrite(long n, unsigned long partial = 0);
 long writesSoFar();

@@ -84,6 +84,10 @@ void watchThreadExit() {
   IThread::atThreadExit([id] { dropThreadEverywhere(id); });
 }
 
+// The platform lock calls of the calling thread, for the tests that pin how
+// many a road makes.
+thread_local unsigned long lockCallsSoFar = 0;
+
 // In line: every lock request of the thread's own makes it, most of them only once.
 [[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   struct flock fl{};
@@ -96,7 +100,7 @@ void watchThreadExit() {
     return false;
   }
   int rc;
-  do rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+  do ++lockCallsSoFar, rc = ::fcntl(fd, F_OFD_SETLK, &fl);
   while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
@@ -225,6 +229,7 @@ bool waitForLock(int fd, short type, std::uint64_t start, std::uint64_t length,
   fl.l_len = off_t(length);
   bool granted = false;
   for (;;) {
+    ++lockCallsSoFar;
     if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
       granted = true;
       break;
@@ -881,6 +886,8 @@ KLVFileReadCover::~KLVFileReadCover() {
 thread_local void (*KLVFileInternal::threadStep)() = nullptr;
 
 void KLVFileSteps::setThreadStep(void (*step)()) { KLVFileInternal::threadStep = step; }
+
+unsigned long KLVFileTesting::threadLockCalls() { return lockCallsSoFar; }
 
 void KLVFileTesting::setLockWaits(unsigned long attemptMs, unsigned long slotTryMs) {
   attemptWaitMs = attemptMs ? attemptMs : 5000;
