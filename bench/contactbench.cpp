@@ -231,7 +231,7 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
       out.counted[row][side] = CountSyscalls(work);
       out.calls[row][side] = SyscallsPer(out.counted[row][side], walks);
     } else {
-      const CallgrindPiece piece(kRowNames[row]);
+      const CallgrindPiece piece(kRowNames[row], side);
       const CallClock inCalls;
       auto t0 = Clock::now();
       work();

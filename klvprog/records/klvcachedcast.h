@@ -4,10 +4,13 @@
 // class's type information. Its result lies at the same distance from the
 // object for every object of one class reached through the same base (the same
 // class and the same distance from the whole object's start), so the thread
-// keeps the last answer of each kind of cast, until a library is let go.
+// keeps the last two answers of each kind of cast (a find through a search and
+// a look-up by number through the table's own search take turns), until a
+// library is let go.
 #pragma once
 #include <cstddef>
 #include <typeinfo>
+#include <utility>
 #include "idll.h"
 
 template <class To, class From>
@@ -20,14 +23,21 @@ To* KLVCachedCast(From* from) {
     unsigned long unloads = 0;
     bool is = false;
   };
-  thread_local Last last;
+  // The answer used last first.
+  thread_local Last last[2];
   char* at = reinterpret_cast<char*>(from);
   const std::type_info* type = &typeid(*from);
   const std::ptrdiff_t top = at - static_cast<char*>(dynamic_cast<void*>(from));
   const unsigned long unloads = IDynamicLinkLibrary::unloads();
-  if (type != last.type || top != last.top || unloads != last.unloads) {
-    To* to = dynamic_cast<To*>(from);
-    last = {type, top, to ? reinterpret_cast<char*>(to) - at : 0, unloads, to != nullptr};
+  auto same = [&](const Last& l) { return type == l.type && top == l.top && unloads == l.unloads; };
+  if (!same(last[0])) {
+    if (same(last[1])) {
+      std::swap(last[0], last[1]);
+    } else {
+      To* to = dynamic_cast<To*>(from);
+      last[1] = last[0];
+      last[0] = {type, top, to ? reinterpret_cast<char*>(to) - at : 0, unloads, to != nullptr};
+    }
   }
-  return last.is ? reinterpret_cast<To*>(at + last.delta) : nullptr;
+  return last[0].is ? reinterpret_cast<To*>(at + last[0].delta) : nullptr;
 }
