@@ -151,6 +151,19 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
 // changes is stored back. Whether any changed.
 bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit);
 
+// What a definition holds of the numbers of its database as plain integers,
+// which no record-number pass follows: an array field's sub-record type, a
+// record-number field's default record (of an item definition), and the type
+// a select list lists (a control of a view or report).
+enum class KLVDefRef { subRecType, defaultRecord, listedType };
+// Each such number of rec (0s too), given in turn to visit with its kind and
+// place (the field's or the control's 1-based position); a number visit
+// changes is stored back. Whether any changed.
+bool VisitDefinitionRefs(KLVRec* rec, const std::function<uint32_t(uint32_t value, KLVDefRef kind, int place)>& visit);
+// Those numbers of rec mapped: the types as record types are (a system type
+// stays), the default records as record numbers. Whether any changed.
+bool ConvertDefinitionRefs(const KLVRecMap& map, KLVRec* rec);
+
 // Saves rec, an item loaded through its definition, into dest's database: as a
 // new record with asNew, else under its own number. The record's number after
 // the save, 0 when the save was refused. The record keeps its own number and

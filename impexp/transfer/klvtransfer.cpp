@@ -100,12 +100,16 @@ unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
     auto* b = dynamic_cast<AFieldDefSubItem*>(target->fieldDefs.item(i));
     if (!a || !b) return 0;
     uint32_t info = static_cast<uint32_t>(a->additionalInfo.value);
-    if (a->fieldType.value == FIELD_TYPE_ARRAY || a->fieldType.value == FIELD_TYPE_RECNUM) {
+    if (a->fieldType.value == FIELD_TYPE_ARRAY) {
       const auto copied = copiedDefs.find(info);
       if (copied != copiedDefs.end()) info = static_cast<uint32_t>(copied->second);
     }
+    // A record-number field's default names a record of its own database:
+    // the numbers of two databases do not compare.
+    const bool sameInfo =
+        a->fieldType.value == FIELD_TYPE_RECNUM || info == static_cast<uint32_t>(b->additionalInfo.value);
     if (a->fieldType.value != b->fieldType.value || a->name != b->name || a->options.value != b->options.value ||
-        info != static_cast<uint32_t>(b->additionalInfo.value) || a->specialFieldId.value != b->specialFieldId.value)
+        !sameInfo || a->specialFieldId.value != b->specialFieldId.value)
       return 0;
   }
   return existing;
@@ -357,7 +361,15 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   writeFailed = writeFailed || definitions.writeFailed;
   for (unsigned long n : retyped) map.convertTypeWithoutLoading(general, n);
   KLVUnmappedReferences unmapped(map, other.table, dynamic_cast<KLVVDb*>(general->db));
-  ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+  ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped, &map](KLVRec* rec) {
+    const bool dropped = unmapped.drop(rec) != 0;
+    // The sub-record types of a copied definition follow the map already.
+    const bool followed = VisitDefinitionRefs(rec, [&map](uint32_t value, KLVDefRef kind, int) {
+      if (kind == KLVDefRef::subRecType) return value;
+      return kind == KLVDefRef::listedType && IsSystemItemType(value) ? value : map.lookup(value);
+    });
+    return dropped || followed;
+  });
   if (dropped) *dropped = unmapped.dropped();
   // Safe before the user hears of it; a batch that could not be made safe fails the import.
   const int rc = BulkEnd(bulk, writeFailed);

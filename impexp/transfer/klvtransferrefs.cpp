@@ -79,6 +79,13 @@ unsigned long KLVUnmappedReferences::drop(KLVRec* rec) {
     if (!gone.empty()) rec->ramFlags |= RECFLAG_CHANGED;
   }
   count += dropFields(rec);
+  // A definition's default record and a select list's type are references too.
+  VisitDefinitionRefs(rec, [this, &count](uint32_t value, KLVDefRef kind, int) -> uint32_t {
+    if (kind == KLVDefRef::subRecType || keeps(value) || (kind == KLVDefRef::listedType && IsSystemItemType(value)))
+      return value;
+    ++count;
+    return 0;
+  });
   dropped_ += count;
   return count;
 }

@@ -3,7 +3,8 @@
 // that was not copied would name whatever record holds that number in the
 // receiving database, so it is dropped, unless that database holds the very
 // same record under it (the required records, or one both databases share
-// unchanged).
+// unchanged). So is a definition's default record, and a select list's type
+// that is no system type.
 #pragma once
 #include <map>
 
@@ -17,7 +18,8 @@ public:
   KLVUnmappedReferences(const KLVRecMap& map, KLVVDb* from, KLVVDb* to) : map_(map), from_(from), to_(to) {}
   // Drops the links and record-number fields (of its sub-records too) of rec,
   // a copy not yet converted, that name no copied record and no record the
-  // receiving database shares; how many were dropped.
+  // receiving database shares, and such default records and listed types of
+  // a definition; how many were dropped.
   unsigned long drop(KLVRec* rec);
   unsigned long dropped() const { return dropped_; }
 
