@@ -10,16 +10,12 @@
 namespace {
 KLVVDb* VDbOf(KLVItemDef* def) { return def ? dynamic_cast<KLVVDb*>(def->db) : nullptr; }
 
-// A record type follows the map unless it is a system type: those are fixed
-// numbers, not the numbers of copied definitions, even when a run copies the
-// records that bear the same numbers.
-uint32_t MapType(const KLVRecMap& map, uint32_t type) { return IsSystemItemType(type) ? type : map.lookup(type); }
 
 // Replaces value by its mapping (as a type with asType) when that differs;
 // whether it did.
 bool Remap(const KLVRecMap& map, KLVInt& value, bool asType = false) {
   const uint32_t old = static_cast<uint32_t>(value.value);
-  const uint32_t mapped = asType ? MapType(map, old) : map.lookup(old);
+  const uint32_t mapped = asType ? MapRecType(map, old) : map.lookup(old);
   if (mapped == old) return false;
   value.value = static_cast<int32_t>(mapped);
   return true;
@@ -28,9 +24,13 @@ bool Remap(const KLVRecMap& map, KLVInt& value, bool asType = false) {
 
 bool ConvertDefinitionRefs(const KLVRecMap& map, KLVRec* rec) {
   return VisitDefinitionRefs(rec, [&map](uint32_t value, KLVDefRef kind, int) {
-    return kind == KLVDefRef::defaultRecord ? map.lookup(value) : MapType(map, value);
+    return kind == KLVDefRef::defaultRecord ? map.lookup(value) : MapRecType(map, value);
   });
 }
+
+// A system type is a fixed number, not the number of a copied definition,
+// even when a run copies the records that bear the same numbers.
+uint32_t MapRecType(const KLVRecMap& map, uint32_t type) { return IsSystemItemType(type) ? type : map.lookup(type); }
 
 int KLVRecMap_convertRecNums(KLVRecMap* map, KLVRec* rec) {
   if (!map || !rec) return 0;
@@ -79,7 +79,7 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
   vdb->getTypeWithoutLoading(recNum, OrigType);
   if (!ScriptCheck(OrigType != 0, __LINE__, "IMPEXP", "OrigType != 0")) return 0;
   if (map->skipType != 0 && OrigType == map->skipType) return 0;
-  const uint32_t mapped = MapType(*map, static_cast<uint32_t>(OrigType));
+  const uint32_t mapped = MapRecType(*map, static_cast<uint32_t>(OrigType));
   if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped, def->prototypeRec);
   return 0;
 }

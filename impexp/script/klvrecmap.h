@@ -138,6 +138,9 @@ static_assert(offsetof(KLVRecTypeMap, max) == 0 && offsetof(KLVRecTypeMap, table
               "KLVRecTypeMap layout is shared with the REXX library");
 static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(void*) == 8, "64-bit layout");
 
+// A record type by the map: a system type stays.
+uint32_t MapRecType(const KLVRecMap& map, uint32_t type);
+
 // KLVRecMap::convertRecNums over def's database, with a step of the caller's
 // on each loaded record before its conversion, whose true has the record saved
 // even when the conversion changed nothing. The exported conversion passes none.
