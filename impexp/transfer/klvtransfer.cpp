@@ -347,7 +347,7 @@ struct MapHolder {
 };
 // The files of an export: the target's, and those the export is made in
 // beside them (the target's name with ".part" before its extension), each a
-// record file with its bodies, indexes and journal.
+// record file with its bodies, indexes, journal and change counters.
 struct ExportFiles {
   explicit ExportFiles(const KLVString& target) : target(target), made(PartName(target)) {}
   KLVString target, made;
@@ -358,7 +358,7 @@ struct ExportFiles {
   }
   static std::vector<std::string> Companions(const KLVString& db) {
     std::vector<std::string> out{db.std()};
-    for (const char* ext : {".dbv", ".dbi", ".dbj"}) {
+    for (const char* ext : {".dbv", ".dbi", ".dbj", ".dbc"}) {
       KLVString other = db;
       if (ReplaceFileExtension(other, ext) == RC_OK) out.push_back(other.std());
     }
@@ -369,13 +369,15 @@ struct ExportFiles {
     for (const std::string& f : Companions(made)) std::filesystem::remove(f, ec);
   }
   // The made files under the target's names, the record file last: until it is
-  // there the target is no database; an earlier one's record file and journal
-  // go first, so that no file of it is read with the new ones.
+  // there the target is no database; an earlier one's record file, journal and
+  // counters go first, so that none of them is read with the new files. The
+  // made journal is empty by now, its counters of no use to anybody.
   bool takeTargetName() const {
     namespace fs = std::filesystem;
     const std::vector<std::string> from = Companions(made), to = Companions(target);
+    if (from.size() != 5 || to.size() != 5) return false;
     std::error_code ec;
-    for (size_t i : {size_t(0), size_t(3)}) {
+    for (size_t i : {size_t(0), size_t(3), size_t(4)}) {
       fs::remove(to[i], ec);
       if (ec) return false;
     }
@@ -385,6 +387,7 @@ struct ExportFiles {
       if (ec) return false;
     }
     fs::remove(from[3], ec);
+    fs::remove(from[4], ec);
     return true;
   }
 };
