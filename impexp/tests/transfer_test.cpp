@@ -351,7 +351,7 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
 // in a new data directory, and in one that holds the type under another
 // number: the default names the copy of its record (or the receiving type's
 // own default stays), and each list names its type's number there, a system
-// type its own, a type that did not come along none.
+// type its own, a type that did not come along the number it had.
 TEST_F(Transfer, ADefaultRecordAndASelectListsTypeFollowTheirNumbersWherever) {
   const unsigned long person = definePerson();
   const unsigned long contact = DefineType(*dir, "Contact", {{FIELD_TYPE_STRING, "Name"}, {FIELD_TYPE_RECNUM, "Referred By"}});
@@ -385,8 +385,9 @@ TEST_F(Transfer, ADefaultRecordAndASelectListsTypeFollowTheirNumbersWherever) {
   const std::string alone = (files / "alone.db").string(), whole = (files / "whole.db").string();
   unsigned long dropped = 0;
   ASSERT_EQ(ExportToDbFile(dir->module, alone.c_str(), static_cast<int>(contact), 1, 1, 1, &dropped), 0);
-  // Person stayed behind: its list lists nothing it would name there.
-  EXPECT_EQ(dropped, 1u);
+  // Person stayed behind: its list keeps Person's number here, as a record of
+  // a type that did not come along keeps its type.
+  EXPECT_EQ(dropped, 0u);
   ASSERT_EQ(ExportToDbFile(dir->module, whole.c_str(), 0, 1, 1, 1, &dropped), 0);
   EXPECT_EQ(dropped, 0u);
   for (const auto& m : messages()) ADD_FAILURE() << m;
@@ -443,7 +444,8 @@ TEST_F(Transfer, ADefaultRecordAndASelectListsTypeFollowTheirNumbersWherever) {
       }
       EXPECT_EQ(personHere != 0, c.whole);
       ASSERT_EQ(contacts.size(), 2u);
-      EXPECT_EQ(lists, (std::vector<uint32_t>{static_cast<uint32_t>(type), VIEW_ITEM_TYPE, static_cast<uint32_t>(personHere)}));
+      EXPECT_EQ(lists, (std::vector<uint32_t>{static_cast<uint32_t>(type), VIEW_ITEM_TYPE,
+                                              static_cast<uint32_t>(c.whole ? personHere : person)}));
       std::unique_ptr<KLVItem> bell(to.general->getItem(contacts["Bell"], nullptr, 0, 0));
       ASSERT_TRUE(bell);
       EXPECT_EQ(bell->getField(2, 0, 0).std(), std::to_string(contacts["Ames"]));

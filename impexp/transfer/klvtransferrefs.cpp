@@ -105,10 +105,10 @@ unsigned long KLVUnmappedReferences::drop(KLVRec* rec) {
     if (!gone.empty()) rec->ramFlags |= RECFLAG_CHANGED;
   }
   count += dropFields(rec);
-  // A definition's default record and a select list's type are references too.
+  // A definition's default record is a reference too. (A select list's type
+  // that did not come along stays as a record's type does.)
   VisitDefinitionRefs(rec, [this, &count](uint32_t value, KLVDefRef kind, int) -> uint32_t {
-    if (kind == KLVDefRef::subRecType || (kind == KLVDefRef::listedType && IsSystemItemType(value))) return value;
-    return goes(value, count) ? 0 : value;
+    return kind == KLVDefRef::defaultRecord && goes(value, count) ? 0 : value;
   });
   dropped_ += count;
   return count;

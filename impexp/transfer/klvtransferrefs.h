@@ -3,8 +3,7 @@
 // that was not copied would name whatever record holds that number in the
 // receiving database, so it is dropped, unless that database holds the very
 // same record under it (the required records, or one both databases share
-// unchanged). So is a definition's default record, and a select list's type
-// that is no system type.
+// unchanged). So is a definition's default record.
 //
 // A copy converted as it is saved may name a record that is still to come: such
 // a reference waits, left out of the copy (a function option's item or view
@@ -24,8 +23,8 @@ public:
   KLVUnmappedReferences(const KLVRecMap& map, KLVVDb* from, KLVVDb* to) : map_(map), from_(from), to_(to) {}
   // Drops the links and record-number fields (of its sub-records too) of rec,
   // a copy not yet converted, that name no copied record and no record the
-  // receiving database shares, and such default records and listed types of
-  // a definition; how many were dropped, those that wait not counted.
+  // receiving database shares, and such default records of a definition; how
+  // many were dropped, those that wait not counted.
   unsigned long drop(KLVRec* rec);
   unsigned long dropped() const { return dropped_; }
   // Drops counted by a drop whose copy is converted anew.
