@@ -5,25 +5,32 @@
 #include "function.h"
 #include "item.h"
 #include "klvstatuswindow.h"
+#include "viewitem.h"
 
 namespace {
 KLVVDb* VDbOf(KLVItemDef* def) { return def ? dynamic_cast<KLVVDb*>(def->db) : nullptr; }
 
-// A record type follows the map unless it is a system type: those are fixed
-// numbers, not the numbers of copied definitions, even when a run copies the
-// records that bear the same numbers.
-uint32_t MapType(const KLVRecMap& map, uint32_t type) { return IsSystemItemType(type) ? type : map.lookup(type); }
 
 // Replaces value by its mapping (as a type with asType) when that differs;
 // whether it did.
 bool Remap(const KLVRecMap& map, KLVInt& value, bool asType = false) {
   const uint32_t old = static_cast<uint32_t>(value.value);
-  const uint32_t mapped = asType ? MapType(map, old) : map.lookup(old);
+  const uint32_t mapped = asType ? MapRecType(map, old) : map.lookup(old);
   if (mapped == old) return false;
   value.value = static_cast<int32_t>(mapped);
   return true;
 }
 }  // namespace
+
+bool ConvertDefinitionRefs(const KLVRecMap& map, KLVRec* rec) {
+  return VisitDefinitionRefs(rec, [&map](uint32_t value, KLVDefRef kind, int) {
+    return kind == KLVDefRef::defaultRecord ? map.lookup(value) : MapRecType(map, value);
+  });
+}
+
+// A system type is a fixed number, not the number of a copied definition,
+// even when a run copies the records that bear the same numbers.
+uint32_t MapRecType(const KLVRecMap& map, uint32_t type) { return IsSystemItemType(type) ? type : map.lookup(type); }
 
 int KLVRecMap_convertRecNums(KLVRecMap* map, KLVRec* rec) {
   if (!map || !rec) return 0;
@@ -72,7 +79,7 @@ int KLVRecMap_convertTypeWithoutLoading(KLVRecMap* map, KLVItemDef* def, unsigne
   vdb->getTypeWithoutLoading(recNum, OrigType);
   if (!ScriptCheck(OrigType != 0, __LINE__, "IMPEXP", "OrigType != 0")) return 0;
   if (map->skipType != 0 && OrigType == map->skipType) return 0;
-  const uint32_t mapped = MapType(*map, static_cast<uint32_t>(OrigType));
+  const uint32_t mapped = MapRecType(*map, static_cast<uint32_t>(OrigType));
   if (mapped != OrigType) vdb->saveTypeOnly(recNum, mapped, def->prototypeRec);
   return 0;
 }
@@ -96,9 +103,9 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
     }
     if (map->skipType == 0 || Rec->recType() != map->skipType) {
       bool changed = beforeConversion && beforeConversion(Rec);
-      // A field's sub-record type is a plain integer that no record-number pass follows.
-      if (convertTypes && VisitSubRecTypes(Rec, [map](uint32_t type, int) { return MapType(*map, type); }))
-        changed = true;
+      // Plain integers that no record-number pass follows: the types and the
+      // default records a copied definition names.
+      if (convertTypes && ConvertDefinitionRefs(*map, Rec)) changed = true;
       if ((KLVRecMap_convertRecNums(map, Rec) == 1) || changed) SaveRecToDb(def, Rec, 0);
     }
     delete Rec;
@@ -107,21 +114,39 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
   return 0;
 }
 
-bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit) {
-  auto* def = dynamic_cast<AItemDefItem*>(rec);
-  if (!def || rec->recType() != ITEMDEF_ITEM_TYPE) return false;
+bool VisitDefinitionRefs(KLVRec* rec, const std::function<uint32_t(uint32_t value, KLVDefRef kind, int place)>& visit) {
+  if (!rec) return false;
   bool changed = false;
-  for (int i = 1; i <= def->fieldDefs.numItems; ++i) {
-    auto* field = dynamic_cast<AFieldDefSubItem*>(def->fieldDefs.item(i));
-    if (!field || field->fieldType.value != FIELD_TYPE_ARRAY) continue;
-    const uint32_t old = static_cast<uint32_t>(field->additionalInfo.value);
-    const uint32_t type = visit(old, i);
-    if (type == old) continue;
-    field->additionalInfo.value = static_cast<int32_t>(type);
+  auto follow = [&](KLVInt& value, KLVDefRef kind, int place) {
+    const uint32_t old = static_cast<uint32_t>(value.value);
+    const uint32_t now = visit(old, kind, place);
+    if (now == old) return;
+    value.value = static_cast<int32_t>(now);
     changed = true;
+  };
+  if (auto* def = dynamic_cast<AItemDefItem*>(rec); def && rec->recType() == ITEMDEF_ITEM_TYPE) {
+    for (int i = 1; i <= def->fieldDefs.numItems; ++i) {
+      auto* field = dynamic_cast<AFieldDefSubItem*>(def->fieldDefs.item(i));
+      if (!field) continue;
+      if (field->fieldType.value == FIELD_TYPE_ARRAY) follow(field->additionalInfo, KLVDefRef::subRecType, i);
+      else if (field->fieldType.value == FIELD_TYPE_RECNUM) follow(field->additionalInfo, KLVDefRef::defaultRecord, i);
+    }
+  } else if (auto* view = dynamic_cast<AItemViewItem*>(rec);
+             view && (rec->recType() == VIEW_ITEM_TYPE || rec->recType() == REPORT_ITEM_TYPE)) {
+    for (int i = 1; i <= view->controls.numItems; ++i) {
+      auto* control = dynamic_cast<AControlDefSubItem*>(view->controls.item(i));
+      if (control && control->controlType.value == CONTROL_TYPE_ITEM_SELECTLIST)
+        follow(control->additionalInfo1, KLVDefRef::listedType, i);
+    }
   }
   if (changed) rec->ramFlags |= RECFLAG_CHANGED;
   return changed;
+}
+
+bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit) {
+  return VisitDefinitionRefs(rec, [&visit](uint32_t value, KLVDefRef kind, int place) {
+    return kind == KLVDefRef::subRecType ? visit(value, place) : value;
+  });
 }
 
 int KLVRecTypeMap_convertRecTypes(KLVRecTypeMap* map, KLVItemDef* def, KLVStatusWindow* status) {

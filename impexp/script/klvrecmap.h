@@ -138,6 +138,9 @@ static_assert(offsetof(KLVRecTypeMap, max) == 0 && offsetof(KLVRecTypeMap, table
               "KLVRecTypeMap layout is shared with the REXX library");
 static_assert(sizeof(uint32_t) == 4 && sizeof(int32_t) == 4 && sizeof(void*) == 8, "64-bit layout");
 
+// A record type by the map: a system type stays.
+uint32_t MapRecType(const KLVRecMap& map, uint32_t type);
+
 // KLVRecMap::convertRecNums over def's database, with a step of the caller's
 // on each loaded record before its conversion, whose true has the record saved
 // even when the conversion changed nothing. The exported conversion passes none.
@@ -150,6 +153,19 @@ int ConvertRecNumsInDb(KLVRecMap* map, KLVItemDef* def, int after, int convertTy
 // defines, given in turn to visit with the field's place; a type visit
 // changes is stored back. Whether any changed.
 bool VisitSubRecTypes(KLVRec* rec, const std::function<uint32_t(uint32_t type, int field)>& visit);
+
+// What a definition holds of the numbers of its database as plain integers,
+// which no record-number pass follows: an array field's sub-record type, a
+// record-number field's default record (of an item definition), and the type
+// a select list lists (a control of a view or report).
+enum class KLVDefRef { subRecType, defaultRecord, listedType };
+// Each such number of rec (0s too), given in turn to visit with its kind and
+// place (the field's or the control's 1-based position); a number visit
+// changes is stored back. Whether any changed.
+bool VisitDefinitionRefs(KLVRec* rec, const std::function<uint32_t(uint32_t value, KLVDefRef kind, int place)>& visit);
+// Those numbers of rec mapped: the types as record types are (a system type
+// stays), the default records as record numbers. Whether any changed.
+bool ConvertDefinitionRefs(const KLVRecMap& map, KLVRec* rec);
 
 // Saves rec, an item loaded through its definition, into dest's database: as a
 // new record with asNew, else under its own number. The record's number after

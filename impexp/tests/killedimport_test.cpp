@@ -79,10 +79,8 @@ TEST(KilledImport, EveryRecordMadeIsWholeAndAllOfThemOnceItWasDone) {
       EXPECT_TRUE(WaitFor([&] { return SizeOf(itemDb) > empty + 300 * 13; }, std::chrono::seconds(120)));
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    KillWorker(pid);
+    if (HasFatalFailure()) return;
 
     {
       DataDir dir(path);

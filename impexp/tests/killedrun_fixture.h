@@ -2,7 +2,10 @@
 // with SIGKILL in the middle of a bulk job: the test started again with only
 // the named disabled test, its settings in the environment.
 #pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
@@ -46,6 +49,14 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::seconds boun
   const auto until = std::chrono::steady_clock::now() + bound;
   while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   return done();
+}
+
+// The worker ended with SIGKILL, as it would be killed at any moment.
+inline void KillWorker(pid_t pid) {
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
 inline uintmax_t SizeOf(const std::string& name) {

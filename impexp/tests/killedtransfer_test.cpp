@@ -17,6 +17,7 @@
 #include <vector>
 #include "impexp_fixture.h"
 #include "killedrun_fixture.h"
+#include "transfersource_fixture.h"
 #include "klvbulkwrites.h"
 #include "klvtransfer.h"
 
@@ -35,11 +36,6 @@ std::vector<std::string> ValuesOf(KLVItem* rec) {
   return out;
 }
 
-void AddReserved(DataDir& dir) {
-  std::unique_ptr<KLVItem> rec(dir.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
-  ASSERT_EQ(rec->save(), RC_OK);
-}
-
 // The type "Book" of the run state's data directory; its number.
 unsigned long DefineBook(RexxGlobals* g) {
   SetNewDef(g, "Book", I(0), "", I(0), I(0));
@@ -55,15 +51,9 @@ unsigned long DefineBook(RexxGlobals* g) {
 std::vector<std::vector<std::string>> ExportBooks(const std::string& folder) {
   std::vector<std::vector<std::string>> values;
   DataDir dir;
-  RexxGlobals globals(nullptr, nullptr);
-  globals.module = dir.module;
-  globals.program = &dir.program;
-  RexxGlobals* g = &globals;
-  // The required database: the records every item database begins with.
-  while (dir.db->numRecs() < 56) AddReserved(dir);
-  fs::create_directory("system");
-  for (const char* ext : {"db", "dbv", "dbi"})
-    fs::copy_file(std::string("item.") + ext, std::string("system/required.") + ext, fs::copy_options::overwrite_existing);
+  RunState state(dir);
+  RexxGlobals* g = state.g();
+  MakeRequiredDatabase(dir);
   // Numbers of this database only: the copies take others.
   for (int i = 0; i < 7; ++i) AddReserved(dir);
   const unsigned long book = DefineBook(g);
@@ -136,10 +126,8 @@ TEST(KilledTransfer, EveryRecordMadeIsWholeOfItsTypeHereAndAllOfThemOnceItWasDon
       // Numbers that differ from the other database's.
       while (dir.db->numRecs() < 59) AddReserved(dir);
       if (c.typeHere) {
-        RexxGlobals globals(nullptr, nullptr);
-        globals.module = dir.module;
-        globals.program = &dir.program;
-        EXPECT_NE(DefineBook(&globals), 0u);
+        RunState state(dir);
+        EXPECT_NE(DefineBook(state.g()), 0u);
       }
       before = dir.db->numRecs();
     }
@@ -155,10 +143,8 @@ TEST(KilledTransfer, EveryRecordMadeIsWholeOfItsTypeHereAndAllOfThemOnceItWasDon
       EXPECT_TRUE(WaitFor([&] { return SizeOf(itemDb) > empty + kBooks / 10 * KLVVDB_SLOT_SIZE; },
                           std::chrono::seconds(120)));
     }
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    KillWorker(pid);
+    if (HasFatalFailure()) return;
 
     {
       DataDir dir(path);

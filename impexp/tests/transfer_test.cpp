@@ -39,6 +39,12 @@ protected:
     ScriptRun::TearDown();
   }
   void addReserved() { addReservedTo(*dir); }
+  // The data directory the exports came from closed: the cases open theirs.
+  void closeSource() {
+    g = nullptr;
+    globals.reset();
+    dir.reset();
+  }
   static void addReservedTo(DataDir& to) {
     std::unique_ptr<KLVItem> rec(to.def(RESERVED_ITEM_TYPE)->getItem(newItem, nullptr, nullptr, 0, 0));
     rec->save();
@@ -50,6 +56,22 @@ protected:
                   "", "", I(0));
     SetControlFunctionOptions(g, 1, static_cast<int>(type), 0, static_cast<int>(target), 0, 0, 0, 0);
     return SaveRec(g, "");
+  }
+  // A new folder for a receiving data directory: with the files of the export
+  // as its item database when it is to be opened itself.
+  static std::string ReceivingDir(const fs::path& exported, bool openTheExport) {
+    std::string where = (fs::temp_directory_path() / "klvtransfer-to-XXXXXX").string();
+    const std::string path = mkdtemp(where.data());
+    if (openTheExport)
+      for (const char* ext : {".db", ".dbv", ".dbi"})
+        if (fs::exists(fs::path(exported).replace_extension(ext)))
+          fs::copy_file(fs::path(exported).replace_extension(ext), path + "/item" + ext);
+    return path;
+  }
+  // The required records, then count records of the directory's own.
+  static void AddLocalRecords(DataDir& to, int count) {
+    while (to.db->numRecs() < 56) addReservedTo(to);
+    for (int i = 0; i < count; ++i) addReservedTo(to);
   }
   static unsigned long TypeIn(KLVItemDef* def, unsigned long n) {
     unsigned long t = 0;
@@ -244,9 +266,7 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
   const fs::path files = mkdtemp(tmpl.data());
   ASSERT_EQ(ExportToDbFile(dir->module, (files / "out.db").c_str(), static_cast<int>(type), 1, 1, 1), 0);
   for (const auto& m : messages()) ADD_FAILURE() << m;
-  g = nullptr;
-  globals.reset();
-  dir.reset();
+  closeSource();
 
   struct Case {
     const char* name;
@@ -264,19 +284,13 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string where = (fs::temp_directory_path() / "klvtransfer-to-XXXXXX").string();
-    const std::string path = mkdtemp(where.data());
-    if (c.openTheExport)
-      for (const char* ext : {"db", "dbv", "dbi"})
-        if (fs::exists(files / (std::string("out.") + ext)))
-          fs::copy_file(files / (std::string("out.") + ext), path + "/item." + ext);
+    const std::string path = ReceivingDir(files / "out.db", c.openTheExport);
     // Each case's failures stop that case alone.
     [&] {
       DataDir to(path);
       unsigned long localPhone = 0;
       if (!c.openTheExport) {
-        while (to.db->numRecs() < 56) addReservedTo(to);
-        for (int i = 0; i < c.localRecords; ++i) addReservedTo(to);
+        AddLocalRecords(to, c.localRecords);
         if (c.holdsPhone)
           localPhone = DefineType(to, "Phone", {{FIELD_TYPE_INT, "Kind"}, {FIELD_TYPE_STRING, "Number"}});
         // Person's number in the export: the type filter names it there.
@@ -323,6 +337,127 @@ TEST_F(Transfer, ATypeWithSubRecordsTakesItsSubRecordTypeAlongAndNamesItsNumberT
       EXPECT_EQ(read, people);
       EXPECT_EQ(phoneDefs, 1u);
       EXPECT_EQ(phoneViews, 1u);
+    }();
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::error_code ec;
+  fs::remove_all(files, ec);
+}
+
+// What a definition names of its database as plain numbers: a record-number
+// field's default record and the type a select list lists. Exported alone or
+// with the whole database, and read back where the export itself is opened,
+// in a new data directory, and in one that holds the type under another
+// number: the default names the copy of its record (or the receiving type's
+// own default stays), and each list names its type's number there, a system
+// type its own, a type that did not come along the number it had.
+TEST_F(Transfer, ADefaultRecordAndASelectListsTypeFollowTheirNumbersWherever) {
+  const unsigned long person = definePerson();
+  const unsigned long contact = DefineType(*dir, "Contact", {{FIELD_TYPE_STRING, "Name"}, {FIELD_TYPE_RECNUM, "Referred By"}});
+  ASSERT_NE(contact, 0u);
+  auto addContact = [&](const char* name, unsigned long referrer) {
+    GetRecByNum(g, 0, contact, 0);
+    SetField(g, 1, name, "", "");
+    SetField(g, 2, std::to_string(referrer).c_str(), "Int", "");
+    return SaveRec(g, "");
+  };
+  const unsigned long ames = addContact("Ames", 0);
+  ASSERT_NE(addContact("Bell", ames), 0u);
+  {
+    // The type's new records are referred by Ames unless told otherwise.
+    std::unique_ptr<KLVItem> rec(load(contact));
+    auto* field = dynamic_cast<AFieldDefSubItem*>(static_cast<AItemDefItem*>(rec.get())->fieldDefs.item(2));
+    ASSERT_TRUE(field);
+    field->additionalInfo.value = static_cast<int32_t>(ames);
+    ASSERT_EQ(rec->save(), RC_OK);
+  }
+  // Lists of the type itself, of the views (a system type) and of Person.
+  SetNewView(g, "Contact Form", I(300), I(200), I(static_cast<long>(contact)), "", I(0));
+  for (unsigned long listed : {contact, static_cast<unsigned long>(VIEW_ITEM_TYPE), person})
+    AddControlDef(g, I(CONTROL_TYPE_ITEM_SELECTLIST), "List", I(1), I(1), I(10), I(10), I(0), "", I(0),
+                  I(static_cast<long>(listed)), I(0), I(0), I(0), I(0), I(0), I(0), "", "", I(0));
+  ASSERT_NE(SaveRec(g, ""), 0u);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+
+  std::string tmpl = (fs::temp_directory_path() / "klvtransfer-XXXXXX").string();
+  const fs::path files = mkdtemp(tmpl.data());
+  const std::string alone = (files / "alone.db").string(), whole = (files / "whole.db").string();
+  unsigned long dropped = 0;
+  ASSERT_EQ(ExportToDbFile(dir->module, alone.c_str(), static_cast<int>(contact), 1, 1, 1, &dropped), 0);
+  // Person stayed behind: its list keeps Person's number here, as a record of
+  // a type that did not come along keeps its type.
+  EXPECT_EQ(dropped, 0u);
+  ASSERT_EQ(ExportToDbFile(dir->module, whole.c_str(), 0, 1, 1, 1, &dropped), 0);
+  EXPECT_EQ(dropped, 0u);
+  for (const auto& m : messages()) ADD_FAILURE() << m;
+  closeSource();
+
+  struct Case {
+    const char* name;
+    bool whole;          // the whole database exported, not Contact alone
+    bool openTheExport;  // the export opened as a data directory, else imported whole
+    int localRecords;    // records of the receiving directory after the required ones
+    bool holdsContact;   // followed by a Contact of its own
+  };
+  const Case cases[] = {
+      {"Contact alone, the export opened", false, true, 0, false},
+      {"the whole database, the export opened", true, true, 0, false},
+      {"Contact alone into a new data directory", false, false, 0, false},
+      {"the whole database into a new data directory", true, false, 0, false},
+      {"Contact alone beside a Contact of another number", false, false, 9, true},
+      {"the whole database beside a Contact of another number", true, false, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path from = c.whole ? whole : alone;
+    const std::string path = ReceivingDir(from, c.openTheExport);
+    [&] {
+      DataDir to(path);
+      unsigned long localContact = 0;
+      if (!c.openTheExport) {
+        AddLocalRecords(to, c.localRecords);
+        if (c.holdsContact)
+          localContact = DefineType(to, "Contact", {{FIELD_TYPE_STRING, "Name"}, {FIELD_TYPE_RECNUM, "Referred By"}});
+        ASSERT_EQ(ImportFromDbFile(to.module, from.c_str(), 0, 0, 1, 1, 1), 0);
+      }
+      for (const auto& m : messages()) ADD_FAILURE() << m;
+      const unsigned long type = KLVItemDef::getDefType("Contact");
+      ASSERT_NE(type, 0u);
+      if (localContact) {
+        EXPECT_EQ(type, localContact);
+      }
+      // Every Contact by name, Person's definition, and the lists of the Contact Form.
+      std::map<std::string, unsigned long> contacts;
+      unsigned long personHere = 0;
+      std::vector<uint32_t> lists;
+      for (KLVItem* rec = to.general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
+           rec = to.general->getItem(nextItem, rec, nullptr, 1, 0)) {
+        if (rec->recType() == type) contacts[rec->getField(1, 0, 0).std()] = rec->recNum;
+        if (auto* d = dynamic_cast<AItemDefItem*>(rec); d && rec->recType() == ITEMDEF_ITEM_TYPE && d->name == "Person")
+          personHere = rec->recNum;
+        auto* view = dynamic_cast<AItemViewItem*>(rec);
+        if (!view || rec->recType() != VIEW_ITEM_TYPE || view->name != "Contact Form") continue;
+        EXPECT_EQ(static_cast<uint32_t>(view->recDefNum.value), type);
+        for (int i = 1; i <= view->controls.numItems; ++i)
+          lists.push_back(static_cast<uint32_t>(static_cast<AControlDefSubItem*>(view->controls.item(i))->additionalInfo1.value));
+      }
+      EXPECT_EQ(personHere != 0, c.whole);
+      ASSERT_EQ(contacts.size(), 2u);
+      EXPECT_EQ(lists, (std::vector<uint32_t>{static_cast<uint32_t>(type), VIEW_ITEM_TYPE,
+                                              static_cast<uint32_t>(c.whole ? personHere : person)}));
+      std::unique_ptr<KLVItem> bell(to.general->getItem(contacts["Bell"], nullptr, 0, 0));
+      ASSERT_TRUE(bell);
+      EXPECT_EQ(bell->getField(2, 0, 0).std(), std::to_string(contacts["Ames"]));
+      std::unique_ptr<KLVItem> def(to.general->getItem(type, nullptr, 0, 0));
+      auto* field = dynamic_cast<AFieldDefSubItem*>(static_cast<AItemDefItem*>(def.get())->fieldDefs.item(2));
+      ASSERT_TRUE(field);
+      // A Contact already there keeps its own default; a copy names Ames here.
+      EXPECT_EQ(static_cast<uint32_t>(field->additionalInfo.value), localContact ? 0u : contacts["Ames"]);
+      // A new record of the type takes it.
+      std::unique_ptr<KLVItem> fresh(to.def(type)->getItem(newItem, nullptr, nullptr, 0, 0));
+      ASSERT_TRUE(fresh);
+      EXPECT_EQ(fresh->getField(2, 0, 0).std(), std::to_string(localContact ? 0u : contacts["Ames"]));
     }();
     std::error_code ec;
     fs::remove_all(path, ec);

@@ -100,12 +100,16 @@ unsigned long MatchingType(KLVItemDef* general, AItemDefItem* source,
     auto* b = dynamic_cast<AFieldDefSubItem*>(target->fieldDefs.item(i));
     if (!a || !b) return 0;
     uint32_t info = static_cast<uint32_t>(a->additionalInfo.value);
-    if (a->fieldType.value == FIELD_TYPE_ARRAY || a->fieldType.value == FIELD_TYPE_RECNUM) {
+    if (a->fieldType.value == FIELD_TYPE_ARRAY) {
       const auto copied = copiedDefs.find(info);
       if (copied != copiedDefs.end()) info = static_cast<uint32_t>(copied->second);
     }
+    // A record-number field's default names a record of its own database:
+    // the numbers of two databases do not compare.
+    const bool sameInfo =
+        a->fieldType.value == FIELD_TYPE_RECNUM || info == static_cast<uint32_t>(b->additionalInfo.value);
     if (a->fieldType.value != b->fieldType.value || a->name != b->name || a->options.value != b->options.value ||
-        info != static_cast<uint32_t>(b->additionalInfo.value) || a->specialFieldId.value != b->specialFieldId.value)
+        !sameInfo || a->specialFieldId.value != b->specialFieldId.value)
       return 0;
   }
   return existing;
@@ -157,34 +161,107 @@ struct Unreadable {
   }
 };
 
-// The import of the other database's definitions, each after the sub-record
-// types it uses: the copy names the numbers those have here, so that the
-// records read through it find their sub-records' definitions. A definition
-// that this database has already is mapped onto it.
-struct DefinitionImport {
+// The import of the other database: its definitions first, each after the
+// sub-record types it uses (the copy names the numbers those have here, so
+// that the records read through it find their sub-records' definitions; a
+// definition that this database has already is mapped onto it), then its other
+// records in their order. Each copy is converted as it is saved, so that every
+// batch made safe holds records whose references name records here: a record
+// that came across already by its number here, one that is still to come not
+// yet (the copy is converted anew from its original once every record came),
+// one that is not copied not at all.
+struct Import {
+  Import(KLVItemDef* general, OtherDb& other, KLVRecMap& map, Selection& selection, KLVUnmappedReferences& unmapped,
+         int addIcons)
+      : general(general), other(other), map(map), selection(selection), unmapped(unmapped), addIcons(addIcons),
+        last(other.def->numRecs()) {}
+
   KLVItemDef* general;
   OtherDb& other;
   KLVRecMap& map;
-  std::map<unsigned long, unsigned long>& copiedDefs;   // old to new definition numbers
-  Unreadable& unreadable;
+  Selection& selection;
+  KLVUnmappedReferences& unmapped;
   int addIcons;
-  bool writeFailed = false;
+  unsigned long last;
+  Unreadable unreadable;
+  std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
   std::set<unsigned long> started;
-  // A copy's field whose sub-record type came across only after it (a type
-  // that holds records of its own): new number, field, old type.
-  std::vector<std::pair<std::pair<unsigned long, int>, unsigned long>> later;
+  bool definitionsDone = false;
+  unsigned long from = 57;   // the first record still to come
+  bool writeFailed = false;
+  struct Waiting {
+    unsigned long oldNum, newNum, counted;
+  };
+  std::vector<Waiting> waiting;   // copies with references to records still to come
 
-  bool isDefinition(unsigned long n) const {
+  unsigned long typeOf(unsigned long n) const {
     unsigned long recType = 0;
-    return n > 56 && n <= other.def->numRecs() && other.table->getTypeWithoutLoading(n, recType) == RC_OK &&
-           recType == ITEMDEF_ITEM_TYPE;
+    return n >= 57 && n <= last && other.table->getTypeWithoutLoading(n, recType) == RC_OK ? recType : 0;
+  }
+  bool isDefinition(unsigned long n) const { return typeOf(n) == ITEMDEF_ITEM_TYPE; }
+  // Whether record n of the other database may still come across.
+  bool coming(unsigned long n) const {
+    if (n < from) return false;
+    const unsigned long recType = typeOf(n);
+    if (recType == ITEMDEF_ITEM_TYPE) return !definitionsDone && selection.mayTake(recType);
+    return recType && selection.mayTake(recType);
+  }
+
+  // Record n of the other database as it is copied: a definition with the
+  // numbers its sub-record types have here (so far), a record of a copied type
+  // read through the copy and of its type here. Null when it cannot be read.
+  std::unique_ptr<KLVItem> read(unsigned long n, std::vector<std::pair<int, unsigned long>>* unknown = nullptr) {
+    const unsigned long recType = typeOf(n);
+    const auto copied = copiedDefs.find(recType);
+    KLVItemDef* copiedDef = copied != copiedDefs.end()
+                                ? dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(copied->second, 0))
+                                : nullptr;
+    std::unique_ptr<KLVItem> rec(copiedDef ? LoadAs(copiedDef, other.table, n) : LoadRecFromDb(other.def, n));
+    if (!rec) return nullptr;
+    if (copiedDef) rec->recordType.value = static_cast<int32_t>(copied->second);
+    if (recType == ITEMDEF_ITEM_TYPE) subRecTypes(rec.get(), unknown);
+    return rec;
+  }
+  void subRecTypes(KLVItem* def, std::vector<std::pair<int, unsigned long>>* unknown) {
+    VisitSubRecTypes(def, [&](uint32_t sub, int field) -> uint32_t {
+      const auto copied = copiedDefs.find(sub);
+      if (copied != copiedDefs.end()) return static_cast<uint32_t>(copied->second);
+      if (unknown && started.count(sub)) unknown->emplace_back(field, sub);
+      return sub;
+    });
+  }
+
+  // The references of rec, a copy not yet saved, converted by the map so far
+  // (waiting ones left out with waits); the drops counted.
+  unsigned long convert(KLVItem* rec, bool waits, bool& waited) {
+    if (waits) unmapped.setComing([this](unsigned long n) { return coming(n); });
+    else unmapped.setComing(nullptr);
+    const unsigned long counted = unmapped.drop(rec);
+    waited = unmapped.waited();
+    KLVRecMap_convertRecNums(&map, rec);
+    // A copied definition's sub-record types follow the map already.
+    VisitDefinitionRefs(rec, [this](uint32_t value, KLVDefRef kind, int) {
+      if (kind == KLVDefRef::subRecType) return value;
+      return kind == KLVDefRef::listedType ? MapRecType(map, value) : map.lookup(value);
+    });
+    return counted;
+  }
+
+  // rec, record n of the other database, converted and saved here as a new
+  // record; noted to be converted anew when a reference waits.
+  unsigned save(KLVItem* rec, unsigned long n, bool waits = false) {
+    bool waited = false;
+    const unsigned long counted = convert(rec, true, waited);
+    const unsigned newNum = SaveCopy(general, rec, n, addIcons, map, writeFailed);
+    if (newNum && (waited || waits)) waiting.push_back({n, newNum, counted});
+    return newNum;
   }
 
   // Definition n of the other database, with the sub-record types it uses,
   // once; rec when it was read already.
   void take(unsigned long n, std::unique_ptr<KLVItem> rec = nullptr) {
     if (!started.insert(n).second) return;
-    if (!rec) rec.reset(LoadRecFromDb(other.def, n));
+    if (!rec) rec = read(n);
     auto* def = dynamic_cast<AItemDefItem*>(rec.get());
     if (!def) {
       unreadable.note(other.table, n);
@@ -199,28 +276,46 @@ struct DefinitionImport {
       copiedDefs[n] = existing;
       return;
     }
+    // A sub-record type that comes across only after it (one that uses this
+    // type in turn) is named once the copy is converted anew.
     std::vector<std::pair<int, unsigned long>> unknown;
-    VisitSubRecTypes(def, [&](uint32_t sub, int field) -> uint32_t {
-      const auto copied = copiedDefs.find(sub);
-      if (copied != copiedDefs.end()) return static_cast<uint32_t>(copied->second);
-      if (started.count(sub)) unknown.emplace_back(field, sub);
-      return sub;
-    });
-    const unsigned newNum = SaveCopy(general, rec.get(), n, addIcons, map, writeFailed);
-    if (newNum == 0) return;
-    copiedDefs[n] = newNum;
-    for (const auto& [field, sub] : unknown) later.push_back({{newNum, field}, sub});
+    subRecTypes(def, &unknown);
+    const unsigned newNum = save(def, n, !unknown.empty());
+    if (newNum) copiedDefs[n] = newNum;
   }
 
-  // The fields whose sub-record types came across after their definitions.
-  void finish() {
-    for (const auto& [at, sub] : later) {
-      const auto copied = copiedDefs.find(sub);
-      std::unique_ptr<KLVItem> rec(general->getItem(at.first, nullptr, 0, 0));
-      if (copied == copiedDefs.end() || !rec) continue;
-      VisitSubRecTypes(rec.get(), [&](uint32_t type, int field) {
-        return field == at.second ? static_cast<uint32_t>(copied->second) : type;
-      });
+  void run() {
+    for (unsigned long n = 57; n <= last; ++n) {
+      const unsigned long recType = typeOf(n);
+      if (recType != ITEMDEF_ITEM_TYPE || !selection.mayTake(recType) || started.count(n)) continue;
+      std::unique_ptr<KLVItem> rec(read(n));
+      if (!rec) unreadable.note(other.table, n);
+      else if (selection.takes(rec.get(), recType)) take(n, std::move(rec));
+    }
+    definitionsDone = true;
+    // The views of the sub-record types that came along follow them.
+    selection.alongside.insert(started.begin(), started.end());
+    for (unsigned long n = 57; n <= last; ++n) {
+      const unsigned long recType = typeOf(n);
+      if (!recType || recType == ITEMDEF_ITEM_TYPE || !selection.mayTake(recType)) continue;
+      from = n;
+      std::unique_ptr<KLVItem> rec(read(n));
+      if (!rec) {
+        unreadable.note(other.table, n);
+        continue;
+      }
+      if (selection.takes(rec.get(), recType)) save(rec.get(), n);
+    }
+    from = last + 1;
+    // Every record came across: the copies that wait are converted anew from
+    // their originals, and saved in their places.
+    for (const Waiting& w : waiting) {
+      std::unique_ptr<KLVItem> rec(read(w.oldNum));
+      if (!rec) continue;
+      unmapped.uncount(w.counted);
+      bool waited = false;
+      convert(rec.get(), false, waited);
+      rec->recNum = w.newNum;
       int saved = RC_OK;
       SaveRecToDb(general, rec.get(), 0, saved);
       writeFailed = writeFailed || saved == RC_WRITE_FAILED;
@@ -235,10 +330,66 @@ int BulkEnd(KLVBulkWrites& bulk, bool writeFailed) {
   return rc == RC_OK && (writeFailed || KLVBulkWrites::anyLost()) ? RC_WRITE_FAILED : rc;
 }
 
+// Views are copied as they are stored: not linked with the definitions they
+// are read and saved through, which are those of the database they come from.
+struct UnlinkedViews {
+  int kept = AItemViewItem::disableAutoLink;
+  UnlinkedViews() { AItemViewItem::disableAutoLink = 1; }
+  ~UnlinkedViews() { AItemViewItem::disableAutoLink = kept; }
+  UnlinkedViews(const UnlinkedViews&) = delete;
+  UnlinkedViews& operator=(const UnlinkedViews&) = delete;
+};
+
 struct MapHolder {
   KLVRecMap map;
   MapHolder() { map.create(100); }
   ~MapHolder() { map.release(); }
+};
+// The files of an export: the target's, and those the export is made in
+// beside them (the target's name with ".part" before its extension), each a
+// record file with its bodies, indexes, journal and change counters.
+struct ExportFiles {
+  explicit ExportFiles(const KLVString& target) : target(target), made(PartName(target)) {}
+  KLVString target, made;
+
+  static KLVString PartName(const KLVString& target) {
+    const std::string name = target.std();
+    return KLVString((name.size() > 3 ? name.substr(0, name.size() - 3) : name) + ".part.db");
+  }
+  static std::vector<std::string> Companions(const KLVString& db) {
+    std::vector<std::string> out{db.std()};
+    for (const char* ext : {".dbv", ".dbi", ".dbj", ".dbc"}) {
+      KLVString other = db;
+      if (ReplaceFileExtension(other, ext) == RC_OK) out.push_back(other.std());
+    }
+    return out;
+  }
+  void removeMade() const {
+    std::error_code ec;
+    for (const std::string& f : Companions(made)) std::filesystem::remove(f, ec);
+  }
+  // The made files under the target's names, the record file last: until it is
+  // there the target is no database; an earlier one's record file, journal and
+  // counters go first, so that none of them is read with the new files. The
+  // made journal is empty by now, its counters of no use to anybody.
+  bool takeTargetName() const {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> from = Companions(made), to = Companions(target);
+    if (from.size() != 5 || to.size() != 5) return false;
+    std::error_code ec;
+    for (size_t i : {size_t(0), size_t(3), size_t(4)}) {
+      fs::remove(to[i], ec);
+      if (ec) return false;
+    }
+    for (size_t i : {size_t(1), size_t(2), size_t(0)}) {
+      if (!fs::exists(from[i], ec)) continue;
+      fs::rename(from[i], to[i], ec);
+      if (ec) return false;
+    }
+    fs::remove(from[3], ec);
+    fs::remove(from[4], ec);
+    return true;
+  }
 };
 }  // namespace
 
@@ -305,65 +456,25 @@ int ImportFromDbFile(KLVModule* module, KLVString file, int type, int addIcons, 
   }
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;
+  UnlinkedViews unlinked;
   // The import only reads the other file: it opens it for reading.
   KLVBulkWrites bulk;
   OtherDb other;
   other.table = new KLVVDb(file.c_str(), KLVFile::openSharedRead);
   other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, other.table, "", file);
   MapHolder holder;
-  KLVRecMap& map = holder.map;
   Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), importDefinitions, importViews,
                       importRecords, {}};
-  Unreadable unreadable;
-  std::map<unsigned long, unsigned long> copiedDefs;   // old to new definition numbers
-  std::vector<unsigned long> retyped;                  // new numbers saved with the other database's type
-  DefinitionImport definitions{general, other, map, copiedDefs, unreadable, addIcons, false, {}, {}};
-  bool writeFailed = false;
+  KLVUnmappedReferences unmapped(holder.map, other.table, dynamic_cast<KLVVDb*>(general->db));
   // Records 1 to 56 are the required records that every item database has.
-  const unsigned long last = other.def->numRecs();
-  for (unsigned long n = 57; n <= last; ++n) {
-    unsigned long recType = 0;
-    if (other.table->getTypeWithoutLoading(n, recType) != RC_OK || !selection.mayTake(recType)) continue;
-    // A sub-record type came along with the first definition that uses it.
-    if (recType == ITEMDEF_ITEM_TYPE && definitions.started.count(n)) continue;
-    // A user type's records are read through the copy of their definition when
-    // it came across: its number here may name another type, or none.
-    const auto copied = copiedDefs.find(recType);
-    KLVItemDef* copiedDef = copied != copiedDefs.end()
-                                ? dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(copied->second, 0))
-                                : nullptr;
-    std::unique_ptr<KLVItem> rec(copiedDef ? LoadAs(copiedDef, other.table, n) : LoadRecFromDb(other.def, n));
-    if (!rec) {
-      unreadable.note(other.table, n);
-      continue;
-    }
-    if (!selection.takes(rec.get(), recType)) continue;
-    if (recType == ITEMDEF_ITEM_TYPE) {
-      definitions.take(n, std::move(rec));
-      // The views of the sub-record types that came along follow them.
-      selection.alongside.insert(definitions.started.begin(), definitions.started.end());
-      continue;
-    }
-    // Saved with its type here when that is known by now, so that a batch made
-    // safe holds records of their own types; the others are retyped once
-    // every definition came across.
-    const bool typeKnown = IsSystemItemType(recType) || copied != copiedDefs.end();
-    if (copied != copiedDefs.end()) rec->recordType.value = static_cast<int32_t>(copied->second);
-    const unsigned newNum = SaveCopy(general, rec.get(), n, addIcons, map, writeFailed);
-    if (newNum == 0) continue;
-    if (!typeKnown) retyped.push_back(newNum);
-  }
-  definitions.finish();
-  writeFailed = writeFailed || definitions.writeFailed;
-  for (unsigned long n : retyped) map.convertTypeWithoutLoading(general, n);
-  KLVUnmappedReferences unmapped(map, other.table, dynamic_cast<KLVVDb*>(general->db));
-  ConvertRecNumsInDb(&map, general, 0, 0, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+  Import import(general, other, holder.map, selection, unmapped, addIcons);
+  import.run();
   if (dropped) *dropped = unmapped.dropped();
   // Safe before the user hears of it; a batch that could not be made safe fails the import.
-  const int rc = BulkEnd(bulk, writeFailed);
-  if (unreadable.count)
-    KLVMsg::userMsg(KLVString(IString(unreadable.count)) + " record(s) of the import file, the first Record #" +
-                        IString(unreadable.first) + ", could not be read and were not imported.",
+  const int rc = BulkEnd(bulk, import.writeFailed);
+  if (import.unreadable.count)
+    KLVMsg::userMsg(KLVString(IString(import.unreadable.count)) + " record(s) of the import file, the first Record #" +
+                        IString(import.unreadable.first) + ", could not be read and were not imported.",
                     KLVStyle::failure, Owner(module));
   return rc;
 }
@@ -372,33 +483,50 @@ int ExportToDbFile(KLVModule* module, KLVString file, int type, int exportDefini
                    int exportRecords, unsigned long* dropped) {
   if (dropped) *dropped = 0;
   KLVString target = file;
-  if (ReplaceFileExtension(target, ".db") != RC_OK || !CopyRequiredDatabase(target)) {
+  if (ReplaceFileExtension(target, ".db") != RC_OK) {
+    KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner(module));
+    return RC_FAILED;
+  }
+  // The export is made under a name of its own and takes the target's name only
+  // once it is whole and converted: a job killed on the way leaves no database
+  // there that names records by the numbers of this one.
+  const ExportFiles files(target);
+  files.removeMade();
+  if (!CopyRequiredDatabase(files.made)) {
+    files.removeMade();
     KLVMsg::userMsg(copyMessage, KLVStyle::failure, Owner(module));
     return RC_FAILED;
   }
   KLVItemDef* general = GeneralDef();
   if (!general) return RC_FAILED;
-  // The records go where the required files were copied to.
-  KLVBulkWrites bulk;
-  OtherDb other;
-  other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, nullptr, "", target);
-  MapHolder holder;
-  KLVRecMap& map = holder.map;
-  Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
-                      exportRecords, {}};
-  // A type goes with the definitions of its sub-records, or the copy has none for them.
-  if (selection.type && exportDefinition) selection.alongside = SubRecTypesOf(general, selection.type);
-  bool writeFailed = false;
-  for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
-       rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
-    if (!selection.takes(rec, rec->recType())) continue;
-    int saved = RC_OK;
-    const unsigned newNum = SaveRecToDb(other.def, rec, 1, saved);
-    writeFailed = writeFailed || saved == RC_WRITE_FAILED;
-    if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
+  int rc = RC_OK;
+  {
+    UnlinkedViews unlinked;
+    KLVBulkWrites bulk;
+    OtherDb other;
+    other.def = ConstructFolderItemDef(module, GENERAL_ITEM_TYPE, nullptr, "", files.made);
+    MapHolder holder;
+    KLVRecMap& map = holder.map;
+    Selection selection{static_cast<unsigned long>(type < 0 ? 0 : type), exportDefinition, exportViews,
+                        exportRecords, {}};
+    // A type goes with the definitions of its sub-records, or the copy has none for them.
+    if (selection.type && exportDefinition) selection.alongside = SubRecTypesOf(general, selection.type);
+    bool writeFailed = false;
+    for (KLVItem* rec = general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
+         rec = general->getItem(nextItem, rec, nullptr, 1, 0)) {
+      if (!selection.takes(rec, rec->recType())) continue;
+      int saved = RC_OK;
+      const unsigned newNum = SaveRecToDb(other.def, rec, 1, saved);
+      writeFailed = writeFailed || saved == RC_WRITE_FAILED;
+      if (newNum) map.addMapping(static_cast<uint32_t>(rec->recNum), newNum, 1);
+    }
+    KLVUnmappedReferences unmapped(map, dynamic_cast<KLVVDb*>(general->db), dynamic_cast<KLVVDb*>(other.def->db));
+    ConvertRecNumsInDb(&map, other.def, 1, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
+    if (dropped) *dropped = unmapped.dropped();
+    rc = BulkEnd(bulk, writeFailed);
+    // The other database closes here: its files are written and its journal emptied.
   }
-  KLVUnmappedReferences unmapped(map, dynamic_cast<KLVVDb*>(general->db), dynamic_cast<KLVVDb*>(other.def->db));
-  ConvertRecNumsInDb(&map, other.def, 1, 1, [&unmapped](KLVRec* rec) { return unmapped.drop(rec) != 0; });
-  if (dropped) *dropped = unmapped.dropped();
-  return BulkEnd(bulk, writeFailed);
+  if (rc == RC_OK && !files.takeTargetName()) rc = RC_WRITE_FAILED;
+  if (rc != RC_OK) files.removeMade();
+  return rc;
 }

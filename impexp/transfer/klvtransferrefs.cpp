@@ -2,6 +2,7 @@
 #include "klvtransferrefs.h"
 
 #include <vector>
+#include "function.h"
 #include "item.h"
 #include "klvlink.h"
 #include "klvrecmap.h"
@@ -42,27 +43,52 @@ bool KLVUnmappedReferences::shared(unsigned long n) {
   return same;
 }
 
+bool KLVUnmappedReferences::goes(unsigned long n, unsigned long& count) {
+  if (keeps(n)) return false;
+  if (waits(n)) waited_ = true;
+  else ++count;
+  return true;
+}
+
 unsigned long KLVUnmappedReferences::dropFields(KLVRec* rec) {
   unsigned long count = 0;
   for (int f = 1; f <= rec->numFields(); ++f) {
     void* data = rec->fieldData(static_cast<unsigned long>(f));
     if (!data) continue;
-    if (rec->fieldInfo[f].type == FIELD_TYPE_ARRAY) {
+    const int type = rec->fieldInfo[f].type;
+    if (type == FIELD_TYPE_ARRAY) {
       auto* array = static_cast<KLVRecArray*>(data);
       for (int i = 1; i <= array->numItems; ++i)
         if (KLVRec* sub = array->item(i)) count += dropFields(sub);
-    } else if (rec->fieldInfo[f].type == FIELD_TYPE_RECNUM) {
+    } else if (type == FIELD_TYPE_RECNUM) {
       auto* value = static_cast<KLVInt*>(data);
-      if (keeps(static_cast<uint32_t>(value->value))) continue;
+      if (!goes(static_cast<uint32_t>(value->value), count)) continue;
       value->value = 0;
       rec->ramFlags |= RECFLAG_CHANGED;
-      ++count;
+    } else if (type == FIELD_TYPE_CUSTOM && coming_) {
+      // A function option keeps a number the map does not follow, unless its
+      // record is still to come: it opens no record meanwhile.
+      auto* options = dynamic_cast<KLVFunctionOptions*>(static_cast<KLVPackObject*>(data));
+      const int32_t id = options ? options->functionId.value : 0;
+      if (!options || id < 1 || id > 3 || options->itemNum.value == 0) continue;
+      const bool item = waits(static_cast<uint32_t>(options->itemNum.value));
+      const bool view = waits(static_cast<uint32_t>(options->viewNum.value));
+      if (!item && !view) continue;
+      waited_ = true;
+      rec->ramFlags |= RECFLAG_CHANGED;
+      if (view) options->viewNum.value = 0;
+      if (!item) continue;
+      // The conversion passes over an item number 0: the rest follows the map here.
+      options->itemType.value = static_cast<int32_t>(MapRecType(map_, static_cast<uint32_t>(options->itemType.value)));
+      options->viewNum.value = static_cast<int32_t>(map_.lookup(static_cast<uint32_t>(options->viewNum.value)));
+      options->itemNum.value = 0;
     }
   }
   return count;
 }
 
 unsigned long KLVUnmappedReferences::drop(KLVRec* rec) {
+  waited_ = false;
   if (!rec) return 0;
   unsigned long count = 0;
   if (auto* item = dynamic_cast<KLVItem*>(rec); item && rec->isItem() && !rec->isSubRec()) {
@@ -70,15 +96,20 @@ unsigned long KLVUnmappedReferences::drop(KLVRec* rec) {
     for (int i = 1; i <= item->linkList.numItems; ++i) {
       KLVRec* link = item->linkList.item(i);
       if (!link || (link->flags & RECFLAG_DELETED)) continue;
-      const unsigned long n = LinkedNumber(link);
-      if (!keeps(n)) gone.push_back(n);
+      unsigned long uncounted = 0;
+      if (goes(LinkedNumber(link), uncounted)) gone.push_back(LinkedNumber(link));
     }
     // The other record is not this one's partner here: its mirror is left alone.
     for (unsigned long n : gone)
-      if (UpdateLinkFlagGivenRecNum(&item->linkList, n, 0) == RC_OK) ++count;
+      if (UpdateLinkFlagGivenRecNum(&item->linkList, n, 0) == RC_OK && !waits(n)) ++count;
     if (!gone.empty()) rec->ramFlags |= RECFLAG_CHANGED;
   }
   count += dropFields(rec);
+  // A definition's default record is a reference too. (A select list's type
+  // that did not come along stays as a record's type does.)
+  VisitDefinitionRefs(rec, [this, &count](uint32_t value, KLVDefRef kind, int) -> uint32_t {
+    return kind == KLVDefRef::defaultRecord && goes(value, count) ? 0 : value;
+  });
   dropped_ += count;
   return count;
 }
