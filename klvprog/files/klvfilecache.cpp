@@ -562,19 +562,6 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
   return true;
 }
 
-bool KLVFilePages::copyMapped(unsigned long position, unsigned long size, unsigned char* out) {
-  std::lock_guard<std::mutex> g(mutex);
-  if (size == 0 || this->size < 0 || (long long)(position + size) > this->size) return false;
-  if ((!map_ || position + size > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
-    mapLocked((unsigned long)this->size);
-  if (!map_ || position + size > mapLength_ || KLVMappingCut(mapCut_)) return false;
-  std::memcpy(out, map_ + position, size);
-  if (!KLVMappingCut(mapCut_)) return true;
-  // Cut short under the mapping meanwhile: dropped, the read goes to the file.
-  mappedCopyRightLocked();
-  return false;
-}
-
 void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, unsigned long length,
                             std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);

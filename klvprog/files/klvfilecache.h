@@ -239,12 +239,6 @@ struct KLVFilePages {
   static constexpr unsigned long kMostAlone = kPageSize;
   static constexpr size_t kReadsKept = 16;
   void keepRead(unsigned long position, const unsigned char* bytes, unsigned long size, std::uint64_t stamp);
-  // The bytes of a read fetched alone copied out of the mapping, where they lie
-  // within the file's size as kept: the same bytes as a read of the file (its
-  // cache), without the call. The first touch of a page maps its neighbours in
-  // the system's cache too, and the save of a record read so stores into its
-  // page with no fault of its own. false, with nothing to use, otherwise.
-  bool copyMapped(unsigned long position, unsigned long size, unsigned char* out);
   // The same as keep for a read straight into rooms of a page each (at most
   // kMostRooms): takeRooms gives count of them, false when memory ran out;
   // keepRooms takes those that are kept, the others stay with the caller.
