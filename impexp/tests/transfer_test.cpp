@@ -427,15 +427,14 @@ TEST_F(Transfer, ADefaultRecordAndASelectListsTypeFollowTheirNumbersWherever) {
       if (localContact) {
         EXPECT_EQ(type, localContact);
       }
-      // Every Contact by name, Person's definition, and the lists of the Contact Form.
+      // Person's definition, which came along with the whole database alone.
+      const unsigned long personHere = KLVItemDef::getDefType("Person");
+      // Every Contact by name and the lists of the Contact Form.
       std::map<std::string, unsigned long> contacts;
-      unsigned long personHere = 0;
       std::vector<uint32_t> lists;
       for (KLVItem* rec = to.general->getItem(firstItem, nullptr, nullptr, 0, 0); rec;
            rec = to.general->getItem(nextItem, rec, nullptr, 1, 0)) {
         if (rec->recType() == type) contacts[rec->getField(1, 0, 0).std()] = rec->recNum;
-        if (auto* d = dynamic_cast<AItemDefItem*>(rec); d && rec->recType() == ITEMDEF_ITEM_TYPE && d->name == "Person")
-          personHere = rec->recNum;
         auto* view = dynamic_cast<AItemViewItem*>(rec);
         if (!view || rec->recType() != VIEW_ITEM_TYPE || view->name != "Contact Form") continue;
         EXPECT_EQ(static_cast<uint32_t>(view->recDefNum.value), type);

@@ -190,7 +190,7 @@ public:
   // definition records; 0 when none.
   static unsigned long getDefType(KLVString name);
   // Counts the saves of definition records: answers kept about the types (a
-  // type found missing) hold while it stands still.
+  // type found missing) hold while it and the definition list stand still.
   static unsigned long definitionSaves();
   static void noteDefinitionSaved();
 

@@ -96,11 +96,19 @@ KLVItem* KLVItemDef::getItem(unsigned long recNum, KLVSearch* search, int use, i
 namespace {
 std::atomic<unsigned long> definitionSaveCount{0};
 
-// Names found missing, with the count of definition saves at the time: callers
-// such as every quick-list save of a database without the calendar ask again
-// and again, and each answer would walk the definition records.
+// Names found missing, with what the answer was drawn from: callers such as
+// every quick-list save of a database without the calendar ask again and
+// again, and each answer would walk the definition records. It holds while no
+// definition record was saved and the list stands: a data directory closed and
+// another opened (an export opened itself) changes the list, and its records
+// are not those the answer was drawn from.
+struct MissingSince {
+  unsigned long saves;
+  unsigned long listChanges;
+  bool operator==(const MissingSince&) const = default;
+};
 std::mutex missingMutex;
-std::map<std::string, unsigned long> missingNames;
+std::map<std::string, MissingSince> missingNames;
 
 std::string NameKey(const KLVString& name) {
   std::string key = name.std();
@@ -117,11 +125,12 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
   auto* defs = static_cast<KLVItemDef*>(KLVRecDef::getItemDef(ITEMDEF_ITEM_TYPE, 0));
   if (!defs) return 0;
   const std::string key = NameKey(name);
-  const unsigned long saves = definitionSaves();
+  // Before the walk it stands for: a change meanwhile makes the answer stale.
+  const MissingSince since{definitionSaves(), KLVRecDef::listChanges()};
   {
     std::lock_guard<std::mutex> lock(missingMutex);
     auto known = missingNames.find(key);
-    if (known != missingNames.end() && known->second == saves) return 0;
+    if (known != missingNames.end() && known->second == since) return 0;
   }
   // The definition records alone, through the "Item Type" index when the table
   // has it, not every record of the table.
@@ -137,7 +146,7 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
     rec = defs->getItem(nextItem, rec, &search, 1, 0);
   }
   std::lock_guard<std::mutex> lock(missingMutex);
-  missingNames[key] = saves;
+  missingNames[key] = since;
   return 0;
 }
 

@@ -593,6 +593,40 @@ TEST(ItemsDefinitions, NavigationNamesAndLoading) {
   delete notADefinition;
 }
 
+// A name found missing is remembered only for the item database it was looked
+// for in: another one opened in the same process (an export opened as a data
+// directory) is asked again, though no definition was saved meanwhile.
+TEST(ItemsDefinitions, ATypeMissingInOneDatabaseIsFoundInTheNextThatHoldsIt) {
+  std::string path;
+  unsigned long bookType = 0;
+  {
+    DataDir made;
+    made.keep = true;
+    path = made.path;
+    bookType = DefineBookType(made);
+  }
+  {
+    DataDir other;
+    EXPECT_EQ(KLVItemDef::getDefType("Book"), 0u);
+    EXPECT_EQ(KLVItemDef::getDefType("Book"), 0u) << "asked again in the same database";
+  }
+  const unsigned long saves = KLVItemDef::definitionSaves();
+  {
+    DataDir dir(path);
+    ASSERT_EQ(KLVItemDef::definitionSaves(), saves) << "the open saved a definition: the case shows nothing";
+    EXPECT_EQ(KLVRecDef::getDefTypeIfSet("Book"), 0u) << "not loaded: found through its record";
+    EXPECT_EQ(KLVItemDef::getDefType("book"), bookType);
+    EXPECT_EQ(KLVItemDef::getDefType("Magazine"), 0u);
+  }
+  {
+    // And missing again where it is not, once the database that held it is closed.
+    DataDir other;
+    EXPECT_EQ(KLVItemDef::getDefType("Book"), 0u);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
 // The system definitions that neither an open nor a list needs are built at
 // their first use. Every road to a definition sees each system type as if it
 // had been built at the open: whether it is set, its number by name, the
