@@ -412,6 +412,11 @@ std::shared_ptr<const unsigned char[]> KLVFile::keptBlock(unsigned long position
   return KLVFileAccess::readsUnlocked(this) ? blocks_->imageUnlocked(position, size) : nullptr;
 }
 
+void KLVFile::prefetch(unsigned long position, unsigned long size) const {
+  if (pages_) pages_->prefetch(position, size);
+  if (blocks_) blocks_->prefetch(position, size);
+}
+
 std::uint64_t KLVFile::oneUserVersion() {
   if (!pages_ || pages_->counter || isSharingMode(openMode)) return 0;
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;
@@ -551,6 +556,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
+  // The bytes are on their way while the kept pages are looked through.
+  if (pages_) pages_->prefetch(position, size);
 
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
     return readThroughBatch(position, size, buffer);
@@ -621,7 +628,8 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 // Whole pages around the range, so that the reads after it find them kept; the
 // bytes beyond the range are kept only, never handed out, so they need no lock:
 // a write among them changes the counter after it. A read at random in pages
-// nobody read of late fetches its own bytes alone (KLVFilePages::keepRead).
+// nobody read of late fetches its own bytes alone, out of the mapping where
+// there is one (KLVFilePages::readMappedAlone, keepRead).
 // size, or -1.
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
   std::uint64_t stamp = 0;
@@ -629,8 +637,10 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   bool alone = false;
   const bool stays = pages_->readRange(position, size, start, length, alone, stamp);
   if (alone) {
-    const ssize_t n = preadAll(handle, buffer, size, off_t(position));
-    if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
+    if (!pages_->readMappedAlone(position, size, static_cast<unsigned char*>(buffer), stamp)) {
+      const ssize_t n = preadAll(handle, buffer, size, off_t(position));
+      if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
+    }
     pages_->keepRead(position, static_cast<const unsigned char*>(buffer), size, stamp);
     return long(size);
   }
