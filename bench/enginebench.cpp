@@ -288,10 +288,7 @@ private:
   int fd_;
 };
 // The reads leave the table as it was: one that is over in less than
-// kLeastSeconds runs again until that much time has passed, so that a moment of
-// other work on the machine does not make the figure (the saves change the
-// table and run once).
-constexpr double kLeastSeconds = 0.4;
+// kLeastRowSeconds runs again (the saves change the table and run once).
 bool Repeatable(Op op) { return op == kLookups || op == kWalk || op == kScan || op == kPrefix; }
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
@@ -308,7 +305,7 @@ Measure Timing(Figures& out) {
         work();
         ++rounds;
         took = seconds(t0);
-      } while (Repeatable(op) && !RUNNING_ON_VALGRIND && took < kLeastSeconds);
+      } while (Repeatable(op) && !RUNNING_ON_VALGRIND && took < kLeastRowSeconds);
       out.rate[op] = rounds * operations / took;
       after = counter.read();
       out.callsUs[op] = inCalls.seconds() * 1e6 / (rounds * operations);

@@ -28,9 +28,7 @@ using itemstest::CountingSearch;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Searches per second of one search run at least `least` times and for at
-// least kLeastSeconds: a few searches over a small table are over in
-// milliseconds, where a moment of other work on the machine would make the figure.
-constexpr double kLeastSeconds = 0.4;
+// least kLeastRowSeconds: a few searches over a small table are over in milliseconds.
 double RepeatedRate(int least, const std::function<void()>& search) {
   const auto t0 = Clock::now();
   int done = 0;
@@ -38,7 +36,7 @@ double RepeatedRate(int least, const std::function<void()>& search) {
   do {
     search();
     took = Seconds(t0);
-  } while (++done < least || took < kLeastSeconds);
+  } while (++done < least || took < kLeastRowSeconds);
   return done / took;
 }
 
@@ -91,7 +89,7 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
   for (int i = 0; i < n; ++i) titles.push_back(Title(i));
   const int lookups = 2000;
   // Each search that reads many items runs at least this many times (and for
-  // at least kLeastSeconds).
+  // at least kLeastRowSeconds).
   const int searches = 20;
   std::vector<std::string> probes;
   for (int k = 0; k < lookups; ++k) probes.push_back(titles[size_t((k * 7919L) % n)]);
