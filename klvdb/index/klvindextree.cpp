@@ -204,9 +204,6 @@ struct KeptImages {
     if (interiors)
       if (const Image* image = interiors->find(file, offset, version)) return image->bytes;
     if (const Image* image = leaves.find(file, offset, version)) return image->bytes;
-    // A leaf of a large index, as a rule: its bytes come from memory while the
-    // kept blocks are looked through.
-    file.prefetch(offset, INDEX_BLOCK_SIZE);
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
     if (bytes && (bytes[0] & BLOCK_INTERIOR)) {
       if (!interiors) interiors.reset(new (std::nothrow) Sets);

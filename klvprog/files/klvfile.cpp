@@ -412,11 +412,6 @@ std::shared_ptr<const unsigned char[]> KLVFile::keptBlock(unsigned long position
   return KLVFileAccess::readsUnlocked(this) ? blocks_->imageUnlocked(position, size) : nullptr;
 }
 
-void KLVFile::prefetch(unsigned long position, unsigned long size) const {
-  if (pages_) pages_->prefetch(position, size);
-  if (blocks_) blocks_->prefetch(position, size);
-}
-
 std::uint64_t KLVFile::oneUserVersion() {
   if (!pages_ || pages_->counter || isSharingMode(openMode)) return 0;
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this)) return 0;
@@ -556,8 +551,6 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_END);
   pmassert(FilePos != KLVFILE_ALL);
-  // The bytes are on their way while the kept pages are looked through.
-  if (pages_) pages_->prefetch(position, size);
 
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
     return readThroughBatch(position, size, buffer);

@@ -221,10 +221,6 @@ public:
   // kept blocks now; else null, and such a read goes to the file. Its bytes are
   // the ones the read would give and never change while it is held.
   std::shared_ptr<const unsigned char[]> keptBlock(unsigned long position, unsigned long size);
-  // Asks the processor for the bytes at position where the file's mapping
-  // holds them (nothing else happens): a caller that finds them kept next
-  // waits less for them.
-  void prefetch(unsigned long position, unsigned long size) const;
   // For a record or body file open for one user (keepPages), which only this
   // process can change: a value that stays the same while the file's bytes and
   // size do, and that no other open file had; what the calling thread read of

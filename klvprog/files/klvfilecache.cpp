@@ -35,7 +35,6 @@ void KLVFileBlocks::mapFile(int handle) {
 
 void KLVFileBlocks::mapLocked() {
   map_ = nullptr;
-  prefetchMap_.store(nullptr, std::memory_order_relaxed);
   mapCut_ = nullptr;
   std::erase_if(maps_, [](const std::shared_ptr<KLVFileMapping>& m) { return m.use_count() == 1; });
   if (mapHandle_ < 0) return;
@@ -46,20 +45,7 @@ void KLVFileBlocks::mapLocked() {
   }
   maps_.push_back(std::make_shared<KLVFileMapping>(static_cast<unsigned char*>(p), kBlockMapLength));
   map_ = static_cast<unsigned char*>(p);
-  prefetchMap_.store(map_, std::memory_order_relaxed);
   mapCut_ = KLVMappingCutFlag(p);
-}
-
-namespace {
-constexpr unsigned long kCacheLine = 64;
-void PrefetchLines(const unsigned char* at, unsigned long size) {
-  for (unsigned long i = 0; i < size; i += kCacheLine) __builtin_prefetch(at + i);
-}
-}  // namespace
-
-void KLVFileBlocks::prefetch(unsigned long position, unsigned long size) const {
-  const unsigned char* map = prefetchMap_.load(std::memory_order_relaxed);
-  if (map && position + size <= kBlockMapLength) PrefetchLines(map + position, size);
 }
 
 bool KLVFileBlocks::mappingCutLocked() {
@@ -67,7 +53,6 @@ bool KLVFileBlocks::mappingCutLocked() {
   blocks.clear();
   size = -1;
   map_ = nullptr;
-  prefetchMap_.store(nullptr, std::memory_order_relaxed);
   mapCut_ = nullptr;
   mapHandle_ = -1;
   changed();
@@ -339,8 +324,6 @@ void KLVFilePages::mapLocked(unsigned long end) {
   dropUnheldMaps();
   maps_.push_back(std::make_shared<Mapping>(static_cast<unsigned char*>(p), length));
   mapLength_ = length;
-  prefetchMap_.store(map_, std::memory_order_relaxed);
-  prefetchLength_.store(length, std::memory_order_relaxed);
   mapCut_ = KLVMappingCutFlag(p);
 }
 
@@ -365,8 +348,6 @@ bool KLVFilePages::mappedCopyRightLocked() {
     writableMap_ = nullptr;
     dropUnheldMaps();
     mapLength_ = 0;
-    prefetchMap_.store(nullptr, std::memory_order_relaxed);
-    prefetchLength_.store(0, std::memory_order_relaxed);
     mapCut_ = nullptr;
     mapHandle_ = -1;
   }
@@ -579,14 +560,6 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
     pages.emplace(at, Page{n, nullptr, trial});
   }
   return true;
-}
-
-void KLVFilePages::prefetch(unsigned long position, unsigned long size) const {
-  // A record's slot and body: their first lines, which their readers need first.
-  constexpr unsigned long kMostPrefetched = 512;
-  const unsigned char* map = prefetchMap_.load(std::memory_order_relaxed);
-  if (map && position + size <= prefetchLength_.load(std::memory_order_relaxed))
-    PrefetchLines(map + position, std::min(size, kMostPrefetched));
 }
 
 bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, unsigned char* out,

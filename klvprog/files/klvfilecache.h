@@ -69,10 +69,6 @@ struct KLVFileBlocks {
   using Image = std::shared_ptr<const unsigned char[]>;
   Image image(unsigned long position, unsigned long size);
   Image imageUnlocked(unsigned long position, unsigned long size);
-  // Asks the processor for the bytes at position in the mapping, without the
-  // mutex (a prefetch never faults): a look-up finds the block kept meanwhile,
-  // and its bytes are on their way when it reads them.
-  void prefetch(unsigned long position, unsigned long size) const;
   // Keeps size bytes read or written at position (only blocks up to maxBlock).
   void keep(unsigned long position, unsigned long size, const void* bytes);
   // Forgets the kept blocks that overlap the range.
@@ -137,7 +133,6 @@ private:
   // while a reader holds a block in it, all of them go at the close.
   std::vector<std::shared_ptr<KLVFileMapping>> maps_;
   unsigned char* map_ = nullptr;
-  std::atomic<const unsigned char*> prefetchMap_{nullptr};   // map_, for prefetch
   const std::atomic<bool>* mapCut_ = nullptr;
   // With mutex held (or in the constructor), after each change.
   void changed();
@@ -266,8 +261,6 @@ struct KLVFilePages {
   // it touches (a later read among them costs no fault either). false, with
   // nothing done, when the mapping cannot serve it.
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
-  // KLVFileBlocks::prefetch for the first bytes of a read within the mapping.
-  void prefetch(unsigned long position, unsigned long size) const;
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
@@ -376,10 +369,6 @@ private:
   unsigned char* writableMap_ = nullptr;   // map_, where the file's handle may write
   bool writable_ = false;                  // mapped writable from the first store on
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
-  // map_ and mapLength_, for prefetch: one may be a mapping's older than the
-  // other's, which costs a prefetch of nothing.
-  std::atomic<const unsigned char*> prefetchMap_{nullptr};
-  std::atomic<unsigned long> prefetchLength_{0};
   const std::atomic<bool>* mapCut_ = nullptr;
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
