@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+// The least time of a row whose work leaves the data as it is (a look-up, a
+// walk, a search): it runs again until then, so that a moment of other work on
+// the machine does not make the figure.
+constexpr double kLeastRowSeconds = 0.4;
+
 class BenchTable {
 public:
   void add(const std::string& op, int size, const std::string& medium, double ours, double theirs);

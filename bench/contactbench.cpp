@@ -200,6 +200,7 @@ struct SideRates {
 constexpr int kEdits = 5000, kScans = 3;
 // Searches of about 0.6% of the contacts: as many as make some 100 ms of work.
 int Searches(int n) { return std::max(10, 1000000 / n); }
+
 // Fresh processes showing the first list, of each side in turns: a child's
 // millisecond moves with the machine's other work, so a run takes several.
 constexpr int kFreshLists = 9;
@@ -233,10 +234,18 @@ void RunContacts(int n, const std::string& dirPath, bool countCalls, RowFigures&
     } else {
       const CallgrindPiece piece(kRowNames[row], side);
       const CallClock inCalls;
+      // The walks leave the items as they are (kLeastRowSeconds).
+      const bool again = (row == kStartsWith || row == kScan || row == kFreeText) && !RUNNING_ON_VALGRIND;
       auto t0 = Clock::now();
-      work();
-      into.rate[row] = operations / Seconds(t0);
-      into.callsUs[row] = inCalls.seconds() * 1e6 / operations;
+      int rounds = 0;
+      double took = 0;
+      do {
+        work();
+        ++rounds;
+        took = Seconds(t0);
+      } while (again && took < kLeastRowSeconds);
+      into.rate[row] = rounds * operations / took;
+      into.callsUs[row] = inCalls.seconds() * 1e6 / (rounds * operations);
     }
   };
 

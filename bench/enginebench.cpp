@@ -287,21 +287,30 @@ public:
 private:
   int fd_;
 };
+// The reads leave the table as it was: one that is over in less than
+// kLeastRowSeconds runs again (the saves change the table and run once).
+bool Repeatable(Op op) { return op == kLookups || op == kWalk || op == kScan || op == kPrefix; }
 Measure Timing(Figures& out) {
   return [&out](Op op, double operations, const std::function<void()>& work) {
     static const InstructionCounter counter;
     long long before = 0, after = 0;
+    int rounds = 0;
     {
       const CallgrindPiece piece(kOpNames[op]);
       const CallClock inCalls;
       before = counter.read();
       auto t0 = Clock::now();
-      work();
-      out.rate[op] = operations / seconds(t0);
+      double took = 0;
+      do {
+        work();
+        ++rounds;
+        took = seconds(t0);
+      } while (Repeatable(op) && !RUNNING_ON_VALGRIND && took < kLeastRowSeconds);
+      out.rate[op] = rounds * operations / took;
       after = counter.read();
-      out.callsUs[op] = inCalls.seconds() * 1e6 / operations;
+      out.callsUs[op] = inCalls.seconds() * 1e6 / (rounds * operations);
     }
-    out.instructions[op] = before >= 0 && after >= before ? double(after - before) / operations : 0;
+    out.instructions[op] = before >= 0 && after >= before ? double(after - before) / (rounds * operations) : 0;
   };
 }
 struct Counts {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include "benchchild.h"
@@ -25,6 +26,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using itemstest::CountingSearch;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Searches per second of one search run at least `least` times and for at
+// least kLeastRowSeconds: a few searches over a small table are over in milliseconds.
+double RepeatedRate(int least, const std::function<void()>& search) {
+  const auto t0 = Clock::now();
+  int done = 0;
+  double took = 0;
+  do {
+    search();
+    took = Seconds(t0);
+  } while (++done < least || took < kLeastRowSeconds);
+  return done / took;
+}
 
 std::string Title(int i) {
   static const char* words[] = {"Garden", "River", "Winter", "Stone", "Harbour", "Lantern", "Orchard", "Meadow"};
@@ -74,8 +88,8 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
   std::vector<std::string> titles;
   for (int i = 0; i < n; ++i) titles.push_back(Title(i));
   const int lookups = 2000;
-  // Each search that reads many items runs this many times: one alone lasts a
-  // few milliseconds, too short to time on a busy machine.
+  // Each search that reads many items runs at least this many times (and for
+  // at least kLeastRowSeconds).
   const int searches = 20;
   std::vector<std::string> probes;
   for (int k = 0; k < lookups; ++k) probes.push_back(titles[size_t((k * 7919L) % n)]);
@@ -135,12 +149,8 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
       text.setBestIndex(nullptr);
       if (WalkItems(books, text) != needles) std::abort();
     };
-    t0 = Clock::now();
-    for (int k = 0; k < searches; ++k) startsWith();
-    ours[3] = searches / Seconds(t0);
-    t0 = Clock::now();
-    for (int k = 0; k < searches; ++k) freeText();
-    ours[4] = searches / Seconds(t0);
+    ours[3] = RepeatedRate(searches, startsWith);
+    ours[4] = RepeatedRate(searches, freeText);
     if (counts) {
       counts->startsWith[0] = SyscallsPer(CountSyscalls(startsWith), 1);
       counts->freeText[0] = SyscallsPer(CountSyscalls(freeText), 1);
@@ -178,14 +188,12 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
       if (SqliteRows(equal) != 1) std::abort();
     }
     theirs[2] = lookups / Seconds(t0);
-    t0 = Clock::now();
-    for (int k = 0; k < searches; ++k)
+    theirs[3] = RepeatedRate(searches, [&] {
       if (SqliteRows(starts) != riverOnes) std::abort();
-    theirs[3] = searches / Seconds(t0);
-    t0 = Clock::now();
-    for (int k = 0; k < searches; ++k)
+    });
+    theirs[4] = RepeatedRate(searches, [&] {
       if (SqliteRows(text) != needles) std::abort();
-    theirs[4] = searches / Seconds(t0);
+    });
     if (counts) {
       counts->startsWith[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(starts); }), 1);
       counts->freeText[1] = SyscallsPer(CountSyscalls([&] { SqliteRows(text); }), 1);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +263,7 @@ TEST_F(BulkWrites, AnotherUserSeesABatchOnceItIsSafeAndSavesMeanwhile) {
   EXPECT_EQ(KLVBulkWrites::savesMadeSafe(), 0u);
 
   unsigned long seen = 0;
-  int otherSaved = -1;
+  std::atomic<int> otherSaved{-1};   // looked at by the job while the other thread saves
   std::thread other([&] {
     auto u = openTable(dir.path);
     seen = u->db->numRecs();
@@ -279,7 +280,7 @@ TEST_F(BulkWrites, AnotherUserSeesABatchOnceItIsSafeAndSavesMeanwhile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   other.join();
-  EXPECT_EQ(otherSaved, RC_OK);
+  EXPECT_EQ(otherSaved.load(), RC_OK);
   EXPECT_EQ(safeAtSomeMoment.count(seen), 1u) << seen << ": the other user saw records of a batch not yet safe";
   EXPECT_EQ(bulk.flush(), RC_OK);
   // The other user's record lies between two batches of the job's.

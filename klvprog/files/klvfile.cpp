@@ -621,7 +621,8 @@ int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
 // Whole pages around the range, so that the reads after it find them kept; the
 // bytes beyond the range are kept only, never handed out, so they need no lock:
 // a write among them changes the counter after it. A read at random in pages
-// nobody read of late fetches its own bytes alone (KLVFilePages::keepRead).
+// nobody read of late fetches its own bytes alone, out of the mapping where
+// there is one (KLVFilePages::readMappedAlone, keepRead).
 // size, or -1.
 long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* buffer) {
   std::uint64_t stamp = 0;
@@ -629,8 +630,10 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   bool alone = false;
   const bool stays = pages_->readRange(position, size, start, length, alone, stamp);
   if (alone) {
-    const ssize_t n = preadAll(handle, buffer, size, off_t(position));
-    if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
+    if (!pages_->readMappedAlone(position, size, static_cast<unsigned char*>(buffer), stamp)) {
+      const ssize_t n = preadAll(handle, buffer, size, off_t(position));
+      if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
+    }
     pages_->keepRead(position, static_cast<const unsigned char*>(buffer), size, stamp);
     return long(size);
   }

@@ -562,6 +562,18 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
   return true;
 }
 
+bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, unsigned char* out,
+                                   std::uint64_t stamp) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (size == 0 || !MayKeep(*this, stamp)) return false;
+  if (this->size < 0 || (long long)(position + size) > this->size) return false;
+  if ((!map_ || position + size > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
+    mapLocked((unsigned long)this->size);
+  if (!map_ || position + size > mapLength_) return false;
+  std::memcpy(out, map_ + position, size);
+  return mappedCopyRightLocked();
+}
+
 void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, unsigned long length,
                             std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);

@@ -255,6 +255,12 @@ struct KLVFilePages {
   // in it. false, with nothing done, when the mapping cannot serve them.
   bool readMapped(unsigned long start, unsigned long length, unsigned long position, unsigned long size,
                   unsigned char* out, std::uint64_t stamp, bool onTrial);
+  // A read fetched alone (readRange's alone) copied out of the mapping, under
+  // readMapped's conditions, its pages kept as nothing: a record loaded at
+  // random costs no system call, and the system maps the pages around the one
+  // it touches (a later read among them costs no fault either). false, with
+  // nothing done, when the mapping cannot serve it.
+  bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
