@@ -275,6 +275,12 @@ void KLVFileTesting::keepNoPages(bool off) { noPages = off; }
 
 void KLVFileTesting::mapNoFiles(bool off) { noMaps = off; }
 
+namespace {
+std::atomic<bool> aloneAtOnce{false};
+}
+
+void KLVFileTesting::mapAloneReadsAtOnce(bool at) { aloneAtOnce = at; }
+
 bool KLVFileTesting::keepsNoPages() { return noPages.load(std::memory_order_relaxed); }
 
 // ---- pages of record and body files ----------------------------------------
@@ -566,6 +572,10 @@ bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, u
                                    std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
   if (size == 0 || !MayKeep(*this, stamp)) return false;
+  if (aloneReads_ < kAloneFromFile && !aloneAtOnce.load(std::memory_order_relaxed)) {
+    ++aloneReads_;
+    return false;
+  }
   if (this->size < 0 || (long long)(position + size) > this->size) return false;
   if ((!map_ || position + size > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
     mapLocked((unsigned long)this->size);

@@ -153,6 +153,9 @@ bool keepsNoPages();
 // With off set, files opened from then on keep their pages and blocks as
 // copies, none as places in a mapping of the file.
 void mapNoFiles(bool off);
+// For tests: with at set, a read at random fetched alone comes out of the
+// mapping from the first one on, not only once a file has had many.
+void mapAloneReadsAtOnce(bool at);
 // For tests: the calls of KLVFile::keptBlock on the calling thread so far.
 unsigned long keptBlocksAskedOnThisThread();
 // For tests: the writes of the process stored into a file's mapping (no write
@@ -258,8 +261,13 @@ struct KLVFilePages {
   // A read fetched alone (readRange's alone) copied out of the mapping, under
   // readMapped's conditions, its pages kept as nothing: a record loaded at
   // random costs no system call, and the system maps the pages around the one
-  // it touches (a later read among them costs no fault either). false, with
-  // nothing done, when the mapping cannot serve it.
+  // it touches (a later read among them costs no fault either). Only once the
+  // file has had kAloneFromFile such reads: that first touch costs more than a
+  // read call, and a process that reads a few records and saves them (a
+  // script, a fresh open) comes off better reading the file, its save storing
+  // into the one page. false, with nothing done, when the mapping is not to
+  // serve it.
+  static constexpr unsigned long kAloneFromFile = 1024;
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
@@ -370,6 +378,7 @@ private:
   bool writable_ = false;                  // mapped writable from the first store on
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;
+  unsigned long aloneReads_ = 0;   // reads fetched alone so far (readMappedAlone)
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
   std::unique_ptr<std::uint32_t[]> givenUp_;

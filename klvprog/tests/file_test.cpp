@@ -561,6 +561,53 @@ TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
   f.close();
 }
 
+// A read at random fetched alone reads what the file holds whichever way it
+// goes: out of the mapping (once a file has had many such reads, here from the
+// first), to the file while it has had few, or with no mapping at all; its
+// bytes are kept alone all the same. A file cut short under the mapping by
+// another program ends nothing: a read past the new end fails, one before it
+// reads what the file holds.
+TEST_F(FileTest, AReadAtRandomAloneReadsWhatTheFileHoldsInTheMappingOrNot) {
+  constexpr unsigned long kPage = 4096;
+  const std::string before = BeforeAndAfter(8 * kPage).first;
+  struct AtOnce {
+    AtOnce() { KLVFileTesting::mapAloneReadsAtOnce(true); }
+    ~AtOnce() { KLVFileTesting::mapAloneReadsAtOnce(false); }
+  };
+  enum Way { kMappedAtOnce, kMappedLater, kCopies };
+  for (Way way : {kMappedAtOnce, kMappedLater, kCopies}) {
+    SCOPED_TRACE(way == kMappedAtOnce ? "out of the mapping" : way == kMappedLater ? "few reads yet" : "as copies");
+    std::optional<NoMappedPages> copies;
+    std::optional<AtOnce> atOnce;
+    if (way == kCopies) copies.emplace();
+    if (way == kMappedAtOnce) atOnce.emplace();
+    writeBytes(path("r.dat"), before);
+    KLVFile f;
+    f.keepPages(nullptr, 1, true);
+    ASSERT_EQ(f.open("r.dat", KLVFile::openReadWrite), RC_OK);
+    auto read = [&](unsigned long at, unsigned long size, std::string& got) {
+      got.assign(size, '\0');
+      return f.readBlock(at, size, got.data());
+    };
+    std::string got;
+    ASSERT_EQ(read(5 * kPage + 10, 300, got), RC_OK);
+    EXPECT_EQ(got, before.substr(5 * kPage + 10, 300));
+    const long reads = KLVFileTesting::readsSoFar();
+    ASSERT_EQ(read(5 * kPage + 20, 100, got), RC_OK);
+    EXPECT_EQ(got, before.substr(5 * kPage + 20, 100));
+    EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "kept alone";
+    // A record's bytes across two pages.
+    ASSERT_EQ(read(3 * kPage - 150, 300, got), RC_OK);
+    EXPECT_EQ(got, before.substr(3 * kPage - 150, 300));
+    // Cut to two pages by another program.
+    ASSERT_EQ(::truncate(path("r.dat").c_str(), off_t(2 * kPage)), 0);
+    EXPECT_NE(read(7 * kPage + 100, 200, got), RC_OK) << "past the new end";
+    ASSERT_EQ(read(kPage + 100, 200, got), RC_OK);
+    EXPECT_EQ(got, before.substr(kPage + 100, 200));
+    f.close();
+  }
+}
+
 // The end a file with kept pages has when it is opened serves as its end from
 // then on, as the end found by a later look would: a file grown behind the
 // user's back (as no user's write does without raising the counter) keeps the
