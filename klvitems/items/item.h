@@ -193,6 +193,8 @@ public:
   // type found missing) hold while it and the definition list stand still.
   static unsigned long definitionSaves();
   static void noteDefinitionSaved();
+  // Counts getDefType's walks of the definition records (what a kept answer saves).
+  static unsigned long definitionWalks();
 
   KLVString dbFileName;
   KLVDb* db;

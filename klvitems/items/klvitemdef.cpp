@@ -1,6 +1,7 @@
 // Item definitions over the shared item table, and their navigation.
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -95,18 +96,39 @@ KLVItem* KLVItemDef::getItem(unsigned long recNum, KLVSearch* search, int use, i
 
 namespace {
 std::atomic<unsigned long> definitionSaveCount{0};
+std::atomic<unsigned long> definitionWalkCount{0};
 
 // Names found missing, with what the answer was drawn from: callers such as
 // every quick-list save of a database without the calendar ask again and
 // again, and each answer would walk the definition records. It holds while no
 // definition record was saved and the list stands: a data directory closed and
 // another opened (an export opened itself) changes the list, and its records
-// are not those the answer was drawn from.
+// are not those the answer was drawn from. Nor may another user of the
+// table (another process on the same files) have saved since.
 struct MissingSince {
   unsigned long saves;
   unsigned long listChanges;
+  std::uint64_t tableWrites;
+  std::uint64_t tableData;
+  std::uint64_t tableBodies;
   bool operator==(const MissingSince&) const = default;
 };
+
+// What the table's users have written, as its shared change counters tell:
+// every save begins a run of writes, which puts a new value into the mark
+// (mapped: a load from memory, no system call). Where the counters are read
+// from the file (a network file system) there is no such mark: the data and
+// body files' counters, raised before each write of them, tell it instead.
+// Files open for one user have no counters: nobody else writes them.
+void NoteTableWrites(KLVDb* db, MissingSince& since) {
+  if (!db || !db->changes.isOpen()) return;
+  if (db->changes.isMapped()) {
+    if (db->changes.read(KLVDB_WRITES_BEGUN_SLOT, since.tableWrites)) return;
+  }
+  db->changes.read(KLVDB_DATA_COUNTER_SLOT, since.tableData);
+  db->changes.read(KLVDB_BODY_COUNTER_SLOT, since.tableBodies);
+}
+
 std::mutex missingMutex;
 std::map<std::string, MissingSince> missingNames;
 
@@ -119,6 +141,7 @@ std::string NameKey(const KLVString& name) {
 
 unsigned long KLVItemDef::definitionSaves() { return definitionSaveCount.load(); }
 void KLVItemDef::noteDefinitionSaved() { ++definitionSaveCount; }
+unsigned long KLVItemDef::definitionWalks() { return definitionWalkCount.load(); }
 
 unsigned long KLVItemDef::getDefType(KLVString name) {
   if (unsigned long type = KLVRecDef::getDefTypeIfSet(name)) return type;
@@ -126,7 +149,8 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
   if (!defs) return 0;
   const std::string key = NameKey(name);
   // Before the walk it stands for: a change meanwhile makes the answer stale.
-  const MissingSince since{definitionSaves(), KLVRecDef::listChanges()};
+  MissingSince since{definitionSaves(), KLVRecDef::listChanges(), 0, 0, 0};
+  NoteTableWrites(defs->db, since);
   {
     std::lock_guard<std::mutex> lock(missingMutex);
     auto known = missingNames.find(key);
@@ -136,6 +160,7 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
   // has it, not every record of the table.
   const bool typeIndex = defs->db && defs->db->numIndexes > 0 && defs->db->indexTags[0].keyFn == ItemTypeIndexKeyCallback;
   KLVItemTypeSearch search(typeIndex ? 1 : 0, ITEMDEF_ITEM_TYPE);
+  ++definitionWalkCount;
   for (KLVItem* rec = defs->getItem(firstItem, nullptr, &search, 1, 0); rec;) {
     auto* defRec = dynamic_cast<AItemDefItem*>(rec);
     if (defRec && IText::compareNoCase(defRec->name.c_str(), name.c_str()) == 0) {

@@ -31,6 +31,7 @@ std::string Title(int i) {
 }
 
 const char* kReloadDir = "KLVITEMS_RELOAD_DIR";
+const char* kAddBookDir = "KLVITEMS_ADD_BOOK_DIR";
 
 }  // namespace
 
@@ -625,6 +626,42 @@ TEST(ItemsDefinitions, ATypeMissingInOneDatabaseIsFoundInTheNextThatHoldsIt) {
   }
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+// A name found missing is asked again once another user of the same files
+// (another process) saved into the table: the type it added is found. With
+// nothing written meanwhile the kept answer serves, without a walk.
+TEST(ItemsDefinitions, ATypeAnotherUserAddsIsFoundByAUserThatFoundItMissing) {
+  DataDir dir("", true);
+  ASSERT_TRUE(dir.db->changes.isOpen()) << "the files are not shared: the case shows nothing";
+  EXPECT_EQ(KLVItemDef::getDefType("Book"), 0u);
+  const unsigned long walks = KLVItemDef::definitionWalks();
+  EXPECT_EQ(KLVItemDef::getDefType("book"), 0u);
+  EXPECT_EQ(KLVItemDef::definitionWalks(), walks) << "nothing changed: asked again without a walk";
+
+  const std::string typeFile = dir.path + "/book.type";
+  std::string command = std::string(kAddBookDir) + "=" + dir.path + " QT_QPA_PLATFORM=offscreen /proc/" +
+                        std::to_string(getpid()) + "/exe --gtest_filter=ItemsDefinitions.AddBookPhase > " + dir.path +
+                        "/addbook.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path + "/addbook.log");
+  const unsigned long bookType = std::strtoul(ReadFile(typeFile).c_str(), nullptr, 10);
+  ASSERT_NE(bookType, 0u) << ReadFile(dir.path + "/addbook.log");
+
+  EXPECT_EQ(KLVItemDef::getDefType("Book"), bookType);
+  EXPECT_EQ(KLVItemDef::getDefType("Magazine"), 0u);
+  const unsigned long walksAfter = KLVItemDef::definitionWalks();
+  EXPECT_EQ(KLVItemDef::getDefType("Magazine"), 0u);
+  EXPECT_EQ(KLVItemDef::definitionWalks(), walksAfter);
+}
+
+// Run by the test above in a process of its own: the other user, adding Book.
+TEST(ItemsDefinitions, AddBookPhase) {
+  const char* path = std::getenv(kAddBookDir);
+  if (!path) GTEST_SKIP() << "run as the second process of ATypeAnotherUserAddsIsFoundByAUserThatFoundItMissing";
+  DataDir dir(path, true);
+  const unsigned long bookType = DefineBookType(dir);
+  ASSERT_NE(bookType, 0u);
+  std::ofstream(std::string(path) + "/book.type") << bookType;
 }
 
 // The system definitions that neither an open nor a list needs are built at
