@@ -15,6 +15,9 @@ struct ChildMemory {
   // memory (heap, copies) and pages of mapped files (which the system shares
   // with every process mapping them, and may drop and read again).
   long privateBaseKb = 0, privateEndKb = 0, mappedBaseKb = 0, mappedEndKb = 0;
+  // The most private memory held beyond the start at any time of the work,
+  // sampled (a copy freed before the end counts too).
+  long privatePeakBeyondKb = 0;
   long beyondKb() const { return peakKb - baseKb; }
   long privateBeyondKb() const { return privateEndKb - privateBaseKb; }
   long mappedBeyondKb() const { return mappedEndKb - mappedBaseKb; }
@@ -30,6 +33,30 @@ void ResetPeakResidentKb();
 // This process's resident private anonymous memory and resident pages of
 // mapped files now (kB; /proc/self/smaps_rollup).
 void PrivateAndMappedKb(long& privateKb, long& mappedKb);
+
+// Samples this process's resident private memory while it lives (every 20 ms
+// and at its end) and tells the most it held beyond the first sample.
+class PrivatePeak {
+public:
+  PrivatePeak();
+  ~PrivatePeak();
+  long stopBeyondKb();
+  struct State;
+
+private:
+  State* state_;
+};
+
+// Keeps the sampler still while it lives, so that no call of its own is
+// counted with the work's (a tracer attached to the process sees every thread).
+class PrivatePeakPause {
+public:
+  PrivatePeakPause();
+  ~PrivatePeakPause();
+
+private:
+  PrivatePeak::State* paused_;
+};
 
 // Runs work in a forked child; the size bytes at figures, as the child left
 // them, come back into figures. A child that fails ends the benchmark.

@@ -136,7 +136,8 @@ std::vector<FreshAnswer> RunFresh(const std::vector<std::vector<std::string>>& e
     FreshAnswer answer;
     std::string kind;
     ChildMemory& m = answer.memory;
-    line >> kind >> m.baseKb >> m.peakKb >> m.privateBaseKb >> m.privateEndKb >> m.mappedBaseKb >> m.mappedEndKb;
+    line >> kind >> m.baseKb >> m.peakKb >> m.privateBaseKb >> m.privateEndKb >> m.mappedBaseKb >> m.mappedEndKb >>
+        m.privatePeakBeyondKb;
     if (kind == "time") line >> answer.start >> answer.end;
     else std::getline(line >> std::ws, answer.syscalls);
     answers.push_back(answer);
@@ -156,11 +157,15 @@ void AnswerFresh(bool count, double operations, const std::function<void()>& wor
   const long baseKb = ResidentKb();
   long privateBase = 0, privateEnd = 0, mappedBase = 0, mappedEnd = 0;
   PrivateAndMappedKb(privateBase, mappedBase);
-  // Base and peak resident memory, then private and mapped at the start and the end.
+  PrivatePeak privatePeak;
+  // Base and peak resident memory, private and mapped at the start and the
+  // end, then the sampled peak of private memory beyond the start.
   auto memory = [&] {
+    const long privatePeakKb = privatePeak.stopBeyondKb();
     PrivateAndMappedKb(privateEnd, mappedEnd);
     return std::to_string(baseKb) + " " + std::to_string(PeakResidentKb()) + " " + std::to_string(privateBase) + " " +
-           std::to_string(privateEnd) + " " + std::to_string(mappedBase) + " " + std::to_string(mappedEnd);
+           std::to_string(privateEnd) + " " + std::to_string(mappedBase) + " " + std::to_string(mappedEnd) + " " +
+           std::to_string(privatePeakKb);
   };
   if (count) {
     long faulted = 0;

@@ -1,5 +1,6 @@
 // strace -c attached to this process around a piece of work; its summary read back.
 #include "benchsyscalls.h"
+#include "benchchild.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,6 +44,7 @@ SyscallCounts ParseSummary(const std::string& path) {
 }  // namespace
 
 SyscallCounts CountSyscalls(const std::function<void()>& work) {
+  const PrivatePeakPause still;
   char path[] = "/tmp/klvbench-strace-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) return {};
