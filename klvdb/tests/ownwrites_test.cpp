@@ -13,6 +13,7 @@
 #include <vector>
 #include "db2test.h"
 #include "klvchange.h"
+#include "klvjournal.h"
 
 using namespace Db2Test;
 
@@ -51,6 +52,15 @@ TEST(OwnWrites, TheWriteMarkTellsTheProcesssOwnSavesFromOthers) {
   auto threadSave = [](Users& u) { std::thread([&] { Save(u.own, 3, "own, another thread"); }).join(); };
   auto rebuild = [](Users& u) { ASSERT_EQ(IndexControl(0, INDEXCMD_REBUILDALL, u.own.db.get(), u.own.prototype, 0), RC_OK); };
   auto typeChange = [](Users& u) { ASSERT_EQ(static_cast<KLVVDb*>(u.own.db.get())->saveTypeOnly(3, 77), RC_OK); };
+  // The mark of the journal's last block made no longer the one it holds: the
+  // next save makes the journal's blocks again, as after another user's crash.
+  auto replayed = [](Users& u) {
+    std::uint64_t made = 0;
+    ASSERT_TRUE(u.own.db->changes.read(KLVDB_JOURNAL_MADE_SLOT, made));
+    ASSERT_TRUE(u.own.db->changes.store(KLVDB_JOURNAL_MADE_SLOT, made + 1));
+    ASSERT_TRUE(JournalNeedsRepair(u.own.db.get()));
+    Save(u.own, 1, "own, after a replay");
+  };
   auto none = [](Users&) {};
   const std::vector<Case> cases = {
       {"nothing written", none, none, true},
@@ -67,6 +77,7 @@ TEST(OwnWrites, TheWriteMarkTellsTheProcesssOwnSavesFromOthers) {
       {"indexes rebuilt, then own saves", none, [&](Users& u) { rebuild(u); ownSave(u); }, false},
       {"seen after indexes were rebuilt, then own saves", rebuild, ownSave, true},
       {"a type changed in place", none, typeChange, false},
+      {"a journal made again by an own save", none, replayed, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,8 +112,9 @@ TEST(OwnWrites, SavesOfSeveralWritersAtOnceCountAsOthers) {
   EXPECT_FALSE(OwnSince(*loose, seen));
 }
 
-// The counter alone: runs of one writer alone chain on, a run of two writers
-// at once breaks the chain, also when the other writer's run is the one alone.
+// The counter alone: its own runs alone chain on; another counter's run, an
+// own run among several writers, others' writes in an own run (the mark left
+// as it was) and a new open of the file each break the chain.
 TEST(OwnWrites, ACounterChainsOnlyItsOwnRunsAlone) {
   ScratchDir dir;
   KLVChangeCounter mine, theirs;
