@@ -5,17 +5,20 @@
 // and a free-text search that reads and tests every book. Result counts are
 // checked on both sides.
 #include <sqlite3.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "benchchild.h"
 #include "benchitems.h"
 #include "benchsyscalls.h"
 #include "benchtable.h"
+#include "calendar.h"
 #include "counting_search.h"
 #include "datadir_fixture.h"
 #include "klvint.h"
@@ -47,18 +50,40 @@ std::string Title(int i) {
   return t;
 }
 
+// The required records the program ships beside itself, with which every
+// export to another database begins (no calendar types), copied into a new
+// directory as its item database; the directory's name.
+std::string RequiredRecordsDir() {
+  char self[4096];
+  const ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string exe(self, got > 0 ? size_t(got) : 0);
+  const std::string system = exe.substr(0, exe.rfind('/') + 1) + "system/";
+  std::string tmpl = (std::filesystem::temp_directory_path() / "klvbench-required-XXXXXX").string();
+  const std::string dir = mkdtemp(tmpl.data());
+  for (const char* ext : {"db", "dbv", "dbi"})
+    std::filesystem::copy_file(system + "required." + ext, dir + "/item." + ext);
+  return dir;
+}
+
 // Saves of a type with a quick list: each save rewrites the list's file, and
 // the data string asks for the calendar's event type, which this database
 // lacks. The time of each thousand saves shows whether a save costs more as
-// the database grows.
-void RunQuickListSaveBench(int n) {
-  itemstest::DataDir dir;
+// the database grows; the walks of the definition records, whether the
+// missing type is looked for again after the process's own saves (the files
+// shared with other users, as the program opens them, or open for one). A
+// directory made from nothing holds one definition record, the required
+// records 16: a walk costs more there.
+void QuickListSaves(int n, bool multiUser, const std::string& existing) {
+  itemstest::DataDir dir(existing, multiUser);
   unsigned long type = itemstest::DefineType(dir, "Note", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}});
   AIndexItem* index = itemstest::MakeIndexRecord(dir, "NOTES", type, {2}, 1);
   if (index->openIndex(0, 1) != RC_OK) std::abort();
   delete index;
   KLVItemDef* notes = dir.def(type);
-  std::printf("%d saves of a type with a quick list (Note: title)\n", n);
+  KLVCalendarEvent::findRecType(1);
+  const unsigned long walksBefore = KLVItemDef::definitionWalks();
+  std::printf("%d saves of a type with a quick list (Note: title), %s, %s\n", n, multiUser ? "multi-user" : "single user",
+              existing.empty() ? "in a directory made from nothing" : "in a copy of the required records");
   double first = 0;
   auto t0 = Clock::now(), all = t0;
   for (int i = 1; i <= n; ++i) {
@@ -75,6 +100,22 @@ void RunQuickListSaveBench(int n) {
     if (i % 1000 == 0) t0 = Clock::now();
   }
   std::printf("  %-46s %12.0f /s\n", "all saves", n / Seconds(all));
+  std::printf("  %-46s %12.3f\n", "walks of the definitions per save",
+              double(KLVItemDef::definitionWalks() - walksBefore) / n);
+  // What one walk costs: names never asked before are looked for each time.
+  const int walks = 2000;
+  const auto w0 = Clock::now();
+  for (int i = 0; i < walks; ++i)
+    if (KLVItemDef::getDefType(KLVString(("Missing " + std::to_string(i)).c_str())) != 0) std::abort();
+  std::printf("  %-46s %12.1f us\n", "one walk of the definitions", Seconds(w0) * 1e6 / walks);
+  KLVCalendarEvent::findRecType(1);
+}
+
+void RunQuickListSaveBench(int n, bool multiUser, bool required) {
+  const std::string existing = required ? RequiredRecordsDir() : "";
+  QuickListSaves(n, multiUser, existing);
+  std::error_code ec;
+  if (required) std::filesystem::remove_all(existing, ec);
 }
 
 // System calls of the two searches that read many records, ours and SQLite's:
@@ -228,7 +269,9 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
 void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table, BenchMemory& memory) {
   RunItemSearches(n, dirPath, table, &memory, nullptr);
   static bool quickListsRun = false;
-  if (!quickListsRun) RunQuickListSaveBench(20000);
+  if (!quickListsRun)
+    for (auto [multiUser, required] : {std::pair{false, false}, {true, false}, {true, true}})
+      RunQuickListSaveBench(20000, multiUser, required);
   quickListsRun = true;
 }
 

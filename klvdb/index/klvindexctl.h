@@ -88,3 +88,8 @@ bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark);
 // found and dealt with) out of the table's write mark. Nothing for a table
 // whose index locks keep every other writer out: its runs put the count right.
 void ForgetGoneWriters(KLVDb* db, unsigned int gone);
+// The calling thread's run of writes writes what this process's saves did not
+// make (a gone user's journal replayed, indexes rebuilt, types changed in
+// place): a write mark seen before no longer counts as changed by own saves
+// alone (KLVChangeCounter::ownRunsSince).
+void NoteOthersWrites(KLVDb* db);

@@ -218,6 +218,7 @@ int RebuildFlaggedIndexes(KLVDb* db, KLVRec* proto) {
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     INDEX_TAG& tag = db->indexTags[i];
     if (!(tag.flags & INDEX_FLAG_REBUILD)) continue;
+    if (!anyFlagged) NoteOthersWrites(db);
     anyFlagged = true;
     if (int rc = ClearIndexFile(db, i)) return rc;
   }

@@ -498,6 +498,7 @@ int FlushTableFiles(KLVDb* db) {
 // Makes every block of the generation again, in order, then flushes the files
 // and notes in the header that they hold what the journal holds.
 int Replay(KLVDb* db, Header& header) {
+  NoteOthersWrites(db);
   const std::string directory = Directory(db);
   {
     KLVDeferredFlush deferred;

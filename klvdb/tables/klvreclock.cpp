@@ -152,6 +152,8 @@ bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark) {
   return mark != 0 && held && held->depth == 1 && held->quietBefore == mark;
 }
 
+void NoteOthersWrites(KLVDb* db) { db->changes.othersWritten(); }
+
 void ForgetGoneWriters(KLVDb* db, unsigned int gone) {
   if (gone == 0 || KeepsWritersOut(db)) return;
   db->changes.writersGone(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, gone);

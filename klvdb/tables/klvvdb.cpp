@@ -234,6 +234,8 @@ int KLVVDb::saveTypeOnly(unsigned long recNum, unsigned long type, KLVRec* proto
     return RC_LOCK_REFUSED;
   int rc = LockAllIndexes(0, this, 1);
   if (rc == RC_OK) {
+    // A change of type in place may make a record of a kind a walk looked for.
+    NoteOthersWrites(this);
     std::optional<KLVSaveIntent> intent;
     if (batched) {
       intent.emplace(this, proto, recNum);

@@ -104,29 +104,41 @@ std::atomic<unsigned long> definitionWalkCount{0};
 // definition record was saved and the list stands: a data directory closed and
 // another opened (an export opened itself) changes the list, and its records
 // are not those the answer was drawn from. Nor may another user of the
-// table (another process on the same files) have saved since.
+// table (another process on the same files) have saved since; this process's
+// own saves are those counted above when they saved a definition.
 struct MissingSince {
   unsigned long saves;
   unsigned long listChanges;
-  std::uint64_t tableWrites;
-  std::uint64_t tableData;
-  std::uint64_t tableBodies;
-  bool operator==(const MissingSince&) const = default;
+  bool marked = false;
+  KLVChangeCounter::Seen tableWrites;
+  std::uint64_t tableData = 0;
+  std::uint64_t tableBodies = 0;
 };
 
 // What the table's users have written, as its shared change counters tell:
 // every save begins a run of writes, which puts a new value into the mark
-// (mapped: a load from memory, no system call). Where the counters are read
-// from the file (a network file system) there is no such mark: the data and
-// body files' counters, raised before each write of them, tell it instead.
-// Files open for one user have no counters: nobody else writes them.
+// (mapped: a load from memory, no system call), and the mark tells whether
+// every run since was one of this process's own that kept the others out.
+// Where the counters are read from the file (a network file system) there is
+// no such mark: the data and body files' counters, raised before each write
+// of them by every user, this one included, tell it instead. Files open for
+// one user have no counters: nobody else writes them.
 void NoteTableWrites(KLVDb* db, MissingSince& since) {
   if (!db || !db->changes.isOpen()) return;
-  if (db->changes.isMapped()) {
-    if (db->changes.read(KLVDB_WRITES_BEGUN_SLOT, since.tableWrites)) return;
+  if (db->changes.isMapped() && db->changes.see(KLVDB_WRITES_BEGUN_SLOT, since.tableWrites)) {
+    since.marked = true;
+    return;
   }
   db->changes.read(KLVDB_DATA_COUNTER_SLOT, since.tableData);
   db->changes.read(KLVDB_BODY_COUNTER_SLOT, since.tableBodies);
+}
+
+// Whether an answer drawn as then still holds now (both noted just now).
+bool StillHolds(KLVDb* db, const MissingSince& then, const MissingSince& now) {
+  if (then.saves != now.saves || then.listChanges != now.listChanges || then.marked != now.marked ||
+      then.tableData != now.tableData || then.tableBodies != now.tableBodies)
+    return false;
+  return !then.marked || db->changes.ownRunsSince(KLVDB_WRITES_BEGUN_SLOT, then.tableWrites);
 }
 
 std::mutex missingMutex;
@@ -149,12 +161,12 @@ unsigned long KLVItemDef::getDefType(KLVString name) {
   if (!defs) return 0;
   const std::string key = NameKey(name);
   // Before the walk it stands for: a change meanwhile makes the answer stale.
-  MissingSince since{definitionSaves(), KLVRecDef::listChanges(), 0, 0, 0};
+  MissingSince since{definitionSaves(), KLVRecDef::listChanges(), false, {}, 0, 0};
   NoteTableWrites(defs->db, since);
   {
     std::lock_guard<std::mutex> lock(missingMutex);
     auto known = missingNames.find(key);
-    if (known != missingNames.end() && known->second == since) return 0;
+    if (known != missingNames.end() && StillHolds(defs->db, known->second, since)) return 0;
   }
   // The definition records alone, through the "Item Type" index when the table
   // has it, not every record of the table.

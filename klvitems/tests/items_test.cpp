@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+#include "calendar.h"
 #include "item.h"
 #include "klvitempath.h"
 #include "klvprog.h"
@@ -32,6 +35,25 @@ std::string Title(int i) {
 
 const char* kReloadDir = "KLVITEMS_RELOAD_DIR";
 const char* kAddBookDir = "KLVITEMS_ADD_BOOK_DIR";
+const char* kNoteSaveDir = "KLVITEMS_NOTE_SAVE_DIR";
+const char* kNoteSaveType = "KLVITEMS_NOTE_SAVE_TYPE";
+
+// A type with a quick list on its title: each save writes the record's line,
+// whose text asks for the calendar's event type.
+unsigned long DefineNotesWithQuickList(DataDir& dir) {
+  const unsigned long type = DefineType(dir, "Note", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Title"}});
+  AIndexItem* index = MakeIndexRecord(dir, "NOTES", type, {2}, 1);
+  EXPECT_EQ(index->openIndex(0, 1), RC_OK);
+  delete index;
+  return type;
+}
+
+int SaveNote(DataDir& dir, unsigned long type, const char* title) {
+  std::unique_ptr<KLVItem> note(dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0));
+  KLVString text(title);
+  note->setField(2, text);
+  return note->save();
+}
 
 }  // namespace
 
@@ -652,6 +674,69 @@ TEST(ItemsDefinitions, ATypeAnotherUserAddsIsFoundByAUserThatFoundItMissing) {
   const unsigned long walksAfter = KLVItemDef::definitionWalks();
   EXPECT_EQ(KLVItemDef::getDefType("Magazine"), 0u);
   EXPECT_EQ(KLVItemDef::definitionWalks(), walksAfter);
+}
+
+// A name found missing stays known through this process's own saves that
+// saved no definition, on any of its threads: a quick-list save of a database
+// without the calendar's types (which asks for the event type at each save)
+// walks the definition records once, not at every save. A definition saved
+// here, on any thread, or any save of another process drops it.
+TEST(ItemsDefinitions, ANameFoundMissingHoldsThroughTheProcesssOwnSavesOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(DataDir&, unsigned long notes)> act;
+    bool walksAgain;   // "Book" is looked for again
+    bool bookDefined;
+  };
+  auto otherProcess = [](DataDir& dir, unsigned long notes) {
+    const std::string command = std::string(kNoteSaveDir) + "=" + dir.path + " " + kNoteSaveType + "=" +
+                                std::to_string(notes) + " QT_QPA_PLATFORM=offscreen /proc/" +
+                                std::to_string(getpid()) + "/exe --gtest_filter=ItemsDefinitions.SaveNotePhase > " +
+                                dir.path + "/savenote.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path + "/savenote.log");
+  };
+  const std::vector<Case> cases = {
+      {"own quick-list saves",
+       [](DataDir& dir, unsigned long notes) {
+         for (const char* title : {"second", "third", "fourth"}) ASSERT_EQ(SaveNote(dir, notes, title), RC_OK);
+       },
+       false, false},
+      {"an own save on another thread",
+       [](DataDir& dir, unsigned long notes) {
+         std::thread([&] { EXPECT_EQ(SaveNote(dir, notes, "from a thread"), RC_OK); }).join();
+       },
+       false, false},
+      {"another process's save of a note", otherProcess, true, false},
+      {"a definition saved here", [](DataDir& dir, unsigned long) { DefineBookType(dir); }, true, true},
+      {"a definition saved on another thread",
+       [](DataDir& dir, unsigned long) { std::thread([&] { DefineBookType(dir); }).join(); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataDir dir("", true);
+    ASSERT_TRUE(dir.db->changes.isMapped()) << "the files are not shared: the case shows nothing";
+    const unsigned long notes = DefineNotesWithQuickList(dir);
+    KLVCalendarEvent::findRecType(1);
+    ASSERT_EQ(SaveNote(dir, notes, "first"), RC_OK);
+    EXPECT_EQ(KLVItemDef::getDefType("Book"), 0u);
+    const unsigned long walks = KLVItemDef::definitionWalks();
+    c.act(dir, notes);
+    const unsigned long found = KLVItemDef::getDefType("Book");
+    EXPECT_EQ(found != 0, c.bookDefined);
+    if (!c.bookDefined) {
+      EXPECT_EQ(KLVItemDef::definitionWalks() - walks, c.walksAgain ? 1u : 0u);
+    }
+    KLVCalendarEvent::findRecType(1);
+  }
+}
+
+// Run by the test above in a process of its own: another user saving a note.
+TEST(ItemsDefinitions, SaveNotePhase) {
+  const char* path = std::getenv(kNoteSaveDir);
+  const char* type = std::getenv(kNoteSaveType);
+  if (!path || !type) GTEST_SKIP() << "run as the second process of ANameFoundMissingHoldsThroughTheProcesssOwnSavesOnly";
+  DataDir dir(path, true);
+  ASSERT_EQ(SaveNote(dir, std::strtoul(type, nullptr, 10), "from another process"), RC_OK);
 }
 
 // Run by the test above in a process of its own: the other user, adding Book.

@@ -23,6 +23,9 @@ namespace {
 // else it would write the values its parent and its siblings write.
 std::atomic<std::uint64_t> base{0};
 std::atomic<std::uint64_t> sequence{0};
+// The forks this process's memory has been through: a chain of own runs made
+// before a fork tells nothing of the runs after it (KLVChangeCounter::see).
+std::atomic<std::uint64_t> forks{0};
 
 std::uint64_t randomBase() {
   std::uint64_t v = 0;
@@ -31,18 +34,24 @@ std::uint64_t randomBase() {
   return v | 1;
 }
 
-void newBaseInChild() {
+void inChild() {
   base = randomBase();
   sequence = 0;
+  forks.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::uint64_t freshValue() {
+// Once, before the first value is made or the first counter opened.
+void watchForks() {
   static const bool started = [] {
     base = randomBase();
-    ::pthread_atfork(nullptr, nullptr, newBaseInChild);
+    ::pthread_atfork(nullptr, nullptr, inChild);
     return true;
   }();
   (void)started;
+}
+
+std::uint64_t freshValue() {
+  watchForks();
   for (;;) {
     std::uint64_t v = base.load(std::memory_order_relaxed) ^
                       (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
@@ -91,6 +100,7 @@ KLVChangeCounter::~KLVChangeCounter() { close(); }
 
 bool KLVChangeCounter::open(const std::string& path, bool writable) {
   close();
+  watchForks();
   path_ = path;
   const std::string native = KLVFileInternal::nativePath(path.c_str());
   int fd = ::open(native.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
@@ -108,10 +118,17 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
   fd_ = fd;
   writable_ = writable;
   map_ = mapSlots(fd, writable_);
+  // What is seen from now on may seed the first chain of this open.
+  std::lock_guard<std::mutex> lock(chainMutex_);
+  breakChain(true);
   return true;
 }
 
 void KLVChangeCounter::close() {
+  {
+    std::lock_guard<std::mutex> lock(chainMutex_);
+    breakChain(false);
+  }
   KLVUnmapGuarded(map_, kMapBytes);
   map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
@@ -182,10 +199,72 @@ std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun, unsigned int wri
   if (alone) count.store(1, std::memory_order_seq_cst);
   else count.fetch_add(1, std::memory_order_seq_cst);
   const std::uint64_t value = freshValue();
-  std::atomic_ref<std::uint64_t>(map_[begun]).store(value, std::memory_order_seq_cst);
+  {
+    // The value replaced comes with the store: nobody wrote between the two.
+    std::lock_guard<std::mutex> lock(chainMutex_);
+    const std::uint64_t replaced =
+        std::atomic_ref<std::uint64_t>(map_[begun]).exchange(value, std::memory_order_seq_cst);
+    const std::uint64_t nowForks = forks.load(std::memory_order_relaxed);
+    if (!alone) {
+      breakChain(false);
+    } else if (own_.end != 0 && own_.slot == begun && own_.forks == nowForks && replaced == own_.end) {
+      own_.end = value;
+    } else {
+      const bool seeded = own_.seeds && own_.forks == nowForks;
+      ++own_.chain;
+      own_.slot = begun;
+      own_.start = replaced;
+      own_.end = value;
+      own_.forks = nowForks;
+      own_.seeded = seeded;
+      own_.seeds = true;
+    }
+  }
   // The writes that follow must not be seen before the value.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return value;
+}
+
+void KLVChangeCounter::breakChain(bool seeds) {
+  ++own_.chain;
+  own_.start = own_.end = 0;
+  own_.forks = forks.load(std::memory_order_relaxed);
+  own_.seeded = false;
+  own_.seeds = seeds;
+}
+
+void KLVChangeCounter::othersWritten() {
+  std::lock_guard<std::mutex> lock(chainMutex_);
+  // Seen from now on, the slot's value holds what this run writes.
+  breakChain(true);
+}
+
+bool KLVChangeCounter::see(unsigned int begun, Seen& seen) const {
+  seen = {};
+  if (!live(map_, path_) || begun >= kMappedSlots) return false;
+  std::lock_guard<std::mutex> lock(chainMutex_);
+  seen.value = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
+  seen.chain = own_.chain;
+  seen.forks = forks.load(std::memory_order_relaxed);
+  seen.chainEnd = own_.slot == begun && own_.forks == seen.forks ? own_.end : 0;
+  return live(map_, path_);
+}
+
+bool KLVChangeCounter::ownRunsSince(unsigned int begun, const Seen& seen) const {
+  if (!live(map_, path_) || begun >= kMappedSlots) return false;
+  std::lock_guard<std::mutex> lock(chainMutex_);
+  const std::uint64_t now = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
+  if (seen.forks != forks.load(std::memory_order_relaxed)) return false;
+  bool own = false;
+  if (now == seen.value) {
+    // No run began since; nor did one of this process write others' changes.
+    own = seen.chain == own_.chain;
+  } else if (own_.end != 0 && own_.slot == begun && own_.forks == seen.forks && now == own_.end) {
+    // Seen at the chain's end, or just before the chain's first run replaced it.
+    own = (seen.chain == own_.chain && seen.chainEnd == seen.value) ||
+          (seen.chain + 1 == own_.chain && own_.seeded && seen.value == own_.start && seen.value != 0);
+  }
+  return own && live(map_, path_);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 // read. Its writes need no flush: the values only matter to users that are running.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class KLVChangeCounter {
@@ -75,9 +76,43 @@ public:
   bool quiet(unsigned int begun, unsigned int ended, std::uint64_t& value) const;
   bool quietSince(unsigned int begun, std::uint64_t value) const;
 
+  // Mapped slots only: whether begun was left alone since seen (what it held
+  // then) or changed by nobody but this counter's own runs alone. Each run alone of
+  // beginWrites takes the value it replaces in the same step as it puts its
+  // own; a run that replaces the last own value chains on, so that "from this
+  // value to that one only through own runs" is known for sure. Another user's
+  // or counter's value, a run with several writers at once, othersWritten
+  // (the run writes what other users left), a close or a fork break the
+  // chain: ownRunsSince is false then, as it is when the slots are not mapped.
+  struct Seen {
+    std::uint64_t value = 0;
+    std::uint64_t chain = 0;
+    std::uint64_t chainEnd = 0;
+    std::uint64_t forks = 0;
+  };
+  bool see(unsigned int begun, Seen& seen) const;
+  bool ownRunsSince(unsigned int begun, const Seen& seen) const;
+  // The run under way writes what this counter's own runs did not make (what
+  // a gone user left, rebuilt indexes): nothing seen before counts as own.
+  void othersWritten();
+
 private:
+  // The own runs' chain on one begun slot (ownRunsSince), under chainMutex_.
+  struct OwnRuns {
+    unsigned int slot = 0;
+    std::uint64_t chain = 0;   // a new number at each break and each new chain
+    std::uint64_t start = 0;   // the value the chain's first run replaced
+    std::uint64_t end = 0;     // the last own value; 0: no chain
+    std::uint64_t forks = 0;   // the process's forks when it was made
+    bool seeded = false;       // the state before the chain may seed it (no mixed runs)
+    bool seeds = true;         // what is seen now may seed the next chain
+  };
+  void breakChain(bool seeds);
+
   int fd_ = -1;
   bool writable_ = false;
   std::uint64_t* map_ = nullptr;
   std::string path_;
+  mutable std::mutex chainMutex_;
+  OwnRuns own_;
 };
