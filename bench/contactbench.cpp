@@ -490,8 +490,14 @@ int ContactFreshChild(const std::vector<std::string>& args) {
   const bool names = args.size() == 5 && args[4] == "names";
   const std::string& path = args[1];
   const unsigned long type = std::stoul(args[2]);
+  // Under callgrind or perf the work alone is counted (benchcallgrind.h);
+  // asked before the clock starts, so that a timed run pays nothing for it.
+  const char* const row = kRowNames[names ? kFreshNames : kFreshList];
+  const bool profiled = RUNNING_ON_VALGRIND || std::getenv("KLVBENCH_PERF_CTL");
+  std::optional<CallgrindPiece> piece;
   if (sqlite) {
     AnswerFresh(count, 1, [&] {
+      if (profiled) piece.emplace(row, 1);
       sqlite3* db = OpenContactsSqlite(path);
       sqlite3_stmt* list;
       sqlite3_prepare_v2(db,
@@ -501,16 +507,19 @@ int ContactFreshChild(const std::vector<std::string>& args) {
       if (SqliteRows(list, 100) != 100) std::abort();
       sqlite3_finalize(list);
       sqlite3_close(db);
+      piece.reset();
     });
     return 0;
   }
   std::optional<itemstest::DataDir> dir;
   AnswerFresh(count, 1, [&] {
+    if (profiled) piece.emplace(row, 0);
     dir.emplace(path, true);
     itemstest::CountingSearch list(0, type, "", nullptr, 0);
     if (names) list.setBestIndex(type, 2, "", "", nullptr);
     else list.setBestIndex(nullptr);
     if (WalkItems(dir->def(type), list, 100) != 100) std::abort();
+    piece.reset();
   });
   return 0;
 }

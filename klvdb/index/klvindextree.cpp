@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include "index.h"
 #include "klvdbsearch.h"
@@ -269,6 +270,11 @@ private:
   }
   int readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset);
   int readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen);
+  // After the thread's block was read from the file, kept as read, and found
+  // sound: it holds the kept block under the version its keeping left, so that
+  // the steps after it take it there, not out of the file's mapping again
+  // (whose first touch of a page costs a fresh process more than the read did).
+  void holdSound(INDEX_BLOCK_E& b);
   int advance(INDEX_BLOCK_E& b, unsigned int& pos, bool forward, Visited& seen);
   int descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path);
   int walk(INDEX_BLOCK_E& b, unsigned int pos, bool forward, INDEX_ENTRY_E* out,
@@ -287,6 +293,7 @@ private:
   KLVIndexCompareFn inPlace_;   // the key function's compare on entries where they lie, or null
   bool keptOnly_;               // INDEXTREE_KEPT_ONLY
   bool fromFile_ = false;   // the block read last came from the file
+  std::uint64_t keptAsRead_ = 0;   // and the version it was kept under (KLVFile::lastReadWasFromFile), 0: none
   unsigned long fileSize_ = 0;   // the file's size as plausible last saw it; 0: not yet
 };
 
@@ -403,6 +410,7 @@ int Tree::read(INDEX_BLOCK_E& b, uint32_t offset) {
 
 // The same under the version of the kept blocks the caller took.
 int Tree::read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) {
+  keptAsRead_ = 0;
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   if (!kept) version = 0;
   if (version != 0 && scratchHolds(b, offset, version)) {
@@ -417,7 +425,9 @@ int Tree::read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) {
     kept->checkedStep = 0;
   }
   int rc = IndexBlockControl(0, BLOCKCMD_READ, tag_, &b, offset);
-  fromFile_ = KLVFile::lastReadWasFromFile() != 0;
+  std::uint64_t keptAs = 0;
+  fromFile_ = KLVFile::lastReadWasFromFile(&keptAs) != 0;
+  if (rc == RC_OK && kept) keptAsRead_ = keptAs;
   // Only a copy of a kept block, and only when nothing changed them meanwhile.
   if (rc == RC_OK && version != 0 && !fromFile_ && tag_->file.keptBlocksVersion() == version) {
     kept->file = &tag_->file;
@@ -428,11 +438,23 @@ int Tree::read(INDEX_BLOCK_E& b, uint32_t offset, std::uint64_t version) {
   return rc;
 }
 
+void Tree::holdSound(INDEX_BLOCK_E& b) {
+  const std::uint64_t version = std::exchange(keptAsRead_, 0);
+  if (!fromFile_ || version == 0 || !scratch_ || &b != &scratch_->block) return;
+  scratch_->file = &tag_->file;
+  scratch_->offset = b.offset;
+  scratch_->entryLen = len_;
+  scratch_->version = version;
+  scratch_->checkedStep = 0;
+}
+
 // A block that belongs to the tree: not free, plausible, its keys in order.
 int Tree::readTreeBlock(INDEX_BLOCK_E& b, uint32_t offset) {
   int rc = read(b, offset);
   if (rc != RC_OK) return rc;
-  return b.isFree() || !plausible(b) || !inOrder(b) ? RC_READ_FAILED : RC_OK;
+  if (b.isFree() || !plausible(b) || !inOrder(b)) return RC_READ_FAILED;
+  holdSound(b);
+  return RC_OK;
 }
 
 // The index file's header; the thread's last one while the kept blocks that
@@ -511,6 +533,7 @@ int Tree::readNeighbour(INDEX_BLOCK_E& b, bool forward, Visited& seen) {
   if (!b.isLeaf() || b.count() == 0 || (forward ? b.prevLeaf : b.nextLeaf) != from)
     return RC_QUICKLIST_ENTRY;   // inconsistent leaf chain
   if (!plausible(b) || !inOrder(b)) return RC_READ_FAILED;
+  holdSound(b);
   return RC_OK;
 }
 

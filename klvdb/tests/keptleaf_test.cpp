@@ -2,8 +2,9 @@
 // block while the kept blocks of the file stay as they were. Each change between
 // two steps must still be seen at the next step: a key put into that leaf, a key
 // moved back before the walk's place and one moved further on, whoever makes the change (this thread, another
-// thread, another open file, another process) and whether the walk reads under
-// the index lock or without it.
+// thread, another open file, another process), whether the walk reads under
+// the index lock or without it, and whether its leaf was kept before it or read
+// from the file at its first step (a fresh open).
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -69,47 +70,79 @@ TEST(KeptLeaf, AChangeBetweenTwoStepsOfAWalkIsSeenAtTheNextStep) {
       {"shared without the lock, another open file", true, true, false, throughAnotherOpenFile},
       {"shared without the lock, another process", true, true, false, inAnotherProcess},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const Case& c : cases)
+    for (bool fromFile : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(fromFile ? "the leaf read from the file at the first step" : "the leaf kept before");
+      ScratchDir dir;
+      Table t(dir.path, 1, c.shared ? KLVFile::openSharedCreate : KLVFile::openCreate);
+      ASSERT_EQ(t.open(), RC_OK);
+      for (int32_t n = 1; n <= 20; ++n) ASSERT_EQ(t.make(n * 2, "first")->save(), RC_OK);
+      INDEX_TAG* tag = &t.db->indexTags[0];
+      // A walk under the lock first: the blocks are kept and checked; or none
+      // is kept, and the walk reads its leaf from the file.
+      ASSERT_EQ(t.keys(0), storedKeys(t));
+      if (fromFile) tag->file.dropKeptBlocks();
+
+      std::unique_ptr<KLVFileUnlockedReads> unlocked;
+      if (c.unlocked) unlocked = std::make_unique<KLVFileUnlockedReads>(&tag->file);
+      std::optional<KLVWriteBatch> batch;
+      std::vector<Key> seen;
+      INDEX_ENTRY_E cur{};
+      int rc = IndexEntryControl(1, DBCMD_FIRST, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
+      for (int step = 0; rc == RC_FOUND && step < 100; ++step) {
+        seen.push_back(IndexTest::getKey(cur.entryBytes));
+        if (seen.size() == 3) {
+          EXPECT_EQ(seen.back().key, 6u);
+          if (c.inBatch) batch.emplace();
+          c.change(dir, t);
+        }
+        rc = IndexEntryControl(1, DBCMD_NEXT, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
+      }
+      EXPECT_EQ(rc, RC_NOT_FOUND);
+      unlocked.reset();
+      if (batch) {
+        batch->stop();
+        EXPECT_FALSE(batch->changes().empty());
+        for (size_t i = 0; i < batch->changes().size(); ++i) ASSERT_EQ(batch->apply(i), RC_OK);
+        batch.reset();
+      }
+
+      // The first three as they were, then what now follows 6.
+      std::vector<Key> want(seen.begin(), seen.begin() + std::min<size_t>(3, seen.size()));
+      for (const Key& k : storedKeys(t))
+        if (k.key > 6) want.push_back(k);
+      EXPECT_EQ(seen, want);
+      EXPECT_EQ(want.size(), 3u + 17u) << "7 added, 10 moved before the walk's place, 12 after it";
+      EXPECT_EQ(t.keys(0), storedKeys(t));
+    }
+}
+
+// A leaf read from the file through a write batch holds the batch's changes
+// laid over the file's bytes. Once the batch has gone without making them (a
+// save that failed), a walk reads the leaf as the file holds it, not as the
+// walk's first step in the batch was handed it: 1 sorts before every key
+// stored.
+TEST(KeptLeaf, ALeafReadThroughAWriteBatchIsNotTakenForTheFileAfterTheBatch) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "one user");
     ScratchDir dir;
-    Table t(dir.path, 1, c.shared ? KLVFile::openSharedCreate : KLVFile::openCreate);
+    Table t(dir.path, 1, shared ? KLVFile::openSharedCreate : KLVFile::openCreate);
     ASSERT_EQ(t.open(), RC_OK);
     for (int32_t n = 1; n <= 20; ++n) ASSERT_EQ(t.make(n * 2, "first")->save(), RC_OK);
+    const std::vector<Key> stored = storedKeys(t);
+    ASSERT_EQ(t.keys(0), stored);
     INDEX_TAG* tag = &t.db->indexTags[0];
-    // A walk under the lock first: the blocks are kept and checked.
-    ASSERT_EQ(t.keys(0), storedKeys(t));
-
-    std::unique_ptr<KLVFileUnlockedReads> unlocked;
-    if (c.unlocked) unlocked = std::make_unique<KLVFileUnlockedReads>(&tag->file);
-    std::optional<KLVWriteBatch> batch;
-    std::vector<Key> seen;
-    INDEX_ENTRY_E cur{};
-    int rc = IndexEntryControl(1, DBCMD_FIRST, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
-    for (int step = 0; rc == RC_FOUND && step < 100; ++step) {
-      seen.push_back(IndexTest::getKey(cur.entryBytes));
-      if (seen.size() == 3) {
-        EXPECT_EQ(seen.back().key, 6u);
-        if (c.inBatch) batch.emplace();
-        c.change(dir, t);
-      }
-      rc = IndexEntryControl(1, DBCMD_NEXT, t.db.get(), tag, nullptr, &cur, nullptr, nullptr);
+    {
+      KLVWriteBatch batch;
+      ASSERT_EQ(t.make(1, "held")->save(), RC_OK);
+      tag->file.dropKeptBlocks();   // the walk's leaf comes from the file, through the batch
+      INDEX_ENTRY_E first{};
+      ASSERT_EQ(IndexEntryControl(1, DBCMD_FIRST, t.db.get(), tag, nullptr, &first, nullptr, nullptr), RC_FOUND);
+      EXPECT_EQ(IndexTest::getKey(first.entryBytes).key, 1u) << "the walk in the batch sees its key";
+      batch.stop();
     }
-    EXPECT_EQ(rc, RC_NOT_FOUND);
-    unlocked.reset();
-    if (batch) {
-      batch->stop();
-      EXPECT_FALSE(batch->changes().empty());
-      for (size_t i = 0; i < batch->changes().size(); ++i) ASSERT_EQ(batch->apply(i), RC_OK);
-      batch.reset();
-    }
-
-    // The first three as they were, then what now follows 6.
-    std::vector<Key> want(seen.begin(), seen.begin() + std::min<size_t>(3, seen.size()));
-    for (const Key& k : storedKeys(t))
-      if (k.key > 6) want.push_back(k);
-    EXPECT_EQ(seen, want);
-    EXPECT_EQ(want.size(), 3u + 17u) << "7 added, 10 moved before the walk's place, 12 after it";
-    EXPECT_EQ(t.keys(0), storedKeys(t));
+    EXPECT_EQ(t.keys(0), stored) << "the batch made none of its changes";
   }
 }
 

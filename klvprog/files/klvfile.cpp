@@ -35,7 +35,13 @@ std::atomic<long> crashAt{0};
 std::atomic<unsigned long> crashPartial{0};
 std::atomic<long long> diskRoom{-1};
 
-thread_local bool lastReadFromFile = true;
+// The calling thread's last block read: whether it came from the file, and
+// the kept blocks' version its keeping left (0: not kept as read).
+struct LastRead {
+  bool fromFile = true;
+  std::uint64_t kept = 0;
+};
+thread_local LastRead lastRead;
 thread_local unsigned long threadFileReadCount = 0;
 thread_local unsigned long threadKeptBlockAsks = 0;
 
@@ -558,7 +564,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     // Loaders on other threads read the same file: the position moves under its lock.
     IResourceLock guard(positionLock);
     position_ = position + size;
-    lastReadFromFile = false;
+    lastRead.fromFile = false;
     return RC_OK;
   }
   const bool unlocked = KLVFileAccess::readsUnlocked(this);
@@ -569,10 +575,10 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
       (unlocked && blocks_ && blocks_->findUnlocked(position, size, buffer))) {
     IResourceLock guard(positionLock);
     position_ = position + size;
-    lastReadFromFile = false;
+    lastRead.fromFile = false;
     return RC_OK;
   }
-  lastReadFromFile = true;
+  lastRead = {true, 0};
   ++threadFileReadCount;
   readCount.fetch_add(1, std::memory_order_relaxed);
   if (rangeLock) {
@@ -587,7 +593,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
       result = RC_READ_FAILED;
     } else {
       position_ = position + size;
-      if (KLVFileBlocks* kept = trustedBlocks()) kept->keep(position, size, buffer);
+      if (KLVFileBlocks* kept = trustedBlocks()) lastRead.kept = kept->keep(position, size, buffer);
     }
   }
   if (rangeLock) lockBlock(position, size, sharedLock, nullptr, unlockCommand, 1);
@@ -616,7 +622,10 @@ int KLVFile::heldOrReadUnlocked() const {
 
 unsigned long KLVFile::threadFileReads() { return threadFileReadCount; }
 
-int KLVFile::lastReadWasFromFile() { return lastReadFromFile ? 1 : 0; }
+int KLVFile::lastReadWasFromFile(std::uint64_t* keptVersion) {
+  if (keptVersion) *keptVersion = lastRead.fromFile ? lastRead.kept : 0;
+  return lastRead.fromFile ? 1 : 0;
+}
 
 // Whole pages around the range, so that the reads after it find them kept; the
 // bytes beyond the range are kept only, never handed out, so they need no lock:
@@ -695,6 +704,7 @@ int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* 
     KLVWriteBatch::Pause direct;
     if (int rc = readBlock(position, have, out)) return rc;
   }
+  lastRead.kept = 0;   // the bytes handed out are the batch's, not the ones kept
   std::memset(out + have, 0, size - have);
   batch->overlay(this, position, size, out);
   // Under its lock, as every transfer moves it: readers of other threads need no range locks meanwhile.

@@ -261,7 +261,10 @@ public:
   static void clearThreadFileLockList();
   // 1 when the calling thread's last block read came from the file, 0 when it
   // came from the blocks kept in memory (what was checked once need not be again).
-  static int lastReadWasFromFile();
+  // keptVersion: when it came from the file and was kept as read, the
+  // keptBlocksVersion() its keeping left (a later one says the blocks changed
+  // since); else 0.
+  static int lastReadWasFromFile(std::uint64_t* keptVersion = nullptr);
   // How many block reads the calling thread has made from files (not from the
   // blocks and pages kept in memory) so far.
   static unsigned long threadFileReads();

@@ -141,8 +141,8 @@ KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsign
   return it->second.bytes;
 }
 
-void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {
-  if (size == 0 || size > maxBlock) return;
+std::uint64_t KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {
+  if (size == 0 || size > maxBlock) return 0;
   std::lock_guard<std::mutex> g(mutex);
   // A block written again where it is kept (an index block after an update)
   // takes new bytes in its place: kept blocks never overlap, so no other one
@@ -150,7 +150,7 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
   if (auto it = blocks.find(position); it != blocks.end() && it->second.size == size) {
     it->second.bytes = bytesFor(position, size, bytes);
     changed();
-    return;
+    return version.load(std::memory_order_relaxed);
   }
   forgetLocked(position, size);
   if (blocks.size() >= kMaxBlocks) {
@@ -160,6 +160,7 @@ void KLVFileBlocks::keep(unsigned long position, unsigned long size, const void*
   }
   blocks.emplace(position, Block{size, bytesFor(position, size, bytes)});
   changed();
+  return version.load(std::memory_order_relaxed);
 }
 
 // Kept blocks are at most maxBlock long: only those starting less than that

@@ -69,8 +69,9 @@ struct KLVFileBlocks {
   using Image = std::shared_ptr<const unsigned char[]>;
   Image image(unsigned long position, unsigned long size);
   Image imageUnlocked(unsigned long position, unsigned long size);
-  // Keeps size bytes read or written at position (only blocks up to maxBlock).
-  void keep(unsigned long position, unsigned long size, const void* bytes);
+  // Keeps size bytes read or written at position (only blocks up to maxBlock):
+  // the version (currentVersion) the blocks have with it, 0 when not kept.
+  std::uint64_t keep(unsigned long position, unsigned long size, const void* bytes);
   // Forgets the kept blocks that overlap the range.
   void forget(unsigned long position, unsigned long size);
   // Forgets the kept blocks that reach beyond size.
