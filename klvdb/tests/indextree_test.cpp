@@ -387,6 +387,45 @@ TEST(IndexTree, FindSearchesABlockByHalving) {
   }
 }
 
+// A walk names the records it takes next by the pointers of the entries beside
+// its own in the leaf the thread's block holds: in the walk's direction, up to
+// the leaf's end, none for a leaf the block does not hold. A look-up by key in
+// the kept leaf leaves the block holding what it held.
+TEST(IndexTree, TheEntriesAheadOfAWalkAreNamedFromTheThreadsLeaf) {
+  ScratchDir dir;
+  Index ix(dir, 39);
+  ix.create();
+  for (uint32_t i = 1; i <= 104; ++i) ASSERT_EQ(ix.add({10 * i, slot(i)}), RC_OK);
+  ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+  ASSERT_EQ(ix.walk(true).size(), 104u);   // the leaf read from the file is kept
+  INDEX_ENTRY_E first{};
+  ASSERT_EQ(ix.control(DBCMD_FIRST, nullptr, &first), RC_FOUND);
+  INDEX_ENTRY_E probe = makeEntry(39, {1030, slot(103)}), near{};
+  ASSERT_EQ(ix.control(INDEXCMD_FIND, &probe, &near), RC_FOUND);
+  ASSERT_EQ(near.position, 103);
+  INDEX_ENTRY_E elsewhere = first;
+  elsewhere.blockOffset = B1;
+  struct Ask {
+    const INDEX_ENTRY_E* at;
+    bool forward;
+    unsigned int most;
+    std::vector<uint32_t> want;
+  };
+  const Ask asks[] = {
+      {&first, true, 3, {slot(2), slot(3), slot(4)}},
+      {&first, false, 3, {}},
+      {&near, true, 3, {slot(104)}},
+      {&near, false, 2, {slot(102), slot(101)}},
+      {&elsewhere, true, 3, {}},
+  };
+  for (const Ask& ask : asks) {
+    SCOPED_TRACE(testing::Message() << ask.at->position << (ask.forward ? " forward" : " backward"));
+    uint32_t pointers[4] = {};
+    const unsigned int n = IndexPointersAhead(&ix.tag, *ask.at, ask.forward, pointers, ask.most);
+    EXPECT_EQ(std::vector<uint32_t>(pointers, pointers + n), ask.want);
+  }
+}
+
 // A thread keeps the upper blocks of its look-ups for as many as an index of
 // millions of entries has: once two deep indexes (their interior blocks at
 // the same offsets in both files) were looked through, each look-up asks the
