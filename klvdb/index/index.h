@@ -319,14 +319,6 @@ protected:
   ~KLVLeafPassOver() = default;
 };
 
-// The pointers of up to most entries that follow entry (forward) or come
-// before it in the leaf the thread's block holds, when it holds entry's leaf as
-// the kept blocks gave it; how many. A walk asks for what the records it takes
-// next need ahead of them: the pointers are only a hint, looked at under no
-// version, and a changed leaf costs no more than lines asked for in vain.
-unsigned int IndexPointersAhead(const INDEX_TAG* tag, const INDEX_ENTRY_E& entry, bool forward, uint32_t* pointers,
-                                unsigned int most);
-
 // A walk's step (68 next, 69 previous) within the leaf the thread's block holds
 // as the kept blocks gave it and under their current version: true with *rc the
 // step's result when it ends in that leaf, false when the whole step must run

@@ -1043,21 +1043,6 @@ struct ScratchUse {
 
 }  // namespace
 
-unsigned int IndexPointersAhead(const INDEX_TAG* tag, const INDEX_ENTRY_E& entry, bool forward, uint32_t* pointers,
-                                unsigned int most) {
-  const Scratch& kept = tScratch;
-  const unsigned int len = tag->entryLen;
-  if (!kept.names(&tag->file, entry.blockOffset, len) || !kept.block.isLeaf()) return 0;
-  const unsigned int count = kept.block.count(), pos = unsigned(entry.position);
-  if (entry.position < 1 || pos > count || count > IndexLeafCapacity(len)) return 0;
-  unsigned int n = 0;
-  for (unsigned int at = pos; n < most && (forward ? at < count : at > 1); ++n) {
-    at = forward ? at + 1 : at - 1;
-    pointers[n] = IndexGet32(kept.block.entry(at, len));
-  }
-  return n;
-}
-
 bool IndexStepInKeptLeaf(int command, KLVDb* db, INDEX_TAG* tag, INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out,
                          KLVDbSearch* search, int* rc, KLVLeafPassOver* passOver) {
   // The same trust as the whole step's: its look-up of the entry takes the

@@ -422,24 +422,6 @@ public:
     return nullptr;
   }
   bool placesRight() const { return places_.right(); }
-  // Asks for the lines of recNum's body where the body file lends it in place
-  // and a slot run holds its slot: a walk through an index asks for those of
-  // the records it takes next, which come while it takes this one. A hint
-  // only: a run or window that holds no more costs the lines asked in vain.
-  void askForBody(unsigned long recNum) const {
-    if (!places_.lent()) return;
-    for (const SlotRun& run : slotRuns_) {
-      if (run.count == 0 || recNum < run.first || recNum - run.first >= run.count) continue;
-      const unsigned char* image = run.images.data() + (recNum - run.first) * KLVVDB_SLOT_SIZE;
-      const unsigned long offset = KLVSlot::offset(image), length = KLVSlot::length(image);
-      if (length == 0 || !places_.covers(offset, length)) return;
-      constexpr unsigned long kLine = 64, kMostBytes = 512;
-      const unsigned char* at = places_.at(offset);
-      const unsigned long upTo = std::min(length, kMostBytes) + offset % kLine;
-      for (unsigned long i = 0; i < upTo; i += kLine) __builtin_prefetch(at + i);
-      return;
-    }
-  }
   // After a change met in the window: its bytes, and the run's, are read anew.
   void dropPlaces() {
     places_.clear();
@@ -600,15 +582,6 @@ public:
   }
   // A search that tests the stored bytes before a record is decoded.
   void testStored(KLVDbSearch* search) { tester_ = search; }
-  // A walk through an index at entry: the bodies of the next records it may
-  // take asked for ahead (RecordRuns::askForBody), where they are read in place.
-  void askAhead(KLVDb* db, const INDEX_TAG* tag, const INDEX_ENTRY_E& entry, bool forward) const {
-    if (!runs_ || ordered_ || !inPlace_) return;
-    constexpr unsigned int kAhead = 2;
-    uint32_t pointers[kAhead];
-    const unsigned int n = IndexPointersAhead(tag, entry, forward, pointers, kAhead);
-    for (unsigned int i = 0; i < n; ++i) runs_->askForBody(db->recNumAt(pointers[i]));
-  }
   // Whether the records read alone are kept for a take by number that follows
   // (FoundRead): those of a find.
   void keepFound(bool keep) { keepFound_ = keep; }
@@ -958,9 +931,6 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
           case LockStep::Next::stale: return restart(nullptr);
         }
       }
-      if (moved == RC_FOUND && variable)
-        variable->askAhead(db, &db->indexTags[dbSearch->indexNum - 1], dbSearch->curEntry,
-                           state == DBCMD_FIRST || state == DBCMD_NEXT);
       if (moved != RC_FOUND) {
         // Only what was read under the lock counts as damage; the end of the
         // range read without it holds as a record found does, when no run of
