@@ -223,7 +223,9 @@ public:
       : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen),
         inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr), keptOnly_(keptOnly) {}
 
-  int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
+  // leafInB false: a look-up alone, after which nobody reads b; a leaf the file
+  // keeps is then searched where it lies, b left as it was.
+  int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB = true);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool forward);
   int last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -255,9 +257,9 @@ private:
   template <class Block>
   unsigned int descendPos(const Block& b, INDEX_ENTRY_E* probe);
   int readHeader(std::uint64_t version, INDEX_HEADER& header);
-  enum KeptLevel { kNotKept, kInterior, kLeaf };
+  enum KeptLevel { kNotKept, kInterior, kLeaf, kFoundInPlace };
   int levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
-                   uint32_t& next);
+                   uint32_t& next, INDEX_ENTRY_E* inPlaceOut, int& inPlaceRc, unsigned int& searched);
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
   int read(INDEX_BLOCK_E& b, uint32_t offset);
@@ -315,12 +317,22 @@ int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
 // The first position k (1 to count + 1) whose entry the probe does not sort
 // after, found by halving: entries are kept in key order. equal tells whether
 // the entry there is the probe.
+// Each step first asks for the entries the next step may compare, both of
+// them: a block just met is seldom in the cache, and the halving would else
+// wait for one line after the other.
 template <class Block>
 unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal) {
   unsigned int lo = 1, hi = b.count() + 1;
   equal = false;
+  auto ask = [&](unsigned int pos) {
+    const unsigned char* at = b.entry(pos, len_);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + len_ - 1);
+  };
   while (lo < hi) {
     const unsigned int mid = lo + (hi - lo) / 2;
+    if (mid > lo) ask(lo + (mid - lo) / 2);
+    if (hi > mid + 1) ask(mid + 1 + (hi - mid - 1) / 2);
     const int r = compare(b, mid, probe);
     if (r == RC_AFTER) {
       lo = mid + 1;
@@ -480,9 +492,13 @@ int Tree::readHeader(std::uint64_t version, INDEX_HEADER& header) {
 // which is refused as readTreeBlock refuses a kept block. An interior block is
 // read in place (level kInterior, next the child to go on with); a leaf is
 // copied into b as read gives it (kLeaf). kNotKept: the block is to be read.
-// version: the kept blocks' as the look-up began.
+// version: the kept blocks' as the look-up began. With inPlaceOut, a leaf that
+// holds an entry at or after the probe gives it there where it lies (level
+// kFoundInPlace, inPlaceRc RC_FOUND or RC_BEFORE), b untouched; past its last
+// entry the look-up goes on in b, from the copy, searched its position past
+// the last entry (else 0).
 int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
-                       uint32_t& next) {
+                       uint32_t& next, INDEX_ENTRY_E* inPlaceOut, int& inPlaceRc, unsigned int& searched) {
   level = kNotKept;
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   if (scratchHolds(b, offset, version)) return RC_OK;   // read takes it
@@ -496,6 +512,17 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, 
     next = child(view, descendPos(view, probe), len_);
     level = kInterior;
     return RC_OK;
+  }
+  if (inPlaceOut) {
+    bool equal = false;
+    const unsigned int k = lowerBound(view, probe, equal);
+    if (k <= view.count()) {
+      toEntry(view, k, inPlaceOut);
+      inPlaceRc = equal ? RC_FOUND : RC_BEFORE;
+      level = kFoundInPlace;
+      return RC_OK;
+    }
+    searched = k;
   }
   if (kept) {
     kept->version = 0;
@@ -570,7 +597,7 @@ int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path)
   return RC_READ_FAILED;
 }
 
-int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
+int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB) {
   // One look at the version of the kept blocks for the whole look-up: the
   // header kept under it, and each level read where the file keeps it.
   std::uint64_t version = tag_->file.keptBlocksVersion();
@@ -594,12 +621,16 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   if (int rc = readHeader(version, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
   uint32_t offset = header.root;
+  unsigned int searched = 0;   // the leaf's position, when its search in place ran past its end
   for (int depth = 0;; ++depth) {
     if (depth == kMaxDepth) return RC_READ_FAILED;
     KeptLevel level = kNotKept;
+    searched = 0;
     if (version != 0) {
-      int rc = levelInPlace(offset, probe, b, version, level, offset);
+      int found = RC_OK;
+      int rc = levelInPlace(offset, probe, b, version, level, offset, leafInB ? nullptr : out, found, searched);
       if (rc != RC_OK) return rc;
+      if (level == kFoundInPlace) return found;
       if (level == kLeaf) break;
       if (level == kInterior) continue;
     }
@@ -611,7 +642,7 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
   }
   const unsigned int n = b.count();
   bool equal = false;
-  const unsigned int k = lowerBound(b, probe, equal);
+  const unsigned int k = searched ? searched : lowerBound(b, probe, equal);
   if (k <= n) {
     toEntry(b, k, out);
     return equal ? RC_FOUND : RC_BEFORE;
@@ -1126,7 +1157,7 @@ int IndexTreeControl(unsigned int options, int command, KLVDb* db, INDEX_TAG* ta
   if (!out) out = entry;
   Tree tree(db, tag, search, use ? &tScratch : nullptr, (options & INDEXTREE_KEPT_ONLY) != 0);
   switch (command) {
-    case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch) : RC_NOTHING_TO_DO;
+    case INDEXCMD_FIND: return entry ? tree.find(entry, out, *scratch, false) : RC_NOTHING_TO_DO;
     case DBCMD_FIRST: return out ? tree.first(out, *scratch) : RC_NOTHING_TO_DO;
     case DBCMD_NEXT: return tree.step(entry, out, *scratch, true);
     case DBCMD_PREV: return tree.step(entry, out, *scratch, false);

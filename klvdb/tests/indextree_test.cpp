@@ -387,6 +387,35 @@ TEST(IndexTree, FindSearchesABlockByHalving) {
   }
 }
 
+// A look-up by key between two steps of a walk searches its kept leaf where it
+// lies: the walk's next step, which takes its own leaf from the thread's block,
+// still goes on from the walk's entry, and each look-up lands on its key, also
+// one past the last entry of a leaf, which goes on in the next leaf.
+TEST(IndexTree, LookUpsBetweenTheStepsOfAWalkLeaveItsLeafAsItWas) {
+  ScratchDir dir;
+  Index ix(dir, 39);
+  ix.create();
+  constexpr uint32_t kKeys = 500;   // some leaves
+  for (uint32_t i = 1; i <= kKeys; ++i) ASSERT_EQ(ix.add({10 * i, slot(i)}), RC_OK);
+  ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+  ASSERT_EQ(ix.walk(true).size(), size_t(kKeys));   // every block read from the file is kept
+  std::vector<uint32_t> walked;
+  INDEX_ENTRY_E cur{};
+  int rc = ix.control(DBCMD_FIRST, nullptr, &cur);
+  for (uint32_t k = 0; rc == RC_FOUND && walked.size() < kKeys; ++k) {
+    walked.push_back(getKey(cur.entryBytes).key);
+    // Far from the walk's leaf, and a key between two entries (the next one found).
+    const uint32_t far = 10 * ((k * 211) % kKeys + 1) - (k % 2 ? 5 : 0);
+    INDEX_ENTRY_E probe = makeEntry(39, {far, k % 2 ? 0 : slot(far / 10)}), found{};
+    ASSERT_EQ(ix.control(INDEXCMD_FIND, &probe, &found), k % 2 ? RC_BEFORE : RC_FOUND) << far;
+    EXPECT_EQ(getKey(found.entryBytes).key, (far + 9) / 10 * 10);
+    INDEX_ENTRY_E next{};
+    rc = ix.control(DBCMD_NEXT, &cur, &next);
+    cur = next;
+  }
+  EXPECT_EQ(walked, range(10, 10 * kKeys, 10));
+}
+
 // A thread keeps the upper blocks of its look-ups for as many as an index of
 // millions of entries has: once two deep indexes (their interior blocks at
 // the same offsets in both files) were looked through, each look-up asks the

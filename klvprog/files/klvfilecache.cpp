@@ -17,6 +17,15 @@ void KLVFileMapping::unmap() {
 
 namespace {
 std::atomic<bool> noMaps{false};
+// The lines of a few hundred bytes in a mapping asked for ahead of their copy,
+// so that the look-ups in the tables of what is kept run while they come:
+// a record or block read at random is seldom in the cache. A prefetch never
+// faults, also where nothing is mapped.
+void AskForLines(const unsigned char* at, unsigned long size) {
+  constexpr unsigned long kLine = 64, kMostLines = 8;
+  const unsigned long lines = std::min((size + kLine - 1) / kLine + 1, kMostLines);
+  for (unsigned long i = 0; i < lines; ++i) __builtin_prefetch(at + i * kLine);
+}
 // Every place a block of an index can have (its offsets are 32-bit), and room
 // for the last one: only the pages of blocks kept are ever touched.
 constexpr size_t kBlockMapLength = (size_t(1) << 32) + (size_t(1) << 20);
@@ -125,8 +134,16 @@ bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, voi
   return !map_ || usableUnlockedLocked();
 }
 
+// An index block is searched by halving from its head: its first line and its middle one.
+void KLVFileBlocks::askForBlockLocked(unsigned long position, unsigned long size) const {
+  if (!map_ || position + size > kBlockMapLength) return;
+  __builtin_prefetch(map_ + position);
+  __builtin_prefetch(map_ + position + size / 2);
+}
+
 KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
+  askForBlockLocked(position, size);
   if (mappingCutLocked()) return nullptr;
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
@@ -135,6 +152,7 @@ KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long 
 
 KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
+  askForBlockLocked(position, size);
   if (mappingCutLocked() || !usableUnlockedLocked()) return nullptr;
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
@@ -416,6 +434,9 @@ bool KLVFilePlaces::right() const {
 
 bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer, bool mappedToo) {
   std::lock_guard<std::mutex> g(mutex);
+  // Where the mapping holds them, the bytes come while the pages are looked for
+  // (or while a read alone is made ready, when none is kept).
+  if (map_ && keeping && position < mapLength_) AskForLines(map_ + position, std::min(size, mapLength_ - position));
   if (!keeping || !currentLocked() || size == 0) return false;
   auto* out = static_cast<unsigned char*>(buffer);
   const unsigned long end = position + size;

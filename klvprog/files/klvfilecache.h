@@ -128,6 +128,7 @@ private:
   // then nothing kept is right any more, and the mapping is given up (the
   // reads from the file that follow meet the damage).
   bool mappingCutLocked();
+  void askForBlockLocked(unsigned long position, unsigned long size) const;
   void mapLocked();
   int mapHandle_ = -1;   // the file's descriptor while it is to be mapped
   // Every mapping made of the file, the one in use last; an older one stays
