@@ -115,6 +115,7 @@ struct MappedHeader {
   const std::atomic<bool>* cut = nullptr;
   bool holdsHeader = false;   // the file has its header: the mapped bytes are on disk
   bool raise = false;         // other users keep pages of the journal
+  bool alone = false;         // nobody else uses the journal, and its file keeps no pages
   bool madeKnown = false;
   uint32_t madeGeneration = 0, madeBlock = 0;
   uint64_t madeMark = 0;
@@ -156,6 +157,7 @@ void MapHeader(KLVDb* db) {
   m.holdsHeader = size >= kHeaderSize;
   m.held = size;
   m.raise = !alone;
+  m.alone = alone;
 }
 
 void UnmapHeader(KLVDb* db) {
@@ -212,19 +214,21 @@ bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
   return false;
 }
 
-// A save's block stored into the mapping where the file holds its bytes
-// already and other users learn of the store from the journal's counter (the
-// pages of a journal of one user are kept right by its writes alone); false
-// where it is to be written through the file.
-bool StoreMappedBlock(KLVDb* db, uint32_t at, const std::string& block) {
+// A save's bytes (its block, or the state of its block) stored into the
+// mapping where the file holds them already and other users learn of the store
+// from the journal's counter, or where the table has one user and the journal
+// keeps no pages that would miss the store; false where they are to be written
+// through the file. A store costs no system call: the flush takes it to the
+// disk the same as a write.
+bool StoreMappedBytes(KLVDb* db, uint32_t at, const void* bytes, size_t size) {
   const void* cut = nullptr;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
     MappedHeader* m = MappedHeaderLocked(db);
-    if (!m || !m->raise || at < kHeaderSize || at + block.size() > std::min(m->held, m->size)) return false;
-    std::memcpy(m->map + at, block.data(), block.size());
+    if (!m || !(m->raise || m->alone) || at < kHeaderSize || at + size > std::min(m->held, m->size)) return false;
+    std::memcpy(m->map + at, bytes, size);
     if (!HeaderCut(*m)) {
-      db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+      if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
       return true;
     }
     cut = m->map;
@@ -242,7 +246,7 @@ void HeldUpTo(KLVDb* db, size_t end) {
 
 // A save's block into the journal at at.
 int WriteBlock(KLVDb* db, uint32_t at, const std::string& block) {
-  if (StoreMappedBlock(db, at, block)) return RC_OK;
+  if (StoreMappedBytes(db, at, block.data(), block.size())) return RC_OK;
   if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
   HeldUpTo(db, at + block.size());
   return RC_OK;
@@ -282,10 +286,12 @@ bool OpenJournal(KLVDb* db) {
   if (db->journal.isOpen) return true;
   if (db->openMode == KLVFile::openRead || db->openMode == KLVFile::openSharedRead) return false;
   // Its header is read by every save: kept in pages, checked against the
-  // change counter of a table open for several users like its data files;
-  // for one user they stay right without.
+  // change counter of a table open for several users like its data files.
+  // For one user they stay right without, but are needed only where the header
+  // is not mapped (MapHeader): elsewhere the saves store their bytes into the
+  // header's mapping (StoreMappedBytes), which kept pages would not see.
   if (db->changes.isOpen()) db->journal.keepPages(&db->changes, KLVDB_JOURNAL_COUNTER_SLOT);
-  else if (OpenForOneUser(db)) db->journal.keepPages(nullptr, KLVDB_JOURNAL_COUNTER_SLOT);
+  else db->journal.keepBlocks(nullptr, 0, 0);   // nothing kept
   if (IsError(db->journal.open(KLVDbSideFileName(db->fileName, "dbj").c_str(), KLVFile::openSharedCreate)))
     return false;
   // Flushed where it must be, not at every write.
@@ -295,6 +301,8 @@ bool OpenJournal(KLVDb* db) {
   // Users on other machines do not share this system's cache of the files: there
   // each save flushes its files before it lets go of its locks.
   db->journalFlushesEachSave = IsOnNetworkFileSystem(db->journal.handle);
+  if (!db->changes.isOpen() && OpenForOneUser(db) && db->journalFlushesEachSave)
+    db->journal.keepPages(nullptr, KLVDB_JOURNAL_COUNTER_SLOT);
   return true;
 }
 
@@ -352,7 +360,8 @@ void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string&
   }
   // Nobody else writes the journal of a table open for one user: the next save
   // need not read back the state just written (only once it is written).
-  if (SetState(db->journal, block, kMade) == RC_OK && OpenForOneUser(db))
+  if ((StoreMappedBytes(db, block + 8, &kMade, 1) || SetState(db->journal, block, kMade) == RC_OK) &&
+      OpenForOneUser(db))
     RememberMade(db, generation, block, MadeMark(block, sum));
 }
 

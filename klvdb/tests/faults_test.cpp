@@ -193,14 +193,19 @@ protected:
 };
 
 // The table holds exactly the records of the saves that returned 0, each as its
-// last such save left it, and every index verifies clean.
-void expectEverySaveThatReturned(Table& t, const Reported& report) {
+// last such save left it.
+void expectRecordsOfEverySaveThatReturned(Table& t, const Reported& report) {
   EXPECT_EQ(t.db->numRecs(), report.committed.size());
   for (const auto& [n, version] : report.committed) {
     auto stored = t.get(n);
     ASSERT_TRUE(stored) << "record " << n;
     EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
   }
+}
+
+// Those records, and every index verifies clean.
+void expectEverySaveThatReturned(Table& t, const Reported& report) {
+  expectRecordsOfEverySaveThatReturned(t, report);
   EXPECT_EQ(indexProblems(t), "");
 }
 
@@ -607,6 +612,50 @@ TEST_F(Faults, APowerCutLosesNoSaveThatReturned) {
   expectEverySaveThatReturned(*t, report);
 }
 
+// A user alone whose journal started a new generation, so that each save's
+// block and its made mark land where the file was written before (into the
+// journal's mapping, with no write call), then a power cut: the repair from
+// the journal brings every save back.
+TEST_F(Faults, APowerCutLosesNoSaveOfAUserAloneInARoomOfTheJournalWrittenBefore) {
+  FastDir dir;
+  Reported report;
+  const std::string journal = dir.path + "item.dbj";
+  auto generation = [&] {
+    const std::vector<unsigned char> bytes = readAll(journal);
+    return bytes.size() < 64 ? 0u : IndexGet32(bytes.data() + 8);
+  };
+  // Long texts fill the journal soon; closed, it is emptied and keeps its length.
+  ASSERT_EQ(reportedChild(report, [&](FILE* out) {
+              auto t = openTable(dir.path);
+              for (int k = 0; generation() < 2; ++k)
+                reportedSave(out, *t->make(k % 40, std::string(2000, char('a' + k % 26))));
+            }),
+            0);
+  const auto disk = snapshot(dir.path);
+  const size_t room = readAll(journal).size();
+  ASSERT_GT(room, 100000u);
+  auto [status, lines] = inChild([&](FILE* out) {
+    auto t = openTable(dir.path);
+    for (int k = 0; k < 30; ++k) {
+      auto rec = k % 3 == 2 ? t->make(100 + k, "new-" + std::to_string(k)) : t->get(unsigned(1 + (k * 7) % 40));
+      rec->number().value += 10;
+      rec->text() = ("again-" + std::to_string(k)).c_str();
+      reportedSave(out, *rec);
+    }
+    t.release();   // ended as by the power cut: nothing flushed at the close
+  });
+  ASSERT_EQ(status, 0);
+  readReport(lines, report);
+  ASSERT_FALSE(report.inFlight);
+  const std::vector<unsigned char> written = readAll(journal);
+  ASSERT_EQ(written.size(), room) << "the blocks were not put into the journal's room";
+  ASSERT_GT(IndexGet32(written.data() + 12), 64u + 30u * 24u) << "the saves' blocks are not in the journal";
+
+  powerCut(dir.path, disk);
+  auto t = openTable(dir.path);
+  expectRecordsOfEverySaveThatReturned(*t, report);
+}
+
 // Two users of one table saving in turn, each with the journal's header in a
 // mapping of its own and pages of the journal kept, then a power cut: each
 // save's block was put after the other user's last one, so the repair from the
@@ -669,12 +718,6 @@ TEST_F(Faults, SavesThatFailedOnAFullDiskDoNotComeBackAfterAPowerCut) {
 
     powerCut(dir.path, disk);
     auto t = openTable(dir.path);
-    EXPECT_EQ(t->db->numRecs(), report.committed.size());
-    for (const auto& [n, version] : report.committed) {
-      auto stored = t->get(n);
-      ASSERT_TRUE(stored) << "record " << n;
-      EXPECT_TRUE(versionOf(*stored) == version) << "record " << n << ": " << stored->text().std();
-    }
-    EXPECT_EQ(indexProblems(*t), "");
+    expectEverySaveThatReturned(*t, report);
   }
 }

@@ -730,7 +730,12 @@ bool KLVFilePages::store(unsigned long position, unsigned long length, const voi
     // cannot be), at the same places of the file.
     if (writable_ || mapHandle_ < 0) return false;
     writable_ = true;
-    mapLocked(mapLength_);
+    // The mapping itself made writable where the handle writes: the pages the
+    // reads mapped into the process stay, where a new mapping would drop them
+    // (an unmapping of every one) and fault each in again.
+    if (::mprotect(const_cast<unsigned char*>(map_), mapLength_, PROT_READ | PROT_WRITE) == 0)
+      writableMap_ = const_cast<unsigned char*>(map_);
+    else mapLocked(mapLength_);
     if (!writableMap_) return false;
   }
   std::memcpy(writableMap_ + position, bytes, length);
