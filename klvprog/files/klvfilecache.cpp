@@ -346,6 +346,8 @@ void KLVFilePages::mapLocked(unsigned long end) {
     return;
   }
   map_ = static_cast<const unsigned char*>(p);
+  // A new mapping: none of its pages is mapped into the process yet.
+  touched_.clear();
   dropUnheldMaps();
   maps_.push_back(std::make_shared<Mapping>(static_cast<unsigned char*>(p), length));
   mapLength_ = length;
@@ -452,6 +454,7 @@ bool KLVFilePages::find(unsigned long position, unsigned long size, void* buffer
     mapped = mapped || !it->second.bytes;
     const unsigned long upTo = std::min(end, have);
     std::memcpy(out + (at - position), bytes + (at - start), upTo - at);
+    if (!it->second.bytes && !touchedLocked(at, upTo - at)) touchLocked(at, upTo - at, true);
     // The end of the file as it was read.
     if (upTo < end && it->second.size < kPageSize) return findRead(position, size, out);
     at = upTo;
@@ -573,6 +576,7 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
     mapLocked(std::max(start + length, (unsigned long)this->size));
   if (!map_ || start + length > mapLength_) return false;
   std::memcpy(out, map_ + position, size);
+  touchLocked(position, size, true);
   if (!mappedCopyRightLocked()) return false;
   const unsigned long end = std::min(start + length, (unsigned long)this->size);
   for (unsigned long at = start; at < end; at += kPageSize) {
@@ -594,16 +598,57 @@ bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, u
                                    std::uint64_t stamp) {
   std::lock_guard<std::mutex> g(mutex);
   if (size == 0 || !MayKeep(*this, stamp)) return false;
-  if (aloneReads_ < kAloneFromFile && !aloneAtOnce.load(std::memory_order_relaxed)) {
+  const bool atOnce = aloneAtOnce.load(std::memory_order_relaxed);
+  if (aloneReads_ < kAloneFromFile && !atOnce) {
     ++aloneReads_;
+    if (map_ && position + size <= mapLength_) aloneFromMapLocked(position, size);
     return false;
   }
   if (this->size < 0 || (long long)(position + size) > this->size) return false;
   if ((!map_ || position + size > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
     mapLocked((unsigned long)this->size);
   if (!map_ || position + size > mapLength_) return false;
+  if (!atOnce && !aloneFromMapLocked(position, size)) return false;
   std::memcpy(out, map_ + position, size);
+  touchLocked(position, size, true);
   return mappedCopyRightLocked();
+}
+
+bool KLVFilePages::aloneFromMapLocked(unsigned long position, unsigned long size) {
+  if (touchedLocked(position, size)) return true;
+  constexpr unsigned long kStretch = kAroundPages * kPageSize;
+  const unsigned long stretch = position / kStretch;
+  if (calledIn_.size() <= stretch) calledIn_.resize(mapLength_ / kStretch + 1);
+  if (calledIn_[stretch] + 1u >= kCallsBeforeTouch) return true;
+  ++calledIn_[stretch];
+  return false;
+}
+
+// Pages lie within map_ (so within mapLength_) wherever these are asked.
+bool KLVFilePages::touchedLocked(unsigned long position, unsigned long size) const {
+  const unsigned long last = (position + std::max(size, 1UL) - 1) / kPageSize;
+  for (unsigned long page = position / kPageSize; page <= last; ++page)
+    if (page / 64 >= touched_.size() || !(touched_[page / 64] >> (page % 64) & 1)) return false;
+  return true;
+}
+
+void KLVFilePages::touchLocked(unsigned long position, unsigned long size, bool around) {
+  if (!map_ || size == 0) return;
+  if (touched_.empty()) touched_.assign(mapLength_ / kPageSize / 64 + 1, 0);
+  auto mark = [&](unsigned long from, unsigned long to) {   // pages [from, to)
+    to = std::min(to, mapLength_ / kPageSize);
+    for (unsigned long page = from; page < to; ++page) touched_[page / 64] |= std::uint64_t(1) << (page % 64);
+  };
+  const unsigned long first = position / kPageSize, last = (position + size - 1) / kPageSize;
+  if (!around) return mark(first, last + 1);
+  // The system maps the stretch of the address space around the page touched,
+  // of pages the file holds.
+  const unsigned long held = this->size < 0 ? 0 : ((unsigned long)this->size + kPageSize - 1) / kPageSize;
+  const unsigned long base = reinterpret_cast<std::uintptr_t>(map_) / kPageSize;
+  for (unsigned long page : {first, last}) {
+    const unsigned long from = (base + page) / kAroundPages * kAroundPages;   // base + page - 15 at the least
+    mark(from < base ? 0 : from - base, std::min(held, from + kAroundPages - base));
+  }
 }
 
 void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, unsigned long length,
@@ -725,6 +770,8 @@ bool KLVFilePages::store(unsigned long position, unsigned long length, const voi
   if (!map_ || writing == 0 || size < 0 || KLVMappingCut(mapCut_)) return false;
   const unsigned long end = std::min((unsigned long)size, mapLength_);
   if (length > end || position > end - length) return false;
+  // A page not mapped into the process yet costs a fault, more than the write call.
+  if (!touchedLocked(position, length)) return false;
   if (!writableMap_) {
     // The first write: mapped anew, writable (once: a handle that only reads
     // cannot be), at the same places of the file.
@@ -739,6 +786,7 @@ bool KLVFilePages::store(unsigned long position, unsigned long length, const voi
     if (!writableMap_) return false;
   }
   std::memcpy(writableMap_ + position, bytes, length);
+  touchLocked(position, length, false);
   return !KLVMappingCut(mapCut_);
 }
 

@@ -270,6 +270,15 @@ struct KLVFilePages {
   // into the one page. false, with nothing done, when the mapping is not to
   // serve it.
   static constexpr unsigned long kAloneFromFile = 1024;
+  // From then on, too, only where the copy costs no fault or the reads there
+  // show that it pays: where this process touched the mapping before (the pages
+  // the system maps around a page first touched, kAroundPages of them, count as
+  // touched), or at the kCallsBeforeTouch-th read by call within such a stretch.
+  // Records read at random out of a file many times larger than the stretches
+  // ever touched (a million contacts) would each pay the fault, some five times
+  // a read call; a file read all over comes into the mapping a stretch at a time.
+  static constexpr unsigned long kAroundPages = 16;
+  static constexpr unsigned kCallsBeforeTouch = 4;
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
@@ -293,10 +302,12 @@ struct KLVFilePages {
   void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
   // Between them: size bytes at position stored into the mapping, where they
   // lie within the file's size as kept (so within the room the file has on
-  // disk) and the mapping may be written; the system's cache of the file takes
-  // them as it takes a write, and a flush of the file takes them to the disk.
-  // false, when the write is to go through the file (a mapping met cut short
-  // stored nothing of the file's).
+  // disk), the mapping may be written and the process touched their pages in it
+  // before (a record read and saved again: else the store's fault costs more
+  // than the write call); the system's cache of the file takes them as it takes
+  // a write, and a flush of the file takes them to the disk. false, when the
+  // write is to go through the file (a mapping met cut short stored nothing of
+  // the file's).
   bool store(unsigned long position, unsigned long size, const void* bytes);
   void afterResize(unsigned long end, bool ok);
 
@@ -381,6 +392,17 @@ private:
   unsigned long mapLength_ = 0;   // whole pages; the file may end before
   const std::atomic<bool>* mapCut_ = nullptr;
   unsigned long aloneReads_ = 0;   // reads fetched alone so far (readMappedAlone)
+  // The pages of map_ this process touched (a bit each, cleared with every new
+  // mapping), and the reads alone by call in each stretch of kAroundPages pages
+  // of the file (up to kCallsBeforeTouch).
+  std::vector<std::uint64_t> touched_;
+  std::vector<std::uint8_t> calledIn_;
+  bool touchedLocked(unsigned long position, unsigned long size) const;
+  // The pages of size bytes at position stored into, or those the system maps
+  // around a read of them (around).
+  void touchLocked(unsigned long position, unsigned long size, bool around);
+  // Whether a read alone of size bytes at position is to come out of the mapping.
+  bool aloneFromMapLocked(unsigned long position, unsigned long size);
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
   std::unique_ptr<std::uint32_t[]> givenUp_;

@@ -441,11 +441,12 @@ TEST_F(FileTest, TheMappingLentInPlaceIsRightUntilTheFileChanges) {
   }
 }
 
-// A write of a mapped file within its size is stored into the mapping, with no
-// write call: the file holds its bytes at once, for every reader. One that
-// reaches past the end goes through the file, which grows. A file cut short
-// under the mapping by another program ends nothing: the store meets the cut
-// and the write goes through the file, which holds it where it was asked.
+// A write of a mapped file within its size, into pages the process read out of
+// the mapping, is stored into the mapping, with no write call: the file holds
+// its bytes at once, for every reader. One into pages not touched yet, and one
+// that reaches past the end (the file grows), go through the file. A file cut
+// short under the mapping by another program ends nothing: the store meets the
+// cut and the write goes through the file, which holds it where it was asked.
 TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
   constexpr unsigned long kPage = 4096;
   const std::string before = BeforeAndAfter(6 * kPage).first;
@@ -459,6 +460,14 @@ TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
     ASSERT_EQ(f.open("s.dat", counted ? KLVFile::openSharedReadWrite : KLVFile::openReadWrite), RC_OK);
     KLVFileReadCover writersOut(counted ? &f : nullptr);
     std::string mine = before;
+    {
+      const std::string untouched(20, 'u');
+      const long stores = KLVFileTesting::storesSoFar();
+      ASSERT_EQ(f.writeBlock(2 * kPage + 100, untouched.size(), untouched.data()), RC_OK);
+      EXPECT_EQ(KLVFileTesting::storesSoFar(), stores) << "a page not touched yet: through the file";
+      mine.replace(2 * kPage + 100, untouched.size(), untouched);
+      EXPECT_TRUE(filetest::readBytes(path("s.dat")) == mine);
+    }
     struct Write {
       const char* what;
       unsigned long at, size;
@@ -469,6 +478,11 @@ TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
                         {"past the end", before.size() - 10, 30, false}};
     for (const Write& w : writes) {
       SCOPED_TRACE(w.what);
+      // Read whole first, out of the mapping (a mapping made writable at the
+      // first store is touched anew).
+      std::string all(mine.size(), '\0');
+      ASSERT_EQ(f.readBlock(0, all.size(), all.data()), RC_OK);
+      EXPECT_TRUE(all == mine);
       const std::string bytes(w.size, w.what[0]);
       const long stores = KLVFileTesting::storesSoFar(), counted0 = KLVFileTesting::writesSoFar();
       ASSERT_EQ(f.writeBlock(w.at, bytes.size(), bytes.data()), RC_OK);
