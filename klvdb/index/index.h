@@ -281,6 +281,7 @@ struct INDEX_HEADER {
   uint32_t freeHead;
 };
 int IndexReadHeader(INDEX_TAG* tag, INDEX_HEADER& header);    // 0 or 110012
+int IndexParseHeader(const unsigned char* raw, INDEX_HEADER& header);   // the same of bytes read
 int IndexWriteHeader(INDEX_TAG* tag, const INDEX_HEADER& header);   // 0 or 110011
 
 // Block manager: 400 read, 401 write (only when dirty), 402 new interior block,

@@ -6,6 +6,10 @@
 int IndexReadHeader(INDEX_TAG* tag, INDEX_HEADER& header) {
   unsigned char raw[INDEX_HEADER_SIZE];
   if (tag->file.readBlock(0, INDEX_HEADER_SIZE, raw) != RC_OK) return RC_READ_FAILED;
+  return IndexParseHeader(raw, header);
+}
+
+int IndexParseHeader(const unsigned char* raw, INDEX_HEADER& header) {
   header.version = IndexGet32(raw);
   header.root = IndexGet32(raw + 4);
   header.firstLeaf = IndexGet32(raw + 8);

@@ -617,6 +617,19 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
   }
   // A block the hint's read brought from the file is kept now, under a new version.
   if (hint && fromFile_) version = tag_->file.keptBlocksVersion();
+  // The thread's leaf, unchanged since it was read, answers as the descent
+  // would where it must end there: the probe within its entries, or before the
+  // first leaf's or after the last leaf's (in a fresh process the interior
+  // blocks' first touch in the mapping costs more than the halving).
+  if (version != 0 && b.isLeaf() && b.count() > 0 && scratchHolds(b, b.offset, version)) {
+    const unsigned int n = b.count();
+    bool equal = false;
+    const unsigned int k = lowerBound(b, probe, equal);
+    if ((k > 1 || equal || b.prevLeaf == 0) && (k <= n || b.nextLeaf == 0)) {
+      toEntry(b, k <= n ? k : n, out);
+      return k > n ? RC_AFTER : equal ? RC_FOUND : RC_BEFORE;
+    }
+  }
   INDEX_HEADER header;
   if (int rc = readHeader(version, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;

@@ -93,22 +93,34 @@ unsigned long FileSize(KLVFile& file) {
 // at again under the index locks. Of a block only its head is read (its kind
 // and count, which the block manager checks as it reads a block), the block
 // lying wholly within the file: nothing is copied or kept that the walk after
-// it does not check again when it reads the block.
-bool LooksWhole(INDEX_TAG& tag) {
-  const unsigned long size = FileSize(tag.file);
+// it does not check again when it reads the block. justOpened: the size the
+// open found serves, as one asked for now would (unlocked, it may be old the
+// same way; what looks damaged by it is looked at again).
+bool LooksWhole(INDEX_TAG& tag, bool justOpened = false) {
+  const long long atOpen = justOpened ? tag.file.sizeAtOpen() : -1;
+  const unsigned long size = atOpen >= 0 ? static_cast<unsigned long>(atOpen) : FileSize(tag.file);
   if (size < HeaderSize(tag)) return false;
   if (tag.flags & INDEX_FLAG_QUICKLIST) return true;
   bool whole = true;
   {
     KLVFileUnlockedReads unlocked(&tag.file);
+    // The header with the head of the block after it, where the first leaf
+    // mostly lies: one read for both when the file holds a block there.
+    unsigned char start[INDEX_HEADER_SIZE + INDEX_BLOCK_HEAD_SIZE];
+    const bool both = size >= INDEX_HEADER_SIZE + INDEX_BLOCK_SIZE;
     INDEX_HEADER header{};
-    whole = IndexReadHeader(&tag, header) == RC_OK;
-    for (uint32_t at : {header.root, header.firstLeaf}) {
+    whole = tag.file.readBlock(0, both ? sizeof start : INDEX_HEADER_SIZE, start) == RC_OK &&
+            IndexParseHeader(start, header) == RC_OK;
+    // A root that is also the first leaf is looked at once.
+    const uint32_t places[] = {header.firstLeaf, header.root == header.firstLeaf ? 0 : header.root};
+    for (uint32_t at : places) {
       if (!whole || at == 0) continue;
-      unsigned char head[INDEX_BLOCK_HEAD_SIZE];
+      unsigned char read[INDEX_BLOCK_HEAD_SIZE];
+      const unsigned char* head = both && at == INDEX_HEADER_SIZE ? start + INDEX_HEADER_SIZE : read;
       whole = at <= size && size - at >= INDEX_BLOCK_SIZE &&
-              tag.file.readBlock(at, sizeof head, head) == RC_OK && IndexBlockHeadFits(head, tag.entryLen) &&
-              !(head[0] & BLOCK_FREE) && (at != header.firstLeaf || !(head[0] & BLOCK_INTERIOR));
+              (head != read || tag.file.readBlock(at, sizeof read, read) == RC_OK) &&
+              IndexBlockHeadFits(head, tag.entryLen) && !(head[0] & BLOCK_FREE) &&
+              (at != header.firstLeaf || !(head[0] & BLOCK_INTERIOR));
     }
   }
   // What the reads kept (a file of one user keeps them) is forgotten all the same.
@@ -312,7 +324,7 @@ int IndexControl(unsigned int, int command, KLVDb* db, KLVRec* proto, unsigned i
         for (unsigned int i : opened) damaged.push_back(i);
       else
         for (unsigned int i : opened)
-          if (!LooksWhole(db->indexTags[i])) damaged.push_back(i);
+          if (!LooksWhole(db->indexTags[i], true)) damaged.push_back(i);
       bool any = !damaged.empty();
       for (unsigned int i = first; i < last; ++i) any = any || (db->indexTags[i].flags & INDEX_FLAG_REBUILD);
       if (!any) return RC_OK;

@@ -216,3 +216,50 @@ TEST(KeptLeaf, AWalkHandsOutWhatAnotherUserPutInWhileItPassedOverEntries) {
     EXPECT_EQ(handedOut, (std::vector<int32_t>{6, 7, 40}));
   }
 }
+
+// A look-up of a key between the first and last entries of the leaf the
+// thread's walk stands in answers from that leaf only while nothing changed
+// it: 7, put in by another user after the walk's first step, is what a look-up
+// for 7 finds next, not the 8 the leaf held as first read.
+TEST(KeptLeaf, ALookUpInTheWalksLeafSeesAKeyPutInAfterTheLeafWasRead) {
+  auto addSeven = [](Table& w) { ASSERT_EQ(w.make(7, "new")->save(), RC_OK); };
+  struct Case {
+    const char* name;
+    bool unlocked;
+    std::function<void(const ScratchDir&, Table& t)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", false, nullptr},
+      {"this thread", false, [&](const ScratchDir&, Table& t) { addSeven(t); }},
+      {"another open file", false, [&](const ScratchDir& dir, Table&) { addSeven(*openShared(dir)); }},
+      {"another process", false,
+       [&](const ScratchDir& dir, Table&) { inChildProcess([&] { addSeven(*openShared(dir)); }); }},
+      {"another process, looked up without the lock", true,
+       [&](const ScratchDir& dir, Table&) { inChildProcess([&] { addSeven(*openShared(dir)); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    auto t = openShared(dir);
+    for (int32_t n = 1; n <= 20; ++n) ASSERT_EQ(t->make(n * 2, "first")->save(), RC_OK);
+    INDEX_TAG* tag = &t->db->indexTags[0];
+    tag->file.dropKeptBlocks();   // the walk's first step reads its leaf from the file
+    INDEX_ENTRY_E cur{};
+    ASSERT_EQ(IndexEntryControl(1, DBCMD_FIRST, t->db.get(), tag, nullptr, &cur, nullptr, nullptr), RC_FOUND);
+    ASSERT_EQ(IndexTest::getKey(cur.entryBytes).key, 2u);
+    if (c.change) c.change(dir, *t);
+
+    std::unique_ptr<KLVFileUnlockedReads> unlocked;
+    if (c.unlocked) unlocked = std::make_unique<KLVFileUnlockedReads>(&tag->file);
+    // Below every slot offset: the first entry with key 7 or after it.
+    INDEX_ENTRY_E probe = IndexTest::makeEntry(tag->entryLen, {7, 0});
+    INDEX_ENTRY_E out{};
+    int rc = IndexEntryControl(1, INDEXCMD_FIND, t->db.get(), tag, nullptr, &probe, &out, nullptr);
+    if (rc == RC_INDEX_NOT_KEPT) {   // a look-up without the lock that needs the file asks for it
+      unlocked.reset();
+      rc = IndexEntryControl(1, INDEXCMD_FIND, t->db.get(), tag, nullptr, &probe, &out, nullptr);
+    }
+    EXPECT_EQ(rc, RC_BEFORE);
+    EXPECT_EQ(IndexTest::getKey(out.entryBytes).key, c.change ? 7u : 8u);
+  }
+}

@@ -193,6 +193,8 @@ TEST(ReadDamage, AnIndexOverwrittenWithOtherBytesIsRebuiltWhenOpened) {
       {"a root marked free", [](auto& f, auto&) { f[get32(f, 4)] |= BLOCK_FREE; }},
       {"a root counting more entries than fit", [](auto& f, auto&) { f[get32(f, 4) + 1] = f[get32(f, 4) + 2] = 0xFF; }},
       {"a first leaf counting more entries than fit", [](auto& f, auto&) { f[get32(f, 8) + 2] = 0x7F; }},
+      {"a first leaf marked free", [](auto& f, auto&) { f[get32(f, 8)] |= BLOCK_FREE; }},
+      {"a first leaf that is an interior block", [](auto& f, auto&) { f[get32(f, 8)] |= BLOCK_INTERIOR; }},
   };
   for (KLVFile::openModes mode : {KLVFile::openCreate, KLVFile::openSharedCreate})
     for (const Case& c : cases) {

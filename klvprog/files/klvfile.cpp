@@ -299,6 +299,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   }
   device_ = std::uint64_t(st.st_dev);
   inode_ = std::uint64_t(st.st_ino);
+  sizeAtOpen_ = static_cast<long long>(st.st_size);
   if (fd == 0) {   // 0 means "closed": never hand it out as a handle
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);

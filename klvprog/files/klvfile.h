@@ -149,6 +149,9 @@ public:
   // directory cannot be written (the user was told once). Its open mode is then
   // openRead, and its writes fail.
   bool isReadOnly() const { return readOnly_; }
+  // The size the last open found (its status call), or -1: what a size asked
+  // for just after it would be, without another call.
+  long long sizeAtOpen() const { return isOpen ? sizeAtOpen_ : -1; }
   // 1 when the directory of the file of that name cannot be written (a
   // read-only medium or folder): nothing there can be saved.
   static int inReadOnlyDirectory(const char* path);
@@ -318,6 +321,7 @@ private:
 
   int shareHandle_ = -1;         // extra descriptor holding the sharing mode (open mode 0)
   int openErrno_ = 0;            // why the last open failed, for the write failure's message
+  long long sizeAtOpen_ = -1;    // st_size of the last open's status call
   bool readOnly_ = false;        // opened for reading only: its directory cannot be written
   std::uint64_t device_ = 0, inode_ = 0;   // the open file's identity, as its open found it
   unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
