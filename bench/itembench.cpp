@@ -3,7 +3,11 @@
 // indexes, WAL, synchronous=FULL): new saves, the first 100 books of the type's
 // list, a title equal to a value through its index, titles starting with "river 1"
 // and a free-text search that reads and tests every book. Result counts are
-// checked on both sides.
+// checked on both sides. The look-ups by title are timed twice: their first
+// pass over the files as the saves left them (first touches of ours' file
+// mappings, SQLite's reads into its cache; "through its index"), and the same
+// probes again until the row has run long enough, as the other rows run
+// ("repeated").
 #include <sqlite3.h>
 #include <unistd.h>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "benchcallgrind.h"
 #include "benchchild.h"
 #include "benchitems.h"
 #include "benchsyscalls.h"
@@ -170,14 +175,24 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
     }
     ours[1] = lists / Seconds(t0);
 
+    auto lookUps = [&] {
+      for (const std::string& probe : probes) {
+        CountingSearch byTitle(0, type, "", nullptr, 0);
+        byTitle.addFieldMatch(type, 2, SEARCH_EQUAL, probe.c_str(), 0);
+        byTitle.setBestIndex(nullptr);
+        if (WalkItems(books, byTitle) != 1) std::abort();
+      }
+    };
     t0 = Clock::now();
-    for (const std::string& probe : probes) {
-      CountingSearch byTitle(0, type, "", nullptr, 0);
-      byTitle.addFieldMatch(type, 2, SEARCH_EQUAL, probe.c_str(), 0);
-      byTitle.setBestIndex(nullptr);
-      if (WalkItems(books, byTitle) != 1) std::abort();
+    {
+      CallgrindPiece piece("items: title equal to, first pass", 0);
+      lookUps();
     }
     ours[2] = lookups / Seconds(t0);
+    {
+      CallgrindPiece piece("items: title equal to, repeated", 0);
+      ours[5] = RepeatedRate(1, lookUps) * lookups;
+    }
 
     auto startsWith = [&] {
       CountingSearch range(0, type, "", nullptr, 0);
@@ -223,12 +238,22 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
     for (int k = 0; k < 200; ++k)
       if (SqliteRows(list, 100) != std::min(100, n)) std::abort();
     theirs[1] = 200 / Seconds(t0);
+    auto lookUps = [&] {
+      for (const std::string& probe : probes) {
+        sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
+        if (SqliteRows(equal) != 1) std::abort();
+      }
+    };
     t0 = Clock::now();
-    for (const std::string& probe : probes) {
-      sqlite3_bind_text(equal, 1, probe.c_str(), -1, SQLITE_STATIC);
-      if (SqliteRows(equal) != 1) std::abort();
+    {
+      CallgrindPiece piece("items: title equal to, first pass", 1);
+      lookUps();
     }
     theirs[2] = lookups / Seconds(t0);
+    {
+      CallgrindPiece piece("items: title equal to, repeated", 1);
+      theirs[5] = RepeatedRate(1, lookUps) * lookups;
+    }
     theirs[3] = RepeatedRate(searches, [&] {
       if (SqliteRows(starts) != riverOnes) std::abort();
     });
@@ -246,7 +271,7 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
   // Timed, each side in a process of its own, its memory beside; counted (the
   // system calls' strings cross no pipe), here.
   struct Rates {
-    double rate[5] = {};
+    double rate[6] = {};
   } ours, theirs;
   if (counts) {
     oursSide(ours.rate);
@@ -257,10 +282,11 @@ void RunItemSearches(int n, const std::string& dirPath, BenchTable& table, Bench
     memory->add("items: books: saves, list, look-ups, searches", n, oursKb, theirsKb);
   }
 
-  static const char* names[5] = {"items: new saves", "items: first 100 rows of the type's list",
+  // The look-ups' two rows side by side.
+  static const char* names[6] = {"items: new saves", "items: first 100 rows of the type's list",
                                  "items: title equal to, through its index", "items: title starts with \"river 1\"",
-                                 "items: free text over all items"};
-  for (int k = 0; k < 5; ++k) table.add(names[k], n, medium, ours.rate[k], theirs.rate[k]);
+                                 "items: free text over all items", "items: title equal to, repeated"};
+  for (int k : {0, 1, 2, 5, 3, 4}) table.add(names[k], n, medium, ours.rate[k], theirs.rate[k]);
 
 }
 

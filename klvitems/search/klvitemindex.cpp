@@ -575,7 +575,8 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
     return false;
   if (range.condition >= 0) {
     KLVFieldMatch* k = search.allConditions.match(range.condition);
-    if (k->type != FIELD_TYPE_STRING || k->data != range.texts[2]) return false;
+    if (k->type != FIELD_TYPE_STRING || k->data != range.texts[2] || (range.exact && k->searchCmd != SEARCH_EQUAL))
+      return false;
   }
   for (size_t k = 0; k < std::size(range.texts); ++k) {
     const KLVString* text = range.texts[k];
@@ -593,7 +594,9 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
 // answer over the first field alone, which the range makes one compare. The
 // start would give RC_AFTER where the entry's text sorts below the prefix or
 // is a shorter part of it, the stop RC_BEFORE where it sorts above; the
-// condition asks what the start and stop already hold.
+// condition asks what the start and stop already hold, but for an "equal to"
+// text kept whole, where a longer text sorts above the range (every entry of
+// the text itself sorts before it) rather than a record read to refuse it.
 [[gnu::always_inline]] inline int InPrefixRange(const unsigned char* key, const KLVPrefixRange& range) {
   size_t n = kKeyTextBytes + 1;
   if constexpr (std::endian::native == std::endian::little) {
@@ -618,7 +621,30 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
   const size_t common = length < range.length ? length : range.length;
   const int rc = CompareFolded(key, common, range.folded, common);
   if (rc != RC_EQUAL) return rc;
-  return length < range.length ? RC_AFTER : RC_OK;
+  return length < range.length ? RC_AFTER : length > range.length && range.exact ? RC_BEFORE : RC_OK;
+}
+
+// Whether the condition value of the index's first field is an "equal to"
+// text that a key keeps whole: a key whose text begins with it and runs on
+// holds a longer field, which the condition refuses, and sorts after every
+// entry the condition lets through.
+bool IsWholeEqualText(KLVItemSearch* search, KLVFieldInfo* value, const PreparedText& literal) {
+  return !search->criteriaRec && static_cast<KLVFieldMatch*>(value)->searchCmd == SEARCH_EQUAL &&
+         literal.literalLength == static_cast<const KLVString*>(value->data)->size();
+}
+
+// The same for the key of entry, for the end of the range where a walk
+// backwards begins: true when its first field runs on past such a text.
+bool RunsPastEqualText(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemSearch* search,
+                       unsigned long indexedRecType) {
+  if (search->criteriaRec || fields.empty() || fields[0].fieldType != FIELD_TYPE_STRING) return false;
+  KLVFieldInfo* value = ConditionValue(search, fields[0].fieldNum, indexedRecType);
+  if (!HoldsValue(value) || value->type != FIELD_TYPE_STRING) return false;
+  const PreparedText& literal = Prepared(static_cast<const KLVString*>(value->data));
+  const unsigned char* key = entry->entryBytes + 8;
+  const size_t length = TextLength(key, GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE, kKeyTextBytes);
+  return length > literal.literalLength && IsWholeEqualText(search, value, literal) &&
+         CompareFolded(key, literal.literalLength, literal.folded, literal.literalLength) == RC_EQUAL;
 }
 
 // InSearchRange's test of each side and condition, field by field.
@@ -708,6 +734,7 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
       if (reached[i].length < length ||
           CompareFolded(reached[i].at, length, literal.folded, length) != RC_EQUAL)
         return RC_OUT_OF_RANGE;
+      if (i == 0 && reached[0].length > length && IsWholeEqualText(itemSearch, value, literal)) return RC_BEFORE;
     } else if (!AgreesWithCondition(type, reached[i].at, reached[i].length, value)) {
       return RC_OUT_OF_RANGE;
     }
@@ -735,6 +762,7 @@ bool IsLiteralText(const KLVString& text) { return LiteralLength(text.c_str(), t
 void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   KLVPrefixRange& range = search.prefixRange;
   range.fields = nullptr;
+  range.exact = false;
   const AIndexedFieldList& fields = builder.fields;
   if (search.criteriaRec || fields.empty() || fields[0].fieldType != FIELD_TYPE_STRING ||
       search.startValues.size() != 1 || search.stopValues.size() != 1)
@@ -779,6 +807,7 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   range.texts[2] = condition;
   range.conditions = search.allConditions.numItems;
   range.condition = at;
+  range.exact = condition && search.allConditions.match(at)->searchCmd == SEARCH_EQUAL && size == range.length;
   range.indexedRecType = builder.indexedRecType;
   range.fieldsAt = fields.data();
   range.fieldCount = fields.size();
@@ -832,9 +861,13 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       if (!itemSearch || itemSearch->startValues.empty() || !itemSearch->startValues[0].data)
         return RC_NO_START_KEY;
       return BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
-    case INDEXCMD_STOPKEY:
+    case INDEXCMD_STOPKEY: {
       if (!itemSearch) return RC_OK;
+      // Where the range test ends an "equal to" walk, a walk backwards begins.
+      KLVItemSearch* items = itemSearch->asItemSearch();
+      if (items && RunsPastEqualText(entry, builder->fields, items, builder->indexedRecType)) return RC_BEFORE;
       return CompareWithStopValues(entry, builder->fields, itemSearch->stopValues);
+    }
     default:
       return RC_UNKNOWN_COMMAND;
   }

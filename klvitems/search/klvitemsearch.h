@@ -46,6 +46,9 @@ struct KLVPrefixRange {
   unsigned char raw[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // readable in words
   unsigned char folded[(ITEM_INDEX_STRING_LIMIT + 7) / 8 * 8] = {};   // ASCII in upper case, zeros after
   size_t length = 0;                           // the text as a key keeps it
+  // The condition is "equal to" and the key keeps its text whole: an entry
+  // whose text runs on past it holds a longer field, and lies beyond the end.
+  bool exact = false;
 };
 
 class KLVItemSearch : public KLVItemTypeSearch {

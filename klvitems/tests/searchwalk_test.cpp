@@ -161,8 +161,8 @@ struct ChoiceCase {
 TEST_F(SearchWalkTest, ChosenIndexWalksOnlyItsRange) {
   const int everyone = 114;
   const std::vector<ChoiceCase> cases = {
-      {"equal last name: the Smith range (Smithson too, refused by the match)",
-       {{fLast, SEARCH_EQUAL, "smith"}}, {}, 2, 5, {"Smith Ann", "Smith John", "Smith Zed"}},
+      {"equal last name: the Smith range, which ends before the longer Smithson",
+       {{fLast, SEARCH_EQUAL, "smith"}}, {}, 2, 3, {"Smith Ann", "Smith John", "Smith Zed"}},
       {"a later field's miss does not end a walk whose first field is a range",
        {{fLast, SEARCH_STARTS_WITH, "Sm"}, {fFirst, SEARCH_EQUAL, "John"}}, {}, 2, 3,
        {"Small John", "Smith John", "Smithson John"}},
@@ -598,7 +598,8 @@ TEST_F(SearchWalkTest, RangeProvesOnlyConditionsItFoldsAlike) {
       {"a character ending at the cut", SEARCH_STARTS_WITH, q20 + eAcute, false, true},
       {"a text past the cut", SEARCH_STARTS_WITH, q22 + "zz", true, false},
       {"a character across the cut", SEARCH_STARTS_WITH, q21 + eAcute, true, false},
-      {"equal to: the range holds longer texts", SEARCH_EQUAL, "smith", true, false},
+      {"equal to: the range ends before longer texts", SEARCH_EQUAL, "smith", false, false},
+      {"equal to a text past the cut: the range holds longer texts", SEARCH_EQUAL, q22 + "zz", true, false},
       {"a wildcard", SEARCH_STARTS_WITH, "sm*h", false, false},
   };
   const std::vector<std::string> texts = {
