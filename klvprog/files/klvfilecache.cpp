@@ -59,7 +59,7 @@ void KLVFileBlocks::mapLocked() {
 
 bool KLVFileBlocks::mappingCutLocked() {
   if (!KLVMappingCut(mapCut_)) return false;
-  blocks.clear();
+  clearBlocksLocked();
   size = -1;
   map_ = nullptr;
   mapCut_ = nullptr;
@@ -78,8 +78,42 @@ std::shared_ptr<unsigned char[]> KLVFileBlocks::bytesFor(unsigned long position,
   return fresh;
 }
 
+KLVPositionMap<KLVFileBlocks::Block>::iterator KLVFileBlocks::eraseLocked(KLVPositionMap<Block>::iterator it) {
+  if (it->second.size == maxBlock) {
+    const unsigned long at = it->first / maxBlock;
+    if (at < places_.size() && places_[at] == it->first % maxBlock + 1) places_[at] = 0;
+  }
+  return blocks.erase(it);
+}
+
+void KLVFileBlocks::clearBlocksLocked() {
+  blocks.clear();
+  places_.clear();
+}
+
+void KLVFileBlocks::notePlaceLocked(unsigned long position, const Block& block) {
+  if (block.size != maxBlock || maxBlock >= (1UL << 31)) return;
+  const unsigned long at = position / maxBlock;
+  const bool place = map_ && block.bytes.get() == map_ + position;
+  if (at >= places_.size()) {
+    if (!place) return;
+    places_.resize(at + 1 + at / 4, 0);
+  }
+  places_[at] = place ? std::uint32_t(position % maxBlock + 1) : 0;
+}
+
+const unsigned char* KLVFileBlocks::placeLocked(unsigned long position, unsigned long size) const {
+  if (size != maxBlock || !map_) return nullptr;
+  const unsigned long at = position / maxBlock;
+  return at < places_.size() && places_[at] == position % maxBlock + 1 ? map_ + position : nullptr;
+}
+
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
+  if (const unsigned char* place = placeLocked(position, size)) {
+    std::memcpy(buffer, place, size);
+    return !mappingCutLocked();
+  }
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return false;
   std::memcpy(buffer, it->second.bytes.get(), size);
@@ -124,9 +158,13 @@ std::uint64_t KLVFileBlocks::unlockedVersion() {
 bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
   if (!usableUnlockedLocked()) return false;
-  auto it = blocks.find(position);
-  if (it == blocks.end() || it->second.size != size) return false;
-  std::memcpy(buffer, it->second.bytes.get(), size);
+  if (const unsigned char* place = placeLocked(position, size)) {
+    std::memcpy(buffer, place, size);
+  } else {
+    auto it = blocks.find(position);
+    if (it == blocks.end() || it->second.size != size) return false;
+    std::memcpy(buffer, it->second.bytes.get(), size);
+  }
   if (mappingCutLocked()) return false;
   // A place in the mapping: the copy's loads before the counter's, which a
   // writer raises before its first byte.
@@ -134,17 +172,21 @@ bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, voi
   return !map_ || usableUnlockedLocked();
 }
 
-// An index block is searched by halving from its head: its first line and its middle one.
+// An index block is searched by halving from its head: its first line and its
+// middle one; its links lie in its last line (on the next page, as blocks lie
+// after the file's header).
 void KLVFileBlocks::askForBlockLocked(unsigned long position, unsigned long size) const {
   if (!map_ || position + size > kBlockMapLength) return;
   __builtin_prefetch(map_ + position);
   __builtin_prefetch(map_ + position + size / 2);
+  __builtin_prefetch(map_ + position + size - 1);
 }
 
 KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
   askForBlockLocked(position, size);
   if (mappingCutLocked()) return nullptr;
+  if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
   return it->second.bytes;
@@ -154,6 +196,7 @@ KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsign
   std::lock_guard<std::mutex> g(mutex);
   askForBlockLocked(position, size);
   if (mappingCutLocked() || !usableUnlockedLocked()) return nullptr;
+  if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
   auto it = blocks.find(position);
   if (it == blocks.end() || it->second.size != size) return nullptr;
   return it->second.bytes;
@@ -167,6 +210,7 @@ std::uint64_t KLVFileBlocks::keep(unsigned long position, unsigned long size, co
   // covers it, and a reader of a copy's old bytes (image) goes on reading those.
   if (auto it = blocks.find(position); it != blocks.end() && it->second.size == size) {
     it->second.bytes = bytesFor(position, size, bytes);
+    notePlaceLocked(position, it->second);
     changed();
     return version.load(std::memory_order_relaxed);
   }
@@ -174,9 +218,10 @@ std::uint64_t KLVFileBlocks::keep(unsigned long position, unsigned long size, co
   if (blocks.size() >= kMaxBlocks) {
     // Full: the block after this one in the file goes, which is as good as any.
     auto victim = blocks.upper_bound(position);
-    blocks.erase(victim == blocks.end() ? blocks.begin() : victim);
+    eraseLocked(victim == blocks.end() ? blocks.begin() : victim);
   }
-  blocks.emplace(position, Block{size, bytesFor(position, size, bytes)});
+  const auto kept = blocks.emplace(position, Block{size, bytesFor(position, size, bytes)}).first;
+  notePlaceLocked(position, kept->second);
   changed();
   return version.load(std::memory_order_relaxed);
 }
@@ -186,7 +231,7 @@ std::uint64_t KLVFileBlocks::keep(unsigned long position, unsigned long size, co
 void KLVFileBlocks::forgetLocked(unsigned long position, unsigned long size) {
   auto it = blocks.lower_bound(position >= maxBlock ? position - maxBlock + 1 : 0);
   while (it != blocks.end() && it->first < position + size) {
-    if (it->first + it->second.size > position) it = blocks.erase(it);
+    if (it->first + it->second.size > position) it = eraseLocked(it);
     else ++it;
   }
 }
@@ -200,14 +245,14 @@ void KLVFileBlocks::forget(unsigned long position, unsigned long size) {
 void KLVFileBlocks::cut(unsigned long end) {
   std::lock_guard<std::mutex> g(mutex);
   for (auto it = blocks.lower_bound(end >= maxBlock ? end - maxBlock + 1 : 0); it != blocks.end();) {
-    if (it->first + it->second.size > end) it = blocks.erase(it);
+    if (it->first + it->second.size > end) it = eraseLocked(it);
     else ++it;
   }
   // A touch of the pages cut off (a reader still holding a block there) would
   // put zeros in their place for good, which the file's growing again would
   // not mend: the blocks kept from now on lie in a mapping made anew.
   if (map_ && (size < 0 || (long long)end < size)) {
-    blocks.clear();
+    clearBlocksLocked();
     mapLocked();
   }
   changed();
@@ -215,7 +260,7 @@ void KLVFileBlocks::cut(unsigned long end) {
 
 void KLVFileBlocks::clear() {
   std::lock_guard<std::mutex> g(mutex);
-  blocks.clear();
+  clearBlocksLocked();
   size = -1;
   changed();
 }
@@ -243,14 +288,14 @@ void KLVFileBlocks::check() {
   std::uint64_t value = 0;
   if (!counter || !counter->read(slot, value)) {
     // Nothing can be trusted until a counter can be read again.
-    blocks.clear();
+    clearBlocksLocked();
     size = -1;
     checked = false;
     changed();
     return;
   }
   if (!checked || value != seen) {
-    blocks.clear();
+    clearBlocksLocked();
     size = -1;
     seen = value;
     checked = true;
@@ -265,7 +310,7 @@ bool KLVFileBlocks::raiseBeforeWrite(bool held) {
   if (!sharedFile || (held && raised)) return true;
   const std::uint64_t value = counter ? counter->raise(slot) : 0;
   if (value == 0) {
-    blocks.clear();
+    clearBlocksLocked();
     size = -1;
     checked = false;
     changed();
@@ -619,9 +664,19 @@ bool KLVFilePages::aloneFromMapLocked(unsigned long position, unsigned long size
   constexpr unsigned long kStretch = kAroundPages * kPageSize;
   const unsigned long stretch = position / kStretch;
   if (calledIn_.size() <= stretch) calledIn_.resize(mapLength_ / kStretch + 1);
-  if (calledIn_[stretch] + 1u >= kCallsBeforeTouch) return true;
+  if (calledBeforeLocked(position) || calledIn_[stretch] + 1u >= kCallsBeforeTouch) return true;
   ++calledIn_[stretch];
   return false;
+}
+
+bool KLVFilePages::calledBeforeLocked(unsigned long position) {
+  if (!calledAt_) {
+    calledAt_.reset(new (std::nothrow) unsigned long[kCalledReads]);
+    if (!calledAt_) return false;
+    std::fill(calledAt_.get(), calledAt_.get() + kCalledReads, kNoPlace);
+  }
+  unsigned long& at = calledAt_[size_t((std::uint64_t(position) * 0x9E3779B97F4A7C15ULL) >> 52) % kCalledReads];
+  return std::exchange(at, position) == position;
 }
 
 // Pages lie within map_ (so within mapLength_) wherever these are asked.

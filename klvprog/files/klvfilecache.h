@@ -120,6 +120,20 @@ struct KLVFileBlocks {
 
 private:
   void forgetLocked(unsigned long position, unsigned long size);
+  // Every removal of a kept block goes through these, so that places_ stays
+  // the blocks' own.
+  KLVPositionMap<Block>::iterator eraseLocked(KLVPositionMap<Block>::iterator it);
+  void clearBlocksLocked();
+  // The whole blocks (maxBlock bytes) kept as places in the mapping in use, by
+  // position / maxBlock: where each starts within that stretch, plus one (0:
+  // none; two such blocks never start in one stretch). A look-up finds them in
+  // this small table, which stays in the cache, not through the map's slots
+  // and nodes, each a miss of its own in a large index.
+  std::vector<std::uint32_t> places_;
+  void notePlaceLocked(unsigned long position, const Block& block);
+  // The bytes of the whole block at position kept as a place in the mapping,
+  // else null (the block may still be kept otherwise).
+  const unsigned char* placeLocked(unsigned long position, unsigned long size) const;
   bool usableUnlockedLocked();
   // Bytes for a block of size bytes at position: its place in the mapping when
   // it lies within it, else a copy of bytes.
@@ -273,12 +287,17 @@ struct KLVFilePages {
   // From then on, too, only where the copy costs no fault or the reads there
   // show that it pays: where this process touched the mapping before (the pages
   // the system maps around a page first touched, kAroundPages of them, count as
-  // touched), or at the kCallsBeforeTouch-th read by call within such a stretch.
-  // Records read at random out of a file many times larger than the stretches
-  // ever touched (a million contacts) would each pay the fault, some five times
-  // a read call; a file read all over comes into the mapping a stretch at a time.
+  // touched), at a read of bytes read by call before (the process goes over the
+  // same records again: each later pass finds them there), or at the
+  // kCallsBeforeTouch-th read by call within such a stretch (the fault costs
+  // some seven read calls). Records read at random out of a file many times
+  // larger than the stretches ever touched (a million contacts) would each pay
+  // the fault; a file read all over comes into the mapping a stretch at a time.
   static constexpr unsigned long kAroundPages = 16;
-  static constexpr unsigned kCallsBeforeTouch = 4;
+  static constexpr unsigned kCallsBeforeTouch = 8;
+  // The positions of the last reads by call, by a hash of each (a read that
+  // meets an older one's place is taken for a new one).
+  static constexpr size_t kCalledReads = 4096;
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
@@ -397,6 +416,9 @@ private:
   // of the file (up to kCallsBeforeTouch).
   std::vector<std::uint64_t> touched_;
   std::vector<std::uint8_t> calledIn_;
+  std::unique_ptr<unsigned long[]> calledAt_;   // kCalledReads places, made at the first read by call
+  // Whether a read alone at position was made by call before; it is one from now on.
+  bool calledBeforeLocked(unsigned long position);
   bool touchedLocked(unsigned long position, unsigned long size) const;
   // The pages of size bytes at position stored into, or those the system maps
   // around a read of them (around).

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
+#include <vector>
 #include "file_fixtures.h"
 #include "testing.h"
 
@@ -96,4 +97,40 @@ TEST_F(MappedBlocksTest, AFileCutShortAndGrownAgainHoldsItsNewBlocks) {
   EXPECT_EQ(kept[5], 'y');
   EXPECT_EQ(readAt(f, kBlock), block('b'));
   f.close();
+}
+
+// A write that overlaps kept blocks without being one of them (a few bytes
+// within one, a block astride two) leaves those no longer kept: a look-up
+// takes them from the file again, with its checks, not from their old places.
+TEST_F(MappedBlocksTest, AWriteAcrossKeptBlocksLeavesThemNoLongerKept) {
+  struct Case {
+    const char* what;
+    unsigned long at, size;
+    std::vector<unsigned long> gone, kept;   // whole blocks by position
+  };
+  const Case cases[] = {
+      {"a few bytes within a block", kBlock + 100, 2, {kBlock}, {0, 2 * kBlock}},
+      {"a block astride two", kBlock / 2, kBlock, {0, kBlock}, {kBlock / 2, 2 * kBlock}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    F f;
+    openWithBlocks(f, 3);
+    for (unsigned long at : {0UL, kBlock, 2 * kBlock}) {
+      readAt(f, at);
+      ASSERT_TRUE(f.keptBlock(at, kBlock));
+    }
+    const std::string bytes(c.size, 'w');
+    ASSERT_EQ(f.writeBlock(c.at, c.size, bytes.data()), RC_OK);
+    for (unsigned long at : c.gone) EXPECT_FALSE(f.keptBlock(at, kBlock)) << at;
+    for (unsigned long at : c.kept) EXPECT_TRUE(f.keptBlock(at, kBlock)) << at;
+    // Read again, the block holds the bytes written and is kept once more.
+    const std::string again = readAt(f, c.gone.front());
+    const unsigned long from = c.at > c.gone.front() ? c.at - c.gone.front() : 0;
+    EXPECT_EQ(again[from], 'w');
+    EXPECT_TRUE(f.keptBlock(c.gone.front(), kBlock));
+    f.dropKeptBlocks();
+    EXPECT_FALSE(f.keptBlock(2 * kBlock, kBlock));
+    f.close();
+  }
 }
