@@ -224,8 +224,9 @@ public:
         inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr), keptOnly_(keptOnly) {}
 
   // leafInB false: a look-up alone, after which nobody reads b; a leaf the file
-  // keeps is then searched where it lies, b left as it was.
-  int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB = true);
+  // keeps is then searched where it lies, b left as it was (inPlace then set).
+  int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB = true,
+           bool* inPlace = nullptr);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool forward);
   int last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -597,7 +598,7 @@ int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path)
   return RC_READ_FAILED;
 }
 
-int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB) {
+int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB, bool* inPlace) {
   // One look at the version of the kept blocks for the whole look-up: the
   // header kept under it, and each level read where the file keeps it.
   std::uint64_t version = tag_->file.keptBlocksVersion();
@@ -643,7 +644,10 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
       int found = RC_OK;
       int rc = levelInPlace(offset, probe, b, version, level, offset, leafInB ? nullptr : out, found, searched);
       if (rc != RC_OK) return rc;
-      if (level == kFoundInPlace) return found;
+      if (level == kFoundInPlace) {
+        if (inPlace) *inPlace = true;
+        return found;
+      }
       if (level == kLeaf) break;
       if (level == kInterior) continue;
     }
@@ -697,8 +701,19 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
     out->position = 0;
     if (keyCall(INDEXCMD_STARTKEY, out) == RC_OK) {
       // Start keys sort below every real entry with their value, so the find
-      // lands on the first entry at or after it.
-      int rc = find(out, out, b);
+      // lands on the first entry at or after it. A find by a field mostly
+      // takes that one: it is tested where the kept leaf holds it, and the leaf
+      // is copied into b only for a walk on past it.
+      const INDEX_ENTRY_E start = *out;
+      bool inPlace = false;
+      int rc = find(out, out, b, false, &inPlace);
+      if (rc == RC_BEFORE && inPlace) {
+        const int r = keyCall(INDEXCMD_INRANGE, out);
+        if (r == RC_OK) return RC_FOUND;
+        if (r != RC_OUT_OF_RANGE) return RC_NOT_FOUND;
+        *out = start;
+        rc = find(out, out, b);
+      }
       if (rc != RC_BEFORE) return IsError(rc) && rc != RC_NOT_FOUND ? rc : RC_NOT_FOUND;
       Visited seen(b.offset);
       return walk(b, unsigned(out->position), true, out, seen);

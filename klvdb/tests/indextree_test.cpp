@@ -124,17 +124,28 @@ TEST_F(HandWrittenIndex, WalksWithinTheSearchRange) {
        std::vector<uint32_t>(outer.rbegin(), outer.rend())},
       {"everything skipped", false, 0, false, 0, std::set<uint32_t>(all.begin(), all.end()), {}, {}, {}},
       {"walk halted", false, 0, false, 0, {}, {40}, {10, 20, 30}, {150, 140, 130, 120, 110, 100, 90, 80, 70, 60, 50}},
+      // The first entry at the start passed over: the walk goes on in its leaf, and into the next one.
+      {"start on a skipped key", true, 55, false, 0, {60, 70}, {}, range(80, 150, 10),
+       {150, 140, 130, 120, 110, 100, 90, 80}},
+      {"start before the skipped end of a leaf", true, 85, false, 0, {90, 100}, {}, range(110, 150, 10),
+       {150, 140, 130, 120, 110}},
+      {"start on a key that ends the walk", true, 55, false, 0, {}, {60}, {},
+       {150, 140, 130, 120, 110, 100, 90, 80, 70}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestSearch s;
-    s.hasStart = c.hasStart; s.start = c.start; s.hasStop = c.hasStop; s.stop = c.stop;
-    s.skip = c.skip; s.halt = c.halt;
-    int end = 0;
-    EXPECT_EQ(keysOf(ix.walk(true, &s, &end)), c.forward);
-    EXPECT_EQ(end, RC_NOT_FOUND);
-    EXPECT_EQ(keysOf(ix.walk(false, &s, &end)), c.backward);
-    EXPECT_EQ(end, RC_NOT_FOUND);
+  // Blocks read each time, then kept, where the first entry is looked at in the kept leaf.
+  for (bool kept : {false, true}) {
+    if (kept) ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kept ? ", blocks kept" : ""));
+      TestSearch s;
+      s.hasStart = c.hasStart; s.start = c.start; s.hasStop = c.hasStop; s.stop = c.stop;
+      s.skip = c.skip; s.halt = c.halt;
+      int end = 0;
+      EXPECT_EQ(keysOf(ix.walk(true, &s, &end)), c.forward);
+      EXPECT_EQ(end, RC_NOT_FOUND);
+      EXPECT_EQ(keysOf(ix.walk(false, &s, &end)), c.backward);
+      EXPECT_EQ(end, RC_NOT_FOUND);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "klvitemsearch.h"
+#include "klvcachedcast.h"
 #include "klvprog.h"
 
 namespace {
@@ -171,7 +172,7 @@ int KLVItemSearch::addOrFieldMatch(unsigned long type, unsigned long field, int 
 unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recType, unsigned long fieldNum,
                                            int create) {
   if (!text || !*text) return 0;
-  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(recType, 0));
+  auto* def = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(recType, 0));
   if (!def) return 0;
   KLVItemSearch search(0, recType, "", nullptr, 0);
   search.addFieldMatch(recType, fieldNum, SEARCH_EQUAL, text, 0);
@@ -194,7 +195,8 @@ unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recTy
 }
 
 KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd, int matchEmpty) {
-  auto* def = dynamic_cast<KLVItemDef*>(KLVRecDef::getItemDef(recType, 0));
+  // Scripts and imports find record after record of one type: the kept cast.
+  auto* def = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(recType, 0));
   if (!def) return nullptr;
   KLVItemSearch search(0, recType, "", nullptr, 0);
   search.addFieldMatch(recType, static_cast<unsigned long>(fieldNum), searchCmd, text, matchEmpty);

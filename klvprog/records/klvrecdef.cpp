@@ -9,6 +9,7 @@
 #include <vector>
 #include "iapp.h"
 #include "ithread.h"
+#include "klvcachedcast.h"
 #include "klvprog.h"
 #include "klvrec.h"
 #include "klvrecint.h"
@@ -299,9 +300,37 @@ void KLVRecDef::release(KLVRecDef* def) {
   delete def;
 }
 
+namespace {
+// The definitions the thread found in the list last, each with the list's
+// count of changes then: a record read, made or bound asks for its own type's
+// definition and its sub-records' and links' again and again, and a find and
+// save of one record would take the list's mutex some ten times. An answer
+// holds while the count stays the same (listChanges).
+struct FoundDef {
+  unsigned long recType = 0;
+  unsigned long changes = 0;
+  KLVRecDef* def = nullptr;
+};
+constexpr size_t kFoundDefs = 4;
+struct FoundDefs {
+  FoundDef found[kFoundDefs];
+  size_t next = 0;
+};
+thread_local FoundDefs foundDefs;
+}  // namespace
+
 KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
+  FoundDefs& kept = foundDefs;
+  const unsigned long changes = listChanges();
+  for (const FoundDef& f : kept.found)
+    if (f.def && f.recType == recType && f.changes == changes) return f.def;
   std::unique_lock<std::mutex> lock(listMutex);
-  if (KLVRecDef* def = entry(recType)) return def;   // the usual case: loaded long ago
+  if (KLVRecDef* def = entry(recType)) {   // the usual case: loaded long ago
+    // The count as it stands under the mutex, where every change of an entry counts.
+    kept.found[kept.next] = {recType, listChanges_.load(std::memory_order_relaxed), def};
+    kept.next = (kept.next + 1) % kFoundDefs;
+    return def;
+  }
   const unsigned long me = IThread::currentId();
   for (;;) {
     if (KLVRecDef* def = entry(recType)) return def;
@@ -445,7 +474,8 @@ KLVSubRecDef::KLVSubRecDef(KLVModule* module, unsigned long recType, KLVSubRec* 
 
 KLVSubRec* KLVRecLayer::subRecByNumber(unsigned long recNum, KLVRecArray* array, KLVSearch* search) {
   if (!array) return nullptr;
-  return dynamic_cast<KLVSubRec*>(array->newRec(NAV_BY_NUMBER, recNum, nullptr, 0, search, 0));
+  // A sub-record taken by its number, as an edit of a record's phone or address does each time.
+  return KLVCachedCast<KLVSubRec>(array->newRec(NAV_BY_NUMBER, recNum, nullptr, 0, search, 0));
 }
 
 KLVSubRec* KLVRecLayer::subRecByCommand(ItemCmd cmd, KLVRecArray* array, KLVSubRec* current, KLVSearch* search) {

@@ -88,6 +88,44 @@ TEST_F(DefinitionList, AReplacedDefinitionLivesUntilItsLastRecordGoes) {
   EXPECT_EQ(defsDeleted, 3);
 }
 
+// A definition found once is found again without the list's lock only while
+// the list stands as it was: every change of it is seen at the next look-up,
+// on the thread that found the old one and on another.
+TEST_F(DefinitionList, AFoundDefinitionGivesWayToEveryChangeOfTheList) {
+  auto* first = new CountedDef(5);
+  KLVRecDef::setItemDefList(5, first);
+  ASSERT_EQ(KLVRecDef::getItemDef(5, 0), first);
+  ASSERT_EQ(KLVRecDef::getItemDef(5, 0), first);
+  // A record keeps the replaced one alive, so that no later one takes its address.
+  auto* user = new TestRec(first);
+  auto* second = new CountedDef(5);
+  KLVRecDef::setItemDefList(5, second);
+  EXPECT_EQ(KLVRecDef::getItemDef(5, 0), second);
+  KLVRecDef* onOther = nullptr;
+  IThread other([&onOther] { onOther = KLVRecDef::getItemDef(5, 0); });
+  other.join();
+  EXPECT_EQ(onOther, second);
+
+  // Replaced on another thread, while this one holds the answer it found.
+  auto* user2 = new TestRec(second);
+  auto* third = new CountedDef(5);
+  IThread replacer([third] { KLVRecDef::setItemDefList(5, third); });
+  replacer.join();
+  EXPECT_EQ(KLVRecDef::getItemDef(5, 0), third);
+
+  // A place held for a maker, then the list emptied.
+  auto* user3 = new TestRec(third);
+  KLVRecDef* made = nullptr;
+  KLVRecDef::setItemDefMaker(5, "Made", [&made] { return made = new CountedDef(5, "Made"); });
+  KLVRecDef* got = KLVRecDef::getItemDef(5, 0);
+  EXPECT_NE(got, nullptr);
+  EXPECT_EQ(got, made);
+  KLVRecDef::setItemDefList(5, nullptr);
+  EXPECT_EQ(KLVRecDef::getItemDef(5, 0), nullptr);
+  for (TestRec* r : {user, user2, user3}) delete r;
+  EXPECT_EQ(defsDeleted, 4);
+}
+
 // An empty array keeps its sub-record definition alive: the user may still add to it.
 TEST_F(DefinitionList, AnArrayKeepsItsSubRecordDefinition) {
   KLVSubRecDef* sub = makeSubDef(12, {{FIELD_TYPE_INT, 2}, {FIELD_TYPE_STRING}});
