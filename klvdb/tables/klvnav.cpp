@@ -619,11 +619,12 @@ private:
                                        unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
                                        KLVRec*& rec) {
     auto* db = static_cast<KLVVDb*>(self_->db);
-    // A record loaded for use is mostly saved next: the save may take these
-    // bytes when nobody has written the table since the mark.
+    // A record loaded for use, or taken alone by its number, is mostly saved
+    // next: the save may take these bytes when nobody has written the table
+    // since the mark. A walk's records are not kept: few of them are saved.
     std::uint64_t mark = 0;
     const bool quiet = db->writesQuiet(mark) && mark != 0;
-    const bool keep = (flags & DBFLAG_USE) && quiet;
+    const bool keep = quiet && ((flags & DBFLAG_USE) || !runs_);
     if (!(quiet && takeFound(db, recNum, mark, image, body))) {
       if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
       if (quiet && keepFound_) putFound(db, recNum, mark, image, body);

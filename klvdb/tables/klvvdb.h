@@ -386,9 +386,10 @@ public:
   unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};
 };
 
-// A load for use (DBFLAG_USE) that read record recNum's slot image and body
-// after the table's write mark (KLVDb::writesQuiet) gave mark: the calling
-// thread keeps them (its last such load only), and a save of the record on
+// A load for use (DBFLAG_USE), or of one record alone outside a walk, that
+// read record recNum's slot image and body after the table's write mark
+// (KLVDb::writesQuiet) gave mark: the calling thread keeps them (its last
+// such load only), and a save of the record on
 // the thread takes them for the stored record when nobody wrote the table
 // since the mark, instead of reading them again.
 void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
