@@ -629,9 +629,12 @@ private:
       if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
       if (quiet && keepFound_) putFound(db, recNum, mark, image, body);
     }
-    if (keep) KLVKeepLoadedForSave(db, recNum, mark, image, body);
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+    const Read got = decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+    // Kept once decoded: the bytes change hands rather than being copied, and a
+    // load the decoding makes (of a definition) does not take their place.
+    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, mark, image, body);
+    return got;
   }
   // The find's bytes of recNum into image and body, when they were read under
   // mark, which is the table's mark still; once.

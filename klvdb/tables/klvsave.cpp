@@ -316,13 +316,13 @@ int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<K
 }  // namespace
 
 void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
-                          const unsigned char image[KLVVDB_SLOT_SIZE], const std::vector<unsigned char>& body) {
+                          const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& body) {
   LoadedForSave& kept = loadedForSave;
   kept.table = table;
   kept.recNum = recNum;
   kept.mark = mark;
   std::memcpy(kept.image, image, sizeof kept.image);
-  kept.body.assign(body.begin(), body.end());
+  kept.body.swap(body);
 }
 
 int KLVDbRec::save() {
