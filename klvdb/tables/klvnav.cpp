@@ -619,18 +619,22 @@ private:
                                        unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
                                        KLVRec*& rec) {
     auto* db = static_cast<KLVVDb*>(self_->db);
-    // A record loaded for use is mostly saved next: the save may take these
-    // bytes when nobody has written the table since the mark.
+    // A record loaded for use, or taken alone by its number, is mostly saved
+    // next: the save may take these bytes when nobody has written the table
+    // since the mark. A walk's records are not kept: few of them are saved.
     std::uint64_t mark = 0;
     const bool quiet = db->writesQuiet(mark) && mark != 0;
-    const bool keep = (flags & DBFLAG_USE) && quiet;
+    const bool keep = quiet && ((flags & DBFLAG_USE) || !runs_);
     if (!(quiet && takeFound(db, recNum, mark, image, body))) {
       if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
       if (quiet && keepFound_) putFound(db, recNum, mark, image, body);
     }
-    if (keep) KLVKeepLoadedForSave(db, recNum, mark, image, body);
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    return decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+    const Read got = decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+    // Kept once decoded: the bytes change hands rather than being copied, and a
+    // load the decoding makes (of a definition) does not take their place.
+    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, mark, image, body);
+    return got;
   }
   // The find's bytes of recNum into image and body, when they were read under
   // mark, which is the table's mark still; once.

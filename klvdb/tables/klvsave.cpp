@@ -215,7 +215,7 @@ struct Stored {
   const unsigned char* previousSlot() const { return copy ? copy->slotImage : keysKept ? image : nullptr; }
 };
 
-// The slot and body the thread's last load for use read (KLVKeepLoadedForSave).
+// The slot and body the thread's last load alone read (KLVKeepLoadedForSave).
 struct LoadedForSave {
   const KLVVDb* table = nullptr;   // null: none kept
   unsigned long recNum = 0;
@@ -226,19 +226,19 @@ struct LoadedForSave {
 thread_local LoadedForSave loadedForSave;
 
 // Whether the bytes the record's load read are still those stored, taken
-// into stored.image and body. The record's slot, held shared since its use
-// began, keeps every other save of it out, but the load read it before the
-// lock, and a repair of a gone user's save writes slots without their locks:
-// so nobody may have written the table between the load's mark and this
-// save's index locks (every writer of the data file holds all of them and
-// changes the mark, older copies of the program its other slot), and this
-// save's begin, which repairs under this save's own locks, repaired nothing.
-// Taken or not, they are not kept for a later save.
+// into stored.image and body. Another user may have saved the record since
+// the load (a record in use keeps other saves out only from its lock on,
+// which came after the read), and a repair of a gone user's save writes
+// slots without their locks: so nobody may have written the table between
+// the load's mark and this save's index locks (every writer of the data file
+// holds all of them and changes the mark, older copies of the program its
+// other slot), and this save's begin, which repairs under this save's own
+// locks, repaired nothing. Taken or not, they are not kept for a later save.
 bool TakeLoaded(KLVVDbRec* rec, KLVVDb* table, bool mayTakeLoaded, Stored& stored, std::vector<unsigned char>& body) {
   LoadedForSave& kept = loadedForSave;
   if (kept.table != table) return false;
   kept.table = nullptr;
-  if (!mayTakeLoaded || kept.recNum != rec->recNum || !rec->isInUse() || !NoWritesSinceMark(table, kept.mark))
+  if (!mayTakeLoaded || kept.recNum != rec->recNum || !NoWritesSinceMark(table, kept.mark))
     return false;
   std::memcpy(stored.image, kept.image, sizeof stored.image);
   body.swap(kept.body);
@@ -316,13 +316,13 @@ int Fail(KLVDb* db, KLVDbRec* rec, KLVRec* previous, int result, std::optional<K
 }  // namespace
 
 void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
-                          const unsigned char image[KLVVDB_SLOT_SIZE], const std::vector<unsigned char>& body) {
+                          const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& body) {
   LoadedForSave& kept = loadedForSave;
   kept.table = table;
   kept.recNum = recNum;
   kept.mark = mark;
   std::memcpy(kept.image, image, sizeof kept.image);
-  kept.body.assign(body.begin(), body.end());
+  kept.body.swap(body);
 }
 
 int KLVDbRec::save() {

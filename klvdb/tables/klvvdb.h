@@ -386,13 +386,15 @@ public:
   unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};
 };
 
-// A load for use (DBFLAG_USE) that read record recNum's slot image and body
-// after the table's write mark (KLVDb::writesQuiet) gave mark: the calling
-// thread keeps them (its last such load only), and a save of the record on
+// A load for use (DBFLAG_USE), or of one record alone outside a walk, that
+// read record recNum's slot image and body after the table's write mark
+// (KLVDb::writesQuiet) gave mark: the calling thread keeps them (its last
+// such load only), and a save of the record on
 // the thread takes them for the stored record when nobody wrote the table
-// since the mark, instead of reading them again.
+// since the mark, instead of reading them again. The body's bytes are taken
+// (body is left holding others: the room of the load before).
 void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mark,
-                          const unsigned char image[KLVVDB_SLOT_SIZE], const std::vector<unsigned char>& body);
+                          const unsigned char image[KLVVDB_SLOT_SIZE], std::vector<unsigned char>& body);
 
 // For tests: run once, on the calling thread's next readSlotAndBody, between
 // the read of the slot and the read of its body (null: nothing).

@@ -461,6 +461,30 @@ std::unique_ptr<Table> KeyFieldTable(const std::string& dir, KLVFile::openModes 
   EXPECT_EQ(t->open(), RC_OK);
   return t;
 }
+// Saves rec with a longer text of its own; whether the save read the stored
+// record again rather than taking its load's bytes.
+bool SaveReadsAgain(VarRec& rec) {
+  rec.text() = "mine, longer than the first";
+  bool readAgain = false;
+  KLVDbTesting::betweenSlotAndBody([&] { readAgain = true; });
+  EXPECT_EQ(rec.save(), RC_OK);
+  KLVDbTesting::betweenSlotAndBody(nullptr);
+  return readAgain;
+}
+// Record 1 as SaveReadsAgain saved it with key 10, record 2 with key 20 and
+// that text, and the index holding just those keys, here and as another
+// process reads them.
+void ExpectMineSaved(Table& t, const std::string& dir, const std::string& second) {
+  const std::vector<Key> keys{{10, Table::slot(1)}, {20, Table::slot(2)}};
+  EXPECT_EQ(t.keys(0), keys);
+  inChildProcess([&] {
+    auto other = KeyFieldTable(dir, KLVFile::openSharedReadWrite);
+    EXPECT_EQ(other->get(1)->text().std(), "mine, longer than the first");
+    EXPECT_EQ(other->get(2)->text().std(), second);
+    EXPECT_EQ(other->keys(0), keys);
+    EXPECT_EQ(storedKeys(*other), keys);
+  });
+}
 void SaveFirstTwo(Table& t) {
   for (auto [number, text] : {std::pair{10, "first"}, std::pair{20, "second"}}) {
     auto rec = t.make(number, text);
@@ -531,22 +555,72 @@ TEST_F(Saving, ARecordInUseIsSavedFromItsLoadsBytesWhileNobodyWroteTheTable) {
         });
         break;
     }
-    mine->text() = "mine, longer than the first";
-    bool readAgain = false;
-    KLVDbTesting::betweenSlotAndBody([&] { readAgain = true; });
-    ASSERT_EQ(mine->save(), RC_OK);
-    KLVDbTesting::betweenSlotAndBody(nullptr);
-    EXPECT_EQ(readAgain, c.readAgain);
+    EXPECT_EQ(SaveReadsAgain(*mine), c.readAgain);
     mine.reset();
-    const std::vector<Key> keys{{10, Table::slot(1)}, {20, Table::slot(2)}};
-    EXPECT_EQ(t->keys(0), keys);
-    inChildProcess([&] {
-      auto other = KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite);
-      EXPECT_EQ(other->get(1)->text().std(), "mine, longer than the first");
-      EXPECT_EQ(other->get(2)->text().std(), second);
-      EXPECT_EQ(other->keys(0), keys);
-      EXPECT_EQ(storedKeys(*other), keys);
-    });
+    ExpectMineSaved(*t, here.file(""), second);
+  }
+}
+
+// A record taken alone by its number, not for use, is saved from the bytes
+// its load read only while nobody has written the table since: another
+// thread's or process's save of the same record in between (which nothing
+// keeps out) changes its key, and the save must read the record again to
+// take that key out of the index. A record a walk read is read again.
+TEST_F(Saving, ARecordTakenAloneIsSavedFromItsLoadsBytesWhileNobodyWroteTheTable) {
+  enum Between { kNothing, kSameRecordThread, kSameRecordProcess, kWalk };
+  struct Case {
+    const char* what;
+    Between between;
+    bool readAgain;
+  };
+  const Case cases[] = {
+      {"nothing", kNothing, false},
+      {"another thread saved record 1 with another key", kSameRecordThread, true},
+      {"another process saved record 1 with another key", kSameRecordProcess, true},
+      {"the record came from a walk", kWalk, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir here;
+    auto t = KeyFieldTable(here.file(""), KLVFile::openSharedCreate);
+    SaveFirstTwo(*t);
+    std::unique_ptr<VarRec> mine;
+    if (c.between == kWalk) {
+      KLVRec* first = t->prototype->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_KEEP_POSITION, nullptr, 0);
+      ASSERT_TRUE(first);
+      mine.reset(static_cast<VarRec*>(first));
+      ASSERT_EQ(mine->recNum, 1u);
+    } else {
+      mine = t->get(1, 0);
+    }
+    ASSERT_TRUE(mine);
+    ASSERT_FALSE(mine->isInUse());
+    auto keyChange = [](Table& in) {
+      auto rec = in.get(1);
+      ASSERT_TRUE(rec);
+      rec->number().value = 99;
+      rec->text() = "by the other user";
+      ASSERT_EQ(rec->save(), RC_OK);
+    };
+    switch (c.between) {
+      case kNothing:
+      case kWalk: break;
+      case kSameRecordThread:
+        EXPECT_EQ(RecTest::onOtherThread([&] {
+                    keyChange(*t);
+                    return 0;
+                  }),
+                  0);
+        break;
+      case kSameRecordProcess:
+        inChildProcess([&] { keyChange(*KeyFieldTable(here.file(""), KLVFile::openSharedReadWrite)); });
+        break;
+    }
+    // The loaded key (10) again: only the stored copy tells that 99 must go.
+    EXPECT_EQ(SaveReadsAgain(*mine), c.readAgain);
+    mine.reset();
+    EXPECT_EQ(storedKeys(*t), (std::vector<Key>{{10, Table::slot(1)}, {20, Table::slot(2)}}));
+    ExpectMineSaved(*t, here.file(""), "second");
   }
 }
 
