@@ -671,6 +671,7 @@ bool KLVFilePages::aloneFromMapLocked(unsigned long position, unsigned long size
 
 bool KLVFilePages::calledBeforeLocked(unsigned long position) {
   if (!calledAt_) {
+    if (++callsBeforeTable_ < kCallsBeforeTable) return false;
     calledAt_.reset(new (std::nothrow) unsigned long[kCalledReads]);
     if (!calledAt_) return false;
     std::fill(calledAt_.get(), calledAt_.get() + kCalledReads, kNoPlace);

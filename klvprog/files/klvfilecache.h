@@ -298,6 +298,9 @@ struct KLVFilePages {
   // The positions of the last reads by call, by a hash of each (a read that
   // meets an older one's place is taken for a new one).
   static constexpr size_t kCalledReads = 4096;
+  // The table is made at this many reads by call: a fresh process that reads a
+  // few records (a first list) touches no pages for it.
+  static constexpr unsigned long kCallsBeforeTable = 64;
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
@@ -416,7 +419,8 @@ private:
   // of the file (up to kCallsBeforeTouch).
   std::vector<std::uint64_t> touched_;
   std::vector<std::uint8_t> calledIn_;
-  std::unique_ptr<unsigned long[]> calledAt_;   // kCalledReads places, made at the first read by call
+  std::unique_ptr<unsigned long[]> calledAt_;   // kCalledReads places, made at kCallsBeforeTable reads by call
+  unsigned long callsBeforeTable_ = 0;
   // Whether a read alone at position was made by call before; it is one from now on.
   bool calledBeforeLocked(unsigned long position);
   bool touchedLocked(unsigned long position, unsigned long size) const;
