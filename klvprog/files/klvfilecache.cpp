@@ -96,7 +96,7 @@ void KLVFileBlocks::notePlaceLocked(unsigned long position, const Block& block) 
   const unsigned long at = position / maxBlock;
   const bool place = map_ && block.bytes.get() == map_ + position;
   if (at >= places_.size()) {
-    if (!place) return;
+    if (!place || (places_.empty() && blocks.size() < kBlocksBeforePlaces)) return;
     places_.resize(at + 1 + at / 4, 0);
   }
   places_[at] = place ? std::uint32_t(position % maxBlock + 1) : 0;

@@ -117,6 +117,10 @@ struct KLVFileBlocks {
     std::shared_ptr<unsigned char[]> bytes;   // shared with the readers of image()
   };
   KLVPositionMap<Block> blocks;
+  // The table of places (places_) is made once this many blocks are kept: a
+  // process that reads a few (a fresh one's first list) finds them through the
+  // map and touches no pages for a table that spans the whole file.
+  static constexpr size_t kBlocksBeforePlaces = 256;
 
 private:
   void forgetLocked(unsigned long position, unsigned long size);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "file_fixtures.h"
+#include "klvfilecache.h"
 #include "testing.h"
 
 using filetest::writeBytes;
@@ -101,7 +102,8 @@ TEST_F(MappedBlocksTest, AFileCutShortAndGrownAgainHoldsItsNewBlocks) {
 
 // A write that overlaps kept blocks without being one of them (a few bytes
 // within one, a block astride two) leaves those no longer kept: a look-up
-// takes them from the file again, with its checks, not from their old places.
+// takes them from the file again, with its checks, not from their old places;
+// so too once enough blocks are kept for their table of places.
 TEST_F(MappedBlocksTest, AWriteAcrossKeptBlocksLeavesThemNoLongerKept) {
   struct Case {
     const char* what;
@@ -112,10 +114,13 @@ TEST_F(MappedBlocksTest, AWriteAcrossKeptBlocksLeavesThemNoLongerKept) {
       {"a few bytes within a block", kBlock + 100, 2, {kBlock}, {0, 2 * kBlock}},
       {"a block astride two", kBlock / 2, kBlock, {0, kBlock}, {kBlock / 2, 2 * kBlock}},
   };
+  for (const bool many : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (many ? ", many blocks kept" : ""));
     F f;
-    openWithBlocks(f, 3);
+    const int others = many ? int(KLVFileBlocks::kBlocksBeforePlaces) : 0;
+    openWithBlocks(f, 3 + others);
+    for (int i = 0; i < others; ++i) readAt(f, (3 + i) * kBlock);
     for (unsigned long at : {0UL, kBlock, 2 * kBlock}) {
       readAt(f, at);
       ASSERT_TRUE(f.keptBlock(at, kBlock));
