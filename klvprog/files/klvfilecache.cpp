@@ -108,15 +108,23 @@ const unsigned char* KLVFileBlocks::placeLocked(unsigned long position, unsigned
   return at < places_.size() && places_[at] == position % maxBlock + 1 ? map_ + position : nullptr;
 }
 
+const unsigned char* KLVFileBlocks::bytesLocked(unsigned long position, unsigned long size) const {
+  if (const unsigned char* place = placeLocked(position, size)) return place;
+  auto it = blocks.find(position);
+  return it == blocks.end() || it->second.size != size ? nullptr : it->second.bytes.get();
+}
+
+KLVFileBlocks::Image KLVFileBlocks::imageLocked(unsigned long position, unsigned long size) const {
+  if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
+  auto it = blocks.find(position);
+  return it == blocks.end() || it->second.size != size ? nullptr : Image(it->second.bytes);
+}
+
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
-  if (const unsigned char* place = placeLocked(position, size)) {
-    std::memcpy(buffer, place, size);
-    return !mappingCutLocked();
-  }
-  auto it = blocks.find(position);
-  if (it == blocks.end() || it->second.size != size) return false;
-  std::memcpy(buffer, it->second.bytes.get(), size);
+  const unsigned char* kept = bytesLocked(position, size);
+  if (!kept) return false;
+  std::memcpy(buffer, kept, size);
   return !mappingCutLocked();
 }
 
@@ -158,13 +166,9 @@ std::uint64_t KLVFileBlocks::unlockedVersion() {
 bool KLVFileBlocks::findUnlocked(unsigned long position, unsigned long size, void* buffer) {
   std::lock_guard<std::mutex> g(mutex);
   if (!usableUnlockedLocked()) return false;
-  if (const unsigned char* place = placeLocked(position, size)) {
-    std::memcpy(buffer, place, size);
-  } else {
-    auto it = blocks.find(position);
-    if (it == blocks.end() || it->second.size != size) return false;
-    std::memcpy(buffer, it->second.bytes.get(), size);
-  }
+  const unsigned char* kept = bytesLocked(position, size);
+  if (!kept) return false;
+  std::memcpy(buffer, kept, size);
   if (mappingCutLocked()) return false;
   // A place in the mapping: the copy's loads before the counter's, which a
   // writer raises before its first byte.
@@ -186,20 +190,14 @@ KLVFileBlocks::Image KLVFileBlocks::image(unsigned long position, unsigned long 
   std::lock_guard<std::mutex> g(mutex);
   askForBlockLocked(position, size);
   if (mappingCutLocked()) return nullptr;
-  if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
-  auto it = blocks.find(position);
-  if (it == blocks.end() || it->second.size != size) return nullptr;
-  return it->second.bytes;
+  return imageLocked(position, size);
 }
 
 KLVFileBlocks::Image KLVFileBlocks::imageUnlocked(unsigned long position, unsigned long size) {
   std::lock_guard<std::mutex> g(mutex);
   askForBlockLocked(position, size);
   if (mappingCutLocked() || !usableUnlockedLocked()) return nullptr;
-  if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
-  auto it = blocks.find(position);
-  if (it == blocks.end() || it->second.size != size) return nullptr;
-  return it->second.bytes;
+  return imageLocked(position, size);
 }
 
 std::uint64_t KLVFileBlocks::keep(unsigned long position, unsigned long size, const void* bytes) {

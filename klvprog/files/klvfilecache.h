@@ -138,6 +138,10 @@ private:
   // The bytes of the whole block at position kept as a place in the mapping,
   // else null (the block may still be kept otherwise).
   const unsigned char* placeLocked(unsigned long position, unsigned long size) const;
+  // The kept bytes of exactly size bytes at position (a place or a copy), else
+  // null; the same as an image a reader may hold on to.
+  const unsigned char* bytesLocked(unsigned long position, unsigned long size) const;
+  Image imageLocked(unsigned long position, unsigned long size) const;
   bool usableUnlockedLocked();
   // Bytes for a block of size bytes at position: its place in the mapping when
   // it lies within it, else a copy of bytes.
