@@ -51,6 +51,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -581,6 +582,8 @@ void runSqlite(const std::string& dir, const Work& w, bool exclusive, const Meas
 // every file's pages cold for the process (the system's file cache warm).
 
 constexpr int kFreshEdits = 300;
+const char* const kFreshEditNames[2] = {"multi-user, fresh process: 300 random edits",
+                                        "two users, fresh processes: disjoint edits (total)"};
 
 // count records drawn at random from those whose index i has i % parts == part:
 // the users of several processes edit disjoint records.
@@ -598,8 +601,13 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
   const std::vector<int> picks = freshPicks(n, count, part, parts);
   std::vector<Person> changed;
   for (size_t k = 0; k < picks.size(); ++k) changed.push_back(person(picks[k], int(k % 7) + 1));
+  // Under callgrind or perf the work alone is counted (benchcallgrind.h);
+  // asked before the clock starts, so that a timed run pays nothing for it.
+  const bool profiled = RUNNING_ON_VALGRIND || std::getenv("KLVBENCH_PERF_CTL");
+  std::optional<CallgrindPiece> piece;
   if (sqlite) {
     AnswerFresh(countCalls, count, [&] {
+      if (profiled) piece.emplace(kFreshEditNames[parts > 1], 1);
       sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
       // A read-modify-write in one transaction, as a careful program does it:
       // the write lock first, then the column the edit checks, the update, the commit.
@@ -617,9 +625,11 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
       }
       edit.finish();
       sqlite3_close(db);
+      piece.reset();
     });
   } else {
     AnswerFresh(countCalls, count, [&] {
+      if (profiled) piece.emplace(kFreshEditNames[parts > 1], 0);
       Table t(dir, KLVFile::openSharedReadWrite);
       for (size_t k = 0; k < picks.size(); ++k) {
         std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, unsigned(picks[k] + 1), nullptr,
@@ -630,6 +640,7 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
         Table::fill(*c, changed[k]);
         if (c->save() != RC_OK) std::abort();
       }
+      piece.reset();
     });
   }
   return 0;
@@ -657,8 +668,6 @@ FreshEditFigures freshEditRows(const std::string& ours, const std::string& lite,
     }
   return out;
 }
-const char* const kFreshEditNames[2] = {"multi-user, fresh process: 300 random edits",
-                                        "two users, fresh processes: disjoint edits (total)"};
 void printFreshEditCalls(const FreshEditFigures& fresh) {
   for (int users = 0; users < 2; ++users)
     std::printf("%-40s %-48s %s\n", kFreshEditNames[users], fresh.calls[users][0].c_str(), fresh.calls[users][1].c_str());
