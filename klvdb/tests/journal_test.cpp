@@ -18,6 +18,7 @@
 #include "klvchange.h"
 #include "klvjournal.h"
 #include "klvwritebatch.h"
+#include "threadreadcalls.h"
 
 using namespace Db2Test;
 
@@ -403,19 +404,6 @@ TEST_F(JournalLock, AUserThatKeepsPagesOfTheJournalReadsTheHeaderOfEachSave) {
     EXPECT_EQ(end(), JournalEnd(dir)) << "save " << n;
   }
   journal.close();
-}
-
-// The read calls the calling thread has made so far (the system's count), -1
-// when it cannot be read.
-long ThreadReadCalls() {
-  std::FILE* io = std::fopen("/proc/thread-self/io", "r");
-  if (!io) return -1;
-  long calls = -1;
-  char line[128];
-  while (std::fgets(line, sizeof line, io))
-    if (std::sscanf(line, "syscr: %ld", &calls) == 1) break;
-  std::fclose(io);
-  return calls;
 }
 
 // A table open for one user has no other writer of its journal: a save learns

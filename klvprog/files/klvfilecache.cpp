@@ -642,9 +642,12 @@ bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, u
   std::lock_guard<std::mutex> g(mutex);
   if (size == 0 || !MayKeep(*this, stamp)) return false;
   const bool atOnce = aloneAtOnce.load(std::memory_order_relaxed);
-  if (aloneReads_ < kAloneFromFile && !atOnce) {
+  // Pages this process touched in the mapping cost no fault: their copy costs
+  // less than the call from the first read on.
+  const bool inMap = map_ && position + size <= mapLength_;
+  if (aloneReads_ < kAloneFromFile && !atOnce && !(inMap && touchedLocked(position, size))) {
     ++aloneReads_;
-    if (map_ && position + size <= mapLength_) aloneFromMapLocked(position, size);
+    if (inMap) aloneFromMapLocked(position, size);
     return false;
   }
   if (this->size < 0 || (long long)(position + size) > this->size) return false;

@@ -286,11 +286,12 @@ struct KLVFilePages {
   // readMapped's conditions, its pages kept as nothing: a record loaded at
   // random costs no system call, and the system maps the pages around the one
   // it touches (a later read among them costs no fault either). Only once the
-  // file has had kAloneFromFile such reads: that first touch costs more than a
-  // read call, and a process that reads a few records and saves them (a
-  // script, a fresh open) comes off better reading the file, its save storing
-  // into the one page. false, with nothing done, when the mapping is not to
-  // serve it.
+  // file has had kAloneFromFile such reads, or where this process touched the
+  // mapping before: that first touch costs more than a read call, and a
+  // process that reads a few records and saves them (a script, a fresh open)
+  // comes off better reading the file, its save storing into the one page,
+  // while a page it touched already costs it nothing. false, with nothing
+  // done, when the mapping is not to serve it.
   static constexpr unsigned long kAloneFromFile = 1024;
   // From then on, too, only where the copy costs no fault or the reads there
   // show that it pays: where this process touched the mapping before (the pages

@@ -14,6 +14,7 @@
 #include "klvfilecache.h"
 #include "klvfileint.h"
 #include "testing.h"
+#include "threadreadcalls.h"
 
 using filetest::readBytes;
 using filetest::writeBytes;
@@ -620,6 +621,57 @@ TEST_F(FileTest, AReadAtRandomAloneReadsWhatTheFileHoldsInTheMappingOrNot) {
     EXPECT_EQ(got, before.substr(kPage + 100, 200));
     f.close();
   }
+}
+
+// A file that has had few reads at random yet: one where this process touched
+// the mapping comes out of it (no read call) with what the file holds now,
+// another user's change after the counter moved, the user's own write; one
+// where it never touched the mapping reads the file (the first touch would
+// cost more than the call).
+TEST_F(FileTest, AnEarlyReadAtRandomWhereTheMappingWasTouchedComesOutOfIt) {
+  constexpr unsigned long kPage = 4096;
+  const auto [before, after] = BeforeAndAfter(64 * kPage);
+  if (ThreadReadCalls() < 0) GTEST_SKIP() << "no count of read calls";
+  // The read calls of one read (less the look's own).
+  auto calls = [](auto&& work) {
+    const long first = ThreadReadCalls();
+    work();
+    return ThreadReadCalls() - first - 1;
+  };
+  auto read = [](KLVFile& f, unsigned long at, unsigned long size) {
+    std::string got(size, '\0');
+    EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
+    return got;
+  };
+  writeBytes(path("t.dat"), before);
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(path("t.dbc"), true));
+  KLVFile f;
+  f.keepPages(&counter, 1, true);
+  ASSERT_EQ(f.open("t.dat", KLVFile::openSharedReadWrite), RC_OK);
+  const KLVFileReadCover writersOut(&f);
+  // In order from the start: the first pages touched in the mapping.
+  EXPECT_EQ(read(f, 0, 100), before.substr(0, 100));
+  EXPECT_TRUE(read(f, 100, 4 * kPage) == before.substr(100, 4 * kPage));
+  // Another user's change: what was kept goes (the end too, looked for anew),
+  // the touched pages stay mapped.
+  writeBytes(path("t.dat"), after);
+  ASSERT_NE(counter.raise(1), 0u);
+  unsigned long end = 0;
+  ASSERT_EQ(f.setFilePos(KLVFILE_END, &end), RC_OK);
+  ASSERT_EQ(end, after.size());
+  std::string got;
+  EXPECT_EQ(calls([&] { got = read(f, 2 * kPage + 10, 200); }), 0) << "out of the mapping";
+  EXPECT_EQ(got, after.substr(2 * kPage + 10, 200));
+  const std::string written(40, '#');
+  ASSERT_EQ(f.writeBlock(3 * kPage + 500, written.size(), written.data()), RC_OK);
+  std::string mine = after;
+  mine.replace(3 * kPage + 500, written.size(), written);
+  EXPECT_EQ(calls([&] { got = read(f, 3 * kPage + 480, 100); }), 0) << "out of the mapping";
+  EXPECT_EQ(got, mine.substr(3 * kPage + 480, 100)) << "the user's own write";
+  EXPECT_EQ(calls([&] { got = read(f, 48 * kPage + 10, 200); }), 1) << "never touched: from the file";
+  EXPECT_EQ(got, mine.substr(48 * kPage + 10, 200));
+  f.close();
 }
 
 // The end a file with kept pages has when it is opened serves as its end from
