@@ -1231,6 +1231,12 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   }
   // A key is built from the indexed fields (the flag words come with the record
   // as it is); a quick list's line of a stored copy only from its number.
+  // The texts a key begins with, one after the other, in the order CompareKeyBytes gives them.
+  tag.orderTexts = 0;
+  if (!(tag.flags & INDEX_FLAG_QUICKLIST))
+    while (tag.orderTexts < builder->fields.size() && builder->fields[tag.orderTexts].fieldType == FIELD_TYPE_STRING)
+      ++tag.orderTexts;
+  tag.orderTextAt = tag.orderTexts ? 8u : 0u;
   tag.keyFieldsUpTo = 0;
   tag.keyFields.clear();
   if (!(tag.flags & INDEX_FLAG_QUICKLIST))
