@@ -1204,3 +1204,39 @@ TEST(IndexOrder, LookUpsAfterTheUpperBlocksChange) {
   EXPECT_EQ(findsAll(texts), 0);
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
+
+// A look-up after one by the same field, once the field's type has changed:
+// its condition compares the value as the field's new type does.
+TEST(LookUps, AfterTheFieldsTypeChanged) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Counted", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Code"}});
+  auto add = [&](auto value) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    rec->setField(2, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    const unsigned long number = rec->recNum;
+    delete rec;
+    return number;
+  };
+  const unsigned long text = add(KLVString("42"));
+  std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, "42", SEARCH_EQUAL));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->recNum, text);
+  ASSERT_EQ(found->deleteAndSave(), RC_OK);
+  found.reset();
+
+  auto* definition = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(type, nullptr, 0, 1));
+  ASSERT_NE(definition, nullptr);
+  static_cast<AFieldDefSubItem*>(definition->fieldDefs.item(2))->fieldType.value = FIELD_TYPE_INT;
+  ASSERT_EQ(definition->save(), RC_OK);
+  delete definition;
+  ASSERT_EQ(KLVRecDef::getItemDef(type, 0)->fieldInfo[2].type, FIELD_TYPE_INT);
+
+  const unsigned long number = add(KLVInt(42, 32, 1, 0));
+  found.reset(FindRecGivenFieldData(type, 2, "42", SEARCH_EQUAL));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->recNum, number);
+  found.reset();
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
