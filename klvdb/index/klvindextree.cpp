@@ -2,9 +2,11 @@
 // search's range, insert with splits, delete with merges or redistribution.
 //
 // Keys are opaque: every comparison and range test is a call of the index's key
-// function. The file may be damaged or hostile: every offset read from it is
-// checked before a block is read there, descents are bounded in depth, and walks
-// along the leaf chain check the back links and never visit a leaf twice.
+// function, but for the texts its installer says the keys begin with
+// (INDEX_TAG::orderTextAt), which settle most compares without one. The file
+// may be damaged or hostile: every offset read from it is checked before a
+// block is read there, descents are bounded in depth, and walks along the leaf
+// chain check the back links and never visit a leaf twice.
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -380,12 +382,6 @@ int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
   return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
 }
 
-// The first position k (1 to count + 1) whose entry the probe does not sort
-// after, found by halving: entries are kept in key order. equal tells whether
-// the entry there is the probe.
-// Each step first asks for the entries the next step may compare, both of
-// them: a block just met is seldom in the cache, and the halving would else
-// wait for one line after the other.
 Tree::ProbeWords Tree::probeWords(const INDEX_ENTRY_E* probe) const {
   ProbeWords words;
   if (!orderAt_) return words;
@@ -418,6 +414,12 @@ int Tree::order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const Pr
   return compare(b, pos, probe);
 }
 
+// The first position k (1 to count + 1) whose entry the probe does not sort
+// after, found by halving: entries are kept in key order. equal tells whether
+// the entry there is the probe.
+// Each step first asks for the entries the next step may compare, both of
+// them: a block just met is seldom in the cache, and the halving would else
+// wait for one line after the other.
 template <class Block>
 unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal, const ProbeWords* words,
                               const uint64_t* entryWords) {
