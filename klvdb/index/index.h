@@ -11,6 +11,7 @@
 // record's slot in the data file, in an interior block the child whose keys are
 // at or above the entry's key.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -131,6 +132,15 @@ struct INDEX_TAG {
   // belongs to: used only while keyFn is still compareOf.
   KLVIndexCompareFn compareInPlace = nullptr;
   KLVIndexKeyFn compareOf = nullptr;
+  // Where each entry's bytes begin texts that order the entries before
+  // anything else their compare reads, and how many (0: none), set with
+  // compareInPlace and used on the same terms: a zero byte ends each text, the
+  // next begins after it, ASCII letters of either case are alike, and two
+  // entries whose texts differ in their first sixteen bytes (or to the end of
+  // the entry) so sort by compareInPlace. A descent then settles most of its
+  // compares on those bytes alone (IndexOrderWord).
+  unsigned int orderTextAt = 0;
+  unsigned int orderTexts = 0;
   KLVIndexObject* indexObject = nullptr;   // owned by the table
   // The last field (by number) whose value the key function reads from a
   // record, besides its type, flag byte and slot; 0: none of them. -1: not
@@ -224,6 +234,31 @@ struct INDEX_ENTRY_E {
   }
   if (len & 1) differ |= uint8_t(a[at] ^ b[at]);
   return differ == 0;
+}
+
+// Eight bytes of ordering texts (INDEX_TAG::orderTextAt) as one number, the
+// first byte highest: ASCII letters in upper case, and zeros from the zero
+// byte that ends the last of `texts` texts on. `texts` comes back less the
+// texts that end within them. Two runs of texts whose numbers differ sort as
+// the numbers do; equal numbers with texts left go on in the next eight bytes.
+[[gnu::always_inline]] inline uint64_t IndexOrderWord(const unsigned char* p, unsigned int& texts) {
+  constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  if (texts == 0) return 0;
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  const uint64_t low7 = x & ~high;
+  const uint64_t lower = (low7 + ones * (0x80 - 'a')) & ~(low7 + ones * (0x80 - 'z' - 1)) & ~x & high;
+  x -= lower >> 2;
+  // Each zero byte flagged by its high bit, exactly; taken from the lowest.
+  for (uint64_t zero = ~(((x & ~high) + ~high) | x) & high; zero; zero &= zero - 1) {
+    if (texts == 1) {
+      texts = 0;
+      return __builtin_bswap64(x & (((zero & (0 - zero)) >> 7) - 1));
+    }
+    --texts;
+  }
+  return __builtin_bswap64(x);
 }
 
 // IndexCopyBytes and IndexSameBytes as a walk's step in a leaf uses them, once

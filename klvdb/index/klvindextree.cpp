@@ -2,9 +2,11 @@
 // search's range, insert with splits, delete with merges or redistribution.
 //
 // Keys are opaque: every comparison and range test is a call of the index's key
-// function. The file may be damaged or hostile: every offset read from it is
-// checked before a block is read there, descents are bounded in depth, and walks
-// along the leaf chain check the back links and never visit a leaf twice.
+// function, but for the texts its installer says the keys begin with
+// (INDEX_TAG::orderTextAt), which settle most compares without one. The file
+// may be damaged or hostile: every offset read from it is checked before a
+// block is read there, descents are bounded in depth, and walks along the leaf
+// chain check the back links and never visit a leaf twice.
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -124,20 +126,30 @@ struct KeptImages {
     const KLVFile* file = nullptr;
     std::uint64_t version = 0;
     std::shared_ptr<const unsigned char[]> bytes;
+    // An interior block's entries' first ordering words (Tree::order's), for
+    // the ordering texts at wordsAt, wordsTexts of them, in entries of
+    // wordsLen bytes: made at its kWordsAtUse-th use, as the bytes never
+    // change, so that a descent halves over them alone.
+    std::unique_ptr<uint64_t[]> words;
+    unsigned int wordsAt = 0, wordsTexts = 0, wordsLen = 0;
+    unsigned int uses = 0;
   };
+  // A block taken once or twice between two writes of its file pays nothing
+  // for its words.
+  static constexpr unsigned int kWordsAtUse = 4;
   // Four places, looked through in one compare of their offsets.
   struct Four {
     uint32_t offsets[4] = {};   // looked through first, apart from the rest
     Image images[4];
 
     // The image kept of the block, an image looked at only where its offset is the block's.
-    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
+    Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) {
 #ifdef __SSE2__
       const __m128i want = _mm_set1_epi32(static_cast<int>(offset));
       const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets));
       auto same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))));
       for (; same; same &= same - 1) {
-        const Image& image = images[__builtin_ctz(same)];
+        Image& image = images[__builtin_ctz(same)];
         if (image.version == version && image.file == &file) return &image;
       }
       return nullptr;
@@ -150,7 +162,7 @@ struct KeptImages {
     void set(unsigned int i, const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
       offsets[i] = offset;
-      images[i] = {&file, version, bytes};
+      images[i] = Image{&file, version, bytes};
     }
   };
   // The leaves: the last few, in turn.
@@ -178,8 +190,8 @@ struct KeptImages {
       const auto spread = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(&file) / alignof(KLVFile) * 97);
       return (offset / INDEX_BLOCK_SIZE + spread) % kSets;
     }
-    const Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) const {
-      const Four* set = sets[setOf(file, offset)].get();
+    Image* find(const KLVFile& file, uint32_t offset, std::uint64_t version) {
+      Four* set = sets[setOf(file, offset)].get();
       return set ? set->find(file, offset, version) : nullptr;
     }
     void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
@@ -200,11 +212,23 @@ struct KeptImages {
   Ring leaves;
 
   // A copy of the pointer: a key function called over the bytes may look up
-  // another key on this thread, which may take their place.
-  std::shared_ptr<const unsigned char[]> take(KLVFile& file, uint32_t offset, std::uint64_t version) {
+  // another key on this thread, which may take their place. The words are
+  // read only by the compare in place, which looks nothing up.
+  struct Taken {
+    std::shared_ptr<const unsigned char[]> bytes;
+    const uint64_t* words;   // an interior block's, when made (Image::words)
+  };
+  // With orderTexts, an interior block's words for the ordering texts at orderAt.
+  Taken take(KLVFile& file, uint32_t offset, std::uint64_t version, unsigned int orderAt, unsigned int orderTexts,
+             unsigned int entryLen) {
     if (interiors)
-      if (const Image* image = interiors->find(file, offset, version)) return image->bytes;
-    if (const Image* image = leaves.find(file, offset, version)) return image->bytes;
+      if (Image* image = interiors->find(file, offset, version)) {
+        if (orderTexts && !(image->words && image->wordsAt == orderAt && image->wordsTexts == orderTexts &&
+                            image->wordsLen == entryLen))
+          makeWords(*image, orderAt, orderTexts, entryLen);
+        return {image->bytes, image->words.get()};
+      }
+    if (const Image* image = leaves.find(file, offset, version)) return {image->bytes, nullptr};
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
     if (bytes && (bytes[0] & BLOCK_INTERIOR)) {
       if (!interiors) interiors.reset(new (std::nothrow) Sets);
@@ -212,7 +236,31 @@ struct KeptImages {
     } else if (bytes) {
       leaves.put(file, offset, version, bytes);
     }
-    return bytes;
+    return {bytes, nullptr};
+  }
+
+  // The words of an interior image at its kWordsAtUse-th use (for other texts
+  // anew); a block whose count its room cannot hold gets none (the descent
+  // refuses it).
+  static void makeWords(Image& image, unsigned int orderAt, unsigned int orderTexts, unsigned int entryLen) {
+    if (image.words || ++image.uses < kWordsAtUse) {
+      if (!image.words) return;
+      image.words.reset();
+    }
+    const unsigned char* data = image.bytes.get();
+    const unsigned int count = unsigned(data[1]) | unsigned(data[2]) << 8;
+    if (count == 0 || count > IndexInteriorCapacity(entryLen) || orderAt + 8 > entryLen) return;
+    std::unique_ptr<uint64_t[]> words(new (std::nothrow) uint64_t[count]);
+    if (!words) return;
+    const unsigned char* entry = data + INDEX_ENTRIES_START + orderAt;
+    for (unsigned int i = 0; i < count; ++i, entry += entryLen) {
+      unsigned int texts = orderTexts;
+      words[i] = IndexOrderWord(entry, texts);
+    }
+    image.words = std::move(words);
+    image.wordsAt = orderAt;
+    image.wordsTexts = orderTexts;
+    image.wordsLen = entryLen;
   }
 };
 thread_local KeptImages tImages;
@@ -221,7 +269,10 @@ class Tree {
 public:
   Tree(KLVDb* db, INDEX_TAG* tag, KLVDbSearch* search, Scratch* scratch, bool keptOnly)
       : db_(db), tag_(tag), search_(search), scratch_(scratch), len_(tag->entryLen),
-        inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr), keptOnly_(keptOnly) {}
+        inPlace_(tag->compareOf == tag->keyFn ? tag->compareInPlace : nullptr),
+        orderAt_(inPlace_ && tag->orderTexts && tag->orderTextAt + 8 <= len_ ? tag->orderTextAt : 0),
+        orderTexts_(orderAt_ ? tag->orderTexts : 0), orderWords_(orderAt_ + 16 <= len_ ? 2 : 1),
+        keptOnly_(keptOnly) {}
 
   // leafInB false: a look-up alone, after which nobody reads b; a leaf the file
   // keeps is then searched where it lies, b left as it was (inPlace then set).
@@ -253,14 +304,27 @@ private:
   static uint32_t child(const Block& b, unsigned int pos, unsigned int len) {
     return pos == 0 ? b.link() : IndexGet32(b.entry(pos, len));
   }
+  // A probe's ordering words (orderAt_), made once for the compares of a look-up.
+  struct ProbeWords {
+    uint64_t word[2] = {};
+    unsigned int left = 0;   // texts of the probe past its first word
+  };
+  ProbeWords probeWords(const INDEX_ENTRY_E* probe) const;
+  // compare, settled by the ordering words where they differ.
   template <class Block>
-  unsigned int lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal);
+  [[gnu::always_inline]] int order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const ProbeWords& words);
+  // entryWords: the block's entries' first ordering words, when they are made (KeptImages::Image::words).
   template <class Block>
-  unsigned int descendPos(const Block& b, INDEX_ENTRY_E* probe);
+  unsigned int lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal, const ProbeWords* words = nullptr,
+                          const uint64_t* entryWords = nullptr);
+  template <class Block>
+  unsigned int descendPos(const Block& b, INDEX_ENTRY_E* probe, const ProbeWords* words = nullptr,
+                          const uint64_t* entryWords = nullptr);
   int readHeader(std::uint64_t version, INDEX_HEADER& header);
   enum KeptLevel { kNotKept, kInterior, kLeaf, kFoundInPlace };
-  int levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
-                   uint32_t& next, INDEX_ENTRY_E* inPlaceOut, int& inPlaceRc, unsigned int& searched);
+  int levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, const ProbeWords& words, INDEX_BLOCK_E& b,
+                   std::uint64_t version, KeptLevel& level, uint32_t& next, INDEX_ENTRY_E* inPlaceOut, int& inPlaceRc,
+                   unsigned int& searched);
   bool plausible(const INDEX_BLOCK_E& b);
   bool inOrder(const INDEX_BLOCK_E& b);
   int read(INDEX_BLOCK_E& b, uint32_t offset);
@@ -294,6 +358,9 @@ private:
   Scratch* scratch_;        // the thread's block when this call uses it, else null
   unsigned int len_;
   KLVIndexCompareFn inPlace_;   // the key function's compare on entries where they lie, or null
+  unsigned int orderAt_;        // the ordering texts' place in an entry (INDEX_TAG::orderTextAt), 0 none
+  unsigned int orderTexts_;     // and how many there are
+  unsigned int orderWords_;     // the words of eight bytes of them an entry holds, one or two
   bool keptOnly_;               // INDEXTREE_KEPT_ONLY
   bool fromFile_ = false;   // the block read last came from the file
   std::uint64_t keptAsRead_ = 0;   // and the version it was kept under (KLVFile::lastReadWasFromFile), 0: none
@@ -315,6 +382,38 @@ int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
   return r == RC_EQUAL || r == RC_BEFORE ? r : RC_AFTER;
 }
 
+Tree::ProbeWords Tree::probeWords(const INDEX_ENTRY_E* probe) const {
+  ProbeWords words;
+  if (!orderAt_) return words;
+  words.left = orderTexts_;
+  words.word[0] = IndexOrderWord(probe->entryBytes + orderAt_, words.left);
+  if (orderWords_ > 1) {
+    unsigned int left = words.left;
+    words.word[1] = IndexOrderWord(probe->entryBytes + orderAt_ + 8, left);
+  }
+  return words;
+}
+
+// With ordering texts, an entry whose texts differ from the probe's in their
+// first sixteen bytes is placed by those alone: the key function is asked only
+// about the few entries that begin as the probe does.
+template <class Block>
+int Tree::order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const ProbeWords& words) {
+  if (orderAt_) {
+    const unsigned char* at = b.entry(pos, len_) + orderAt_;
+    unsigned int left = orderTexts_;
+    uint64_t word = IndexOrderWord(at, left);
+    unsigned int w = 0;
+    // Equal words end the same texts: as many are left of both.
+    if (word == words.word[0] && words.left && orderWords_ > 1) {
+      word = IndexOrderWord(at + 8, left);
+      w = 1;
+    }
+    if (word != words.word[w]) return word < words.word[w] ? RC_AFTER : RC_BEFORE;
+  }
+  return compare(b, pos, probe);
+}
+
 // The first position k (1 to count + 1) whose entry the probe does not sort
 // after, found by halving: entries are kept in key order. equal tells whether
 // the entry there is the probe.
@@ -322,7 +421,8 @@ int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
 // them: a block just met is seldom in the cache, and the halving would else
 // wait for one line after the other.
 template <class Block>
-unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal) {
+unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal, const ProbeWords* words,
+                              const uint64_t* entryWords) {
   unsigned int lo = 1, hi = b.count() + 1;
   equal = false;
   auto ask = [&](unsigned int pos) {
@@ -330,11 +430,21 @@ unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal)
     __builtin_prefetch(at);
     __builtin_prefetch(at + len_ - 1);
   };
+  const ProbeWords own = words ? ProbeWords() : probeWords(probe);
+  const ProbeWords& use = words ? *words : own;
+  // Kept words lie together: only an entry whose word is the probe's is read.
+  const uint64_t* const kept = orderAt_ ? entryWords : nullptr;
   while (lo < hi) {
     const unsigned int mid = lo + (hi - lo) / 2;
-    if (mid > lo) ask(lo + (mid - lo) / 2);
-    if (hi > mid + 1) ask(mid + 1 + (hi - mid - 1) / 2);
-    const int r = compare(b, mid, probe);
+    int r;
+    if (kept) {
+      const uint64_t word = kept[mid - 1];
+      r = word < use.word[0] ? RC_AFTER : word > use.word[0] ? RC_BEFORE : order(b, mid, probe, use);
+    } else {
+      if (mid > lo) ask(lo + (mid - lo) / 2);
+      if (hi > mid + 1) ask(mid + 1 + (hi - mid - 1) / 2);
+      r = order(b, mid, probe, use);
+    }
     if (r == RC_AFTER) {
       lo = mid + 1;
     } else {
@@ -348,9 +458,10 @@ unsigned int Tree::lowerBound(const Block& b, INDEX_ENTRY_E* probe, bool& equal)
 // Position rule of an interior block: k - 1 for the first entry k after the probe,
 // k for an equal entry, the count when the probe sorts after every entry.
 template <class Block>
-unsigned int Tree::descendPos(const Block& b, INDEX_ENTRY_E* probe) {
+unsigned int Tree::descendPos(const Block& b, INDEX_ENTRY_E* probe, const ProbeWords* words,
+                              const uint64_t* entryWords) {
   bool equal = false;
-  const unsigned int k = lowerBound(b, probe, equal);
+  const unsigned int k = lowerBound(b, probe, equal, words, entryWords);
   return equal ? k : k - 1;
 }
 
@@ -498,25 +609,26 @@ int Tree::readHeader(std::uint64_t version, INDEX_HEADER& header) {
 // kFoundInPlace, inPlaceRc RC_FOUND or RC_BEFORE), b untouched; past its last
 // entry the look-up goes on in b, from the copy, searched its position past
 // the last entry (else 0).
-int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, INDEX_BLOCK_E& b, std::uint64_t version, KeptLevel& level,
-                       uint32_t& next, INDEX_ENTRY_E* inPlaceOut, int& inPlaceRc, unsigned int& searched) {
+int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, const ProbeWords& words, INDEX_BLOCK_E& b,
+                       std::uint64_t version, KeptLevel& level, uint32_t& next, INDEX_ENTRY_E* inPlaceOut,
+                       int& inPlaceRc, unsigned int& searched) {
   level = kNotKept;
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   if (scratchHolds(b, offset, version)) return RC_OK;   // read takes it
   if (!IndexIsBlockOffset(offset)) return RC_READ_FAILED;
-  const std::shared_ptr<const unsigned char[]> image = tImages.take(tag_->file, offset, version);
-  if (!image) return RC_OK;
-  const BlockView view{image.get(), offset};
+  const KeptImages::Taken image = tImages.take(tag_->file, offset, version, orderAt_, orderTexts_, len_);
+  if (!image.bytes) return RC_OK;
+  const BlockView view{image.bytes.get(), offset};
   if (view.isFree() || view.count() > capacity(view)) return RC_READ_FAILED;
   fromFile_ = false;
   if (view.isInterior()) {
-    next = child(view, descendPos(view, probe), len_);
+    next = child(view, descendPos(view, probe, &words, image.words), len_);
     level = kInterior;
     return RC_OK;
   }
   if (inPlaceOut) {
     bool equal = false;
-    const unsigned int k = lowerBound(view, probe, equal);
+    const unsigned int k = lowerBound(view, probe, equal, &words);
     if (k <= view.count()) {
       toEntry(view, k, inPlaceOut);
       inPlaceRc = equal ? RC_FOUND : RC_BEFORE;
@@ -622,10 +734,15 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
   // would where it must end there: the probe within its entries, or before the
   // first leaf's or after the last leaf's (in a fresh process the interior
   // blocks' first touch in the mapping costs more than the halving).
-  if (version != 0 && b.isLeaf() && b.count() > 0 && scratchHolds(b, b.offset, version)) {
+  // A look-up of another key mostly ends in another leaf: the leaf's ends
+  // tell so first.
+  const ProbeWords words = probeWords(probe);
+  if (version != 0 && b.isLeaf() && b.count() > 0 && scratchHolds(b, b.offset, version) &&
+      (b.prevLeaf == 0 || order(b, 1, probe, words) != RC_BEFORE) &&
+      (b.nextLeaf == 0 || order(b, b.count(), probe, words) != RC_AFTER)) {
     const unsigned int n = b.count();
     bool equal = false;
-    const unsigned int k = lowerBound(b, probe, equal);
+    const unsigned int k = lowerBound(b, probe, equal, &words);
     if ((k > 1 || equal || b.prevLeaf == 0) && (k <= n || b.nextLeaf == 0)) {
       toEntry(b, k <= n ? k : n, out);
       return k > n ? RC_AFTER : equal ? RC_FOUND : RC_BEFORE;
@@ -642,7 +759,8 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
     searched = 0;
     if (version != 0) {
       int found = RC_OK;
-      int rc = levelInPlace(offset, probe, b, version, level, offset, leafInB ? nullptr : out, found, searched);
+      int rc =
+          levelInPlace(offset, probe, words, b, version, level, offset, leafInB ? nullptr : out, found, searched);
       if (rc != RC_OK) return rc;
       if (level == kFoundInPlace) {
         if (inPlace) *inPlace = true;
@@ -655,11 +773,11 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
     int rc = readTreeBlock(b, offset);
     if (rc != RC_OK) return rc;
     if (b.isLeaf()) break;
-    offset = child(b, descendPos(b, probe), len_);
+    offset = child(b, descendPos(b, probe, &words), len_);
   }
   const unsigned int n = b.count();
   bool equal = false;
-  const unsigned int k = searched ? searched : lowerBound(b, probe, equal);
+  const unsigned int k = searched ? searched : lowerBound(b, probe, equal, &words);
   if (k <= n) {
     toEntry(b, k, out);
     return equal ? RC_FOUND : RC_BEFORE;

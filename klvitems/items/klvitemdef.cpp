@@ -52,6 +52,7 @@ int KLVItemDef::finishInit(int skipIndexOpen) {
       tag.keyFn = ItemTypeIndexKeyCallback;
       tag.compareInPlace = ItemTypeIndexCompare;
       tag.compareOf = ItemTypeIndexKeyCallback;
+      tag.orderTextAt = tag.orderTexts = 0;   // a number orders its entries
       tag.indexObject = nullptr;
       tag.keyFieldsUpTo = 0;   // the type and the slot
       tag.keyFields.clear();

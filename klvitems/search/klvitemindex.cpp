@@ -2,6 +2,7 @@
 // rebuilding, the key functions of user indexes and of the "Item Type" index,
 // and quick lists.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -241,8 +242,14 @@ int CompareWithValue(unsigned long type, const unsigned char* a, size_t aLength,
 // The length of the text before its first wildcard ("*", "?" or "\"), looked
 // for in at most room bytes.
 size_t LiteralLength(const char* text, size_t room) {
+  // The bytes that end it, looked up: a search's plan and range ask for it again and again.
+  static constexpr auto ends = [] {
+    std::array<bool, 256> table{};
+    table[0] = table['*'] = table['?'] = table['\\'] = true;
+    return table;
+  }();
   size_t n = 0;
-  while (n < room && text[n] && text[n] != '*' && text[n] != '?' && text[n] != '\\') ++n;
+  while (n < room && !ends[static_cast<unsigned char>(text[n])]) ++n;
   return n;
 }
 
@@ -1231,6 +1238,12 @@ int AIndexItem::openIndex(int installOnly, int rebuild, KLVDb* table) {
   }
   // A key is built from the indexed fields (the flag words come with the record
   // as it is); a quick list's line of a stored copy only from its number.
+  // The texts a key begins with, one after the other, in the order CompareKeyBytes gives them.
+  tag.orderTexts = 0;
+  if (!(tag.flags & INDEX_FLAG_QUICKLIST))
+    while (tag.orderTexts < builder->fields.size() && builder->fields[tag.orderTexts].fieldType == FIELD_TYPE_STRING)
+      ++tag.orderTexts;
+  tag.orderTextAt = tag.orderTexts ? 8u : 0u;
   tag.keyFieldsUpTo = 0;
   tag.keyFields.clear();
   if (!(tag.flags & INDEX_FLAG_QUICKLIST))

@@ -1,5 +1,8 @@
 #include "klvitemsearch.h"
+#include <cstring>
+#include <memory>
 #include "klvcachedcast.h"
+#include "klvfieldvalue.h"
 #include "klvprog.h"
 
 namespace {
@@ -194,12 +197,72 @@ unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recTy
   return found;
 }
 
+bool KLVItemSearch::retakeLookUp(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
+  if (allConditions.numItems != 1 || anyConditions.numItems != 0 || criteriaRec || advancedSearchItem ||
+      !anyText.isEmpty() || recType != type || pinnedRecNum != 0 || options != 0 || keyNum != 0 ||
+      recNumList.numItems != 0)
+    return false;
+  KLVFieldMatch* k = allConditions.match(0);
+  if (k->recType != type || k->fieldNum != field || k->searchCmd != cmd || k->matchEmpty != empty)
+    return false;
+  // The field's type as a new condition would take it from the definition
+  // now (a definition may have changed since).
+  KLVRecDef* def = field != 0 && field != RECNUM_FIELDNUM ? KLVRecDef::getItemDef(type, 0) : nullptr;
+  if (!def || field > static_cast<unsigned long>(def->numFields()) || def->fieldInfo[field].type != k->type ||
+      !HasFieldValueClass(k->type))
+    return false;
+  k->setDataFromString(value);
+  // As a new search stands before its plan.
+  resetMerged();
+  clearStartAndStopValues();
+  keptValues_.clear();
+  std::memset(&savedEntry, 0, sizeof savedEntry);
+  std::memset(&curEntry, 0, sizeof curEntry);
+  indexNum = recType != 0 ? 1 : 0;
+  positioned = 0;
+  entryLen = INDEX_MAX_ENTRY_LEN;
+  listPosition = 0;
+  walkedDb_ = nullptr;
+  return true;
+}
+
+namespace {
+
+// The search of the thread's last look-up by a field, kept for the next one:
+// scripts and imports find record after record of one type by one field, and
+// would make and drop the same search, its condition and its lists' room each
+// time. Busy while a look-up runs: one made within it has a search of its own.
+struct KeptLookUp {
+  std::unique_ptr<KLVItemSearch> search;
+  bool busy = false;
+};
+thread_local KeptLookUp keptLookUp;
+
+}  // namespace
+
 KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString text, int searchCmd, int matchEmpty) {
   // Scripts and imports find record after record of one type: the kept cast.
   auto* def = KLVCachedCast<KLVItemDef>(KLVRecDef::getItemDef(recType, 0));
   if (!def) return nullptr;
-  KLVItemSearch search(0, recType, "", nullptr, 0);
-  search.addFieldMatch(recType, static_cast<unsigned long>(fieldNum), searchCmd, text, matchEmpty);
+  const auto field = static_cast<unsigned long>(fieldNum);
+  KeptLookUp& kept = keptLookUp;
+  if (kept.busy) {
+    KLVItemSearch search(0, recType, "", nullptr, 0);
+    search.addFieldMatch(recType, field, searchCmd, text, matchEmpty);
+    search.setBestIndex(nullptr);
+    return def->getItem(firstItem, nullptr, &search, 0, 0);
+  }
+  if (!kept.search || !kept.search->retakeLookUp(recType, field, searchCmd, text, matchEmpty)) {
+    kept.search.reset();
+    kept.search = std::make_unique<KLVItemSearch>(0, recType, "", nullptr, 0);
+    kept.search->addFieldMatch(recType, field, searchCmd, text, matchEmpty);
+  }
+  KLVItemSearch& search = *kept.search;
   search.setBestIndex(nullptr);
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(kept.busy);
   return def->getItem(firstItem, nullptr, &search, 0, 0);
 }

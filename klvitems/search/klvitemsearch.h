@@ -100,6 +100,13 @@ public:
   void savePosition() override;
   int moveInIndex(int command, KLVDb* db, unsigned long& recNum) override;
 
+  // Whether this search, a look-up of recType by its one condition and
+  // nothing else, takes a new value for that condition as a search made anew
+  // with it would hold it (same field, comparison and field type); it then
+  // holds it, in no position, and is planned afresh with setBestIndex.
+  bool retakeLookUp(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value,
+                    int matchEmpty);
+
   // Start and stop values; the search owns their data.
   void clearStartAndStopValues();
   void addStartValue(unsigned long fieldNum, int type, void* value);

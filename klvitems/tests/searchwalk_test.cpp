@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1070,3 +1071,172 @@ TEST(LinkConditions, SpeakOfLinksNotOfTheRecordsFields) {
 }
 
 }  // namespace
+
+// The tree places entries by the texts their keys begin with before it asks
+// the key's compare: an index over a text and a number (of which only the
+// text is such) and one over two texts keep their entries in key order, and
+// a look-up by the text lands on the first of them.
+TEST(IndexOrder, KeysThatBeginWithTexts) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  enum : unsigned long { fText = 2, fOther = 3, fNumber = 4 };
+  const unsigned long type = DefineType(dir, "Keyed",
+                                        {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Text"},
+                                         {FIELD_TYPE_STRING, "Other"}, {FIELD_TYPE_INT, "Number"}});
+  OpenIndex(dir, "BYNUMBER", type, {int(fText), int(fNumber)});   // slot 2
+  OpenIndex(dir, "BYTEXTS", type, {int(fText), int(fOther)});     // slot 3
+  struct Row {
+    const char* text;
+    const char* other;
+    long number;
+  } rows[] = {
+      // One text in any case, its numbers' bytes out of their numbers' order.
+      {"Same", "b", 256}, {"SAME", "A", 97}, {"same", "c", 1}, {"Same", "", -1}, {"sAME", "a", 65536},
+      {"Same", "B", -256}, {"same", "", 0},
+      // Texts that share their first eight or sixteen bytes, or end within them.
+      {"Richardson", "b", 3}, {"RICHARDSON", "A", 2}, {"richards", "c", 1}, {"Richardsonia", "", 4},
+      {"abcdefghijklmnop", "q", 5}, {"ABCDEFGHIJKLMNOP", "", 6}, {"abcdefghijklmnoq", "a", 7},
+      {"abcdefgh", "ijklmnop", 8}, {"ABCDEFGH", "IJKLMNOQ", 9}, {"ABCDEFG", "z", 10},
+      {"Sm", "x", 11}, {"", "Empty", 12}, {"Caf\xc3\xa9", "a", 13}, {"Cafe", "b", 14},
+  };
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+  };
+  std::vector<std::pair<unsigned long, const Row*>> saved;
+  for (const Row& row : rows) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString text(row.text), other(row.other);
+    KLVInt number(row.number, 32, 1, 0);
+    rec->setField(fText, text);
+    rec->setField(fOther, other);
+    rec->setField(fNumber, number);
+    ASSERT_EQ(rec->save(), RC_OK);
+    saved.push_back({rec->recNum, &row});
+    delete rec;
+  }
+  // Each index's order: its fields, ASCII letters of either case alike, then
+  // the record's place (its number here).
+  auto ordered = [&](bool byNumber) {
+    std::vector<std::pair<unsigned long, const Row*>> order = saved;
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      const std::string ta = upper(a.second->text), tb = upper(b.second->text);
+      if (ta != tb) return ta < tb;
+      if (byNumber) return a.second->number < b.second->number;
+      return upper(a.second->other) < upper(b.second->other);
+    });
+    std::vector<unsigned long> numbers;
+    for (const auto& entry : order) numbers.push_back(entry.first);
+    return numbers;
+  };
+  for (int index : {2, 3}) {
+    SCOPED_TRACE(index);
+    KLVItemSearch search(index, type, "", nullptr, 0);
+    std::vector<unsigned long> walked;
+    for (KLVItem* rec = dir.def(type)->getItem(firstItem, nullptr, &search, 1, 0); rec;
+         rec = dir.def(type)->getItem(nextItem, rec, &search, 1, 0))
+      walked.push_back(rec->recNum);
+    EXPECT_EQ(walked, ordered(index == 2));
+  }
+  // A look-up by the text walks BYNUMBER, the first index over it.
+  const std::vector<unsigned long> byNumber = ordered(true);
+  for (const char* text : {"richardson", "Richards", "richardsonIA", "abcdefghijklmnop", "ABCDEFGHIJKLMNOQ",
+                           "abcdefgh", "abcdefg", "SM", "caf\xc3\xa9", "CAFE"}) {
+    SCOPED_TRACE(text);
+    std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, fText, text, SEARCH_EQUAL));
+    ASSERT_NE(found, nullptr);
+    const unsigned long first = *std::find_if(byNumber.begin(), byNumber.end(), [&](unsigned long n) {
+      const auto at = std::find_if(saved.begin(), saved.end(), [&](const auto& s) { return s.first == n; });
+      return upper(at->second->text) == upper(text);
+    });
+    EXPECT_EQ(found->recNum, first);
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// Look-ups through an index's upper blocks, which the thread keeps with the
+// order words of their entries, before and after saves change those blocks.
+TEST(IndexOrder, LookUpsAfterTheUpperBlocksChange) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Named", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+  OpenIndex(dir, "BYNAME", type, {2});
+  auto name = [](int i, const char* tail) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Name%04d%s", i, tail);
+    return std::string(text);
+  };
+  auto add = [&](const std::string& text) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString value(text.c_str());
+    rec->setField(2, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    delete rec;
+  };
+  // Whether a look-up of each text finds a record that holds it.
+  auto findsAll = [&](const std::vector<std::string>& texts) {
+    int missed = 0;
+    for (const std::string& text : texts) {
+      std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, text.c_str(), SEARCH_EQUAL));
+      if (!found || found->getField(2, 0, 0).std() != text) ++missed;
+    }
+    return missed;
+  };
+  // Some blocks of leaves, under one upper block.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; i += 2) texts.push_back(name(i, ""));
+  for (const std::string& text : texts) add(text);
+  EXPECT_EQ(findsAll(texts), 0);
+  EXPECT_EQ(findsAll(texts), 0);
+  // Texts between the others split the leaves: the upper block takes their
+  // separators where the ones before stood.
+  for (int i = 1; i < 600; i += 2) {
+    texts.push_back(name(i, "x"));
+    add(texts.back());
+  }
+  EXPECT_EQ(findsAll(texts), 0);
+  // And a text before all of them, and after.
+  for (const char* text : {"A", "Zz"}) {
+    texts.push_back(text);
+    add(text);
+  }
+  EXPECT_EQ(findsAll(texts), 0);
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A look-up after one by the same field, once the field's type has changed:
+// its condition compares the value as the field's new type does.
+TEST(LookUps, AfterTheFieldsTypeChanged) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Counted", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Code"}});
+  auto add = [&](auto value) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    rec->setField(2, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    const unsigned long number = rec->recNum;
+    delete rec;
+    return number;
+  };
+  const unsigned long text = add(KLVString("42"));
+  std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, "42", SEARCH_EQUAL));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->recNum, text);
+  ASSERT_EQ(found->deleteAndSave(), RC_OK);
+  found.reset();
+
+  auto* definition = static_cast<AItemDefItem*>(dir.def(ITEMDEF_ITEM_TYPE)->getItem(type, nullptr, 0, 1));
+  ASSERT_NE(definition, nullptr);
+  static_cast<AFieldDefSubItem*>(definition->fieldDefs.item(2))->fieldType.value = FIELD_TYPE_INT;
+  ASSERT_EQ(definition->save(), RC_OK);
+  delete definition;
+  ASSERT_EQ(KLVRecDef::getItemDef(type, 0)->fieldInfo[2].type, FIELD_TYPE_INT);
+
+  const unsigned long number = add(KLVInt(42, 32, 1, 0));
+  found.reset(FindRecGivenFieldData(type, 2, "42", SEARCH_EQUAL));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->recNum, number);
+  found.reset();
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
