@@ -44,6 +44,14 @@ std::string_view DirectoryPart(std::string_view path) {
 
 std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
+// A note's record into out (kRecordSize bytes): the number, then the table's
+// name, zero-ended.
+void PutRecord(char* out, unsigned long recNum, const std::string& table) {
+  std::memset(out, 0, kRecordSize);
+  IndexPut32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(recNum));
+  std::memcpy(out + 4, table.data(), std::min(table.size(), kNameSize - 1));
+}
+
 // One thread's intent file in one directory. Made on the thread's first save
 // there and erased when no table there noted in is open any more, or when the
 // thread ends; a file left behind is a gone user's.
@@ -65,21 +73,68 @@ struct IntentFile {
   // state: letting go of them there erases none of the parent's.
   pid_t maker = ::getpid();
 
+  // For the records of the first depths: how many of their first bytes the
+  // file may hold other than zero (kRecordSize: not known). A note or a take
+  // back stored into the mapping stores only those and the note's own, which
+  // leaves the record as a store of it whole would.
+  static constexpr unsigned int kKnownDepths = 4;
+  size_t inUse[kKnownDepths] = {kRecordSize, kRecordSize, kRecordSize, kRecordSize};
+
   void mapFirstPage() {
     map = MapFirstPage(file.handle, mapped);
     cut = KLVMappingCutFlag(map);
   }
-  int put(size_t at, const char* record) {
-    if (map && !cutSeen && at + kRecordSize <= std::min(written, mapped)) {
+  bool storesMapped(size_t at) const { return map && !cutSeen && at + kRecordSize <= std::min(written, mapped); }
+  // After a store into the mapping: false when another program cut the file
+  // short (written through the file from now on).
+  bool storedWhole() {
+    if (!KLVMappingCut(cut)) return true;
+    KLVMappingCutTold(map, file.name.std());
+    cutSeen = true;
+    return false;
+  }
+  // The record whole (used: its bytes from there on are zeros).
+  int put(size_t at, const char* record, size_t used = kRecordSize) {
+    const unsigned int depth = static_cast<unsigned int>(at / kRecordSize);
+    size_t* known = depth < kKnownDepths ? &inUse[depth] : nullptr;
+    if (storesMapped(at)) {
       std::memcpy(map + at, record, kRecordSize);
-      if (!KLVMappingCut(cut)) return RC_OK;
-      // Cut short by another program: written through the file from now on.
-      KLVMappingCutTold(map, file.name.std());
-      cutSeen = true;
+      if (storedWhole()) {
+        if (known) *known = used;
+        return RC_OK;
+      }
     }
     const int rc = file.writeBlock(at, kRecordSize, record);
     if (rc == RC_OK) written = std::max(written, at + kRecordSize);
+    if (known) *known = rc == RC_OK ? used : kRecordSize;
     return rc;
+  }
+  // A note's record at depth (PutRecord).
+  int note(unsigned int depth, unsigned long recNum, const std::string& table) {
+    const size_t at = depth * kRecordSize;
+    const size_t name = std::min(table.size(), kNameSize - 1), used = 4 + name;
+    if (depth < kKnownDepths && storesMapped(at)) {
+      unsigned char* p = map + at;
+      IndexPut32(p, static_cast<uint32_t>(recNum));
+      std::memcpy(p + 4, table.data(), name);
+      if (inUse[depth] > used) std::memset(p + used, 0, inUse[depth] - used);
+      inUse[depth] = used;
+      if (storedWhole()) return RC_OK;
+    }
+    char record[kRecordSize];
+    PutRecord(record, recNum, table);
+    return put(at, record, used);
+  }
+  // A record of zeros at depth: the note taken back.
+  int takeBack(unsigned int depth) {
+    const size_t at = depth * kRecordSize;
+    if (depth < kKnownDepths && storesMapped(at)) {
+      std::memset(map + at, 0, inUse[depth]);
+      inUse[depth] = 0;
+      if (storedWhole()) return RC_OK;
+    }
+    static const char none[kRecordSize] = {};
+    return put(at, none, 0);
   }
   ~IntentFile() {
     KLVUnmapGuarded(map, mapped);
@@ -196,14 +251,6 @@ std::vector<Intent> ParseIntents(const std::string& bytes) {
   return out;
 }
 
-// A note's record into out (kRecordSize bytes): the number, then the table's
-// name, zero-ended.
-void PutRecord(char* out, unsigned long recNum, const std::string& table) {
-  std::memset(out, 0, kRecordSize);
-  IndexPut32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(recNum));
-  std::memcpy(out + 4, table.data(), std::min(table.size(), kNameSize - 1));
-}
-
 std::string RecordOf(const Intent& intent) {
   std::string record(kRecordSize, '\0');
   PutRecord(record.data(), intent.recNum, intent.table);
@@ -301,10 +348,8 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   const std::string& table = AbsoluteName(db_);
   IntentFile* intents = IntentFileFor(db_);
   if (!intents) return false;
-  char record[kRecordSize];
-  PutRecord(record, recNum ? recNum : db_->numRecs() + 1, table);
   depth_ = intents->depth;
-  if (intents->put(depth_ * kRecordSize, record) != RC_OK) return false;
+  if (intents->note(depth_, recNum ? recNum : db_->numRecs() + 1, table) != RC_OK) return false;
   ++intents->depth;
   file_ = intents;
   return true;
@@ -328,15 +373,12 @@ int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch) {
   IntentFile* intents = IntentFileFor(db);
   int rc = RC_WRITE_FAILED;
   if (intents) {
-    char record[kRecordSize];
-    PutRecord(record, db->numRecs() + 1, AbsoluteName(db));
     const unsigned int depth = intents->depth;
-    if (intents->put(depth * kRecordSize, record) == RC_OK) {
+    if (intents->note(depth, db->numRecs() + 1, AbsoluteName(db)) == RC_OK) {
       ++intents->depth;
       rc = JournalCommit(db, batch);
       intents->depth = depth;
-      static const char none[kRecordSize] = {};
-      intents->put(depth * kRecordSize, none);
+      intents->takeBack(depth);
     }
   }
   if (counted) {
@@ -355,8 +397,7 @@ KLVSaveIntent::~KLVSaveIntent() {
     // Taken back by a record of zeros (no name): a write in place, where
     // cutting the file would give its page back and the next note take a new
     // one. The file then holds the same bytes whatever was noted.
-    static const char none[kRecordSize] = {};
-    intents->put(depth_ * kRecordSize, none);
+    intents->takeBack(depth_);
   }
   if (counted_) {
     db_->changes.add(KLVDB_SAVES_SLOT, -1);

@@ -124,15 +124,31 @@ struct MappedHeader {
 std::mutex mappedGuard;
 std::map<const KLVDb*, MappedHeader> mappedHeaders;
 
+// Raised whenever a mapping goes: a thread that saw a table's header mapped
+// knows it still is while the count stays as it was then (kept plus one, 0:
+// not seen mapped), without the guard.
+std::atomic<std::uint64_t> headerUnmaps{0};
+thread_local KLVPerTable<std::uint64_t> headerSeenMapped;
+
+void SeenMapped(const KLVDb* db, std::uint64_t unmaps) {
+  const std::uint64_t now = unmaps + 1;
+  headerSeenMapped.kept(db, [now](std::uint64_t seen) { return seen != now; }) = now;
+}
+
 // Mapped by the first save, not at the open: a process that only reads the
 // table reads the header once, which costs less than a mapping and its page.
 void MapHeader(KLVDb* db) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
   if (!journal.isOpen || db->journalFlushesEachSave || !(alone || db->changes.isMapped())) return;
+  const std::uint64_t unmaps = headerUnmaps.load(std::memory_order_acquire);
+  if (const std::uint64_t* seen = headerSeenMapped.find(db); seen && *seen == unmaps + 1) return;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
-    if (mappedHeaders.count(db)) return;
+    if (mappedHeaders.count(db)) {
+      SeenMapped(db, unmaps);
+      return;
+    }
   }
   // The size under the save's hold of the journal.
   unsigned long size = 0;
@@ -158,6 +174,7 @@ void MapHeader(KLVDb* db) {
   m.held = size;
   m.raise = !alone;
   m.alone = alone;
+  SeenMapped(db, unmaps);
 }
 
 void UnmapHeader(KLVDb* db) {
@@ -166,6 +183,7 @@ void UnmapHeader(KLVDb* db) {
   if (m == mappedHeaders.end()) return;
   KLVUnmapGuarded(m->second.map, m->second.size);
   mappedHeaders.erase(m);
+  headerUnmaps.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // Whether the journal was cut short under the mapping (another program):
@@ -220,17 +238,26 @@ bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
 // keeps no pages that would miss the store; false where they are to be written
 // through the file. A store costs no system call: the flush takes it to the
 // disk the same as a write.
+bool StoresMappedBytes(const MappedHeader* m, uint32_t at, size_t size) {
+  return m && (m->raise || m->alone) && at >= kHeaderSize && at + size <= std::min(m->held, m->size);
+}
+
+// The store itself, with mappedGuard held and StoresMappedBytes true: false when
+// the file was found cut short (the caller tells the user after the guard).
+bool StoreMappedBytesLocked(KLVDb* db, MappedHeader& m, uint32_t at, const void* bytes, size_t size) {
+  std::memcpy(m.map + at, bytes, size);
+  if (HeaderCut(m)) return false;
+  if (m.raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+  return true;
+}
+
 bool StoreMappedBytes(KLVDb* db, uint32_t at, const void* bytes, size_t size) {
   const void* cut = nullptr;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
     MappedHeader* m = MappedHeaderLocked(db);
-    if (!m || !(m->raise || m->alone) || at < kHeaderSize || at + size > std::min(m->held, m->size)) return false;
-    std::memcpy(m->map + at, bytes, size);
-    if (!HeaderCut(*m)) {
-      if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
-      return true;
-    }
+    if (!StoresMappedBytes(m, at, size)) return false;
+    if (StoreMappedBytesLocked(db, *m, at, bytes, size)) return true;
     cut = m->map;
   }
   KLVMappingCutTold(cut, db->journal.name.std());
@@ -242,14 +269,6 @@ void HeldUpTo(KLVDb* db, size_t end) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m != mappedHeaders.end()) m->second.held = std::max(m->second.held, end);
-}
-
-// A save's block into the journal at at.
-int WriteBlock(KLVDb* db, uint32_t at, const std::string& block) {
-  if (StoreMappedBytes(db, at, block.data(), block.size())) return RC_OK;
-  if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
-  HeldUpTo(db, at + block.size());
-  return RC_OK;
 }
 
 // A header written through the file: from now on the mapped bytes are on disk.
@@ -318,17 +337,61 @@ bool ReadHeader(KLVDb* db, Header& header) {
   return header.end >= kHeaderSize;
 }
 
-int WriteHeader(KLVDb* db, const Header& header) {
-  unsigned char raw[kHeaderSize] = {};
+void HeaderBytes(const Header& header, unsigned char* raw) {
+  std::memset(raw, 0, kHeaderSize);
   std::memcpy(raw, kMagic, 8);
   IndexPut32(raw + 8, header.generation);
   IndexPut32(raw + 12, header.end);
   IndexPut32(raw + 16, header.last);
   std::memcpy(raw + 20, header.boot, kBootIdSize);
-  if (StoreMappedHeader(db, raw)) return RC_OK;
+}
+
+int WriteHeaderThroughFile(KLVDb* db, const unsigned char* raw) {
   if (db->journal.writeBlock(0, kHeaderSize, raw) != RC_OK) return RC_WRITE_FAILED;
   HeaderWritten(db);
   return RC_OK;
+}
+
+int WriteHeader(KLVDb* db, const Header& header) {
+  unsigned char raw[kHeaderSize];
+  HeaderBytes(header, raw);
+  if (StoreMappedHeader(db, raw)) return RC_OK;
+  return WriteHeaderThroughFile(db, raw);
+}
+
+// A save's block into the journal at at, then the header: both stored into the
+// mapping under one hold of mappedGuard where it takes them, else written.
+int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header) {
+  unsigned char raw[kHeaderSize];
+  HeaderBytes(header, raw);
+  const void* cut = nullptr;
+  bool blockStored = false;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!StoresMappedBytes(m, at, block.size())) {
+      // Not into the mapping: written as ever.
+    } else if (!StoreMappedBytesLocked(db, *m, at, block.data(), block.size())) {
+      cut = m->map;
+    } else {
+      blockStored = true;
+      // The header's store, as StoreMappedHeader makes it (the block's store
+      // found the mapping whole, so it holds the header still).
+      std::memcpy(m->map, raw, kHeaderSize);
+      if (!HeaderCut(*m)) {
+        if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+        return RC_OK;
+      }
+      cut = m->map;
+    }
+  }
+  if (cut) KLVMappingCutTold(cut, db->journal.name.std());
+  if (!blockStored) {
+    if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
+    HeldUpTo(db, at + block.size());
+    return WriteHeader(db, header);
+  }
+  return WriteHeaderThroughFile(db, raw);
 }
 
 int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
@@ -407,16 +470,18 @@ struct Change {
   std::string bytes;
 };
 
-void PutChange(std::string& out, bool resize, uint32_t offset, std::string_view name, std::string_view bytes) {
-  unsigned char head[11];
-  head[0] = resize ? 1 : 0;
-  IndexPut32(head + 1, offset);
-  IndexPut32(head + 5, static_cast<uint32_t>(bytes.size()));
-  head[9] = static_cast<unsigned char>(name.size() & 0xFF);
-  head[10] = static_cast<unsigned char>(name.size() >> 8);
-  out.append(reinterpret_cast<const char*>(head), sizeof head);
-  out += name;
-  out += bytes;
+// One change into out, which has room for it (11 bytes, the name, the bytes);
+// the end of what was put.
+unsigned char* PutChange(unsigned char* out, bool resize, uint32_t offset, std::string_view name,
+                         std::string_view bytes) {
+  out[0] = resize ? 1 : 0;
+  IndexPut32(out + 1, offset);
+  IndexPut32(out + 5, static_cast<uint32_t>(bytes.size()));
+  out[9] = static_cast<unsigned char>(name.size() & 0xFF);
+  out[10] = static_cast<unsigned char>(name.size() >> 8);
+  std::memcpy(out + 11, name.data(), name.size());
+  std::memcpy(out + 11 + name.size(), bytes.data(), bytes.size());
+  return out + 11 + name.size() + bytes.size();
 }
 
 // The changes of a block's body; false when they do not fit it.
@@ -724,11 +789,15 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
     }
   } giveBack{useRoom};
   roomTaken = true;
-  block.reserve(length);
-  block.assign(kBlockHead, '\0');
+  // Room for every change (a name part is no longer than its name), the
+  // index files' left out, then cut to what was put.
+  block.resize(length);
+  auto* const start = reinterpret_cast<unsigned char*>(block.data());
+  unsigned char* put = start + kBlockHead;
   for (const KLVWriteBatch::Change& c : batch.changes())
     if (!IsIndexFile(db, c.file, nullptr))
-      PutChange(block, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
+      put = PutChange(put, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
+  block.resize(static_cast<size_t>(put - start));
 
   KLVFile& journal = db->journal;
   // Kept from the begin of this thread's hold, or read (under the same locks).
@@ -751,7 +820,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
   header.setBoot(BootId());
-  if (WriteBlock(db, at, block) != RC_OK || WriteHeader(db, header) != RC_OK || journal.flush() != RC_OK) {
+  if (WriteBlockAndHeader(db, at, block, header) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;
