@@ -150,6 +150,11 @@ struct IntentFile {
 thread_local bool intentFilesEnded = false;
 struct ThreadIntentFiles : std::map<std::string, std::unique_ptr<IntentFile>, std::less<>> {
   ~ThreadIntentFiles() { intentFilesEnded = true; }
+  // The file of the table noted last, by the table's name: the next note of
+  // the table finds it without a look-up of its directory, until a file of
+  // the thread is let go.
+  std::string lastTable;
+  IntentFile* lastFile = nullptr;
 };
 thread_local ThreadIntentFiles intentFiles;
 
@@ -202,19 +207,31 @@ void DropLeftIntentFiles() {
       }
       left.push_back(std::move(it->second));
       it = intentFiles.erase(it);
+      intentFiles.lastFile = nullptr;
     }
   }
 }
 
 IntentFile* IntentFileFor(KLVDb* db) {
-  const std::string_view directoryName = DirectoryPart(AbsoluteName(db));
+  const std::string& table = AbsoluteName(db);
+  const bool noted = db->intentsNoted.load(std::memory_order_acquire);
+  if (noted && !intentFilesEnded && Noting().emptied.load(std::memory_order_acquire) == emptiedSeen) {
+    IntentFile* last = intentFiles.lastFile;
+    if (last && last->file.isOpen && intentFiles.lastTable == table) return last;
+  }
+  const std::string_view directoryName = DirectoryPart(table);
   NoteTable(db, directoryName);
   if (Noting().emptied.load(std::memory_order_acquire) != emptiedSeen) DropLeftIntentFiles();
   auto found = intentFiles.find(directoryName);
   if (found == intentFiles.end()) found = intentFiles.emplace(std::string(directoryName), nullptr).first;
   const std::string& directory = found->first;
   auto& slot = found->second;
-  if (slot && slot->file.isOpen) return slot.get();
+  auto remember = [&](IntentFile* file) {
+    intentFiles.lastTable = table;
+    intentFiles.lastFile = file;
+    return file;
+  };
+  if (slot && slot->file.isOpen) return remember(slot.get());
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string base = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
                            std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start);
@@ -229,9 +246,10 @@ IntentFile* IntentFileFor(KLVDb* db) {
     slot->file.writeThrough = 0;
     slot->file.setFileSize(0);
     slot->mapFirstPage();
-    return slot.get();
+    return remember(slot.get());
   }
   slot.reset();
+  intentFiles.lastFile = nullptr;
   return nullptr;
 }
 

@@ -201,13 +201,23 @@ MappedHeader* MappedHeaderLocked(const KLVDb* db) {
   return m == mappedHeaders.end() || !m->second.holdsHeader ? nullptr : &m->second;
 }
 
-bool LoadMappedHeader(KLVDb* db, unsigned char* raw) {
+// What the process remembers of the block it made last (RememberMade), as
+// MadeHere tells it, taken with a read of the mapped header.
+struct MadeSeen {
+  bool taken = false;
+  bool known = false;
+  uint32_t generation = 0, block = 0;
+  uint64_t mark = 0;
+};
+
+bool LoadMappedHeader(KLVDb* db, unsigned char* raw, MadeSeen* made = nullptr) {
   const void* cut = nullptr;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
     MappedHeader* m = MappedHeaderLocked(db);
     if (!m) return false;
     std::memcpy(raw, m->map, kHeaderSize);
+    if (made) *made = {true, m->madeKnown, m->madeGeneration, m->madeBlock, m->madeMark};
     if (!HeaderCut(*m)) return true;
     cut = m->map;
   }
@@ -290,7 +300,12 @@ void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, uint64_t mark)
 
 // The made mark of the header's last block (MadeMark) when it is the one this
 // process made last.
-bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark) {
+bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark, const MadeSeen* made = nullptr) {
+  if (made && made->taken) {
+    if (!made->known || made->generation != header.generation || made->block != header.last) return false;
+    mark = made->mark;
+    return true;
+  }
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end() || !m->second.madeKnown || m->second.madeGeneration != header.generation ||
@@ -325,9 +340,10 @@ bool OpenJournal(KLVDb* db) {
   return true;
 }
 
-bool ReadHeader(KLVDb* db, Header& header) {
+// made: what MadeHere would tell, where the header was read from the mapping.
+bool ReadHeader(KLVDb* db, Header& header, MadeSeen* made = nullptr) {
   unsigned char raw[kHeaderSize];
-  if (!LoadMappedHeader(db, raw) && db->journal.readBlock(0, kHeaderSize, raw) != RC_OK) return false;
+  if (!LoadMappedHeader(db, raw, made) && db->journal.readBlock(0, kHeaderSize, raw) != RC_OK) return false;
   if (std::memcmp(raw, kMagic, 8) != 0) return false;
   header.generation = IndexGet32(raw + 8);
   header.end = IndexGet32(raw + 12);
@@ -441,7 +457,7 @@ bool ReadBlockHead(KLVDb* db, uint32_t at, unsigned char* head, size_t n, bool w
   return got == ssize_t(n);
 }
 
-bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
+bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut, const MadeSeen* made) {
   if (header.last == 0) return false;
   std::uint64_t mark = 0;
   const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
@@ -450,16 +466,17 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   std::uint64_t madeHere = 0;
   // The process's own memory of the block it made: believed with the counter's
   // mark, or where nobody else writes the journal.
-  if ((marked || OpenForOneUser(db)) && MadeHere(db, header, madeHere) && (!marked || mark == madeHere)) return false;
+  if ((marked || OpenForOneUser(db)) && MadeHere(db, header, madeHere, made) && (!marked || mark == madeHere))
+    return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
 
 // Whether the journal holds saves that may be missing from the files;
 // writersOut: the caller keeps every other writer of the journal out.
-bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut) {
+bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut, const MadeSeen* made = nullptr) {
   if (header.bootId() != BootId()) return header.end > kHeaderSize || header.last != 0;
-  return LastBlockToBeMade(db, header, writersOut);
+  return LastBlockToBeMade(db, header, writersOut, made);
 }
 
 // One change as the journal holds it.
@@ -743,8 +760,11 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db, header)) return RC_OK;
-  if (!NeedsRepair(db, header, true)) {
+  // Read with what the process made last: under this save's locks nobody
+  // changes either before the check.
+  MadeSeen made;
+  if (!ReadHeader(db, header, &made)) return RC_OK;
+  if (!NeedsRepair(db, header, true, &made)) {
     held.header = header;
     held.headerKept = !OpenForOneUser(db);
     return RC_OK;

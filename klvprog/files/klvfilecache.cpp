@@ -799,10 +799,9 @@ bool KLVFilePages::beforeWrite() {
   ownVersion_.store(0, std::memory_order_release);
   if (!counter) return true;
   // The pages stay only when they were right up to this write: the value seen
-  // is still in the slot and is replaced by this one in the same step.
-  std::uint64_t value = 0;
-  const bool current = currentLocked();
-  if (current && counter->isMapped()) value = counter->replace(slot, seen);
+  // is still in the slot and is replaced by this one in the same step (which
+  // finds out what a read of the slot first would).
+  std::uint64_t value = known && counter->isMapped() ? counter->replace(slot, seen) : 0;
   if (value == 0) {
     clearLocked();
     value = counter->raise(slot);
