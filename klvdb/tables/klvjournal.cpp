@@ -70,8 +70,45 @@ struct Header {
     std::memset(boot, 0, sizeof boot);
     std::memcpy(boot, id.data(), std::min(id.size(), sizeof boot));
   }
+  // The running system's (BootId), from its padded bytes where they are kept.
+  void setBootNow();
+  // As the header stores them: the text, then zeros.
+  void setBootBytes(const char* raw) {
+    std::memcpy(boot, raw, sizeof boot);
+    for (size_t i = strnlen(boot, sizeof boot); i < sizeof boot; ++i) boot[i] = 0;
+  }
   std::string_view bootId() const { return {boot, strnlen(boot, sizeof boot)}; }
+  bool bootIsNow() const;
 };
+
+// The running system's boot id as a header stores it, kept for the real one
+// (a test's is set at will): a save sets and compares it whole.
+struct PaddedBoot {
+  bool fits = false;   // the id fits the header's room
+  char bytes[kBootIdSize] = {};
+};
+const PaddedBoot* RealBootPadded() {
+  if (!testBootId().empty()) return nullptr;
+  static const PaddedBoot padded = [] {
+    PaddedBoot p;
+    const std::string& id = BootId();
+    p.fits = id.size() <= kBootIdSize && id.find('\0') == std::string::npos;
+    std::memcpy(p.bytes, id.data(), std::min(id.size(), kBootIdSize));
+    return p;
+  }();
+  return &padded;
+}
+
+void Header::setBootNow() {
+  if (const PaddedBoot* padded = RealBootPadded()) std::memcpy(boot, padded->bytes, sizeof boot);
+  else setBoot(BootId());
+}
+
+bool Header::bootIsNow() const {
+  const PaddedBoot* padded = RealBootPadded();
+  if (padded && padded->fits) return std::memcmp(boot, padded->bytes, sizeof boot) == 0;
+  return bootId() == BootId();
+}
 
 // After the last slash or backslash: the last slash found from the end, then
 // a backslash only in what follows it.
@@ -349,7 +386,7 @@ bool ReadHeader(KLVDb* db, Header& header, MadeSeen* made = nullptr) {
   header.end = IndexGet32(raw + 12);
   header.last = IndexGet32(raw + 16);
   const char* boot = reinterpret_cast<const char*>(raw + 20);
-  header.setBoot(std::string_view(boot, strnlen(boot, kBootIdSize)));
+  header.setBootBytes(boot);
   return header.end >= kHeaderSize;
 }
 
@@ -475,7 +512,7 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut, const M
 // Whether the journal holds saves that may be missing from the files;
 // writersOut: the caller keeps every other writer of the journal out.
 bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut, const MadeSeen* made = nullptr) {
-  if (header.bootId() != BootId()) return header.end > kHeaderSize || header.last != 0;
+  if (!header.bootIsNow()) return header.end > kHeaderSize || header.last != 0;
   return LastBlockToBeMade(db, header, writersOut, made);
 }
 
@@ -616,7 +653,7 @@ int Replay(KLVDb* db, Header& header) {
   }
   if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
   if (header.last != 0 && SetState(db->journal, header.last, kMade) != RC_OK) return RC_WRITE_FAILED;
-  header.setBoot(BootId());
+  header.setBootNow();
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return db->journal.flush();
 }
@@ -629,7 +666,7 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   header.generation += 1;
   header.end = kHeaderSize;
   header.last = 0;
-  header.setBoot(BootId());
+  header.setBootNow();
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return flush ? db->journal.flush() : RC_OK;
 }
@@ -828,7 +865,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
     header = held->header;
   } else if (!ReadHeader(db, header)) {
     header = Header{};
-    header.setBoot(BootId());
+    header.setBootNow();
   }
   // From here on the file's header may differ from the kept one until the
   // commit is through.
@@ -839,7 +876,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   const uint32_t at = header.end;
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
-  header.setBoot(BootId());
+  header.setBootNow();
   if (WriteBlockAndHeader(db, at, block, header) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
