@@ -44,6 +44,14 @@ std::string_view DirectoryPart(std::string_view path) {
 
 std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
+// A note's record into out (kRecordSize bytes): the number, then the table's
+// name, zero-ended.
+void PutRecord(char* out, unsigned long recNum, const std::string& table) {
+  std::memset(out, 0, kRecordSize);
+  IndexPut32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(recNum));
+  std::memcpy(out + 4, table.data(), std::min(table.size(), kNameSize - 1));
+}
+
 // One thread's intent file in one directory. Made on the thread's first save
 // there and erased when no table there noted in is open any more, or when the
 // thread ends; a file left behind is a gone user's.
@@ -65,21 +73,68 @@ struct IntentFile {
   // state: letting go of them there erases none of the parent's.
   pid_t maker = ::getpid();
 
+  // For the records of the first depths: how many of their first bytes the
+  // file may hold other than zero (kRecordSize: not known). A note or a take
+  // back stored into the mapping stores only those and the note's own, which
+  // leaves the record as a store of it whole would.
+  static constexpr unsigned int kKnownDepths = 4;
+  size_t inUse[kKnownDepths] = {kRecordSize, kRecordSize, kRecordSize, kRecordSize};
+
   void mapFirstPage() {
     map = MapFirstPage(file.handle, mapped);
     cut = KLVMappingCutFlag(map);
   }
-  int put(size_t at, const char* record) {
-    if (map && !cutSeen && at + kRecordSize <= std::min(written, mapped)) {
+  bool storesMapped(size_t at) const { return map && !cutSeen && at + kRecordSize <= std::min(written, mapped); }
+  // After a store into the mapping: false when another program cut the file
+  // short (written through the file from now on).
+  bool storedWhole() {
+    if (!KLVMappingCut(cut)) return true;
+    KLVMappingCutTold(map, file.name.std());
+    cutSeen = true;
+    return false;
+  }
+  // The record whole (used: its bytes from there on are zeros).
+  int put(size_t at, const char* record, size_t used = kRecordSize) {
+    const unsigned int depth = static_cast<unsigned int>(at / kRecordSize);
+    size_t* known = depth < kKnownDepths ? &inUse[depth] : nullptr;
+    if (storesMapped(at)) {
       std::memcpy(map + at, record, kRecordSize);
-      if (!KLVMappingCut(cut)) return RC_OK;
-      // Cut short by another program: written through the file from now on.
-      KLVMappingCutTold(map, file.name.std());
-      cutSeen = true;
+      if (storedWhole()) {
+        if (known) *known = used;
+        return RC_OK;
+      }
     }
     const int rc = file.writeBlock(at, kRecordSize, record);
     if (rc == RC_OK) written = std::max(written, at + kRecordSize);
+    if (known) *known = rc == RC_OK ? used : kRecordSize;
     return rc;
+  }
+  // A note's record at depth (PutRecord).
+  int note(unsigned int depth, unsigned long recNum, const std::string& table) {
+    const size_t at = depth * kRecordSize;
+    const size_t name = std::min(table.size(), kNameSize - 1), used = 4 + name;
+    if (depth < kKnownDepths && storesMapped(at)) {
+      unsigned char* p = map + at;
+      IndexPut32(p, static_cast<uint32_t>(recNum));
+      std::memcpy(p + 4, table.data(), name);
+      if (inUse[depth] > used) std::memset(p + used, 0, inUse[depth] - used);
+      inUse[depth] = used;
+      if (storedWhole()) return RC_OK;
+    }
+    char record[kRecordSize];
+    PutRecord(record, recNum, table);
+    return put(at, record, used);
+  }
+  // A record of zeros at depth: the note taken back.
+  int takeBack(unsigned int depth) {
+    const size_t at = depth * kRecordSize;
+    if (depth < kKnownDepths && storesMapped(at)) {
+      std::memset(map + at, 0, inUse[depth]);
+      inUse[depth] = 0;
+      if (storedWhole()) return RC_OK;
+    }
+    static const char none[kRecordSize] = {};
+    return put(at, none, 0);
   }
   ~IntentFile() {
     KLVUnmapGuarded(map, mapped);
@@ -95,6 +150,11 @@ struct IntentFile {
 thread_local bool intentFilesEnded = false;
 struct ThreadIntentFiles : std::map<std::string, std::unique_ptr<IntentFile>, std::less<>> {
   ~ThreadIntentFiles() { intentFilesEnded = true; }
+  // The file of the table noted last, by the table's name: the next note of
+  // the table finds it without a look-up of its directory, until a file of
+  // the thread is let go.
+  std::string lastTable;
+  IntentFile* lastFile = nullptr;
 };
 thread_local ThreadIntentFiles intentFiles;
 
@@ -147,19 +207,31 @@ void DropLeftIntentFiles() {
       }
       left.push_back(std::move(it->second));
       it = intentFiles.erase(it);
+      intentFiles.lastFile = nullptr;
     }
   }
 }
 
 IntentFile* IntentFileFor(KLVDb* db) {
-  const std::string_view directoryName = DirectoryPart(AbsoluteName(db));
+  const std::string& table = AbsoluteName(db);
+  const bool noted = db->intentsNoted.load(std::memory_order_acquire);
+  if (noted && !intentFilesEnded && Noting().emptied.load(std::memory_order_acquire) == emptiedSeen) {
+    IntentFile* last = intentFiles.lastFile;
+    if (last && last->file.isOpen && intentFiles.lastTable == table) return last;
+  }
+  const std::string_view directoryName = DirectoryPart(table);
   NoteTable(db, directoryName);
   if (Noting().emptied.load(std::memory_order_acquire) != emptiedSeen) DropLeftIntentFiles();
   auto found = intentFiles.find(directoryName);
   if (found == intentFiles.end()) found = intentFiles.emplace(std::string(directoryName), nullptr).first;
   const std::string& directory = found->first;
   auto& slot = found->second;
-  if (slot && slot->file.isOpen) return slot.get();
+  auto remember = [&](IntentFile* file) {
+    intentFiles.lastTable = table;
+    intentFiles.lastFile = file;
+    return file;
+  };
+  if (slot && slot->file.isOpen) return remember(slot.get());
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string base = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
                            std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start);
@@ -174,9 +246,10 @@ IntentFile* IntentFileFor(KLVDb* db) {
     slot->file.writeThrough = 0;
     slot->file.setFileSize(0);
     slot->mapFirstPage();
-    return slot.get();
+    return remember(slot.get());
   }
   slot.reset();
+  intentFiles.lastFile = nullptr;
   return nullptr;
 }
 
@@ -194,14 +267,6 @@ std::vector<Intent> ParseIntents(const std::string& bytes) {
     if (*name) out.push_back({IndexGet32(p), std::string(name, strnlen(name, kNameSize))});
   }
   return out;
-}
-
-// A note's record into out (kRecordSize bytes): the number, then the table's
-// name, zero-ended.
-void PutRecord(char* out, unsigned long recNum, const std::string& table) {
-  std::memset(out, 0, kRecordSize);
-  IndexPut32(reinterpret_cast<unsigned char*>(out), static_cast<uint32_t>(recNum));
-  std::memcpy(out + 4, table.data(), std::min(table.size(), kNameSize - 1));
 }
 
 std::string RecordOf(const Intent& intent) {
@@ -301,10 +366,8 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   const std::string& table = AbsoluteName(db_);
   IntentFile* intents = IntentFileFor(db_);
   if (!intents) return false;
-  char record[kRecordSize];
-  PutRecord(record, recNum ? recNum : db_->numRecs() + 1, table);
   depth_ = intents->depth;
-  if (intents->put(depth_ * kRecordSize, record) != RC_OK) return false;
+  if (intents->note(depth_, recNum ? recNum : db_->numRecs() + 1, table) != RC_OK) return false;
   ++intents->depth;
   file_ = intents;
   return true;
@@ -328,15 +391,12 @@ int CommitHeldWrites(KLVDb* db, KLVWriteBatch& batch) {
   IntentFile* intents = IntentFileFor(db);
   int rc = RC_WRITE_FAILED;
   if (intents) {
-    char record[kRecordSize];
-    PutRecord(record, db->numRecs() + 1, AbsoluteName(db));
     const unsigned int depth = intents->depth;
-    if (intents->put(depth * kRecordSize, record) == RC_OK) {
+    if (intents->note(depth, db->numRecs() + 1, AbsoluteName(db)) == RC_OK) {
       ++intents->depth;
       rc = JournalCommit(db, batch);
       intents->depth = depth;
-      static const char none[kRecordSize] = {};
-      intents->put(depth * kRecordSize, none);
+      intents->takeBack(depth);
     }
   }
   if (counted) {
@@ -355,8 +415,7 @@ KLVSaveIntent::~KLVSaveIntent() {
     // Taken back by a record of zeros (no name): a write in place, where
     // cutting the file would give its page back and the next note take a new
     // one. The file then holds the same bytes whatever was noted.
-    static const char none[kRecordSize] = {};
-    intents->put(depth_ * kRecordSize, none);
+    intents->takeBack(depth_);
   }
   if (counted_) {
     db_->changes.add(KLVDB_SAVES_SLOT, -1);

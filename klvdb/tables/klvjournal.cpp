@@ -70,8 +70,45 @@ struct Header {
     std::memset(boot, 0, sizeof boot);
     std::memcpy(boot, id.data(), std::min(id.size(), sizeof boot));
   }
+  // The running system's (BootId), from its padded bytes where they are kept.
+  void setBootNow();
+  // As the header stores them: the text, then zeros.
+  void setBootBytes(const char* raw) {
+    std::memcpy(boot, raw, sizeof boot);
+    for (size_t i = strnlen(boot, sizeof boot); i < sizeof boot; ++i) boot[i] = 0;
+  }
   std::string_view bootId() const { return {boot, strnlen(boot, sizeof boot)}; }
+  bool bootIsNow() const;
 };
+
+// The running system's boot id as a header stores it, kept for the real one
+// (a test's is set at will): a save sets and compares it whole.
+struct PaddedBoot {
+  bool fits = false;   // the id fits the header's room
+  char bytes[kBootIdSize] = {};
+};
+const PaddedBoot* RealBootPadded() {
+  if (!testBootId().empty()) return nullptr;
+  static const PaddedBoot padded = [] {
+    PaddedBoot p;
+    const std::string& id = BootId();
+    p.fits = id.size() <= kBootIdSize && id.find('\0') == std::string::npos;
+    std::memcpy(p.bytes, id.data(), std::min(id.size(), kBootIdSize));
+    return p;
+  }();
+  return &padded;
+}
+
+void Header::setBootNow() {
+  if (const PaddedBoot* padded = RealBootPadded()) std::memcpy(boot, padded->bytes, sizeof boot);
+  else setBoot(BootId());
+}
+
+bool Header::bootIsNow() const {
+  const PaddedBoot* padded = RealBootPadded();
+  if (padded && padded->fits) return std::memcmp(boot, padded->bytes, sizeof boot) == 0;
+  return bootId() == BootId();
+}
 
 // After the last slash or backslash: the last slash found from the end, then
 // a backslash only in what follows it.
@@ -124,15 +161,31 @@ struct MappedHeader {
 std::mutex mappedGuard;
 std::map<const KLVDb*, MappedHeader> mappedHeaders;
 
+// Raised whenever a mapping goes: a thread that saw a table's header mapped
+// knows it still is while the count stays as it was then (kept plus one, 0:
+// not seen mapped), without the guard.
+std::atomic<std::uint64_t> headerUnmaps{0};
+thread_local KLVPerTable<std::uint64_t> headerSeenMapped;
+
+void SeenMapped(const KLVDb* db, std::uint64_t unmaps) {
+  const std::uint64_t now = unmaps + 1;
+  headerSeenMapped.kept(db, [now](std::uint64_t seen) { return seen != now; }) = now;
+}
+
 // Mapped by the first save, not at the open: a process that only reads the
 // table reads the header once, which costs less than a mapping and its page.
 void MapHeader(KLVDb* db) {
   KLVFile& journal = db->journal;
   const bool alone = OpenForOneUser(db);
   if (!journal.isOpen || db->journalFlushesEachSave || !(alone || db->changes.isMapped())) return;
+  const std::uint64_t unmaps = headerUnmaps.load(std::memory_order_acquire);
+  if (const std::uint64_t* seen = headerSeenMapped.find(db); seen && *seen == unmaps + 1) return;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
-    if (mappedHeaders.count(db)) return;
+    if (mappedHeaders.count(db)) {
+      SeenMapped(db, unmaps);
+      return;
+    }
   }
   // The size under the save's hold of the journal.
   unsigned long size = 0;
@@ -158,6 +211,7 @@ void MapHeader(KLVDb* db) {
   m.held = size;
   m.raise = !alone;
   m.alone = alone;
+  SeenMapped(db, unmaps);
 }
 
 void UnmapHeader(KLVDb* db) {
@@ -166,6 +220,7 @@ void UnmapHeader(KLVDb* db) {
   if (m == mappedHeaders.end()) return;
   KLVUnmapGuarded(m->second.map, m->second.size);
   mappedHeaders.erase(m);
+  headerUnmaps.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // Whether the journal was cut short under the mapping (another program):
@@ -183,13 +238,23 @@ MappedHeader* MappedHeaderLocked(const KLVDb* db) {
   return m == mappedHeaders.end() || !m->second.holdsHeader ? nullptr : &m->second;
 }
 
-bool LoadMappedHeader(KLVDb* db, unsigned char* raw) {
+// What the process remembers of the block it made last (RememberMade), as
+// MadeHere tells it, taken with a read of the mapped header.
+struct MadeSeen {
+  bool taken = false;
+  bool known = false;
+  uint32_t generation = 0, block = 0;
+  uint64_t mark = 0;
+};
+
+bool LoadMappedHeader(KLVDb* db, unsigned char* raw, MadeSeen* made = nullptr) {
   const void* cut = nullptr;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
     MappedHeader* m = MappedHeaderLocked(db);
     if (!m) return false;
     std::memcpy(raw, m->map, kHeaderSize);
+    if (made) *made = {true, m->madeKnown, m->madeGeneration, m->madeBlock, m->madeMark};
     if (!HeaderCut(*m)) return true;
     cut = m->map;
   }
@@ -220,17 +285,26 @@ bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
 // keeps no pages that would miss the store; false where they are to be written
 // through the file. A store costs no system call: the flush takes it to the
 // disk the same as a write.
+bool StoresMappedBytes(const MappedHeader* m, uint32_t at, size_t size) {
+  return m && (m->raise || m->alone) && at >= kHeaderSize && at + size <= std::min(m->held, m->size);
+}
+
+// The store itself, with mappedGuard held and StoresMappedBytes true: false when
+// the file was found cut short (the caller tells the user after the guard).
+bool StoreMappedBytesLocked(KLVDb* db, MappedHeader& m, uint32_t at, const void* bytes, size_t size) {
+  std::memcpy(m.map + at, bytes, size);
+  if (HeaderCut(m)) return false;
+  if (m.raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+  return true;
+}
+
 bool StoreMappedBytes(KLVDb* db, uint32_t at, const void* bytes, size_t size) {
   const void* cut = nullptr;
   {
     std::lock_guard<std::mutex> guard(mappedGuard);
     MappedHeader* m = MappedHeaderLocked(db);
-    if (!m || !(m->raise || m->alone) || at < kHeaderSize || at + size > std::min(m->held, m->size)) return false;
-    std::memcpy(m->map + at, bytes, size);
-    if (!HeaderCut(*m)) {
-      if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
-      return true;
-    }
+    if (!StoresMappedBytes(m, at, size)) return false;
+    if (StoreMappedBytesLocked(db, *m, at, bytes, size)) return true;
     cut = m->map;
   }
   KLVMappingCutTold(cut, db->journal.name.std());
@@ -242,14 +316,6 @@ void HeldUpTo(KLVDb* db, size_t end) {
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m != mappedHeaders.end()) m->second.held = std::max(m->second.held, end);
-}
-
-// A save's block into the journal at at.
-int WriteBlock(KLVDb* db, uint32_t at, const std::string& block) {
-  if (StoreMappedBytes(db, at, block.data(), block.size())) return RC_OK;
-  if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
-  HeldUpTo(db, at + block.size());
-  return RC_OK;
 }
 
 // A header written through the file: from now on the mapped bytes are on disk.
@@ -271,7 +337,12 @@ void RememberMade(KLVDb* db, uint32_t generation, uint32_t block, uint64_t mark)
 
 // The made mark of the header's last block (MadeMark) when it is the one this
 // process made last.
-bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark) {
+bool MadeHere(KLVDb* db, const Header& header, uint64_t& mark, const MadeSeen* made = nullptr) {
+  if (made && made->taken) {
+    if (!made->known || made->generation != header.generation || made->block != header.last) return false;
+    mark = made->mark;
+    return true;
+  }
   std::lock_guard<std::mutex> guard(mappedGuard);
   auto m = mappedHeaders.find(db);
   if (m == mappedHeaders.end() || !m->second.madeKnown || m->second.madeGeneration != header.generation ||
@@ -306,29 +377,74 @@ bool OpenJournal(KLVDb* db) {
   return true;
 }
 
-bool ReadHeader(KLVDb* db, Header& header) {
+// made: what MadeHere would tell, where the header was read from the mapping.
+bool ReadHeader(KLVDb* db, Header& header, MadeSeen* made = nullptr) {
   unsigned char raw[kHeaderSize];
-  if (!LoadMappedHeader(db, raw) && db->journal.readBlock(0, kHeaderSize, raw) != RC_OK) return false;
+  if (!LoadMappedHeader(db, raw, made) && db->journal.readBlock(0, kHeaderSize, raw) != RC_OK) return false;
   if (std::memcmp(raw, kMagic, 8) != 0) return false;
   header.generation = IndexGet32(raw + 8);
   header.end = IndexGet32(raw + 12);
   header.last = IndexGet32(raw + 16);
   const char* boot = reinterpret_cast<const char*>(raw + 20);
-  header.setBoot(std::string_view(boot, strnlen(boot, kBootIdSize)));
+  header.setBootBytes(boot);
   return header.end >= kHeaderSize;
 }
 
-int WriteHeader(KLVDb* db, const Header& header) {
-  unsigned char raw[kHeaderSize] = {};
+void HeaderBytes(const Header& header, unsigned char* raw) {
+  std::memset(raw, 0, kHeaderSize);
   std::memcpy(raw, kMagic, 8);
   IndexPut32(raw + 8, header.generation);
   IndexPut32(raw + 12, header.end);
   IndexPut32(raw + 16, header.last);
   std::memcpy(raw + 20, header.boot, kBootIdSize);
-  if (StoreMappedHeader(db, raw)) return RC_OK;
+}
+
+int WriteHeaderThroughFile(KLVDb* db, const unsigned char* raw) {
   if (db->journal.writeBlock(0, kHeaderSize, raw) != RC_OK) return RC_WRITE_FAILED;
   HeaderWritten(db);
   return RC_OK;
+}
+
+int WriteHeader(KLVDb* db, const Header& header) {
+  unsigned char raw[kHeaderSize];
+  HeaderBytes(header, raw);
+  if (StoreMappedHeader(db, raw)) return RC_OK;
+  return WriteHeaderThroughFile(db, raw);
+}
+
+// A save's block into the journal at at, then the header: both stored into the
+// mapping under one hold of mappedGuard where it takes them, else written.
+int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header) {
+  unsigned char raw[kHeaderSize];
+  HeaderBytes(header, raw);
+  const void* cut = nullptr;
+  bool blockStored = false;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!StoresMappedBytes(m, at, block.size())) {
+      // Not into the mapping: written as ever.
+    } else if (!StoreMappedBytesLocked(db, *m, at, block.data(), block.size())) {
+      cut = m->map;
+    } else {
+      blockStored = true;
+      // The header's store, as StoreMappedHeader makes it (the block's store
+      // found the mapping whole, so it holds the header still).
+      std::memcpy(m->map, raw, kHeaderSize);
+      if (!HeaderCut(*m)) {
+        if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+        return RC_OK;
+      }
+      cut = m->map;
+    }
+  }
+  if (cut) KLVMappingCutTold(cut, db->journal.name.std());
+  if (!blockStored) {
+    if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
+    HeldUpTo(db, at + block.size());
+    return WriteHeader(db, header);
+  }
+  return WriteHeaderThroughFile(db, raw);
 }
 
 int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
@@ -378,7 +494,7 @@ bool ReadBlockHead(KLVDb* db, uint32_t at, unsigned char* head, size_t n, bool w
   return got == ssize_t(n);
 }
 
-bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
+bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut, const MadeSeen* made) {
   if (header.last == 0) return false;
   std::uint64_t mark = 0;
   const bool marked = db->changes.isOpen() && db->changes.read(KLVDB_JOURNAL_MADE_SLOT, mark);
@@ -387,16 +503,17 @@ bool LastBlockToBeMade(KLVDb* db, const Header& header, bool writersOut) {
   std::uint64_t madeHere = 0;
   // The process's own memory of the block it made: believed with the counter's
   // mark, or where nobody else writes the journal.
-  if ((marked || OpenForOneUser(db)) && MadeHere(db, header, madeHere) && (!marked || mark == madeHere)) return false;
+  if ((marked || OpenForOneUser(db)) && MadeHere(db, header, madeHere, made) && (!marked || mark == madeHere))
+    return false;
   if (!ReadBlockHead(db, header.last + 8, head, sizeof head, writersOut) || head[0] != kToBeMade) return false;
   return !(marked && mark == MadeMark(header.last, head + 8));
 }
 
 // Whether the journal holds saves that may be missing from the files;
 // writersOut: the caller keeps every other writer of the journal out.
-bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut) {
-  if (header.bootId() != BootId()) return header.end > kHeaderSize || header.last != 0;
-  return LastBlockToBeMade(db, header, writersOut);
+bool NeedsRepair(KLVDb* db, const Header& header, bool writersOut, const MadeSeen* made = nullptr) {
+  if (!header.bootIsNow()) return header.end > kHeaderSize || header.last != 0;
+  return LastBlockToBeMade(db, header, writersOut, made);
 }
 
 // One change as the journal holds it.
@@ -407,16 +524,18 @@ struct Change {
   std::string bytes;
 };
 
-void PutChange(std::string& out, bool resize, uint32_t offset, std::string_view name, std::string_view bytes) {
-  unsigned char head[11];
-  head[0] = resize ? 1 : 0;
-  IndexPut32(head + 1, offset);
-  IndexPut32(head + 5, static_cast<uint32_t>(bytes.size()));
-  head[9] = static_cast<unsigned char>(name.size() & 0xFF);
-  head[10] = static_cast<unsigned char>(name.size() >> 8);
-  out.append(reinterpret_cast<const char*>(head), sizeof head);
-  out += name;
-  out += bytes;
+// One change into out, which has room for it (11 bytes, the name, the bytes);
+// the end of what was put.
+unsigned char* PutChange(unsigned char* out, bool resize, uint32_t offset, std::string_view name,
+                         std::string_view bytes) {
+  out[0] = resize ? 1 : 0;
+  IndexPut32(out + 1, offset);
+  IndexPut32(out + 5, static_cast<uint32_t>(bytes.size()));
+  out[9] = static_cast<unsigned char>(name.size() & 0xFF);
+  out[10] = static_cast<unsigned char>(name.size() >> 8);
+  std::memcpy(out + 11, name.data(), name.size());
+  std::memcpy(out + 11 + name.size(), bytes.data(), bytes.size());
+  return out + 11 + name.size() + bytes.size();
 }
 
 // The changes of a block's body; false when they do not fit it.
@@ -534,7 +653,7 @@ int Replay(KLVDb* db, Header& header) {
   }
   if (FlushTableFiles(db) != RC_OK) return RC_WRITE_FAILED;
   if (header.last != 0 && SetState(db->journal, header.last, kMade) != RC_OK) return RC_WRITE_FAILED;
-  header.setBoot(BootId());
+  header.setBootNow();
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return db->journal.flush();
 }
@@ -547,7 +666,7 @@ int Restart(KLVDb* db, Header& header, bool flush = true) {
   header.generation += 1;
   header.end = kHeaderSize;
   header.last = 0;
-  header.setBoot(BootId());
+  header.setBootNow();
   if (WriteHeader(db, header) != RC_OK) return RC_WRITE_FAILED;
   return flush ? db->journal.flush() : RC_OK;
 }
@@ -678,8 +797,11 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     return RC_WRITE_FAILED;
   }
   Header header;
-  if (!ReadHeader(db, header)) return RC_OK;
-  if (!NeedsRepair(db, header, true)) {
+  // Read with what the process made last: under this save's locks nobody
+  // changes either before the check.
+  MadeSeen made;
+  if (!ReadHeader(db, header, &made)) return RC_OK;
+  if (!NeedsRepair(db, header, true, &made)) {
     held.header = header;
     held.headerKept = !OpenForOneUser(db);
     return RC_OK;
@@ -724,11 +846,15 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
     }
   } giveBack{useRoom};
   roomTaken = true;
-  block.reserve(length);
-  block.assign(kBlockHead, '\0');
+  // Room for every change (a name part is no longer than its name), the
+  // index files' left out, then cut to what was put.
+  block.resize(length);
+  auto* const start = reinterpret_cast<unsigned char*>(block.data());
+  unsigned char* put = start + kBlockHead;
   for (const KLVWriteBatch::Change& c : batch.changes())
     if (!IsIndexFile(db, c.file, nullptr))
-      PutChange(block, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
+      put = PutChange(put, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
+  block.resize(static_cast<size_t>(put - start));
 
   KLVFile& journal = db->journal;
   // Kept from the begin of this thread's hold, or read (under the same locks).
@@ -739,7 +865,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
     header = held->header;
   } else if (!ReadHeader(db, header)) {
     header = Header{};
-    header.setBoot(BootId());
+    header.setBootNow();
   }
   // From here on the file's header may differ from the kept one until the
   // commit is through.
@@ -750,8 +876,8 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   const uint32_t at = header.end;
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
-  header.setBoot(BootId());
-  if (WriteBlock(db, at, block) != RC_OK || WriteHeader(db, header) != RC_OK || journal.flush() != RC_OK) {
+  header.setBootNow();
+  if (WriteBlockAndHeader(db, at, block, header) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;

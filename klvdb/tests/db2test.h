@@ -84,14 +84,17 @@ public:
   explicit Table(const IndexTest::ScratchDir& dir, int indexes = 1,
                  KLVFile::openModes mode = KLVFile::openCreate, KLVIndexKeyFn keyFn = numberKey)
       : Table(dir.file(""), indexes, mode, keyFn) {}
-  // directory ends with "/".
-  Table(const std::string& directory, int indexes, KLVFile::openModes mode, KLVIndexKeyFn keyFn = numberKey) {
+  // directory ends with "/". A table named other than "item" (its data file
+  // base.db) has index files of its own beside the others'.
+  Table(const std::string& directory, int indexes, KLVFile::openModes mode, KLVIndexKeyFn keyFn = numberKey,
+        const std::string& base = "item") {
     prototype = new RecTest::VarRec(nullptr, nullptr);
     def = RecTest::makeDefinition(prototype, 40);
-    db = std::make_unique<KLVVDb>((directory + "item.db").c_str(), mode);
+    db = std::make_unique<KLVVDb>((directory + base + ".db").c_str(), mode);
     prototype->db = db.get();
+    const std::string indexBase = base == "item" ? "n" : base + ".n";
     for (int i = 0; i < indexes; ++i) {
-      names.push_back(directory + "n" + std::to_string(i + 1) + ".dbi");
+      names.push_back(directory + indexBase + std::to_string(i + 1) + ".dbi");
       displayNames.push_back("Number " + std::to_string(i + 1));
     }
     for (int i = 0; i < indexes; ++i) {

@@ -347,6 +347,45 @@ TEST_F(Faults, AnOpenReadsGoneUsersNotesOnlyWhileTheCountOfSavesIsUp) {
   }
 }
 
+// A killed save's note is the record its save noted and nothing else, also
+// where the thread's note file held a longer one before (a save of a table
+// of a longer name in the same directory): the table's number and name, then
+// zeros, as a gone user's save is recognised by them.
+TEST_F(Faults, AKilledSavesNoteHoldsItsOwnRecordAlone) {
+  FastDir dir;
+  const auto shared = KLVFile::openSharedCreate;
+  const std::string longer = "a-table-of-a-much-longer-name", shorter = "b";
+  std::vector<unsigned char> note;
+  for (long at = 1; note.empty() && at < 40; ++at) {
+    auto [status, lines] = inChild([&](FILE* out) {
+      Table first(dir.path, 1, shared, numberKey, longer);
+      first.open();
+      for (int k = 0; k < 3; ++k) first.make(k, "long")->save();
+      Table second(dir.path, 1, shared, numberKey, shorter);
+      second.open();
+      second.make(7, "short")->save();
+      std::fprintf(out, "%d\n", int(::getpid()));
+      std::fflush(out);
+      KLVFileTesting::crashAtWrite(at);
+      second.make(8, "cut short")->save();
+    });
+    ASSERT_EQ(status, KLVFileTesting::kCrashExitCode) << "write " << at;
+    const std::string prefix = "save." + std::to_string(std::stol(lines)) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      std::vector<unsigned char> bytes = readAll(entry.path().string());
+      if (bytes.size() >= 516 && bytes[4] != 0) note = std::move(bytes);
+    }
+  }
+  ASSERT_GE(note.size(), 516u) << "no killed save left its note";
+  std::vector<unsigned char> expected(516, 0);
+  expected[0] = 2;   // the number the appended record takes
+  const std::string name = std::filesystem::canonical(dir.path).string() + "/" + shorter + ".db";
+  std::copy(name.begin(), name.end(), expected.begin() + 4);
+  EXPECT_EQ(std::vector<unsigned char>(note.begin(), note.begin() + 516), expected);
+  for (size_t at = 516; at < note.size(); ++at) ASSERT_EQ(note[at], 0) << "byte " << at << " of a deeper note";
+}
+
 // A save process ended at every write of a run of saves (new records that split
 // blocks, keys changed, a record deleted), with none or some of the bytes of
 // that write on disk. The next user to open the table repairs what the gone

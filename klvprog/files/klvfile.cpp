@@ -143,10 +143,20 @@ ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t
 }
 
 // pages: a write of the file's pages, stored into their mapping where it can be.
-ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr) {
+// storedWritten (where the caller needs no flush after the write): set when
+// the pages took the whole write and its afterWrite in one (storeWritten).
+ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr,
+                  bool* storedWritten = nullptr) {
   const Admission admitted = admitWrite(size);
   size_t done = 0;
-  if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {
+  if (pages && storedWritten && admitted.bytes == size && size && !admitted.crash) {
+    if (pages->storeWritten((unsigned long)offset, size, buffer)) {
+      *storedWritten = true;
+      storeCount.fetch_add(1, std::memory_order_relaxed);
+      return ssize_t(size);
+    }
+    // Refused as store would refuse it: written through the file.
+  } else if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {
     done = admitted.bytes;
     storeCount.fetch_add(1, std::memory_order_relaxed);
   }
@@ -461,8 +471,8 @@ bool KLVFile::beforeChange() {
   return false;
 }
 
-void KLVFile::afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok) {
-  if (pages_) pages_->afterWrite(position, size, bytes, ok);
+void KLVFile::afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok, bool pagesDone) {
+  if (pages_ && !pagesDone) pages_->afterWrite(position, size, bytes, ok);
   if (!blocks_) return;
   KLVFileBlocks* kept = ok ? trustedBlocks() : nullptr;
   if (!kept) {
@@ -753,10 +763,14 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
     if (result == RC_OK && isOpen && !beforeChange()) result = RC_WRITE_FAILED;
     if (result == RC_OK) {
       if (actualPosition) *actualPosition = offset;
-      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset), pages_) : -1;
+      // Without a flush to make, the kept pages take the write and what follows
+      // it in one step.
+      bool pagesDone = false;
+      const bool flushes = writeThrough && !KLVDeferredFlush::active();
+      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset), pages_, flushes ? nullptr : &pagesDone) : -1;
       if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
       else position_ = offset + size;
-      afterWrite(offset, size, buffer, result == RC_OK);
+      afterWrite(offset, size, buffer, result == RC_OK, pagesDone);
     }
   }
   if (result == RC_OK) noteWriteSucceeded();

@@ -311,7 +311,8 @@ private:
   KLVFileBlocks* trustedBlocks();
   // Before and after every change of the file's bytes or size.
   bool beforeChange();
-  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok);
+  // pagesDone: the kept pages took the write already (KLVFilePages::storeWritten).
+  void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok, bool pagesDone = false);
   // After a write that succeeded: the flush that write-through asks for.
   bool flushWritten();
   // A read of a file whose changes a batch of the calling thread holds.

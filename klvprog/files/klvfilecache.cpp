@@ -802,10 +802,9 @@ bool KLVFilePages::beforeWrite() {
   ownVersion_.store(0, std::memory_order_release);
   if (!counter) return true;
   // The pages stay only when they were right up to this write: the value seen
-  // is still in the slot and is replaced by this one in the same step.
-  std::uint64_t value = 0;
-  const bool current = currentLocked();
-  if (current && counter->isMapped()) value = counter->replace(slot, seen);
+  // is still in the slot and is replaced by this one in the same step (which
+  // finds out what a read of the slot first would).
+  std::uint64_t value = known && counter->isMapped() ? counter->replace(slot, seen) : 0;
   if (value == 0) {
     clearLocked();
     value = counter->raise(slot);
@@ -822,6 +821,17 @@ bool KLVFilePages::beforeWrite() {
 
 bool KLVFilePages::store(unsigned long position, unsigned long length, const void* bytes) {
   std::lock_guard<std::mutex> g(mutex);
+  return storeLocked(position, length, bytes);
+}
+
+bool KLVFilePages::storeWritten(unsigned long position, unsigned long length, const void* bytes) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!storeLocked(position, length, bytes)) return false;
+  afterWriteLocked(position, length, bytes, true);
+  return true;
+}
+
+bool KLVFilePages::storeLocked(unsigned long position, unsigned long length, const void* bytes) {
   // The size as kept is the file's while this write runs: beforeWrite found the
   // pages right, and every writer holds the locks that keep this one out.
   if (!map_ || writing == 0 || size < 0 || KLVMappingCut(mapCut_)) return false;
@@ -867,6 +877,10 @@ void KLVFilePages::afterChangeLocked() {
 
 void KLVFilePages::afterWrite(unsigned long position, unsigned long length, const void* bytes, bool ok) {
   std::lock_guard<std::mutex> g(mutex);
+  afterWriteLocked(position, length, bytes, ok);
+}
+
+void KLVFilePages::afterWriteLocked(unsigned long position, unsigned long length, const void* bytes, bool ok) {
   const auto* in = static_cast<const unsigned char*>(bytes);
   const unsigned long end = position + length;
   for (unsigned long start = position - position % kPageSize; start < end; start += kPageSize) {

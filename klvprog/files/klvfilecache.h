@@ -340,6 +340,9 @@ struct KLVFilePages {
   // write is to go through the file (a mapping met cut short stored nothing of
   // the file's).
   bool store(unsigned long position, unsigned long size, const void* bytes);
+  // store, and afterWrite of the write it made whole, in one hold of the
+  // mutex; false, with nothing done, where store would store nothing.
+  bool storeWritten(unsigned long position, unsigned long size, const void* bytes);
   void afterResize(unsigned long end, bool ok);
 
   // What the file held when this process last changed it, for a file open for
@@ -397,6 +400,8 @@ private:
   // The oldest read kept alone given up, its entry emptied for the next one.
   KeptRead& dropOldestRead();
   void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
+  bool storeLocked(unsigned long position, unsigned long size, const void* bytes);
+  void afterWriteLocked(unsigned long position, unsigned long size, const void* bytes, bool ok);
   void changedOwn();
   std::unique_ptr<unsigned char[]> trialRoomLocked(unsigned long place);
   // The bytes of the page kept at start; null for a page in the mapping while

@@ -416,30 +416,31 @@ std::atomic<std::uint64_t> KLVFileLocks::nextSerial{1};
 
 namespace {
 
-// The calling thread's entries of the files it locked last, so that a save's
-// locks and unlocks find theirs without the file's mutex. An entry is dropped
-// only by closeAll, which counts it; entries are node-stable, and touched only
-// by their own thread.
+// The calling thread's entries of the files it locked, so that a save's locks
+// and unlocks find theirs without the file's mutex: each in the place its
+// file's serial gives, looked at alone (a table's files, opened one after the
+// other, have places of their own). An entry is dropped only by closeAll,
+// which counts it; entries are node-stable, and touched only by their own
+// thread.
 struct RecentEntry {
   const KLVFileLocks* locks = nullptr;
   std::uint64_t serial = 0;
   std::uint64_t drops = 0;
   ThreadLocks* entry = nullptr;
 };
-constexpr size_t kRecentEntries = 8;
+constexpr size_t kRecentEntries = 32;
 thread_local RecentEntry recentEntries[kRecentEntries];
-thread_local size_t recentNext = 0;
 
 [[gnu::always_inline]] inline ThreadLocks* RecentEntryOf(const KLVFileLocks* locks) {
-  const std::uint64_t drops = locks->drops.load(std::memory_order_acquire);
-  for (const RecentEntry& r : recentEntries)
-    if (r.locks == locks && r.serial == locks->serial && r.drops == drops) return r.entry;
+  const std::uint64_t serial = locks->serial;
+  const RecentEntry& r = recentEntries[serial % kRecentEntries];
+  if (r.locks == locks && r.serial == serial && r.drops == locks->drops.load(std::memory_order_acquire))
+    return r.entry;
   return nullptr;
 }
 
 void RememberEntry(const KLVFileLocks* locks, std::uint64_t drops, ThreadLocks* entry) {
-  recentEntries[recentNext] = {locks, locks->serial, drops, entry};
-  recentNext = (recentNext + 1) % kRecentEntries;
+  recentEntries[locks->serial % kRecentEntries] = {locks, locks->serial, drops, entry};
 }
 
 void closeAll(KLVFileLocks* locks, unsigned long onlyThread, bool all) {

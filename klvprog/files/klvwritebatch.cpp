@@ -13,6 +13,22 @@ thread_local bool flushDeferred = false;
 // changes (a rebuild inside a save) is not kept.
 thread_local std::vector<KLVWriteBatch::Change> spareChanges;
 constexpr size_t kSpareMost = 64;
+// The rooms of the last batch's bytes (a body, a block of an index), kept the
+// same way: a write into a batch then takes no heap block for its copy.
+thread_local std::vector<std::string> spareBytes;
+constexpr size_t kSpareBytesMost = 8;
+constexpr size_t kSpareRoomMost = 4096;
+
+// What a string holds in itself, without a heap block.
+const size_t kInPlace = std::string().capacity();
+
+std::string BytesOf(const void* bytes, unsigned long size) {
+  if (size <= kInPlace || spareBytes.empty()) return std::string(static_cast<const char*>(bytes), size);
+  std::string room = std::move(spareBytes.back());
+  spareBytes.pop_back();
+  room.assign(static_cast<const char*>(bytes), size);
+  return room;
+}
 
 }  // namespace
 
@@ -46,6 +62,11 @@ KLVWriteBatch::~KLVWriteBatch() {
   stop();
   closeWaitingFiles();
   if (!owner_ || changes_.capacity() > kSpareMost || changes_.capacity() <= spareChanges.capacity()) return;
+  for (Change& c : changes_) {
+    if (spareBytes.size() >= kSpareBytesMost) break;
+    // A large room is not kept.
+    if (c.bytes.capacity() > kInPlace && c.bytes.capacity() <= kSpareRoomMost) spareBytes.push_back(std::move(c.bytes));
+  }
   changes_.clear();
   spareChanges.swap(changes_);
 }
@@ -162,7 +183,7 @@ void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* by
       }
     }
   }
-  changes_.push_back({file, false, offset, std::string(static_cast<const char*>(bytes), size)});
+  changes_.push_back({file, false, offset, BytesOf(bytes, size)});
   if (held_) index(changes_.size() - 1);
 }
 
