@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -822,6 +823,42 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   range.fields = &fields;
 }
 
+namespace {
+// A start key holds the search's values of the first fields only; the tree
+// compares whole keys, so each field after them takes the least value of its
+// type (zero bytes would pass over negative numbers).
+void LowestAfterStartValues(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
+                            const std::vector<KLVFieldInfo>& values) {
+  unsigned char* p = entry->entryBytes + 8;
+  unsigned char* const end = p + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  size_t i = 0;
+  for (; i < fields.size() && i < values.size() && values[i].data; ++i) {
+    const unsigned int size = ValueSize(fields[i].fieldType, p, end);
+    // A key cut short at the entry's end has no room after it.
+    if (size == 0 || p + size >= end) return;
+    p += size;
+  }
+  for (; i < fields.size(); ++i) {
+    const unsigned long type = fields[i].fieldType;
+    const unsigned int size = type == FIELD_TYPE_STRING ? 1 : ValueSize(type, p, end);
+    if (size == 0 || p + size > end) return;
+    switch (type) {
+      case FIELD_TYPE_INT: case FIELD_TYPE_RECNUM: case FIELD_TYPE_SUBRECNUM: case FIELD_TYPE_DURATION:
+        IndexPut32(p, 0x80000000u);
+        break;
+      case FIELD_TYPE_MONEY: case FIELD_TYPE_NUMBER: {
+        const double lowest = -std::numeric_limits<double>::infinity();
+        std::memcpy(p, &lowest, sizeof lowest);
+        break;
+      }
+      default:   // an empty text, the first date or time: zero bytes
+        std::memset(p, 0, size);
+    }
+    p += size;
+  }
+}
+}  // namespace
+
 int IsIndexEntryInRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, KLVItemTypeSearch* search) {
   return IsIndexEntryInSearchRange(entry, fields, search, search ? search->recType : 0);
 }
@@ -867,7 +904,11 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       std::memset(entry->entryBytes, 0, ITEM_INDEX_ENTRY_LEN);
       if (!itemSearch || itemSearch->startValues.empty() || !itemSearch->startValues[0].data)
         return RC_NO_START_KEY;
-      return BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
+    {
+      const int rc = BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
+      if (rc == RC_OK) LowestAfterStartValues(entry, builder->fields, itemSearch->startValues);
+      return rc;
+    }
     case INDEXCMD_STOPKEY: {
       if (!itemSearch) return RC_OK;
       // Where the range test ends an "equal to" walk, a walk backwards begins.

@@ -1139,10 +1139,11 @@ TEST(IndexOrder, KeysThatBeginWithTexts) {
       walked.push_back(rec->recNum);
     EXPECT_EQ(walked, ordered(index == 2));
   }
-  // A look-up by the text walks BYNUMBER, the first index over it.
+  // A look-up by the text walks BYNUMBER, the first index over it, and lands
+  // on the text's first entry there, one with a number below zero too.
   const std::vector<unsigned long> byNumber = ordered(true);
   for (const char* text : {"richardson", "Richards", "richardsonIA", "abcdefghijklmnop", "ABCDEFGHIJKLMNOQ",
-                           "abcdefgh", "abcdefg", "SM", "caf\xc3\xa9", "CAFE"}) {
+                           "abcdefgh", "abcdefg", "SM", "caf\xc3\xa9", "CAFE", "same"}) {
     SCOPED_TRACE(text);
     std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, fText, text, SEARCH_EQUAL));
     ASSERT_NE(found, nullptr);
