@@ -13,9 +13,55 @@ KLVRec* FindRecInOpenItemWindow(unsigned long recNum) {
   return FindRecInOpenItemWindowFPtr ? FindRecInOpenItemWindowFPtr(recNum) : nullptr;
 }
 
+namespace {
+// The casts asked of every item made (a find makes one each time): an object
+// of exactly the class needs no search of the class tree.
+KLVItemDef* AsItemDef(KLVRecDef* def) {
+  if (def && typeid(*def) == typeid(KLVItemDef)) return static_cast<KLVItemDef*>(def);
+  return KLVCachedCast<KLVItemDef>(def);
+}
+KLVItem* AsItem(KLVRec* rec) {
+  if (rec && typeid(*rec) == typeid(KLVItem)) return static_cast<KLVItem*>(rec);
+  return KLVCachedCast<KLVItem>(rec);
+}
+}  // namespace
+
 KLVItem::KLVItem(KLVRecDef* definition) : linkList(this) {
   if (definition) setItemDefAndInitItem(definition);
   linkList.recDef = static_cast<KLVSubRecDef*>(KLVRecDef::getItemDef(LINK_ITEM_TYPE, 1));
+}
+
+void KLVItem::operator delete(KLVItem* item, std::destroying_delete_t) {
+  if (item->keptWhole()) return;
+  // Of whatever class derives from this one: its whole object goes.
+  void* memory = dynamic_cast<void*>(item);
+  item->~KLVItem();
+  ::operator delete(memory);
+}
+
+bool KLVItem::keptWhole() {
+  // A derived class has members of its own, which a reset here would not
+  // reach; the conditions are those on which the destructor keeps the field
+  // objects.
+  if (typeid(*this) != typeid(KLVItem) || !recDef || recDef != checkedDef_ || !checkedDef_->sharedDb ||
+      linkList.recDef.get() != checkedLinkDef_)
+    return false;
+  // What the end of the item does first: its slot lock goes, and its links.
+  if (isInUse()) KLVDbRec::unuse();
+  linkList.destroyAll();
+  linkList.defaultPos = 1;
+  return keepWhole(listCheckedAt_);
+}
+
+void KLVItem::boundAsMade(KLVRecDef* def, unsigned long changes) {
+  recordType = KLVInt(0, 8, 0, 0);
+  recordType.value = static_cast<int32_t>(def->recType);
+  std::memset(slotImage, 0, sizeof slotImage);
+  auto* itemDef = AsItemDef(def);
+  db = itemDef ? itemDef->db : nullptr;
+  checkedDef_ = itemDef;
+  checkedLinkDef_ = linkList.recDef.get();
+  listCheckedAt_ = changes;
 }
 
 KLVItem::~KLVItem() {
@@ -47,7 +93,7 @@ KLVRec* KLVItem::getItem(unsigned long number, int flag) {
 int KLVItem::setItemDefAndInitItem(KLVRecDef* definition) {
   KLVRec::setItemDefAndInitItem(definition);
   recordType.value = static_cast<int32_t>(definition ? definition->recType : 0);
-  if (auto* itemDef = KLVCachedCast<KLVItemDef>(definition)) db = itemDef->db;
+  if (auto* itemDef = AsItemDef(definition)) db = itemDef->db;
   return RC_OK;
 }
 
@@ -104,13 +150,22 @@ KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
   const unsigned long changes = KLVRecDef::listChanges();   // before the look-ups it stands for
   KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
   if (!def || !def->prototypeRec) return nullptr;
+  // One that went, of the class the prototype makes, is taken again as new.
+  if (typeid(*def->prototypeRec) == typeid(KLVItem)) {
+    if (KLVRec* kept = KLVRec::takeKept(def, typeid(KLVItem))) {
+      auto* item = static_cast<KLVItem*>(kept);
+      item->boundAsMade(def, changes);
+      return item;
+    }
+  }
   KLVRec* rec = def->prototypeRec->newEmptyRec();
-  if (auto* v = KLVCachedCast<KLVVDbRec>(rec)) v->recordType.value = static_cast<int32_t>(type);
+  KLVItem* item = AsItem(rec);
+  if (auto* v = item ? item : KLVCachedCast<KLVVDbRec>(rec)) v->recordType.value = static_cast<int32_t>(type);
   rec->setItemDefAndInitItem(def);
   // The list held both definitions at changes (the links' one was looked up
   // when the item was made): its reuse and its end need not ask again.
-  if (auto* item = KLVCachedCast<KLVItem>(rec)) {
-    if (auto* itemDef = KLVCachedCast<KLVItemDef>(def)) {
+  if (item) {
+    if (auto* itemDef = AsItemDef(def)) {
       item->checkedDef_ = itemDef;
       item->checkedLinkDef_ = item->linkList.recDef.get();
       item->listCheckedAt_ = changes;

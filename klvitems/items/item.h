@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 #include "klvmodule.h"
@@ -118,6 +119,12 @@ class KLVItem : public KLVVDbRec {
 public:
   explicit KLVItem(KLVRecDef* definition = nullptr);
   ~KLVItem() override;
+  // An item that goes is kept whole for the next item of its definition
+  // that constructRec makes (a find makes and destroys one each time) when
+  // it may be (keptWhole), else destroyed.
+  static void operator delete(KLVItem* item, std::destroying_delete_t);
+  // A construction that fails gives its memory back here.
+  static void operator delete(void* memory) { ::operator delete(memory); }
 
   // Navigation through the item's definition; flag takes the result into use.
   // Next and previous replace this item (it is deleted).
@@ -155,6 +162,12 @@ public:
   KLVLinkList linkList;
 
 private:
+  // Whether the item, of exactly this class and bound as constructRec binds
+  // it, was put back as new and kept whole (KLVRec::keepWhole) in place of
+  // being destroyed; its slot lock is let go of first, as its end would.
+  bool keptWhole();
+  // What constructRec gives an item of def it made, of type, the list read at changes.
+  void boundAsMade(KLVRecDef* def, unsigned long changes);
   // The definitions reusableFor last found current, and the list's change count then.
   const KLVItemDef* checkedDef_ = nullptr;
   const KLVSubRecDef* checkedLinkDef_ = nullptr;

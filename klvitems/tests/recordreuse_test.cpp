@@ -341,6 +341,67 @@ TEST_F(RecordReuse, TheFieldObjectsOfADestroyedItemAreTakenByTheNextItemOfItsTyp
   }
 }
 
+// The item itself that a find's user destroys is made again for the next item
+// of its type, read or new: it holds what an item made while none was kept
+// holds, whatever was done to the one destroyed (links, marks, its slot, its
+// use), and its slot lock went with it.
+TEST_F(RecordReuse, ADestroyedItemMadeAgainIsWhatANewItemIs) {
+  const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  KLVItemDef* def = dir.def(person);
+  auto load = [&](unsigned long n, int use) {
+    return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, use, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
+  };
+  // What a user of an item sees of it beyond its fields.
+  KLVDb* table = def->db;
+  auto stateOf = [table](KLVItem* rec) {
+    return std::to_string(rec->isInUse()) + " " + std::to_string(rec->ramFlags) + " " +
+           std::to_string(rec->recordType.numBits) + " " + rec->recordType.text.std() + " " +
+           std::string(reinterpret_cast<const char*>(rec->slotImage), sizeof rec->slotImage) + " " +
+           std::to_string(rec->db == table);
+  };
+  for (unsigned long n : {three, first, 0ul}) {
+    SCOPED_TRACE(n ? "record " + std::to_string(n) : std::string("a new item"));
+    // A change of the list lets go of what was kept: this one is made anew.
+    ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
+    Seen fresh;
+    std::string freshState;
+    {
+      auto made = load(n, 0);
+      ASSERT_NE(made, nullptr);
+      fresh = SeenOf(made.get());
+      freshState = stateOf(made.get());
+    }
+    KLVItem* object = nullptr;
+    {
+      auto gone = load(three, 1);
+      ASSERT_NE(gone, nullptr);
+      ASSERT_TRUE(gone->isInUse());
+      object = gone.get();
+      gone->addLinkEntry(999, "never saved");
+      *static_cast<KLVString*>(gone->fieldData(2)) = "changed in memory, never saved";
+      gone->ramFlags |= RECFLAG_CHANGED | RECFLAG_READONLY;
+      gone->flags |= RECFLAG_DELETED;
+      gone->recordType.numBits = 32;
+      gone->recordType.text = "changed";
+      gone->slotImage[1] = 0x5A;
+      gone->db = nullptr;
+    }
+    auto again = load(n, 0);
+    ASSERT_NE(again, nullptr);
+    if (n) {
+      EXPECT_EQ(again.get(), object) << "made again";
+    }
+    EXPECT_EQ(SeenOf(again.get()), fresh);
+    EXPECT_EQ(stateOf(again.get()), freshState);
+    again.reset();
+    // Its lock went with it: the record is taken into use again.
+    auto used = load(three, 1);
+    ASSERT_NE(used, nullptr);
+    EXPECT_TRUE(used->isInUse());
+    EXPECT_EQ(used->recordType.value, static_cast<int32_t>(person));
+  }
+}
+
 // A definition saved while a walk goes on takes effect at its next record: the
 // object handed back still has the old definition's fields and is not reused.
 TEST_F(RecordReuse, AWalkGoesOnWithTheDefinitionSavedMeanwhile) {

@@ -338,6 +338,22 @@ bool KLVRec::keepFieldObjects(unsigned long listedAt) {
   return true;
 }
 
+bool KLVRec::keepWhole(unsigned long listedAt) {
+  // Only a record its definition's plan puts back whole, of a definition the
+  // list still holds (found there at listedAt).
+  if (!resettable() || !recDef->fieldPlan() || listedAt != KLVRecDef::listChanges() || keepsClosed()) return false;
+  for (const KLVFieldPlan::Field& f : recDef->fieldPlan()->arrays) {
+    auto* array = static_cast<KLVRecArray*>(ramFieldData[f.idc]);
+    if (!array || typeid(*array) != typeid(KLVRecArray) || array->parentRec != this) return false;
+  }
+  if (!keepWholeRec(this, listedAt)) return false;
+  // As new from here: the next record made takes it as a new one starts.
+  resetToNew();
+  return true;
+}
+
+KLVRec* KLVRec::takeKept(const KLVRecDef* def, const std::type_info& cls) { return takeWholeRec(def, cls); }
+
 int KLVRec::init(int cmd) {
   if (cmd != NAV_NEW) return RC_OK;
   flags = 0;

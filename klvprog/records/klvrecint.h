@@ -85,7 +85,12 @@ KLVRec* takeSubRec(const KLVRecDef* def, const KLVRec* proto);
 bool keepFieldBlock(KLVRecDef* def, void** block, unsigned long changes);
 // The last field objects kept of def, or null.
 void** takeFieldBlock(const KLVRecDef* def);
-// Whether the thread's keeps are going (its end): nothing is kept then.
+// A record kept whole (KLVRec::keepWhole).
+bool keepWholeRec(KLVRec* rec, unsigned long changes);
+// The last one kept of def and of exactly class cls, or null.
+KLVRec* takeWholeRec(const KLVRecDef* def, const std::type_info& cls);
+// Whether the thread's keeps are going (its end) or some are being let go
+// of: nothing is kept then.
 bool keepsClosed();
 // Lets go of everything the thread keeps.
 void dropKept();

@@ -1,7 +1,8 @@
 // What a thread keeps of the records that went for the next records of the
 // same definitions: a find makes and destroys an item every time, and the next
 // item takes its field objects, arrays and sub-records again in place of
-// making new ones. Both kinds follow one set of rules: only of a definition
+// making new ones, or the item itself is kept whole for the next one. Every
+// kind follows one set of rules: only of a definition
 // the list held when they were kept, let go of all together at the next put
 // or take once the list has changed, and at the thread's end.
 #include <typeinfo>
@@ -25,6 +26,9 @@ void letGo(const FieldBlock& kept) {
   destroyFieldBlock(kept.def->fieldInfo, kept.block);
   KLVRecDef::release(kept.def);
 }
+
+// Drops of any kind going on in the thread.
+thread_local int lettingGo = 0;
 
 // At most most of them, each of a definition the list held at changes_.
 template <class Kept, size_t most>
@@ -57,10 +61,13 @@ public:
   }
   void drop() {
     // Letting one go may end the last user of a definition, and with it
-    // records that keep their own here.
+    // records that keep their own here; a record let go of is not kept
+    // again meanwhile (keepsClosed).
     std::vector<Kept> gone;
     gone.swap(kept_);
+    ++lettingGo;
     for (const Kept& kept : gone) letGo(kept);
+    --lettingGo;
   }
 
 private:
@@ -71,8 +78,12 @@ private:
 struct Keeps {
   Keep<KLVRec*, 8> subRecs;
   Keep<FieldBlock, 4> blocks;
+  // Records kept whole: each holds its field objects and sub-records, which
+  // go first when it goes.
+  Keep<KLVRec*, 4> wholes;
   ~Keeps() {
     closed = true;
+    wholes.drop();
     blocks.drop();
     subRecs.drop();
   }
@@ -83,10 +94,21 @@ thread_local Keeps keeps;
 
 }  // namespace
 
-bool KLVRecLayer::keepsClosed() { return Keeps::closed; }
+bool KLVRecLayer::keepsClosed() { return Keeps::closed || lettingGo > 0; }
 
 bool KLVRecLayer::keepSubRec(KLVRec* sub, unsigned long changes) {
-  return !Keeps::closed && keeps.subRecs.put(sub, changes);
+  return !keepsClosed() && keeps.subRecs.put(sub, changes);
+}
+
+bool KLVRecLayer::keepWholeRec(KLVRec* rec, unsigned long changes) {
+  return !keepsClosed() && keeps.wholes.put(rec, changes);
+}
+
+KLVRec* KLVRecLayer::takeWholeRec(const KLVRecDef* def, const std::type_info& cls) {
+  KLVRec* rec = nullptr;
+  if (Keeps::closed) return nullptr;
+  keeps.wholes.take([&](KLVRec* kept) { return kept->recDef == def && typeid(*kept) == cls; }, rec);
+  return rec;
 }
 
 KLVRec* KLVRecLayer::takeSubRec(const KLVRecDef* def, const KLVRec* proto) {
@@ -97,7 +119,7 @@ KLVRec* KLVRecLayer::takeSubRec(const KLVRecDef* def, const KLVRec* proto) {
 }
 
 bool KLVRecLayer::keepFieldBlock(KLVRecDef* def, void** block, unsigned long changes) {
-  if (Keeps::closed || !keeps.blocks.put(FieldBlock{def, block}, changes)) return false;
+  if (keepsClosed() || !keeps.blocks.put(FieldBlock{def, block}, changes)) return false;
   KLVRecDef::retain(def);
   return true;
 }
@@ -114,6 +136,8 @@ void** KLVRecLayer::takeFieldBlock(const KLVRecDef* def) {
 
 void KLVRecLayer::dropKept() {
   if (Keeps::closed) return;
+  // The records kept whole first: letting one go gives up nothing for keeping.
+  keeps.wholes.drop();
   keeps.blocks.drop();
   keeps.subRecs.drop();
 }

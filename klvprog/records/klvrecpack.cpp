@@ -112,9 +112,36 @@ bool takeIntAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVInt& 
 }
 }  // namespace
 
+namespace {
+// One stored field of KLVRec::pack. Texts and integers are most of the
+// fields: written in place without a call.
+int PackField(KLVPackBuffer& buffer, int type, void* data) {
+  switch (type) {
+    case FIELD_TYPE_STRING: return KLVPutText(buffer, *static_cast<KLVString*>(data));
+    case FIELD_TYPE_INT:
+    case FIELD_TYPE_RECNUM:
+    case FIELD_TYPE_SUBRECNUM: {
+      auto* v = static_cast<KLVInt*>(data);
+      return buffer.putInt(static_cast<uint32_t>(v->value), v->numBits / 8);
+    }
+    default: return packValue(buffer, type, data, 0);
+  }
+}
+}  // namespace
+
 int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
   int rc = RC_OK;
-  if (withFlagByte == 1) rc = buffer.packByte(flags);
+  if (withFlagByte == 1) rc = buffer.putInt(flags, 1);
+  // A definition that its plan covers gave every field an object of its own:
+  // its stored fields are written without asking each descriptor.
+  if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
+    void** const objects = ramFieldData;
+    for (const KLVFieldPlan::Field& f : plan->storedFields) {
+      if (rc != RC_OK) break;
+      rc = PackField(buffer, f.type, objects[f.idc]);
+    }
+    return rc;
+  }
   const int count = numFields();
   const KLVFieldDescriptor* table = fieldInfo;
   for (int fieldNum = 1; rc == RC_OK && fieldNum <= count; ++fieldNum) {
@@ -122,18 +149,7 @@ int KLVRec::pack(KLVPackBuffer& buffer, int withFlagByte) {
     if (!d.stored) continue;
     void* data = fieldValue(table, this, fieldNum);
     if (!data) continue;
-    // Texts and integers are most of the fields: written in place without a call.
-    switch (d.type) {
-      case FIELD_TYPE_STRING: rc = KLVPutText(buffer, *static_cast<KLVString*>(data)); break;
-      case FIELD_TYPE_INT:
-      case FIELD_TYPE_RECNUM:
-      case FIELD_TYPE_SUBRECNUM: {
-        auto* v = static_cast<KLVInt*>(data);
-        rc = buffer.putInt(static_cast<uint32_t>(v->value), v->numBits / 8);
-        break;
-      }
-      default: rc = packValue(buffer, d.type, data, 0); break;
-    }
+    rc = PackField(buffer, d.type, data);
   }
   return rc;
 }
@@ -418,11 +434,12 @@ int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
       keptBeforeDefault = kept;
     }
   }
-  int rc = buffer.packByte(static_cast<unsigned char>(kept));
+  // The count and default bytes in place, as the fields after them.
+  int rc = buffer.putInt(static_cast<unsigned char>(kept), 1);
   if (rc == RC_OK && keepsDefault) {
     long written = defaultPos;
     if (defaultPos >= 1 && defaultPos <= numItems) written = defaultDeleted ? 1 : keptBeforeDefault;
-    rc = buffer.packByte(static_cast<unsigned char>(written));
+    rc = buffer.putInt(static_cast<unsigned char>(written), 1);
   }
   for (int pos = 1; rc == RC_OK && pos <= numItems; ++pos) {
     KLVRec* sub = item(pos);

@@ -112,15 +112,39 @@ inline bool KLVTakeText(KLVPackBuffer& buffer, KLVString& target) {
   return true;
 }
 
+namespace KLVPackText {
+// The characters of text before its first zero byte: all of them but when it
+// holds one inside. A record written for every save writes each of its texts:
+// a short one is looked at in one compare, without a call.
+inline size_t StoredLength(const std::string& text) {
+  const char* chars = text.c_str();
+  const size_t size = text.size();
+#ifdef __SSE2__
+  // The storage of a std::string holds at least 16 bytes: its own room for
+  // 15 characters and the zero byte, or a block of more.
+  static_assert(std::string().capacity() >= 15);
+  if (size < 16) {
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(held, _mm_setzero_si128())));
+    // Its own zero byte at size marks the end at the latest.
+    return static_cast<size_t>(__builtin_ctz(zeros & ((2u << size) - 1)));
+  }
+#endif
+  return ZeroAt(chars, size, 0);
+}
+}  // namespace KLVPackText
+
 // The text as packString writes it without a limit: its characters up to the
 // first zero byte (a std::string may hold one inside), then a zero byte. In
 // place when the buffer has the room, else through packString, which grows it.
 inline int KLVPutText(KLVPackBuffer& buffer, const KLVString& text) {
   const char* chars = text.c_str();
-  const size_t count = std::strlen(chars) + 1;
+  const size_t count = KLVPackText::StoredLength(text.std()) + 1;
   const uint64_t end = static_cast<uint64_t>(buffer.curOffset) + count;
   if (!buffer.buffer || end > buffer.bufferSize) return buffer.packString(chars, 0);
-  std::memcpy(buffer.buffer + buffer.curOffset, chars, count);
+  // The zero byte goes along: the one at count - 1 of the characters.
+  if (count <= 16) KLVPackText::CopyShort(reinterpret_cast<char*>(buffer.buffer + buffer.curOffset), chars, count);
+  else std::memcpy(buffer.buffer + buffer.curOffset, chars, count);
   buffer.curOffset = static_cast<uint32_t>(end);
   return 0;
 }
