@@ -40,6 +40,11 @@ void KLVItem::operator delete(KLVItem* item, std::destroying_delete_t) {
 }
 
 bool KLVItem::keptWhole() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer an item that went is freed, so that a pointer
+  // left to it is reported where it is used, not read as the next item made.
+  return false;
+#endif
   // A derived class has members of its own, which a reset here would not
   // reach; the conditions are those on which the destructor keeps the field
   // objects.

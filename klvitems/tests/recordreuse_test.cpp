@@ -388,9 +388,13 @@ TEST_F(RecordReuse, ADestroyedItemMadeAgainIsWhatANewItemIs) {
     }
     auto again = load(n, 0);
     ASSERT_NE(again, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    (void)object;   // the address sanitizer's build frees every item that goes
+#else
     if (n) {
       EXPECT_EQ(again.get(), object) << "made again";
     }
+#endif
     EXPECT_EQ(SeenOf(again.get()), fresh);
     EXPECT_EQ(stateOf(again.get()), freshState);
     again.reset();
