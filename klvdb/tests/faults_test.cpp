@@ -27,6 +27,18 @@ namespace {
 constexpr unsigned int kEntryLen = 200;   // 20 entries a block: splits and merges come soon
 const char* const kWriteFailed = "Unable to write to the file";
 
+// The note that the save of the killed process pid left in directory, when one
+// holds a save (its record part begun), else empty.
+std::vector<unsigned char> KilledSavesNote(const std::string& directory, long pid) {
+  const std::string prefix = "save." + std::to_string(pid) + ".";
+  std::vector<unsigned char> note;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::vector<unsigned char> bytes = readAll(entry.path().string());
+    if (bytes.size() >= 516 && bytes[4] != 0) note = std::move(bytes);
+  }
+  return note;
+}
 
 // Two indexes: the number field and the small field (many equal keys).
 std::unique_ptr<Table> openTable(const std::string& directory, KLVFile::openModes mode = KLVFile::openCreate) {
@@ -316,12 +328,7 @@ TEST_F(Faults, AnOpenReadsGoneUsersNotesOnlyWhileTheCountOfSavesIsUp) {
       saveNew(*t, 500, 1, "cut short");
     });
     ASSERT_EQ(status, KLVFileTesting::kCrashExitCode) << "write " << at;
-    const std::string prefix = "save." + std::to_string(std::stol(lines)) + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
-      std::vector<unsigned char> bytes = readAll(entry.path().string());
-      if (bytes.size() >= 516 && bytes[4] != 0) note = std::move(bytes);
-    }
+    note = KilledSavesNote(dir.path, std::stol(lines));
   }
   ASSERT_FALSE(note.empty()) << "no killed save left its note";
 
@@ -370,12 +377,7 @@ TEST_F(Faults, AKilledSavesNoteHoldsItsOwnRecordAlone) {
       second.make(8, "cut short")->save();
     });
     ASSERT_EQ(status, KLVFileTesting::kCrashExitCode) << "write " << at;
-    const std::string prefix = "save." + std::to_string(std::stol(lines)) + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
-      std::vector<unsigned char> bytes = readAll(entry.path().string());
-      if (bytes.size() >= 516 && bytes[4] != 0) note = std::move(bytes);
-    }
+    note = KilledSavesNote(dir.path, std::stol(lines));
   }
   ASSERT_GE(note.size(), 516u) << "no killed save left its note";
   std::vector<unsigned char> expected(516, 0);
