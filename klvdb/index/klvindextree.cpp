@@ -162,7 +162,7 @@ struct KeptImages {
     void set(unsigned int i, const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
       offsets[i] = offset;
-      images[i] = Image{&file, version, bytes};
+      images[i] = Image{&file, version, bytes, nullptr, 0, 0, 0, 0};
     }
   };
   // The leaves: the last few, in turn.
@@ -398,7 +398,7 @@ Tree::ProbeWords Tree::probeWords(const INDEX_ENTRY_E* probe) const {
 // first sixteen bytes is placed by those alone: the key function is asked only
 // about the few entries that begin as the probe does.
 template <class Block>
-int Tree::order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const ProbeWords& words) {
+inline int Tree::order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const ProbeWords& words) {
   if (orderAt_) {
     const unsigned char* at = b.entry(pos, len_) + orderAt_;
     unsigned int left = orderTexts_;
