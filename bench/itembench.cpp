@@ -304,9 +304,12 @@ void RunItemSearchBench(int n, const std::string& dirPath, BenchTable& table, Be
 void RunItemSyscallCounts(const std::string& base, int n) {
   BenchTable unused;
   ItemSyscalls counts;
-  const std::string dir = base + "/klvbench-items-syscalls";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own: benches run side by side must not share it.
+  std::string dir = base + "/klvbench-items-syscalls-XXXXXX";
+  if (!mkdtemp(dir.data())) {
+    std::fprintf(stderr, "klvbench: cannot make a folder in %s\n", base.c_str());
+    return;
+  }
   RunItemSearches(n, dir, unused, nullptr, &counts);
   std::filesystem::remove_all(dir);
   std::printf("\nsystem calls of the item searches, %d items (strace -c while the search runs; per search)\n%-40s "
