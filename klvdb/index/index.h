@@ -241,15 +241,22 @@ struct INDEX_ENTRY_E {
 // byte that ends the last of `texts` texts on. `texts` comes back less the
 // texts that end within them. Two runs of texts whose numbers differ sort as
 // the numbers do; equal numbers with texts left go on in the next eight bytes.
-[[gnu::always_inline]] inline uint64_t IndexOrderWord(const unsigned char* p, unsigned int& texts) {
+// Eight bytes with their ASCII lower-case letters in upper case.
+[[gnu::always_inline]] inline uint64_t IndexUpperWord(uint64_t x) {
   constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  const uint64_t low7 = x & ~high;
+  const uint64_t fromA = low7 + ones * (0x80 - 'a');       // high bit: at least 'a'
+  const uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);   // high bit: past 'z'
+  return x - ((fromA & ~pastZ & ~x & high) >> 2);          // ASCII only
+}
+
+[[gnu::always_inline]] inline uint64_t IndexOrderWord(const unsigned char* p, unsigned int& texts) {
+  constexpr uint64_t high = 0x8080808080808080ull;
   if (texts == 0) return 0;
   uint64_t x;
   std::memcpy(&x, p, 8);
   if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-  const uint64_t low7 = x & ~high;
-  const uint64_t lower = (low7 + ones * (0x80 - 'a')) & ~(low7 + ones * (0x80 - 'z' - 1)) & ~x & high;
-  x -= lower >> 2;
+  x = IndexUpperWord(x);
   // Each zero byte flagged by its high bit, exactly; taken from the lowest.
   for (uint64_t zero = ~(((x & ~high) + ~high) | x) & high; zero; zero &= zero - 1) {
     if (texts == 1) {

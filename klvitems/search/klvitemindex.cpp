@@ -117,16 +117,6 @@ int CompareTexts(const unsigned char* a, size_t la, const unsigned char* b, size
   return la == lb ? RC_EQUAL : la < lb ? RC_AFTER : RC_BEFORE;
 }
 
-// Eight bytes with their ASCII lower-case letters in upper case.
-[[gnu::always_inline]] inline uint64_t UpperWord(uint64_t x) {
-  constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-  const uint64_t low7 = x & ~high;
-  const uint64_t fromA = low7 + ones * (0x80 - 'a');        // high bit: at least 'a'
-  const uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);    // high bit: past 'z'
-  const uint64_t lower = fromA & ~pastZ & ~x & high;        // ASCII only
-  return x - (lower >> 2);
-}
-
 // The texts that start two keys' fields, each to its zero byte, ordered as
 // CompareTexts orders them, read once (a tree's descent compares many keys
 // that differ early): true with rc, and with size, the room both take, when
@@ -506,7 +496,7 @@ thread_local unsigned int nextPreparedSlot = 0;
       uint64_t x, y;
       std::memcpy(&x, a + i, 8);
       std::memcpy(&y, folded + i, 8);
-      uint64_t differ = UpperWord(x) ^ y;
+      uint64_t differ = IndexUpperWord(x) ^ y;
       if (n - i < 8) differ &= (uint64_t(1) << (8 * (n - i))) - 1;
       if (differ) {
         const size_t at = i + static_cast<size_t>(__builtin_ctzll(differ) / 8);
@@ -805,7 +795,7 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   for (size_t i = 0; i < sizeof range.folded; i += 8) {
     uint64_t word;
     std::memcpy(&word, range.raw + i, 8);
-    word = UpperWord(word);
+    word = IndexUpperWord(word);
     std::memcpy(range.folded + i, &word, 8);
   }
   std::memset(range.folded + range.length, 0, sizeof range.folded - range.length);

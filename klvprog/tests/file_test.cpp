@@ -31,6 +31,12 @@ std::pair<std::string, std::string> BeforeAndAfter(size_t n) {
   }
   return {before, after};
 }
+// size bytes of f at offset at, the read expected to succeed.
+std::string ReadAt(KLVFile& f, unsigned long at, unsigned long size) {
+  std::string got(size, '\0');
+  EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
+  return got;
+}
 // Files opened while it lives keep their pages as copies.
 struct NoMappedPages {
   NoMappedPages() { KLVFileTesting::mapNoFiles(true); }
@@ -534,30 +540,25 @@ TEST_F(FileTest, AWindowLentPastTheCloseKeepsNothingOfTheFileHeld) {
 TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
   constexpr unsigned long kPage = 4096;
   const auto [before, after] = BeforeAndAfter(6 * kPage);
-  auto read = [](KLVFile& f, unsigned long at, unsigned long size) {
-    std::string got(size, '\0');
-    EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
-    return got;
-  };
   {
     writeBytes(path("p.dat"), before);
     KLVFile f;
     f.keepPages(nullptr, 1);
     ASSERT_EQ(f.open("p.dat", KLVFile::openReadWrite), RC_OK);
     long reads = KLVFileTesting::readsSoFar();
-    EXPECT_EQ(read(f, kPage + 100, 200), before.substr(kPage + 100, 200));
+    EXPECT_EQ(ReadAt(f, kPage + 100, 200), before.substr(kPage + 100, 200));
     EXPECT_EQ(KLVFileTesting::readsSoFar(), ++reads);
     const std::string written(30, '#');
     ASSERT_EQ(f.writeBlock(kPage + 250, written.size(), written.data()), RC_OK);
     writeBytes(path("p.dat"), after);
     std::string mine = before.substr(kPage + 100, 200);
     mine.replace(150, 30, written);
-    EXPECT_EQ(read(f, kPage + 100, 200), mine) << "kept, with the user's own write";
-    EXPECT_EQ(read(f, kPage + 150, 50), mine.substr(50, 50));
+    EXPECT_EQ(ReadAt(f, kPage + 100, 200), mine) << "kept, with the user's own write";
+    EXPECT_EQ(ReadAt(f, kPage + 150, 50), mine.substr(50, 50));
     EXPECT_EQ(KLVFileTesting::readsSoFar(), reads) << "both from memory";
-    EXPECT_EQ(read(f, kPage + 50, 100), after.substr(kPage + 50, 100)) << "other bytes of the page";
+    EXPECT_EQ(ReadAt(f, kPage + 50, 100), after.substr(kPage + 50, 100)) << "other bytes of the page";
     EXPECT_EQ(KLVFileTesting::readsSoFar(), ++reads);
-    EXPECT_EQ(read(f, kPage, kPage), after.substr(kPage, kPage)) << "the page kept whole";
+    EXPECT_EQ(ReadAt(f, kPage, kPage), after.substr(kPage, kPage)) << "the page kept whole";
     EXPECT_EQ(KLVFileTesting::readsSoFar(), reads);
     f.close();
   }
@@ -567,11 +568,11 @@ TEST_F(FileTest, AFirstReadAtRandomKeepsItsOwnBytesAlone) {
   KLVFile f;
   f.keepPages(&counter, 1);
   ASSERT_EQ(f.open("p.dat", KLVFile::openSharedReadWrite), RC_OK);
-  EXPECT_EQ(read(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
+  EXPECT_EQ(ReadAt(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
   writeBytes(path("p.dat"), after);
   ASSERT_NE(counter.raise(1), 0u);
   const long reads = KLVFileTesting::readsSoFar();
-  EXPECT_EQ(read(f, 3 * kPage + 7, 100), after.substr(3 * kPage + 7, 100)) << "the counter raised";
+  EXPECT_EQ(ReadAt(f, 3 * kPage + 7, 100), after.substr(3 * kPage + 7, 100)) << "the counter raised";
   EXPECT_EQ(KLVFileTesting::readsSoFar(), reads + 1);
   f.close();
 }
@@ -638,11 +639,6 @@ TEST_F(FileTest, AnEarlyReadAtRandomWhereTheMappingWasTouchedComesOutOfIt) {
     work();
     return ThreadReadCalls() - first - 1;
   };
-  auto read = [](KLVFile& f, unsigned long at, unsigned long size) {
-    std::string got(size, '\0');
-    EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
-    return got;
-  };
   writeBytes(path("t.dat"), before);
   KLVChangeCounter counter;
   ASSERT_TRUE(counter.open(path("t.dbc"), true));
@@ -651,8 +647,8 @@ TEST_F(FileTest, AnEarlyReadAtRandomWhereTheMappingWasTouchedComesOutOfIt) {
   ASSERT_EQ(f.open("t.dat", KLVFile::openSharedReadWrite), RC_OK);
   const KLVFileReadCover writersOut(&f);
   // In order from the start: the first pages touched in the mapping.
-  EXPECT_EQ(read(f, 0, 100), before.substr(0, 100));
-  EXPECT_TRUE(read(f, 100, 4 * kPage) == before.substr(100, 4 * kPage));
+  EXPECT_EQ(ReadAt(f, 0, 100), before.substr(0, 100));
+  EXPECT_TRUE(ReadAt(f, 100, 4 * kPage) == before.substr(100, 4 * kPage));
   // Another user's change: what was kept goes (the end too, looked for anew),
   // the touched pages stay mapped.
   writeBytes(path("t.dat"), after);
@@ -661,15 +657,15 @@ TEST_F(FileTest, AnEarlyReadAtRandomWhereTheMappingWasTouchedComesOutOfIt) {
   ASSERT_EQ(f.setFilePos(KLVFILE_END, &end), RC_OK);
   ASSERT_EQ(end, after.size());
   std::string got;
-  EXPECT_EQ(calls([&] { got = read(f, 2 * kPage + 10, 200); }), 0) << "out of the mapping";
+  EXPECT_EQ(calls([&] { got = ReadAt(f, 2 * kPage + 10, 200); }), 0) << "out of the mapping";
   EXPECT_EQ(got, after.substr(2 * kPage + 10, 200));
   const std::string written(40, '#');
   ASSERT_EQ(f.writeBlock(3 * kPage + 500, written.size(), written.data()), RC_OK);
   std::string mine = after;
   mine.replace(3 * kPage + 500, written.size(), written);
-  EXPECT_EQ(calls([&] { got = read(f, 3 * kPage + 480, 100); }), 0) << "out of the mapping";
+  EXPECT_EQ(calls([&] { got = ReadAt(f, 3 * kPage + 480, 100); }), 0) << "out of the mapping";
   EXPECT_EQ(got, mine.substr(3 * kPage + 480, 100)) << "the user's own write";
-  EXPECT_EQ(calls([&] { got = read(f, 48 * kPage + 10, 200); }), 1) << "never touched: from the file";
+  EXPECT_EQ(calls([&] { got = ReadAt(f, 48 * kPage + 10, 200); }), 1) << "never touched: from the file";
   EXPECT_EQ(got, mine.substr(48 * kPage + 10, 200));
   f.close();
 }
