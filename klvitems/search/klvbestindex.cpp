@@ -2,6 +2,7 @@
 // conditions, the start and stop values, and the walk of several indexes merged
 // into one order (key order, then record order), one position per index.
 #include <cstring>
+#include <utility>
 #include "klvcachedcast.h"
 #include "klvindexctl.h"
 #include "klvitemsearch.h"
@@ -54,6 +55,7 @@ KLVFieldInfo* KLVItemSearch::keepValue(unsigned long fieldNum, int type, void* v
 }
 
 void KLVItemSearch::clearStartAndStopValues() {
+  plan_.db = nullptr;
   startValues.clear();
   stopValues.clear();
   rangeTexts_.clear();
@@ -62,10 +64,12 @@ void KLVItemSearch::clearStartAndStopValues() {
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
+  plan_.db = nullptr;
   startValues.push_back(*keepValue(fieldNum, type, value));
 }
 
 void KLVItemSearch::addStopValue(unsigned long fieldNum, int type, void* value) {
+  plan_.db = nullptr;
   stopValues.push_back(*keepValue(fieldNum, type, value));
 }
 
@@ -88,10 +92,15 @@ void KLVItemSearch::resetMerged() {
 // ---- the choice ----
 
 int KLVItemSearch::setBestIndex(KLVDb* db) {
+  const bool retaken = std::exchange(retaken_, false);
+  // Read before the look-ups the plan rests on.
+  const unsigned long listChanges = KLVRecDef::listChanges();
   KLVDb* itemDb = ItemDb();
   if (!db) db = itemDb;
   if (!db || db != itemDb) return RC_OK;
+  if (retaken && replanWithNewValue(db)) return RC_OK;
   // A plan replaces the one before: no blocks, values or positions of it remain.
+  plan_.db = nullptr;
   resetMerged();
   clearStartAndStopValues();
   keptValues_.clear();
@@ -148,12 +157,76 @@ int KLVItemSearch::setBestIndex(KLVDb* db) {
         return true;
       });
       if (chosen == fallback) clearStartAndStopValues();
+      else notePlan(db, chosen, listChanges);
     }
   } else if (!criteriaRec && hasAny) {
     chosen = chooseMergedIndexes(db, fallback);
   }
   indexNum = chosen;
   return RC_OK;
+}
+
+void KLVItemSearch::notePlan(KLVDb* db, int chosen, unsigned long listChanges) {
+  plan_.db = nullptr;
+  KLVIndirectFieldInfo* value = keptValues_.only();
+  if (!value || allConditions.numItems != 1 || anyConditions.numItems != 0 || criteriaRec || numMergedIndexes != 0 ||
+      startValues.size() > 1 || stopValues.size() > 1 || (startValues.empty() && stopValues.empty()) ||
+      (!startValues.empty() && startValues[0].data != value->data) ||
+      (!stopValues.empty() && stopValues[0].data != value->data))
+    return;
+  const AIndexKeyBuilder* builder = Builder(db, chosen);
+  if (!builder) return;
+  plan_.slots.clear();
+  for (unsigned int i = 0; i < db->numIndexes; ++i)
+    plan_.slots.emplace_back(db->indexTags[i].indexObject, db->indexTags[i].flags & INDEX_FLAG_QUICKLIST);
+  plan_.listChanges = listChanges;
+  plan_.builder = builder;
+  plan_.index = chosen;
+  plan_.value = value;
+  plan_.start = !startValues.empty();
+  plan_.stop = !stopValues.empty();
+  plan_.db = db;
+}
+
+bool KLVItemSearch::replanWithNewValue(KLVDb* db) {
+  if (plan_.db != db || plan_.listChanges != KLVRecDef::listChanges() || db->numIndexes != plan_.slots.size() ||
+      allConditions.numItems != 1 || anyConditions.numItems != 0 || criteriaRec)
+    return false;
+  for (unsigned int i = 0; i < db->numIndexes; ++i) {
+    const INDEX_TAG& tag = db->indexTags[i];
+    if (tag.indexObject != plan_.slots[i].first || (tag.flags & INDEX_FLAG_QUICKLIST) != plan_.slots[i].second)
+      return false;
+  }
+  // An empty value gives no start or stop value: the plan differs.
+  KLVFieldMatch* k = allConditions.match(0);
+  if (!k->data || !k->isDataSet()) return false;
+  KLVIndirectFieldInfo& kept = *plan_.value;
+  if (k->type == FIELD_TYPE_STRING && kept.type == FIELD_TYPE_STRING && kept.data) {
+    // In place: the start and stop values view the same text.
+    *static_cast<KLVString*>(kept.data) = *static_cast<const KLVString*>(k->data);
+  } else {
+    kept.copyAndSetFieldData(k->data);
+    if (plan_.start) startValues[0].data = kept.data;
+    if (plan_.stop) stopValues[0].data = kept.data;
+  }
+  rangeTexts_.clear();
+  if ((k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH) && k->type == FIELD_TYPE_STRING) {
+    const KLVString& text = *static_cast<KLVString*>(k->data);
+    if (IsLiteralText(text)) rangeTexts_.push_back({text.std(), k->fieldNum});
+  }
+  indexNum = plan_.index;
+  positioned = 0;
+  finishRange(*plan_.builder);
+  return true;
+}
+
+void KLVItemSearch::finishRange(const AIndexKeyBuilder& builder) {
+  provenCondition_ = -1;
+  SetPrefixRange(*this, builder);
+  const KLVPrefixRange& range = prefixRange;
+  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length &&
+      allConditions.match(range.condition)->searchCmd == SEARCH_STARTS_WITH)
+    provenCondition_ = range.condition;
 }
 
 int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
@@ -203,11 +276,7 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     }
     if (!(low && high)) break;
   }
-  SetPrefixRange(*this, *builder);
-  const KLVPrefixRange& range = prefixRange;
-  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length &&
-      allConditions.match(range.condition)->searchCmd == SEARCH_STARTS_WITH)
-    provenCondition_ = range.condition;
+  finishRange(*builder);
   return RC_OK;
 }
 

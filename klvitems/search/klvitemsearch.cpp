@@ -212,10 +212,13 @@ bool KLVItemSearch::retakeLookUp(unsigned long type, unsigned long field, int cm
       !HasFieldValueClass(k->type))
     return false;
   k->setDataFromString(value);
-  // As a new search stands before its plan.
+  // As a new search stands before its plan, but for the start and stop
+  // values: the plan that follows either puts the new value into them, where
+  // nothing they rest on changed, or makes them afresh.
   resetMerged();
-  clearStartAndStopValues();
-  keptValues_.clear();
+  prefixRange.fields = nullptr;
+  provenCondition_ = -1;
+  retaken_ = true;
   std::memset(&savedEntry, 0, sizeof savedEntry);
   std::memset(&curEntry, 0, sizeof curEntry);
   indexNum = recType != 0 ? 1 : 0;

@@ -103,7 +103,9 @@ public:
   // Whether this search, a look-up of recType by its one condition and
   // nothing else, takes a new value for that condition as a search made anew
   // with it would hold it (same field, comparison and field type); it then
-  // holds it, in no position, and is planned afresh with setBestIndex.
+  // holds it, in no position, and is to be planned with setBestIndex (which
+  // keeps the plan before, the new value put in, while nothing it rests on
+  // changed).
   bool retakeLookUp(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value,
                     int matchEmpty);
 
@@ -144,6 +146,15 @@ private:
   void resetMerged();
   int chooseMergedIndexes(KLVDb* db, int fallback);
   int moveBlock(int block, int command, KLVDb* db);
+  // The range test's texts and the condition the range proves, from the
+  // start and stop values now set for the index builder walks.
+  void finishRange(const AIndexKeyBuilder& builder);
+  // The plan just made, kept for the next retaken look-up when it walks an
+  // index with values from the one condition; forgets any plan kept else.
+  void notePlan(KLVDb* db, int chosen, unsigned long listChanges);
+  // After retakeLookUp: the kept plan with the condition's new value put in,
+  // when nothing it rests on changed. false: it is to be made afresh.
+  bool replanWithNewValue(KLVDb* db);
   // moveInIndex over the merged blocks; out of line: a walk of one index
   // comes by moveInIndex once a row.
   __attribute__((noinline)) int moveMergedBlocks(int command, KLVDb* db, unsigned long& recNum);
@@ -162,6 +173,8 @@ private:
       if (used_ < kInPlace) return &inPlace_[used_++].emplace(std::forward<Args>(args)...);
       return more_.emplace_back(std::make_unique<KLVIndirectFieldInfo>(std::forward<Args>(args)...)).get();
     }
+    // The one copy kept, or null when there are none or several.
+    KLVIndirectFieldInfo* only() { return used_ == 1 && more_.empty() ? &*inPlace_[0] : nullptr; }
     void clear() {
       more_.clear();
       for (int i = used_; i-- > 0;) inPlace_[i].reset();
@@ -191,6 +204,24 @@ private:
   int provenCondition_ = -1;
   // The table of the walk's last index step, whose index gave curEntry.
   KLVDb* walkedDb_ = nullptr;
+
+  // What the last plan rests on, so that a retaken look-up (same type, field,
+  // comparison and field type) keeps its index and the shape of its start and
+  // stop values and only puts the new value in: the table, the definition
+  // list's change count, and each index slot's key builder and kind as then.
+  // Any other change of the values or conditions forgets it (db null).
+  struct KeptPlan {
+    KLVDb* db = nullptr;
+    unsigned long listChanges = 0;
+    std::vector<std::pair<const KLVIndexObject*, unsigned int>> slots;
+    const AIndexKeyBuilder* builder = nullptr;   // the chosen index's
+    int index = 0;
+    KLVIndirectFieldInfo* value = nullptr;       // the kept copy the start and stop values view
+    bool start = false, stop = false;
+  };
+  KeptPlan plan_;
+  // Set by retakeLookUp for the plan that follows it.
+  bool retaken_ = false;
 };
 
 // The number of the first record of type recType whose field fieldNum equals

@@ -1241,3 +1241,83 @@ TEST(LookUps, AfterTheFieldsTypeChanged) {
   found.reset();
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
+
+// Look-ups one after another by the same field and comparison, with values
+// that do and do not give the walk its start and stop values, before and
+// after an index is added: each finds what a search made anew finds.
+TEST(LookUps, OneAfterAnotherAsAFreshSearchFinds) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Named", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"},
+                                                       {FIELD_TYPE_STRING, "Code"}});
+  OpenIndex(dir, "BYNAME", type, {2});
+  std::map<unsigned long, std::string> saved;
+  for (const char* name : {"Smith", "Smithson", "Small", "", "Sm*th", "Adams", "smith"}) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString value(name), code("c");
+    rec->setField(2, value);
+    rec->setField(3, code);
+    ASSERT_EQ(rec->save(), RC_OK);
+    saved[rec->recNum] = name;
+    delete rec;
+  }
+  auto fresh = [&](int cmd, const char* text, int empty) {
+    KLVItemSearch search(0, type, "", nullptr, 0);
+    search.addFieldMatch(type, 2, cmd, text, empty);
+    search.setBestIndex(nullptr);
+    std::unique_ptr<KLVItem> rec(dir.def(type)->getItem(firstItem, nullptr, &search, 0, 0));
+    return rec ? rec->recNum : 0UL;
+  };
+  struct Case {
+    int cmd;
+    int empty;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {SEARCH_EQUAL, 0, {"Smith", "small", "", "Small", "Sm*", "Smithson", "Nobody", "", "smith"}},
+      {SEARCH_EQUAL, 1, {"Smith", "", "Adams", "", "Small"}},
+      {SEARCH_STARTS_WITH, 0, {"Smi", "Sm*", "S", "", "Smalls", "a", "sm?th"}},
+      {SEARCH_GREATER, 0, {"Smith", "", "Smithson", "A"}},
+  };
+  for (bool added : {false, true}) {
+    if (added) OpenIndex(dir, "BYCODE", type, {3});
+    for (const Case& c : cases)
+      for (const char* text : c.texts) {
+        SCOPED_TRACE(std::string(text) + " by " + std::to_string(c.cmd) + (added ? ", index added" : ""));
+        const unsigned long expected = fresh(c.cmd, text, c.empty);
+        std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, text, c.cmd, c.empty));
+        EXPECT_EQ(found ? found->recNum : 0UL, expected) << (found ? saved[found->recNum] : "none");
+      }
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
+
+// A look-up in one data directory after one by the same field in another,
+// whose index slots hold other indexes: it walks this one's.
+TEST(LookUps, InAnotherDataDirectory) {
+  ITesting::clearShownMessages();
+  auto run = [](std::vector<int> indexed) {
+    DataDir dir;
+    const unsigned long type = DefineType(dir, "Named", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"},
+                                                         {FIELD_TYPE_STRING, "Code"}});
+    OpenIndex(dir, "FIRST", type, {indexed[0]});
+    OpenIndex(dir, "SECOND", type, {indexed[1]});
+    unsigned long wanted = 0;
+    for (const char* name : {"Baker", "Smith", "Adams"}) {
+      KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+      KLVString value(name), code(name[0] == 'S' ? "z" : "a");
+      rec->setField(2, value);
+      rec->setField(3, code);
+      EXPECT_EQ(rec->save(), RC_OK);
+      if (name[0] == 'S') wanted = rec->recNum;
+      delete rec;
+    }
+    for (const char* text : {"Smith", "smith"}) {
+      std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, text, SEARCH_EQUAL));
+      EXPECT_EQ(found ? found->recNum : 0UL, wanted) << text;
+    }
+  };
+  run({2, 3});
+  run({3, 2});
+  run({3, 3});
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
