@@ -61,6 +61,7 @@ void KLVItemSearch::clearStartAndStopValues() {
   rangeTexts_.clear();
   prefixRange.fields = nullptr;
   provenCondition_ = -1;
+  equalCondition_ = -1;
 }
 
 void KLVItemSearch::addStartValue(unsigned long fieldNum, int type, void* value) {
@@ -222,11 +223,14 @@ bool KLVItemSearch::replanWithNewValue(KLVDb* db) {
 
 void KLVItemSearch::finishRange(const AIndexKeyBuilder& builder) {
   provenCondition_ = -1;
+  equalCondition_ = -1;
   SetPrefixRange(*this, builder);
   const KLVPrefixRange& range = prefixRange;
-  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length &&
-      allConditions.match(range.condition)->searchCmd == SEARCH_STARTS_WITH)
-    provenCondition_ = range.condition;
+  if (range.fields && range.condition >= 0 && range.texts[2] && range.size == range.length) {
+    const int cmd = allConditions.match(range.condition)->searchCmd;
+    if (cmd == SEARCH_STARTS_WITH) provenCondition_ = range.condition;
+    else if (cmd == SEARCH_EQUAL && range.exact) equalCondition_ = range.condition;
+  }
 }
 
 int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {

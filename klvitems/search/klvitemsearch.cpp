@@ -91,7 +91,8 @@ int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   if (!rec) return MATCH_FAILED;
   // The entry of a merged walk comes from one of the merged indexes.
   if (numMergedIndexes == 0 && !entryFitsRecord(rec, entry)) return RC_READ_FAILED;
-  const int proven = provenCondition_ >= 0 && entryProvesCondition(rec, entry) ? provenCondition_ : -1;
+  const int candidate = provenCondition_ >= 0 ? provenCondition_ : equalCondition_;
+  const int proven = candidate >= 0 && entryProvesCondition(rec, entry, candidate) ? candidate : -1;
   int rc = MatchItemRecord(rec, (options & SEARCH_SKIP_INACTIVE) != 0, recType, anyText, criteriaRec, allConditions,
                            anyConditions, proven);
   if (rc != MATCH_OK) return rc;
@@ -99,7 +100,7 @@ int KLVItemSearch::compareToRec(KLVRec* rec, void* entry) {
   return MATCH_OK;
 }
 
-bool KLVItemSearch::entryProvesCondition(KLVRec* rec, void* entry) {
+bool KLVItemSearch::entryProvesCondition(KLVRec* rec, void* entry, int condition) {
   // The walk's own entry, of the index the range was made for, whose range
   // test it passed (every entry a step hands out does).
   const KLVPrefixRange& range = prefixRange;
@@ -113,14 +114,23 @@ bool KLVItemSearch::entryProvesCondition(KLVRec* rec, void* entry) {
   // The condition with the text the range was set up from (a text may be
   // edited in place).
   if (allConditions.numItems != range.conditions) return false;
-  KLVFieldMatch* k = allConditions.match(provenCondition_);
-  if (k->searchCmd != SEARCH_STARTS_WITH || k->type != FIELD_TYPE_STRING || k->data != range.texts[2]) return false;
+  KLVFieldMatch* k = allConditions.match(condition);
+  const bool equal = k->searchCmd == SEARCH_EQUAL;
+  if ((k->searchCmd != SEARCH_STARTS_WITH && !(equal && range.exact)) || k->type != FIELD_TYPE_STRING ||
+      k->data != range.texts[2])
+    return false;
   const KLVString& text = *static_cast<const KLVString*>(k->data);
   if (text.size() != range.size ||
       !IndexSameBytes(reinterpret_cast<const unsigned char*>(text.c_str()), range.raw, range.seen))
     return false;
   // A field of another type than the condition's fails the test, with a report.
-  return k->fieldNum <= static_cast<unsigned long>(rec->numFields()) && rec->fieldInfo[k->fieldNum].type == k->type;
+  if (k->fieldNum > static_cast<unsigned long>(rec->numFields()) || rec->fieldInfo[k->fieldNum].type != k->type)
+    return false;
+  // The key holds the field whole only when the field is no longer than the
+  // text the key was found equal to.
+  if (!equal) return true;
+  const auto* field = static_cast<const KLVString*>(rec->fieldData(k->fieldNum));
+  return field && field->size() == range.size;
 }
 
 bool KLVItemSearch::prepareStoredTest() {
@@ -197,7 +207,8 @@ unsigned long LookupRecNumGivenFieldString(const char* text, unsigned long recTy
   return found;
 }
 
-bool KLVItemSearch::retakeLookUp(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
+bool KLVItemSearch::retakeLookUp(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty,
+                                 KLVRecDef* typeDef) {
   if (allConditions.numItems != 1 || anyConditions.numItems != 0 || criteriaRec || advancedSearchItem ||
       !anyText.isEmpty() || recType != type || pinnedRecNum != 0 || options != 0 || keyNum != 0 ||
       recNumList.numItems != 0)
@@ -207,17 +218,20 @@ bool KLVItemSearch::retakeLookUp(unsigned long type, unsigned long field, int cm
     return false;
   // The field's type as a new condition would take it from the definition
   // now (a definition may have changed since).
-  KLVRecDef* def = field != 0 && field != RECNUM_FIELDNUM ? KLVRecDef::getItemDef(type, 0) : nullptr;
+  KLVRecDef* def = field == 0 || field == RECNUM_FIELDNUM ? nullptr : typeDef ? typeDef : KLVRecDef::getItemDef(type, 0);
   if (!def || field > static_cast<unsigned long>(def->numFields()) || def->fieldInfo[field].type != k->type ||
       !HasFieldValueClass(k->type))
     return false;
-  k->setDataFromString(value);
+  // A text held already takes the new one in its room.
+  if (k->type == FIELD_TYPE_STRING && k->data) *static_cast<KLVString*>(k->data) = value;
+  else k->setDataFromString(value);
   // As a new search stands before its plan, but for the start and stop
   // values: the plan that follows either puts the new value into them, where
   // nothing they rest on changed, or makes them afresh.
   resetMerged();
   prefixRange.fields = nullptr;
   provenCondition_ = -1;
+  equalCondition_ = -1;
   retaken_ = true;
   std::memset(&savedEntry, 0, sizeof savedEntry);
   std::memset(&curEntry, 0, sizeof curEntry);
@@ -255,7 +269,7 @@ KLVItem* FindRecGivenFieldData(unsigned long recType, int fieldNum, KLVString te
     search.setBestIndex(nullptr);
     return def->getItem(firstItem, nullptr, &search, 0, 0);
   }
-  if (!kept.search || !kept.search->retakeLookUp(recType, field, searchCmd, text, matchEmpty)) {
+  if (!kept.search || !kept.search->retakeLookUp(recType, field, searchCmd, text, matchEmpty, def)) {
     kept.search.reset();
     kept.search = std::make_unique<KLVItemSearch>(0, recType, "", nullptr, 0);
     kept.search->addFieldMatch(recType, field, searchCmd, text, matchEmpty);

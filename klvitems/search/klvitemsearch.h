@@ -106,8 +106,10 @@ public:
   // holds it, in no position, and is to be planned with setBestIndex (which
   // keeps the plan before, the new value put in, while nothing it rests on
   // changed).
+  // typeDef: recType's definition as getItemDef gives it now, when the
+  // caller has it (null: looked up).
   bool retakeLookUp(unsigned long recType, unsigned long fieldNum, int searchCmd, const KLVString& value,
-                    int matchEmpty);
+                    int matchEmpty, KLVRecDef* typeDef = nullptr);
 
   // Start and stop values; the search owns their data.
   void clearStartAndStopValues();
@@ -140,8 +142,8 @@ public:
 private:
   KLVFieldInfo* keepValue(unsigned long fieldNum, int type, void* value);
   // Whether the entry rec was read through, of the walk's one index, shows
-  // that rec holds the all-of condition provenCondition_.
-  bool entryProvesCondition(KLVRec* rec, void* entry);
+  // that rec holds the all-of condition (provenCondition_ or equalCondition_).
+  bool entryProvesCondition(KLVRec* rec, void* entry, int condition);
   void useBlockValues(int block);
   void resetMerged();
   int chooseMergedIndexes(KLVDb* db, int fallback);
@@ -202,6 +204,11 @@ private:
   // condition's test, folded the same way, on the bytes the record's field
   // begins with: the decoded record need not be tested for it again.
   int provenCondition_ = -1;
+  // An "equal to" condition so kept, whose range ends before longer texts:
+  // the entry proves it only with the record, whose field must be as long as
+  // the text (a longer field's key may be cut to the text, even short of the
+  // cut, where its bytes are no whole characters); -1 none.
+  int equalCondition_ = -1;
   // The table of the walk's last index step, whose index gave curEntry.
   KLVDb* walkedDb_ = nullptr;
 

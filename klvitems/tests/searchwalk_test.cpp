@@ -1321,3 +1321,32 @@ TEST(LookUps, InAnotherDataDirectory) {
   run({3, 3});
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
+
+// An "equal to" look-up whose range the index's keys prove passes over a
+// record whose key holds less than its field: bytes that are no whole
+// characters cut a text short of the key's room.
+TEST(LookUps, EqualToPassesOverAFieldItsKeyCutShort) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Named", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"}});
+  OpenIndex(dir, "BYNAME", type, {2});
+  auto add = [&](const std::string& name) {
+    KLVItem* rec = dir.def(type)->getItem(newItem, nullptr, nullptr, 0, 0);
+    KLVString value(name.c_str());
+    rec->setField(2, value);
+    EXPECT_EQ(rec->save(), RC_OK);
+    const unsigned long number = rec->recNum;
+    delete rec;
+    return number;
+  };
+  // Its key keeps "Smith": the cut steps back over the bytes that would
+  // continue a character.
+  add("Smith\xC3" + std::string(20, '\x80'));
+  add("Smith\xC3\xA9");
+  const unsigned long smith = add("Smith");
+  for (const char* text : {"smith", "Smith", "SMITH"}) {
+    std::unique_ptr<KLVItem> found(FindRecGivenFieldData(type, 2, text, SEARCH_EQUAL));
+    EXPECT_EQ(found ? found->recNum : 0UL, smith) << text;
+  }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
