@@ -96,10 +96,13 @@ int KLVItemSearch::setBestIndex(KLVDb* db) {
   const bool retaken = std::exchange(retaken_, false);
   // Read before the look-ups the plan rests on.
   const unsigned long listChanges = KLVRecDef::listChanges();
-  KLVDb* itemDb = ItemDb();
+  // While the definition list stands, item.db is the table the kept plan
+  // was made for.
+  const bool kept = retaken && plan_.db && plan_.listChanges == listChanges;
+  KLVDb* itemDb = kept ? plan_.db : ItemDb();
   if (!db) db = itemDb;
   if (!db || db != itemDb) return RC_OK;
-  if (retaken && replanWithNewValue(db)) return RC_OK;
+  if (kept && replanWithNewValue(db)) return RC_OK;
   // A plan replaces the one before: no blocks, values or positions of it remain.
   plan_.db = nullptr;
   resetMerged();
@@ -210,14 +213,17 @@ bool KLVItemSearch::replanWithNewValue(KLVDb* db) {
     if (plan_.start) startValues[0].data = kept.data;
     if (plan_.stop) stopValues[0].data = kept.data;
   }
-  rangeTexts_.clear();
-  if ((k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH) && k->type == FIELD_TYPE_STRING) {
-    const KLVString& text = *static_cast<KLVString*>(k->data);
-    if (IsLiteralText(text)) rangeTexts_.push_back({text.std(), k->fieldNum});
-  }
   indexNum = plan_.index;
   positioned = 0;
   finishRange(*plan_.builder);
+  rangeTexts_.clear();
+  if ((k->searchCmd == SEARCH_EQUAL || k->searchCmd == SEARCH_STARTS_WITH) && k->type == FIELD_TYPE_STRING) {
+    const KLVString& text = *static_cast<KLVString*>(k->data);
+    // A range of the condition's text, kept whole, was found without wildcards.
+    const KLVPrefixRange& range = prefixRange;
+    const bool literal = (range.fields && range.condition == 0 && range.size == range.length) || IsLiteralText(text);
+    if (literal) rangeTexts_.push_back({text.std(), k->fieldNum});
+  }
   return true;
 }
 

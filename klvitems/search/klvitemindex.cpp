@@ -784,7 +784,7 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   range.seen = static_cast<unsigned int>(std::min(size + 1, kKeyTextBytes + 1));
   std::memcpy(range.raw, start->c_str(), range.seen);
   for (const KLVString* text : {stop, condition})
-    if (text && (text->size() != size ||
+    if (text && text != start && (text->size() != size ||
                  !IndexSameBytes(reinterpret_cast<const unsigned char*>(text->c_str()), range.raw, range.seen)))
       return;
   range.length = TextLength(range.raw, range.seen, kKeyTextBytes);
