@@ -487,6 +487,9 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   if (numItems && plain) held = holdForRefill();
   else if (!plain || !(held = takeHeldForRefill())) setAside();
   const std::type_info* cls = held ? &typeid(*proto) : nullptr;   // refillClass() while there is a plan
+  // A class answers refillsAsNew for itself alone: asked of the prototype
+  // once, for the sub-records held of its very class.
+  const bool classRefills = held && proto->refillsAsNew();
   unsigned char count = 0;
   int rc = takeByte(buffer, count);
   if (rc == RC_OK && keepsDefault) {
@@ -505,12 +508,13 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     KLVSubRec* sub = nullptr;
     if (i < held) {
       KLVRec* there = slots()[i];
-      if (refillableAs(there, cls)) sub = static_cast<KLVSubRec*>(there);
+      if (classRefills && refillableOfClass(there, cls)) sub = static_cast<KLVSubRec*>(there);
       else destroyItem(there);
     }
     if (!sub && plan) sub = takeRefillable(checked);
     if (sub) {
-      if (appendSlot() == RC_OK) {
+      // Within the slots held the storage has room: the count alone grows.
+      if (i < held ? (++numItems, true) : appendSlot() == RC_OK) {
         slots()[numItems - 1] = sub;
         sub->resetMarks();
         sub->ramFlags = RECFLAG_SUBREC;

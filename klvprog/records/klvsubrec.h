@@ -128,8 +128,13 @@ private:
   const std::type_info* refillClass() const;
   // refillable and keepable with refillClass() asked before.
   bool refillableAs(KLVRec* sub, const std::type_info* cls) const {
+    return refillableOfClass(sub, cls) && sub->refillsAsNew();
+  }
+  // refillableAs for a class cls known to refill as new (each class answers
+  // for itself alone: its prototype was asked).
+  bool refillableOfClass(KLVRec* sub, const std::type_info* cls) const {
     return cls && sub->recDef == recDef.get() && static_cast<KLVSubRec*>(sub)->ownerArray == this &&
-           typeid(*sub) == *cls && sub->refillsAsNew() && sub->resettable();
+           typeid(*sub) == *cls && sub->resettable();
   }
   bool keepableAs(KLVRec* sub, const std::type_info* cls) const {
     return !(sub->ramFlags & RECFLAG_INUSE) && refillableAs(sub, cls);
