@@ -341,14 +341,18 @@ bool KLVRec::keepFieldObjects(unsigned long listedAt) {
 bool KLVRec::keepWhole(unsigned long listedAt) {
   // Only a record its definition's plan puts back whole, of a definition the
   // list still holds (found there at listedAt).
-  if (!resettable() || !recDef->fieldPlan() || listedAt != KLVRecDef::listChanges() || keepsClosed()) return false;
-  for (const KLVFieldPlan::Field& f : recDef->fieldPlan()->arrays) {
+  const KLVFieldPlan* plan = resettable() ? recDef->fieldPlan() : nullptr;
+  if (!plan || listedAt != KLVRecDef::listChanges() || keepsClosed()) return false;
+  for (const KLVFieldPlan::Field& f : plan->arrays) {
     auto* array = static_cast<KLVRecArray*>(ramFieldData[f.idc]);
     if (!array || typeid(*array) != typeid(KLVRecArray) || array->parentRec != this) return false;
   }
   if (!keepWholeRec(this, listedAt)) return false;
-  // As new from here: the next record made takes it as a new one starts.
-  resetToNew();
+  // As new from here (resetToNew, its checks made above): the next record
+  // made takes it as a new one starts.
+  resetByPlan(*plan, false, false);
+  leftForRead_ = false;
+  resetMarks();
   return true;
 }
 

@@ -448,6 +448,32 @@ int KLVRecArray::pack(KLVPackBuffer& buffer, int) {
   return rc;
 }
 
+namespace {
+// A sub-record body of stored texts alone (a plan that reads them all) read
+// in place into the field objects: each text whole inside the body, those
+// past a body that ends first cleared, the buffer moved past the body (one
+// written by a longer definition too). false, with the buffer as it was,
+// when the body is not read so (its length or a text not whole there): the
+// sub-record's own read then reads it again from its start, and reports.
+bool TakeTextsBody(KLVPackBuffer& buffer, const KLVFieldPlan& plan, void** objects) {
+  const unsigned char* const bytes = buffer.buffer;
+  const uint32_t at = buffer.curOffset;
+  if (!bytes || at > buffer.bufferSize || buffer.bufferSize - at < 4) return false;
+  const uint32_t length = little32(bytes + at);
+  const uint32_t start = at + 4;
+  if (length > buffer.bufferSize - start) return false;
+  const uint32_t end = start + length;
+  uint32_t p = start;
+  const KLVFieldPlan::Field* f = plan.storedFields.data();
+  const KLVFieldPlan::Field* const last = f + plan.storedFields.size();
+  for (; f != last && p < end; ++f)
+    if (!KLVTakeTextAt(bytes, end, p, *static_cast<KLVString*>(objects[f->idc]))) return false;
+  for (; f != last; ++f) static_cast<KLVString*>(objects[f->idc])->std().clear();
+  buffer.curOffset = end;
+  return true;
+}
+}  // namespace
+
 int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   // Asked once for all the sub-records of the read, not for each one.
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
@@ -455,8 +481,15 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   // The sub-records held are filled again where they fit, in place of new
   // ones: a plain array's in the slots they stand in (a record read row after
   // row), any other's set aside first (an empty array's without a call).
-  const int held = numItems && plan && typeid(*this) == typeid(KLVRecArray) ? holdForRefill() : (setAside(), 0);
+  // Those a reset left standing in the kept storage are filled there too.
+  const bool plain = plan && typeid(*this) == typeid(KLVRecArray);
+  int held = 0;
+  if (numItems && plain) held = holdForRefill();
+  else if (!plain || !(held = takeHeldForRefill())) setAside();
   const std::type_info* cls = held ? &typeid(*proto) : nullptr;   // refillClass() while there is a plan
+  // A class answers refillsAsNew for itself alone: asked of the prototype
+  // once, for the sub-records held of its very class.
+  const bool classRefills = held && proto->refillsAsNew();
   unsigned char count = 0;
   int rc = takeByte(buffer, count);
   if (rc == RC_OK && keepsDefault) {
@@ -475,18 +508,20 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
     KLVSubRec* sub = nullptr;
     if (i < held) {
       KLVRec* there = slots()[i];
-      if (refillableAs(there, cls)) sub = static_cast<KLVSubRec*>(there);
+      if (classRefills && refillableOfClass(there, cls)) sub = static_cast<KLVSubRec*>(there);
       else destroyItem(there);
     }
     if (!sub && plan) sub = takeRefillable(checked);
     if (sub) {
-      if (appendSlot() == RC_OK) {
+      // Within the slots held the storage has room: the count alone grows.
+      if (i < held ? (++numItems, true) : appendSlot() == RC_OK) {
         slots()[numItems - 1] = sub;
         sub->resetMarks();
         sub->ramFlags = RECFLAG_SUBREC;
         sub->recNum = numItems;
         sub->ownerArray = this;
         if (!plan->readSetsAll) sub->resetByPlan(*plan, true, true);
+        else if (TakeTextsBody(buffer, *plan, sub->ramFieldData)) continue;
         rc = sub->unpackBody(buffer, 0, plan);
         continue;
       }
@@ -503,7 +538,7 @@ int KLVRecArray::unpack(KLVPackBuffer& buffer, int) {
   }
   if (held) {
     // Those past the last one read go as a set-aside puts them.
-    if (held > numItems) setAsideSlots(numItems, held, true);
+    if (held > numItems) setAsideSlots(slots(), numItems, held, true);
     if (!numItems) keepStorage();
   }
   if (unmade) return RC_READ_FAILED;

@@ -80,6 +80,10 @@ void KLVRecArray::giveToPool() {
   for (KLVRec* sub : setAside_)
     if (!pooled(sub)) destroyItem(sub);
   setAside_.clear();
+  KLVRec** held = static_cast<KLVRec**>(keptSlots_);
+  for (unsigned i = 0; i < keptHeld_; ++i)
+    if (!pooled(held[i])) destroyItem(held[i]);
+  keptHeld_ = 0;
   destroyAll();
 }
 
@@ -93,6 +97,9 @@ void KLVRecArray::destroyHeld() {
   removeAll();
   for (KLVRec* sub : setAside_) destroyItem(sub);
   setAside_.clear();
+  KLVRec** held = static_cast<KLVRec**>(keptSlots_);
+  for (unsigned i = 0; i < keptHeld_; ++i) destroyItem(held[i]);
+  keptHeld_ = 0;
   if (keptSlots_) RamControl(0, RAM_FREE, &keptSlots_, 0);
   keptSlots_ = nullptr;
   keptRoom_ = slotRoom_ = 0;
@@ -116,16 +123,47 @@ void KLVRecArray::setAsideHeld(bool inUseToo) {
     destroyAll();
     return;
   }
-  setAsideSlots(0, numItems, inUseToo);
+  // A record put back as new, most often read into next: its sub-records
+  // stay in their slots, and the storage goes aside with them, where the
+  // read asks each one whether it fills it again (none is asked here).
+  if (inUseToo && numItems && items && !keptSlots_ && refillClass()) {
+    keptSlots_ = items;
+    keptRoom_ = slotRoom_ > numItems ? slotRoom_ : numItems;
+    keptHeld_ = numItems;
+    items = nullptr;
+    numItems = 0;
+    slotRoom_ = 0;
+    return;
+  }
+  setAsideSlots(slots(), 0, numItems, inUseToo);
   keepStorage();
 }
 
-void KLVRecArray::setAsideSlots(int from, int to, bool inUseToo) {
+void KLVRecArray::releaseHeld() {
+  if (!keptHeld_) return;
+  const unsigned held = keptHeld_;
+  keptHeld_ = 0;
+  setAsideSlots(static_cast<KLVRec**>(keptSlots_), 0, static_cast<int>(held), true);
+}
+
+int KLVRecArray::takeHeldForRefill() {
+  if (!keptHeld_ || items) return 0;
+  const int held = static_cast<int>(keptHeld_);
+  items = keptSlots_;
+  slotRoom_ = keptRoom_;
+  numItems = 0;
+  keptSlots_ = nullptr;
+  keptRoom_ = 0;
+  keptHeld_ = 0;
+  return held;
+}
+
+void KLVRecArray::setAsideSlots(KLVRec** slots, int from, int to, bool inUseToo) {
   const KLVRec* proto = recDef ? recDef->prototypeRec : nullptr;
   const bool sameCheck = setAside_.empty() || (setAsideDef_ == recDef.get() && setAsideProto_ == proto);
   const std::type_info* cls = refillClass();
   for (int i = from; i < to; ++i) {
-    KLVRec* sub = slots()[i];
+    KLVRec* sub = slots[i];
     // Only reads take them again: records made new and filled one after the
     // other (an import's) would each leave theirs beside those before.
     if (setAside_.size() < kMostSetAside && (inUseToo ? refillableAs(sub, cls) : keepableAs(sub, cls)))
@@ -160,6 +198,7 @@ int KLVRecArray::holdForRefill() {
 
 int KLVRecArray::appendSlot() {
   if (!items && keptSlots_) {
+    releaseHeld();
     items = keptSlots_;
     slotRoom_ = keptRoom_;
     keptSlots_ = nullptr;

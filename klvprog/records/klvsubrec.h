@@ -128,8 +128,13 @@ private:
   const std::type_info* refillClass() const;
   // refillable and keepable with refillClass() asked before.
   bool refillableAs(KLVRec* sub, const std::type_info* cls) const {
+    return refillableOfClass(sub, cls) && sub->refillsAsNew();
+  }
+  // refillableAs for a class cls known to refill as new (each class answers
+  // for itself alone: its prototype was asked).
+  bool refillableOfClass(KLVRec* sub, const std::type_info* cls) const {
     return cls && sub->recDef == recDef.get() && static_cast<KLVSubRec*>(sub)->ownerArray == this &&
-           typeid(*sub) == *cls && sub->refillsAsNew() && sub->resettable();
+           typeid(*sub) == *cls && sub->resettable();
   }
   bool keepableAs(KLVRec* sub, const std::type_info* cls) const {
     return !(sub->ramFlags & RECFLAG_INUSE) && refillableAs(sub, cls);
@@ -151,7 +156,7 @@ private:
   void setAsideHeld(bool inUseToo);
   // The sub-records of slots from to to (0-based, to excluded) set aside or
   // destroyed as setAside(inUseToo) does; their slots are left as they are.
-  void setAsideSlots(int from, int to, bool inUseToo);
+  void setAsideSlots(KLVRec** slots, int from, int to, bool inUseToo);
   // The storage of an array emptied kept for the next read (or freed when
   // some is kept already); no slot is held afterwards.
   void keepStorage();
@@ -167,6 +172,13 @@ private:
   // One more slot at the end, in the room of the storage kept by setAside
   // while there is some (a read appends as many as the last one held).
   int appendSlot();
+  // For a read into an array that setAside emptied in place: the kept
+  // storage back as the array's, its sub-records standing in their slots as
+  // holdForRefill leaves them; the count they fill (0 when none is kept).
+  int takeHeldForRefill();
+  // The sub-records setAside left in the kept storage's slots set aside one
+  // by one (or destroyed), before the storage serves as empty room again.
+  void releaseHeld();
 
   std::vector<KLVRec*> setAside_;   // owned, at most kMostSetAside
   static constexpr size_t kMostSetAside = 64;
@@ -177,6 +189,10 @@ private:
   const KLVRec* setAsideProto_ = nullptr;
   void* keptSlots_ = nullptr;       // the slot storage setAside took from the array, of keptRoom_ slots
   unsigned keptRoom_ = 0;
+  // Sub-records left standing in the first slots of keptSlots_ (owned): an
+  // array emptied for the next read keeps them where that read fills them
+  // again, unasked until then.
+  unsigned keptHeld_ = 0;
   unsigned slotRoom_ = 0;           // slots the storage holds while appendSlot fills it
   // The definition list's change count when recDef was found to be the one
   // that the field's definition number names (KLVRec::resetToNew).

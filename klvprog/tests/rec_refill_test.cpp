@@ -844,6 +844,53 @@ TEST_F(RecordRefill, RecordsMadeNewOneAfterAnotherLeaveNoPileOfSubRecords) {
   EXPECT_EQ(array(taken, 2).numItems, 3);
 }
 
+// A reset leaves the sub-records in their slots for the next read, out of
+// reach: whatever comes between (another reset, a sub-record saved, the
+// field objects kept for the next record) the read holds what a new record
+// reads, and none of them outlives the records.
+TEST_F(RecordRefill, SubRecordsLeftInPlaceByAResetServeTheNextReadOrGo) {
+  const Bytes three = bytesOf(kRows[1]), one = bytesOf(kRows[2]), none = bytesOf(kRows[3]);
+  const int before = CountedSub::live;
+  enum Between { nothing, resetAgain, saveOne, saveOneAndReset, keepObjects };
+  for (Between between : {nothing, resetAgain, saveOne, saveOneAndReset, keepObjects}) {
+    for (const Bytes* next : {&three, &one, &none}) {
+      SCOPED_TRACE(testing::Message() << "between " << between << ", next of " << next->size() << " bytes");
+      auto reused = std::make_unique<TestRec>(def);
+      ASSERT_EQ(read(*reused, three), RC_OK);
+      ASSERT_TRUE(reused->resetToNew());
+      TestRec fresh(def);
+      EXPECT_EQ(seen(*reused), seen(fresh)) << "reset to new";
+      auto saveOneInto = [&](KLVRec& rec) {
+        KLVRec* sub = array(rec, 2).getItem(newItem, nullptr);
+        ASSERT_NE(sub, nullptr);
+        field<KLVString>(*sub, 2) = "saved between";
+        ASSERT_EQ(sub->save(), RC_OK);
+      };
+      switch (between) {
+        case nothing: break;
+        case resetAgain: ASSERT_TRUE(reused->resetToNew()); break;
+        case saveOne:
+          saveOneInto(*reused);
+          saveOneInto(fresh);
+          EXPECT_EQ(seen(*reused), seen(fresh)) << "saved into the array";
+          break;
+        case saveOneAndReset:
+          saveOneInto(*reused);
+          ASSERT_TRUE(reused->resetToNew());
+          break;
+        case keepObjects:
+          EXPECT_TRUE(reused->keepFieldObjects(KLVRecDef::listChanges()));
+          reused = std::make_unique<TestRec>(def);
+          break;
+      }
+      EXPECT_EQ(read(*reused, *next), read(fresh, *next));
+      EXPECT_EQ(seen(*reused), seen(fresh));
+      EXPECT_EQ(packed(*reused, 1), packed(fresh, 1));
+    }
+  }
+  EXPECT_EQ(CountedSub::live, before) << "every sub-record went with its record";
+}
+
 // The rules of what is kept: only of a definition the list still holds as it
 // did when the record found it, by its plan; taken by a record of the same
 // definition only; let go of once the list changes; a few at most.

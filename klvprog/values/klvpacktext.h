@@ -81,8 +81,9 @@ inline void CopyShort(char* to, const char* from, size_t n) {
 // The whole text at offset at of the size bytes into target, at moved past
 // its zero byte: true. false, with nothing changed, when no whole text is
 // there. at is below size; the bytes in front of it may be read too. The
-// record layer's field loop keeps the offset itself, in a register.
-inline bool KLVTakeTextAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVString& target) {
+// record layer's field loops keep the offset themselves, in a register, and
+// read most texts through it: in line in each.
+[[gnu::always_inline]] inline bool KLVTakeTextAt(const unsigned char* bytes, uint32_t size, uint32_t& at, KLVString& target) {
   const char* start = reinterpret_cast<const char*>(bytes) + at;
   const size_t left = size - at;
   const size_t length = KLVPackText::ZeroAt(start, left, at);
