@@ -2,6 +2,7 @@
 // last record in the order of a search (an index, a list of record numbers or
 // record-number order), a new empty record, or the record with a number.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -197,7 +198,10 @@ bool AcceptDeleted(unsigned int flags) {
 
 bool Unusable(KLVRec* rec) { return !rec || (rec->ramFlags & RECFLAG_DISCARD); }
 
+// A test's step before the lock of a read for use (KLVDbTesting::beforeUse);
+// the flag spares every other read the look at the thread's own.
 thread_local std::function<void()> beforeUse;
+std::atomic<bool> anyBeforeUse{false};
 
 class FixedSlotSource : public RecordSource {
 public:
@@ -1045,7 +1049,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
         rec->ramFlags |= RECFLAG_INUSE;
       } else {
         const unsigned long waitsBefore = KLVFile::threadLockWaits();
-        if (::beforeUse) std::exchange(::beforeUse, nullptr)();
+        if (anyBeforeUse.load(std::memory_order_relaxed) && ::beforeUse) std::exchange(::beforeUse, nullptr)();
         if (rec->use() != RC_OK) {
           if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
           delete rec;
@@ -1144,7 +1148,10 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
 
 }  // namespace
 
-void KLVDbTesting::beforeUse(std::function<void()> run) { ::beforeUse = std::move(run); }
+void KLVDbTesting::beforeUse(std::function<void()> run) {
+  if (run) anyBeforeUse.store(true, std::memory_order_relaxed);
+  ::beforeUse = std::move(run);
+}
 
 KLVRec* KLVDbRec::newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
                          unsigned long extra) {
