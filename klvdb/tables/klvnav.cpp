@@ -2,8 +2,10 @@
 // last record in the order of a search (an index, a list of record numbers or
 // record-number order), a new empty record, or the record with a number.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -195,6 +197,11 @@ bool AcceptDeleted(unsigned int flags) {
 }
 
 bool Unusable(KLVRec* rec) { return !rec || (rec->ramFlags & RECFLAG_DISCARD); }
+
+// A test's step before the lock of a read for use (KLVDbTesting::beforeUse);
+// the flag spares every other read the look at the thread's own.
+thread_local std::function<void()> beforeUse;
+std::atomic<bool> anyBeforeUse{false};
 
 class FixedSlotSource : public RecordSource {
 public:
@@ -551,8 +558,12 @@ private:
 // thread: scripts and imports find a record by a field and then take it into
 // use by its number, and that read decodes these bytes again instead of
 // reading them, while no run of writes began since the find read them (the
-// table's write mark is the one they were read under). Never while a write
-// batch of the thread captures saves: those reach no mark.
+// table's write mark is the one they were read under). A take for use looks at
+// the mark once more when it holds the record's lock: a save in between (of
+// any user or thread) is seen there, and the record read again under the lock.
+// Never while a write batch of the thread captures saves: those reach no mark.
+// The bytes are those read from the file, never the found object's, which its
+// caller may have changed.
 struct FoundRead {
   std::uint64_t identity = 0;   // KLVVDb::filesIdentity of the table; 0: nothing kept
   unsigned long recNum = 0;
@@ -586,11 +597,20 @@ public:
   // (FoundRead): those of a find.
   void keepFound(bool keep) { keepFound_ = keep; }
   bool testsStored() const { return tester_ != nullptr; }
+  // Once the record read last is locked for use: whether the find's bytes it
+  // was decoded from (when it was) are still the table's, no run of writes
+  // having begun since the mark they were read under.
+  bool takenStillStored() const {
+    if (takenMark_ == 0) return true;
+    std::uint64_t now = 0;
+    return static_cast<KLVVDb*>(self_->db)->writesQuiet(now) && now == takenMark_;
+  }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
             KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
+    takenMark_ = 0;
     if (runs_ && (ordered_ || runs_->near(db, recNum))) {
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
@@ -625,39 +645,49 @@ private:
     std::uint64_t mark = 0;
     const bool quiet = db->writesQuiet(mark) && mark != 0;
     const bool keep = quiet && ((flags & DBFLAG_USE) || !runs_);
-    if (!(quiet && takeFound(db, recNum, mark, image, body))) {
+    takenMark_ = 0;
+    bool forTake = false;
+    if (!(quiet && takeFound(db, recNum, mark, image, body, takenMark_))) {
       if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
-      if (quiet && keepFound_) putFound(db, recNum, mark, image, body);
+      forTake = quiet && keepFound_;
+      // The last find's go now: a load the decoding makes does not take them.
+      if (forTake) foundRead.identity = 0;
     }
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
     const Read got = decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
-    // Kept once decoded: the bytes change hands rather than being copied, and a
-    // load the decoding makes (of a definition) does not take their place.
-    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, mark, image, body);
+    // Kept once decoded: the bytes change hands rather than being copied (but
+    // for a save and a take both, which are given a copy), and a load the
+    // decoding makes (of a definition) does not take their place.
+    if (forTake) putFound(db, recNum, mark, image, body, !(keep && got == Read::ok));
+    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, takenMark_ ? takenMark_ : mark, image, body);
     return got;
   }
-  // The find's bytes of recNum into image and body, when they were read under
-  // mark, which is the table's mark still; once.
+  // The find's bytes of recNum into image and body (which takes them, and
+  // leaves the find's room the bytes body held), when they were read under
+  // mark, which is the table's mark still; once. readUnder: that mark.
   static bool takeFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, unsigned char* image,
-                        std::vector<unsigned char>& body) {
+                        std::vector<unsigned char>& body, std::uint64_t& readUnder) {
     FoundRead& found = foundRead;
     if (found.identity == 0 || found.recNum != recNum || found.mark != mark || found.identity != db->filesIdentity() ||
         KLVWriteBatch::capturing())
       return false;
     found.identity = 0;
+    readUnder = found.mark;
     std::memcpy(image, found.image, KLVVDB_SLOT_SIZE);
-    body.assign(found.body.begin(), found.body.end());
+    body.swap(found.body);
     return true;
   }
+  // hand: the bytes change hands (body is left holding the room before), else copied.
   static void putFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, const unsigned char* image,
-                       const std::vector<unsigned char>& body) {
+                       std::vector<unsigned char>& body, bool hand) {
     FoundRead& found = foundRead;
     found.identity = 0;
     if (body.size() > kFoundReadLimit || KLVWriteBatch::capturing()) return;
     found.recNum = recNum;
     found.mark = mark;
     std::memcpy(found.image, image, KLVVDB_SLOT_SIZE);
-    found.body.assign(body.begin(), body.end());
+    if (hand) found.body.swap(body);
+    else found.body.assign(body.begin(), body.end());
     found.identity = db->filesIdentity();
   }
   // Outside a walk, into the thread's room.
@@ -737,6 +767,7 @@ private:
   KLVDbSearch* tester_ = nullptr;
   bool inPlace_ = false;
   bool keepFound_ = false;
+  std::uint64_t takenMark_ = 0;   // the mark of the find's bytes the last read took; 0: none taken
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -1018,6 +1049,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
         rec->ramFlags |= RECFLAG_INUSE;
       } else {
         const unsigned long waitsBefore = KLVFile::threadLockWaits();
+        if (anyBeforeUse.load(std::memory_order_relaxed) && ::beforeUse) std::exchange(::beforeUse, nullptr)();
         if (rec->use() != RC_OK) {
           if (rec == passed) passed = nullptr;   // deleted here; nothing left to give up
           delete rec;
@@ -1034,6 +1066,22 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
           fresh->ramFlags |= RECFLAG_INUSE;
           if (rec == passed) passed = nullptr;
           delete rec;
+          rec = fresh;
+        } else if (variable && !variable->takenStillStored()) {
+          // Decoded from a find's bytes that a save since may have replaced:
+          // the record as stored now, read under the lock, as if read now.
+          const Read again = source.read(rec->recNum, flags, AcceptDeleted, nullptr, fresh);
+          if (again == Read::ok) {
+            // The lock, or the user's choice to go on read-only, passes to the new object.
+            fresh->ramFlags |= rec->ramFlags & (RECFLAG_INUSE | RECFLAG_READONLY);
+            rec->ramFlags &= static_cast<unsigned short>(~RECFLAG_INUSE);
+          } else {
+            rec->unuse();
+          }
+          if (rec == passed) passed = nullptr;
+          delete rec;
+          // Deleted meanwhile (and not asked for so): none, as a read now finds it.
+          if (again != Read::ok) return again == Read::skipped ? none() : giveUp();
           rec = fresh;
         }
       }
@@ -1099,6 +1147,11 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
 }
 
 }  // namespace
+
+void KLVDbTesting::beforeUse(std::function<void()> run) {
+  if (run) anyBeforeUse.store(true, std::memory_order_relaxed);
+  ::beforeUse = std::move(run);
+}
 
 KLVRec* KLVDbRec::newRec(int cmd, unsigned long recNum, KLVRec* passed, unsigned int flags, KLVSearch* search,
                          unsigned long extra) {

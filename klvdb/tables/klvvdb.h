@@ -398,6 +398,9 @@ void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mar
 
 // For tests: run once, on the calling thread's next readSlotAndBody, between
 // the read of the slot and the read of its body (null: nothing).
+// beforeUse: run once, on the calling thread's next read for use, between the
+// read of the record and the lock of its slot.
 namespace KLVDbTesting {
 void betweenSlotAndBody(std::function<void()> run);
+void beforeUse(std::function<void()> run);
 }

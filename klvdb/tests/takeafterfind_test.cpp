@@ -1,12 +1,16 @@
 // A record found through a search and then taken into use by its number, as
 // scripts and imports do it: the take decodes what the find read, unless a
-// save (another user's, or this one's through another copy) came between,
-// when it reads the record as it is stored now.
+// save (another user's or process's, another thread's, or this one's through
+// another copy), a delete or a change of type came between, when it reads the
+// record as it is stored now.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include "db2test.h"
 #include "klvfilecache.h"
 
@@ -74,18 +78,60 @@ TEST(TakeAfterFind, TheTakeReadsNothingTheFindRead) {
   EXPECT_EQ(users.other->get(1)->text().std(), "changed");
 }
 
+// Where the change comes: between the find and the take, or in the take
+// between its read and the lock of the slot (the take holds the find's bytes
+// then, which only the lock keeps others' saves away from).
+enum class Moment { beforeTake, beforeTakeNotForUse, beforeLock };
+
 TEST(TakeAfterFind, ASaveBetweenIsSeen) {
-  // What comes between the find and the take, and the text record 1 holds then.
+  // What comes between, and what the take finds then: the text of record 1
+  // (null: no record, deleted) and its type.
   const struct {
     const char* what;
     std::function<void(Users&)> between;
     const char* text;
+    unsigned long type;
   } cases[] = {
-      {"another user's save of the record", [](Users& u) { resave(*u.other, 1, "other's"); }, "other's"},
-      {"this user's save through another copy", [](Users& u) { resave(*u.mine, 1, "mine"); }, "mine"},
-      {"another user's save of another record", [](Users& u) { resave(*u.other, 3, "third"); }, "record 1"},
+      {"another user's save of the record", [](Users& u) { resave(*u.other, 1, "other's"); }, "other's", 0},
+      {"this user's save through another copy", [](Users& u) { resave(*u.mine, 1, "mine"); }, "mine", 0},
+      {"this user's save through a copy loaded apart",
+       [](Users& u) {
+         auto copy = u.mine->make(0, "");
+         ASSERT_EQ(copy->load(1), RC_OK);
+         copy->text() = "loaded apart";
+         ASSERT_EQ(copy->save(), RC_OK);
+       },
+       "loaded apart", 0},
+      {"another thread's save", [](Users& u) { std::thread([&] { resave(*u.mine, 1, "thread's"); }).join(); },
+       "thread's", 0},
+      {"another process's save",
+       [](Users& u) {
+         const pid_t child = ::fork();
+         if (child == 0) {
+           auto there = openShared(u.dir);
+           auto rec = there->get(1, DBFLAG_USE);
+           if (!rec) ::_exit(2);
+           rec->text() = "process's";
+           ::_exit(rec->save() == RC_OK ? 0 : 3);
+         }
+         int status = -1;
+         ASSERT_EQ(::waitpid(child, &status, 0), child);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+       },
+       "process's", 0},
+      {"another user's delete of the record",
+       [](Users& u) {
+         auto rec = u.other->get(1, DBFLAG_USE);
+         ASSERT_TRUE(rec);
+         rec->flags |= RECFLAG_DELETED;
+         ASSERT_EQ(rec->save(), RC_OK);
+       },
+       nullptr, 0},
+      {"another user's change of the record's type",
+       [](Users& u) { ASSERT_EQ(u.other->db->saveTypeOnly(1, 77), RC_OK); }, "record 1", 77},
+      {"another user's save of another record", [](Users& u) { resave(*u.other, 3, "third"); }, "record 1", 0},
       {"another user's new record", [](Users& u) { ASSERT_EQ(u.other->make(5, "first now")->save(), RC_OK); },
-       "record 1"},
+       "record 1", 0},
       {"another record found after it",
        [](Users& u) {
          OrderSearch byNumber(1);
@@ -93,22 +139,60 @@ TEST(TakeAfterFind, ASaveBetweenIsSeen) {
          ASSERT_TRUE(last);
          ASSERT_EQ(last->recNum, 5u);
        },
-       "record 1"},
+       "record 1", 0},
   };
   for (bool pages : {true, false}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (pages ? ", kept pages" : ", no kept pages"));
-      std::optional<NoKeptPages> noPages;
-      if (!pages) noPages.emplace();
-      Users users;
-      ASSERT_EQ(users.find()->recNum, 1u);
-      c.between(users);
-      auto rec = users.take(1);
-      ASSERT_TRUE(rec);
-      EXPECT_EQ(rec->text().std(), c.text);
-      EXPECT_TRUE(rec->isInUse());
+    for (Moment moment : {Moment::beforeTake, Moment::beforeTakeNotForUse, Moment::beforeLock}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (pages ? ", kept pages" : ", no kept pages") +
+                     (moment == Moment::beforeTake            ? ", before the take"
+                      : moment == Moment::beforeTakeNotForUse ? ", before a take not for use"
+                                                              : ", before the take's lock"));
+        std::optional<NoKeptPages> noPages;
+        if (!pages) noPages.emplace();
+        Users users;
+        ASSERT_EQ(users.find()->recNum, 1u);
+        bool ran = false;
+        if (moment == Moment::beforeLock) {
+          KLVDbTesting::beforeUse([&] {
+            ran = true;
+            c.between(users);
+          });
+        } else {
+          c.between(users);
+        }
+        auto rec = moment == Moment::beforeTakeNotForUse ? users.mine->get(1, 0) : users.take(1);
+        KLVDbTesting::beforeUse(nullptr);
+        EXPECT_EQ(ran, moment == Moment::beforeLock);
+        if (!c.text) {
+          EXPECT_FALSE(rec) << "the deleted record was taken";
+          continue;
+        }
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->text().std(), c.text);
+        EXPECT_EQ(static_cast<unsigned long>(rec->recordType.value), c.type);
+        EXPECT_EQ(rec->isInUse(), moment != Moment::beforeTakeNotForUse);
+      }
     }
   }
+  // No lock of a record left behind: another user takes each one for use.
+  Users users;
+  for (unsigned long n = 1; n <= 5; ++n) EXPECT_TRUE(users.other->get(n, DBFLAG_USE)) << n;
+}
+
+// The caller may change the found object as it likes: the take decodes the
+// bytes the find read, never that object.
+TEST(TakeAfterFind, TheFoundObjectsChangesAreNotTaken) {
+  Users users;
+  auto found = users.find();
+  ASSERT_TRUE(found);
+  found->text() = "changed, not saved";
+  found->number().value = 99;
+  found.reset();
+  auto rec = users.take(1);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->text().std(), "record 1");
+  EXPECT_EQ(rec->number().value, 10);
 }
 
 TEST(TakeAfterFind, ATakeOfAnotherNumberReadsThatRecord) {
