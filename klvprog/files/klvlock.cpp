@@ -88,6 +88,15 @@ void watchThreadExit() {
 // many a road makes.
 thread_local unsigned long lockCallsSoFar = 0;
 
+// A call interrupted by a signal, made again until it is not (out of line:
+// rare, and the call at once needs nothing kept for it).
+[[gnu::noinline]] bool setLockAgain(int fd, struct flock* fl) {
+  int rc;
+  do ++lockCallsSoFar, rc = ::fcntl(fd, F_OFD_SETLK, fl);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
 // In line: every lock request of the thread's own makes it, most of them only once.
 [[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   struct flock fl{};
@@ -99,10 +108,9 @@ thread_local unsigned long lockCallsSoFar = 0;
     errno = EINVAL;
     return false;
   }
-  int rc;
-  do ++lockCallsSoFar, rc = ::fcntl(fd, F_OFD_SETLK, &fl);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  ++lockCallsSoFar;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+  return errno == EINTR && setLockAgain(fd, &fl);
 }
 
 // The signal that ends a lock wait at its deadline. Its handler does nothing:
@@ -314,10 +322,11 @@ bool applyHeld(const ThreadLocks& t, std::uint64_t start, std::uint64_t end) {
 // other, so which of them is found changes nothing.
 HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, int preferMode) {
   HeldLock* any = nullptr;
-  for (HeldLock* h = t.held.data() + t.held.size(); h-- != t.held.data();) {
-    if (h->start != start || h->length != length) continue;
-    if (h->mode == preferMode) return h;
-    if (!any) any = h;
+  for (size_t i = t.held.size(); i-- > 0;) {
+    HeldLock& h = t.held[i];
+    if (h.start != start || h.length != length) continue;
+    if (h.mode == preferMode) return &h;
+    if (!any) any = &h;
   }
   return any;
 }
@@ -682,7 +691,7 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     offset = 0;
     length = 1;
     if (actualOffset) *actualOffset = 0;
-    listed = HandleListed(this);
+    if (command != unlockCommand) listed = HandleListed(this);
   }
   // A thread that takes the whole file afresh reads its users' change counter:
   // blocks kept of the file are used under this lock only when nobody changed it.
@@ -696,7 +705,10 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
   if (!KLVFileInternal::useLockFile() &&
       (command == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
     // Files outside the order wait as ever, also inside a request that may only try.
-    rc = OpenFileLocks(this, offset, length, mode, command, 0, lockOrder == KLVLockOrder::none || !onlyTry);
+    const bool mayWait = lockOrder == KLVLockOrder::none || !onlyTry;
+    // The whole file's lock byte given as such, so that its checks fold away.
+    rc = whole ? OpenFileLocks(this, 0, 1, mode, command, 0, mayWait)
+               : OpenFileLocks(this, offset, length, mode, command, 0, mayWait);
     if (rc != RC_OK && !ask) return rc;
   }
   if (rc != RC_OK) {
