@@ -813,12 +813,17 @@ void KLVYieldingLock::notHeld() {
 
 namespace {
 // The handles of the shared files the calling thread holds a whole-file lock on,
-// and the files whose reads it has covered with a lock that keeps every writer
-// out. Asked on every transfer, so kept as plain lists, not as text.
+// and the files whose reads (and writes, where told) it has covered with a lock
+// that keeps every writer out, one entry a cover. Asked on every transfer, so
+// kept as plain lists, not as text.
+struct Cover {
+  const KLVFile* file;
+  bool writesToo;
+  bool operator==(const Cover&) const = default;
+};
 struct ThreadHolds {
   std::vector<int> handles;
-  std::vector<const KLVFile*> covered;
-  std::vector<const KLVFile*> writesCovered;
+  std::vector<Cover> covers;
   std::vector<const KLVFile*> unlocked;
 };
 // Reached through a plain pointer: the thread's first use makes the lists out of
@@ -858,13 +863,21 @@ void List(std::vector<T>& list, T x) {
 
 // Covers end in the order they began, so the last one of the file is mostly the
 // list's last entry.
-[[gnu::noinline]] void UnlistInside(std::vector<const KLVFile*>& list, const KLVFile* file) {
-  auto it = std::find(list.rbegin(), list.rend(), file);
+template <class T>
+[[gnu::noinline]] void UnlistInside(std::vector<T>& list, T x) {
+  auto it = std::find(list.rbegin(), list.rend(), x);
   if (it != list.rend()) list.erase(std::next(it).base());
 }
-inline void Unlist(std::vector<const KLVFile*>& list, const KLVFile* file) {
-  if (!list.empty() && list.back() == file) return list.pop_back();
-  UnlistInside(list, file);
+template <class T>
+inline void Unlist(std::vector<T>& list, T x) {
+  if (!list.empty() && list.back() == x) return list.pop_back();
+  UnlistInside(list, x);
+}
+
+bool ReadsCovered(const std::vector<Cover>& covers, const KLVFile* file) {
+  for (const Cover& c : covers)
+    if (c.file == file) return true;
+  return false;
 }
 }  // namespace
 
@@ -877,7 +890,7 @@ int KLVFileAccess::lockedOrUnlocked(const KLVFile* file) {
 
 int KLVFileAccess::readsCovered(KLVFile* file) {
   const ThreadHolds& h = holds();
-  return Listed<const KLVFile*>(h.covered, file) || Listed(h.handles, file->handle);
+  return ReadsCovered(h.covers, file) || Listed(h.handles, file->handle);
 }
 
 unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
@@ -889,7 +902,7 @@ KLVFileUnlockedReads::KLVFileUnlockedReads(KLVFile* file) : file_(file) {
 }
 
 KLVFileUnlockedReads::~KLVFileUnlockedReads() {
-  if (file_) Unlist(holds().unlocked, file_);
+  if (file_) Unlist<const KLVFile*>(holds().unlocked, file_);
 }
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
@@ -916,25 +929,23 @@ void KLVFileAccess::updateFileLockList(KLVFile* file, int add) { NoteHandle(file
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
-int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(holds().writesCovered, file); }
+int KLVFileAccess::writesCovered(KLVFile* file) { return Listed(holds().covers, Cover{file, true}); }
 
 int KLVFileAccess::writesNeedNoRangeLock(KLVFile* file) {
   const ThreadHolds& h = holds();
-  return Listed(h.handles, file->handle) || Listed<const KLVFile*>(h.writesCovered, file);
+  return Listed(h.handles, file->handle) || Listed(h.covers, Cover{file, true});
 }
 
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;
   ThreadHolds& h = holds();
-  List<const KLVFile*>(h.covered, file_);
-  if (writesToo_) List<const KLVFile*>(h.writesCovered, file_);
+  List(h.covers, Cover{file_, writesToo_});
 }
 
 KLVFileReadCover::~KLVFileReadCover() {
   if (!file_) return;
   ThreadHolds& h = holds();
-  Unlist(h.covered, file_);
-  if (writesToo_) Unlist(h.writesCovered, file_);
+  Unlist(h.covers, Cover{file_, writesToo_});
 }
 
 thread_local void (*KLVFileInternal::threadStep)() = nullptr;
