@@ -1,5 +1,4 @@
 // The locks of the save road: a record's slot and every index file of its table.
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,68 +28,12 @@ unsigned long SlotPosition(KLVDb* db, KLVDbRec* rec) {
 
 bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum != 0; }
 
-// While a save holds its record's slot, its own transfers of the data file need
-// no per-block locks (and so never wait for a slot behind its index locks, the
-// lock order of klvfile.h). Only the saving thread's: every other thread and
-// user still locks what it reads and writes. One cover per save (a save hook
-// may save into the table again), given up by its UnlockRec. The table's entry
-// stays (with its room) for the thread's next save.
-thread_local KLVPerTable<std::deque<KLVFileReadCover>> slotCovers;
-
-}  // namespace
-
-int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
-  if (mode != 1) return RC_OK;
-  for (;;) {
-    unsigned long position = SlotPosition(db, rec);
-    unsigned long lockedAt = position;
-    int rc;
-    if (HoldsSharedSlotLock(rec)) {
-      // The record in use holds the slot shared already: raise it.
-      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::changeCommand, 0);
-    } else {
-      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::lockCommand, 1);
-    }
-    if (rc == RC_OK) {
-      rc = LockAllIndexes(0, db, 0);
-      if (rc != RC_OK) {
-        if (HoldsSharedSlotLock(rec))
-          db->file.lockBlock(lockedAt, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
-        else
-          db->file.lockBlock(lockedAt, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-      }
-    }
-    if (rc == RC_OK) {
-      slotCovers.kept(db, [](const auto& covers) { return covers.empty(); }).emplace_back(&db->file, true);
-      return RC_OK;
-    }
-    int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
-                                 KLVPrompt::retryCancelButton | KLVPrompt::warningIcon | KLVPrompt::moveable,
-                                 MainWindow());
-    if (answer != KLVPrompt::retry) return RC_LOCK_REFUSED;
-  }
-}
-
-int UnlockRec(KLVDb* db, KLVDbRec* rec) {
-  unsigned long position = SlotPosition(db, rec);
-  UnlockAllIndexes(0, db);
-  if (HoldsSharedSlotLock(rec))
-    db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
-  else
-    db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (auto* covers = slotCovers.find(db); covers && !covers->empty()) covers->pop_back();
-  return RC_OK;
-}
-
-namespace {
-
 // While a thread holds every index of a table exclusively no other user writes
 // its data file: the thread's own transfers of it need no slot locks, and so
 // never wait for a slot behind its index locks (klvfile.h, the lock order).
 // The run is also marked in the table's change counter (KLVDb::writesQuiet),
 // for the readers that take no locks. A table without an index keeps no other
-// writer out: its runs may overlap, and are counted. The table's entry stays
-// for the thread's next run.
+// writer out: its runs may overlap, and are counted.
 struct AllIndexesHeld {
   unsigned int depth = 0;
   std::optional<KLVFileReadCover> cover;
@@ -98,7 +41,43 @@ struct AllIndexesHeld {
   // The write mark just before this thread's run began (0: writes were under way).
   std::uint64_t quietBefore = 0;
 };
-thread_local KLVPerTable<AllIndexesHeld> allIndexesHeld;
+
+// What the calling thread holds of one table. While a save holds its record's
+// slot, its own transfers of the data file need no per-block locks (and so
+// never wait for a slot behind its index locks). Only the saving thread's:
+// every other thread and user still locks what it reads and writes. One cover
+// stands for every save under way (a save hook may save into the table again),
+// given up by the last UnlockRec. The table's entry stays (with its room) for
+// the thread's next save.
+struct TableHeld {
+  unsigned int slotDepth = 0;
+  std::optional<KLVFileReadCover> slotCover;
+  AllIndexesHeld indexes;
+};
+thread_local KLVPerTable<TableHeld> tablesHeld;
+
+// The entry used last, looked at before the list: a save asks for its table's
+// entry several times. Entries change tables only through HeldOf, which
+// remembers what it gives, so the one remembered is never another table's.
+struct LastHeld {
+  const KLVDb* db = nullptr;
+  TableHeld* held = nullptr;
+};
+thread_local LastHeld lastHeld;
+
+TableHeld* FindHeld(const KLVDb* db) {
+  if (lastHeld.db == db) return lastHeld.held;
+  TableHeld* held = tablesHeld.find(db);
+  if (held) lastHeld = {db, held};
+  return held;
+}
+
+TableHeld& HeldOf(const KLVDb* db) {
+  if (lastHeld.db == db) return *lastHeld.held;
+  TableHeld& held = tablesHeld.kept(db, [](const TableHeld& h) { return h.slotDepth == 0 && h.indexes.depth == 0; });
+  lastHeld = {db, &held};
+  return held;
+}
 
 // Whether the index locks just taken keep every other writer of the table out:
 // one index file shared with the other users is enough, as each of them holds
@@ -111,9 +90,9 @@ bool KeepsWritersOut(KLVDb* db) {
   return false;
 }
 
-}  // namespace
-
-int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
+// The table's entry is looked up once the locks are granted: a request that
+// asks its user lets other work run meanwhile.
+int LockIndexes(KLVDb* db, int ask) {
   // In table order, as every user takes them.
   for (unsigned int i = 0; i < db->numIndexes; ++i) {
     if (db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand,
@@ -123,7 +102,7 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
       db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     return RC_LOCK_REFUSED;
   }
-  AllIndexesHeld& held = allIndexesHeld.kept(db, [](const AllIndexesHeld& h) { return h.depth == 0; });
+  AllIndexesHeld& held = HeldOf(db).indexes;
   if (held.depth++ == 0) {
     if (db->numIndexes > 0) held.cover.emplace(&db->file, true);
     // Read while every other writer is kept out, before the run's own mark.
@@ -134,8 +113,8 @@ int LockAllIndexes(unsigned int, KLVDb* db, int ask) {
   return RC_OK;
 }
 
-int UnlockAllIndexes(unsigned int, KLVDb* db) {
-  AllIndexesHeld* held = allIndexesHeld.find(db);
+void UnlockIndexes(KLVDb* db, TableHeld* table) {
+  AllIndexesHeld* held = table ? &table->indexes : nullptr;
   if (held && held->depth > 0 && --held->depth == 0) {
     db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
     held->cover.reset();
@@ -144,12 +123,66 @@ int UnlockAllIndexes(unsigned int, KLVDb* db) {
   }
   for (unsigned int i = db->numIndexes; i-- > 0;)
     db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+}
+
+}  // namespace
+
+int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
+  if (mode != 1) return RC_OK;
+  for (;;) {
+    unsigned long position = SlotPosition(db, rec);
+    unsigned long lockedAt = position;
+    const bool inUse = HoldsSharedSlotLock(rec);
+    int rc;
+    if (inUse) {
+      // The record in use holds the slot shared already: raise it.
+      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::changeCommand, 0);
+    } else {
+      rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::lockCommand, 1);
+    }
+    if (rc == RC_OK) {
+      rc = LockIndexes(db, 0);
+      if (rc != RC_OK) {
+        if (inUse)
+          db->file.lockBlock(lockedAt, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
+        else
+          db->file.lockBlock(lockedAt, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+      }
+    }
+    if (rc == RC_OK) {
+      TableHeld& table = HeldOf(db);
+      if (table.slotDepth++ == 0) table.slotCover.emplace(&db->file, true);
+      return RC_OK;
+    }
+    int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
+                                 KLVPrompt::retryCancelButton | KLVPrompt::warningIcon | KLVPrompt::moveable,
+                                 MainWindow());
+    if (answer != KLVPrompt::retry) return RC_LOCK_REFUSED;
+  }
+}
+
+int UnlockRec(KLVDb* db, KLVDbRec* rec) {
+  unsigned long position = SlotPosition(db, rec);
+  TableHeld* table = FindHeld(db);
+  UnlockIndexes(db, table);
+  if (HoldsSharedSlotLock(rec))
+    db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
+  else
+    db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  if (table && table->slotDepth > 0 && --table->slotDepth == 0) table->slotCover.reset();
+  return RC_OK;
+}
+
+int LockAllIndexes(unsigned int, KLVDb* db, int ask) { return LockIndexes(db, ask); }
+
+int UnlockAllIndexes(unsigned int, KLVDb* db) {
+  UnlockIndexes(db, FindHeld(db));
   return RC_OK;
 }
 
 bool NoWritesSinceMark(KLVDb* db, std::uint64_t mark) {
-  const AllIndexesHeld* held = allIndexesHeld.find(db);
-  return mark != 0 && held && held->depth == 1 && held->quietBefore == mark;
+  const TableHeld* table = FindHeld(db);
+  return mark != 0 && table && table->indexes.depth == 1 && table->indexes.quietBefore == mark;
 }
 
 void NoteOthersWrites(KLVDb* db) { db->changes.othersWritten(); }

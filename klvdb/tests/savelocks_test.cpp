@@ -153,6 +153,36 @@ TEST(SaveLocks, EachSaveKeepsItsOwnTransfersFreeOfSlotLocksUntilItEnds) {
   EXPECT_EQ(table->get(3)->text().std(), "second");
 }
 
+// What a thread holds of a table stays that table's when the room of a table
+// whose run ended is taken by another one: a run of the first table inside a
+// run of the second covers the first table's file and marks its writes.
+TEST(SaveLocks, ARunInsideARunOfAnotherTableHoldsItsOwnTable) {
+  ScratchDir dirA, dirB;
+  auto a = openShared(dirA), b = openShared(dirB);
+  storeRecords(*a, 1);
+  storeRecords(*b, 1);
+  KLVDb* dbA = a->db.get();
+  KLVDb* dbB = b->db.get();
+  std::thread([&] {
+    std::uint64_t stamp = 0;
+    ASSERT_EQ(LockAllIndexes(0, dbA, 0), RC_OK);
+    UnlockAllIndexes(0, dbA);
+    ASSERT_EQ(LockAllIndexes(0, dbB, 0), RC_OK);
+    ASSERT_EQ(LockAllIndexes(0, dbA, 0), RC_OK);
+    EXPECT_FALSE(dbA->file.readsLockRanges()) << "the inner run's table";
+    EXPECT_FALSE(dbA->writesQuiet(stamp)) << "the inner run's writes are marked";
+    EXPECT_FALSE(dbB->file.readsLockRanges()) << "the outer run's table";
+    UnlockAllIndexes(0, dbA);
+    EXPECT_TRUE(dbA->file.readsLockRanges());
+    EXPECT_TRUE(dbA->writesQuiet(stamp));
+    EXPECT_FALSE(dbB->file.readsLockRanges()) << "the outer run goes on";
+    EXPECT_FALSE(dbB->writesQuiet(stamp));
+    UnlockAllIndexes(0, dbB);
+    EXPECT_TRUE(dbB->file.readsLockRanges());
+    EXPECT_TRUE(dbB->writesQuiet(stamp));
+  }).join();
+}
+
 // The write mark of two users of one side file, their runs begun and ended in
 // the orders given; the mark is quiet only once no run is under way.
 TEST(WriteMark, IsQuietOnlyWhenNoRunOfAnyWriterIsUnderWay) {

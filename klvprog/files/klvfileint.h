@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 #include "klvfile.h"
+#include "klvprog.h"
+#include "klvprogram.h"
 
 // Byte-range lock requests of the platform layer, with the waits of the lock
 // protocol: tries 0 is one attempt of the long wait, 1 one attempt of the short
@@ -15,6 +17,11 @@ struct KLVFileAccess {
   static int lockBlockWithLockFile(KLVFile* file, unsigned long offset, unsigned long length,
                                    KLVFile::lockModes mode, KLVFile::lockBlockCommands command,
                                    unsigned long requestedOffset);
+  // The part of lockBlock past its quick road (klvlock.cpp): requested as the
+  // caller gave it, first the quick road's refusal or -1.
+  static int lockBlockAsking(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                             unsigned long* actualOffset, KLVFile::lockBlockCommands command, int ask,
+                             unsigned long requested, int first);
   static int isInFileLockList(KLVFile* file);
   // 1 when the calling thread's reads of the file need no range lock: it holds a
   // whole-file lock on it, or covers it with a KLVFileReadCover.
@@ -50,8 +57,12 @@ std::string nativePath(const char* path);
 // whose device and inode its open found (flags as for open(2), close-on-exec
 // added); -1 when none opens.
 int openAgain(int handle, std::uint64_t device, std::uint64_t inode, const char* name, int flags);
-// Whether the program object asks for the lock file, and its operating-system type.
-bool useLockFile();
+// Whether the program object asks for the lock file (in line: every lock
+// request asks), and its operating-system type.
+inline bool useLockFile() {
+  KLVProgram* program = KLVGetProgram();
+  return program && program->getUseLockFile() != 0;
+}
 int osType();
 // Copies source over destination (replacing it) and gives it the source's access and
 // modification times. true when the whole file was copied.

@@ -88,6 +88,15 @@ void watchThreadExit() {
 // many a road makes.
 thread_local unsigned long lockCallsSoFar = 0;
 
+// A call interrupted by a signal, made again until it is not (out of line:
+// rare, and the call at once needs nothing kept for it).
+[[gnu::noinline]] bool setLockAgain(int fd, struct flock* fl) {
+  int rc;
+  do ++lockCallsSoFar, rc = ::fcntl(fd, F_OFD_SETLK, fl);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
 // In line: every lock request of the thread's own makes it, most of them only once.
 [[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
   struct flock fl{};
@@ -99,10 +108,9 @@ thread_local unsigned long lockCallsSoFar = 0;
     errno = EINVAL;
     return false;
   }
-  int rc;
-  do ++lockCallsSoFar, rc = ::fcntl(fd, F_OFD_SETLK, &fl);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  ++lockCallsSoFar;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+  return errno == EINTR && setLockAgain(fd, &fl);
 }
 
 // The signal that ends a lock wait at its deadline. Its handler does nothing:
@@ -309,9 +317,13 @@ bool applyHeld(const ThreadLocks& t, std::uint64_t start, std::uint64_t end) {
   return ok;
 }
 
+// Searched from the lock taken last: a save gives its locks back in the
+// reverse order of their taking. Entries of one range and mode stand for each
+// other, so which of them is found changes nothing.
 HeldLock* findHeld(ThreadLocks& t, std::uint64_t start, std::uint64_t length, int preferMode) {
   HeldLock* any = nullptr;
-  for (HeldLock& h : t.held) {
+  for (size_t i = t.held.size(); i-- > 0;) {
+    HeldLock& h = t.held[i];
     if (h.start != start || h.length != length) continue;
     if (h.mode == preferMode) return &h;
     if (!any) any = &h;
@@ -373,7 +385,7 @@ bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
   }
   // Nothing else held over the range, as after most saves: it is simply let go.
   const std::uint64_t end = start + length;
-  const bool alone = std::none_of(t.held.begin(), t.held.end(),
+  const bool alone = t.held.empty() || std::none_of(t.held.begin(), t.held.end(),
                                   [&](const HeldLock& h) { return h.start < end && h.start + h.length > start; });
   if (alone) return setLock(t.fd, F_UNLCK, start, length);
   return applyHeld(t, start, end);
@@ -525,17 +537,14 @@ inline ThreadLocks* ThreadLocksOf(KLVFile* file) {
   return t ? t : MakeThreadLocks(file);
 }
 
-// setFileLocks with whether the request may wait (false: only tried) given
-// by the caller, not by the thread's flag.
-[[gnu::always_inline]] inline int FileLocks(KLVFile* file, unsigned long offset, unsigned long length,
-                                            KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries,
-                                            bool mayWait) {
+// setFileLocks of an open file, with whether the request may wait (false:
+// only tried) given by the caller, not by the thread's flag.
+[[gnu::always_inline]] inline int OpenFileLocks(KLVFile* file, unsigned long offset, unsigned long length,
+                                                KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries,
+                                                bool mayWait) {
   if (length == 0) return RC_OK;   // an empty range locks nothing
   bool ok = false;
-  if (!file->isOpen) {
-    // Closing dropped every lock of the file: an unlock has nothing left to release.
-    if (command == KLVFile::unlockCommand) return RC_OK;
-  } else if (ThreadLocks* t = ThreadLocksOf(file)) {
+  if (ThreadLocks* t = ThreadLocksOf(file)) {
     Deadline deadline(tries, mayWait);
     switch (command) {
       case KLVFile::lockCommand: ok = acquire(*t, offset, length, mode, deadline); break;
@@ -545,6 +554,16 @@ inline ThreadLocks* ThreadLocksOf(KLVFile* file) {
   }
   if (ok) return RC_OK;
   if (command == KLVFile::unlockCommand) KLVFileInternal::unlockRefused();
+  return RC_LOCK_REFUSED;
+}
+
+// The same for a file that may be closed.
+[[gnu::always_inline]] inline int FileLocks(KLVFile* file, unsigned long offset, unsigned long length,
+                                            KLVFile::lockModes mode, KLVFile::lockBlockCommands command, int tries,
+                                            bool mayWait) {
+  if (file->isOpen) return OpenFileLocks(file, offset, length, mode, command, tries, mayWait);
+  // Closing dropped every lock of the file: an unlock has nothing left to release.
+  if (length == 0 || command == KLVFile::unlockCommand) return RC_OK;
   return RC_LOCK_REFUSED;
 }
 
@@ -571,105 +590,133 @@ namespace {
 // What a whole-file lock, unlock or change granted changes in the thread's
 // lists (KLVFileAccess::updateFileLockList, KLVLockOrderState::noteWholeFile),
 // in line where lockBlock grants one: a save takes and lets go several.
-[[gnu::always_inline]] inline void NoteHandle(const KLVFile* file, bool add);
+// listed: whether the handle is listed already (HandleListed), when add.
+[[gnu::always_inline]] inline void NoteHandle(const KLVFile* file, bool add, bool listed);
 [[gnu::always_inline]] inline void NoteOrdered(const KLVFile* file, int command);
 }  // namespace
+
+namespace {
+[[gnu::always_inline]] inline bool HandleListed(const KLVFile* file);
+}  // namespace
+
+// What the quick road of lockBlock leaves: a request at the file's end, one
+// through the lock file, one that the lock order makes only try first, and a
+// refusal (first) the user is asked about. Out of line, so that the requests
+// granted at once do not set up what these need.
+int KLVFileAccess::lockBlockAsking(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                                   unsigned long* actualOffset, KLVFile::lockBlockCommands command, int ask,
+                                   unsigned long requested, int first) {
+  using F = KLVFile;
+  auto resolveEnd = [&] {
+    IResourceLock guard(file->positionLock);
+    // The size kept under the file's change counter where it is known.
+    long long end = file->isOpen ? file->sizeOnDisk() : -1;
+    offset = end < 0 ? 0 : static_cast<unsigned long>(end);
+    if (actualOffset) *actualOffset = offset;
+  };
+  if (requested == KLVFILE_END) {
+    resolveEnd();
+    if (!file->isOpen || !(file->openMode >= F::openSharedRead && file->openMode <= F::openSharedCreate))
+      return RC_OK;
+  }
+  const bool platformOnly = !KLVFileInternal::useLockFile();
+  auto platform = [&](F::lockBlockCommands cmd) {
+    return !platformOnly ? lockBlockWithLockFile(file, offset, length, mode, cmd, requested)
+                         : setFileLocks(file, offset, length, mode, cmd, 0);
+  };
+  // The lock order: a thread that holds a lock at or after this one's place
+  // first only tries; refused, it gives up what it may give up, and waits only
+  // when nothing at or after this place is left.
+  auto carryOut = [&](F::lockBlockCommands cmd) {
+    if (cmd == F::unlockCommand || file->lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(file))
+      return platform(cmd);
+    int rc;
+    {
+      OnlyTry quick(true);
+      rc = platform(cmd);
+    }
+    if (rc != RC_LOCK_REFUSED) return rc;
+    KLVLockOrderState::yieldAtOrAfter(file);
+    return KLVLockOrderState::holdsAtOrAfter(file) ? rc : platform(cmd);
+  };
+  // Files outside the order wait as ever, also inside a request that may only try.
+  OnlyTry plain(file->lockOrder == KLVLockOrder::none ? false : onlyTry);
+
+  for (;;) {
+    int rc = first >= 0 ? std::exchange(first, -1) : carryOut(command);
+    if (rc == RC_OK && requested == KLVFILE_END && command == F::lockCommand) {
+      // Another user appended while this lock waited: the range is no longer the
+      // end, and writing there would overwrite that user's block. Lock the new end.
+      unsigned long lockedAt = offset;
+      resolveEnd();
+      if (offset != lockedAt) {
+        std::swap(offset, lockedAt);
+        carryOut(F::unlockCommand);
+        offset = lockedAt;
+        continue;
+      }
+    }
+    if (rc == RC_LOCK_REFUSED && ask) {
+      int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
+                                   KLVPrompt::abortRetryIgnoreButton | KLVPrompt::noIcon | KLVPrompt::moveable,
+                                   nullptr);
+      if (answer == KLVPrompt::retry) {
+        if (requested == KLVFILE_END) resolveEnd();
+        continue;
+      }
+      if (answer == KLVPrompt::abort) {
+        KLVPrompt::endProgram(1);
+        return rc;
+      }
+    }
+    return rc > 0 ? rc : RC_OK;
+  }
+}
 
 int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
                        lockBlockCommands command, int ask) {
   KLVFileInternal::takeThreadStep();
-  const unsigned long requested = offset;
-  auto resolveEnd = [&] {
-    IResourceLock guard(positionLock);
-    // The size kept under the file's change counter where it is known.
-    long long end = isOpen ? sizeOnDisk() : -1;
-    offset = end < 0 ? 0 : static_cast<unsigned long>(end);
-    if (actualOffset) *actualOffset = offset;
-  };
-  if (requested == KLVFILE_END) resolveEnd();
-  else if (actualOffset) *actualOffset = offset;
-
+  // At the file's end: resolved there (no whole-file lock is one).
+  if (offset == KLVFILE_END)
+    return KLVFileAccess::lockBlockAsking(this, offset, length, mode, actualOffset, command, ask, offset, -1);
+  if (actualOffset) *actualOffset = offset;
   if (!isOpen || !(openMode >= openSharedRead && openMode <= openSharedCreate)) return RC_OK;
 
+  const unsigned long requested = offset;
   const bool whole = requested == KLVFILE_ALL;
-  // A thread that takes the whole file afresh reads its users' change counter:
-  // blocks kept of the file are used under this lock only when nobody changed it.
-  const bool checkKept = whole && blocks_ && command != unlockCommand && !KLVFileAccess::isInFileLockList(this);
+  // Whether the thread held the whole file before this request: asked once,
+  // for the check of the kept blocks and for the list of the thread's handles.
+  bool listed = false;
   if (whole) {
     offset = 0;
     length = 1;
     if (actualOffset) *actualOffset = 0;
+    if (command != unlockCommand) listed = HandleListed(this);
   }
+  // A thread that takes the whole file afresh reads its users' change counter:
+  // blocks kept of the file are used under this lock only when nobody changed it.
+  const bool checkKept = whole && blocks_ && command != unlockCommand && !listed;
 
-  // Most requests (a save's and a use's) are a range or the whole file on the
-  // platform's locks, by a thread that holds nothing at or after the file's
-  // place in the order: one request, made at once. Only a refusal the user is
-  // asked about goes on below, with that request's answer.
-  int first = -1;
-  const bool platformOnly = !KLVFileInternal::useLockFile();
-  if (platformOnly && requested != KLVFILE_END &&
+  // Most requests (a save's and a use's) are on the platform's locks, by a
+  // thread that holds nothing at or after the file's place in the order: one
+  // request, made at once. Only a refusal the user is asked about goes on, with
+  // that request's answer.
+  int rc = -1;
+  if (!KLVFileInternal::useLockFile() &&
       (command == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
     // Files outside the order wait as ever, also inside a request that may only try.
-    first = FileLocks(this, offset, length, mode, command, 0, lockOrder == KLVLockOrder::none || !onlyTry);
-    if (first != RC_OK && !ask) return first;
+    const bool mayWait = lockOrder == KLVLockOrder::none || !onlyTry;
+    // The whole file's lock byte given as such, so that its checks fold away.
+    rc = whole ? OpenFileLocks(this, 0, 1, mode, command, 0, mayWait)
+               : OpenFileLocks(this, offset, length, mode, command, 0, mayWait);
+    if (rc != RC_OK && !ask) return rc;
   }
-
-  if (first != RC_OK) {
-    auto platform = [&](lockBlockCommands cmd) {
-      return !platformOnly ? KLVFileAccess::lockBlockWithLockFile(this, offset, length, mode, cmd, requested)
-                           : KLVFileAccess::setFileLocks(this, offset, length, mode, cmd, 0);
-    };
-    // The lock order: a thread that holds a lock at or after this one's place
-    // first only tries; refused, it gives up what it may give up, and waits only
-    // when nothing at or after this place is left.
-    auto carryOut = [&](lockBlockCommands cmd) {
-      if (cmd == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))
-        return platform(cmd);
-      int rc;
-      {
-        OnlyTry quick(true);
-        rc = platform(cmd);
-      }
-      if (rc != RC_LOCK_REFUSED) return rc;
-      KLVLockOrderState::yieldAtOrAfter(this);
-      return KLVLockOrderState::holdsAtOrAfter(this) ? rc : platform(cmd);
-    };
-    // Files outside the order wait as ever, also inside a request that may only try.
-    OnlyTry plain(lockOrder == KLVLockOrder::none ? false : onlyTry);
-
-    for (;;) {
-      int rc = first >= 0 ? std::exchange(first, -1) : carryOut(command);
-      if (rc == RC_OK && requested == KLVFILE_END && command == lockCommand) {
-        // Another user appended while this lock waited: the range is no longer the
-        // end, and writing there would overwrite that user's block. Lock the new end.
-        unsigned long lockedAt = offset;
-        resolveEnd();
-        if (offset != lockedAt) {
-          std::swap(offset, lockedAt);
-          carryOut(unlockCommand);
-          offset = lockedAt;
-          continue;
-        }
-      }
-      if (rc == RC_LOCK_REFUSED && ask) {
-        int answer = KLVMsg::userMsg("Unable to load record.  Another process has it in use.",
-                                     KLVPrompt::abortRetryIgnoreButton | KLVPrompt::noIcon | KLVPrompt::moveable,
-                                     nullptr);
-        if (answer == KLVPrompt::retry) {
-          if (requested == KLVFILE_END) resolveEnd();
-          continue;
-        }
-        if (answer == KLVPrompt::abort) {
-          KLVPrompt::endProgram(1);
-          return rc;
-        }
-      }
-      if (rc > 0) return rc;
-      break;
-    }
+  if (rc != RC_OK) {
+    rc = KLVFileAccess::lockBlockAsking(this, offset, length, mode, actualOffset, command, ask, requested, rc);
+    if (rc != RC_OK) return rc;
   }
   if (whole) {
-    NoteHandle(this, command != unlockCommand);
+    NoteHandle(this, command != unlockCommand, listed);
     if (lockOrder != KLVLockOrder::none) NoteOrdered(this, command);
   }
   // The check finds nothing to do while the blocks are checked, no write of
@@ -731,8 +778,9 @@ inline void NoteOrdered(const KLVFile* file, int command) {
   std::vector<OrderedHold>& held = orderState().held;
   auto mine = [&](const OrderedHold& h) { return h.file == file; };
   if (command == KLVFile::unlockCommand) {
-    auto it = std::find_if(held.begin(), held.end(), mine);
-    if (it != held.end()) held.erase(it);
+    // Mostly the one taken last: a save lets go in the reverse order.
+    auto it = std::find_if(held.rbegin(), held.rend(), mine);
+    if (it != held.rend()) held.erase(std::next(it).base());
   } else if (command == KLVFile::lockCommand || std::none_of(held.begin(), held.end(), mine)) {
     held.push_back({file, file->lockOrder});
   }
@@ -765,12 +813,17 @@ void KLVYieldingLock::notHeld() {
 
 namespace {
 // The handles of the shared files the calling thread holds a whole-file lock on,
-// and the files whose reads it has covered with a lock that keeps every writer
-// out. Asked on every transfer, so kept as plain lists, not as text.
+// and the files whose reads (and writes, where told) it has covered with a lock
+// that keeps every writer out, one entry a cover. Asked on every transfer, so
+// kept as plain lists, not as text.
+struct Cover {
+  const KLVFile* file;
+  bool writesToo;
+  bool operator==(const Cover&) const = default;
+};
 struct ThreadHolds {
   std::vector<int> handles;
-  std::vector<const KLVFile*> covered;
-  std::vector<const KLVFile*> writesCovered;
+  std::vector<Cover> covers;
   std::vector<const KLVFile*> unlocked;
 };
 // Reached through a plain pointer: the thread's first use makes the lists out of
@@ -810,10 +863,21 @@ void List(std::vector<T>& list, T x) {
 
 // Covers end in the order they began, so the last one of the file is mostly the
 // list's last entry.
-void Unlist(std::vector<const KLVFile*>& list, const KLVFile* file) {
-  if (!list.empty() && list.back() == file) return list.pop_back();
-  auto it = std::find(list.rbegin(), list.rend(), file);
+template <class T>
+[[gnu::noinline]] void UnlistInside(std::vector<T>& list, T x) {
+  auto it = std::find(list.rbegin(), list.rend(), x);
   if (it != list.rend()) list.erase(std::next(it).base());
+}
+template <class T>
+inline void Unlist(std::vector<T>& list, T x) {
+  if (!list.empty() && list.back() == x) return list.pop_back();
+  UnlistInside(list, x);
+}
+
+bool ReadsCovered(const std::vector<Cover>& covers, const KLVFile* file) {
+  for (const Cover& c : covers)
+    if (c.file == file) return true;
+  return false;
 }
 }  // namespace
 
@@ -826,7 +890,7 @@ int KLVFileAccess::lockedOrUnlocked(const KLVFile* file) {
 
 int KLVFileAccess::readsCovered(KLVFile* file) {
   const ThreadHolds& h = holds();
-  return Listed<const KLVFile*>(h.covered, file) || Listed(h.handles, file->handle);
+  return ReadsCovered(h.covers, file) || Listed(h.handles, file->handle);
 }
 
 unsigned long KLVFile::threadLockWaits() { return waitsSoFar; }
@@ -838,7 +902,7 @@ KLVFileUnlockedReads::KLVFileUnlockedReads(KLVFile* file) : file_(file) {
 }
 
 KLVFileUnlockedReads::~KLVFileUnlockedReads() {
-  if (file_) Unlist(holds().unlocked, file_);
+  if (file_) Unlist<const KLVFile*>(holds().unlocked, file_);
 }
 
 int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this); }
@@ -846,11 +910,13 @@ int KLVFile::holdsWholeFileLock() { return KLVFileAccess::isInFileLockList(this)
 // A handle is listed once. The whole-file locks of a save are let go in the
 // reverse order of their taking, so the one let go is mostly the last listed.
 namespace {
-inline void NoteHandle(const KLVFile* file, bool add) {
+inline bool HandleListed(const KLVFile* file) { return Listed(holds().handles, file->handle); }
+
+inline void NoteHandle(const KLVFile* file, bool add, bool listed) {
   std::vector<int>& list = holds().handles;
   const int handle = file->handle;
   if (add) {
-    if (!Listed(list, handle)) List(list, handle);
+    if (!listed) List(list, handle);
   } else if (!list.empty() && list.back() == handle) {
     list.pop_back();
   } else if (auto it = std::find(list.begin(), list.end(), handle); it != list.end()) {
@@ -859,29 +925,27 @@ inline void NoteHandle(const KLVFile* file, bool add) {
 }
 }  // namespace
 
-void KLVFileAccess::updateFileLockList(KLVFile* file, int add) { NoteHandle(file, add != 0); }
+void KLVFileAccess::updateFileLockList(KLVFile* file, int add) { NoteHandle(file, add != 0, add && HandleListed(file)); }
 
 void KLVFile::clearThreadFileLockList() { holds().handles.clear(); }
 
-int KLVFileAccess::writesCovered(KLVFile* file) { return Listed<const KLVFile*>(holds().writesCovered, file); }
+int KLVFileAccess::writesCovered(KLVFile* file) { return Listed(holds().covers, Cover{file, true}); }
 
 int KLVFileAccess::writesNeedNoRangeLock(KLVFile* file) {
   const ThreadHolds& h = holds();
-  return Listed(h.handles, file->handle) || Listed<const KLVFile*>(h.writesCovered, file);
+  return Listed(h.handles, file->handle) || Listed(h.covers, Cover{file, true});
 }
 
 KLVFileReadCover::KLVFileReadCover(KLVFile* file, bool writesToo) : file_(file), writesToo_(writesToo) {
   if (!file_) return;
   ThreadHolds& h = holds();
-  List<const KLVFile*>(h.covered, file_);
-  if (writesToo_) List<const KLVFile*>(h.writesCovered, file_);
+  List(h.covers, Cover{file_, writesToo_});
 }
 
 KLVFileReadCover::~KLVFileReadCover() {
   if (!file_) return;
   ThreadHolds& h = holds();
-  Unlist(h.covered, file_);
-  if (writesToo_) Unlist(h.writesCovered, file_);
+  Unlist(h.covers, Cover{file_, writesToo_});
 }
 
 thread_local void (*KLVFileInternal::threadStep)() = nullptr;

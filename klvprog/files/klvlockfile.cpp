@@ -145,11 +145,6 @@ void completeLockFile(KLVFile& lockFile) {
 
 }  // namespace
 
-bool KLVFileInternal::useLockFile() {
-  KLVProgram* program = KLVGetProgram();
-  return program && program->getUseLockFile() != 0;
-}
-
 int KLVFileInternal::osType() {
   KLVProgram* program = KLVGetProgram();
   return program ? program->getOS() : 1;
