@@ -925,8 +925,16 @@ void KLVFilePages::afterWriteLocked(unsigned long position, unsigned long length
 // entry that does takes nothing.
 void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long length, const unsigned char* in, bool ok) {
   const unsigned long end = position + length;
-  for (KeptRead& r : reads) {
-    if (r.position - position >= length && position - r.position >= r.size) continue;
+  // The reads met found first in a row without a loop's steps (a save's write
+  // of a slot meets one read of the sixteen, if any), then taken one by one.
+  static_assert(kReadsKept <= 32);
+  std::uint32_t met = 0;
+#pragma GCC unroll 16
+  for (size_t i = 0; i < kReadsKept; ++i)
+    if (reads[i].position - position < length || position - reads[i].position < reads[i].size)
+      met |= std::uint32_t(1) << i;
+  for (; met; met &= met - 1) {
+    KeptRead& r = reads[__builtin_ctz(met)];
     if (!r.size) continue;
     if (!ok) {
       r.size = 0;
