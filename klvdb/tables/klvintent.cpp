@@ -352,7 +352,8 @@ bool KLVSaveIntent::begin(KLVRec* proto, unsigned long recNum) {
   repaired_ = repaired || look;
   for (unsigned int i = 0; !repaired_ && i < db_->numIndexes; ++i)
     repaired_ = (db_->indexTags[i].flags & INDEX_FLAG_REBUILD) != 0;
-  if (RepairTableIndexes(db_, proto, look) == RC_OK && look) {
+  // Nothing flagged and no gone user's notes to look for: nothing to repair.
+  if (repaired_ && RepairTableIndexes(db_, proto, look) == RC_OK && look) {
     db_->goneUsersLookedFor = true;
     db_->changes.store(KLVDB_SAVES_SLOT, ownSaves[db_]);
   }

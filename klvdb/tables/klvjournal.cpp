@@ -424,16 +424,17 @@ int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const 
     MappedHeader* m = MappedHeaderLocked(db);
     if (!StoresMappedBytes(m, at, block.size())) {
       // Not into the mapping: written as ever.
-    } else if (!StoreMappedBytesLocked(db, *m, at, block.data(), block.size())) {
-      cut = m->map;
     } else {
-      blockStored = true;
-      // The header's store, as StoreMappedHeader makes it (the block's store
-      // found the mapping whole, so it holds the header still).
-      std::memcpy(m->map, raw, kHeaderSize);
+      std::memcpy(m->map + at, block.data(), block.size());
       if (!HeaderCut(*m)) {
+        blockStored = true;
+        // The header's store, as StoreMappedHeader makes it (the block's store
+        // found the mapping whole, so it holds the header still); one raise of
+        // the counter after both tells of them.
+        std::memcpy(m->map, raw, kHeaderSize);
+        const bool whole = !HeaderCut(*m);
         if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
-        return RC_OK;
+        if (whole) return RC_OK;
       }
       cut = m->map;
     }

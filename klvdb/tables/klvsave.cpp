@@ -127,6 +127,10 @@ bool SameKeyFields(KLVVDbRec* rec, const unsigned char* a, unsigned long aLength
   // Field 1 starts after what the record stores before its fields (an item's links).
   unsigned long aAt = 0, bAt = 0;
   if (!rec->storedFieldsEnd(a, aLength, 0, aAt) || !rec->storedFieldsEnd(b, bLength, 0, bAt)) return false;
+  if (aAt > aLength || bAt > bLength) return false;
+  if (const int same = rec->sameStoredFields(a + aAt, aLength - aAt, b + bAt, bLength - bAt, prefix, named, count);
+      same >= 0)
+    return same == 1;
   const KLVFieldDescriptor* table = rec->fieldInfo;
   const int* nextNamed = named;
   const int* const namedEnd = named + count;

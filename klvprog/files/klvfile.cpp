@@ -46,8 +46,9 @@ thread_local unsigned long threadFileReadCount = 0;
 thread_local unsigned long threadKeptBlockAsks = 0;
 
 struct Admission {
-  size_t bytes;   // how many of the bytes may reach the file
-  bool crash;     // end the process once they have
+  size_t bytes;          // how many of the bytes may reach the file
+  bool crash;            // end the process once they have
+  bool roomTaken = false;   // bytes were taken from the room left
 };
 
 Admission admitWrite(size_t size) {
@@ -58,7 +59,14 @@ Admission admitWrite(size_t size) {
   if (room < 0) return {size, false};
   size_t give = size_t(std::min<long long>(room, (long long)size));
   diskRoom.fetch_sub((long long)give);
-  return {give, false};
+  return {give, false, true};
+}
+
+// A write admitted and then not made (its file's change counter could not be
+// raised): the count and the room stay as if it had not been asked for.
+void unadmitWrite(const Admission& admitted) {
+  writeCount.fetch_sub(1, std::memory_order_relaxed);
+  if (admitted.roomTaken) diskRoom.fetch_add((long long)admitted.bytes);
 }
 
 [[noreturn]] void crashHere() { ::_exit(KLVFileTesting::kCrashExitCode); }
@@ -142,21 +150,12 @@ ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t
   return ssize_t(done);
 }
 
-// pages: a write of the file's pages, stored into their mapping where it can be.
-// storedWritten (where the caller needs no flush after the write): set when
-// the pages took the whole write and its afterWrite in one (storeWritten).
-ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr,
-                  bool* storedWritten = nullptr) {
-  const Admission admitted = admitWrite(size);
+// The admitted bytes of a write, those of pages stored into their mapping
+// where it can be.
+ssize_t pwriteAdmitted(int fd, const void* buffer, size_t size, off_t offset, const Admission& admitted,
+                       KLVFilePages* pages) {
   size_t done = 0;
-  if (pages && storedWritten && admitted.bytes == size && size && !admitted.crash) {
-    if (pages->storeWritten((unsigned long)offset, size, buffer)) {
-      *storedWritten = true;
-      storeCount.fetch_add(1, std::memory_order_relaxed);
-      return ssize_t(size);
-    }
-    // Refused as store would refuse it: written through the file.
-  } else if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {
+  if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {
     done = admitted.bytes;
     storeCount.fetch_add(1, std::memory_order_relaxed);
   }
@@ -172,6 +171,36 @@ ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFile
     return -1;
   }
   return ssize_t(done);
+}
+
+// pages: a write of the file's pages, stored into their mapping where it can be.
+ssize_t pwriteAll(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages* pages = nullptr) {
+  return pwriteAdmitted(fd, buffer, size, offset, admitWrite(size), pages);
+}
+
+// A write of a file that keeps pages, where the caller needs no flush after
+// it: the raise of the change counter before it, its store into the mapping
+// and what follows the store take one step of the pages (storedWritten set)
+// where the store takes the write whole; else it goes through the file.
+// refused: the counter could not be raised, and nothing was written.
+ssize_t pwriteKept(int fd, const void* buffer, size_t size, off_t offset, KLVFilePages& pages, bool& storedWritten,
+                   bool& refused) {
+  const Admission admitted = admitWrite(size);
+  const bool whole = admitted.bytes == size && size && !admitted.crash;
+  switch (pages.beginWrite((unsigned long)offset, size, buffer, whole)) {
+    case KLVFilePages::WriteStart::refused:
+      unadmitWrite(admitted);
+      refused = true;
+      return -1;
+    case KLVFilePages::WriteStart::stored:
+      storedWritten = true;
+      storeCount.fetch_add(1, std::memory_order_relaxed);
+      return ssize_t(size);
+    case KLVFilePages::WriteStart::begun:
+      break;
+  }
+  // Refused as store would refuse it: written through the file.
+  return pwriteAdmitted(fd, buffer, size, offset, admitted, whole ? nullptr : &pages);
 }
 
 int truncateFile(int fd, off_t size) {
@@ -760,17 +789,24 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
       if (setFilePos(KLVFILE_END, &end) != RC_OK) result = RC_WRITE_FAILED;
       else offset = end;
     }
-    if (result == RC_OK && isOpen && !beforeChange()) result = RC_WRITE_FAILED;
+    // Without a flush to make, the kept pages take the raise before the write,
+    // the write and what follows it in one step.
+    const bool kept = result == RC_OK && isOpen && pages_ && !(writeThrough && !KLVDeferredFlush::active());
+    if (result == RC_OK && isOpen && !kept && !beforeChange()) result = RC_WRITE_FAILED;
     if (result == RC_OK) {
-      if (actualPosition) *actualPosition = offset;
-      // Without a flush to make, the kept pages take the write and what follows
-      // it in one step.
-      bool pagesDone = false;
-      const bool flushes = writeThrough && !KLVDeferredFlush::active();
-      ssize_t n = isOpen ? pwriteAll(handle, buffer, size, off_t(offset), pages_, flushes ? nullptr : &pagesDone) : -1;
-      if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
-      else position_ = offset + size;
-      afterWrite(offset, size, buffer, result == RC_OK, pagesDone);
+      bool pagesDone = false, refused = false;
+      ssize_t n = !isOpen ? -1
+                  : kept  ? pwriteKept(handle, buffer, size, off_t(offset), *pages_, pagesDone, refused)
+                          : pwriteAll(handle, buffer, size, off_t(offset), pages_);
+      if (refused) {
+        errno = EACCES;   // the change counter beside the file cannot be written
+        result = RC_WRITE_FAILED;
+      } else {
+        if (actualPosition) *actualPosition = offset;
+        if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
+        else position_ = offset + size;
+        afterWrite(offset, size, buffer, result == RC_OK, pagesDone);
+      }
     }
   }
   if (result == RC_OK) noteWriteSucceeded();

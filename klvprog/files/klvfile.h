@@ -311,7 +311,7 @@ private:
   KLVFileBlocks* trustedBlocks();
   // Before and after every change of the file's bytes or size.
   bool beforeChange();
-  // pagesDone: the kept pages took the write already (KLVFilePages::storeWritten).
+  // pagesDone: the kept pages took the write already (KLVFilePages::beginWrite).
   void afterWrite(unsigned long position, unsigned long size, const void* bytes, bool ok, bool pagesDone = false);
   // After a write that succeeded: the flush that write-through asks for.
   bool flushWritten();

@@ -798,6 +798,19 @@ void KLVFilePages::keepSize(long long value, std::uint64_t stamp) {
 
 bool KLVFilePages::beforeWrite() {
   std::lock_guard<std::mutex> g(mutex);
+  return beforeWriteLocked();
+}
+
+KLVFilePages::WriteStart KLVFilePages::beginWrite(unsigned long position, unsigned long length, const void* bytes,
+                                                  bool mayStore) {
+  std::lock_guard<std::mutex> g(mutex);
+  if (!beforeWriteLocked()) return WriteStart::refused;
+  if (!mayStore || !storeLocked(position, length, bytes)) return WriteStart::begun;
+  afterWriteLocked(position, length, bytes, true);
+  return WriteStart::stored;
+}
+
+bool KLVFilePages::beforeWriteLocked() {
   ++writing;
   ownVersion_.store(0, std::memory_order_release);
   if (!counter) return true;
@@ -824,13 +837,6 @@ bool KLVFilePages::store(unsigned long position, unsigned long length, const voi
   return storeLocked(position, length, bytes);
 }
 
-bool KLVFilePages::storeWritten(unsigned long position, unsigned long length, const void* bytes) {
-  std::lock_guard<std::mutex> g(mutex);
-  if (!storeLocked(position, length, bytes)) return false;
-  afterWriteLocked(position, length, bytes, true);
-  return true;
-}
-
 bool KLVFilePages::storeLocked(unsigned long position, unsigned long length, const void* bytes) {
   // The size as kept is the file's while this write runs: beforeWrite found the
   // pages right, and every writer holds the locks that keep this one out.
@@ -839,6 +845,7 @@ bool KLVFilePages::storeLocked(unsigned long position, unsigned long length, con
   if (length > end || position > end - length) return false;
   // A page not mapped into the process yet costs a fault, more than the write call.
   if (!touchedLocked(position, length)) return false;
+  bool remapped = false;
   if (!writableMap_) {
     // The first write: mapped anew, writable (once: a handle that only reads
     // cannot be), at the same places of the file.
@@ -849,11 +856,15 @@ bool KLVFilePages::storeLocked(unsigned long position, unsigned long length, con
     // (an unmapping of every one) and fault each in again.
     if (::mprotect(const_cast<unsigned char*>(map_), mapLength_, PROT_READ | PROT_WRITE) == 0)
       writableMap_ = const_cast<unsigned char*>(map_);
-    else mapLocked(mapLength_);
+    else {
+      mapLocked(mapLength_);
+      remapped = true;
+    }
     if (!writableMap_) return false;
   }
   std::memcpy(writableMap_ + position, bytes, length);
-  touchLocked(position, length, false);
+  // Its pages were touched already, unless the mapping is new.
+  if (remapped) touchLocked(position, length, false);
   return !KLVMappingCut(mapCut_);
 }
 
@@ -914,8 +925,16 @@ void KLVFilePages::afterWriteLocked(unsigned long position, unsigned long length
 // entry that does takes nothing.
 void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long length, const unsigned char* in, bool ok) {
   const unsigned long end = position + length;
-  for (KeptRead& r : reads) {
-    if (r.position - position >= length && position - r.position >= r.size) continue;
+  // The reads met found first in a row without a loop's steps (a save's write
+  // of a slot meets one read of the sixteen, if any), then taken one by one.
+  static_assert(kReadsKept <= 32);
+  std::uint32_t met = 0;
+#pragma GCC unroll 16
+  for (size_t i = 0; i < kReadsKept; ++i)
+    if (reads[i].position - position < length || position - reads[i].position < reads[i].size)
+      met |= std::uint32_t(1) << i;
+  for (; met; met &= met - 1) {
+    KeptRead& r = reads[__builtin_ctz(met)];
     if (!r.size) continue;
     if (!ok) {
       r.size = 0;

@@ -340,9 +340,12 @@ struct KLVFilePages {
   // write is to go through the file (a mapping met cut short stored nothing of
   // the file's).
   bool store(unsigned long position, unsigned long size, const void* bytes);
-  // store, and afterWrite of the write it made whole, in one hold of the
-  // mutex; false, with nothing done, where store would store nothing.
-  bool storeWritten(unsigned long position, unsigned long size, const void* bytes);
+  // beforeWrite, store (where mayStore: the whole write may reach the file)
+  // and afterWrite of the write it made whole, in one hold of the mutex:
+  // stored; begun, where store would store nothing (the caller writes, then
+  // calls afterWrite); refused, with nothing done, where beforeWrite is false.
+  enum class WriteStart { stored, begun, refused };
+  WriteStart beginWrite(unsigned long position, unsigned long size, const void* bytes, bool mayStore);
   void afterResize(unsigned long end, bool ok);
 
   // What the file held when this process last changed it, for a file open for
@@ -400,6 +403,7 @@ private:
   // The oldest read kept alone given up, its entry emptied for the next one.
   KeptRead& dropOldestRead();
   void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
+  bool beforeWriteLocked();
   bool storeLocked(unsigned long position, unsigned long size, const void* bytes);
   void afterWriteLocked(unsigned long position, unsigned long size, const void* bytes, bool ok);
   void changedOwn();

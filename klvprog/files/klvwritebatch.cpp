@@ -22,12 +22,13 @@ constexpr size_t kSpareRoomMost = 4096;
 // What a string holds in itself, without a heap block.
 const size_t kInPlace = std::string().capacity();
 
-std::string BytesOf(const void* bytes, unsigned long size) {
-  if (size <= kInPlace || spareBytes.empty()) return std::string(static_cast<const char*>(bytes), size);
-  std::string room = std::move(spareBytes.back());
-  spareBytes.pop_back();
-  room.assign(static_cast<const char*>(bytes), size);
-  return room;
+// The bytes into an empty string, in a kept room where they need one.
+void PutBytes(std::string& to, const void* bytes, unsigned long size) {
+  if (size > kInPlace && !spareBytes.empty()) {
+    to.swap(spareBytes.back());
+    spareBytes.pop_back();
+  }
+  to.assign(static_cast<const char*>(bytes), size);
 }
 
 }  // namespace
@@ -77,6 +78,7 @@ void KLVWriteBatch::closeLater(KLVFile* file) {
 }
 
 void KLVWriteBatch::closeWaitingFiles() {
+  if (waitingToClose_.empty()) return;
   std::vector<KLVFile*> files;
   files.swap(waitingToClose_);
   Pause direct;
@@ -183,7 +185,11 @@ void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* by
       }
     }
   }
-  changes_.push_back({file, false, offset, BytesOf(bytes, size)});
+  // Made in place: the change's string takes the bytes where it lies.
+  Change& change = changes_.emplace_back();
+  change.file = file;
+  change.offset = offset;
+  PutBytes(change.bytes, bytes, size);
   if (held_) index(changes_.size() - 1);
 }
 

@@ -120,6 +120,13 @@ public:
   // without decoding (arrays, pack objects).
   bool storedField(const unsigned char* bytes, unsigned long length, int fieldNum, unsigned long& at,
                    unsigned long& size);
+  // Whether two bodies as pack wrote them without the flag byte hold the same
+  // bytes for every field up to prefix and for the named ones (ascending, each
+  // once), walked side by side by the definition's plan, the texts between
+  // compared fields stepped over in runs: 1 the same, 0 not or not told by the
+  // bytes, -1 the record has no plan to walk by.
+  int sameStoredFields(const unsigned char* a, unsigned long aLength, const unsigned char* b, unsigned long bLength,
+                       int prefix, const int* named, int count);
   // How many bytes pack writes for a stored field of type with value object
   // data: a fixed count, storedText (a text and its zero byte) or storedUnknown
   // (only decoding tells: arrays, pack objects).

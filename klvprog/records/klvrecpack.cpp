@@ -262,6 +262,72 @@ bool KLVRec::storedField(const unsigned char* bytes, unsigned long length, int f
   return false;
 }
 
+namespace {
+// Past count texts from offset on, as PastTexts steps; false when the bytes
+// may end before the last one's zero byte (a zero at the very end is not told
+// from texts cut short there).
+bool StepTexts(const unsigned char* bytes, unsigned long& offset, unsigned long length, unsigned int count) {
+  if (offset >= length) return false;
+  const unsigned long past = PastTexts(bytes, offset, length, count);
+  if (past == length && (count > 1 || bytes[length - 1])) return false;
+  offset = past;
+  return true;
+}
+}  // namespace
+
+int KLVRec::sameStoredFields(const unsigned char* a, unsigned long aLength, const unsigned char* b,
+                             unsigned long bLength, int prefix, const int* named, int count) {
+  const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr;
+  if (!plan) return -1;
+  const int last = std::max(prefix, count ? named[count - 1] : 0);
+  if (last == 0) return 1;
+  if (last > numFields()) return 0;
+  const KLVFieldPlan::Field* f = plan->storedFields.data();
+  const KLVFieldPlan::Field* const end = f + plan->storedFields.size();
+  const int* nextNamed = named;
+  const int* const namedEnd = named + count;
+  bool prefixSeen = prefix == 0;
+  unsigned long aAt = 0, bAt = 0;
+  while (f != end && f->fieldNum <= last) {
+    // A named field the plan has not (not stored) cannot be found in the bytes.
+    if (nextNamed != namedEnd && *nextNamed < f->fieldNum) return 0;
+    const bool isNamed = nextNamed != namedEnd && *nextNamed == f->fieldNum;
+    const bool compared = isNamed || f->fieldNum <= prefix;
+    if (!compared && f->type == FIELD_TYPE_STRING) {
+      // The texts up to the next compared field, stepped over on both sides at once.
+      unsigned int texts = 0;
+      for (; f != end && f->fieldNum <= last && f->type == FIELD_TYPE_STRING &&
+             !(nextNamed != namedEnd && *nextNamed <= f->fieldNum);
+           ++f)
+        ++texts;
+      if (!StepTexts(a, aAt, aLength, texts) || !StepTexts(b, bAt, bLength, texts)) return 0;
+      continue;
+    }
+    nextNamed += isNamed;
+    prefixSeen = prefixSeen || f->fieldNum == prefix;
+    unsigned long aWidth = 0;
+    if (f->type == FIELD_TYPE_STRING) {
+      unsigned long past = aAt;
+      if (!StepTexts(a, past, aLength, 1)) return 0;
+      aWidth = past - aAt;
+    } else {
+      const long stored = storedWidth(f->type, ramFieldData[f->idc]);
+      if (stored == storedUnknown || aAt >= aLength) return 0;
+      aWidth = static_cast<unsigned long>(stored);
+      if (aWidth > aLength - aAt) return 0;
+      if (aWidth == 0 && (isNamed || f->fieldNum == prefix)) return 0;   // stores nothing
+      if (!compared && (bAt >= bLength || aWidth > bLength - bAt)) return 0;
+    }
+    // b holds the field at bAt with the same width and bytes exactly when it
+    // holds a's bytes there, a text's zero byte with them.
+    if (compared && (bAt >= bLength || aWidth > bLength - bAt || std::memcmp(a + aAt, b + bAt, aWidth) != 0)) return 0;
+    aAt += aWidth;
+    bAt += aWidth;
+    ++f;
+  }
+  return nextNamed == namedEnd && prefixSeen ? 1 : 0;
+}
+
 int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);

@@ -1,6 +1,7 @@
 // The stored form of records: golden bytes written by hand from the encoding
 // rules, integer widths, defaults for short bodies, and damaged bodies.
 #include "rec_fixtures.h"
+#include <algorithm>
 
 using namespace RecTest;
 
@@ -222,6 +223,74 @@ TEST_F(RecordEncoding, FieldsBehindTextsOfAnyLengthLieWhereAPlainWalkPutsThem) {
         EXPECT_EQ(size, widths[f - 1] ? widths[f - 1] : end - start - 1);
       }
     }
+  }
+}
+
+// The side-by-side compare of two bodies' key fields agrees with a look-up
+// of each compared field in both (storedField): for every field changed in
+// turn (longer, shorter, other bytes), every set of compared fields and every
+// cut of either body, also where a text run crosses the sixteen-byte steps.
+TEST_F(RecordEncoding, StoredFieldsComparedSideBySideAgreeWithFieldLookUps) {
+  const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, 4}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING},
+                                         {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING, 0, 0, 0}, {FIELD_TYPE_STRING},
+                                         {FIELD_TYPE_INT, 0}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING}};
+  KLVRecDef* def = makeDef(11, fields);
+  TestRec r(def);
+  // A body of texts of the given lengths (field 5 is not stored), with field
+  // `changed` given other bytes by `how`: 0 none, 1 one byte more, 2 one less, 3 another letter.
+  auto bodyOf = [](size_t length, int changed, int how) {
+    Bytes body;
+    for (int f = 1; f <= 9; ++f) {
+      if (f == 5) continue;
+      const bool odd = f == changed;
+      if (f == 1 || f == 7) {
+        body.insert(body.end(), f == 1 ? 2 : 4, static_cast<unsigned char>(odd && how ? 0x60 : 0x50));
+        continue;
+      }
+      size_t n = length + size_t(f);
+      if (odd && how == 1) ++n;
+      if (odd && how == 2) --n;
+      body.insert(body.end(), n, static_cast<unsigned char>(odd && how == 3 ? 'Z' : 'a' + f));
+      body.push_back(0);
+    }
+    return body;
+  };
+  auto expected = [&](const Bytes& a, const Bytes& b, int prefix, const std::vector<int>& named) {
+    std::vector<int> compared = named;
+    for (int f = 1; f <= prefix; ++f)
+      if (f != 5 && std::find(named.begin(), named.end(), f) == named.end()) compared.push_back(f);
+    // Field 5 is not stored: asked for by name, or as the prefix's last, it is never found.
+    if (prefix == 5 || std::find(named.begin(), named.end(), 5) != named.end()) return false;
+    for (int f : compared) {
+      unsigned long aAt = 0, aSize = 0, bAt = 0, bSize = 0;
+      if (!r.storedField(a.data(), a.size(), f, aAt, aSize) || !r.storedField(b.data(), b.size(), f, bAt, bSize))
+        return false;
+      if (aSize != bSize || !std::equal(a.begin() + long(aAt), a.begin() + long(aAt + aSize), b.begin() + long(bAt)))
+        return false;
+    }
+    return true;
+  };
+  const std::vector<std::pair<int, std::vector<int>>> keys = {
+      {0, {1}}, {0, {2, 3}}, {0, {1, 9}}, {0, {4, 8}}, {3, {}}, {2, {6, 9}}, {0, {5}}, {5, {}}, {6, {7}}, {0, {}}};
+  for (size_t length : {1, 6, 13}) {
+    const Bytes a = bodyOf(length, 0, 0);
+    for (int changed = 1; changed <= 9; ++changed)
+      for (int how = 0; how <= 3; ++how) {
+        const Bytes whole = bodyOf(length, changed, how);
+        for (const auto& [prefix, named] : keys)
+          for (size_t cut = 0; cut <= whole.size(); ++cut) {
+            const Bytes b(whole.begin(), whole.begin() + long(cut));
+            for (int side = 0; side < 2; ++side) {
+              const Bytes& x = side ? b : a;
+              const Bytes& y = side ? a : b;
+              ASSERT_EQ(r.sameStoredFields(x.data(), x.size(), y.data(), y.size(), prefix, named.data(),
+                                           int(named.size())),
+                        expected(x, y, prefix, named) ? 1 : 0)
+                  << "texts of " << length << ", field " << changed << " changed by " << how << ", prefix "
+                  << prefix << ", named from " << (named.empty() ? 0 : named[0]) << ", cut at " << cut << ", side " << side;
+            }
+          }
+      }
   }
 }
 
