@@ -1,6 +1,6 @@
 # The functions a fresh process runs to open a data directory and list its
-# first items (cmake/openroad.order, written by scripts/open-road-order) lie
-# side by side at the start of each core library's code, where a linker that
+# first items, then those its first edits run besides (cmake/openroad.order,
+# written by scripts/open-road-order), lie side by side at the start of each core library's code, where a linker that
 # takes an order is at hand: a fresh process maps code a window of pages at a
 # time on its first execution there, a page fault each, so the open then
 # touches a few windows instead of one for every subsystem it passes through.
