@@ -1,10 +1,14 @@
 # The functions a fresh process runs to open a data directory and list its
-# first items (cmake/openroad.order, written by scripts/open-road-order) lie
-# side by side at the start of each core library's code, where a linker that
+# first items, then those its first edits run besides (cmake/openroad.order,
+# written by scripts/open-road-order), lie side by side at the start of each core library's code, where a linker that
 # takes an order is at hand: a fresh process maps code a window of pages at a
 # time on its first execution there, a page fault each, so the open then
 # touches a few windows instead of one for every subsystem it passes through.
-# Each function has a section of its own for the linker to place.
+# Each function has a section of its own for the linker to place. The code
+# begins on a 64 KB boundary, in the file and, through the segments' alignment,
+# in memory, so that the ordered block fills whole windows of that size, the
+# kernel's unit of mapping a file's pages around a fault, instead of starting
+# at a few kilobytes before the end of one.
 include(CheckLinkerFlag)
 set(KLV_OPEN_ROAD_ORDER ${CMAKE_CURRENT_LIST_DIR}/openroad.order)
 check_linker_flag(CXX "-fuse-ld=lld;-Wl,--symbol-ordering-file=${KLV_OPEN_ROAD_ORDER}" KLV_HAVE_ORDERING_LINKER)
@@ -12,7 +16,7 @@ function(klv_open_road_first name)
   if(KLV_HAVE_ORDERING_LINKER)
     target_compile_options(${name} PRIVATE -ffunction-sections)
     target_link_options(${name} PRIVATE -fuse-ld=lld -Wl,--symbol-ordering-file=${KLV_OPEN_ROAD_ORDER}
-                        -Wl,--no-warn-symbol-ordering)
+                        -Wl,--no-warn-symbol-ordering -Wl,-z,separate-code -Wl,-z,max-page-size=65536)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${KLV_OPEN_ROAD_ORDER})
   endif()
 endfunction()
