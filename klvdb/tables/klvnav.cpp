@@ -597,13 +597,13 @@ public:
   // (FoundRead): those of a find.
   void keepFound(bool keep) { keepFound_ = keep; }
   bool testsStored() const { return tester_ != nullptr; }
-  // Once the record read last is locked for use: whether the find's bytes it
-  // was decoded from (when it was) are still the table's, no run of writes
-  // having begun since the mark they were read under.
-  bool takenStillStored() const {
-    if (takenMark_ == 0) return true;
-    std::uint64_t now = 0;
-    return static_cast<KLVVDb*>(self_->db)->writesQuiet(now) && now == takenMark_;
+  // Once the record read last is locked for use: whether the bytes it was
+  // decoded from (a find's, or its own read's) are still the table's, no run
+  // of writes having begun since the mark they were read under. Read without
+  // a mark, in files other users share: not known, so no.
+  bool readStillStored() const {
+    if (readMark_ == 0) return !readShared_;
+    return static_cast<KLVVDb*>(self_->db)->quietSince(readMark_);
   }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
@@ -611,7 +611,9 @@ public:
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
     takenMark_ = 0;
+    readShared_ = SharedMode(db->file);
     if (runs_ && (ordered_ || runs_->near(db, recNum))) {
+      readMark_ = step_->mark();
       if (runs_->slot(db, *step_, recNum, n_, image) != RC_OK) return Read::giveUp;
       // The slot tells whether the record is deleted before any object is made.
       if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
@@ -659,7 +661,8 @@ private:
     // for a save and a take both, which are given a copy), and a load the
     // decoding makes (of a definition) does not take their place.
     if (forTake) putFound(db, recNum, mark, image, body, !(keep && got == Read::ok));
-    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, takenMark_ ? takenMark_ : mark, image, body);
+    readMark_ = quiet ? (takenMark_ ? takenMark_ : mark) : 0;
+    if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, readMark_, image, body);
     return got;
   }
   // The find's bytes of recNum into image and body (which takes them, and
@@ -768,6 +771,8 @@ private:
   bool inPlace_ = false;
   bool keepFound_ = false;
   std::uint64_t takenMark_ = 0;   // the mark of the find's bytes the last read took; 0: none taken
+  std::uint64_t readMark_ = 0;    // the mark the last read's bytes were read under; 0: none known
+  bool readShared_ = false;       // the last read was of files other users share
   std::vector<unsigned char> body_;
   unsigned long bodySize_ = 0;   // the body file's size as last seen
 };
@@ -1067,9 +1072,10 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
           if (rec == passed) passed = nullptr;
           delete rec;
           rec = fresh;
-        } else if (variable && !variable->takenStillStored()) {
-          // Decoded from a find's bytes that a save since may have replaced:
-          // the record as stored now, read under the lock, as if read now.
+        } else if (variable && !variable->readStillStored()) {
+          // Read (or decoded from a find's bytes) before a save that came and
+          // went before the lock, which did not wait for it: the record as
+          // stored now, read under the lock, as if read now.
           const Read again = source.read(rec->recNum, flags, AcceptDeleted, nullptr, fresh);
           if (again == Read::ok) {
             // The lock, or the user's choice to go on read-only, passes to the new object.

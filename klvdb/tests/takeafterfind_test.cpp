@@ -81,7 +81,9 @@ TEST(TakeAfterFind, TheTakeReadsNothingTheFindRead) {
 // Where the change comes: between the find and the take, or in the take
 // between its read and the lock of the slot (the take holds the find's bytes
 // then, which only the lock keeps others' saves away from).
-enum class Moment { beforeTake, beforeTakeNotForUse, beforeLock };
+// A take by number with no find before it, and a find for use through the
+// index, meet a save between their read and the lock the same way.
+enum class Moment { beforeTake, beforeTakeNotForUse, beforeLock, beforeLockNoFind, beforeLockOfFindForUse };
 
 TEST(TakeAfterFind, ASaveBetweenIsSeen) {
   // What comes between, and what the take finds then: the text of record 1
@@ -142,18 +144,24 @@ TEST(TakeAfterFind, ASaveBetweenIsSeen) {
        "record 1", 0},
   };
   for (bool pages : {true, false}) {
-    for (Moment moment : {Moment::beforeTake, Moment::beforeTakeNotForUse, Moment::beforeLock}) {
+    for (Moment moment : {Moment::beforeTake, Moment::beforeTakeNotForUse, Moment::beforeLock,
+                          Moment::beforeLockNoFind, Moment::beforeLockOfFindForUse}) {
       for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (pages ? ", kept pages" : ", no kept pages") +
                      (moment == Moment::beforeTake            ? ", before the take"
                       : moment == Moment::beforeTakeNotForUse ? ", before a take not for use"
-                                                              : ", before the take's lock"));
+                      : moment == Moment::beforeLock          ? ", before the take's lock"
+                      : moment == Moment::beforeLockNoFind    ? ", before the lock of a take with no find before"
+                                                              : ", before the lock of a find for use"));
         std::optional<NoKeptPages> noPages;
         if (!pages) noPages.emplace();
         Users users;
-        ASSERT_EQ(users.find()->recNum, 1u);
+        const bool atLock = moment != Moment::beforeTake && moment != Moment::beforeTakeNotForUse;
+        if (moment != Moment::beforeLockNoFind && moment != Moment::beforeLockOfFindForUse) {
+          ASSERT_EQ(users.find()->recNum, 1u);
+        }
         bool ran = false;
-        if (moment == Moment::beforeLock) {
+        if (atLock) {
           KLVDbTesting::beforeUse([&] {
             ran = true;
             c.between(users);
@@ -161,9 +169,18 @@ TEST(TakeAfterFind, ASaveBetweenIsSeen) {
         } else {
           c.between(users);
         }
-        auto rec = moment == Moment::beforeTakeNotForUse ? users.mine->get(1, 0) : users.take(1);
+        std::unique_ptr<RecTest::VarRec> rec;
+        if (moment == Moment::beforeTakeNotForUse) {
+          rec = users.mine->get(1, 0);
+        } else if (moment == Moment::beforeLockOfFindForUse) {
+          OrderSearch byNumber(1);
+          rec.reset(static_cast<RecTest::VarRec*>(
+              users.mine->prototype->newRec(DBCMD_FIRST, 0, nullptr, DBFLAG_USE, &byNumber, 0)));
+        } else {
+          rec = users.take(1);
+        }
         KLVDbTesting::beforeUse(nullptr);
-        EXPECT_EQ(ran, moment == Moment::beforeLock);
+        EXPECT_EQ(ran, atLock);
         if (!c.text) {
           EXPECT_FALSE(rec) << "the deleted record was taken";
           continue;
