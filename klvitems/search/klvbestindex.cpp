@@ -161,7 +161,7 @@ int KLVItemSearch::setBestIndex(KLVDb* db) {
         return true;
       });
       if (chosen == fallback) clearStartAndStopValues();
-      else notePlan(db, chosen, listChanges);
+      else if (retaken) notePlan(db, chosen, listChanges);   // a search made for one walk keeps none
     }
   } else if (!criteriaRec && hasAny) {
     chosen = chooseMergedIndexes(db, fallback);

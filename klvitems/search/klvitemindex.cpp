@@ -816,18 +816,10 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
 namespace {
 // A start key holds the search's values of the first fields only; the tree
 // compares whole keys, so each field after them takes the least value of its
-// type (zero bytes would pass over negative numbers).
-void LowestAfterStartValues(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
-                            const std::vector<KLVFieldInfo>& values) {
-  unsigned char* p = entry->entryBytes + 8;
-  unsigned char* const end = p + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
-  size_t i = 0;
-  for (; i < fields.size() && i < values.size() && values[i].data; ++i) {
-    const unsigned int size = ValueSize(fields[i].fieldType, p, end);
-    // A key cut short at the entry's end has no room after it.
-    if (size == 0 || p + size >= end) return;
-    p += size;
-  }
+// type (zero bytes would pass over negative numbers): from field i on, whose
+// value would begin at p.
+void LowestFrom(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields, size_t i, unsigned char* p) {
+  unsigned char* const end = entry->entryBytes + 8 + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
   for (; i < fields.size(); ++i) {
     const unsigned long type = fields[i].fieldType;
     const unsigned int size = type == FIELD_TYPE_STRING ? 1 : ValueSize(type, p, end);
@@ -846,6 +838,21 @@ void LowestAfterStartValues(INDEX_ENTRY_E* entry, const AIndexedFieldList& field
     }
     p += size;
   }
+}
+
+// The same after the start values the key holds.
+void LowestAfterStartValues(INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
+                            const std::vector<KLVFieldInfo>& values) {
+  unsigned char* p = entry->entryBytes + 8;
+  unsigned char* const end = p + GENERAL_ITEM_INDEX_ENTRY_KEY_SIZE;
+  size_t i = 0;
+  for (; i < fields.size() && i < values.size() && values[i].data; ++i) {
+    const unsigned int size = ValueSize(fields[i].fieldType, p, end);
+    // A key cut short at the entry's end has no room after it.
+    if (size == 0 || p + size >= end) return;
+    p += size;
+  }
+  LowestFrom(entry, fields, i, p);
 }
 }  // namespace
 
@@ -895,6 +902,17 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       if (!itemSearch || itemSearch->startValues.empty() || !itemSearch->startValues[0].data)
         return RC_NO_START_KEY;
     {
+      // A prefix range holds the start text as the key keeps it: a look-up's
+      // key is that text, without packing the value again.
+      KLVItemSearch* items = itemSearch->asItemSearch();
+      if (items && items->prefixRange.fields == &builder->fields &&
+          PrefixRangeHolds(*items, builder->fields, builder->indexedRecType)) {
+        const size_t length = items->prefixRange.length;
+        std::memcpy(entry->entryBytes + 8, items->prefixRange.raw, length);
+        // The text and its zero byte: the next field begins after them.
+        LowestFrom(entry, builder->fields, 1, entry->entryBytes + 8 + length + 1);
+        return RC_OK;
+      }
       const int rc = BuildIndexKey(entry, builder->fields, nullptr, &itemSearch->startValues);
       if (rc == RC_OK) LowestAfterStartValues(entry, builder->fields, itemSearch->startValues);
       return rc;

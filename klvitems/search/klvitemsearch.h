@@ -151,8 +151,9 @@ private:
   // The range test's texts and the condition the range proves, from the
   // start and stop values now set for the index builder walks.
   void finishRange(const AIndexKeyBuilder& builder);
-  // The plan just made, kept for the next retaken look-up when it walks an
-  // index with values from the one condition; forgets any plan kept else.
+  // The plan just made after a retaken look-up, kept for the next one when it
+  // walks an index with values from the one condition; forgets any plan kept
+  // else.
   void notePlan(KLVDb* db, int chosen, unsigned long listChanges);
   // After retakeLookUp: the kept plan with the condition's new value put in,
   // when nothing it rests on changed. false: it is to be made afresh.

@@ -1350,3 +1350,33 @@ TEST(LookUps, EqualToPassesOverAFieldItsKeyCutShort) {
   }
   EXPECT_TRUE(ITesting::shownMessages().empty());
 }
+
+// The start key of a walk whose range is one text at the start of the
+// index's first field, taken from that range, is the key its values pack to:
+// texts short of the key's cut, at it, past it, and with characters across it.
+TEST(LookUps, StartKeyOfAPrefixRangeIsThePackedKey) {
+  ITesting::clearShownMessages();
+  DataDir dir;
+  const unsigned long type = DefineType(dir, "Ranked", {{FIELD_TYPE_INT, "Type"}, {FIELD_TYPE_STRING, "Name"},
+                                                        {FIELD_TYPE_INT, "Rank"}});
+  OpenIndex(dir, "BYNAME", type, {2, 3});
+  const std::string q20(20, 'q'), q21(21, 'q'), q22(22, 'q'), eAcute = "\xC3\xA9";
+  const std::string texts[] = {"a",          "Smith",      "sm",        q22,       q22 + "zz", q21 + eAcute,
+                               q20 + eAcute, "x\xC3\x80\x80", "caf" + eAcute, q20 + "\xF0\x9F\x98\x80"};
+  INDEX_TAG& tag = dir.db->indexTags[1];
+  for (int cmd : {SEARCH_EQUAL, SEARCH_STARTS_WITH})
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text + " by " + std::to_string(cmd));
+      KLVItemSearch search(0, type, "", nullptr, 0);
+      search.addFieldMatch(type, 2, cmd, text.c_str(), 0);
+      ASSERT_EQ(search.setBestIndex(nullptr), RC_OK);
+      ASSERT_EQ(search.indexNum, 2);
+      ASSERT_NE(search.prefixRange.fields, nullptr);
+      INDEX_ENTRY_E fromRange{}, packed{};
+      EXPECT_EQ(tag.keyFn(0, INDEXCMD_STARTKEY, dir.db, &tag, nullptr, &fromRange, nullptr, &search, 0), RC_OK);
+      search.prefixRange.fields = nullptr;
+      EXPECT_EQ(tag.keyFn(0, INDEXCMD_STARTKEY, dir.db, &tag, nullptr, &packed, nullptr, &search, 0), RC_OK);
+      EXPECT_EQ(std::memcmp(fromRange.entryBytes, packed.entryBytes, ITEM_INDEX_ENTRY_LEN), 0);
+    }
+  EXPECT_TRUE(ITesting::shownMessages().empty());
+}
