@@ -59,7 +59,12 @@ bool KLVItem::keptWhole() {
 }
 
 void KLVItem::boundAsMade(KLVRecDef* def, unsigned long changes) {
-  recordType = KLVInt(0, 8, 0, 0);
+  // As KLVInt(0, 8, 0, 0) starts, set in place: the text is most often "0" still.
+  recordType.isSigned = 0;
+  recordType.numBits = 8;
+  recordType.textValue = 0;
+  recordType.defaultValue = 0;
+  if (const std::string& text = recordType.text.std(); text.size() != 1 || text[0] != '0') recordType.text = "0";
   recordType.value = static_cast<int32_t>(def->recType);
   std::memset(slotImage, 0, sizeof slotImage);
   auto* itemDef = AsItemDef(def);
