@@ -152,7 +152,9 @@ ssize_t preadRooms(int fd, const std::unique_ptr<unsigned char[]>* rooms, size_t
 
 // The admitted bytes of a write, those of pages stored into their mapping
 // where it can be.
-ssize_t pwriteAdmitted(int fd, const void* buffer, size_t size, off_t offset, const Admission& admitted,
+// Inlined into both callers: a write of a file that keeps blocks takes no
+// call more than before.
+[[gnu::always_inline]] inline ssize_t pwriteAdmitted(int fd, const void* buffer, size_t size, off_t offset, const Admission& admitted,
                        KLVFilePages* pages) {
   size_t done = 0;
   if (pages && admitted.bytes && pages->store((unsigned long)offset, admitted.bytes, buffer)) {

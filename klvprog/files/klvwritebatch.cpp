@@ -22,13 +22,12 @@ constexpr size_t kSpareRoomMost = 4096;
 // What a string holds in itself, without a heap block.
 const size_t kInPlace = std::string().capacity();
 
-// The bytes into an empty string, in a kept room where they need one.
-void PutBytes(std::string& to, const void* bytes, unsigned long size) {
-  if (size > kInPlace && !spareBytes.empty()) {
-    to.swap(spareBytes.back());
-    spareBytes.pop_back();
-  }
-  to.assign(static_cast<const char*>(bytes), size);
+std::string BytesOf(const void* bytes, unsigned long size) {
+  if (size <= kInPlace || spareBytes.empty()) return std::string(static_cast<const char*>(bytes), size);
+  std::string room = std::move(spareBytes.back());
+  spareBytes.pop_back();
+  room.assign(static_cast<const char*>(bytes), size);
+  return room;
 }
 
 }  // namespace
@@ -185,11 +184,7 @@ void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* by
       }
     }
   }
-  // Made in place: the change's string takes the bytes where it lies.
-  Change& change = changes_.emplace_back();
-  change.file = file;
-  change.offset = offset;
-  PutBytes(change.bytes, bytes, size);
+  changes_.push_back({file, false, offset, BytesOf(bytes, size)});
   if (held_) index(changes_.size() - 1);
 }
 

@@ -512,6 +512,37 @@ TEST_F(FileTest, WritesWithinAMappedFileAreStoredIntoItsMapping) {
   }
 }
 
+// A file whose change counter cannot be raised (its side file open to read
+// only) takes no write, with a flush after each write or without: the write
+// fails, the file keeps its bytes, and it is counted as no write (so that the
+// tests' faults by write number fall where they fell).
+TEST_F(FileTest, AWriteWhoseChangeCounterCannotBeRaisedIsNeitherMadeNorCounted) {
+  writeBytes(path("r.dat"), std::string(4096, 'r'));
+  {
+    KLVChangeCounter made;
+    ASSERT_TRUE(made.open(path("r.dbc"), true));
+  }
+  for (const bool flushes : {true, false}) {
+    SCOPED_TRACE(flushes ? "flushed" : "not flushed");
+    KLVChangeCounter counter;
+    ASSERT_TRUE(counter.open(path("r.dbc"), false));
+    KLVFile f;
+    f.keepPages(&counter, 1, true);
+    ASSERT_EQ(f.open("r.dat", KLVFile::openSharedReadWrite), RC_OK);
+    f.writeThrough = flushes ? 1 : 0;
+    KLVFileReadCover writersOut(&f);
+    std::string all(4096, '\0');
+    ASSERT_EQ(f.readBlock(0, all.size(), all.data()), RC_OK);
+    const long counted = KLVFileTesting::writesSoFar();
+    const std::string bytes(30, 'w');
+    EXPECT_EQ(f.writeBlock(100, bytes.size(), bytes.data()), RC_WRITE_FAILED);
+    EXPECT_EQ(KLVFileTesting::writesSoFar(), counted);
+    EXPECT_TRUE(filetest::readBytes(path("r.dat")) == std::string(4096, 'r'));
+    f.close();
+    ITesting::clearShownMessages();
+  }
+}
+
 // A window still lent when its file is closed does not keep the file open:
 // what the open held on it goes with the close (here the other users kept out
 // by an open for one user), as without the window.
