@@ -448,6 +448,8 @@ TEST_F(RecordReuse, AnItemTakenAgainForAReadHoldsNothingOfItsLastLife) {
         KLVRec* extra = subs->getItem(::newItem, nullptr);
         ASSERT_NE(extra, nullptr);
         *static_cast<KLVString*>(extra->fieldData(1)) = "added in memory";
+        ASSERT_EQ(extra->save(), RC_OK);
+        ASSERT_EQ(subs->numItems, 4);
         subs->item(1)->flags |= RECFLAG_DELETED;
         subs->defaultPos = 2;
         gone->addLinkEntry(999, "never saved");
