@@ -29,6 +29,7 @@ enum : unsigned int {
   DBFLAG_KEEP_POSITION = 0x200000,   // leave the search's saved position alone
   DBFLAG_KEEP_PASSED = 0x1000000,    // never delete the record passed in
   DBFLAG_DELETE_PASSED = 0x2000000,  // delete the record passed in also when none is returned
+  DBFLAG_FOR_READ = 0x4000000,       // makeRecordOfType: the record made is decoded into at once
 };
 
 class KLVDbSearch : public KLVSearch {

@@ -745,7 +745,7 @@ private:
     KLVRec* made = again && again->db == db && !again->saveHooks && !(again->ramFlags & RECFLAG_INUSE) &&
                            again->reusableFor(KLVSlot::type(image))
                        ? again
-                       : self_->makeRecordOfType(KLVSlot::type(image), flags);
+                       : self_->makeRecordOfType(KLVSlot::type(image), flags | DBFLAG_FOR_READ);
     if (Unusable(made)) {
       if (made != reuse) delete made;
       return nullptr;

@@ -155,14 +155,15 @@ KLVRec* KLVItem::copyRec(int flag) {
   return copy;
 }
 
-KLVRec* KLVItem::constructRec(unsigned long type, unsigned int) {
+KLVRec* KLVItem::constructRec(unsigned long type, unsigned int flags) {
   if (type == 0) type = static_cast<unsigned long>(recordType.value);
   const unsigned long changes = KLVRecDef::listChanges();   // before the look-ups it stands for
   KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
   if (!def || !def->prototypeRec) return nullptr;
-  // One that went, of the class the prototype makes, is taken again as new.
+  // One that went, of the class the prototype makes, is taken again as new
+  // (for a read: its texts and sub-records are the read's to fill).
   if (typeid(*def->prototypeRec) == typeid(KLVItem)) {
-    if (KLVRec* kept = KLVRec::takeKept(def, typeid(KLVItem))) {
+    if (KLVRec* kept = KLVRec::takeKept(def, typeid(KLVItem), (flags & DBFLAG_FOR_READ) != 0)) {
       auto* item = static_cast<KLVItem*>(kept);
       item->boundAsMade(def, changes);
       return item;

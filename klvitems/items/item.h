@@ -163,8 +163,9 @@ public:
 
 private:
   // Whether the item, of exactly this class and bound as constructRec binds
-  // it, was put back as new and kept whole (KLVRec::keepWhole) in place of
-  // being destroyed; its slot lock is let go of first, as its end would.
+  // it, was kept whole (KLVRec::keepWhole, put back as new when taken again)
+  // in place of being destroyed; its slot lock is let go of first, as its end
+  // would.
   bool keptWhole();
   // What constructRec gives an item of def it made, of type, the list read at changes.
   void boundAsMade(KLVRecDef* def, unsigned long changes);

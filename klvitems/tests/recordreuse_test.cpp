@@ -406,6 +406,67 @@ TEST_F(RecordReuse, ADestroyedItemMadeAgainIsWhatANewItemIs) {
   }
 }
 
+// An item destroyed after a life of longer texts, more sub-items, links and
+// marks is taken again by the next item made: read into (a record of fewer
+// sub-items, one saved before the type had its later fields) or new. Either
+// holds exactly what an item made while none was kept holds.
+TEST_F(RecordReuse, AnItemTakenAgainForAReadHoldsNothingOfItsLastLife) {
+  const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
+  const unsigned long one = save("One", "n1", 1, {"d"}, first);
+  KLVItemDef* def = dir.def(person);
+  auto load = [&](unsigned long n, int use) {
+    return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, use, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
+  };
+  auto stateOf = [](KLVItem* rec) {
+    return std::to_string(rec->isInUse()) + " " + std::to_string(rec->ramFlags) + " " +
+           std::to_string(rec->linkList.numItems) + " " + std::to_string(rec->linkList.defaultPos) + " " +
+           std::string(reinterpret_cast<const char*>(rec->slotImage), sizeof rec->slotImage);
+  };
+  const int savedLinks = GlobalUnpackLinkList;
+  for (int links : {1, 0}) {
+    GlobalUnpackLinkList = links;
+    // Each one read or made after the one before it went.
+    for (unsigned long n : {one, first, 0ul, three, one, 0ul, first}) {
+      SCOPED_TRACE((links ? "links read, " : "links not read, ") +
+                   (n ? "record " + std::to_string(n) : std::string("a new item")));
+      ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
+      Seen fresh;
+      std::string freshState;
+      {
+        auto made = load(n, 0);
+        ASSERT_NE(made, nullptr);
+        fresh = SeenOf(made.get());
+        freshState = stateOf(made.get());
+      }
+      {
+        auto gone = load(three, 1);
+        ASSERT_NE(gone, nullptr);
+        *static_cast<KLVString*>(gone->fieldData(2)) = std::string(200, 'x').c_str();
+        *static_cast<KLVString*>(gone->fieldData(3)) = std::string(300, 'y').c_str();
+        static_cast<KLVInt*>(gone->fieldData(4))->value = 77;
+        auto* subs = static_cast<KLVRecArray*>(gone->fieldData(5));
+        KLVRec* extra = subs->getItem(::newItem, nullptr);
+        ASSERT_NE(extra, nullptr);
+        *static_cast<KLVString*>(extra->fieldData(1)) = "added in memory";
+        ASSERT_EQ(extra->save(), RC_OK);
+        ASSERT_EQ(subs->numItems, 4);
+        subs->item(1)->flags |= RECFLAG_DELETED;
+        subs->defaultPos = 2;
+        gone->addLinkEntry(999, "never saved");
+        gone->linkList.defaultPos = 2;
+        gone->ramFlags |= RECFLAG_CHANGED | RECFLAG_READONLY;
+        gone->flags |= RECFLAG_DELETED;
+        gone->slotImage[2] = 0x33;
+      }
+      auto again = load(n, 0);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(SeenOf(again.get()), fresh);
+      EXPECT_EQ(stateOf(again.get()), freshState);
+    }
+  }
+  GlobalUnpackLinkList = savedLinks;
+}
+
 // A definition saved while a walk goes on takes effect at its next record: the
 // object handed back still has the old definition's fields and is not reused.
 TEST_F(RecordReuse, AWalkGoesOnWithTheDefinitionSavedMeanwhile) {

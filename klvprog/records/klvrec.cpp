@@ -347,16 +347,21 @@ bool KLVRec::keepWhole(unsigned long listedAt) {
     auto* array = static_cast<KLVRecArray*>(ramFieldData[f.idc]);
     if (!array || typeid(*array) != typeid(KLVRecArray) || array->parentRec != this) return false;
   }
-  if (!keepWholeRec(this, listedAt)) return false;
-  // As new from here (resetToNew, its checks made above): the next record
-  // made takes it as a new one starts.
-  resetByPlan(*plan, false, false);
-  leftForRead_ = false;
-  resetMarks();
-  return true;
+  // Put back as new only when taken again: a record taken for a read leaves
+  // its texts and sub-records for that read to fill in place.
+  return keepWholeRec(this, listedAt);
 }
 
-KLVRec* KLVRec::takeKept(const KLVRecDef* def, const std::type_info& cls) { return takeWholeRec(def, cls); }
+KLVRec* KLVRec::takeKept(const KLVRecDef* def, const std::type_info& cls, bool forRead) {
+  KLVRec* rec = takeWholeRec(def, cls);
+  if (!rec) return nullptr;
+  // keepWhole made resetToNew's checks, and the list has not changed since.
+  const KLVFieldPlan& plan = *rec->recDef->fieldPlan();
+  rec->resetByPlan(plan, false, forRead);
+  rec->leftForRead_ = forRead;
+  rec->resetMarks();
+  return rec;
+}
 
 int KLVRec::init(int cmd) {
   if (cmd != NAV_NEW) return RC_OK;

@@ -179,16 +179,17 @@ public:
   // KLVRecDef::listChanges read before the look-up that found it); the record
   // has none afterwards. false, with nothing changed, when they are not kept.
   bool keepFieldObjects(unsigned long listedAt);
-  // Keeps this record, put back as new (resetToNew), for the next record of
-  // its definition that the thread makes (takeKept) in place of destroying
-  // it, when the definition's plan binds its field objects and the list still
-  // holds the definition as it did at listedAt. The caller is a class that
-  // puts back its own state before and, once it takes the record again, what
-  // a record made new of it starts with. false when it is not kept: the
-  // caller destroys it.
+  // Keeps this record for the next record of its definition that the thread
+  // makes (takeKept) in place of destroying it, when the definition's plan
+  // binds its field objects and the list still holds the definition as it
+  // did at listedAt. The caller is a class that puts back its own state
+  // before and, once it takes the record again, what a record made new of it
+  // starts with. false when it is not kept: the caller destroys it.
   bool keepWhole(unsigned long listedAt);
-  // The last record that keepWhole kept of def and of exactly the class cls, or null.
-  static KLVRec* takeKept(const KLVRecDef* def, const std::type_info& cls);
+  // The last record that keepWhole kept of def and of exactly the class cls,
+  // put back as new (resetToNew; forRead: resetToNewForRead, for a record
+  // decoded into at once), or null.
+  static KLVRec* takeKept(const KLVRecDef* def, const std::type_info& cls, bool forRead = false);
   // Puts the record back, in place, as a new record of its definition starts:
   // each field object at its first value, each array empty (its sub-records
   // set aside for the next read), no marks, no number (a walk that reads the
