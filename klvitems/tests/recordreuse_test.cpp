@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "counting_search.h"
 #include "datadir_fixture.h"
@@ -60,6 +61,22 @@ Seen SeenOf(KLVItem* rec) {
     s.links.push_back(link->getField(LINK_RECNUM_FIELD, 0, 0).std() + " " + link->getField(LINK_RELATIONSHIP_FIELD, 0, 0).std());
   }
   return s;
+}
+
+// Record n of the type (taken for use where use is 1), or a new item when n is 0.
+std::unique_ptr<KLVItem> ReadOrNew(KLVItemDef* def, unsigned long n, int use) {
+  return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, use, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
+}
+
+// What an item made while none was kept holds: its fields, and its state as
+// stateOf tells it. The item goes before the next one is made.
+template <class StateOf>
+std::pair<Seen, std::string> FreshOf(std::unique_ptr<KLVItem> made, const StateOf& stateOf) {
+  if (!made) {
+    ADD_FAILURE() << "no item made";
+    return {};
+  }
+  return {SeenOf(made.get()), stateOf(made.get())};
 }
 
 class RecordReuse : public ::testing::Test {
@@ -348,9 +365,7 @@ TEST_F(RecordReuse, TheFieldObjectsOfADestroyedItemAreTakenByTheNextItemOfItsTyp
 TEST_F(RecordReuse, ADestroyedItemMadeAgainIsWhatANewItemIs) {
   const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
   KLVItemDef* def = dir.def(person);
-  auto load = [&](unsigned long n, int use) {
-    return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, use, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
-  };
+  auto load = [def](unsigned long n, int use) { return ReadOrNew(def, n, use); };
   // What a user of an item sees of it beyond its fields.
   KLVDb* table = def->db;
   auto stateOf = [table](KLVItem* rec) {
@@ -363,14 +378,7 @@ TEST_F(RecordReuse, ADestroyedItemMadeAgainIsWhatANewItemIs) {
     SCOPED_TRACE(n ? "record " + std::to_string(n) : std::string("a new item"));
     // A change of the list lets go of what was kept: this one is made anew.
     ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
-    Seen fresh;
-    std::string freshState;
-    {
-      auto made = load(n, 0);
-      ASSERT_NE(made, nullptr);
-      fresh = SeenOf(made.get());
-      freshState = stateOf(made.get());
-    }
+    const auto [fresh, freshState] = FreshOf(load(n, 0), stateOf);
     KLVItem* object = nullptr;
     {
       auto gone = load(three, 1);
@@ -414,9 +422,7 @@ TEST_F(RecordReuse, AnItemTakenAgainForAReadHoldsNothingOfItsLastLife) {
   const unsigned long three = save("Three", "n3", 3, {"a", "b", "c"}, 0);
   const unsigned long one = save("One", "n1", 1, {"d"}, first);
   KLVItemDef* def = dir.def(person);
-  auto load = [&](unsigned long n, int use) {
-    return std::unique_ptr<KLVItem>(n ? def->getItem(n, nullptr, use, 0) : def->getItem(::newItem, nullptr, nullptr, 0, 0));
-  };
+  auto load = [def](unsigned long n, int use) { return ReadOrNew(def, n, use); };
   auto stateOf = [](KLVItem* rec) {
     return std::to_string(rec->isInUse()) + " " + std::to_string(rec->ramFlags) + " " +
            std::to_string(rec->linkList.numItems) + " " + std::to_string(rec->linkList.defaultPos) + " " +
@@ -430,14 +436,7 @@ TEST_F(RecordReuse, AnItemTakenAgainForAReadHoldsNothingOfItsLastLife) {
       SCOPED_TRACE((links ? "links read, " : "links not read, ") +
                    (n ? "record " + std::to_string(n) : std::string("a new item")));
       ASSERT_EQ(KLVRecDef::setItemDefList(address, KLVRecDef::getItemDef(address, 1)), RC_OK);
-      Seen fresh;
-      std::string freshState;
-      {
-        auto made = load(n, 0);
-        ASSERT_NE(made, nullptr);
-        fresh = SeenOf(made.get());
-        freshState = stateOf(made.get());
-      }
+      const auto [fresh, freshState] = FreshOf(load(n, 0), stateOf);
       {
         auto gone = load(three, 1);
         ASSERT_NE(gone, nullptr);
