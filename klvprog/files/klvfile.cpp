@@ -378,7 +378,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     const std::uint64_t stamp = pages_->stampBeforeRead();
     if (!(isSharingMode(openMode) && counter_) || (counted && stamp == before)) pages_->keepSize(st.st_size, stamp);
     // Every user of a local file sees the same pages of it.
-    if (wantsMap_ && !IsOnNetworkFileSystem(fd)) pages_->mapFile(fd, st.st_size);
+    if (wantsMap_ && !IsOnNetworkFileSystem(fd)) pages_->mapFile(fd);
   }
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);

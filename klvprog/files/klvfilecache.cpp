@@ -38,8 +38,9 @@ KLVFileBlocks::~KLVFileBlocks() {
 void KLVFileBlocks::mapFile(int handle) {
   std::lock_guard<std::mutex> g(mutex);
   if (map_ || noMaps.load(std::memory_order_relaxed)) return;
+  // Mapped at the first block kept: a process that never reads the index (an
+  // edit that leaves its keys alone) neither maps nor unmaps it.
   mapHandle_ = handle;
-  mapLocked();
 }
 
 void KLVFileBlocks::mapLocked() {
@@ -70,6 +71,7 @@ bool KLVFileBlocks::mappingCutLocked() {
 
 std::shared_ptr<unsigned char[]> KLVFileBlocks::bytesFor(unsigned long position, unsigned long size,
                                                          const void* bytes) {
+  if (!map_ && mapHandle_ >= 0) mapLocked();
   // The bytes just read or written are the file's there: the mapping shows them.
   if (map_ && position + size <= kBlockMapLength && !KLVMappingCut(mapCut_))
     return std::shared_ptr<unsigned char[]>(maps_.back(), map_ + position);
@@ -366,11 +368,15 @@ void KLVFilePages::dropUnheldMaps() {
   std::erase_if(maps_, [this](const std::shared_ptr<Mapping>& m) { return m->bytes != map_ && m.use_count() == 1; });
 }
 
-void KLVFilePages::mapFile(int handle, long long fileSize) {
+void KLVFilePages::mapFile(int handle) {
   std::lock_guard<std::mutex> g(mutex);
   if (map_ || !keeping || noMaps.load(std::memory_order_relaxed)) return;
   mapHandle_ = handle;
-  if (fileSize >= kMapFrom) mapLocked((unsigned long)fileSize);
+}
+
+bool KLVFilePages::mappedLocked(unsigned long end) {
+  if ((!map_ || end > mapLength_) && mapHandle_ >= 0 && size >= kMapFrom) mapLocked(std::max(end, (unsigned long)size));
+  return map_ && end <= mapLength_;
 }
 
 void KLVFilePages::mapLocked(unsigned long end) {
@@ -453,7 +459,8 @@ bool KLVFilePages::currentLocked() {
 bool KLVFilePages::lend(unsigned long position, unsigned long size, KLVFilePlaces& places) {
   std::lock_guard<std::mutex> g(mutex);
   // A mapping met cut serves no more reads (the next copy out of it drops it).
-  if (!keeping || writing || !map_ || size == 0 || !currentLocked() || this->size < 0 || KLVMappingCut(mapCut_))
+  if (!keeping || writing || size == 0 || !currentLocked() || this->size < 0 ||
+      !(map_ || mappedLocked(position + size)) || KLVMappingCut(mapCut_))
     return false;
   const unsigned long end = std::min((unsigned long)this->size, mapLength_);
   if (position >= end || size > end - position) return false;
@@ -614,10 +621,7 @@ bool KLVFilePages::readMapped(unsigned long start, unsigned long length, unsigne
   std::lock_guard<std::mutex> g(mutex);
   if (size == 0 || !MayKeep(*this, stamp)) return false;
   // Only up to the file's end as kept, which the bytes asked for lie within.
-  if (this->size < 0 || (long long)(position + size) > this->size) return false;
-  if ((!map_ || start + length > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
-    mapLocked(std::max(start + length, (unsigned long)this->size));
-  if (!map_ || start + length > mapLength_) return false;
+  if (this->size < 0 || (long long)(position + size) > this->size || !mappedLocked(start + length)) return false;
   std::memcpy(out, map_ + position, size);
   touchLocked(position, size, true);
   if (!mappedCopyRightLocked()) return false;
@@ -647,13 +651,10 @@ bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, u
   const bool inMap = map_ && position + size <= mapLength_;
   if (aloneReads_ < kAloneFromFile && !atOnce && !(inMap && touchedLocked(position, size))) {
     ++aloneReads_;
-    if (inMap) aloneFromMapLocked(position, size);
+    if (mappableLocked(position, size)) aloneFromMapLocked(position, size);
     return false;
   }
-  if (this->size < 0 || (long long)(position + size) > this->size) return false;
-  if ((!map_ || position + size > mapLength_) && mapHandle_ >= 0 && this->size >= kMapFrom)
-    mapLocked((unsigned long)this->size);
-  if (!map_ || position + size > mapLength_) return false;
+  if (this->size < 0 || (long long)(position + size) > this->size || !mappedLocked(position + size)) return false;
   if (!atOnce && !aloneFromMapLocked(position, size)) return false;
   std::memcpy(out, map_ + position, size);
   touchLocked(position, size, true);
@@ -664,10 +665,16 @@ bool KLVFilePages::aloneFromMapLocked(unsigned long position, unsigned long size
   if (touchedLocked(position, size)) return true;
   constexpr unsigned long kStretch = kAroundPages * kPageSize;
   const unsigned long stretch = position / kStretch;
-  if (calledIn_.size() <= stretch) calledIn_.resize(mapLength_ / kStretch + 1);
+  if (calledIn_.size() <= stretch)
+    calledIn_.resize(std::max(mapLength_, (unsigned long)std::max(this->size, 0LL)) / kStretch + 1);
   if (calledBeforeLocked(position) || calledIn_[stretch] + 1u >= kCallsBeforeTouch) return true;
   ++calledIn_[stretch];
   return false;
+}
+
+bool KLVFilePages::mappableLocked(unsigned long position, unsigned long size) const {
+  if (map_ && position + size <= mapLength_) return true;
+  return mapHandle_ >= 0 && this->size >= kMapFrom && (long long)(position + size) <= this->size;
 }
 
 bool KLVFilePages::calledBeforeLocked(unsigned long position) {

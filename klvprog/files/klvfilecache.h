@@ -42,8 +42,8 @@ struct KLVFileBlocks {
   KLVFileBlocks(const KLVFileBlocks&) = delete;
   KLVFileBlocks& operator=(const KLVFileBlocks&) = delete;
 
-  // The file (a local one) mapped into memory, shared with the system's cache
-  // of it: the blocks read or written from then on are kept as places in the
+  // The file (a local one) mapped into memory from the first block kept on,
+  // shared with the system's cache of it: the blocks are kept as places in the
   // mapping, not as copies, so that the index of a large table costs the
   // process no memory of its own. Their bytes are the file's at every moment:
   // a reader with the file's lock (or of a file of one user) meets no other
@@ -226,9 +226,11 @@ struct KLVFilePages {
   // come from the system's cache, many at a fault. Their bytes are those of the
   // file at every moment, so a use of them is checked against the counter before
   // and after its copy, and none is made while this process writes the file.
-  // A mapping grows as the file does, at the first read beyond it (a file made
-  // empty and filled in the same process too).
-  void mapFile(int handle, long long fileSize);
+  // Mapped at the first read that comes out of the mapping (a process that
+  // reads a few records at random maps nothing); a mapping grows as the file
+  // does, at the first read beyond it (a file made empty and filled in the same
+  // process too).
+  void mapFile(int handle);
   // The least a file holds before it is mapped.
   static constexpr long long kMapFrom = 2 * kPageSize;
 
@@ -447,6 +449,11 @@ private:
   void touchLocked(unsigned long position, unsigned long size, bool around);
   // Whether a read alone of size bytes at position is to come out of the mapping.
   bool aloneFromMapLocked(unsigned long position, unsigned long size);
+  // Whether size bytes at position lie in the mapping, or would once it is made.
+  bool mappableLocked(unsigned long position, unsigned long size) const;
+  // The mapping made, or grown, to reach end where the file is to be mapped:
+  // whether it reaches end.
+  bool mappedLocked(unsigned long end);
   // Made at the first page given up: a file whose pages are read in order or
   // kept whole gives none up, and its open touches no fresh page for the list.
   std::unique_ptr<std::uint32_t[]> givenUp_;

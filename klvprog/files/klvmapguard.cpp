@@ -90,6 +90,13 @@ void* KLVMapGuarded(int fd, size_t length, int prot) {
 void KLVUnmapGuarded(void* map, size_t length) {
   if (!map) return;
   if (Guarded* g = entryOf(map)) g->start.store(0, std::memory_order_release);
+  // Marked as read at random first: the unmapping then leaves the system's
+  // aging of the file's cache alone, which would otherwise take each page the
+  // process touched as used again, one by one, and move the pages first used
+  // (a file written of late, by this process or another) among the cache's
+  // lists; that costs a close more than the mapping of the pages did. (A
+  // mapping of one page is not worth the call.)
+  if (length > pageSize) ::madvise(map, length, MADV_RANDOM);
   ::munmap(map, length);
 }
 

@@ -382,6 +382,52 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
   }
 }
 
+// A file is mapped at the first read that comes out of its mapping, not at its
+// open: a process that only reads a few records at random (or none of an
+// index) neither maps nor unmaps it. The mapping made then holds what the file
+// holds, also where another program wrote it since the open.
+TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
+  constexpr unsigned long kPage = 4096;
+  const auto [before, after] = BeforeAndAfter(6 * kPage);
+  auto mappings = [this] {
+    const std::string maps = readBytes("/proc/self/maps"), file = path("l.dat");
+    int n = 0;
+    for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    bool blocks;   // an index's blocks, else a record file's pages
+  } const cases[] = {{"pages", false}, {"blocks", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("l.dat"), before);
+    KLVFile f;
+    if (c.blocks) f.keepBlocks(nullptr, 0, kPage);
+    else f.keepPages(nullptr, 1, true);
+    ASSERT_EQ(f.open("l.dat", KLVFile::openReadWrite), RC_OK);
+    EXPECT_EQ(mappings(), 0) << "the open";
+    if (c.blocks) {
+      // Grown past the open's size by another program.
+      writeBytes(path("l.dat"), before + after);
+      EXPECT_EQ(ReadAt(f, 8 * kPage, kPage), after.substr(2 * kPage, kPage));
+      EXPECT_EQ(mappings(), 1) << "the first block kept";
+      const auto image = f.keptBlock(8 * kPage, kPage);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.get()), kPage), after.substr(2 * kPage, kPage));
+    } else {
+      EXPECT_EQ(ReadAt(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
+      EXPECT_EQ(mappings(), 0) << "a read at random, fetched alone";
+      writeBytes(path("l.dat"), after);
+      EXPECT_EQ(ReadAt(f, 0, 100), after.substr(0, 100));
+      EXPECT_EQ(ReadAt(f, 100, 4 * kPage), after.substr(100, 4 * kPage)) << "in order";
+      EXPECT_EQ(mappings(), 1) << "the reads in order";
+    }
+    f.close();
+    EXPECT_EQ(mappings(), 0) << "the close";
+  }
+}
+
 // A local file's mapping lent in place holds the file's bytes as they are at
 // every moment; they are right while nobody changed the file since the lend.
 // The user's own write, another user's raise of the counter and a cut under
