@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 #include "klvbulkwrites.h"
@@ -923,19 +922,21 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   }
 
   // The save is safe: its changes go to their files, flushed later together.
-  std::set<const KLVFile*> failedIndexes;
+  // Few, and none as a rule: looked through in a row.
+  std::vector<const KLVFile*> failedIndexes;
   {
     KLVDeferredFlush deferred;
     const std::vector<size_t> order = ApplyOrder(db, batch);
     for (size_t k = 0; k < batch.changes().size(); ++k) {
       const size_t i = order.empty() ? k : order[k];
       const KLVFile* file = batch.changes()[i].file;
-      if (failedIndexes.count(file)) continue;
+      if (!failedIndexes.empty() && std::find(failedIndexes.begin(), failedIndexes.end(), file) != failedIndexes.end())
+        continue;
       if (batch.apply(i) == RC_OK) continue;
       INDEX_TAG* tag = nullptr;
       if (IsIndexFile(db, file, &tag)) {
         MarkIndexForRebuild(*tag);
-        failedIndexes.insert(file);
+        failedIndexes.push_back(file);
         continue;
       }
       MarkVoid(db, at);
