@@ -429,8 +429,9 @@ int WriteHeader(KLVDb* db, const Header& header) {
 
 // A save's block into the journal at at, then the header: both stored into the
 // mapping under one hold of mappedGuard where it takes them, else written.
-int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header) {
-  unsigned char raw[kHeaderSize];
+// raw: room for the header's bytes, as written.
+int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header,
+                        unsigned char* raw) {
   HeaderBytes(header, raw);
   const void* cut = nullptr;
   bool blockStored = false;
@@ -702,12 +703,12 @@ struct HeldJournal {
   // keep the others out (not for a table open for one user).
   Header header;
   bool headerKept = false;
-  // The header this thread's last commit left, with its bytes and the value of
-  // the journal's change counter after it, while its block is marked made in
-  // the counter. The next save's begin takes it instead of reading the header
-  // and checking for a repair, as long as the counter holds that value (every
-  // writer of the journal raises it) and the mapped header those bytes.
-  Header left;
+  // Known: header is the one this thread's last commit left (its bytes and
+  // the value of the journal's change counter after it are kept), its block
+  // marked made in the counter. The next save's begin takes it instead of
+  // reading the header and checking for a repair, as long as the counter holds
+  // that value (every writer of the journal raises it) and the mapped header
+  // those bytes.
   unsigned char leftBytes[kHeaderSize] = {};
   std::uint64_t leftCounter = 0;
   bool leftKnown = false;
@@ -829,7 +830,6 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     if (!OpenForOneUser(db) && db->changes.isMapped() && db->changes.read(KLVDB_JOURNAL_COUNTER_SLOT, counter) &&
         counter == held.leftCounter && MappedHeaderIs(db, held.leftBytes)) {
       held.leftKnown = true;
-      held.header = held.left;
       held.headerKept = true;
       return RC_OK;
     }
@@ -915,7 +915,8 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
   header.setBootNow();
-  if (WriteBlockAndHeader(db, at, block, header) != RC_OK || journal.flush() != RC_OK) {
+  unsigned char raw[kHeaderSize];
+  if (WriteBlockAndHeader(db, at, block, header, raw) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;
@@ -951,13 +952,12 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   if (holding && restarted) {
     held->header = header;
     held->headerKept = !OpenForOneUser(db);
-    // Known for the next save while nobody else writes the journal; a commit
-    // inside another one's hold, or a close, on this thread drops it.
+    // Known for the next save while nobody else writes the journal; the next
+    // commit on this thread renews it, a close drops it.
     std::uint64_t counter = 0;
     if (held->headerKept && markedInCounter && !db->journalFlushesEachSave &&
         db->changes.read(KLVDB_JOURNAL_COUNTER_SLOT, counter) && counter != 0) {
-      held->left = header;
-      HeaderBytes(header, held->leftBytes);
+      std::memcpy(held->leftBytes, raw, kHeaderSize);
       held->leftCounter = counter;
       held->leftKnown = true;
     }
