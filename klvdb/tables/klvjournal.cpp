@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 #include "klvbulkwrites.h"
@@ -279,6 +278,22 @@ bool StoreMappedHeader(KLVDb* db, const unsigned char* raw) {
   return false;
 }
 
+// Whether the mapped header holds raw as it is (a file cut short under the
+// mapping holds none).
+bool MappedHeaderIs(KLVDb* db, const unsigned char* raw) {
+  const void* cut = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!m) return false;
+    const bool same = std::memcmp(m->map, raw, kHeaderSize) == 0;
+    if (!HeaderCut(*m)) return same;
+    cut = m->map;
+  }
+  KLVMappingCutTold(cut, db->journal.name.std());
+  return false;
+}
+
 // A save's bytes (its block, or the state of its block) stored into the
 // mapping where the file holds them already and other users learn of the store
 // from the journal's counter, or where the table has one user and the journal
@@ -414,8 +429,9 @@ int WriteHeader(KLVDb* db, const Header& header) {
 
 // A save's block into the journal at at, then the header: both stored into the
 // mapping under one hold of mappedGuard where it takes them, else written.
-int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header) {
-  unsigned char raw[kHeaderSize];
+// raw: room for the header's bytes, as written.
+int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header,
+                        unsigned char* raw) {
   HeaderBytes(header, raw);
   const void* cut = nullptr;
   bool blockStored = false;
@@ -465,14 +481,15 @@ uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
   return mark ? mark : 1;
 }
 
-// After the save's changes reached their files: the block is made.
-void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
+// After the save's changes reached their files: the block is made. true when
+// it is marked in the change counter (and remembered by the process).
+bool MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
   const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
   if (db->changes.isMapped()) {
     const uint64_t mark = MadeMark(block, sum);
     if (db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark)) {
       RememberMade(db, generation, block, mark);
-      return;
+      return true;
     }
   }
   // Nobody else writes the journal of a table open for one user: the next save
@@ -480,6 +497,7 @@ void MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string&
   if ((StoreMappedBytes(db, block + 8, &kMade, 1) || SetState(db->journal, block, kMade) == RC_OK) &&
       OpenForOneUser(db))
     RememberMade(db, generation, block, MadeMark(block, sum));
+  return false;
 }
 
 // The bytes of a block's head. Where the caller keeps every other writer of the
@@ -685,6 +703,15 @@ struct HeldJournal {
   // keep the others out (not for a table open for one user).
   Header header;
   bool headerKept = false;
+  // Known: header is the one this thread's last commit left (its bytes and
+  // the value of the journal's change counter after it are kept), its block
+  // marked made in the counter. The next save's begin takes it instead of
+  // reading the header and checking for a repair, as long as the counter holds
+  // that value (every writer of the journal raises it) and the mapped header
+  // those bytes.
+  unsigned char leftBytes[kHeaderSize] = {};
+  std::uint64_t leftCounter = 0;
+  bool leftKnown = false;
 };
 // The table's entry stays for the thread's next save.
 thread_local KLVPerTable<HeldJournal> heldJournals;
@@ -797,6 +824,16 @@ int JournalBegin(KLVDb* db, bool& replayed) {
     JournalEnd(db);
     return RC_WRITE_FAILED;
   }
+  if (held.leftKnown) {
+    held.leftKnown = false;
+    std::uint64_t counter = 0;
+    if (!OpenForOneUser(db) && db->changes.isMapped() && db->changes.read(KLVDB_JOURNAL_COUNTER_SLOT, counter) &&
+        counter == held.leftCounter && MappedHeaderIs(db, held.leftBytes)) {
+      held.leftKnown = true;
+      held.headerKept = true;
+      return RC_OK;
+    }
+  }
   Header header;
   // Read with what the process made last: under this save's locks nobody
   // changes either before the check.
@@ -870,7 +907,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   }
   // From here on the file's header may differ from the kept one until the
   // commit is through.
-  if (holding) held->headerKept = false;
+  if (holding) held->headerKept = held->leftKnown = false;
   SealBlock(header.generation, block);
   if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
@@ -878,33 +915,36 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   header.end = at + static_cast<uint32_t>(block.size());
   header.last = at;
   header.setBootNow();
-  if (WriteBlockAndHeader(db, at, block, header) != RC_OK || journal.flush() != RC_OK) {
+  unsigned char raw[kHeaderSize];
+  if (WriteBlockAndHeader(db, at, block, header, raw) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;
   }
 
   // The save is safe: its changes go to their files, flushed later together.
-  std::set<const KLVFile*> failedIndexes;
+  // Few, and none as a rule: looked through in a row.
+  std::vector<const KLVFile*> failedIndexes;
   {
     KLVDeferredFlush deferred;
     const std::vector<size_t> order = ApplyOrder(db, batch);
     for (size_t k = 0; k < batch.changes().size(); ++k) {
       const size_t i = order.empty() ? k : order[k];
       const KLVFile* file = batch.changes()[i].file;
-      if (failedIndexes.count(file)) continue;
+      if (!failedIndexes.empty() && std::find(failedIndexes.begin(), failedIndexes.end(), file) != failedIndexes.end())
+        continue;
       if (batch.apply(i) == RC_OK) continue;
       INDEX_TAG* tag = nullptr;
       if (IsIndexFile(db, file, &tag)) {
         MarkIndexForRebuild(*tag);
-        failedIndexes.insert(file);
+        failedIndexes.push_back(file);
         continue;
       }
       MarkVoid(db, at);
       return RC_WRITE_FAILED;
     }
   }
-  MarkMade(db, header.generation, at, block);
+  const bool markedInCounter = MarkMade(db, header.generation, at, block);
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.
@@ -912,6 +952,15 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   if (holding && restarted) {
     held->header = header;
     held->headerKept = !OpenForOneUser(db);
+    // Known for the next save while nobody else writes the journal; the next
+    // commit on this thread renews it, a close drops it.
+    std::uint64_t counter = 0;
+    if (held->headerKept && markedInCounter && !db->journalFlushesEachSave &&
+        db->changes.read(KLVDB_JOURNAL_COUNTER_SLOT, counter) && counter != 0) {
+      std::memcpy(held->leftBytes, raw, kHeaderSize);
+      held->leftCounter = counter;
+      held->leftKnown = true;
+    }
   }
   return RC_OK;
 }
@@ -931,7 +980,7 @@ void JournalClose(KLVDb* db) {
   KLVBulkSaves::tableClosing(db);
   // A close inside this thread's save (which holds the indexes) may start a
   // new generation under it.
-  if (HeldJournal* held = heldJournals.find(db)) held->headerKept = false;
+  if (HeldJournal* held = heldJournals.find(db)) held->headerKept = held->leftKnown = false;
   if (!db->journal.isOpen) {
     UnmapHeader(db);
     return;

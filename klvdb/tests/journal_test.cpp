@@ -71,6 +71,16 @@ Chain JournalChain(const IndexTest::FastDir& dir) {
   return c;
 }
 
+// The journal holds blocks chained one after the other up to where its header
+// ends, the last of them the one the header names.
+void ExpectWholeChain(const IndexTest::FastDir& dir, size_t blocks) {
+  const Chain c = JournalChain(dir);
+  EXPECT_EQ(c.at.size(), blocks);
+  EXPECT_EQ(c.reached, c.end);
+  ASSERT_FALSE(c.at.empty());
+  EXPECT_EQ(c.at.back(), c.last);
+}
+
 // Rewrites the first n bytes of a file with the bytes it holds (a change that
 // leaves the table as it is).
 void RewriteStart(KLVFile& file, unsigned long n) {
@@ -454,13 +464,34 @@ TEST_F(JournalLock, UsersSavingInTurnEachPutTheirBlockAfterTheOthers) {
     // Not closed: the last user to close a table empties the journal.
     inChildProcess([&] { rewrite(*openShared(dir).release(), 2, "b " + std::to_string(round)); });
   }
-  const Chain c = JournalChain(dir);
-  EXPECT_EQ(c.at.size(), before + 2 * kRounds);
-  EXPECT_EQ(c.reached, c.end);
-  ASSERT_FALSE(c.at.empty());
-  EXPECT_EQ(c.at.back(), c.last);
+  ExpectWholeChain(dir, before + 2 * kRounds);
   EXPECT_EQ(a->get(1)->text().std(), "a 3");
   EXPECT_EQ(a->get(2)->text().std(), "b 3");
+}
+
+// Two openings of the table in one thread saving in turn, and a user in
+// another process between them: what a save learnt of the header at its own
+// commit never stands for the header another one wrote since, so each block
+// follows the one before it, whoever wrote that.
+TEST_F(JournalLock, SavesOfTwoOpeningsAndAnotherUserInTurnEachFollowTheLastBlock) {
+  IndexTest::FastDir dir;
+  auto a = openShared(dir);
+  auto b = openShared(dir);
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_EQ(a->make(n, "first")->save(), RC_OK);
+  const size_t before = JournalChain(dir).at.size();
+  constexpr int kRounds = 3;
+  for (int round = 1; round <= kRounds; ++round) {
+    rewrite(*a, 1, "a " + std::to_string(round));
+    rewrite(*a, 1, "a again " + std::to_string(round));
+    rewrite(*b, 2, "b " + std::to_string(round));
+    rewrite(*a, 1, "a last " + std::to_string(round));
+    inChildProcess([&] { rewrite(*openShared(dir).release(), 3, "c " + std::to_string(round)); });
+  }
+  ExpectWholeChain(dir, before + 5 * kRounds);
+  EXPECT_FALSE(JournalNeedsRepair(a->db.get()));
+  EXPECT_EQ(b->get(1)->text().std(), "a last 3");
+  EXPECT_EQ(a->get(2)->text().std(), "b 3");
+  EXPECT_EQ(a->get(3)->text().std(), "c 3");
 }
 
 // What a block holds, one change of each of the table's files inside one hold

@@ -437,6 +437,7 @@ void KLVFilePages::changedOwn() {
 void KLVFilePages::clearLocked() {
   pages.clear();
   for (KeptRead& r : reads) r.size = 0;
+  std::memset(readsInBucket, 0, sizeof readsInBucket);
   size = -1;
 }
 
@@ -570,8 +571,24 @@ KLVFilePages::KeptRead& KLVFilePages::dropOldestRead() {
   readsNext = (readsNext + 1) % kReadsKept;
   for (unsigned long at = r.position - r.position % kPageSize; r.size && at < r.position + r.size; at += kPageSize)
     giveUp(std::uint32_t(at / kPageSize));
-  r.size = 0;
+  forgetRead(r);
   return r;
+}
+
+void KLVFilePages::countRead(const KeptRead& r, int delta) {
+  if (!r.size) return;
+  const unsigned long last = (r.position + r.size - 1) / kPageSize;
+  for (unsigned long page = r.position / kPageSize; page <= last; ++page)
+    readsInBucket[page % kReadBuckets] = static_cast<std::uint16_t>(readsInBucket[page % kReadBuckets] + delta);
+}
+
+// Whether a write (an empty one counts its place) may meet a read kept alone.
+bool KLVFilePages::mayMeetRead(unsigned long position, unsigned long length) const {
+  const unsigned long first = position / kPageSize, last = (position + (length ? length - 1 : 0)) / kPageSize;
+  if (last - first >= kReadBuckets) return true;
+  for (unsigned long page = first; page <= last; ++page)
+    if (readsInBucket[page % kReadBuckets]) return true;
+  return false;
 }
 
 // Without room for the list (memory ran out) a page given up is not told from
@@ -730,6 +747,7 @@ void KLVFilePages::keepRead(unsigned long position, const unsigned char* bytes, 
   std::memcpy(r.bytes.get(), bytes, length);
   r.position = position;
   r.size = length;
+  countRead(r, 1);
   readsFrom = std::min(readsFrom, position);
   readsTo = std::max(readsTo, position + length);
 }
@@ -920,7 +938,8 @@ void KLVFilePages::afterWriteLocked(unsigned long position, unsigned long length
   // A write beside every read kept alone (a body appended, a slot of a file
   // nobody read at random) is seen to need nothing of them in two compares;
   // one that touches an end of the range or lies empty within it is looked at.
-  if (position < readsTo && readsFrom <= end) afterWriteOfReads(position, length, in, ok);
+  if (position < readsTo && readsFrom <= end && mayMeetRead(position, length))
+    afterWriteOfReads(position, length, in, ok);
   if (!ok) size = -1;
   else if (size >= 0 && (long long)end > size) size = (long long)end;
   afterChangeLocked();
@@ -944,7 +963,7 @@ void KLVFilePages::afterWriteOfReads(unsigned long position, unsigned long lengt
     KeptRead& r = reads[__builtin_ctz(met)];
     if (!r.size) continue;
     if (!ok) {
-      r.size = 0;
+      forgetRead(r);
       continue;
     }
     const unsigned long from = std::max(position, r.position), to = std::min(end, r.position + r.size);
@@ -959,7 +978,7 @@ void KLVFilePages::afterResize(unsigned long end, bool ok) {
     else ++it;
   }
   for (KeptRead& r : reads)
-    if (r.size && r.position + r.size > end) r.size = 0;
+    if (r.size && r.position + r.size > end) forgetRead(r);
   size = ok ? (long long)end : -1;
   afterChangeLocked();
 }

@@ -398,12 +398,26 @@ struct KLVFilePages {
   // Holds every read kept alone (widened as each is kept, never narrowed):
   // a write outside [readsFrom, readsTo) meets none of them.
   unsigned long readsFrom = ~0UL, readsTo = 0;
+  // For each page number modulo kReadBuckets, how many pages of the reads
+  // kept alone fall there: a write whose pages all find 0 meets none of them
+  // (reads spread over the file leave most buckets empty).
+  static constexpr unsigned long kReadBuckets = 256;
+  std::uint16_t readsInBucket[kReadBuckets] = {};
 
 private:
   bool findRead(unsigned long position, unsigned long size, unsigned char* out) const;
   bool readOfLate(unsigned long start, unsigned long end) const;
   // The oldest read kept alone given up, its entry emptied for the next one.
   KeptRead& dropOldestRead();
+  // r's pages counted in (delta 1) or out (-1) of readsInBucket; an empty
+  // entry counts nothing.
+  void countRead(const KeptRead& r, int delta);
+  bool mayMeetRead(unsigned long position, unsigned long length) const;
+  // r emptied, its pages counted out.
+  void forgetRead(KeptRead& r) {
+    countRead(r, -1);
+    r.size = 0;
+  }
   void afterWriteOfReads(unsigned long position, unsigned long size, const unsigned char* bytes, bool ok);
   bool beforeWriteLocked();
   bool storeLocked(unsigned long position, unsigned long size, const void* bytes);

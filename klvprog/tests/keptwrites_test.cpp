@@ -12,7 +12,9 @@ namespace {
 
 class KeptWrites : public filetest::ScratchDir {};
 
-constexpr unsigned long kAt = 10000, kSize = 100, kFar = 30000, kFarSize = 50;
+// The far read crosses the end of a page (4096 bytes): a write of either page
+// alone meets it.
+constexpr unsigned long kAt = 10000, kSize = 100, kFar = 8 * 4096 - 20, kFarSize = 50;
 
 struct WriteCase {
   const char* what;
@@ -33,6 +35,8 @@ const WriteCase kWrites[] = {
     {"the read exactly", kAt, kSize},
     {"round the whole read", kAt - 500, 1000},
     {"the far read's last byte", kFar + kFarSize - 1, 1},
+    {"the far read's first page alone", kFar + 5, 10},
+    {"the far read's second page alone", 8 * 4096, 5},
     {"ends where the far read starts", kFar - 8, 8},
 };
 
