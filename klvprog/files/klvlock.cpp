@@ -676,9 +676,11 @@ int KLVFileAccess::lockBlockAsking(KLVFile* file, unsigned long offset, unsigned
 // lockBlock's road, in line where it is taken: lockBlock's own, and the
 // requests of several whole files at once, which ask once for all of them
 // whether the lock file is used (lockFile).
-[[gnu::always_inline]] inline int KLVFileAccess::lockBlockOf(KLVFile* self, unsigned long offset, unsigned long length,
-                                      KLVFile::lockModes mode, unsigned long* actualOffset,
-                                      KLVFile::lockBlockCommands command, int ask, bool lockFile) {
+[[gnu::always_inline]] inline int KLVFileAccess::lockBlockOf(KLVFile* self, unsigned long offset,
+                                                             unsigned long length, KLVFile::lockModes mode,
+                                                             unsigned long* actualOffset,
+                                                             KLVFile::lockBlockCommands command, int ask,
+                                                             bool lockFile) {
   using F = KLVFile;
   KLVFileInternal::takeThreadStep();
   // At the file's end: resolved there (no whole-file lock is one).
