@@ -127,7 +127,8 @@ private:
   std::uint64_t* map_ = nullptr;
   std::string path_;
   // Writers are few and short (a save's start, an open, a close): they take
-  // turns on one word, and readers never wait for a lock.
+  // turns on one word. Readers change nothing: they copy again when a turn
+  // began or ended during their copy.
   std::atomic<std::uint64_t> chainTurn_{0};
   OwnRuns own_;
   ShownRuns shown_;
