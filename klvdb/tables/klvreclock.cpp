@@ -36,7 +36,7 @@ bool HoldsSharedSlotLock(KLVDbRec* rec) { return rec->isInUse() && rec->recNum !
 // writer out: its runs may overlap, and are counted.
 struct AllIndexesHeld {
   unsigned int depth = 0;
-  std::optional<KLVFileReadCover> cover;
+  bool covers = false;   // the run holds the table's cover (a table with an index)
   std::uint64_t writes = 0;
   // The write mark just before this thread's run began (0: writes were under way).
   std::uint64_t quietBefore = 0;
@@ -47,13 +47,22 @@ struct AllIndexesHeld {
 // never wait for a slot behind its index locks). Only the saving thread's:
 // every other thread and user still locks what it reads and writes. One cover
 // stands for every save under way (a save hook may save into the table again),
-// given up by the last UnlockRec. The table's entry stays (with its room) for
-// the thread's next save.
+// given up by the last UnlockRec; the same cover stands for the run of the
+// index locks, so a save takes one for both. The table's entry stays (with its
+// room) for the thread's next save.
 struct TableHeld {
   unsigned int slotDepth = 0;
-  std::optional<KLVFileReadCover> slotCover;
   AllIndexesHeld indexes;
+  unsigned int covers = 0;   // the saves and the index run the cover stands for
+  std::optional<KLVFileReadCover> cover;
 };
+
+void Cover(TableHeld& table, KLVDb* db) {
+  if (table.covers++ == 0) table.cover.emplace(&db->file, true);
+}
+void Uncover(TableHeld& table) {
+  if (table.covers > 0 && --table.covers == 0) table.cover.reset();
+}
 thread_local KLVPerTable<TableHeld> tablesHeld;
 
 // The entry used last, looked at before the list: a save asks for its table's
@@ -90,21 +99,25 @@ bool KeepsWritersOut(KLVDb* db) {
   return false;
 }
 
+// The table's index files in table order, the order every user locks them in.
+struct IndexFiles {
+  explicit IndexFiles(KLVDb* db) : count(db->numIndexes < MAX_INDEXES ? db->numIndexes : MAX_INDEXES) {
+    for (unsigned int i = 0; i < count; ++i) files[i] = &db->indexTags[i].file;
+  }
+  unsigned int count;
+  KLVFile* files[MAX_INDEXES];
+};
+
 // The table's entry is looked up once the locks are granted: a request that
 // asks its user lets other work run meanwhile.
 int LockIndexes(KLVDb* db, int ask) {
-  // In table order, as every user takes them.
-  for (unsigned int i = 0; i < db->numIndexes; ++i) {
-    if (db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand,
-                                        ask) == RC_OK)
-      continue;
-    while (i-- > 0)
-      db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-    return RC_LOCK_REFUSED;
-  }
-  AllIndexesHeld& held = HeldOf(db).indexes;
+  const IndexFiles index(db);
+  if (KLVFile::lockWholeFiles(index.files, index.count, KLVFile::exclusiveLock, ask) != RC_OK) return RC_LOCK_REFUSED;
+  TableHeld& table = HeldOf(db);
+  AllIndexesHeld& held = table.indexes;
   if (held.depth++ == 0) {
-    if (db->numIndexes > 0) held.cover.emplace(&db->file, true);
+    held.covers = db->numIndexes > 0;
+    if (held.covers) Cover(table, db);
     // Read while every other writer is kept out, before the run's own mark.
     const bool writersOut = KeepsWritersOut(db);
     if (!writersOut || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
@@ -117,12 +130,13 @@ void UnlockIndexes(KLVDb* db, TableHeld* table) {
   AllIndexesHeld* held = table ? &table->indexes : nullptr;
   if (held && held->depth > 0 && --held->depth == 0) {
     db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
-    held->cover.reset();
+    if (held->covers) Uncover(*table);
+    held->covers = false;
     held->writes = 0;
     held->quietBefore = 0;
   }
-  for (unsigned int i = db->numIndexes; i-- > 0;)
-    db->indexTags[i].file.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+  const IndexFiles index(db);
+  KLVFile::unlockWholeFiles(index.files, index.count, KLVFile::exclusiveLock);
 }
 
 }  // namespace
@@ -151,7 +165,7 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
     }
     if (rc == RC_OK) {
       TableHeld& table = HeldOf(db);
-      if (table.slotDepth++ == 0) table.slotCover.emplace(&db->file, true);
+      if (table.slotDepth++ == 0) Cover(table, db);
       return RC_OK;
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
@@ -169,7 +183,7 @@ int UnlockRec(KLVDb* db, KLVDbRec* rec) {
     db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
   else
     db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (table && table->slotDepth > 0 && --table->slotDepth == 0) table->slotCover.reset();
+  if (table && table->slotDepth > 0 && --table->slotDepth == 0) Uncover(*table);
   return RC_OK;
 }
 

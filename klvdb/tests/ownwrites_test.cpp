@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -182,4 +183,36 @@ TEST(OwnWrites, AForkedChildsSavesAndItsParentsAreNotOwnToEachOther) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a save failed, 4: the parent's mark counted as the child's own, 8: not "
                                        "mapped, 16: the child's own saves counted as others'";
   EXPECT_FALSE(OwnSince(*own, seen)) << "the child's saves are not the parent's";
+}
+
+// A look at the mark takes the slot's value and the chain of own runs as one
+// state, however the runs of another thread fall around it: while nothing but
+// this process's runs alone change the mark, every mark seen counts as changed
+// by own runs only, seen at once or after any number of runs.
+TEST(OwnWrites, AMarkSeenWhileAnotherThreadRunsAloneIsAlwaysOwn) {
+  ScratchDir dir;
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(dir.path + "writes.cnt", true));
+  ASSERT_TRUE(counter.isMapped());
+  constexpr unsigned int kBegun = 0, kEnded = 1, kWriters = 2;
+  auto runAlone = [&] { counter.endWrites(kBegun, kEnded, kWriters, counter.beginWrites(kBegun, kWriters, true)); };
+  runAlone();   // the chain's first run, so that the mark holds a value of its own
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 20000; ++i) runAlone();
+    done = true;
+  });
+  int looks = 0, others = 0;
+  KLVChangeCounter::Seen before;
+  ASSERT_TRUE(counter.see(kBegun, before));
+  while (!done || looks < 1000) {
+    KLVChangeCounter::Seen seen;
+    ASSERT_TRUE(counter.see(kBegun, seen));
+    if (!counter.ownRunsSince(kBegun, seen)) ++others;
+    if (!counter.ownRunsSince(kBegun, before)) ++others;
+    before = seen;
+    ++looks;
+  }
+  writer.join();
+  EXPECT_EQ(others, 0) << "of " << looks << " looks";
 }

@@ -255,6 +255,46 @@ TEST(WriteMark, TheIndexLocksOfASaveKeepEveryOtherThreadAndProcessOut) {
   EXPECT_TRUE(table->db->writesQuiet(stamp));
 }
 
+// Refused at a later index, the request gives back every index it took before
+// it: no other user is kept out of them, and the thread holds none of them.
+TEST(SaveLocks, AnIndexLockRefusedGivesBackTheIndexesTakenBeforeIt) {
+  ScratchDir dir;
+  auto table = openSharedWithIndexes(dir, 3);
+  storeRecords(*table, 1);
+  ShortLockWaits shortWaits;
+  KLVDb* db = table->db.get();
+  auto whole = [](KLVFile& f, KLVFile::lockBlockCommands command) {
+    return f.lockBlock(KLVFILE_ALL, 0, KLVFile::exclusiveLock, nullptr, command, 0);
+  };
+  for (unsigned int held = 1; held < 3; ++held) {
+    SCOPED_TRACE(held);
+    std::promise<void> taken, letGo;
+    std::thread holder([&] {
+      EXPECT_EQ(whole(db->indexTags[held].file, KLVFile::lockCommand), RC_OK);
+      taken.set_value();
+      letGo.get_future().wait();
+      whole(db->indexTags[held].file, KLVFile::unlockCommand);
+    });
+    taken.get_future().wait();
+    EXPECT_EQ(LockAllIndexes(0, db, 0), RC_LOCK_REFUSED);
+    for (unsigned int i = 0; i < 3; ++i) EXPECT_EQ(db->indexTags[i].file.holdsWholeFileLock(), 0) << i;
+    std::vector<int> others;
+    std::thread([&] {
+      for (unsigned int i = 0; i < held; ++i) {
+        others.push_back(whole(db->indexTags[i].file, KLVFile::lockCommand));
+        if (others.back() == RC_OK) whole(db->indexTags[i].file, KLVFile::unlockCommand);
+      }
+    }).join();
+    EXPECT_EQ(others, std::vector<int>(held, RC_OK)) << "the indexes before the refused one are free";
+    letGo.set_value();
+    holder.join();
+    ASSERT_EQ(LockAllIndexes(0, db, 0), RC_OK);
+    for (unsigned int i = 0; i < 3; ++i) EXPECT_EQ(db->indexTags[i].file.holdsWholeFileLock(), 1) << i;
+    UnlockAllIndexes(0, db);
+    for (unsigned int i = 0; i < 3; ++i) EXPECT_EQ(db->indexTags[i].file.holdsWholeFileLock(), 0) << i;
+  }
+}
+
 TEST(WriteMark, AReaderTakesTheLockedRoadUntilOverlappingSavesOfATableWithoutIndexBothEnded) {
   for (bool secondInChild : {false, true}) {
     SCOPED_TRACE(secondInChild ? "the second writer in another process" : "the second writer on another thread");

@@ -2,6 +2,7 @@
 #include "klvchange.h"
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -119,16 +120,16 @@ bool KLVChangeCounter::open(const std::string& path, bool writable) {
   writable_ = writable;
   map_ = mapSlots(fd, writable_);
   // What is seen from now on may seed the first chain of this open.
-  std::lock_guard<std::mutex> lock(chainMutex_);
+  const std::uint64_t turn = takeTurn();
   breakChain(true);
+  giveTurn(turn);
   return true;
 }
 
 void KLVChangeCounter::close() {
-  {
-    std::lock_guard<std::mutex> lock(chainMutex_);
-    breakChain(false);
-  }
+  const std::uint64_t turn = takeTurn();
+  breakChain(false);
+  giveTurn(turn);
   KLVUnmapGuarded(map_, kMapBytes);
   map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
@@ -201,7 +202,7 @@ std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun, unsigned int wri
   const std::uint64_t value = freshValue();
   {
     // The value replaced comes with the store: nobody wrote between the two.
-    std::lock_guard<std::mutex> lock(chainMutex_);
+    const std::uint64_t turn = takeTurn();
     const std::uint64_t replaced =
         std::atomic_ref<std::uint64_t>(map_[begun]).exchange(value, std::memory_order_seq_cst);
     const std::uint64_t nowForks = forks.load(std::memory_order_relaxed);
@@ -219,6 +220,7 @@ std::uint64_t KLVChangeCounter::beginWrites(unsigned int begun, unsigned int wri
       own_.seeded = seeded;
       own_.seeds = true;
     }
+    giveTurn(turn);
   }
   // The writes that follow must not be seen before the value.
   std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -234,35 +236,79 @@ void KLVChangeCounter::breakChain(bool seeds) {
 }
 
 void KLVChangeCounter::othersWritten() {
-  std::lock_guard<std::mutex> lock(chainMutex_);
+  const std::uint64_t turn = takeTurn();
   // Seen from now on, the slot's value holds what this run writes.
   breakChain(true);
+  giveTurn(turn);
+}
+
+std::uint64_t KLVChangeCounter::takeTurn() {
+  std::uint64_t turn = chainTurn_.load(std::memory_order_relaxed);
+  while ((turn & 1) || !chainTurn_.compare_exchange_weak(turn, turn + 1, std::memory_order_acquire,
+                                                          std::memory_order_relaxed)) {
+    ::sched_yield();
+    turn = chainTurn_.load(std::memory_order_relaxed);
+  }
+  // The writer's stores come after the odd turn, for every reader that sees one of them.
+  std::atomic_thread_fence(std::memory_order_release);
+  return turn + 1;
+}
+
+void KLVChangeCounter::giveTurn(std::uint64_t turn) {
+  shown_.slot.store(own_.slot, std::memory_order_relaxed);
+  shown_.chain.store(own_.chain, std::memory_order_relaxed);
+  shown_.start.store(own_.start, std::memory_order_relaxed);
+  shown_.end.store(own_.end, std::memory_order_relaxed);
+  shown_.forks.store(own_.forks, std::memory_order_relaxed);
+  shown_.seeded.store(own_.seeded, std::memory_order_relaxed);
+  chainTurn_.store(turn + 1, std::memory_order_release);
+}
+
+void KLVChangeCounter::readShown(unsigned int begun, std::uint64_t& value, OwnRuns& own) const {
+  for (;;) {
+    const std::uint64_t turn = chainTurn_.load(std::memory_order_acquire);
+    if (turn & 1) {
+      ::sched_yield();
+      continue;
+    }
+    value = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
+    own.slot = shown_.slot.load(std::memory_order_relaxed);
+    own.chain = shown_.chain.load(std::memory_order_relaxed);
+    own.start = shown_.start.load(std::memory_order_relaxed);
+    own.end = shown_.end.load(std::memory_order_relaxed);
+    own.forks = shown_.forks.load(std::memory_order_relaxed);
+    own.seeded = shown_.seeded.load(std::memory_order_relaxed);
+    // The loads before the turn is looked at again: the same turn, no change between.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (chainTurn_.load(std::memory_order_relaxed) == turn) return;
+  }
 }
 
 bool KLVChangeCounter::see(unsigned int begun, Seen& seen) const {
   seen = {};
   if (!live(map_, path_) || begun >= kMappedSlots) return false;
-  std::lock_guard<std::mutex> lock(chainMutex_);
-  seen.value = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
-  seen.chain = own_.chain;
+  OwnRuns own;
+  readShown(begun, seen.value, own);
+  seen.chain = own.chain;
   seen.forks = forks.load(std::memory_order_relaxed);
-  seen.chainEnd = own_.slot == begun && own_.forks == seen.forks ? own_.end : 0;
+  seen.chainEnd = own.slot == begun && own.forks == seen.forks ? own.end : 0;
   return live(map_, path_);
 }
 
 bool KLVChangeCounter::ownRunsSince(unsigned int begun, const Seen& seen) const {
   if (!live(map_, path_) || begun >= kMappedSlots) return false;
-  std::lock_guard<std::mutex> lock(chainMutex_);
-  const std::uint64_t now = std::atomic_ref<std::uint64_t>(map_[begun]).load(std::memory_order_acquire);
+  std::uint64_t now = 0;
+  OwnRuns runs;
+  readShown(begun, now, runs);
   if (seen.forks != forks.load(std::memory_order_relaxed)) return false;
   bool own = false;
   if (now == seen.value) {
     // No run began since; nor did one of this process write others' changes.
-    own = seen.chain == own_.chain;
-  } else if (own_.end != 0 && own_.slot == begun && own_.forks == seen.forks && now == own_.end) {
+    own = seen.chain == runs.chain;
+  } else if (runs.end != 0 && runs.slot == begun && runs.forks == seen.forks && now == runs.end) {
     // Seen at the chain's end, or just before the chain's first run replaced it.
-    own = (seen.chain == own_.chain && seen.chainEnd == seen.value) ||
-          (seen.chain + 1 == own_.chain && own_.seeded && seen.value == own_.start && seen.value != 0);
+    own = (seen.chain == runs.chain && seen.chainEnd == seen.value) ||
+          (seen.chain + 1 == runs.chain && runs.seeded && seen.value == runs.start && seen.value != 0);
   }
   return own && live(map_, path_);
 }

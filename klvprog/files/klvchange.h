@@ -16,8 +16,8 @@
 // lock while they use it, or (mapped slots) check the value around what they
 // read. Its writes need no flush: the values only matter to users that are running.
 #pragma once
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 class KLVChangeCounter {
@@ -97,7 +97,8 @@ public:
   void othersWritten();
 
 private:
-  // The own runs' chain on one begun slot (ownRunsSince), under chainMutex_.
+  // The own runs' chain on one begun slot (ownRunsSince), changed only by the
+  // writer whose turn it is (takeTurn) and shown to readers through shown_.
   struct OwnRuns {
     unsigned int slot = 0;
     std::uint64_t chain = 0;   // a new number at each break and each new chain
@@ -107,12 +108,28 @@ private:
     bool seeded = false;       // the state before the chain may seed it (no mixed runs)
     bool seeds = true;         // what is seen now may seed the next chain
   };
+  // What readers see of own_: copied in by the writer before its turn ends,
+  // taken out between two equal even turns (readShown).
+  struct ShownRuns {
+    std::atomic<unsigned int> slot{0};
+    std::atomic<std::uint64_t> chain{0}, start{0}, end{0}, forks{0};
+    std::atomic<bool> seeded{false};
+  };
   void breakChain(bool seeds);
+  // A writer's turn: odd while one writer changes own_; the turn to give back.
+  std::uint64_t takeTurn();
+  void giveTurn(std::uint64_t turn);
+  // The begun slot's value with own_ as it stood at that moment.
+  void readShown(unsigned int begun, std::uint64_t& value, OwnRuns& own) const;
 
   int fd_ = -1;
   bool writable_ = false;
   std::uint64_t* map_ = nullptr;
   std::string path_;
-  mutable std::mutex chainMutex_;
+  // Writers are few and short (a save's start, an open, a close): they take
+  // turns on one word. Readers change nothing: they copy again when a turn
+  // began or ended during their copy.
+  std::atomic<std::uint64_t> chainTurn_{0};
   OwnRuns own_;
+  ShownRuns shown_;
 };

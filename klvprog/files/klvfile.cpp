@@ -372,7 +372,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   handle = fd;
   shareHandle_ = shareFd != fd ? shareFd : -1;
   isOpen = 1;
-  position_ = 0;
+  position_.store(0, std::memory_order_relaxed);
   startKeeping();
   if (pages_) {
     const std::uint64_t stamp = pages_->stampBeforeRead();
@@ -406,7 +406,7 @@ int KLVFile::close() {
   handle = 0;
   isOpen = 0;
   readOnly_ = false;
-  position_ = 0;
+  position_.store(0, std::memory_order_relaxed);
   delete blocks_;
   blocks_ = nullptr;
   delete pages_;
@@ -568,12 +568,12 @@ int KLVFile::setFilePos(unsigned long position, unsigned long* newPosition) {
     if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
       FilePos = batch->sizeOf(this, FilePos);
   }
-  position_ = FilePos;
+  position_.store(FilePos, std::memory_order_relaxed);
   if (newPosition) *newPosition = FilePos;
   return RC_OK;
 }
 
-unsigned long KLVFile::filePos() { return isOpen ? position_ : KLVFILE_END; }
+unsigned long KLVFile::filePos() { return isOpen ? position_.load(std::memory_order_relaxed) : KLVFILE_END; }
 
 int KLVFile::setFileSize(unsigned long size) {
   if (KLVWriteBatch* batch = KLVWriteBatch::forWrite(this); batch && isOpen) {
@@ -603,9 +603,8 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   if (KLVWriteBatch* batch = KLVWriteBatch::capturing(); batch && batch->touches(this))
     return readThroughBatch(position, size, buffer);
   if (KLVFileBlocks* kept = trustedBlocks(); kept && kept->find(position, size, buffer)) {
-    // Loaders on other threads read the same file: the position moves under its lock.
-    IResourceLock guard(positionLock);
-    position_ = position + size;
+    // Loaders on other threads read the same file: the position moves in one store.
+    position_.store(position + size, std::memory_order_relaxed);
     lastRead.fromFile = false;
     return RC_OK;
   }
@@ -615,8 +614,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
   const bool rangeLock = shared && !unlocked && !KLVFileAccess::readsCovered(this);
   if ((pages_ && pages_->find(position, size, buffer, !rangeLock)) ||
       (unlocked && blocks_ && blocks_->findUnlocked(position, size, buffer))) {
-    IResourceLock guard(positionLock);
-    position_ = position + size;
+    position_.store(position + size, std::memory_order_relaxed);
     lastRead.fromFile = false;
     return RC_OK;
   }
@@ -634,7 +632,7 @@ int KLVFile::readBlock(unsigned long position, unsigned long size, void* buffer)
     if (n < 0 || static_cast<unsigned long>(n) != size) {
       result = RC_READ_FAILED;
     } else {
-      position_ = position + size;
+      position_.store(position + size, std::memory_order_relaxed);
       if (KLVFileBlocks* kept = trustedBlocks()) lastRead.kept = kept->keep(position, size, buffer);
     }
   }
@@ -749,9 +747,7 @@ int KLVFile::readThroughBatch(unsigned long position, unsigned long size, void* 
   lastRead.kept = 0;   // the bytes handed out are the batch's, not the ones kept
   std::memset(out + have, 0, size - have);
   batch->overlay(this, position, size, out);
-  // Under its lock, as every transfer moves it: readers of other threads need no range locks meanwhile.
-  IResourceLock guard(positionLock);
-  position_ = position + size;
+  position_.store(position + size, std::memory_order_relaxed);
   return RC_OK;
 }
 
@@ -767,10 +763,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
       return RC_WRITE_FAILED;
     }
     batch->addWrite(this, offset, buffer, size);
-    {
-      IResourceLock guard(positionLock);
-      position_ = offset + size;
-    }
+    position_.store(offset + size, std::memory_order_relaxed);
     if (actualPosition) *actualPosition = offset;
     return RC_OK;
   }
@@ -806,7 +799,7 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
       } else {
         if (actualPosition) *actualPosition = offset;
         if (n < 0 || static_cast<unsigned long>(n) != size || !flushWritten()) result = RC_WRITE_FAILED;
-        else position_ = offset + size;
+        else position_.store(offset + size, std::memory_order_relaxed);
         afterWrite(offset, size, buffer, result == RC_OK, pagesDone);
       }
     }
@@ -825,7 +818,7 @@ int KLVFile::readLine(KLVString& line) {
   line = KLVString();
   std::string& text = line.std();
   if (!isOpen) return RC_READ_FAILED;
-  off_t pos = off_t(position_);
+  off_t pos = off_t(position_.load(std::memory_order_relaxed));
 
   char buffer[1024];
   bool pendingCR = false;   // the last chunk ended with a carriage return, left out of the text
@@ -833,13 +826,13 @@ int KLVFile::readLine(KLVString& line) {
     ssize_t n = preadAll(handle, buffer, 1023, pos);
     if (n < 0) return RC_READ_FAILED;
     if (n == 0) {
-      position_ = static_cast<unsigned long>(pos);
+      position_.store(static_cast<unsigned long>(pos), std::memory_order_relaxed);
       return pendingCR || !text.empty() ? RC_OK : RC_END_OF_FILE;
     }
     if (pendingCR) {
       // A lone carriage return ends the line as well; with its line feed, both do.
       if (buffer[0] == '\n') ++pos;
-      position_ = static_cast<unsigned long>(pos);
+      position_.store(static_cast<unsigned long>(pos), std::memory_order_relaxed);
       return RC_OK;
     }
     size_t count = size_t(n);
@@ -850,7 +843,7 @@ int KLVFile::readLine(KLVString& line) {
       text.append(buffer, i);
       size_t terminator = buffer[i] == '\r' && i + 1 < count && buffer[i + 1] == '\n' ? 2 : 1;
       pos += off_t(i + terminator);
-      position_ = static_cast<unsigned long>(pos);
+      position_.store(static_cast<unsigned long>(pos), std::memory_order_relaxed);
       return RC_OK;
     }
     text.append(buffer, usable);
@@ -869,15 +862,15 @@ int KLVFile::writeLine(const KLVString& text, int addLineEnd, int atEnd) {
   {
     IResourceLock guard(positionLock);
     if (atEnd && setFilePos(KLVFILE_END) != RC_OK) return RC_WRITE_FAILED;
-    const unsigned long at = position_;
+    const unsigned long at = position_.load(std::memory_order_relaxed);
     if (batch) {
       batch->addWrite(this, at, data.data(), data.size());
-      position_ = at + data.size();
+      position_.store(at + data.size(), std::memory_order_relaxed);
       return RC_OK;
     }
     ok = beforeChange() && pwriteAll(handle, data.data(), data.size(), off_t(at)) == ssize_t(data.size()) &&
          flushWritten();
-    if (ok) position_ = at + data.size();
+    if (ok) position_.store(at + data.size(), std::memory_order_relaxed);
     afterWrite(at, data.size(), data.data(), ok);
   }
   if (!ok) {
@@ -952,7 +945,7 @@ int KLVFile::load(const KLVString& fileName, int textMode) {
       }
     }
     if (end < 0) result = RC_READ_FAILED;
-    position_ = text.size();
+    position_.store(text.size(), std::memory_order_relaxed);
   }
   if (wholeLock) lockBlock(KLVFILE_ALL, 0, sharedLock, nullptr, unlockCommand, 1);
   finish(0);

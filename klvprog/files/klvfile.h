@@ -199,6 +199,13 @@ public:
   // 0 or RC_LOCK_REFUSED (110019). A refused unlock ends the process.
   int lockBlock(unsigned long offset, unsigned long length, lockModes mode,
                 unsigned long* actualOffset, lockBlockCommands command, int ask);
+  // The whole-file locks of several files in one request (a table's index
+  // files): each taken as lockBlock(KLVFILE_ALL, 0, mode, nullptr, lockCommand,
+  // ask) takes it, in the order given; on a refusal the ones taken are let go
+  // again, in the reverse order, and RC_LOCK_REFUSED is given. unlockWholeFiles
+  // lets them go in the reverse order of the list.
+  static int lockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode, int ask);
+  static void unlockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode);
 
   // Keeps the blocks of up to maxBlock bytes that are read or written through
   // this object in memory, with the file's size, as long as they are known to
@@ -325,7 +332,10 @@ private:
   long long sizeAtOpen_ = -1;    // st_size of the last open's status call
   bool readOnly_ = false;        // opened for reading only: its directory cannot be written
   std::uint64_t device_ = 0, inode_ = 0;   // the open file's identity, as its open found it
-  unsigned long position_ = 0;   // the file position, kept here: every transfer is positioned
+  // The file position, kept here: every transfer is positioned. Where it ends
+  // is only told (filePos, the line transfers), never what a positioned transfer
+  // goes by: a transfer that needs nothing else under positionLock moves it alone.
+  std::atomic<unsigned long> position_{0};
   KLVFileLocks* locks_ = nullptr;
   KLVFileBlocks* blocks_ = nullptr;
   KLVFilePages* pages_ = nullptr;

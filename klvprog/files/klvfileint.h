@@ -22,6 +22,9 @@ struct KLVFileAccess {
   static int lockBlockAsking(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
                              unsigned long* actualOffset, KLVFile::lockBlockCommands command, int ask,
                              unsigned long requested, int first);
+  // lockBlock itself, with whether the lock file is used given (klvlock.cpp).
+  static int lockBlockOf(KLVFile* file, unsigned long offset, unsigned long length, KLVFile::lockModes mode,
+                         unsigned long* actualOffset, KLVFile::lockBlockCommands command, int ask, bool lockFile);
   static int isInFileLockList(KLVFile* file);
   // 1 when the calling thread's reads of the file need no range lock: it holds a
   // whole-file lock on it, or covers it with a KLVFileReadCover.

@@ -673,14 +673,21 @@ int KLVFileAccess::lockBlockAsking(KLVFile* file, unsigned long offset, unsigned
   }
 }
 
-int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
-                       lockBlockCommands command, int ask) {
+// lockBlock's road, in line where it is taken: lockBlock's own, and the
+// requests of several whole files at once, which ask once for all of them
+// whether the lock file is used (lockFile).
+[[gnu::always_inline]] inline int KLVFileAccess::lockBlockOf(KLVFile* self, unsigned long offset,
+                                                             unsigned long length, KLVFile::lockModes mode,
+                                                             unsigned long* actualOffset,
+                                                             KLVFile::lockBlockCommands command, int ask,
+                                                             bool lockFile) {
+  using F = KLVFile;
   KLVFileInternal::takeThreadStep();
   // At the file's end: resolved there (no whole-file lock is one).
   if (offset == KLVFILE_END)
-    return KLVFileAccess::lockBlockAsking(this, offset, length, mode, actualOffset, command, ask, offset, -1);
+    return KLVFileAccess::lockBlockAsking(self, offset, length, mode, actualOffset, command, ask, offset, -1);
   if (actualOffset) *actualOffset = offset;
-  if (!isOpen || !(openMode >= openSharedRead && openMode <= openSharedCreate)) return RC_OK;
+  if (!self->isOpen || !(self->openMode >= F::openSharedRead && self->openMode <= F::openSharedCreate)) return RC_OK;
 
   const unsigned long requested = offset;
   const bool whole = requested == KLVFILE_ALL;
@@ -691,41 +698,64 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
     offset = 0;
     length = 1;
     if (actualOffset) *actualOffset = 0;
-    if (command != unlockCommand) listed = HandleListed(this);
+    if (command != F::unlockCommand) listed = HandleListed(self);
   }
   // A thread that takes the whole file afresh reads its users' change counter:
   // blocks kept of the file are used under this lock only when nobody changed it.
-  const bool checkKept = whole && blocks_ && command != unlockCommand && !listed;
+  const bool checkKept = whole && self->blocks_ && command != F::unlockCommand && !listed;
 
   // Most requests (a save's and a use's) are on the platform's locks, by a
   // thread that holds nothing at or after the file's place in the order: one
   // request, made at once. Only a refusal the user is asked about goes on, with
   // that request's answer.
   int rc = -1;
-  if (!KLVFileInternal::useLockFile() &&
-      (command == unlockCommand || lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
+  if (!lockFile && (command == F::unlockCommand || self->lockOrder == KLVLockOrder::none ||
+                    !KLVLockOrderState::holdsAtOrAfter(self))) {
     // Files outside the order wait as ever, also inside a request that may only try.
-    const bool mayWait = lockOrder == KLVLockOrder::none || !onlyTry;
+    const bool mayWait = self->lockOrder == KLVLockOrder::none || !onlyTry;
     // The whole file's lock byte given as such, so that its checks fold away.
-    rc = whole ? OpenFileLocks(this, 0, 1, mode, command, 0, mayWait)
-               : OpenFileLocks(this, offset, length, mode, command, 0, mayWait);
+    rc = whole ? OpenFileLocks(self, 0, 1, mode, command, 0, mayWait)
+               : OpenFileLocks(self, offset, length, mode, command, 0, mayWait);
     if (rc != RC_OK && !ask) return rc;
   }
   if (rc != RC_OK) {
-    rc = KLVFileAccess::lockBlockAsking(this, offset, length, mode, actualOffset, command, ask, requested, rc);
+    rc = KLVFileAccess::lockBlockAsking(self, offset, length, mode, actualOffset, command, ask, requested, rc);
     if (rc != RC_OK) return rc;
   }
   if (whole) {
-    NoteHandle(this, command != unlockCommand, listed);
-    if (lockOrder != KLVLockOrder::none) NoteOrdered(this, command);
+    NoteHandle(self, command != F::unlockCommand, listed);
+    if (self->lockOrder != KLVLockOrder::none) NoteOrdered(self, command);
   }
   // The check finds nothing to do while the blocks are checked, no write of
   // this process raised the counter under a lock since, and the counter holds
   // the value they were checked under: what unlockedVersion tells in a few
   // loads, without the blocks' mutex. Nobody can change the counter now, as
   // this thread's lock keeps every writer out.
-  if (checkKept && blocks_->unlockedVersion() == 0) blocks_->check();
+  if (checkKept && self->blocks_->unlockedVersion() == 0) self->blocks_->check();
   return RC_OK;
+}
+
+int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mode, unsigned long* actualOffset,
+                       lockBlockCommands command, int ask) {
+  return KLVFileAccess::lockBlockOf(this, offset, length, mode, actualOffset, command, ask,
+                                    KLVFileInternal::useLockFile());
+}
+
+int KLVFile::lockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode, int ask) {
+  const bool lockFile = KLVFileInternal::useLockFile();
+  for (unsigned int i = 0; i < count; ++i) {
+    if (KLVFileAccess::lockBlockOf(files[i], KLVFILE_ALL, 0, mode, nullptr, lockCommand, ask, lockFile) == RC_OK)
+      continue;
+    while (i-- > 0) KLVFileAccess::lockBlockOf(files[i], KLVFILE_ALL, 0, mode, nullptr, unlockCommand, 1, lockFile);
+    return RC_LOCK_REFUSED;
+  }
+  return RC_OK;
+}
+
+void KLVFile::unlockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode) {
+  const bool lockFile = KLVFileInternal::useLockFile();
+  for (unsigned int i = count; i-- > 0;)
+    KLVFileAccess::lockBlockOf(files[i], KLVFILE_ALL, 0, mode, nullptr, unlockCommand, 1, lockFile);
 }
 
 // ---- the lock order -------------------------------------------------------
@@ -856,7 +886,7 @@ template <class T>
   list.push_back(x);
 }
 template <class T>
-void List(std::vector<T>& list, T x) {
+[[gnu::always_inline]] inline void List(std::vector<T>& list, T x) {
   if (list.size() == list.capacity()) return ListGrowing(list, x);
   list.push_back(x);
 }
