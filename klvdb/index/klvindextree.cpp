@@ -861,14 +861,15 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       // lands on the first entry at or after it. A find by a field mostly
       // takes that one: it is tested where the kept leaf holds it, and the leaf
       // is copied into b only for a walk on past it.
-      const INDEX_ENTRY_E start = *out;
+      INDEX_ENTRY_E start;   // its entry's bytes alone, not the whole room
+      IndexCopyEntry(start, *out, len_);
       bool inPlace = false;
       int rc = find(out, out, b, false, &inPlace);
       if (rc == RC_BEFORE && inPlace) {
         const int r = keyCall(INDEXCMD_INRANGE, out);
         if (r == RC_OK) return RC_FOUND;
         if (r != RC_OUT_OF_RANGE) return RC_NOT_FOUND;
-        *out = start;
+        IndexCopyEntry(*out, start, len_);
         rc = find(out, out, b);
       }
       if (rc != RC_BEFORE) return IsError(rc) && rc != RC_NOT_FOUND ? rc : RC_NOT_FOUND;
