@@ -186,16 +186,18 @@ struct KeptImages {
       Four* set = sets[setOf(file, offset)].get();
       return set ? set->find(file, offset, version) : nullptr;
     }
-    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+    // Whether the image is kept now.
+    bool put(const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
       const unsigned int at = setOf(file, offset);
       std::unique_ptr<Four>& set = sets[at];
       if (!set) set.reset(new (std::nothrow) Four);
-      if (!set) return;
+      if (!set) return false;
       unsigned int i = 0;
       while (i < 4 && !(set->offsets[i] == offset && set->images[i].file == &file)) ++i;
       if (i == 4) i = next[at]++ % 4;
       set->set(i, file, offset, version, bytes);
+      return true;
     }
   };
   // Made at a thread's first look-up in kept blocks (some 2 KB, and each set
@@ -206,34 +208,42 @@ struct KeptImages {
   std::unique_ptr<Sets> interiors;
   std::unique_ptr<Sets> leaves;
 
-  // A copy of the pointer: a key function called over the bytes may look up
-  // another key on this thread, which may take their place. The words are
-  // read only by the compare in place, which looks nothing up.
+  // The bytes, and with hold a copy of the pointer: a key function called
+  // over them may look up another key on this thread, which may take their
+  // place. A caller that compares in place, which looks nothing up, reads
+  // them where they are kept without one (no count to raise and lower for
+  // each level of a look-up). The words are read only by the compare in place.
   struct Taken {
-    std::shared_ptr<const unsigned char[]> bytes;
+    const unsigned char* data;
+    std::shared_ptr<const unsigned char[]> bytes;   // held for the caller: with hold, or not kept here
     const uint64_t* words;   // an interior block's, when made (Image::words)
   };
   // With orderTexts, an interior block's words for the ordering texts at orderAt.
   Taken take(KLVFile& file, uint32_t offset, std::uint64_t version, unsigned int orderAt, unsigned int orderTexts,
-             unsigned int entryLen) {
+             unsigned int entryLen, bool hold) {
+    auto taken = [hold](const Image& image) {
+      return Taken{image.bytes.get(), hold ? image.bytes : nullptr, image.words.get()};
+    };
     if (interiors)
       if (Image* image = interiors->find(file, offset, version)) {
         if (orderTexts && !(image->words && image->wordsAt == orderAt && image->wordsTexts == orderTexts &&
                             image->wordsLen == entryLen))
           makeWords(*image, orderAt, orderTexts, entryLen);
-        return {image->bytes, image->words.get()};
+        return taken(*image);
       }
     if (leaves)
-      if (const Image* image = leaves->find(file, offset, version)) return {image->bytes, nullptr};
+      if (const Image* image = leaves->find(file, offset, version)) return taken(*image);
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
+    bool kept = false;
     if (bytes && (bytes[0] & BLOCK_INTERIOR)) {
       if (!interiors) interiors.reset(new (std::nothrow) Sets);
-      if (interiors) interiors->put(file, offset, version, bytes);
+      kept = interiors && interiors->put(file, offset, version, bytes);
     } else if (bytes) {
       if (!leaves) leaves.reset(new (std::nothrow) Sets);
-      if (leaves) leaves->put(file, offset, version, bytes);
+      kept = leaves && leaves->put(file, offset, version, bytes);
     }
-    return {bytes, nullptr};
+    const unsigned char* data = bytes.get();
+    return {data, hold || !kept ? std::move(bytes) : nullptr, nullptr};
   }
 
   // The words of an interior image at its kWordsAtUse-th use (for other texts
@@ -655,9 +665,9 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, const ProbeWords& 
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   if (scratchHolds(b, offset, version)) return RC_OK;   // read takes it
   if (!IndexIsBlockOffset(offset)) return RC_READ_FAILED;
-  const KeptImages::Taken image = tImages.take(tag_->file, offset, version, orderAt_, orderTexts_, len_);
-  if (!image.bytes) return RC_OK;
-  const BlockView view{image.bytes.get(), offset};
+  const KeptImages::Taken image = tImages.take(tag_->file, offset, version, orderAt_, orderTexts_, len_, !inPlace_);
+  if (!image.data) return RC_OK;
+  const BlockView view{image.data, offset};
   if (view.isFree() || view.count() > capacity(view)) return RC_READ_FAILED;
   fromFile_ = false;
   if (view.isInterior()) {
