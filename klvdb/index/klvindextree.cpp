@@ -118,9 +118,9 @@ constinit thread_local KeptHeader tHeader{};
 // blocks a look-up saw before it took it: while that version stands, the file
 // keeps the same bytes there (versions never come back), so the next look-up
 // descends through the upper levels without asking the file again. Interior
-// blocks are few and every look-up passes through them, while a look-up of
-// another key seldom finds its leaf again: the two are kept apart, so that
-// leaves never push the interior blocks out.
+// blocks are few and every look-up passes through them, leaves are many and
+// each look-up meets one: the two are kept apart, so that leaves never push
+// the interior blocks out.
 struct KeptImages {
   struct Image {
     const KLVFile* file = nullptr;
@@ -165,14 +165,6 @@ struct KeptImages {
       images[i] = Image{&file, version, bytes, nullptr, 0, 0, 0, 0};
     }
   };
-  // The leaves: the last few, in turn.
-  struct Ring : Four {
-    unsigned int next = 0;
-    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
-             const std::shared_ptr<const unsigned char[]>& bytes) {
-      set(next++ % 4, file, offset, version, bytes);
-    }
-  };
   // The interior blocks: a table of sets of four by the block's offset, room
   // for the upper levels of an index of millions of entries (some hundreds
   // of blocks), where a ring the size of a smaller index's would be gone
@@ -194,49 +186,64 @@ struct KeptImages {
       Four* set = sets[setOf(file, offset)].get();
       return set ? set->find(file, offset, version) : nullptr;
     }
-    void put(const KLVFile& file, uint32_t offset, std::uint64_t version,
+    // Whether the image is kept now.
+    bool put(const KLVFile& file, uint32_t offset, std::uint64_t version,
              const std::shared_ptr<const unsigned char[]>& bytes) {
       const unsigned int at = setOf(file, offset);
       std::unique_ptr<Four>& set = sets[at];
       if (!set) set.reset(new (std::nothrow) Four);
-      if (!set) return;
+      if (!set) return false;
       unsigned int i = 0;
       while (i < 4 && !(set->offsets[i] == offset && set->images[i].file == &file)) ++i;
       if (i == 4) i = next[at]++ % 4;
       set->set(i, file, offset, version, bytes);
+      return true;
     }
   };
   // Made at a thread's first look-up in kept blocks (some 2 KB, and each set
-  // of four at its first block).
+  // of four at its first block). Leaves have a table of their own: look-ups
+  // of keys drawn from all over an index, with no write between them, find
+  // their leaf kept here (most images lie in the file's mapping, so a place
+  // costs its pointers only) instead of asking the file under its mutex.
   std::unique_ptr<Sets> interiors;
-  Ring leaves;
+  std::unique_ptr<Sets> leaves;
 
-  // A copy of the pointer: a key function called over the bytes may look up
-  // another key on this thread, which may take their place. The words are
-  // read only by the compare in place, which looks nothing up.
+  // The bytes, and with hold a copy of the pointer: a key function called
+  // over them may look up another key on this thread, which may take their
+  // place. A caller that compares in place, which looks nothing up, reads
+  // them where they are kept without one (no count to raise and lower for
+  // each level of a look-up). The words are read only by the compare in place.
   struct Taken {
-    std::shared_ptr<const unsigned char[]> bytes;
+    const unsigned char* data;
+    std::shared_ptr<const unsigned char[]> bytes;   // held for the caller: with hold, or not kept here
     const uint64_t* words;   // an interior block's, when made (Image::words)
   };
   // With orderTexts, an interior block's words for the ordering texts at orderAt.
   Taken take(KLVFile& file, uint32_t offset, std::uint64_t version, unsigned int orderAt, unsigned int orderTexts,
-             unsigned int entryLen) {
+             unsigned int entryLen, bool hold) {
+    auto taken = [hold](const Image& image) {
+      return Taken{image.bytes.get(), hold ? image.bytes : nullptr, image.words.get()};
+    };
     if (interiors)
       if (Image* image = interiors->find(file, offset, version)) {
         if (orderTexts && !(image->words && image->wordsAt == orderAt && image->wordsTexts == orderTexts &&
                             image->wordsLen == entryLen))
           makeWords(*image, orderAt, orderTexts, entryLen);
-        return {image->bytes, image->words.get()};
+        return taken(*image);
       }
-    if (const Image* image = leaves.find(file, offset, version)) return {image->bytes, nullptr};
+    if (leaves)
+      if (const Image* image = leaves->find(file, offset, version)) return taken(*image);
     std::shared_ptr<const unsigned char[]> bytes = file.keptBlock(offset, INDEX_BLOCK_SIZE);
+    bool kept = false;
     if (bytes && (bytes[0] & BLOCK_INTERIOR)) {
       if (!interiors) interiors.reset(new (std::nothrow) Sets);
-      if (interiors) interiors->put(file, offset, version, bytes);
+      kept = interiors && interiors->put(file, offset, version, bytes);
     } else if (bytes) {
-      leaves.put(file, offset, version, bytes);
+      if (!leaves) leaves.reset(new (std::nothrow) Sets);
+      kept = leaves && leaves->put(file, offset, version, bytes);
     }
-    return {bytes, nullptr};
+    const unsigned char* data = bytes.get();
+    return {data, hold || !kept ? std::move(bytes) : nullptr, nullptr};
   }
 
   // The words of an interior image at its kWordsAtUse-th use (for other texts
@@ -264,6 +271,17 @@ struct KeptImages {
   }
 };
 thread_local KeptImages tImages;
+
+// Eight bytes of an entry with their ASCII letters in upper case, the first
+// byte highest: as IndexOrderWord reads them, without clearing what follows
+// the end of the texts.
+[[gnu::always_inline]] inline uint64_t FoldedWord(const unsigned char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  x = IndexUpperWord(x);
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
 
 class Tree {
 public:
@@ -307,7 +325,14 @@ private:
   // A probe's ordering words (orderAt_), made once for the compares of a look-up.
   struct ProbeWords {
     uint64_t word[2] = {};
-    unsigned int left = 0;   // texts of the probe past its first word
+    // The same bytes in upper case, first byte highest, but nothing cleared
+    // after the texts' end, and where in them the zero byte that ends the
+    // last text lies (the words' size when they hold none): the first byte
+    // where an entry's bytes differ from these places the two by itself up
+    // to there, and past there the words are alike. An entry's bytes are
+    // then only folded, not gone through for their texts' ends.
+    uint64_t folded[2] = {};
+    unsigned int end = 0;
   };
   ProbeWords probeWords(const INDEX_ENTRY_E* probe) const;
   // compare, settled by the ordering words where they differ.
@@ -385,11 +410,31 @@ int Tree::compare(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe) {
 Tree::ProbeWords Tree::probeWords(const INDEX_ENTRY_E* probe) const {
   ProbeWords words;
   if (!orderAt_) return words;
-  words.left = orderTexts_;
-  words.word[0] = IndexOrderWord(probe->entryBytes + orderAt_, words.left);
-  if (orderWords_ > 1) {
-    unsigned int left = words.left;
-    words.word[1] = IndexOrderWord(probe->entryBytes + orderAt_ + 8, left);
+  const unsigned char* at = probe->entryBytes + orderAt_;
+  words.end = 8 * orderWords_;
+  unsigned int texts = orderTexts_;
+  bool ended = false;
+  for (unsigned int w = 0; w < orderWords_; ++w) {
+    words.folded[w] = FoldedWord(at + 8 * w);
+    if (ended) continue;
+    // The zero bytes by their high bits, the first byte's lowest (as IndexOrderWord finds them).
+    constexpr uint64_t high = 0x8080808080808080ull;
+    uint64_t x;
+    std::memcpy(&x, at + 8 * w, 8);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    for (uint64_t zero = ~(((x & ~high) + ~high) | x) & high; zero; zero &= zero - 1)
+      if (--texts == 0) {
+        words.end = 8 * w + unsigned(__builtin_ctzll(zero)) / 8;
+        ended = true;
+        break;
+      }
+  }
+  // IndexOrderWord's words: the bytes from the end on cleared.
+  for (unsigned int w = 0; w < orderWords_; ++w) {
+    const unsigned int from = 8 * w;
+    words.word[w] = words.end >= from + 8 ? words.folded[w]
+                    : words.end <= from   ? 0
+                                          : words.folded[w] & (~uint64_t(0) << (64 - 8 * (words.end - from)));
   }
   return words;
 }
@@ -401,15 +446,19 @@ template <class Block>
 inline int Tree::order(const Block& b, unsigned int pos, INDEX_ENTRY_E* probe, const ProbeWords& words) {
   if (orderAt_) {
     const unsigned char* at = b.entry(pos, len_) + orderAt_;
-    unsigned int left = orderTexts_;
-    uint64_t word = IndexOrderWord(at, left);
+    uint64_t word = FoldedWord(at);
     unsigned int w = 0;
-    // Equal words end the same texts: as many are left of both.
-    if (word == words.word[0] && words.left && orderWords_ > 1) {
-      word = IndexOrderWord(at + 8, left);
+    // Alike up to the probe's end of texts: the rest is cleared in both.
+    if (word == words.folded[0]) {
+      if (words.end < 8 || orderWords_ < 2) return compare(b, pos, probe);
+      word = FoldedWord(at + 8);
       w = 1;
+      if (word == words.folded[1]) return compare(b, pos, probe);
     }
-    if (word != words.word[w]) return word < words.word[w] ? RC_AFTER : RC_BEFORE;
+    // Before the end the bytes alike are the same texts, ended alike: the
+    // first byte that differs orders the cleared words as it orders these.
+    const unsigned int differs = 8 * w + unsigned(__builtin_clzll(word ^ words.folded[w])) / 8;
+    if (differs <= words.end) return word < words.folded[w] ? RC_AFTER : RC_BEFORE;
   }
   return compare(b, pos, probe);
 }
@@ -616,9 +665,9 @@ int Tree::levelInPlace(uint32_t offset, INDEX_ENTRY_E* probe, const ProbeWords& 
   Scratch* kept = scratch_ && &b == &scratch_->block ? scratch_ : nullptr;
   if (scratchHolds(b, offset, version)) return RC_OK;   // read takes it
   if (!IndexIsBlockOffset(offset)) return RC_READ_FAILED;
-  const KeptImages::Taken image = tImages.take(tag_->file, offset, version, orderAt_, orderTexts_, len_);
-  if (!image.bytes) return RC_OK;
-  const BlockView view{image.bytes.get(), offset};
+  const KeptImages::Taken image = tImages.take(tag_->file, offset, version, orderAt_, orderTexts_, len_, !inPlace_);
+  if (!image.data) return RC_OK;
+  const BlockView view{image.data, offset};
   if (view.isFree() || view.count() > capacity(view)) return RC_READ_FAILED;
   fromFile_ = false;
   if (view.isInterior()) {
@@ -822,14 +871,15 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       // lands on the first entry at or after it. A find by a field mostly
       // takes that one: it is tested where the kept leaf holds it, and the leaf
       // is copied into b only for a walk on past it.
-      const INDEX_ENTRY_E start = *out;
+      INDEX_ENTRY_E start;   // its entry's bytes alone, not the whole room
+      IndexCopyEntry(start, *out, len_);
       bool inPlace = false;
       int rc = find(out, out, b, false, &inPlace);
       if (rc == RC_BEFORE && inPlace) {
         const int r = keyCall(INDEXCMD_INRANGE, out);
         if (r == RC_OK) return RC_FOUND;
         if (r != RC_OUT_OF_RANGE) return RC_NOT_FOUND;
-        *out = start;
+        IndexCopyEntry(*out, start, len_);
         rc = find(out, out, b);
       }
       if (rc != RC_BEFORE) return IsError(rc) && rc != RC_NOT_FOUND ? rc : RC_NOT_FOUND;

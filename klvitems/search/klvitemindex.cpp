@@ -588,6 +588,21 @@ const KLVString* RangeText(const KLVFieldInfo& info) {
   return true;
 }
 
+// PrefixRangeHolds for a range made for the index's fields, looked at once a
+// walk step (KLVDbSearch::walkStep): the step's look-up and the range tests
+// of every entry it passes ask it again and again, and nothing edits the
+// search's texts within a step.
+[[gnu::always_inline]] inline bool PrefixRangeHoldsInStep(KLVItemSearch& search, const AIndexedFieldList& fields,
+                                                          unsigned long indexedRecType) {
+  KLVPrefixRange& range = search.prefixRange;
+  if (range.fields != &fields) return false;
+  const std::uint64_t step = search.walkStep;
+  if (step != 0 && range.heldStep == step) return true;
+  if (!PrefixRangeHolds(search, fields, indexedRecType)) return false;
+  range.heldStep = step;
+  return true;
+}
+
 // The range test of an entry's key against a prefix range: InSearchRange's
 // answer over the first field alone, which the range makes one compare. The
 // start would give RC_AFTER where the entry's text sorts below the prefix or
@@ -746,7 +761,7 @@ bool RunsPastEqualText(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fiel
 [[gnu::always_inline]] inline int InSearchRange(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fields,
                                                 KLVItemTypeSearch* search, KLVItemSearch* itemSearch,
                                                 unsigned long indexedRecType) {
-  if (itemSearch && itemSearch->prefixRange.fields == &fields && PrefixRangeHolds(*itemSearch, fields, indexedRecType))
+  if (itemSearch && PrefixRangeHoldsInStep(*itemSearch, fields, indexedRecType))
     return InPrefixRange(entry->entryBytes + 8, itemSearch->prefixRange);
   return InSearchRangeByField(entry, fields, search, itemSearch, indexedRecType);
 }
@@ -761,6 +776,7 @@ void SetPrefixRange(KLVItemSearch& search, const AIndexKeyBuilder& builder) {
   KLVPrefixRange& range = search.prefixRange;
   range.fields = nullptr;
   range.exact = false;
+  range.heldStep = 0;
   const AIndexedFieldList& fields = builder.fields;
   if (search.criteriaRec || fields.empty() || fields[0].fieldType != FIELD_TYPE_STRING ||
       search.startValues.size() != 1 || search.stopValues.size() != 1)
@@ -905,8 +921,7 @@ int ItemIndexKeyCallback(int flags, int command, KLVDb*, INDEX_TAG* tag, KLVRec*
       // A prefix range holds the start text as the key keeps it: a look-up's
       // key is that text, without packing the value again.
       KLVItemSearch* items = itemSearch->asItemSearch();
-      if (items && items->prefixRange.fields == &builder->fields &&
-          PrefixRangeHolds(*items, builder->fields, builder->indexedRecType)) {
+      if (items && PrefixRangeHoldsInStep(*items, builder->fields, builder->indexedRecType)) {
         const size_t length = items->prefixRange.length;
         std::memcpy(entry->entryBytes + 8, items->prefixRange.raw, length);
         // The text and its zero byte: the next field begins after them.

@@ -49,6 +49,8 @@ struct KLVPrefixRange {
   // The condition is "equal to" and the key keeps its text whole: an entry
   // whose text runs on past it holds a longer field, and lies beyond the end.
   bool exact = false;
+  // The walk step under which the range was last found to hold (0: none).
+  std::uint64_t heldStep = 0;
 };
 
 class KLVItemSearch : public KLVItemTypeSearch {
