@@ -1,4 +1,5 @@
 #include "klvfieldmatch.h"
+#include <utility>
 
 #include "item.h"
 #include "klvdate.h"
@@ -221,7 +222,37 @@ int KLVFieldMatch::test(KLVRec* rec) {
   return compareValues(type, searchCmd, v, data) ? MATCH_OK : MATCH_FAILED;
 }
 
-KLVFieldMatchList::~KLVFieldMatchList() { destroyAllItems(); }
+namespace {
+
+// The storage of a list's pointers, given back as a list ends and taken by
+// the next one the thread fills: a look-up makes and drops a search, and its
+// one condition, each time, and would otherwise allocate and free it anew.
+struct SpareMatchRoom {
+  void* block = nullptr;
+  ~SpareMatchRoom() {
+    closed = true;
+    if (block) RamControl(0, RAM_FREE, &block, 0);
+  }
+  // Set while the thread's room goes at its end: nothing is taken or given then.
+  static inline thread_local bool closed = false;
+};
+thread_local SpareMatchRoom spareMatchRoom;
+
+}  // namespace
+
+KLVFieldMatchList::~KLVFieldMatchList() {
+  // A block that held a pointer has room for one.
+  const bool roomForOne = items && numItems > 0;
+  for (int i = 0; i < numItems; ++i) destroyItem(pointers()[i]);
+  if (roomForOne && !SpareMatchRoom::closed) {
+    SpareMatchRoom& spare = spareMatchRoom;
+    if (!spare.block) {
+      spare.block = items;
+      items = nullptr;
+    }
+  }
+  removeAll();
+}
 
 int KLVFieldMatchList::destroyItem(void* item) {
   if (inPlace_ && item == &*inPlace_) inPlace_.reset();
@@ -232,6 +263,13 @@ int KLVFieldMatchList::destroyItem(void* item) {
 int KLVFieldMatchList::addFieldMatch(unsigned long type, unsigned long field, int cmd, const KLVString& value, int empty) {
   KLVFieldMatch* k = inPlace_ ? new KLVFieldMatch(type, field, cmd, value, empty)
                               : &inPlace_.emplace(type, field, cmd, value, empty);
+  if (!items && numItems == 0 && !SpareMatchRoom::closed && spareMatchRoom.block) {
+    // The first pointer goes into the spare block as it is: no resize.
+    items = std::exchange(spareMatchRoom.block, nullptr);
+    pointers()[0] = k;
+    numItems = 1;
+    return 0;
+  }
   if (!addItem(k)) {
     destroyItem(k);
     return RC_FAILED;

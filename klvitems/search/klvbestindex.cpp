@@ -256,6 +256,8 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     if (list.size() > i) list.resize(i);
     list.push_back(value);
   };
+  // The condition whose text the first field starts and stops at, -1 none.
+  int firstText = -1;
   for (size_t i = 0; i < builder->fields.size(); ++i) {
     const AIndexedField& field = builder->fields[i];
     bool low = false, high = false;
@@ -270,10 +272,7 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
         put(startValues, i, value);
         put(stopValues, i, value);
         low = high = true;
-        if (i == 0 && k->type == FIELD_TYPE_STRING) {
-          const KLVString& text = *static_cast<KLVString*>(k->data);
-          if (IsLiteralText(text)) rangeTexts_.push_back({text.std(), field.fieldNum});
-        }
+        if (i == 0 && k->type == FIELD_TYPE_STRING) firstText = n;
         break;
       }
       if (k->searchCmd == SEARCH_GREATER || k->searchCmd == SEARCH_GREATER_OR_EQUAL) {
@@ -287,6 +286,14 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     if (!(low && high)) break;
   }
   finishRange(*builder);
+  if (firstText >= 0) {
+    KLVFieldMatch* k = allConditions.match(firstText);
+    const KLVString& text = *static_cast<KLVString*>(k->data);
+    // A range of this condition's text, kept whole, was found without wildcards.
+    const KLVPrefixRange& range = prefixRange;
+    if ((range.fields && range.condition == firstText && range.size == range.length) || IsLiteralText(text))
+      rangeTexts_.push_back({text.std(), k->fieldNum});
+  }
   return RC_OK;
 }
 
