@@ -153,9 +153,11 @@ int KLVItemSearch::setBestIndex(KLVDb* db) {
       chosen = 0;
     } else {
       chosen = fallback;
-      ForEachQualifyingIndex(db, recType, [&](int index, AIndexKeyBuilder*) {
+      ForEachQualifyingIndex(db, recType, [&](int index, AIndexKeyBuilder* builder) {
         indexNum = index;
-        setStartAndStopKeysForIndex(db);
+        // Slot 1 is the type index, which takes no values.
+        if (index == 1) return false;
+        keysFromConditions(*builder);
         if (startValues.empty() && stopValues.empty()) return false;
         chosen = index;
         return true;
@@ -248,7 +250,12 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     return RC_OK;
   }
   AIndexKeyBuilder* builder = Builder(db, indexNum);
-  if (!builder) return RC_OK;
+  if (builder) keysFromConditions(*builder);
+  return RC_OK;
+}
+
+void KLVItemSearch::keysFromConditions(const AIndexKeyBuilder& index) {
+  const AIndexKeyBuilder* builder = &index;
   clearStartAndStopValues();
   // Field i takes values only when every field before it holds one value, a
   // start and a stop; one value a side per field, so the values stay in place.
@@ -294,7 +301,6 @@ int KLVItemSearch::setStartAndStopKeysForIndex(KLVDb* db) {
     if ((range.fields && range.condition == firstText && range.size == range.length) || IsLiteralText(text))
       rangeTexts_.push_back({text.std(), k->fieldNum});
   }
-  return RC_OK;
 }
 
 int KLVItemSearch::setBestIndex(unsigned long type, unsigned long fieldNum, KLVString startText, KLVString stopText,

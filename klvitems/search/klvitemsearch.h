@@ -143,6 +143,9 @@ public:
 
 private:
   KLVFieldInfo* keepValue(unsigned long fieldNum, int type, void* value);
+  // Start and stop values of the walk's index, whose key builder this is,
+  // from the all-of conditions.
+  void keysFromConditions(const AIndexKeyBuilder& builder);
   // Whether the entry rec was read through, of the walk's one index, shows
   // that rec holds the all-of condition (provenCondition_ or equalCondition_).
   bool entryProvesCondition(KLVRec* rec, void* entry, int condition);
