@@ -440,7 +440,11 @@ int KLVSubRec::pack(KLVPackBuffer& buffer, int option) {
   if (rc == RC_OK) {
     // The length goes into the four bytes written above, least significant first.
     const uint32_t length = end - lengthAt - 4;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(buffer.buffer + lengthAt, &length, 4);
+#else
     for (int i = 0; i < 4; ++i) buffer.buffer[lengthAt + i] = static_cast<unsigned char>(length >> (8 * i));
+#endif
     return rc;
   }
   buffer.curOffset = lengthAt;

@@ -190,6 +190,86 @@ TEST(PackBuffer, TakeTextFindsItsZeroByteWhereverTheBufferEnds) {
   }
 }
 
+// A text read into a string that holds it already, or nearly: the same text,
+// one character other (first, inside, last), one zero byte inside at the same
+// length, the text with more behind or cut short. Each ends as exactly the
+// text read, short and long ones, with the bytes behind it holding more
+// texts or ending soon after it.
+TEST(PackBuffer, TakeTextIntoAStringHoldingNearlyTheSame) {
+  for (const size_t length : {0, 1, 2, 7, 14, 15, 16, 17, 23, 31, 32, 33, 60}) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+    std::vector<std::string> held = {text, text + "x", text + std::string(1, '\0') + "c", text + std::string(20, 'y'),
+                                     text.substr(0, length / 2)};
+    for (const size_t at : {size_t(0), length / 2, length ? length - 1 : 0}) {
+      if (at >= length) continue;
+      std::string other = text;
+      other[at] = 'q';
+      held.push_back(other);
+      std::string zeroInside = text;
+      zeroInside[at] = '\0';
+      held.push_back(zeroInside);
+    }
+    for (const size_t after : {0, 1, 5, 40}) {
+      std::vector<unsigned char> bytes(text.begin(), text.end());
+      bytes.push_back(0);
+      for (size_t i = 0; i < after; ++i) bytes.push_back(i % 7 ? static_cast<unsigned char>('a' + i % 26) : 0);
+      for (const std::string& before : held) {
+        for (const bool room : {false, true}) {
+          SCOPED_TRACE("length " + std::to_string(length) + " after " + std::to_string(after) + " held size " +
+                       std::to_string(before.size()) + (room ? " with room" : ""));
+          KLVString s;
+          s.std() = before;
+          if (room) s.std().reserve(96);
+          uint32_t offset = 0;
+          ASSERT_TRUE(KLVTakeTextAt(bytes.data(), static_cast<uint32_t>(bytes.size()), offset, s));
+          EXPECT_EQ(s.std(), text);
+          EXPECT_EQ(s.std().size(), length);
+          EXPECT_EQ(offset, length + 1);
+        }
+      }
+    }
+  }
+}
+
+// A text written in place, of every length about the widths the write and
+// the search for its end move at once, whole or with a zero byte inside at
+// each place: its characters up to that zero byte, then a zero byte, the
+// bytes behind left as they were, as packString writes it.
+TEST(PackBuffer, PutTextWritesUpToTheFirstZeroByteAndNoFurther) {
+  for (size_t length = 0; length <= 70; ++length) {
+    std::string full;
+    for (size_t i = 0; i < length; ++i) full += static_cast<char>('a' + i % 26);
+    std::vector<std::string> texts = {full};
+    for (size_t zero = 0; zero < length; ++zero) {
+      std::string cut = full;
+      cut[zero] = '\0';
+      texts.push_back(cut);
+    }
+    for (const std::string& text : texts) {
+      for (const uint32_t at : {0u, 5u}) {
+        SCOPED_TRACE("length " + std::to_string(length) + " zero at " + std::to_string(std::strlen(text.c_str())) +
+                     " at " + std::to_string(at));
+        KLVString s;
+        s.std() = text;
+        const size_t stored = std::strlen(text.c_str());
+        KLVPackBuffer put(at + stored + 1 + 20, 1024);
+        ASSERT_NE(put.buffer, nullptr);
+        std::memset(put.buffer, 'z', put.bufferSize);
+        put.curOffset = at;
+        ASSERT_EQ(KLVPutText(put, s), 0);
+        EXPECT_EQ(put.curOffset, at + stored + 1);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(put.buffer) + at, stored + 1), std::string(text.c_str(), stored + 1));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(put.buffer) + at + stored + 1, 20), std::string(20, 'z'));
+        KLVPackBuffer packed(0, 1024);
+        ASSERT_EQ(packed.packString(text.c_str(), 0), 0);
+        ASSERT_EQ(packed.curOffset, stored + 1);
+        EXPECT_EQ(std::memcmp(packed.buffer, put.buffer + at, stored + 1), 0);
+      }
+    }
+  }
+}
+
 class PackBufferReport : public ::testing::Test {
 protected:
   void SetUp() override { TypesReports::clear(); }

@@ -23,11 +23,13 @@ inline size_t ZeroAt(const char* start, size_t left, size_t before) {
   };
   if (left >= 16) {
     if (const unsigned zeros = zerosAt(start)) return static_cast<size_t>(__builtin_ctz(zeros));
-    size_t n = 16;
-    if (left >= 32) {
-      if (const unsigned zeros = zerosAt(start + 16)) return 16 + static_cast<size_t>(__builtin_ctz(zeros));
-      n = 32;
+    if (left < 32) {
+      // The 16 that end with the bytes, overlapping those just looked at.
+      const unsigned zeros = zerosAt(start + left - 16) >> (32 - left);
+      return zeros ? 16 + static_cast<size_t>(__builtin_ctz(zeros)) : left;
     }
+    if (const unsigned zeros = zerosAt(start + 16)) return 16 + static_cast<size_t>(__builtin_ctz(zeros));
+    const size_t n = 32;
     const void* zero = std::memchr(start + n, 0, left - n);
     return zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : left;
   }
@@ -76,6 +78,18 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     to[n - 1] = from[n - 1];
   }
 }
+
+// n bytes (17 to 32) from from to to, in two overlapping moves of 16.
+inline void CopyUpTo32(char* to, const char* from, size_t n) {
+#ifdef __SSE2__
+  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
+#else
+  std::memcpy(to, from, n);
+#endif
+}
 }  // namespace KLVPackText
 
 // The whole text at offset at of the size bytes into target, at moved past
@@ -89,12 +103,21 @@ inline void CopyShort(char* to, const char* from, size_t n) {
   const size_t length = KLVPackText::ZeroAt(start, left, at);
   if (length == left) return false;
   // In place: a record read again into the same object keeps its texts' room.
-  // A short text no longer than the one held is moved over it, cut there
-  // first (its size just compared is not asked again).
+  // A text no longer than the one held is moved over it, cut there first
+  // (its size just compared is not asked again; the bytes are never the
+  // string's own).
   std::string& text = target.std();
-  if (length <= 16 && length <= text.size()) {
+  if (length <= text.size()) {
     text.erase(length);
-    KLVPackText::CopyShort(text.data(), start, length);
+    if (length <= 16) KLVPackText::CopyShort(text.data(), start, length);
+    else if (length <= 32) KLVPackText::CopyUpTo32(text.data(), start, length);
+    else std::memcpy(text.data(), start, length);
+  } else if (length <= text.capacity()) {
+    // Longer within its room (a record's texts keep the room of the longest
+    // they held): appended behind nothing, without assign's checks for a
+    // source inside the string.
+    text.clear();
+    text.append(start, length);
   } else {
     text.assign(start, length);
   }
@@ -144,8 +167,10 @@ inline int KLVPutText(KLVPackBuffer& buffer, const KLVString& text) {
   const uint64_t end = static_cast<uint64_t>(buffer.curOffset) + count;
   if (!buffer.buffer || end > buffer.bufferSize) return buffer.packString(chars, 0);
   // The zero byte goes along: the one at count - 1 of the characters.
-  if (count <= 16) KLVPackText::CopyShort(reinterpret_cast<char*>(buffer.buffer + buffer.curOffset), chars, count);
-  else std::memcpy(buffer.buffer + buffer.curOffset, chars, count);
+  char* to = reinterpret_cast<char*>(buffer.buffer + buffer.curOffset);
+  if (count <= 16) KLVPackText::CopyShort(to, chars, count);
+  else if (count <= 32) KLVPackText::CopyUpTo32(to, chars, count);
+  else std::memcpy(to, chars, count);
   buffer.curOffset = static_cast<uint32_t>(end);
   return 0;
 }
