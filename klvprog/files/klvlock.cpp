@@ -280,7 +280,7 @@ constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
 // Takes the range at once, or waits for it until the deadline while another
 // descriptor holds a conflicting lock.
-inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+[[gnu::always_inline]] inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
   return setLock(fd, type, start, length) || waitAfterRefusal(fd, type, start, length, deadline);
 }
 
