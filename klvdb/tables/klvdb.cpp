@@ -248,10 +248,12 @@ int KLVDbRec::use() {
   // An exclusive lock succeeds only while no other user holds the slot at all.
   // Another user's hold keeps it waiting for seconds: the wait pointer shows
   // meanwhile (on the main thread, whose windows it is over).
+  // The exclusive lock is changed to shared in the same request.
+  bool shared = false;
   auto lockSlot = [&] {
     std::optional<KLVWaitPointer> busy;
     if (IThread::isMainThread()) busy.emplace(KLVGetProgram());
-    return db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::lockCommand, 0);
+    return db->file.lockBlockForUse(offset, db->recSize, shared);
   };
   while (lockSlot() != RC_OK) {
     int answer = KLVMsg::userMsg(kMsgRecordInUse, KLVStyle::questionCancel, mainWindow());
@@ -262,7 +264,7 @@ int KLVDbRec::use() {
     }
     return RC_LOCK_REFUSED;
   }
-  if (db->file.lockBlock(offset, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1) != RC_OK) {
+  if (!shared) {
     KLVMsg::userMsg("KLVDbRec::use - Can't change to a shared lock", KLVStyle::failure, nullptr);
     db->file.lockBlock(offset, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     return RC_LOCK_REFUSED;

@@ -108,39 +108,52 @@ struct IndexFiles {
   KLVFile* files[MAX_INDEXES];
 };
 
+// The run of the index locks just granted, counted in the table's entry; true
+// when it is the run's first, which the table's cover stands for.
+bool IndexRunTaken(TableHeld& table, KLVDb* db) {
+  AllIndexesHeld& held = table.indexes;
+  if (held.depth++ != 0) return false;
+  held.covers = db->numIndexes > 0;
+  // Read while every other writer is kept out, before the run's own mark.
+  const bool writersOut = KeepsWritersOut(db);
+  if (!writersOut || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
+  held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, writersOut);
+  return held.covers;
+}
+
 // The table's entry is looked up once the locks are granted: a request that
 // asks its user lets other work run meanwhile.
 int LockIndexes(KLVDb* db, int ask) {
   const IndexFiles index(db);
   if (KLVFile::lockWholeFiles(index.files, index.count, KLVFile::exclusiveLock, ask) != RC_OK) return RC_LOCK_REFUSED;
   TableHeld& table = HeldOf(db);
-  AllIndexesHeld& held = table.indexes;
-  if (held.depth++ == 0) {
-    held.covers = db->numIndexes > 0;
-    if (held.covers) Cover(table, db);
-    // Read while every other writer is kept out, before the run's own mark.
-    const bool writersOut = KeepsWritersOut(db);
-    if (!writersOut || !db->writesQuiet(held.quietBefore)) held.quietBefore = 0;
-    held.writes = db->changes.beginWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITERS_SLOT, writersOut);
-  }
+  if (IndexRunTaken(table, db)) Cover(table, db);
   return RC_OK;
 }
 
-void UnlockIndexes(KLVDb* db, TableHeld* table) {
+// The end of the run of the index locks, before they are let go; true when
+// the run's cover is to be given up.
+bool IndexRunEnds(KLVDb* db, TableHeld* table) {
   AllIndexesHeld* held = table ? &table->indexes : nullptr;
-  if (held && held->depth > 0 && --held->depth == 0) {
-    db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
-    if (held->covers) Uncover(*table);
-    held->covers = false;
-    held->writes = 0;
-    held->quietBefore = 0;
-  }
+  if (!held || held->depth == 0 || --held->depth != 0) return false;
+  db->changes.endWrites(KLVDB_WRITES_BEGUN_SLOT, KLVDB_WRITES_ENDED_SLOT, KLVDB_WRITERS_SLOT, held->writes);
+  const bool covered = held->covers;
+  held->covers = false;
+  held->writes = 0;
+  held->quietBefore = 0;
+  return covered;
+}
+
+void UnlockIndexes(KLVDb* db, TableHeld* table) {
+  if (IndexRunEnds(db, table)) Uncover(*table);
   const IndexFiles index(db);
   KLVFile::unlockWholeFiles(index.files, index.count, KLVFile::exclusiveLock);
 }
 
 }  // namespace
 
+// The slot first, then the table's index files in table order; the table's
+// entry once both are granted, with one cover for the save and the run.
 int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
   if (mode != 1) return RC_OK;
   for (;;) {
@@ -155,18 +168,18 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
       rc = db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, &lockedAt, KLVFile::lockCommand, 1);
     }
     if (rc == RC_OK) {
-      rc = LockIndexes(db, 0);
-      if (rc != RC_OK) {
-        if (inUse)
-          db->file.lockBlock(lockedAt, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
-        else
-          db->file.lockBlock(lockedAt, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
+      const IndexFiles index(db);
+      if (KLVFile::lockWholeFiles(index.files, index.count, KLVFile::exclusiveLock, 0) == RC_OK) {
+        TableHeld& table = HeldOf(db);
+        const unsigned int covers = (IndexRunTaken(table, db) ? 1 : 0) + (table.slotDepth++ == 0 ? 1 : 0);
+        if (covers > 0 && table.covers == 0) table.cover.emplace(&db->file, true);
+        table.covers += covers;
+        return RC_OK;
       }
-    }
-    if (rc == RC_OK) {
-      TableHeld& table = HeldOf(db);
-      if (table.slotDepth++ == 0) Cover(table, db);
-      return RC_OK;
+      if (inUse)
+        db->file.lockBlock(lockedAt, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
+      else
+        db->file.lockBlock(lockedAt, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
     }
     int answer = KLVMsg::userMsg(DBSTR_SAVE_CONFLICT,
                                  KLVPrompt::retryCancelButton | KLVPrompt::warningIcon | KLVPrompt::moveable,
@@ -175,15 +188,28 @@ int LockRec(KLVDb* db, KLVDbRec* rec, unsigned int mode) {
   }
 }
 
+// The index files first, then the slot; the cover, where this save's is the
+// last, once both are let go.
 int UnlockRec(KLVDb* db, KLVDbRec* rec) {
   unsigned long position = SlotPosition(db, rec);
   TableHeld* table = FindHeld(db);
-  UnlockIndexes(db, table);
+  unsigned int covers = IndexRunEnds(db, table) ? 1 : 0;
+  {
+    // The run's cover ends with the run, before its locks go (unless the save's
+    // stands on for the slot).
+    if (covers && table->covers == 1) Uncover(*table), covers = 0;
+    const IndexFiles index(db);
+    KLVFile::unlockWholeFiles(index.files, index.count, KLVFile::exclusiveLock);
+  }
   if (HoldsSharedSlotLock(rec))
     db->file.lockBlock(position, db->recSize, KLVFile::sharedLock, nullptr, KLVFile::changeCommand, 1);
   else
     db->file.lockBlock(position, db->recSize, KLVFile::exclusiveLock, nullptr, KLVFile::unlockCommand, 1);
-  if (table && table->slotDepth > 0 && --table->slotDepth == 0) Uncover(*table);
+  if (table && table->slotDepth > 0 && --table->slotDepth == 0) ++covers;
+  if (table && covers) {
+    table->covers = table->covers > covers ? table->covers - covers : 0;
+    if (table->covers == 0) table->cover.reset();
+  }
   return RC_OK;
 }
 

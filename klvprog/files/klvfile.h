@@ -204,6 +204,14 @@ public:
   // ask) takes it, in the order given; on a refusal the ones taken are let go
   // again, in the reverse order, and RC_LOCK_REFUSED is given. unlockWholeFiles
   // lets them go in the reverse order of the list.
+  // A use's lock of a range in one request: taken exclusively as
+  // lockBlock(offset, length, exclusiveLock, nullptr, lockCommand, 0) takes it
+  // (so that it is granted only while no other user holds any of it), then
+  // changed to shared as lockBlock(..., sharedLock, nullptr, changeCommand, 1)
+  // changes it. RC_LOCK_REFUSED when the exclusive lock is refused (nothing is
+  // held); RC_OK otherwise, with shared telling whether the change was made
+  // (false: the range is still held exclusively).
+  int lockBlockForUse(unsigned long offset, unsigned long length, bool& shared);
   static int lockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode, int ask);
   static void unlockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode);
 

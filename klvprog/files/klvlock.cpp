@@ -98,12 +98,15 @@ thread_local unsigned long lockCallsSoFar = 0;
 }
 
 // In line: every lock request of the thread's own makes it, most of them only once.
+// Each field set in turn: clearing the record first may take a string
+// instruction, dearer than the request's other work together.
 [[gnu::always_inline]] inline bool setLock(int fd, short type, std::uint64_t start, std::uint64_t length) {
-  struct flock fl{};
+  struct flock fl;
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = off_t(start);
   fl.l_len = off_t(length);
+  fl.l_pid = 0;   // an open file description's lock names no process
   if (fl.l_start < 0 || fl.l_len <= 0) {
     errno = EINVAL;
     return false;
@@ -277,7 +280,7 @@ constexpr std::chrono::microseconds kTriesBeforeSleep{50};
 
 // Takes the range at once, or waits for it until the deadline while another
 // descriptor holds a conflicting lock.
-inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
+[[gnu::always_inline]] inline bool setLockWaiting(int fd, short type, std::uint64_t start, std::uint64_t length, Deadline& deadline) {
   return setLock(fd, type, start, length) || waitAfterRefusal(fd, type, start, length, deadline);
 }
 
@@ -377,7 +380,8 @@ inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, K
 
 // Unlocks of ranges the thread does not hold release nothing; the platform call
 // is made all the same and only its failure counts as a refusal.
-bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode) {
+[[gnu::noinline]] bool releaseListed(ThreadLocks& t, std::uint64_t start, std::uint64_t length,
+                                     KLVFile::lockModes mode) {
   // Mostly the lock taken last, or the only one.
   if (HeldLock* h = findHeld(t, start, length, mode)) {
     if (h == &t.held.back()) t.held.pop_back();
@@ -391,8 +395,8 @@ bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile:
   return applyHeld(t, start, end);
 }
 
-bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::lockModes mode,
-            Deadline& deadline) {
+[[gnu::noinline]] bool changeListed(ThreadLocks& t, std::uint64_t start, std::uint64_t length,
+                                    KLVFile::lockModes mode, Deadline& deadline) {
   int other = mode == KLVFile::exclusiveLock ? KLVFile::sharedLock : KLVFile::exclusiveLock;
   HeldLock* h = findHeld(t, start, length, other);
   if (!h) return acquire(t, start, length, mode, deadline);   // nothing to change: take it
@@ -411,6 +415,35 @@ bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length, KLVFile::
   });
   if (alone) return setLock(t.fd, F_RDLCK, start, length);
   return applyHeld(t, start, end);
+}
+
+// A save's and a use's requests: the range is the only lock the thread holds
+// of the file (its slot), and nothing else needs sorting out. In line; the
+// rest as above.
+[[gnu::always_inline]] inline bool release(ThreadLocks& t, std::uint64_t start, std::uint64_t length,
+                                           KLVFile::lockModes mode) {
+  if (t.held.size() == 1 && t.held.front().start == start && t.held.front().length == length) {
+    t.held.pop_back();
+    return setLock(t.fd, F_UNLCK, start, length);
+  }
+  return releaseListed(t, start, length, mode);
+}
+
+[[gnu::always_inline]] inline bool change(ThreadLocks& t, std::uint64_t start, std::uint64_t length,
+                                          KLVFile::lockModes mode, Deadline& deadline) {
+  if (t.held.size() == 1 && t.held.front().start == start && t.held.front().length == length) {
+    HeldLock& h = t.held.front();
+    if (h.mode == mode) return true;
+    if (mode == KLVFile::exclusiveLock) {
+      // The platform changes a lock in one step: on a refusal the shared lock stays.
+      if (!setLockWaiting(t.fd, exclusiveType(t), start, length, deadline)) return false;
+      h.mode = mode;
+      return true;
+    }
+    h.mode = mode;
+    return setLock(t.fd, F_RDLCK, start, length);
+  }
+  return changeListed(t, start, length, mode, deadline);
 }
 
 }  // namespace
@@ -739,6 +772,40 @@ int KLVFile::lockBlock(unsigned long offset, unsigned long length, lockModes mod
                        lockBlockCommands command, int ask) {
   return KLVFileAccess::lockBlockOf(this, offset, length, mode, actualOffset, command, ask,
                                     KLVFileInternal::useLockFile());
+}
+
+int KLVFile::lockBlockForUse(unsigned long offset, unsigned long length, bool& shared) {
+  shared = false;
+  const bool lockFile = KLVFileInternal::useLockFile();
+  const int rc = KLVFileAccess::lockBlockOf(this, offset, length, exclusiveLock, nullptr, lockCommand, 0, lockFile);
+  if (rc != RC_OK) return rc;
+  // The change on the quick road of lockBlock, with the thread's entry and the
+  // lock just taken: the last one it holds of the file.
+  if (!lockFile && offset < KLVFILE_ALL && length > 0 && isOpen && openMode >= openSharedRead &&
+      openMode <= openSharedCreate) {
+    KLVFileInternal::takeThreadStep();
+    if (isOpen && (lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
+      ThreadLocks* t = RecentEntryOf(locks_);
+      int first = -1;
+      if (t && !t->held.empty() && t->held.back().start == offset && t->held.back().length == length &&
+          t->held.back().mode == exclusiveLock) {
+        Deadline deadline(0, true);
+        if (change(*t, offset, length, sharedLock, deadline)) {
+          shared = true;
+          return RC_OK;
+        }
+        first = RC_LOCK_REFUSED;   // asked about, as lockBlock asks
+      }
+      shared = KLVFileAccess::lockBlockAsking(this, offset, length, sharedLock, nullptr, changeCommand, 1, offset,
+                                              first) == RC_OK;
+      return RC_OK;
+    }
+    shared = KLVFileAccess::lockBlockAsking(this, offset, length, sharedLock, nullptr, changeCommand, 1, offset, -1) ==
+             RC_OK;
+    return RC_OK;
+  }
+  shared = KLVFileAccess::lockBlockOf(this, offset, length, sharedLock, nullptr, changeCommand, 1, lockFile) == RC_OK;
+  return RC_OK;
 }
 
 int KLVFile::lockWholeFiles(KLVFile* const* files, unsigned int count, lockModes mode, int ask) {

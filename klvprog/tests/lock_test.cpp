@@ -536,3 +536,55 @@ TEST_F(LockTest, AProcessForkedAfterAWaitStillWaitsAndGivesUp) {
   EXPECT_EQ(holder.run([&] { return unlock(f, 40, 10, F::exclusiveLock); }), RC_OK);
   f.close();
 }
+
+// A use's lock: exclusive while no other user holds any of the range, then
+// shared, whatever else the thread holds of the file.
+TEST_F(LockTest, AUseLockIsTakenExclusivelyAndKeptShared) {
+  struct Case {
+    const char* what;
+    unsigned long heldStart, heldLength;   // the thread's lock before the use (0 length: none)
+    F::lockModes heldMode;
+    bool othersShareAfterUse;              // another thread's shared lock of the range is granted
+  };
+  const Case cases[] = {
+      {"nothing else held", 0, 0, F::sharedLock, true},
+      {"a shared lock around the range", 30, 40, F::sharedLock, true},
+      {"the range held exclusively already", 40, 13, F::exclusiveLock, false},
+      {"an exclusive lock overlapping the range", 50, 10, F::exclusiveLock, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    F f;
+    ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+    Worker a, b;
+    if (c.heldLength) ASSERT_EQ(a.run([&] { return lock(f, c.heldStart, c.heldLength, c.heldMode); }), RC_OK);
+    bool shared = false;
+    ASSERT_EQ(a.run([&] { return f.lockBlockForUse(40, 13, shared); }), RC_OK);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_LOCK_REFUSED);
+    const int othersShare = b.run([&] { return lock(f, 40, 13, F::sharedLock); });
+    EXPECT_EQ(othersShare == RC_OK, c.othersShareAfterUse);
+    if (othersShare == RC_OK) {
+      bool again = false;
+      EXPECT_EQ(a.run([&] { return f.lockBlockForUse(40, 13, again); }), RC_LOCK_REFUSED)
+          << "another user's shared lock refuses the use";
+      EXPECT_EQ(b.run([&] { return unlock(f, 40, 13, F::sharedLock); }), RC_OK);
+      EXPECT_EQ(a.run([&] { return f.lockBlockForUse(40, 13, again); }), RC_OK) << "a thread never refuses itself";
+      EXPECT_TRUE(again);
+      EXPECT_EQ(a.run([&] { return unlock(f, 40, 13, F::sharedLock); }), RC_OK);
+      bool refused = true;
+      EXPECT_EQ(b.run([&] { return f.lockBlockForUse(40, 13, refused); }), RC_LOCK_REFUSED)
+          << "the use's lock waits for every other user";
+      EXPECT_FALSE(refused);
+    }
+    EXPECT_EQ(a.run([&] { return unlock(f, 40, 13, F::sharedLock); }), RC_OK);
+    if (c.heldLength) {
+      EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_LOCK_REFUSED)
+          << "the thread's earlier lock outlives the use";
+      EXPECT_EQ(a.run([&] { return unlock(f, c.heldStart, c.heldLength, c.heldMode); }), RC_OK);
+    }
+    EXPECT_EQ(b.run([&] { return lock(f, 40, 13, F::exclusiveLock); }), RC_OK) << "nothing is left behind";
+    EXPECT_EQ(b.run([&] { return unlock(f, 40, 13, F::exclusiveLock); }), RC_OK);
+    f.close();
+  }
+}
