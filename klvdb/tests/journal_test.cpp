@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -339,6 +340,34 @@ TEST_F(JournalLock, ABlockWhereTheFileWasWrittenBeforeIsStoredInTheMapping) {
   EXPECT_EQ(other->get(2)->text().std(), "second 2");
   EXPECT_EQ(other->get(3)->text().std(), "beyond");
   EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
+}
+
+// A save whose block would take the journal past its most starts a new
+// generation first; its block, the first of that generation, must carry it,
+// or a repair from the journal (which goes through the blocks of the header's
+// generation) would not find the save.
+TEST_F(JournalLock, TheBlockOfASaveThatStartsANewGenerationCarriesIt) {
+  IndexTest::FastDir dir;
+  auto user = openShared(dir);
+  const std::string text(20000, 'x');
+  auto generation = [&] {
+    const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+    return j.size() < 64 ? 0u : IndexGet32(j.data() + 8);
+  };
+  ASSERT_EQ(user->make(1, text)->save(), RC_OK);
+  const uint32_t first = generation();
+  bool restarted = false;
+  for (int32_t n = 2; n <= 200 && !restarted; ++n) {
+    ASSERT_EQ(user->make(n, text + std::to_string(n))->save(), RC_OK);
+    restarted = generation() != first;
+  }
+  ASSERT_TRUE(restarted) << "a megabyte of saves starts a new generation";
+  const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_EQ(IndexGet32(j.data() + 16), 64u) << "the save's block is the first of the new generation";
+  ASSERT_GE(j.size(), 64u + 24u);
+  EXPECT_EQ(std::memcmp(j.data() + 64, "KLVJ", 4), 0);
+  EXPECT_EQ(IndexGet32(j.data() + 64 + 4), generation());
+  ExpectWholeChain(dir, 1);
 }
 
 // Whether this process maps the file at path (as /proc/self/maps names it).
