@@ -539,8 +539,10 @@ bool ParseChanges(const std::string& body, std::vector<Change>& out) {
 }
 
 // The head of a block of size bytes at p whose changes follow it (kBlockHead
-// bytes of room first, then the changes).
-void SealBlock(uint32_t generation, unsigned char* p, size_t size) {
+// bytes of room first, then the changes). sum: the check sum's bytes as
+// stored, also kept apart (a block sealed in the journal's mapping may be cut
+// away under it).
+void SealBlock(uint32_t generation, unsigned char* p, size_t size, unsigned char* sum = nullptr) {
   const size_t length = size - kBlockHead;
   std::memcpy(p, kBlockMagic, 4);
   IndexPut32(p + 4, generation);
@@ -549,11 +551,14 @@ void SealBlock(uint32_t generation, unsigned char* p, size_t size) {
   IndexPut32(p + 12, static_cast<uint32_t>(length));
   // The generation and the length summed as one run of eight bytes.
   unsigned char fields[8];
-  std::memcpy(fields, p + 4, 4);
-  std::memcpy(fields + 4, p + 12, 4);
-  uint64_t sum = KLVJournalSum(kJournalSumStart, fields, 8);
-  sum = KLVJournalSum(sum, p + kBlockHead, length);
-  for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(sum >> (8 * i));
+  IndexPut32(fields, generation);
+  IndexPut32(fields + 4, static_cast<uint32_t>(length));
+  uint64_t value = KLVJournalSum(kJournalSumStart, fields, 8);
+  value = KLVJournalSum(value, p + kBlockHead, length);
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  std::memcpy(p + 16, bytes, 8);
+  if (sum) std::memcpy(sum, bytes, 8);
 }
 
 std::string BlockOf(uint32_t generation, const std::string& body) {
@@ -787,8 +792,8 @@ public:
   BlockPlan(const BlockPlan&) = delete;
   BlockPlan& operator=(const BlockPlan&) = delete;
   size_t size() const { return size_; }
-  // The block put at out (size() bytes) and sealed.
-  void build(uint32_t generation, unsigned char* out) const {
+  // The block put at out (size() bytes) and sealed; sum: its check sum (SealBlock).
+  void build(uint32_t generation, unsigned char* out, unsigned char* sum) const {
     unsigned char* put = out + kBlockHead;
     const auto& changes = batch_.changes();
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -797,7 +802,7 @@ public:
       if (names_[i].data())
         put = PutChange(put, c.resize, static_cast<uint32_t>(c.offset), names_[i], c.bytes);
     }
-    SealBlock(generation, out, size_);
+    SealBlock(generation, out, size_, sum);
   }
 
 private:
@@ -827,10 +832,9 @@ int PutBlockAndHeader(KLVDb* db, uint32_t at, const BlockPlan& plan, const Heade
       // Not into the mapping: written as ever.
     } else {
       unsigned char* block = m->map + at;
-      plan.build(header.generation, block);
+      plan.build(header.generation, block, sum);
       if (!HeaderCut(*m)) {
         blockStored = true;
-        std::memcpy(sum, block + 16, 8);
         // The header's store, as StoreMappedHeader makes it (the block's store
         // found the mapping whole, so it holds the header still); one raise of
         // the counter after both tells of them.
@@ -862,8 +866,7 @@ int PutBlockAndHeader(KLVDb* db, uint32_t at, const BlockPlan& plan, const Heade
   roomTaken = true;
   block.resize(plan.size());
   auto* const bytes = reinterpret_cast<unsigned char*>(block.data());
-  plan.build(header.generation, bytes);
-  std::memcpy(sum, bytes + 16, 8);
+  plan.build(header.generation, bytes, sum);
   if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
   HeldUpTo(db, at + block.size());
   return WriteHeader(db, header);
