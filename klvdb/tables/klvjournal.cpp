@@ -427,43 +427,6 @@ int WriteHeader(KLVDb* db, const Header& header) {
   return WriteHeaderThroughFile(db, raw);
 }
 
-// A save's block into the journal at at, then the header: both stored into the
-// mapping under one hold of mappedGuard where it takes them, else written.
-// raw: room for the header's bytes, as written.
-int WriteBlockAndHeader(KLVDb* db, uint32_t at, const std::string& block, const Header& header,
-                        unsigned char* raw) {
-  HeaderBytes(header, raw);
-  const void* cut = nullptr;
-  bool blockStored = false;
-  {
-    std::lock_guard<std::mutex> guard(mappedGuard);
-    MappedHeader* m = MappedHeaderLocked(db);
-    if (!StoresMappedBytes(m, at, block.size())) {
-      // Not into the mapping: written as ever.
-    } else {
-      std::memcpy(m->map + at, block.data(), block.size());
-      if (!HeaderCut(*m)) {
-        blockStored = true;
-        // The header's store, as StoreMappedHeader makes it (the block's store
-        // found the mapping whole, so it holds the header still); one raise of
-        // the counter after both tells of them.
-        std::memcpy(m->map, raw, kHeaderSize);
-        const bool whole = !HeaderCut(*m);
-        if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
-        if (whole) return RC_OK;
-      }
-      cut = m->map;
-    }
-  }
-  if (cut) KLVMappingCutTold(cut, db->journal.name.std());
-  if (!blockStored) {
-    if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
-    HeldUpTo(db, at + block.size());
-    return WriteHeader(db, header);
-  }
-  return WriteHeaderThroughFile(db, raw);
-}
-
 int SetState(KLVFile& journal, uint32_t block, unsigned char state) {
   return journal.writeBlock(block + 8, 1, &state) == RC_OK ? RC_OK : RC_WRITE_FAILED;
 }
@@ -483,8 +446,8 @@ uint64_t MadeMark(uint32_t block, const unsigned char* sum) {
 
 // After the save's changes reached their files: the block is made. true when
 // it is marked in the change counter (and remembered by the process).
-bool MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const std::string& bytes) {
-  const auto* sum = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
+// sum: the block's check sum as stored (8 bytes).
+bool MarkMade(KLVDb* db, uint32_t generation, uint32_t block, const unsigned char* sum) {
   if (db->changes.isMapped()) {
     const uint64_t mark = MadeMark(block, sum);
     if (db->changes.store(KLVDB_JOURNAL_MADE_SLOT, mark)) {
@@ -575,26 +538,33 @@ bool ParseChanges(const std::string& body, std::vector<Change>& out) {
   return true;
 }
 
-// The head of a block whose changes follow it in block (kBlockHead bytes of
-// room first, then the changes).
-void SealBlock(uint32_t generation, std::string& block) {
-  auto* p = reinterpret_cast<unsigned char*>(block.data());
-  const size_t length = block.size() - kBlockHead;
+// The head of a block of size bytes at p whose changes follow it (kBlockHead
+// bytes of room first, then the changes). sum: the check sum's bytes as
+// stored, also kept apart (a block sealed in the journal's mapping may be cut
+// away under it).
+void SealBlock(uint32_t generation, unsigned char* p, size_t size, unsigned char* sum = nullptr) {
+  const size_t length = size - kBlockHead;
   std::memcpy(p, kBlockMagic, 4);
   IndexPut32(p + 4, generation);
   p[8] = kToBeMade;
   p[9] = p[10] = p[11] = 0;
   IndexPut32(p + 12, static_cast<uint32_t>(length));
-  uint64_t sum = KLVJournalSum(kJournalSumStart, p + 4, 4);
-  sum = KLVJournalSum(sum, p + 12, 4);
-  sum = KLVJournalSum(sum, p + kBlockHead, length);
-  for (int i = 0; i < 8; ++i) p[16 + i] = static_cast<unsigned char>(sum >> (8 * i));
+  // The generation and the length summed as one run of eight bytes.
+  unsigned char fields[8];
+  IndexPut32(fields, generation);
+  IndexPut32(fields + 4, static_cast<uint32_t>(length));
+  uint64_t value = KLVJournalSum(kJournalSumStart, fields, 8);
+  value = KLVJournalSum(value, p + kBlockHead, length);
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  std::memcpy(p + 16, bytes, 8);
+  if (sum) std::memcpy(sum, bytes, 8);
 }
 
 std::string BlockOf(uint32_t generation, const std::string& body) {
   std::string block(kBlockHead, '\0');
   block += body;
-  SealBlock(generation, block);
+  SealBlock(generation, reinterpret_cast<unsigned char*>(block.data()), block.size());
   return block;
 }
 
@@ -801,6 +771,107 @@ std::vector<size_t> ApplyOrder(KLVDb* db, const KLVWriteBatch& batch) {
   return order;
 }
 
+// What a commit's block holds of each change of its batch: the name part of
+// the change's file, or none (an index file's change, left out), and the
+// block's size.
+class BlockPlan {
+public:
+  BlockPlan(KLVDb* db, const KLVWriteBatch& batch) : batch_(batch) {
+    const auto& changes = batch.changes();
+    if (changes.size() > kInPlace) {
+      more_.resize(changes.size());
+      names_ = more_.data();
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const KLVWriteBatch::Change& c = changes[i];
+      if (IsIndexFile(db, c.file, nullptr)) continue;
+      names_[i] = NamePart(c.file->name.std());
+      size_ += 11 + names_[i].size() + c.bytes.size();
+    }
+  }
+  BlockPlan(const BlockPlan&) = delete;
+  BlockPlan& operator=(const BlockPlan&) = delete;
+  size_t size() const { return size_; }
+  // The block put at out (size() bytes) and sealed; sum: its check sum (SealBlock).
+  void build(uint32_t generation, unsigned char* out, unsigned char* sum) const {
+    unsigned char* put = out + kBlockHead;
+    const auto& changes = batch_.changes();
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const KLVWriteBatch::Change& c = changes[i];
+      // A name part of a file in the block points into its name, also when empty.
+      if (names_[i].data())
+        put = PutChange(put, c.resize, static_cast<uint32_t>(c.offset), names_[i], c.bytes);
+    }
+    SealBlock(generation, out, size_, sum);
+  }
+
+private:
+  // A save's slot, body and a block of each index, as a rule.
+  static constexpr size_t kInPlace = 8;
+  const KLVWriteBatch& batch_;
+  std::string_view inPlace_[kInPlace];
+  std::vector<std::string_view> more_;
+  std::string_view* names_ = inPlace_;
+  size_t size_ = kBlockHead;
+};
+
+// A save's block (plan) into the journal at at, then the header: the block
+// built and sealed straight into the mapping, where it takes it, and the
+// header stored there too, under one hold of mappedGuard; else the block built
+// in the thread's room and both written. raw: room for the header's bytes, as
+// written; sum: for the block's check sum (8 bytes).
+int PutBlockAndHeader(KLVDb* db, uint32_t at, const BlockPlan& plan, const Header& header, unsigned char* raw,
+                      unsigned char* sum) {
+  HeaderBytes(header, raw);
+  const void* cut = nullptr;
+  bool blockStored = false;
+  {
+    std::lock_guard<std::mutex> guard(mappedGuard);
+    MappedHeader* m = MappedHeaderLocked(db);
+    if (!StoresMappedBytes(m, at, plan.size())) {
+      // Not into the mapping: written as ever.
+    } else {
+      unsigned char* block = m->map + at;
+      plan.build(header.generation, block, sum);
+      if (!HeaderCut(*m)) {
+        blockStored = true;
+        // The header's store, as StoreMappedHeader makes it (the block's store
+        // found the mapping whole, so it holds the header still); one raise of
+        // the counter after both tells of them.
+        std::memcpy(m->map, raw, kHeaderSize);
+        const bool whole = !HeaderCut(*m);
+        if (m->raise) db->changes.raise(KLVDB_JOURNAL_COUNTER_SLOT);
+        if (whole) return RC_OK;
+      }
+      cut = m->map;
+    }
+  }
+  if (cut) KLVMappingCutTold(cut, db->journal.name.std());
+  if (blockStored) return WriteHeaderThroughFile(db, raw);
+  // The thread's room for the block, kept from save to save (a commit inside
+  // another one, which no caller makes, would have its own).
+  thread_local std::string room;
+  thread_local bool roomTaken = false;
+  std::string own;
+  const bool useRoom = !roomTaken;
+  std::string& block = useRoom ? room : own;
+  struct GiveBack {
+    bool taken;
+    ~GiveBack() {
+      if (!taken) return;
+      roomTaken = false;
+      if (room.capacity() > kJournalLimit) std::string().swap(room);
+    }
+  } giveBack{useRoom};
+  roomTaken = true;
+  block.resize(plan.size());
+  auto* const bytes = reinterpret_cast<unsigned char*>(block.data());
+  plan.build(header.generation, bytes, sum);
+  if (db->journal.writeBlock(at, block.size(), block.data()) != RC_OK) return RC_WRITE_FAILED;
+  HeldUpTo(db, at + block.size());
+  return WriteHeader(db, header);
+}
+
 }  // namespace
 
 void KLVJournalTesting::setBootId(const std::string& id) { testBootId() = id.substr(0, kBootIdSize); }
@@ -865,34 +936,7 @@ void JournalEnd(KLVDb* db) {
 
 int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   batch.stop();
-  // The changes go straight behind the room of the block's head, in one allocation.
-  size_t length = kBlockHead;
-  for (const KLVWriteBatch::Change& c : batch.changes()) length += 11 + c.file->name.std().size() + c.bytes.size();
-  // The thread's room for the block, kept from save to save (a commit inside
-  // another one, which no caller makes, would have its own).
-  thread_local std::string room;
-  thread_local bool roomTaken = false;
-  std::string own;
-  const bool useRoom = !roomTaken;
-  std::string& block = useRoom ? room : own;
-  struct GiveBack {
-    bool taken;
-    ~GiveBack() {
-      if (!taken) return;
-      roomTaken = false;
-      if (room.capacity() > kJournalLimit) std::string().swap(room);
-    }
-  } giveBack{useRoom};
-  roomTaken = true;
-  // Room for every change (a name part is no longer than its name), the
-  // index files' left out, then cut to what was put.
-  block.resize(length);
-  auto* const start = reinterpret_cast<unsigned char*>(block.data());
-  unsigned char* put = start + kBlockHead;
-  for (const KLVWriteBatch::Change& c : batch.changes())
-    if (!IsIndexFile(db, c.file, nullptr))
-      put = PutChange(put, c.resize, static_cast<uint32_t>(c.offset), NamePart(c.file->name.std()), c.bytes);
-  block.resize(static_cast<size_t>(put - start));
+  const BlockPlan plan(db, batch);
 
   KLVFile& journal = db->journal;
   // Kept from the begin of this thread's hold, or read (under the same locks).
@@ -908,15 +952,15 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
   // From here on the file's header may differ from the kept one until the
   // commit is through.
   if (holding) held->headerKept = held->leftKnown = false;
-  SealBlock(header.generation, block);
-  if (header.end > kHeaderSize && header.end + block.size() > kJournalLimit && Restart(db, header) != RC_OK)
+  // Sealed after the restart, with the generation it lands in.
+  if (header.end > kHeaderSize && header.end + plan.size() > kJournalLimit && Restart(db, header) != RC_OK)
     return RC_WRITE_FAILED;
   const uint32_t at = header.end;
-  header.end = at + static_cast<uint32_t>(block.size());
+  header.end = at + static_cast<uint32_t>(plan.size());
   header.last = at;
   header.setBootNow();
-  unsigned char raw[kHeaderSize];
-  if (WriteBlockAndHeader(db, at, block, header, raw) != RC_OK || journal.flush() != RC_OK) {
+  unsigned char raw[kHeaderSize], sum[8];
+  if (PutBlockAndHeader(db, at, plan, header, raw, sum) != RC_OK || journal.flush() != RC_OK) {
     // The block may be on disk whole: it must never be made later.
     MarkVoid(db, at);
     return RC_WRITE_FAILED;
@@ -944,7 +988,7 @@ int JournalCommit(KLVDb* db, KLVWriteBatch& batch) {
       return RC_WRITE_FAILED;
     }
   }
-  const bool markedInCounter = MarkMade(db, header.generation, at, block);
+  const bool markedInCounter = MarkMade(db, header.generation, at, sum);
   batch.closeWaitingFiles();
   // Every save of a table on a network file system starts a new generation
   // itself, so no block is left for users of other machines to repair from.

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -341,6 +343,34 @@ TEST_F(JournalLock, ABlockWhereTheFileWasWrittenBeforeIsStoredInTheMapping) {
   EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
 }
 
+// A save whose block would take the journal past its most starts a new
+// generation first; its block, the first of that generation, must carry it,
+// or a repair from the journal (which goes through the blocks of the header's
+// generation) would not find the save.
+TEST_F(JournalLock, TheBlockOfASaveThatStartsANewGenerationCarriesIt) {
+  IndexTest::FastDir dir;
+  auto user = openShared(dir);
+  const std::string text(20000, 'x');
+  auto generation = [&] {
+    const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+    return j.size() < 64 ? 0u : IndexGet32(j.data() + 8);
+  };
+  ASSERT_EQ(user->make(1, text)->save(), RC_OK);
+  const uint32_t first = generation();
+  bool restarted = false;
+  for (int32_t n = 2; n <= 200 && !restarted; ++n) {
+    ASSERT_EQ(user->make(n, text + std::to_string(n))->save(), RC_OK);
+    restarted = generation() != first;
+  }
+  ASSERT_TRUE(restarted) << "a megabyte of saves starts a new generation";
+  const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+  ASSERT_EQ(IndexGet32(j.data() + 16), 64u) << "the save's block is the first of the new generation";
+  ASSERT_GE(j.size(), 64u + 24u);
+  EXPECT_EQ(std::memcmp(j.data() + 64, "KLVJ", 4), 0);
+  EXPECT_EQ(IndexGet32(j.data() + 64 + 4), generation());
+  ExpectWholeChain(dir, 1);
+}
+
 // Whether this process maps the file at path (as /proc/self/maps names it).
 bool MapsFile(const std::string& path) {
   const std::string name = std::filesystem::canonical(path).string();
@@ -543,6 +573,67 @@ TEST_F(JournalLock, ABlockHoldsTheDataAndBodyFilesAndACommitInsideAnotherComesBe
   EXPECT_EQ(c.reached, c.end);
   ASSERT_FALSE(c.at.empty());
   EXPECT_EQ(c.at.back(), c.last);
+  EXPECT_FALSE(JournalNeedsRepair(db));
+  EXPECT_EQ(t->get(1)->text().std(), "first");
+}
+
+// A thread's next batch takes the entries of its last one, with the rooms of
+// their bytes: a shorter write in the place of a longer one, and a size change
+// in the place of a write, hold their own change only, in the journal's block
+// and in the file.
+TEST_F(JournalLock, ABatchInThePlaceOfAnEarlierOneHoldsOnlyItsOwnChanges) {
+  IndexTest::FastDir dir;
+  auto t = openShared(dir);
+  ASSERT_EQ(t->make(1, "first")->save(), RC_OK);
+  KLVDb* db = t->db.get();
+  KLVFile& body = t->db->bodyFile;
+  unsigned long size = 0;
+  ASSERT_EQ(body.setFilePos(KLVFILE_END, &size), RC_OK);
+  const std::string longer(300, 'a'), next(200, 'b'), shorter(20, 'c');
+  ASSERT_EQ(LockAllIndexes(0, db, 1), RC_OK);
+  auto commit = [&](const std::function<void()>& writes) {
+    bool replayed = true;
+    ASSERT_EQ(JournalBegin(db, replayed), RC_OK);
+    {
+      KLVWriteBatch batch;
+      writes();
+      EXPECT_EQ(JournalCommit(db, batch), RC_OK);
+    }
+    JournalEnd(db);
+  };
+  commit([&] {
+    ASSERT_EQ(body.writeBlock(size, longer.size(), longer.data()), RC_OK);
+    ASSERT_EQ(body.writeBlock(size + longer.size(), next.size(), next.data()), RC_OK);
+  });
+  commit([&] {
+    ASSERT_EQ(body.writeBlock(size, shorter.size(), shorter.data()), RC_OK);
+    ASSERT_EQ(body.setFileSize(size + shorter.size()), RC_OK);
+  });
+  UnlockAllIndexes(0, db);
+
+  unsigned long now = 0;
+  ASSERT_EQ(body.setFilePos(KLVFILE_END, &now), RC_OK);
+  EXPECT_EQ(now, size + shorter.size());
+  std::string bytes(shorter.size(), '\0');
+  ASSERT_EQ(body.readBlock(size, bytes.size(), bytes.data()), RC_OK);
+  EXPECT_EQ(bytes, shorter);
+  // The last block: the write (kind 0, its 20 bytes), then the size change
+  // (kind 1, the new size, no bytes), each of the body file.
+  const Chain c = JournalChain(dir);
+  ASSERT_FALSE(c.at.empty());
+  EXPECT_EQ(c.names.back(), (std::vector<std::string>{"item.dbv", "item.dbv"}));
+  const std::vector<unsigned char> j = IndexTest::readAll(dir.path + "item.dbj");
+  const std::string name = "item.dbv";
+  const uint32_t first = c.at.back() + 24, second = first + 11 + uint32_t(name.size() + shorter.size());
+  ASSERT_LE(second + 11 + name.size(), j.size());
+  EXPECT_EQ(IndexGet32(j.data() + c.at.back() + 12), second + 11 + name.size() - first) << "the block's length";
+  EXPECT_EQ(j[first], 0);
+  EXPECT_EQ(IndexGet32(j.data() + first + 1), size);
+  EXPECT_EQ(IndexGet32(j.data() + first + 5), shorter.size());
+  EXPECT_EQ(std::string(j.begin() + first + 11 + name.size(), j.begin() + second), shorter);
+  EXPECT_EQ(j[second], 1);
+  EXPECT_EQ(IndexGet32(j.data() + second + 1), size + shorter.size());
+  EXPECT_EQ(IndexGet32(j.data() + second + 5), 0u);
   EXPECT_FALSE(JournalNeedsRepair(db));
   EXPECT_EQ(t->get(1)->text().std(), "first");
 }

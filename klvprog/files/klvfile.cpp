@@ -755,19 +755,26 @@ int KLVFile::writeBlock(unsigned long position, unsigned long size, const void* 
                         unsigned long* actualPosition, writeOptions options) {
   unsigned long FilePos = position;
   pmassert(FilePos != KLVFILE_ALL);
+  if (KLVWriteBatch* batch = KLVWriteBatch::forWrite(this))
+    return writeIntoBatch(batch, position, size, buffer, actualPosition);
+  return writeToFile(position, size, buffer, actualPosition, options);
+}
 
-  if (KLVWriteBatch* batch = KLVWriteBatch::forWrite(this)) {
-    unsigned long offset = position;
-    if (!isOpen || (offset == KLVFILE_END && setFilePos(KLVFILE_END, &offset) != RC_OK)) {
-      reportWriteFailure(*this, isOpen ? errno : openErrno_);
-      return RC_WRITE_FAILED;
-    }
-    batch->addWrite(this, offset, buffer, size);
-    position_.store(offset + size, std::memory_order_relaxed);
-    if (actualPosition) *actualPosition = offset;
-    return RC_OK;
+int KLVFile::writeIntoBatch(KLVWriteBatch* batch, unsigned long position, unsigned long size, const void* buffer,
+                            unsigned long* actualPosition) {
+  unsigned long offset = position;
+  if (!isOpen || (offset == KLVFILE_END && setFilePos(KLVFILE_END, &offset) != RC_OK)) {
+    reportWriteFailure(*this, isOpen ? errno : openErrno_);
+    return RC_WRITE_FAILED;
   }
+  batch->addWrite(this, offset, buffer, size);
+  position_.store(offset + size, std::memory_order_relaxed);
+  if (actualPosition) *actualPosition = offset;
+  return RC_OK;
+}
 
+int KLVFile::writeToFile(unsigned long position, unsigned long size, const void* buffer,
+                         unsigned long* actualPosition, writeOptions options) {
   unsigned long offset = position;
   bool rangeLock = shared && !KLVFileAccess::writesNeedNoRangeLock(this);
   if (rangeLock) {

@@ -79,6 +79,7 @@ struct KLVFileLocks;   // per-thread lock descriptors of one file (internal)
 struct KLVFileBlocks;  // blocks of one file kept in memory (internal)
 struct KLVFilePages;   // pages of a record or body file kept in memory (internal)
 class KLVChangeCounter;
+class KLVWriteBatch;
 
 // Bytes of a file lent in place from its mapping (KLVFile::lendPlaces): a walk
 // that tests most records' stored bytes and passes them over reads them there,
@@ -322,6 +323,7 @@ public:
 
 private:
   friend struct KLVFileAccess;
+  friend class KLVWriteBatch;   // a change made goes straight to writeToFile
   // The kept blocks when the calling thread may use them, else null.
   KLVFileBlocks* trustedBlocks();
   // Before and after every change of the file's bytes or size.
@@ -332,6 +334,13 @@ private:
   bool flushWritten();
   // A read of a file whose changes a batch of the calling thread holds.
   int readThroughBatch(unsigned long position, unsigned long size, void* buffer);
+  // writeBlock's two roads: into the batch that captures the thread's writes
+  // (a save's, as a rule: kept apart, it sets up nothing the file's road needs),
+  // and to the file (also a batch's change made, with no batch capturing).
+  [[gnu::noinline]] int writeIntoBatch(KLVWriteBatch* batch, unsigned long position, unsigned long size, const void* buffer,
+                     unsigned long* actualPosition);
+  int writeToFile(unsigned long position, unsigned long size, const void* buffer, unsigned long* actualPosition,
+                  writeOptions options);
   // The file's size on disk (or as kept); -1 when it cannot be found.
   long long sizeOnDisk();
 

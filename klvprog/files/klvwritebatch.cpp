@@ -2,33 +2,23 @@
 #include "klvwritebatch.h"
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include "klvfile.h"
 
 namespace {
 
 thread_local KLVWriteBatch* capturingBatch = nullptr;
 thread_local bool flushDeferred = false;
-// The room of the thread's last capturing batch's list, kept for the next
-// one: a save takes no heap block for it. A list grown past a few dozen
-// changes (a rebuild inside a save) is not kept.
+// The entries of the thread's last capturing batch, kept for the next one
+// with the rooms of their bytes: a save takes no heap block for its list, nor
+// for the copies of its writes (a body, a block of an index), which land in
+// the entries of the last save's, as a rule the same writes in the same order.
+// A list grown past a few dozen changes (a rebuild inside a save) is not kept;
+// of the others the first few entries, their rooms up to a page.
 thread_local std::vector<KLVWriteBatch::Change> spareChanges;
 constexpr size_t kSpareMost = 64;
-// The rooms of the last batch's bytes (a body, a block of an index), kept the
-// same way: a write into a batch then takes no heap block for its copy.
-thread_local std::vector<std::string> spareBytes;
 constexpr size_t kSpareBytesMost = 8;
 constexpr size_t kSpareRoomMost = 4096;
-
-// What a string holds in itself, without a heap block.
-const size_t kInPlace = std::string().capacity();
-
-std::string BytesOf(const void* bytes, unsigned long size) {
-  if (size <= kInPlace || spareBytes.empty()) return std::string(static_cast<const char*>(bytes), size);
-  std::string room = std::move(spareBytes.back());
-  spareBytes.pop_back();
-  room.assign(static_cast<const char*>(bytes), size);
-  return room;
-}
 
 }  // namespace
 
@@ -38,10 +28,10 @@ KLVWriteBatch::KLVWriteBatch() {
     // A save inside a held batch: its writes are kept there from now on, and
     // taken out again unless it keeps them.
     heldOuter_ = outer;
-    markChanges_ = outer->changes_.size();
+    markChanges_ = outer->count_;
     markUndo_ = outer->undo_.size();
     markFloor_ = outer->rewriteFloor_;
-    outer->rewriteFloor_ = outer->changes_.size();
+    outer->rewriteFloor_ = outer->count_;
     ++outer->nested_;
     return;
   }
@@ -62,12 +52,12 @@ KLVWriteBatch::~KLVWriteBatch() {
   stop();
   closeWaitingFiles();
   if (!owner_ || changes_.capacity() > kSpareMost || changes_.capacity() <= spareChanges.capacity()) return;
-  for (Change& c : changes_) {
-    if (spareBytes.size() >= kSpareBytesMost) break;
-    // A large room is not kept.
-    if (c.bytes.capacity() > kInPlace && c.bytes.capacity() <= kSpareRoomMost) spareBytes.push_back(std::move(c.bytes));
-  }
-  changes_.clear();
+  if (changes_.size() > kSpareBytesMost) changes_.erase(changes_.begin() + kSpareBytesMost, changes_.end());
+  // A large room is not kept (the entries after this batch's were looked at
+  // by the batch they served).
+  for (size_t i = 0; i < std::min(count_, changes_.size()); ++i)
+    if (changes_[i].bytes.capacity() > kSpareRoomMost) std::string().swap(changes_[i].bytes);
+  count_ = 0;
   spareChanges.swap(changes_);
 }
 
@@ -103,7 +93,7 @@ void KLVWriteBatch::hold(std::function<void()> makeChanges) {
   held_ = true;
   makeChanges_ = std::move(makeChanges);
   files_.clear();
-  for (size_t i = 0; i < changes_.size(); ++i) index(i);
+  for (size_t i = 0; i < count_; ++i) index(i);
 }
 
 void KLVWriteBatch::index(size_t change) {
@@ -134,15 +124,15 @@ void KLVWriteBatch::rollBack(size_t changes, size_t undo) {
     changes_[undo_.back().change].bytes.swap(undo_.back().bytes);
     undo_.pop_back();
   }
-  changes_.resize(std::min(changes, changes_.size()));
+  count_ = std::min(changes, count_);
   files_.clear();
-  for (size_t i = 0; i < changes_.size(); ++i) index(i);
+  for (size_t i = 0; i < count_; ++i) index(i);
 }
 
 template <class F>
 void KLVWriteBatch::eachOf(const KLVFile* file, F&& f) const {
   if (!held_) {
-    for (const Change& c : changes_)
+    for (const Change& c : changes())
       if (c.file == file) f(c);
     return;
   }
@@ -152,14 +142,19 @@ void KLVWriteBatch::eachOf(const KLVFile* file, F&& f) const {
 }
 
 int KLVWriteBatch::apply(size_t i) {
-  const Change& change = changes_.at(i);
+  if (i >= count_) throw std::out_of_range("KLVWriteBatch::apply");
+  const Change& change = changes_[i];
   if (change.resize) return change.file->setFileSize(change.offset);
-  return change.file->writeBlock(change.offset, change.bytes.size(), change.bytes.data());
+  // With no batch capturing, writeBlock would go to the file's road: taken at once.
+  if (capturingBatch) return change.file->writeBlock(change.offset, change.bytes.size(), change.bytes.data());
+  return change.file->writeToFile(change.offset, change.bytes.size(), change.bytes.data(), nullptr,
+                                  KLVFile::noWriteOptions);
 }
 
 bool KLVWriteBatch::touches(const KLVFile* file) const {
   if (held_) return files_.count(file) != 0;
-  return std::any_of(changes_.begin(), changes_.end(), [file](const Change& c) { return c.file == file; });
+  const std::span<const Change> all = changes();
+  return std::any_of(all.begin(), all.end(), [file](const Change& c) { return c.file == file; });
 }
 
 void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* bytes, unsigned long size) {
@@ -184,13 +179,28 @@ void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* by
       }
     }
   }
-  changes_.push_back({file, false, offset, BytesOf(bytes, size)});
-  if (held_) index(changes_.size() - 1);
+  if (count_ == changes_.size()) {
+    // No spare entry: the bytes are copied before the list may move.
+    changes_.push_back({file, false, offset, std::string(static_cast<const char*>(bytes), size)});
+    ++count_;
+  } else {
+    Change& c = changes_[count_++];
+    c.file = file;
+    c.resize = false;
+    c.offset = offset;
+    c.bytes.assign(static_cast<const char*>(bytes), size);
+  }
+  if (held_) index(count_ - 1);
 }
 
 void KLVWriteBatch::addResize(KLVFile* file, unsigned long size) {
-  changes_.push_back({file, true, size, {}});
-  if (held_) index(changes_.size() - 1);
+  if (count_ == changes_.size()) changes_.emplace_back();
+  Change& c = changes_[count_++];
+  c.file = file;
+  c.resize = true;
+  c.offset = size;
+  c.bytes.clear();
+  if (held_) index(count_ - 1);
 }
 
 unsigned long KLVWriteBatch::sizeOf(const KLVFile* file, unsigned long onDisk) const {

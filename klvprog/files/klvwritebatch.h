@@ -12,6 +12,7 @@
 // touches first has the holder make the held changes, then reaches its file.
 #pragma once
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +50,7 @@ public:
   static KLVWriteBatch* forWrite(const KLVFile* file);
   // Ends the capture: later writes go to their files again.
   void stop();
-  const std::vector<Change>& changes() const { return changes_; }
+  std::span<const Change> changes() const { return {changes_.data(), count_}; }
   // Makes change i in its file (no flush); 0 or the write's code.
   int apply(size_t i);
   // Closes the files whose close waited for their changes (also when the batch
@@ -101,7 +102,12 @@ private:
   template <class F>
   void eachOf(const KLVFile* file, F&& f) const;
 
+  // The changes are the first count_ entries; those after them are left from
+  // an earlier batch of the thread, their rooms kept for the next writes.
   std::vector<Change> changes_;
+  size_t count_ = 0;
+  // The next entry for a change, a spare one where there is.
+  Change& nextEntry();
   std::vector<KLVFile*> waitingToClose_;
   bool owner_ = false;
   bool stopped_ = false;
