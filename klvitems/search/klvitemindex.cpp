@@ -755,6 +755,22 @@ bool RunsPastEqualText(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fiel
   return RC_OK;
 }
 
+// Whether the test by field lets every entry through: neither side of the
+// range holds a value for the first field (each side's test stops there) and
+// no condition is one the test takes ("equal to" or "starts with"). A walk
+// of the whole index in its order asks this once a row.
+[[gnu::always_inline]] inline bool OpenAndUnconditioned(KLVItemTypeSearch& search, KLVItemSearch* itemSearch) {
+  auto open = [](std::vector<KLVFieldInfo>& values) { return values.empty() || !HoldsValue(&values[0]); };
+  if (!open(search.startValues) || !open(search.stopValues)) return false;
+  if (!itemSearch) return true;
+  if (itemSearch->criteriaRec) return false;
+  for (int i = 0; i < itemSearch->allConditions.numItems; ++i) {
+    const int command = itemSearch->allConditions.match(i)->searchCmd;
+    if (command == SEARCH_EQUAL || command == SEARCH_STARTS_WITH) return false;
+  }
+  return true;
+}
+
 // IsIndexEntryInSearchRange with the search also as an item search (null when
 // it is none), cast once by the caller. A walk's step comes here once a row:
 // the one-compare test goes without the room the test by field takes.
@@ -763,6 +779,7 @@ bool RunsPastEqualText(const INDEX_ENTRY_E* entry, const AIndexedFieldList& fiel
                                                 unsigned long indexedRecType) {
   if (itemSearch && PrefixRangeHoldsInStep(*itemSearch, fields, indexedRecType))
     return InPrefixRange(entry->entryBytes + 8, itemSearch->prefixRange);
+  if (OpenAndUnconditioned(*search, itemSearch)) return RC_OK;
   return InSearchRangeByField(entry, fields, search, itemSearch, indexedRecType);
 }
 
