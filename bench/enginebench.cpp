@@ -357,12 +357,13 @@ int prefixKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, IND
 // One table of contacts with its three indexes.
 struct Table {
   Contact* prototype;
-  std::unique_ptr<KLVRecDef> def;
+  KLVRecDef* def;   // held by the definition list while the table is open, as a program's types are
   std::string names[3];
   std::unique_ptr<KLVVDb> db;
 
   Table(const std::string& dir, KLVFile::openModes mode) : prototype(new Contact(nullptr, nullptr)) {
-    def.reset(contactDef(prototype));
+    def = contactDef(prototype);
+    KLVRecDef::setItemDefList(def->recType, def);
     names[0] = dir + "/name.dbi";
     names[1] = dir + "/zip.dbi";
     names[2] = dir + "/type.dbi";
@@ -383,13 +384,18 @@ struct Table {
     db->numIndexes = 3;
     IndexControl(0, INDEXCMD_OPEN, db.get(), prototype, 0);
   }
-  ~Table() { db.reset(); }   // the definition deletes the prototype
+  // The list lets go of the definition (at once, or when the last record kept
+  // of it goes), and the definition of the prototype.
+  ~Table() {
+    db.reset();
+    KLVRecDef::setItemDefList(def->recType, nullptr);
+  }
   static void fill(Contact& c, const Person& p) {
     c.number(1).value = p.type;
     for (int f = 2; f <= 14; ++f) c.text(f) = p.f[f].c_str();
   }
   void saveNew(const Person& p) {
-    Contact c(def.get(), db.get());
+    Contact c(def, db.get());
     fill(c, p);
     if (c.save() != RC_OK) std::abort();
   }
@@ -416,7 +422,7 @@ void runEngine(const std::string& dir, const Work& w, KLVFile::openModes mode, c
 
   std::vector<INDEX_ENTRY_E> probes(w.lookups.size());
   for (size_t k = 0; k < w.lookups.size(); ++k) {
-    Contact probe(t.def.get(), t.db.get());
+    Contact probe(t.def, t.db.get());
     Table::fill(probe, w.people[size_t(w.lookups[k])]);
     std::memset(&probes[k], 0, sizeof probes[k]);
     buildKey(0, &probe, probes[k].entryBytes + 8);

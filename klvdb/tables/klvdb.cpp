@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <typeinfo>
 #include "istring.h"
 #include "ithread.h"
 #include "klvcmdline.h"
@@ -214,6 +215,14 @@ int KLVDb::writeSlot(KLVRec* rec, const void* bytes) {
 
 KLVDbRec::~KLVDbRec() {
   if (isInUse()) KLVDbRec::unuse();
+  // A record read, changed and saved goes again at once: the next record of
+  // its definition takes these field objects (and the room its texts had) in
+  // place of making new ones. Only of a plain definition, which holds nothing
+  // but its fields, and while the list holds it.
+  if (keepFieldsAtEnd_ && ramFieldData && recDef && typeid(*recDef) == typeid(KLVRecDef)) {
+    const unsigned long changes = KLVRecDef::listChanges();
+    if (KLVRecDef::listHeld(recDef, changes)) keepFieldObjects(changes);
+  }
 }
 
 int KLVDbRec::beginLoad(unsigned long number, bool& empty) {

@@ -212,6 +212,9 @@ protected:
   // The start of load: record 0 becomes a new empty record (empty set); a number
   // beyond the last slot gives 10009; otherwise the record takes the number.
   int beginLoad(unsigned long number, bool& empty);
+  // Cleared by a class that decides at its own end what becomes of the field
+  // objects (an item keeps them by its own rules).
+  bool keepFieldsAtEnd_ = true;
 };
 
 // Room for bytes that a read fills whole: a vector whose growth leaves the

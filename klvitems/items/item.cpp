@@ -75,6 +75,7 @@ void KLVItem::boundAsMade(KLVRecDef* def, unsigned long changes) {
 }
 
 KLVItem::~KLVItem() {
+  keepFieldsAtEnd_ = false;
   linkList.destroyAll();
   // A find makes and destroys an item each time: the next item of the
   // definition takes these field objects again, and its read fills these

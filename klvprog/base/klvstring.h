@@ -1,5 +1,8 @@
 // KLVString: the text type of every interface of the system.
 #pragma once
+#include <string>
+#include <string_view>
+#include <utility>
 #include "istring.h"
 
 class KLVString : public IString {
@@ -10,6 +13,32 @@ public:
   KLVString(const IString& other) : IString(other) {}
   KLVString(const std::string& text) : IString(text) {}
   KLVString(std::string_view text) : IString(text) {}
+  KLVString(const KLVString&) = default;
+  KLVString(KLVString&&) noexcept = default;
+  KLVString& operator=(const KLVString&) = default;
+  KLVString& operator=(KLVString&&) noexcept = default;
+  KLVString& operator=(const IString& other) {
+    IString::operator=(other);
+    return *this;
+  }
+  KLVString& operator=(const std::string& text) {
+    std() = text;
+    return *this;
+  }
+  KLVString& operator=(std::string&& text) noexcept {
+    std() = std::move(text);
+    return *this;
+  }
+  KLVString& operator=(std::string_view text) {
+    std().assign(text);
+    return *this;
+  }
+  // Set in the room the text already has: a field given a new value again and
+  // again keeps its buffer.
+  KLVString& operator=(const char* text) {
+    std().assign(text ? text : "");
+    return *this;
+  }
 
   // Takes the next argument of the list held in this string. cursor starts as
   // null (the start of the text) and is moved past each argument; the separator

@@ -398,6 +398,18 @@ KLVRecDef* KLVRecDef::getItemDef(unsigned long recType, int subRecDef) {
   return loaded;
 }
 
+bool KLVRecDef::listHeld(const KLVRecDef* def, unsigned long changes) {
+  if (!def) return false;
+  FoundDefs& kept = foundDefs;
+  for (const FoundDef& f : kept.found)
+    if (f.def == def && f.recType == def->recType && f.changes == changes) return true;
+  std::lock_guard<std::mutex> lock(listMutex);
+  if (listChanges_.load(std::memory_order_relaxed) != changes || entry(def->recType) != def) return false;
+  kept.found[kept.next] = {def->recType, changes, const_cast<KLVRecDef*>(def)};
+  kept.next = (kept.next + 1) % kFoundDefs;
+  return true;
+}
+
 KLVRecDef* KLVRecDef::builtItemDef(unsigned long recType) {
   std::lock_guard<std::mutex> lock(listMutex);
   return entry(recType);

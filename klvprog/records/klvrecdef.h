@@ -147,6 +147,9 @@ public:
   // The definition held under recType when it has been built, else null: builds
   // nothing, loads nothing (for a teardown of what was built).
   static KLVRecDef* builtItemDef(unsigned long recType);
+  // Whether the list held def under its type while its count of changes stood
+  // at changes (listChanges, read first): builds and loads nothing.
+  static bool listHeld(const KLVRecDef* def, unsigned long changes);
   // Counts the changes of the list's entries. A definition found under a type
   // is still the one found there while the count stays the same; read it
   // before the look-up it stands for.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include "klvcmdline.h"
@@ -61,6 +62,36 @@ TEST(GetArgument, UsedUpListLeavesTerminatorAndCursor) {
   EXPECT_EQ(terminator, 'T');
   EXPECT_EQ(cursor, list.c_str() + 3);
   EXPECT_EQ(arg, "");
+}
+
+// A text set again and again (a record's field between reads and saves) is
+// set in the room it has; every kind of text it can be set from gives the same.
+TEST(KLVStringAssign, SetsInPlaceFromEveryKindOfText) {
+  KLVString s("a text longer than the room a short string has in place");
+  const char* room = s.c_str();
+  s = "another text, shorter than that one";
+  EXPECT_EQ(s.std(), "another text, shorter than that one");
+  EXPECT_EQ(s.c_str(), room);
+  s = static_cast<const char*>(nullptr);
+  EXPECT_EQ(s.std(), "");
+  EXPECT_EQ(s.c_str(), room);
+  s = "its own words";
+  s = s.c_str() + 4;   // from its own characters
+  EXPECT_EQ(s.std(), "own words");
+
+  const std::string text = "from a standard string";
+  const IString other("from another string object");
+  const KLVString same("from one of its own kind");
+  s = text;
+  EXPECT_EQ(s.std(), text);
+  s = std::string("moved in");
+  EXPECT_EQ(s.std(), "moved in");
+  s = std::string_view("a view of some text").substr(2, 4);
+  EXPECT_EQ(s.std(), "view");
+  s = other;
+  EXPECT_EQ(s.std(), "from another string object");
+  s = same;
+  EXPECT_EQ(s.std(), "from one of its own kind");
 }
 
 TEST(KLVIntText, SetFromStringCases) {
