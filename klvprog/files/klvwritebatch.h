@@ -106,8 +106,6 @@ private:
   // an earlier batch of the thread, their rooms kept for the next writes.
   std::vector<Change> changes_;
   size_t count_ = 0;
-  // The next entry for a change, a spare one where there is.
-  Change& nextEntry();
   std::vector<KLVFile*> waitingToClose_;
   bool owner_ = false;
   bool stopped_ = false;
