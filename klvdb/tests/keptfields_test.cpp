@@ -42,7 +42,9 @@ struct Fixture {
     t.def = RecTest::makeDefinition(proto, 40);
     type = t.def->recType;
     EXPECT_EQ(t.open(), RC_OK);
-    if (listed) EXPECT_EQ(KLVRecDef::setItemDefList(type, t.def), RC_OK);
+    if (listed) {
+      EXPECT_EQ(KLVRecDef::setItemDefList(type, t.def), RC_OK);
+    }
     auto rec = t.make(5, text);
     rec->small().value = 3;
     EXPECT_EQ(rec->save(), RC_OK);

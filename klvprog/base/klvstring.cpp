@@ -8,6 +8,11 @@ bool isSeparator(const char* separators, char c) {
 }
 }  // namespace
 
+KLVString& KLVString::operator=(const char* text) {
+  std().assign(text ? text : "");
+  return *this;
+}
+
 int KLVString::getArgument(const char*& cursor, KLVString& argument, char& terminator,
                            const char* separators, char quote) const {
   if (!cursor) cursor = c_str();

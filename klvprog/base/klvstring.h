@@ -35,10 +35,9 @@ public:
   }
   // Set in the room the text already has: a field given a new value again and
   // again keeps its buffer.
-  KLVString& operator=(const char* text) {
-    std().assign(text ? text : "");
-    return *this;
-  }
+  // Out of line: inlined at a literal, the library's assign draws a false
+  // warning of overlapping copies from the compiler.
+  KLVString& operator=(const char* text);
 
   // Takes the next argument of the list held in this string. cursor starts as
   // null (the start of the text) and is moved past each argument; the separator

@@ -557,7 +557,9 @@ TEST_F(LockTest, AUseLockIsTakenExclusivelyAndKeptShared) {
     F f;
     ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
     Worker a, b;
-    if (c.heldLength) ASSERT_EQ(a.run([&] { return lock(f, c.heldStart, c.heldLength, c.heldMode); }), RC_OK);
+    if (c.heldLength) {
+      ASSERT_EQ(a.run([&] { return lock(f, c.heldStart, c.heldLength, c.heldMode); }), RC_OK);
+    }
     bool shared = false;
     ASSERT_EQ(a.run([&] { return f.lockBlockForUse(40, 13, shared); }), RC_OK);
     EXPECT_TRUE(shared);
