@@ -784,9 +784,9 @@ int KLVFile::lockBlockForUse(unsigned long offset, unsigned long length, bool& s
   if (!lockFile && offset < KLVFILE_ALL && length > 0 && isOpen && openMode >= openSharedRead &&
       openMode <= openSharedCreate) {
     KLVFileInternal::takeThreadStep();
+    int first = -1;
     if (isOpen && (lockOrder == KLVLockOrder::none || !KLVLockOrderState::holdsAtOrAfter(this))) {
       ThreadLocks* t = RecentEntryOf(locks_);
-      int first = -1;
       if (t && !t->held.empty() && t->held.back().start == offset && t->held.back().length == length &&
           t->held.back().mode == exclusiveLock) {
         Deadline deadline(0, true);
@@ -796,12 +796,9 @@ int KLVFile::lockBlockForUse(unsigned long offset, unsigned long length, bool& s
         }
         first = RC_LOCK_REFUSED;   // asked about, as lockBlock asks
       }
-      shared = KLVFileAccess::lockBlockAsking(this, offset, length, sharedLock, nullptr, changeCommand, 1, offset,
-                                              first) == RC_OK;
-      return RC_OK;
     }
-    shared = KLVFileAccess::lockBlockAsking(this, offset, length, sharedLock, nullptr, changeCommand, 1, offset, -1) ==
-             RC_OK;
+    shared = KLVFileAccess::lockBlockAsking(this, offset, length, sharedLock, nullptr, changeCommand, 1, offset,
+                                            first) == RC_OK;
     return RC_OK;
   }
   shared = KLVFileAccess::lockBlockOf(this, offset, length, sharedLock, nullptr, changeCommand, 1, lockFile) == RC_OK;
