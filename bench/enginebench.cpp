@@ -32,7 +32,9 @@
 // --syscalls is given). --prepare DIR: only
 // the files of the fresh processes (of the first size given) made in DIR, and the commands that run
 // one of them by hand printed (for a profiler, say). --ours: with --engine, our sides alone (for a
-// profiler); --lookups N: look-ups by key (default 20000).
+// profiler); --lookups N: look-ups by key (default 20000). A fresh process of the edits run with
+// KLVBENCH_SPLIT set prints the microseconds of its open, first edit, other edits and close on
+// its standard error; with KLVBENCH_PERF_PHASE set, perf (benchcallgrind.h) counts its close alone.
 #include <sqlite3.h>
 #include <strings.h>
 #include <linux/perf_event.h>
@@ -601,6 +603,23 @@ std::vector<int> freshPicks(int n, int count, int part, int parts) {
   return picks;
 }
 
+// With KLVBENCH_SPLIT set, a fresh process's open, first edit, other edits and
+// close in microseconds on its standard error.
+struct SplitClock {
+  bool on = std::getenv("KLVBENCH_SPLIT") != nullptr;
+  Clock::time_point last = Clock::now();
+  std::string text;
+  void mark() {
+    if (!on) return;
+    const Clock::time_point now = Clock::now();
+    text += std::to_string(std::chrono::duration<double, std::micro>(now - last).count()) + " ";
+    last = now;
+  }
+  ~SplitClock() {
+    if (on) std::fprintf(stderr, "split %s\n", text.c_str());
+  }
+};
+
 // In the fresh process: each record loaded for change (ours: its slot taken
 // into use; SQLite: read), its address changed, saved.
 int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, int parts, bool countCalls) {
@@ -614,11 +633,14 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
   if (sqlite) {
     AnswerFresh(countCalls, count, [&] {
       if (profiled) piece.emplace(kFreshEditNames[parts > 1], 1);
+      SplitClock split;
       sqlite3* db = openSqlite(dir + "/bench.sqlite", false);
       // A read-modify-write in one transaction, as a careful program does it:
       // the write lock first, then the column the edit checks, the update, the commit.
       SqliteEdit edit(db, "SELECT f2 FROM c WHERE id=?", "UPDATE c SET f6=? WHERE id=?");
+      split.mark();
       for (size_t k = 0; k < picks.size(); ++k) {
+        if (k == 1) split.mark();
         edit.begin();
         sqlite3_bind_int(edit.read, 1, picks[k] + 1);
         if (sqlite3_step(edit.read) != SQLITE_ROW ||
@@ -629,16 +651,23 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
         sqlite3_bind_int(edit.update, 2, picks[k] + 1);
         edit.commit();
       }
+      split.mark();
       edit.finish();
       sqlite3_close(db);
+      split.mark();
       piece.reset();
     });
   } else {
     AnswerFresh(countCalls, count, [&] {
-      if (profiled) piece.emplace(kFreshEditNames[parts > 1], 0);
-      Table t(dir, KLVFile::openSharedReadWrite);
+      // KLVBENCH_PERF_PHASE=close: perf counts the close alone.
+      static const bool closeAlone = std::getenv("KLVBENCH_PERF_PHASE") != nullptr;
+      if (profiled && !closeAlone) piece.emplace(kFreshEditNames[parts > 1], 0);
+      SplitClock split;
+      std::optional<Table> t(std::in_place, dir, KLVFile::openSharedReadWrite);
+      split.mark();
       for (size_t k = 0; k < picks.size(); ++k) {
-        std::unique_ptr<KLVRec> r(t.prototype->newRec(DBCMD_RECNUM, unsigned(picks[k] + 1), nullptr,
+        if (k == 1) split.mark();
+        std::unique_ptr<KLVRec> r(t->prototype->newRec(DBCMD_RECNUM, unsigned(picks[k] + 1), nullptr,
                                                       DBFLAG_USE | DBFLAG_KEEP_POSITION, nullptr, 0));
         if (!r) std::abort();
         auto* c = static_cast<Contact*>(r.get());
@@ -646,6 +675,10 @@ int freshEdits(bool sqlite, const std::string& dir, int n, int count, int part, 
         Table::fill(*c, changed[k]);
         if (c->save() != RC_OK) std::abort();
       }
+      split.mark();
+      if (profiled && closeAlone) piece.emplace(kFreshEditNames[parts > 1], 0);
+      t.reset();
+      split.mark();
       piece.reset();
     });
   }
@@ -921,9 +954,22 @@ void RunContactSyscallCounts(const std::string& base, int n, const BenchTable& r
 int ContactFreshChild(const std::vector<std::string>& args);
 unsigned long PrepareContacts(int n, const std::string& dirPath);
 
+// The options that turn the files' keeping off reach the fresh processes in
+// this variable: b no kept blocks, p no kept pages, m no mapped pages.
+constexpr char kKeepingOff[] = "KLVBENCH_KEEPING_OFF";
+void passKeepingOff(char what) {
+  const char* was = std::getenv(kKeepingOff);
+  setenv(kKeepingOff, (std::string(was ? was : "") + what).c_str(), 1);
+}
+
 // The work of a fresh process (benchfresh.h): its kind, then its arguments.
 int FreshChild(const std::vector<std::string>& args) {
   if (args.empty()) return 2;
+  if (const char* off = std::getenv(kKeepingOff)) {
+    if (std::strchr(off, 'b')) KLVFileTesting::keepNoBlocks(true);
+    if (std::strchr(off, 'p')) KLVFileTesting::keepNoPages(true);
+    if (std::strchr(off, 'm')) KLVFileTesting::mapNoFiles(true);
+  }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "items-list") return ContactFreshChild(rest);
   // edits ours|sqlite, folder, records, edits, part, parts, time|count
@@ -967,9 +1013,9 @@ int main(int argc, char** argv) {
     else if (a == "--syscalls" && i + 1 < argc) countOn = std::max(0, std::atoi(argv[++i])), countsAsked = true;
     else if (a == "--dir" && i + 1 < argc) base = argv[++i];
     else if (a == "--prepare" && i + 1 < argc) prepare = argv[++i];
-    else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true);
-    else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true);
-    else if (a == "--no-mapped-pages") KLVFileTesting::mapNoFiles(true);
+    else if (a == "--no-kept-blocks") KLVFileTesting::keepNoBlocks(true), passKeepingOff('b');
+    else if (a == "--no-kept-pages") KLVFileTesting::keepNoPages(true), passKeepingOff('p');
+    else if (a == "--no-mapped-pages") KLVFileTesting::mapNoFiles(true), passKeepingOff('m');
     else if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
     else {
       std::fprintf(stderr, "klvbench: '%s' is no number of records\n", argv[i]);
