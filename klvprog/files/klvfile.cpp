@@ -678,8 +678,11 @@ long KLVFile::readIntoPages(unsigned long position, unsigned long size, void* bu
   unsigned long start = 0, length = 0;
   bool alone = false;
   const bool stays = pages_->readRange(position, size, start, length, alone, stamp);
-  if (alone) {
-    if (!pages_->readMappedAlone(position, size, static_cast<unsigned char*>(buffer), stamp)) {
+  // A short read at random that would touch the mapping where it does not pay
+  // yet is fetched by call as well (KLVFilePages::readByCall).
+  const bool byCall = !alone && pages_->readByCall(start, length, position, size);
+  if (alone || byCall) {
+    if (byCall || !pages_->readMappedAlone(position, size, static_cast<unsigned char*>(buffer), stamp)) {
       const ssize_t n = preadAll(handle, buffer, size, off_t(position));
       if (n < 0 || static_cast<unsigned long>(n) != size) return -1;
     }

@@ -678,6 +678,16 @@ bool KLVFilePages::readMappedAlone(unsigned long position, unsigned long size, u
   return mappedCopyRightLocked();
 }
 
+bool KLVFilePages::readByCall(unsigned long start, unsigned long length, unsigned long position,
+                              unsigned long size) {
+  if (start == 0 || length > kPagesByCall * kPageSize || size > kMostAlone) return false;
+  std::lock_guard<std::mutex> g(mutex);
+  if (aloneAtOnce.load(std::memory_order_relaxed) || !mappableLocked(position, size)) return false;
+  for (unsigned long at = start; at < start + length; at += kPageSize)
+    if (pages.count(at)) return false;
+  return !aloneFromMapLocked(position, size);
+}
+
 bool KLVFilePages::aloneFromMapLocked(unsigned long position, unsigned long size) {
   if (touchedLocked(position, size)) return true;
   constexpr unsigned long kStretch = kAroundPages * kPageSize;

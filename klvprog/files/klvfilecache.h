@@ -313,6 +313,18 @@ struct KLVFilePages {
   // few records (a first list) touches no pages for it.
   static constexpr unsigned long kCallsBeforeTable = 64;
   bool readMappedAlone(unsigned long position, unsigned long size, unsigned char* out, std::uint64_t stamp);
+  // Whether a read at random that is not fetched alone (readRange: it meets a
+  // page read before, given up or of late), of at most kPagesByCall pages
+  // (length bytes from start) none of which is kept, is to be fetched by call
+  // all the same, as the reads alone are, rather than out of the mapping: where
+  // the process has not touched the mapping there and the reads there have not
+  // shown that it pays (aloneFromMapLocked; such a read counts among them). In
+  // a file read here and there, a second record in the page of an earlier one
+  // would cost a fault for the pages the system maps around it, and their
+  // unmapping at the close, much more than the call. Never the file's first
+  // page, which is fetched whole.
+  static constexpr unsigned long kPagesByCall = 2;
+  bool readByCall(unsigned long start, unsigned long length, unsigned long position, unsigned long size);
   bool takeRooms(unsigned long start, unsigned long count, bool onTrial, Room* rooms);
   void keepRooms(unsigned long start, Room* rooms, unsigned long size, std::uint64_t stamp, bool onTrial);
   // The file's size as kept (-1 unknown), and keeping one read under stamp.
