@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,6 +46,8 @@ struct ThreadLocks {
   // just as well, and the file is never opened for writing by a user who only
   // reads it (the shipped pictures, a copy on a medium of another owner).
   bool readsOnly = false;
+  // The count of forks when the descriptor was opened (descriptorForks).
+  unsigned long forksAtOpen = 0;
   std::vector<HeldLock> held;
 };
 
@@ -114,6 +117,34 @@ thread_local unsigned long lockCallsSoFar = 0;
   ++lockCallsSoFar;
   if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
   return errno == EINTR && setLockAgain(fd, &fl);
+}
+
+// Raised in the parent and in the child at every fork: a descriptor opened
+// before it is one open file description of both processes, whose locks
+// through it are one owner's.
+std::atomic<unsigned long> descriptorForks{0};
+void countDescriptorFork() { descriptorForks.fetch_add(1, std::memory_order_relaxed); }
+
+// Lets go of the range, the last lock the thread holds of the file. Where the
+// descriptor is the thread's alone (no fork shares it with another process)
+// nothing else is held through it: the whole file is let go in the same call,
+// which leaves every user the same locks, and the platform then sets no room
+// aside for a lock cut in two, as it does for an unlock of part of the file.
+// A range the platform cannot address is refused as its own unlock is.
+[[gnu::always_inline]] inline bool unlockLast(const ThreadLocks& t, std::uint64_t start, std::uint64_t length) {
+  constexpr std::uint64_t kLast = std::uint64_t(std::numeric_limits<off_t>::max());
+  if (t.forksAtOpen != descriptorForks.load(std::memory_order_relaxed) || start > kLast || length == 0 ||
+      length - 1 > kLast - start)
+    return setLock(t.fd, F_UNLCK, start, length);
+  struct flock fl;
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;   // to the end of the file, however far it grows
+  fl.l_pid = 0;
+  ++lockCallsSoFar;
+  if (::fcntl(t.fd, F_OFD_SETLK, &fl) == 0) return true;
+  return errno == EINTR && setLockAgain(t.fd, &fl);
 }
 
 // The signal that ends a lock wait at its deadline. Its handler does nothing:
@@ -388,8 +419,9 @@ inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, K
     else t.held.erase(t.held.begin() + (h - t.held.data()));
   }
   // Nothing else held over the range, as after most saves: it is simply let go.
+  if (t.held.empty()) return unlockLast(t, start, length);
   const std::uint64_t end = start + length;
-  const bool alone = t.held.empty() || std::none_of(t.held.begin(), t.held.end(),
+  const bool alone = std::none_of(t.held.begin(), t.held.end(),
                                   [&](const HeldLock& h) { return h.start < end && h.start + h.length > start; });
   if (alone) return setLock(t.fd, F_UNLCK, start, length);
   return applyHeld(t, start, end);
@@ -424,7 +456,7 @@ inline bool acquire(ThreadLocks& t, std::uint64_t start, std::uint64_t length, K
                                            KLVFile::lockModes mode) {
   if (t.held.size() == 1 && t.held.front().start == start && t.held.front().length == length) {
     t.held.pop_back();
-    return setLock(t.fd, F_UNLCK, start, length);
+    return unlockLast(t, start, length);
   }
   return releaseListed(t, start, length, mode);
 }
@@ -550,9 +582,12 @@ namespace {
 [[gnu::noinline]] ThreadLocks* MakeThreadLocks(KLVFile* file) {
   KLVFileLocks* locks = KLVFileAccess::locksOf(file);
   watchThreadExit();
+  static const bool forksWatched = ::pthread_atfork(nullptr, countDescriptorFork, countDescriptorFork) == 0;
   std::lock_guard<std::mutex> g(locks->mutex);
   ThreadLocks& mine = locks->threads[IThread::currentId()];
   if (mine.fd < 0) {
+    // Without the fork count every unlock names its own range.
+    mine.forksAtOpen = descriptorForks.load(std::memory_order_relaxed) + (forksWatched ? 0 : 1);
     const bool writes =
         file->openMode != KLVFile::openRead && file->openMode != KLVFile::openSharedRead && !file->isReadOnly();
     if (writes) mine.fd = KLVFileAccess::openAgain(file, O_RDWR);

@@ -258,6 +258,66 @@ TEST_F(LockTest, UnlockingWhatTheThreadDoesNotHoldReleasesNothing) {
   EXPECT_EQ(unlock(f, 0, 10, F::exclusiveLock), RC_OK) << "closing dropped every lock";
 }
 
+// Letting go of one lock leaves every other lock the thread holds of the file,
+// whatever the road of the unlock: the thread's only other lock, one of
+// several, the other count of the same range.
+TEST_F(LockTest, LettingGoOfOneLockKeepsTheThreadsOtherLocksOfTheFile) {
+  struct Range {
+    unsigned long start, length;   // KLVFILE_ALL: the whole-file lock
+    F::lockModes mode;
+  };
+  // As other users meet them: the whole-file lock is byte 0.
+  struct Bytes {
+    off_t start, length;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Range> held;   // taken in this order
+    Range released;
+    std::vector<Bytes> stay;   // still locked for every other user
+    std::vector<Bytes> free;   // free for every other user
+  };
+  const Range whole{KLVFILE_ALL, 0, F::exclusiveLock}, slot{40, 13, F::exclusiveLock},
+      before{20, 13, F::sharedLock}, after{60, 13, F::exclusiveLock};
+  const std::vector<Case> cases = {
+      {"a slot beside the whole-file lock", {whole, slot}, slot, {{0, 1}}, {{40, 13}}},
+      {"the whole-file lock beside a slot", {whole, slot}, whole, {{40, 13}}, {{0, 1}}},
+      {"one slot of three", {before, slot, after}, slot, {{20, 13}, {60, 13}}, {{40, 13}}},
+      {"the slot taken first", {slot, after}, slot, {{60, 13}}, {{40, 13}}},
+      {"one count of a slot taken twice", {slot, slot}, slot, {{40, 13}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    F f;
+    ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+    for (const Range& r : c.held) ASSERT_EQ(lock(f, r.start, r.length, r.mode), RC_OK);
+    ASSERT_EQ(unlock(f, c.released.start, c.released.length, c.released.mode), RC_OK);
+    for (const Bytes& b : c.stay) EXPECT_TRUE(lockedByOthers(path("data.db"), b.start, b.length)) << b.start;
+    for (const Bytes& b : c.free) EXPECT_FALSE(lockedByOthers(path("data.db"), b.start, b.length)) << b.start;
+    f.close();
+  }
+}
+
+// A child made by fork that goes on with its parent's open file locks through
+// the parent thread's descriptor, one open file description for both: when
+// the parent lets go of its last lock of the file, the child's lock of
+// another range stays.
+TEST_F(LockTest, AForkedChildsLockThroughItsParentsFileStaysWhenTheParentLetsGoOfItsOwn) {
+  F f;
+  ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
+  // The thread's descriptor, made before the fork.
+  ASSERT_EQ(lock(f, 20, 13, F::exclusiveLock), RC_OK);
+  ASSERT_EQ(unlock(f, 20, 13, F::exclusiveLock), RC_OK);
+  ChildProcess child([&f](char step) { return step == 'x' ? lock(f, 100, 10, F::exclusiveLock) : -1; });
+  ASSERT_EQ(child.ask('x'), RC_OK);
+  ASSERT_TRUE(lockedByOthers(path("data.db"), 100, 10));
+  ASSERT_EQ(lock(f, 20, 13, F::exclusiveLock), RC_OK);
+  ASSERT_EQ(unlock(f, 20, 13, F::exclusiveLock), RC_OK);
+  EXPECT_TRUE(lockedByOthers(path("data.db"), 100, 10)) << "the child's lock";
+  EXPECT_FALSE(lockedByOthers(path("data.db"), 20, 13));
+  f.close();
+}
+
 TEST_F(LockTest, AThreadThatEndsGivesUpItsLocks) {
   F f;
   ASSERT_EQ(f.open("data.db", F::openSharedReadWrite), RC_OK);
