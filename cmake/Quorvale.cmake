@@ -10,7 +10,10 @@
 # kernel's unit of mapping a file's pages around a fault, instead of starting
 # at a few kilobytes before the end of one.
 include(CheckLinkerFlag)
-set(KLV_OPEN_ROAD_ORDER ${CMAKE_CURRENT_LIST_DIR}/openroad.order)
+# A profiled build brings an order written for its own code (cmake/ProfileGuided.cmake).
+if(NOT KLV_OPEN_ROAD_ORDER)
+  set(KLV_OPEN_ROAD_ORDER ${CMAKE_CURRENT_LIST_DIR}/openroad.order)
+endif()
 check_linker_flag(CXX "-fuse-ld=lld;-Wl,--symbol-ordering-file=${KLV_OPEN_ROAD_ORDER}" KLV_HAVE_ORDERING_LINKER)
 function(klv_open_road_first name)
   if(KLV_HAVE_ORDERING_LINKER)
