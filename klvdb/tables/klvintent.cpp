@@ -44,6 +44,21 @@ std::string_view DirectoryPart(std::string_view path) {
 
 std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
+// n in decimal after text, as std::to_string writes it. The note's name is
+// made without the library's table of digit pairs: a fresh process's first
+// save would touch its page for that alone.
+void AppendDecimal(std::string& text, long long n) {
+  char digits[24];
+  size_t at = sizeof digits;
+  unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    digits[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (n < 0) digits[--at] = '-';
+  text.append(digits + at, sizeof digits - at);
+}
+
 // A note's record into out (kRecordSize bytes): the number, then the table's
 // name, zero-ended.
 void PutRecord(char* out, unsigned long recNum, const std::string& table) {
@@ -237,8 +252,12 @@ IntentFile* IntentFileFor(KLVDb* db) {
   if (slot && slot->file.isOpen) return remember(slot.get());
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
   const pid_t process = ::getpid();
-  const std::string base = directory + "/" + kPrefix + std::to_string(process) + "." +
-                           std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start);
+  std::string base = directory + "/" + kPrefix;
+  AppendDecimal(base, process);
+  base += '.';
+  AppendDecimal(base, ::syscall(SYS_gettid));
+  base += '.';
+  AppendDecimal(base, start);
   // Between the file's making and its sharing lock another user looking for
   // gone users' notes may take it (and erase it, empty): the next name is tried.
   for (int attempt = 0; attempt < 8; ++attempt) {

@@ -127,6 +127,15 @@ TEST(NoteFiles, AFileLeftUnderTheNotesNameIsEmptiedBeforeTheNote) {
   }
   ASSERT_FALSE(name.empty());
   ASSERT_FALSE(std::filesystem::exists(name)) << "erased with the table's close";
+  // save.<process>.<thread>.<the process's start>.dbt, in decimal.
+  const std::string part = std::filesystem::path(name).filename().string();
+  const std::string thread = "save." + std::to_string(::getpid()) + "." + std::to_string(::gettid()) + ".";
+  ASSERT_EQ(part.rfind(thread, 0), 0u) << part;
+  const std::string start = part.substr(thread.size(), part.size() - thread.size() - 4);
+  EXPECT_EQ(part.substr(part.size() - 4), ".dbt");
+  EXPECT_FALSE(start.empty());
+  EXPECT_EQ(start.find_first_not_of("0123456789"), std::string::npos) << part;
+  EXPECT_NE(start[0], '0') << part;
   // Four records, each naming another table.
   std::vector<unsigned char> left(4 * 516, 0);
   for (size_t at = 0; at < left.size(); at += 516) left[at + 4] = 'x';
