@@ -605,7 +605,9 @@ std::vector<Block> ReadBlocks(KLVFile& journal, const Header& header) {
 // One file of the table flushed: through the table's own descriptor where it
 // has the file open (whose writes are the ones to flush), without an open and
 // a close of the name for it; else by its name.
-int FlushTableFile(KLVFile* open, const char* name) { return open && open->isOpen ? open->flush() : KLVFile::flushFile(name); }
+int FlushTableFile(KLVFile* open, const char* name) {
+  return open && open->isOpen ? open->flush() : KLVFile::flushFile(name);
+}
 
 // Every file of the table (data, bodies, indexes) flushed.
 int FlushTableFiles(KLVDb* db) {
