@@ -183,6 +183,8 @@ KLVFile* KLVDb::fileNamed(const std::string& namePart) {
   return file.isOpen && file.name.fileNamePart().std() == namePart ? &file : nullptr;
 }
 
+KLVFile* KLVDb::bodyFileOf() { return nullptr; }
+
 unsigned long KLVDb::numRecs() {
   unsigned long end = 0;
   {

@@ -612,7 +612,9 @@ int FlushTableFile(KLVFile* open, const char* name) {
 // Every file of the table (data, bodies, indexes) flushed.
 int FlushTableFiles(KLVDb* db) {
   int rc = FlushTableFile(&db->file, db->fileName);
-  KLVFile* body = (db->flags & KLVDB_FLAG_VARIABLE) ? &static_cast<KLVVDb*>(db)->bodyFile : nullptr;
+  // A table closed by its destructor has no body file left to flush through:
+  // the flush goes by the name then.
+  KLVFile* body = db->bodyFileOf();
   if (int r = FlushTableFile(body, KLVDbSideFileName(db->fileName, "dbv").c_str())) rc = r;
   for (unsigned int i = 0; i < db->numIndexes; ++i)
     if (db->indexTags[i].fileName)
@@ -744,7 +746,7 @@ bool MarkLeftVoid(KLVDb* db) {
 // table's data and body files, which every save changes, are neither: their
 // names are not compared.
 bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
-  if (file == &db->file || ((db->flags & KLVDB_FLAG_VARIABLE) && file == &static_cast<KLVVDb*>(db)->bodyFile))
+  if (file == &db->file || file == db->bodyFileOf())
     return false;
   for (unsigned int i = 0; i < db->numIndexes; ++i)
     if (&db->indexTags[i].file == file) {
@@ -768,7 +770,7 @@ bool IsIndexFile(KLVDb* db, const KLVFile* file, INDEX_TAG** tagOut) {
 std::vector<size_t> ApplyOrder(KLVDb* db, const KLVWriteBatch& batch) {
   std::vector<size_t> order;
   if (!batch.held()) return order;
-  const KLVFile* body = (db->flags & KLVDB_FLAG_VARIABLE) ? &static_cast<KLVVDb*>(db)->bodyFile : nullptr;
+  const KLVFile* body = db->bodyFileOf();
   auto rank = [&](size_t i) {
     const KLVFile* f = batch.changes()[i].file;
     return f == body ? 0 : f == &db->file ? 1 : 2;

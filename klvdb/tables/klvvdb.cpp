@@ -62,6 +62,8 @@ KLVFile* KLVVDb::fileNamed(const std::string& namePart) {
   return KLVDb::fileNamed(namePart);
 }
 
+KLVFile* KLVVDb::bodyFileOf() { return &bodyFile; }
+
 int KLVVDb::eraseFiles() {
   if (bodyFile.isOpen) bodyFile.close();
   bodyFile.name.eraseFile();

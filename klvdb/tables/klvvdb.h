@@ -161,6 +161,10 @@ public:
 
   // The table's own open file of that name (without its directory), or null.
   virtual KLVFile* fileNamed(const std::string& namePart);
+  // The table's body file, or null where it keeps none. Called while a table
+  // is being destroyed, it answers as the part not yet gone: null once the
+  // body file has been destroyed with its part.
+  virtual KLVFile* bodyFileOf();
   // The data file's absolute name, resolved once while the files stay open.
   const std::string& absoluteFileName();
   // Files open for one user: a save has looked for gone users' notes since
@@ -251,6 +255,7 @@ public:
   int closeFiles() override;
   int openFiles(KLVRec* proto) override;
   KLVFile* fileNamed(const std::string& namePart) override;
+  KLVFile* bodyFileOf() override;
 
   // Changes the stored type of a record without loading it or updating its
   // indexes. Locked as a save is: the slot from its read to its write, and the
