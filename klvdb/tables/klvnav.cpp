@@ -677,8 +677,9 @@ private:
     if (forTake) {
       putFound(db, recNum, mark, image, body, !(keep && got == Read::ok));
       // An object of the caller's (one a walk hands back) is not sealed: the
-      // caller may hold its sub-records still.
-      if (got == Read::ok && rec != reuse) foundMade_ = rec;
+      // caller may hold its sub-records still. Nor is one found for use: its
+      // caller changes it and saves it, rather than take it by number next.
+      if (got == Read::ok && rec != reuse && !(flags & DBFLAG_USE)) foundMade_ = rec;
     }
     readMark_ = quiet ? (takenMark_ ? takenMark_ : mark) : 0;
     if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, readMark_, image, body);
