@@ -107,6 +107,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
     const char* taken;                                // the name of the record taken
     bool asFound;                                     // the found item is taken as it was
     const char* notes;                                // the notes the take holds; null: no record
+    bool held = false;                                // the caller holds the found item still at the take
   } cases[] = {
       {"nothing", "Bob", nullptr, nullptr, "Bob", true, "second"},
       {"nothing, a record with sub-items", "Ann", nullptr, nullptr, "Ann", true, "first"},
@@ -117,6 +118,12 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
        "Bob", [](KLVItem& f) {
          KLVString text("set, never saved");
          f.setField(fNotes, text);
+       },
+       nullptr, "Bob", false, "second"},
+      {"the found item's field changed as a view shows it",
+       "Bob",
+       [](KLVItem& f) {
+         *static_cast<KLVString*>(f.recDef->fieldObject(&f, static_cast<int>(fNotes))) = "viewed, never saved";
        },
        nullptr, "Bob", false, "second"},
       {"a sub-item of the found item changed", "Ann",
@@ -188,17 +195,20 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
        "Ann", false, "first"},
       {"another record taken", "Ann", nullptr, nullptr, "Bob", false, "second"},
       {"a record with links", "Cy", nullptr, nullptr, "Cy", false, "third"},
+      {"the found item held still", "Bob", nullptr, nullptr, "Bob", false, "second", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Persons p;
     MadeBefore made{std::unique_ptr<KLVItem>(p.def()->getItem(::newItem, nullptr, nullptr, 0, 0)),
                     std::unique_ptr<KLVItem>(p.def()->getItem(::newItem, nullptr, nullptr, 0, 0))};
+    std::unique_ptr<KLVItem> held;
     {
       std::unique_ptr<KLVItem> found = p.find(c.found);
       ASSERT_NE(found, nullptr);
       ASSERT_EQ(found->recNum, p.numbers[c.found]);
       if (c.beforeItGoes) c.beforeItGoes(*found);
+      if (c.held) held = std::move(found);
     }
     if (c.between) c.between(p, made);
     const unsigned long n = p.numbers[c.taken];
@@ -215,6 +225,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
       continue;
     }
     ASSERT_NE(rec, nullptr);
+    EXPECT_NE(rec.get(), held.get());
     EXPECT_EQ(rec->getField(fNotes, 0, 0).std(), c.notes);
     EXPECT_TRUE(rec->isInUse());
     const Seen seen = SeenOf(rec.get());
