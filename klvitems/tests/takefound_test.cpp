@@ -17,6 +17,7 @@
 #include <vector>
 #include "datadir_fixture.h"
 #include "item_seen.h"
+#include "klvbulkwrites.h"
 #include "klvitemsearch.h"
 
 namespace {
@@ -89,6 +90,7 @@ struct Persons {
 // of the type (a save's copy of the record stored) takes the spare one.
 struct MadeBefore {
   std::unique_ptr<KLVItem> other, spare;
+  std::unique_ptr<KLVBulkWrites> bulk;   // a bulk job begun after the find, which lasts past the take
 };
 
 // Record n's notes saved as text through rec (taken for use or loaded apart).
@@ -162,6 +164,21 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
          std::thread([&] { SaveNotes(p.take(p.numbers["Ann"]).get(), "thread's"); }).join();
        },
        "Ann", false, "thread's"},
+      {"this thread's save held back by a bulk job", "Ann", nullptr,
+       [](Persons& p, MadeBefore& made) {
+         made.bulk = std::make_unique<KLVBulkWrites>();
+         made.spare.reset();
+         ASSERT_EQ(made.other->load(p.numbers["Ann"]), RC_OK);
+         SaveNotes(made.other.get(), "held back");
+       },
+       "Ann", false, "held back"},
+      {"another thread's save as the take waits for its lock", "Ann", nullptr,
+       [](Persons& p, MadeBefore&) {
+         KLVDbTesting::beforeUse([&p] {
+           std::thread([&] { SaveNotes(p.take(p.numbers["Ann"]).get(), "saved before the lock"); }).join();
+         });
+       },
+       "Ann", true, "saved before the lock"},
       {"this thread's save through another item", "Ann", nullptr,
        [](Persons& p, MadeBefore& made) {
          made.spare.reset();
@@ -201,7 +218,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
     SCOPED_TRACE(c.what);
     Persons p;
     MadeBefore made{std::unique_ptr<KLVItem>(p.def()->getItem(::newItem, nullptr, nullptr, 0, 0)),
-                    std::unique_ptr<KLVItem>(p.def()->getItem(::newItem, nullptr, nullptr, 0, 0))};
+                    std::unique_ptr<KLVItem>(p.def()->getItem(::newItem, nullptr, nullptr, 0, 0)), nullptr};
     std::unique_ptr<KLVItem> held;
     {
       std::unique_ptr<KLVItem> found = p.find(c.found);
@@ -214,6 +231,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
     const unsigned long n = p.numbers[c.taken];
     const unsigned long before = KLVDbTesting::sealedTakes();
     std::unique_ptr<KLVItem> rec = p.take(n);
+    KLVDbTesting::beforeUse(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's build frees every item that goes.
     EXPECT_EQ(KLVDbTesting::sealedTakes(), before);
