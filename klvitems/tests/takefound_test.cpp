@@ -100,6 +100,14 @@ void SaveNotes(KLVItem* rec, const char* text) {
   ASSERT_EQ(rec->save(), RC_OK);
 }
 
+// Ann's notes saved by this thread through the other item made before the
+// find, once the spare one went (which the save's copy then takes).
+void SaveAnnThroughOther(Persons& p, MadeBefore& made, const char* text) {
+  made.spare.reset();
+  ASSERT_EQ(made.other->load(p.numbers["Ann"]), RC_OK);
+  SaveNotes(made.other.get(), text);
+}
+
 TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
   const struct {
     const char* what;
@@ -167,9 +175,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
       {"this thread's save held back by a bulk job", "Ann", nullptr,
        [](Persons& p, MadeBefore& made) {
          made.bulk = std::make_unique<KLVBulkWrites>();
-         made.spare.reset();
-         ASSERT_EQ(made.other->load(p.numbers["Ann"]), RC_OK);
-         SaveNotes(made.other.get(), "held back");
+         SaveAnnThroughOther(p, made, "held back");
        },
        "Ann", false, "held back"},
       {"another thread's save as the take waits for its lock", "Ann", nullptr,
@@ -180,11 +186,7 @@ TEST(TakeAfterFind, TheTakeHoldsWhatAReadNowGives) {
        },
        "Ann", true, "saved before the lock"},
       {"this thread's save through another item", "Ann", nullptr,
-       [](Persons& p, MadeBefore& made) {
-         made.spare.reset();
-         ASSERT_EQ(made.other->load(p.numbers["Ann"]), RC_OK);
-         SaveNotes(made.other.get(), "other item's");
-       },
+       [](Persons& p, MadeBefore& made) { SaveAnnThroughOther(p, made, "other item's"); },
        "Ann", false, "other item's"},
       {"the record deleted", "Ann", nullptr,
        [](Persons& p, MadeBefore&) {
