@@ -562,17 +562,22 @@ private:
 // the mark once more when it holds the record's lock: a save in between (of
 // any user or thread) is seen there, and the record read again under the lock.
 // Never while a write batch of the thread captures saves: those reach no mark.
-// The bytes are those read from the file, never the found object's, which its
-// caller may have changed.
+// The bytes are those read from the file. The found object, once its caller
+// let it go, may be taken whole instead of decoding them again, but only
+// while its fields are sealed as the find handed it out (KLVRec::sealFields):
+// its caller may have changed it. A take of another record, or of another
+// open of the table, drops what is kept.
 struct FoundRead {
   std::uint64_t identity = 0;   // KLVVDb::filesIdentity of the table; 0: nothing kept
   unsigned long recNum = 0;
   std::uint64_t mark = 0;
+  std::uint64_t seal = 0;       // the found object's seal; 0: none
   unsigned char image[KLVVDB_SLOT_SIZE] = {};
   std::vector<unsigned char> body;
 };
 thread_local FoundRead foundRead;
 constexpr size_t kFoundReadLimit = 64 * 1024;   // a longer body is not kept
+thread_local unsigned long sealedTakeCount = 0;
 
 class VariableSource final : public RecordSource {
 public:
@@ -606,11 +611,17 @@ public:
     return static_cast<KLVVDb*>(self_->db)->quietSince(readMark_);
   }
   KLVRec* makeEmpty(unsigned long extra, unsigned int flags) override { return self_->makeRecordOfType(extra, flags); }
+  // Before a record read is handed out: the find's object is sealed when it
+  // holds what the find's kept bytes decode to.
+  void handingOut(KLVRec* rec) {
+    if (foundMade_) sealFound(rec);
+  }
   Read read(unsigned long recNum, unsigned int flags, bool (*acceptDeleted)(unsigned int), KLVRec* reuse,
             KLVRec*& rec) override {
     auto* db = static_cast<KLVVDb*>(self_->db);
     unsigned char image[KLVVDB_SLOT_SIZE];
     takenMark_ = 0;
+    foundMade_ = nullptr;
     readShared_ = SharedMode(db->file);
     if (runs_ && (ordered_ || runs_->near(db, recNum))) {
       readMark_ = step_->mark();
@@ -649,36 +660,65 @@ private:
     const bool keep = quiet && ((flags & DBFLAG_USE) || !runs_);
     takenMark_ = 0;
     bool forTake = false;
-    if (!(quiet && takeFound(db, recNum, mark, image, body, takenMark_))) {
+    std::uint64_t seal = 0;
+    if (!(quiet && takeFound(db, recNum, mark, image, body, takenMark_, seal))) {
       if (db->readSlotAndBodyBytes(recNum, image, body, &bodySize_) != RC_OK) return Read::giveUp;
       forTake = quiet && keepFound_;
       // The last find's go now: a load the decoding makes does not take them.
       if (forTake) foundRead.identity = 0;
     }
     if ((KLVSlot::status(image) & RECFLAG_DELETED) && !acceptDeleted(flags)) return Read::skipped;
-    const Read got = decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
+    Read got = Read::ok;
+    if (!seal || !(rec = takeSealed(recNum, image, body, seal)))
+      got = decode(recNum, image, body.data(), body.size(), flags, reuse, rec);
     // Kept once decoded: the bytes change hands rather than being copied (but
     // for a save and a take both, which are given a copy), and a load the
     // decoding makes (of a definition) does not take their place.
-    if (forTake) putFound(db, recNum, mark, image, body, !(keep && got == Read::ok));
+    if (forTake) {
+      putFound(db, recNum, mark, image, body, !(keep && got == Read::ok));
+      // An object of the caller's (one a walk hands back) is not sealed: the
+      // caller may hold its sub-records still. Nor is one found for use: its
+      // caller changes it and saves it, rather than take it by number next.
+      if (got == Read::ok && rec != reuse && !(flags & DBFLAG_USE)) foundMade_ = rec;
+    }
     readMark_ = quiet ? (takenMark_ ? takenMark_ : mark) : 0;
     if (keep && got == Read::ok) KLVKeepLoadedForSave(db, recNum, readMark_, image, body);
     return got;
   }
+  [[gnu::noinline]] void sealFound(KLVRec* rec) {
+    FoundRead& found = foundRead;
+    if (rec == foundMade_ && found.identity != 0 && found.recNum == rec->recNum) found.seal = rec->sealFields();
+    foundMade_ = nullptr;
+  }
   // The find's bytes of recNum into image and body (which takes them, and
   // leaves the find's room the bytes body held), when they were read under
-  // mark, which is the table's mark still; once. readUnder: that mark.
+  // mark, which is the table's mark still; once. readUnder: that mark; seal:
+  // the found object's seal (0: none). Dropped when they do not fit.
   static bool takeFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, unsigned char* image,
-                        std::vector<unsigned char>& body, std::uint64_t& readUnder) {
+                        std::vector<unsigned char>& body, std::uint64_t& readUnder, std::uint64_t& seal) {
     FoundRead& found = foundRead;
-    if (found.identity == 0 || found.recNum != recNum || found.mark != mark || found.identity != db->filesIdentity() ||
-        KLVWriteBatch::capturing())
-      return false;
+    if (found.identity == 0) return false;
+    const bool fits = found.recNum == recNum && found.mark == mark && found.identity == db->filesIdentity() &&
+                      !KLVWriteBatch::capturing();
     found.identity = 0;
+    if (!fits) return false;
     readUnder = found.mark;
+    seal = found.seal;
     std::memcpy(image, found.image, KLVVDB_SLOT_SIZE);
     body.swap(found.body);
     return true;
+  }
+  // The found object whose seal is seal, let go of by its caller, in place of
+  // decoding the bytes it was read from again: as decoded from them then,
+  // nothing having changed them since. null when it cannot be had.
+  KLVVDbRec* takeSealed(unsigned long recNum, const unsigned char* image, const std::vector<unsigned char>& body,
+                        std::uint64_t seal) {
+    KLVVDbRec* whole = self_->takeSealedRecord(KLVSlot::type(image), seal, body.data(), body.size());
+    if (!whole) return nullptr;
+    whole->db = self_->db;
+    whole->loadSlotOnly(recNum, image);
+    ++sealedTakeCount;
+    return whole;
   }
   // hand: the bytes change hands (body is left holding the room before), else copied.
   static void putFound(KLVVDb* db, unsigned long recNum, std::uint64_t mark, const unsigned char* image,
@@ -688,6 +728,7 @@ private:
     if (body.size() > kFoundReadLimit || KLVWriteBatch::capturing()) return;
     found.recNum = recNum;
     found.mark = mark;
+    found.seal = 0;
     std::memcpy(found.image, image, KLVVDB_SLOT_SIZE);
     if (hand) found.body.swap(body);
     else found.body.assign(body.begin(), body.end());
@@ -771,6 +812,7 @@ private:
   bool inPlace_ = false;
   bool keepFound_ = false;
   std::uint64_t takenMark_ = 0;   // the mark of the find's bytes the last read took; 0: none taken
+  KLVRec* foundMade_ = nullptr;   // the object the last read decoded the bytes it kept for a take into
   std::uint64_t readMark_ = 0;    // the mark the last read's bytes were read under; 0: none known
   bool readShared_ = false;       // the last read was of files other users share
   std::vector<unsigned char> body_;
@@ -1092,6 +1134,7 @@ KLVRec* Walk(KLVDbRec* self, RecordSource& source, int cmd, unsigned long asked,
         }
       }
     }
+    if (variable) variable->handingOut(rec);
     return handOut(rec);
   }
 }
@@ -1153,6 +1196,8 @@ KLVRec* Navigate(KLVDbRec* self, RecordSource& source, int cmd, unsigned long re
 }
 
 }  // namespace
+
+unsigned long KLVDbTesting::sealedTakes() { return sealedTakeCount; }
 
 void KLVDbTesting::beforeUse(std::function<void()> run) {
   if (run) anyBeforeUse.store(true, std::memory_order_relaxed);

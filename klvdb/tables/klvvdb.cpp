@@ -280,10 +280,20 @@ int KLVVDbRec::pack(KLVPackBuffer& buffer, int) {
   return KLVRec::pack(buffer, 0);
 }
 
-int KLVVDbRec::unpack(KLVPackBuffer& buffer, int) {
+void KLVVDbRec::takeSlotMarks() {
   flags = KLVSlot::status(slotImage);
   recordType.value = static_cast<int32_t>(KLVSlot::type(slotImage));
+}
+
+int KLVVDbRec::unpack(KLVPackBuffer& buffer, int) {
+  takeSlotMarks();
   return KLVRec::unpack(buffer, 0);
+}
+
+void KLVVDbRec::loadSlotOnly(unsigned long number, const unsigned char image[KLVVDB_SLOT_SIZE]) {
+  recNum = number;
+  std::memcpy(slotImage, image, KLVVDB_SLOT_SIZE);
+  takeSlotMarks();
 }
 
 int KLVVDbRec::load(unsigned long number) {

@@ -372,6 +372,17 @@ public:
   // The same from length body bytes that stay the caller's (nothing is copied).
   int loadFromBytes(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE], const unsigned char* bytes,
                     unsigned long length);
+  // What loadFromBytes gives a record whose field objects hold the decoding of
+  // the body already: the number, the slot image and what is read from it.
+  void loadSlotOnly(unsigned long recNum, const unsigned char image[KLVVDB_SLOT_SIZE]);
+  // A record of that type, as makeRecordOfType would make it, whose field
+  // objects hold what decoding body (length bytes) gives them already: the
+  // one the thread kept whole when it went, sealed at seal (KLVRec::sealFields)
+  // and unchanged since. null when there is none; this class has none.
+  virtual KLVVDbRec* takeSealedRecord(unsigned long /*type*/, std::uint64_t /*seal*/, const unsigned char* /*body*/,
+                                      unsigned long /*length*/) {
+    return nullptr;
+  }
   // Whether a walk that would delete this object may read the next record, of that
   // type, into it instead of making a new one. Only a class whose load sets every
   // part of the object, or that has put itself back as new when it answers yes,
@@ -392,6 +403,10 @@ public:
 
   KLVInt recordType;                        // 8-bit width; the slot stores 32 bits
   unsigned char slotImage[KLVVDB_SLOT_SIZE] = {};
+
+private:
+  // The flag byte and the record type from the slot image.
+  void takeSlotMarks();
 };
 
 // A load for use (DBFLAG_USE), or of one record alone outside a walk, that
@@ -411,4 +426,7 @@ void KLVKeepLoadedForSave(KLVVDb* table, unsigned long recNum, std::uint64_t mar
 namespace KLVDbTesting {
 void betweenSlotAndBody(std::function<void()> run);
 void beforeUse(std::function<void()> run);
+// How many takes by number on the calling thread took the object of the record
+// a find had handed out, as it was, in place of decoding the find's bytes.
+unsigned long sealedTakes();
 }

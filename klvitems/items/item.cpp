@@ -156,6 +156,18 @@ KLVRec* KLVItem::copyRec(int flag) {
   return copy;
 }
 
+KLVVDbRec* KLVItem::takeSealedRecord(unsigned long type, std::uint64_t seal, const unsigned char* body,
+                                     unsigned long length) {
+  // A body that holds links: the item kept has none.
+  if (length == 0 || body[0] != 0) return nullptr;
+  const unsigned long changes = KLVRecDef::listChanges();   // before the look-up it stands for
+  KLVRecDef* def = KLVRecDef::getItemDef(type, 0);
+  if (!def || !def->prototypeRec || typeid(*def->prototypeRec) != typeid(KLVItem)) return nullptr;
+  auto* item = static_cast<KLVItem*>(KLVRec::takeKeptSealed(def, typeid(KLVItem), seal));
+  if (item) item->boundAsMade(def, changes);
+  return item;
+}
+
 KLVRec* KLVItem::constructRec(unsigned long type, unsigned int flags) {
   if (type == 0) type = static_cast<unsigned long>(recordType.value);
   const unsigned long changes = KLVRecDef::listChanges();   // before the look-ups it stands for

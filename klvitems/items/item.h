@@ -144,6 +144,10 @@ public:
   // The text a user reads of a field (computed fields included).
   KLVString getField(int fieldNum, int display, unsigned int maxLen) override;
   KLVRec* makeRecordOfType(unsigned long type, unsigned int flags) override { return constructRec(type, flags); }
+  // An item of exactly this class, of a body without links (the links of an
+  // item that goes are not kept with it).
+  KLVVDbRec* takeSealedRecord(unsigned long type, std::uint64_t seal, const unsigned char* body,
+                              unsigned long length) override;
   // An item of exactly this class, bound to the current definition of that
   // type, is put back as a new item of the type for the read that follows
   // (resetToNewForRead: its stored texts are the read's to fill) and answers yes.

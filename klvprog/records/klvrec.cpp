@@ -2,6 +2,7 @@
 // initialisation of new records, the in-use and deleted marks, destruction.
 #include "klvrec.h"
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <new>
@@ -34,6 +35,8 @@ void KLVRec::releaseDefinition() {
 }
 
 void* KLVRec::fieldData(unsigned long fieldNum) {
+  // Whoever has the object may change it.
+  seal_ = 0;
   if (fieldNum < 1 || fieldNum > static_cast<unsigned long>(numFields())) return nullptr;
   return fieldValue(fieldInfo, this, static_cast<int>(fieldNum));
 }
@@ -49,6 +52,7 @@ int KLVRec::setItemDefAndInitItem(KLVRecDef* definition) {
   }
   recDef = definition;
   flags = 0;
+  seal_ = 0;
   if (!definition) return RC_OK;
   fieldInfo = definition->fieldInfo;
   createRamFieldData();
@@ -159,6 +163,7 @@ size_t RoomOf(const KLVFieldDescriptor& d) {
 }  // namespace
 
 int KLVRec::createRamFieldData() {
+  seal_ = 0;
   int count = recDef ? recDef->numRamFields : 0;
   if (count <= 0) return RC_OK;
   // Those of a record of the definition that went, kept by the thread, are
@@ -255,6 +260,7 @@ void KLVRec::resetOther(const KLVFieldDescriptor& d, void*& object, bool thenIni
 }
 
 void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStored) {
+  seal_ = 0;
   // init would then leave texts and the arrays just emptied as they are.
   for (const int idc : leaveStored ? plan.unstoredTexts : plan.texts)
     static_cast<KLVString*>(ramFieldData[idc])->std().clear();
@@ -268,6 +274,7 @@ void KLVRec::resetByPlan(const KLVFieldPlan& plan, bool thenInit, bool leaveStor
 }
 
 bool KLVRec::resetFieldByField(bool thenInit) {
+  seal_ = 0;
   const int count = numFields();
   const int ramFields = recDef->numRamFields;
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {
@@ -295,6 +302,7 @@ bool KLVRec::resetFieldByField(bool thenInit) {
 }
 
 int KLVRec::deleteRamFieldData() {
+  seal_ = 0;
   if (!ramFieldData) return RC_OK;
   destroyFieldBlock(fieldInfo, ramFieldData);
   ramFieldData = nullptr;
@@ -333,6 +341,7 @@ bool KLVRec::keepFieldObjects(unsigned long listedAt) {
     if (!array || typeid(*array) != typeid(KLVRecArray) || array->parentRec != this) return false;
   }
   if (!keepFieldBlock(recDef, ramFieldData, listedAt)) return false;
+  seal_ = 0;
   for (const KLVFieldPlan::Field& f : plan->arrays) static_cast<KLVRecArray*>(ramFieldData[f.idc])->keepForNextRecord();
   ramFieldData = nullptr;
   return true;
@@ -363,8 +372,29 @@ KLVRec* KLVRec::takeKept(const KLVRecDef* def, const std::type_info& cls, bool f
   return rec;
 }
 
+namespace {
+// Unique in the process: an item sealed on one thread may go on another.
+std::atomic<std::uint64_t> lastSeal{0};
+}  // namespace
+
+std::uint64_t KLVRec::sealFields() {
+  seal_ = lastSeal.fetch_add(1, std::memory_order_relaxed) + 1;
+  return seal_;
+}
+
+KLVRec* KLVRec::takeKeptSealed(const KLVRecDef* def, const std::type_info& cls, std::uint64_t seal) {
+  if (seal == 0) return nullptr;
+  KLVRec* rec = takeWholeRec(def, cls, seal);
+  if (!rec) return nullptr;
+  rec->seal_ = 0;
+  rec->leftForRead_ = false;
+  rec->resetMarks();
+  return rec;
+}
+
 int KLVRec::init(int cmd) {
   if (cmd != NAV_NEW) return RC_OK;
+  seal_ = 0;
   flags = 0;
   const int count = numFields();
   for (int fieldNum = 1; fieldNum <= count; ++fieldNum) {

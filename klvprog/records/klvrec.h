@@ -190,6 +190,17 @@ public:
   // put back as new (resetToNew; forRead: resetToNewForRead, for a record
   // decoded into at once), or null.
   static KLVRec* takeKept(const KLVRecDef* def, const std::type_info& cls, bool forRead = false);
+  // Seals the field objects as they stand now (a read's values): the seal
+  // holds while nothing can have changed them, and goes with the first call
+  // that hands one out or sets one (fieldData and everything through it, a
+  // reset, a read, a binding). Its value, unique in the process, never 0.
+  std::uint64_t sealFields();
+  bool sealedAs(std::uint64_t seal) const { return seal_ != 0 && seal_ == seal; }
+  // The last record that keepWhole kept of def and of exactly the class cls
+  // whose seal is still seal: its field objects as they were sealed, its
+  // marks and number as a new record's; the seal has gone. null when there
+  // is none.
+  static KLVRec* takeKeptSealed(const KLVRecDef* def, const std::type_info& cls, std::uint64_t seal);
   // Puts the record back, in place, as a new record of its definition starts:
   // each field object at its first value, each array empty (its sub-records
   // set aside for the next read), no marks, no number (a walk that reads the
@@ -220,6 +231,7 @@ public:
 
 private:
   friend class KLVRecArray;
+  friend class KLVRecDef;
   // Bound as its definition binds it, without save hooks: resetToNew may put it back.
   bool resettable() const {
     return recDef && fieldInfo == recDef->fieldInfo && !saveHooks && (recDef->numRamFields <= 0 || ramFieldData);
@@ -274,6 +286,7 @@ private:
   KLVFieldInfo scratchFieldInfo_;
   bool scratchFilled_ = false;   // getFieldInfo filled scratchFieldInfo_ since the last reset
   bool leftForRead_ = false;   // resetToNewForRead left the stored texts and arrays for the read that follows
+  std::uint64_t seal_ = 0;     // sealFields' value while it holds; 0: none
 };
 
 #include "klvsubrec.h"

@@ -180,7 +180,8 @@ int KLVRecDef::finishInit(int) {
 void* KLVRecDef::fieldObject(KLVRec* rec, int fieldNum) {
   if (!KLV_CHECK(fieldNum > 0 && fieldNum <= numFields(), kDefSource, "(FieldNum > 0) && (FieldNum <= numFields())"))
     return nullptr;
-  // Every record of the type has the prototype's layout.
+  // Every record of the type has the prototype's layout; whoever has the object may change it.
+  rec->seal_ = 0;
   return fieldValue(fieldInfo, rec, fieldNum);
 }
 

@@ -87,8 +87,9 @@ bool keepFieldBlock(KLVRecDef* def, void** block, unsigned long changes);
 void** takeFieldBlock(const KLVRecDef* def);
 // A record kept whole (KLVRec::keepWhole).
 bool keepWholeRec(KLVRec* rec, unsigned long changes);
-// The last one kept of def and of exactly class cls, or null.
-KLVRec* takeWholeRec(const KLVRecDef* def, const std::type_info& cls);
+// The last one kept of def and of exactly class cls (and, unless 0, whose
+// seal is seal), or null.
+KLVRec* takeWholeRec(const KLVRecDef* def, const std::type_info& cls, std::uint64_t seal = 0);
 // Whether the thread's keeps are going (its end) or some are being let go
 // of: nothing is kept then.
 bool keepsClosed();

@@ -104,10 +104,12 @@ bool KLVRecLayer::keepWholeRec(KLVRec* rec, unsigned long changes) {
   return !keepsClosed() && keeps.wholes.put(rec, changes);
 }
 
-KLVRec* KLVRecLayer::takeWholeRec(const KLVRecDef* def, const std::type_info& cls) {
+KLVRec* KLVRecLayer::takeWholeRec(const KLVRecDef* def, const std::type_info& cls, std::uint64_t seal) {
   KLVRec* rec = nullptr;
   if (Keeps::closed) return nullptr;
-  keeps.wholes.take([&](KLVRec* kept) { return kept->recDef == def && typeid(*kept) == cls; }, rec);
+  keeps.wholes.take(
+      [&](KLVRec* kept) { return kept->recDef == def && typeid(*kept) == cls && (!seal || kept->sealedAs(seal)); },
+      rec);
   return rec;
 }
 

@@ -329,6 +329,7 @@ int KLVRec::sameStoredFields(const unsigned char* a, unsigned long aLength, cons
 }
 
 int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
+  seal_ = 0;
   if (withFlagByte == 1) {
     int rc = buffer.unpackByte(flags);
     if (rc != RC_OK) {
@@ -340,6 +341,7 @@ int KLVRec::unpack(KLVPackBuffer& buffer, int withFlagByte) {
 }
 
 void KLVRec::dropLeftForRead() {
+  seal_ = 0;
   if (!leftForRead_) return;
   leftForRead_ = false;
   if (const KLVFieldPlan* plan = recDef ? recDef->fieldPlan() : nullptr) dropLeft(*plan, 0);
@@ -354,6 +356,7 @@ void KLVRec::dropLeft(const KLVFieldPlan& plan, size_t from) {
 }
 
 int KLVRec::unpackFields(KLVPackBuffer& buffer) {
+  seal_ = 0;
   // A definition that its plan covers gave every field an object of its own:
   // its stored fields are read without asking each descriptor.
   if (const KLVFieldPlan* plan = recDef && fieldInfo == recDef->fieldInfo && ramFieldData ? recDef->fieldPlan() : nullptr) {
