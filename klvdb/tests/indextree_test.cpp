@@ -149,6 +149,45 @@ TEST_F(HandWrittenIndex, WalksWithinTheSearchRange) {
   }
 }
 
+// A walk from a start key where the file keeps no blocks takes the first leaf
+// the header names where the start lies within it: one block read in place of
+// the root's and the leaf's. A start past that leaf, or a header whose first
+// leaf does not read as the first one (another leaf before it, no block there,
+// the root), goes down from the root as ever, and every walk gives the same keys.
+TEST_F(HandWrittenIndex, AWalkStartingInTheFirstLeafReadsNoBlockAboveIt) {
+  struct Case {
+    const char* what;
+    uint32_t start;
+    uint32_t firstLeaf;   // as the header names it
+    long reads;           // by the walk's first entry: header, blocks
+    uint32_t firstKey;
+  };
+  const Case cases[] = {
+      {"before every key", 5, B0, 2, 10},
+      {"within the first leaf", 25, B0, 2, 30},
+      {"on the first leaf's last key", 50, B0, 2, 50},
+      {"past the first leaf (read in vain)", 55, B0, 5, 60},
+      {"a first leaf with a leaf before it", 5, B1, 4, 10},
+      {"a first leaf past the file's end", 5, B3 + 4096, 4, 10},
+      {"the root named as the first leaf", 5, B3, 3, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> f = file;
+    putHeader(f, B3, c.firstLeaf, 0);
+    writeAll(ix.path, f);
+    TestSearch s;
+    s.hasStart = true;
+    s.start = c.start;
+    INDEX_ENTRY_E first{};
+    const long before = KLVFileTesting::readsSoFar();
+    ASSERT_EQ(ix.control(DBCMD_FIRST, nullptr, &first, &s), RC_FOUND);
+    EXPECT_EQ(KLVFileTesting::readsSoFar() - before, c.reads);
+    EXPECT_EQ(getKey(first.entryBytes).key, c.firstKey);
+    EXPECT_EQ(keysOf(ix.walk(true, &s)), range(c.firstKey, 150, 10));
+  }
+}
+
 TEST_F(HandWrittenIndex, NextAndPreviousNeedACurrentEntry) {
   INDEX_ENTRY_E out{};
   EXPECT_EQ(ix.control(DBCMD_NEXT, nullptr, &out), RC_NOTHING_TO_DO);
