@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -778,6 +779,38 @@ TEST_F(FileTest, TheEndFoundAtTheOpenServesUntilTheCounterMoves) {
     }
     f.close();
   }
+}
+
+// Each raise writes a value no user wrote before, in a process made by fork
+// too: two children forked one after the other make values of their own,
+// unlike each other's and their parent's.
+TEST_F(FileTest, ChildrenMadeByForkRaiseValuesOfTheirOwn) {
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(path("c.dbc"), true));
+  std::set<std::uint64_t> values;
+  for (int child = 0; child < 2; ++child) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      const std::uint64_t raised[2] = {counter.raise(1), counter.raise(2)};
+      ::_exit(::write(fds[1], raised, sizeof raised) == ssize_t(sizeof raised) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::uint64_t raised[2] = {};
+    EXPECT_EQ(::read(fds[0], raised, sizeof raised), ssize_t(sizeof raised));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    values.insert(raised, raised + 2);
+  }
+  values.insert(counter.raise(1));
+  values.insert(counter.raise(2));
+  values.erase(0);
+  EXPECT_EQ(values.size(), 6u);
 }
 
 // Another program cuts a change counter's file short under its mapping: the
