@@ -385,8 +385,9 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
 
 // A file is mapped at the first read that comes out of its mapping, not at its
 // open: a process that only reads a few records at random (or none of an
-// index) neither maps nor unmaps it. The mapping made then holds what the file
-// holds, also where another program wrote it since the open.
+// index) neither maps nor unmaps it; an index's blocks are kept as places in
+// the mapping to come, made at the first look at one. The mapping made then
+// holds what the file holds, also where another program wrote it since the open.
 TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
   constexpr unsigned long kPage = 4096;
   const auto [before, after] = BeforeAndAfter(6 * kPage);
@@ -412,9 +413,10 @@ TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
       // Grown past the open's size by another program.
       writeBytes(path("l.dat"), before + after);
       EXPECT_EQ(ReadAt(f, 8 * kPage, kPage), after.substr(2 * kPage, kPage));
-      EXPECT_EQ(mappings(), 1) << "the first block kept";
+      EXPECT_EQ(mappings(), 0) << "the first block kept";
       const auto image = f.keptBlock(8 * kPage, kPage);
       ASSERT_TRUE(image);
+      EXPECT_EQ(mappings(), 1) << "the first look at a kept block";
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.get()), kPage), after.substr(2 * kPage, kPage));
     } else {
       EXPECT_EQ(ReadAt(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
