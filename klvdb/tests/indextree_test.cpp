@@ -188,6 +188,75 @@ TEST_F(HandWrittenIndex, AWalkStartingInTheFirstLeafReadsNoBlockAboveIt) {
   }
 }
 
+// Walks from every start key over trees of two leaves under a root give every
+// key at or after the start, in order, whether the first leaf answers the start
+// or the descent does, and with the blocks kept or read each time: equal keys
+// on both sides of the leaves' border, an empty first leaf, a first leaf of one
+// key, a header that names no first leaf or an interior block as the first
+// leaf, one leaf alone, no tree at all.
+TEST(IndexTree, AWalkFromAStartKeyGivesEveryKeyFromItOn) {
+  constexpr unsigned int kLen = 12;
+  auto keys = [](std::initializer_list<uint32_t> values, uint32_t firstSlot) {
+    std::vector<Key> out;
+    for (uint32_t v : values) out.push_back({v, slot(firstSlot++)});
+    return out;
+  };
+  struct Layout {
+    const char* what;
+    std::vector<Key> left, right;   // two leaves under an interior root; right empty: one leaf, the root
+    uint32_t firstLeaf;             // as the header names it
+    bool noTree;
+  };
+  const Layout layouts[] = {
+      {"two leaves", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), B0, false},
+      {"equal keys across the border", keys({10, 20, 50, 50, 50}, 1), keys({50, 50, 60}, 6), B0, false},
+      {"an empty first leaf", {}, keys({60, 70, 80}, 6), B0, false},
+      {"a first leaf of one key", keys({10}, 1), keys({60, 70, 80}, 6), B0, false},
+      {"no first leaf named", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), 0, false},
+      {"an interior block named as the first leaf", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), B3, false},
+      {"one leaf, the root", keys({10, 20, 30}, 1), {}, B0, false},
+      {"no tree", {}, {}, 0, true},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    ScratchDir dir;
+    Index ix(dir, kLen);
+    std::vector<unsigned char> f(16);
+    if (l.noTree) {
+      putHeader(f, 0, 0, 0);
+    } else if (l.right.empty()) {
+      putHeader(f, B0, l.firstLeaf, 0);
+      putLeaf(f, B0, kLen, l.left, 0, 0);
+    } else {
+      putHeader(f, B2, l.firstLeaf, 0);
+      putLeaf(f, B0, kLen, l.left, 0, B1);
+      putLeaf(f, B1, kLen, l.right, B0, 0);
+      putInterior(f, B2, kLen, B0, {{l.right.front(), B1}});
+      if (l.firstLeaf == B3) putInterior(f, B3, kLen, B0, {{l.right.front(), B1}});   // the root's twin
+    }
+    writeAll(ix.path, f);
+    ASSERT_EQ(ix.open(), RC_OK);
+    std::vector<uint32_t> all = keysOf(l.left);
+    for (uint32_t k : keysOf(l.right)) all.push_back(k);
+    for (bool kept : {false, true}) {
+      if (kept) ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+      for (uint32_t start = 0; start <= 90; start += 5) {
+        SCOPED_TRACE(std::to_string(start) + (kept ? ", blocks kept" : ""));
+        std::vector<uint32_t> want;
+        for (uint32_t k : all)
+          if (k >= start) want.push_back(k);
+        TestSearch s;
+        s.hasStart = true;
+        s.start = start;
+        int end = 0;
+        EXPECT_EQ(keysOf(ix.walk(true, &s, &end)), want);
+        EXPECT_EQ(end, RC_NOT_FOUND);
+      }
+    }
+    EXPECT_EQ(ix.bytes(), f) << "walks write nothing";
+  }
+}
+
 TEST_F(HandWrittenIndex, NextAndPreviousNeedACurrentEntry) {
   INDEX_ENTRY_E out{};
   EXPECT_EQ(ix.control(DBCMD_NEXT, nullptr, &out), RC_NOTHING_TO_DO);

@@ -1,8 +1,10 @@
 // KLVFile: open modes and sharing, block transfers, lines, whole-text load and
 // save, copies; KLVFileName.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -454,6 +456,80 @@ TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
   }
 }
 
+// An index's blocks kept before the file is mapped are places in the mapping
+// to come: at the first look at one it shows what the file holds then, after
+// this process wrote a kept block, cut the file short under kept blocks and
+// grew it again, or another program grew it. Where no mapping can be made
+// (the address space used up), the block looked at is read from the file
+// again and kept as a copy.
+TEST_F(FileTest, BlocksKeptBeforeTheMappingShowTheFileAtTheFirstLook) {
+  constexpr unsigned long kPage = 4096;
+  const auto [before, after] = BeforeAndAfter(6 * kPage);
+  auto mappings = [this] {
+    const std::string maps = readBytes("/proc/self/maps"), file = path("k.dat");
+    int n = 0;
+    for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
+    return n;
+  };
+  auto image = [](KLVFile& f, unsigned long at) {
+    const auto kept = f.keptBlock(at, kPage);
+    return kept ? std::string(reinterpret_cast<const char*>(kept.get()), kPage) : std::string("(not kept)");
+  };
+  const std::string page(after.substr(0, kPage));
+  struct Case {
+    const char* what;
+    bool noRoom;   // no mapping can be made
+    std::function<void(KLVFile&)> change;
+    std::string at1, at4;   // what pages 1 and 4 then hold
+  };
+  const Case cases[] = {
+      {"written by this process", false,
+       [&](KLVFile& f) { ASSERT_EQ(f.writeBlock(4 * kPage, kPage, page.data()), RC_OK); }, before.substr(kPage, kPage),
+       page},
+      {"cut short and grown again by this process", false,
+       [&](KLVFile& f) {
+         ASSERT_EQ(f.setFileSize(2 * kPage), RC_OK);
+         ASSERT_EQ(f.writeBlock(5 * kPage, kPage, page.data()), RC_OK);
+       },
+       before.substr(kPage, kPage), std::string(kPage, '\0')},
+      {"grown by another program", false, [&](KLVFile&) { writeBytes(path("k.dat"), after + before); },
+       after.substr(kPage, kPage), after.substr(4 * kPage, kPage)},
+      {"no room for a mapping", true, [](KLVFile&) {}, before.substr(kPage, kPage), before.substr(4 * kPage, kPage)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("k.dat"), before);
+    KLVFile f;
+    f.keepBlocks(nullptr, 0, kPage);
+    ASSERT_EQ(f.open("k.dat", KLVFile::openReadWrite), RC_OK);
+    EXPECT_EQ(ReadAt(f, kPage, kPage), before.substr(kPage, kPage));
+    EXPECT_EQ(ReadAt(f, 4 * kPage, kPage), before.substr(4 * kPage, kPage));
+    c.change(f);
+    EXPECT_EQ(mappings(), 0) << "nothing looked at yet";
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &was), 0);
+    if (c.noRoom) {
+      // Room for the process as it is and a little more, none for the mapping.
+      const std::string statm = readBytes("/proc/self/statm");
+      rlimit tight = was;
+      tight.rlim_cur = rlim_t(std::stoull(statm)) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+      if (was.rlim_cur != RLIM_INFINITY && tight.rlim_cur > was.rlim_cur) tight.rlim_cur = was.rlim_cur;
+      ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+      EXPECT_EQ(image(f, kPage), "(not kept)") << "the first look, which finds no mapping";
+      ASSERT_EQ(::setrlimit(RLIMIT_AS, &was), 0);
+      EXPECT_EQ(ReadAt(f, kPage, kPage), c.at1) << "read again";
+      EXPECT_EQ(image(f, kPage), c.at1) << "kept as a copy";
+      EXPECT_EQ(mappings(), 0);
+    } else {
+      EXPECT_EQ(image(f, kPage), c.at1);
+      EXPECT_EQ(mappings(), 1) << "the first look";
+    }
+    EXPECT_EQ(ReadAt(f, kPage, kPage), c.at1);
+    EXPECT_EQ(ReadAt(f, 4 * kPage, kPage), c.at4);
+    f.close();
+  }
+}
+
 // A local file's mapping lent in place holds the file's bytes as they are at
 // every moment; they are right while nobody changed the file since the lend.
 // The user's own write, another user's raise of the counter and a cut under
@@ -808,12 +884,14 @@ TEST_F(FileTest, TheEndFoundAtTheOpenServesUntilTheCounterMoves) {
 
 // Each raise writes a value no user wrote before, in a process made by fork
 // too: two children forked one after the other make values of their own,
-// unlike each other's and their parent's.
+// unlike each other's and their parent's, whether the parent made values
+// before the forks or not.
 TEST_F(FileTest, ChildrenMadeByForkRaiseValuesOfTheirOwn) {
   KLVChangeCounter counter;
   ASSERT_TRUE(counter.open(path("c.dbc"), true));
   std::set<std::uint64_t> values;
-  for (int child = 0; child < 2; ++child) {
+  for (int child = 0; child < 4; ++child) {
+    if (child == 2) values.insert(counter.raise(3));   // the parent's base drawn from here on
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
@@ -835,7 +913,7 @@ TEST_F(FileTest, ChildrenMadeByForkRaiseValuesOfTheirOwn) {
   values.insert(counter.raise(1));
   values.insert(counter.raise(2));
   values.erase(0);
-  EXPECT_EQ(values.size(), 6u);
+  EXPECT_EQ(values.size(), 11u);
 }
 
 // Another program cuts a change counter's file short under its mapping: the
