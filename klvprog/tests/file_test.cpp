@@ -40,6 +40,13 @@ std::string ReadAt(KLVFile& f, unsigned long at, unsigned long size) {
   EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
   return got;
 }
+// The mappings of the file of that name in this process.
+int MappingsOf(const std::string& file) {
+  const std::string maps = readBytes("/proc/self/maps");
+  int n = 0;
+  for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
+  return n;
+}
 // Files opened while it lives keep their pages as copies.
 struct NoMappedPages {
   NoMappedPages() { KLVFileTesting::mapNoFiles(true); }
@@ -416,12 +423,7 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
 TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
   constexpr unsigned long kPage = 4096;
   const auto [before, after] = BeforeAndAfter(6 * kPage);
-  auto mappings = [this] {
-    const std::string maps = readBytes("/proc/self/maps"), file = path("l.dat");
-    int n = 0;
-    for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
-    return n;
-  };
+  auto mappings = [this] { return MappingsOf(path("l.dat")); };
   struct Case {
     const char* what;
     bool blocks;   // an index's blocks, else a record file's pages
@@ -465,12 +467,7 @@ TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
 TEST_F(FileTest, BlocksKeptBeforeTheMappingShowTheFileAtTheFirstLook) {
   constexpr unsigned long kPage = 4096;
   const auto [before, after] = BeforeAndAfter(6 * kPage);
-  auto mappings = [this] {
-    const std::string maps = readBytes("/proc/self/maps"), file = path("k.dat");
-    int n = 0;
-    for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
-    return n;
-  };
+  auto mappings = [this] { return MappingsOf(path("k.dat")); };
   auto image = [](KLVFile& f, unsigned long at) {
     const auto kept = f.keptBlock(at, kPage);
     return kept ? std::string(reinterpret_cast<const char*>(kept.get()), kPage) : std::string("(not kept)");
