@@ -152,12 +152,15 @@ double FreshRate(const std::vector<FreshAnswer>& answers, double operations) {
 }
 
 void AnswerFresh(bool count, double operations, const std::function<void()>& work) {
+  // The sampler first: its thread starts (made, its stack touched) while this
+  // one waits at the gate and reads its memory, not on the work's processor
+  // while the work is timed.
+  PrivatePeak privatePeak;
   PassGate();
   ResetPeakResidentKb();   // the start-up's own peak is no part of the work's
   const long baseKb = ResidentKb();
   long privateBase = 0, privateEnd = 0, mappedBase = 0, mappedEnd = 0;
   PrivateAndMappedKb(privateBase, mappedBase);
-  PrivatePeak privatePeak;
   // Base and peak resident memory, private and mapped at the start and the
   // end, then the sampled peak of private memory beyond the start.
   auto memory = [&] {

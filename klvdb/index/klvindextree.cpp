@@ -294,8 +294,9 @@ public:
 
   // leafInB false: a look-up alone, after which nobody reads b; a leaf the file
   // keeps is then searched where it lies, b left as it was (inPlace then set).
+  // startKey: the probe starts a walk (first), and mostly lies in the first leaf.
   int find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB = true,
-           bool* inPlace = nullptr);
+           bool* inPlace = nullptr, bool startKey = false);
   int first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
   int step(INDEX_ENTRY_E* entry, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool forward);
   int last(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b);
@@ -759,7 +760,8 @@ int Tree::descend(uint32_t root, INDEX_ENTRY_E* probe, std::vector<Level>& path)
   return RC_READ_FAILED;
 }
 
-int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB, bool* inPlace) {
+int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool leafInB, bool* inPlace,
+               bool startKey) {
   // One look at the version of the kept blocks for the whole look-up: the
   // header kept under it, and each level read where the file keeps it.
   std::uint64_t version = tag_->file.keptBlocksVersion();
@@ -800,6 +802,24 @@ int Tree::find(INDEX_ENTRY_E* probe, INDEX_ENTRY_E* out, INDEX_BLOCK_E& b, bool 
   INDEX_HEADER header;
   if (int rc = readHeader(version, header); rc != RC_OK) return rc == RC_INDEX_NOT_KEPT ? rc : RC_READ_FAILED;
   if (header.root == 0) return RC_NOT_FOUND;
+  // A walk's start where the file keeps no root (a fresh process's first list,
+  // mostly from the start of a type's keys): the first leaf, which the header
+  // names, answers as the descent would where the probe sorts before its last
+  // entry, for one read where the descent makes one for each level. Else (or
+  // a first leaf that does not read as one) the descent goes on as ever, the
+  // leaf it read kept.
+  if (startKey && !keptOnly_ && header.firstLeaf != 0 && header.firstLeaf != header.root &&
+      !tag_->file.keptBlock(header.root, INDEX_BLOCK_SIZE)) {
+    if (readTreeBlock(b, header.firstLeaf) == RC_OK && b.isLeaf() && b.prevLeaf == 0 && b.count() > 0 &&
+        (b.nextLeaf == 0 || order(b, b.count(), probe, words) != RC_AFTER)) {
+      const unsigned int n = b.count();
+      bool equal = false;
+      const unsigned int k = lowerBound(b, probe, equal, &words);
+      toEntry(b, k <= n ? k : n, out);
+      return k > n ? RC_AFTER : equal ? RC_FOUND : RC_BEFORE;
+    }
+    if (fromFile_) version = tag_->file.keptBlocksVersion();
+  }
   uint32_t offset = header.root;
   unsigned int searched = 0;   // the leaf's position, when its search in place ran past its end
   for (int depth = 0;; ++depth) {
@@ -874,7 +894,7 @@ int Tree::first(INDEX_ENTRY_E* out, INDEX_BLOCK_E& b) {
       INDEX_ENTRY_E start;   // its entry's bytes alone, not the whole room
       IndexCopyEntry(start, *out, len_);
       bool inPlace = false;
-      int rc = find(out, out, b, false, &inPlace);
+      int rc = find(out, out, b, false, &inPlace, true);
       if (rc == RC_BEFORE && inPlace) {
         const int r = keyCall(INDEXCMD_INRANGE, out);
         if (r == RC_OK) return RC_FOUND;

@@ -149,6 +149,114 @@ TEST_F(HandWrittenIndex, WalksWithinTheSearchRange) {
   }
 }
 
+// A walk from a start key where the file keeps no blocks takes the first leaf
+// the header names where the start lies within it: one block read in place of
+// the root's and the leaf's. A start past that leaf, or a header whose first
+// leaf does not read as the first one (another leaf before it, no block there,
+// the root), goes down from the root as ever, and every walk gives the same keys.
+TEST_F(HandWrittenIndex, AWalkStartingInTheFirstLeafReadsNoBlockAboveIt) {
+  struct Case {
+    const char* what;
+    uint32_t start;
+    uint32_t firstLeaf;   // as the header names it
+    long reads;           // by the walk's first entry: header, blocks
+    uint32_t firstKey;
+  };
+  const Case cases[] = {
+      {"before every key", 5, B0, 2, 10},
+      {"within the first leaf", 25, B0, 2, 30},
+      {"on the first leaf's last key", 50, B0, 2, 50},
+      {"past the first leaf (read in vain)", 55, B0, 5, 60},
+      {"a first leaf with a leaf before it", 5, B1, 4, 10},
+      {"a first leaf past the file's end", 5, B3 + 4096, 4, 10},
+      {"the root named as the first leaf", 5, B3, 3, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> f = file;
+    putHeader(f, B3, c.firstLeaf, 0);
+    writeAll(ix.path, f);
+    TestSearch s;
+    s.hasStart = true;
+    s.start = c.start;
+    INDEX_ENTRY_E first{};
+    const long before = KLVFileTesting::readsSoFar();
+    ASSERT_EQ(ix.control(DBCMD_FIRST, nullptr, &first, &s), RC_FOUND);
+    EXPECT_EQ(KLVFileTesting::readsSoFar() - before, c.reads);
+    EXPECT_EQ(getKey(first.entryBytes).key, c.firstKey);
+    EXPECT_EQ(keysOf(ix.walk(true, &s)), range(c.firstKey, 150, 10));
+  }
+}
+
+// Walks from every start key over trees of two leaves under a root give every
+// key at or after the start, in order, whether the first leaf answers the start
+// or the descent does, and with the blocks kept or read each time: equal keys
+// on both sides of the leaves' border, an empty first leaf, a first leaf of one
+// key, a header that names no first leaf or an interior block as the first
+// leaf, one leaf alone, no tree at all.
+TEST(IndexTree, AWalkFromAStartKeyGivesEveryKeyFromItOn) {
+  constexpr unsigned int kLen = 12;
+  auto keys = [](std::initializer_list<uint32_t> values, uint32_t firstSlot) {
+    std::vector<Key> out;
+    for (uint32_t v : values) out.push_back({v, slot(firstSlot++)});
+    return out;
+  };
+  struct Layout {
+    const char* what;
+    std::vector<Key> left, right;   // two leaves under an interior root; right empty: one leaf, the root
+    uint32_t firstLeaf;             // as the header names it
+    bool noTree;
+  };
+  const Layout layouts[] = {
+      {"two leaves", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), B0, false},
+      {"equal keys across the border", keys({10, 20, 50, 50, 50}, 1), keys({50, 50, 60}, 6), B0, false},
+      {"an empty first leaf", {}, keys({60, 70, 80}, 6), B0, false},
+      {"a first leaf of one key", keys({10}, 1), keys({60, 70, 80}, 6), B0, false},
+      {"no first leaf named", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), 0, false},
+      {"an interior block named as the first leaf", keys({10, 20, 30, 40, 50}, 1), keys({60, 70, 80}, 6), B3, false},
+      {"one leaf, the root", keys({10, 20, 30}, 1), {}, B0, false},
+      {"no tree", {}, {}, 0, true},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    ScratchDir dir;
+    Index ix(dir, kLen);
+    std::vector<unsigned char> f(16);
+    if (l.noTree) {
+      putHeader(f, 0, 0, 0);
+    } else if (l.right.empty()) {
+      putHeader(f, B0, l.firstLeaf, 0);
+      putLeaf(f, B0, kLen, l.left, 0, 0);
+    } else {
+      putHeader(f, B2, l.firstLeaf, 0);
+      putLeaf(f, B0, kLen, l.left, 0, B1);
+      putLeaf(f, B1, kLen, l.right, B0, 0);
+      putInterior(f, B2, kLen, B0, {{l.right.front(), B1}});
+      if (l.firstLeaf == B3) putInterior(f, B3, kLen, B0, {{l.right.front(), B1}});   // the root's twin
+    }
+    writeAll(ix.path, f);
+    ASSERT_EQ(ix.open(), RC_OK);
+    std::vector<uint32_t> all = keysOf(l.left);
+    for (uint32_t k : keysOf(l.right)) all.push_back(k);
+    for (bool kept : {false, true}) {
+      if (kept) ix.tag.file.keepBlocks(nullptr, 0, INDEX_BLOCK_SIZE);
+      for (uint32_t start = 0; start <= 90; start += 5) {
+        SCOPED_TRACE(std::to_string(start) + (kept ? ", blocks kept" : ""));
+        std::vector<uint32_t> want;
+        for (uint32_t k : all)
+          if (k >= start) want.push_back(k);
+        TestSearch s;
+        s.hasStart = true;
+        s.start = start;
+        int end = 0;
+        EXPECT_EQ(keysOf(ix.walk(true, &s, &end)), want);
+        EXPECT_EQ(end, RC_NOT_FOUND);
+      }
+    }
+    EXPECT_EQ(ix.bytes(), f) << "walks write nothing";
+  }
+}
+
 TEST_F(HandWrittenIndex, NextAndPreviousNeedACurrentEntry) {
   INDEX_ENTRY_E out{};
   EXPECT_EQ(ix.control(DBCMD_NEXT, nullptr, &out), RC_NOTHING_TO_DO);

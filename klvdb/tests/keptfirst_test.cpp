@@ -80,7 +80,97 @@ void fill(const ScratchDir& dir) {
   for (unsigned long r = 1; r <= 900; ++r) ASSERT_EQ(writer->make(int32_t(r * 37 % 1000), "r")->save(), RC_OK);
 }
 
+// A walk from the start key from: every record numbered from on.
+class FromSearch : public KLVDbSearch {
+public:
+  explicit FromSearch(uint32_t from) : KLVDbSearch(1), from(from) {}
+  int hasStopKey() override { return 0; }
+  uint32_t from;
+};
+int fromKey(int role, int command, KLVDb* db, INDEX_TAG* tag, KLVRec* rec, INDEX_ENTRY_E* a, INDEX_ENTRY_E* b,
+            KLVDbSearch* search, int keyNum) {
+  if (command == INDEXCMD_STARTKEY && search) {
+    IndexTest::putKey(a->entryBytes, tag->entryLen, {static_cast<FromSearch*>(search)->from, 0});
+    return RC_OK;
+  }
+  return numberKey(role, command, db, tag, rec, a, b, search, keyNum);
+}
+
+// The first rows of a walk from the start key from, and the block reads of its
+// first step.
+Seen firstRows(Table& t, uint32_t from, int rows) {
+  INDEX_TAG* tag = &t.db->indexTags[0];
+  FromSearch search(from);
+  Seen seen;
+  INDEX_ENTRY_E cur{};
+  for (int row = 0; row < rows; ++row) {
+    const unsigned long before = KLVFile::threadFileReads();
+    const int rc =
+        IndexEntryControl(1, row == 0 ? DBCMD_FIRST : DBCMD_NEXT, t.db.get(), tag, nullptr, &cur, nullptr, &search);
+    if (row == 0) seen.reads = KLVFile::threadFileReads() - before;
+    if (rc != RC_FOUND) break;
+    seen.keys.push_back(IndexTest::getKey(cur.entryBytes));
+  }
+  return seen;
+}
+
+std::vector<Key> storedFrom(const ScratchDir& dir, uint32_t from, size_t rows) {
+  auto t = openShared(dir);
+  std::vector<Key> out;
+  for (const Key& k : storedKeys(*t))
+    if (k.key >= from && out.size() < rows) out.push_back(k);
+  return out;
+}
+
 }  // namespace
+
+// A reader that keeps nothing of the index takes a walk's start in the first
+// leaf the header names (the header and that leaf read, nothing above). What
+// another process changes in the tree meanwhile, whichever leaf becomes the
+// first, the reader's next walks see: keys equal to one in the first leaf put
+// in until it splits, the first leaf's keys moved past every other one.
+TEST(KeptFirst, AWalkFromAStartKeyInTheFirstLeafSeesWhatAnotherProcessChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(Table&)> change;
+  };
+  const Case cases[] = {
+      {"keys equal to the first put in",
+       [](Table& w) {
+         for (int i = 0; i < 400; ++i) ASSERT_EQ(w.make(1, "equal")->save(), RC_OK);
+       }},
+      {"the first leaf's keys moved past the others",
+       [](Table& w) {
+         for (unsigned long r = 1; r <= w.db->numRecs(); ++r) {
+           auto rec = w.get(r);
+           if (rec->number().value >= 400) continue;
+           rec->number().value += 2000;
+           ASSERT_EQ(rec->save(), RC_OK);
+         }
+       }},
+  };
+  constexpr int kRows = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    fill(dir);
+    Table reader(dir.path, 1, KLVFile::openSharedCreate, fromKey);
+    ASSERT_EQ(reader.open(), RC_OK);
+    for (bool changed : {false, true}) {
+      SCOPED_TRACE(changed ? "after the change" : "before it");
+      if (changed) inChildProcess([&] { c.change(*openShared(dir)); });
+      for (uint32_t from : {0u, 1u, 2u, 150u}) {
+        SCOPED_TRACE(from);
+        const Seen seen = firstRows(reader, from, kRows);
+        EXPECT_EQ(seen.keys, storedFrom(dir, from, kRows));
+      }
+      // Looked at last: the rows first, whatever the reads.
+      Table fresh(dir.path, 1, KLVFile::openSharedCreate, fromKey);
+      ASSERT_EQ(fresh.open(), RC_OK);
+      EXPECT_EQ(firstRows(fresh, 0, 1).reads, 2u) << "the header and the first leaf";
+    }
+  }
+}
 
 TEST(KeptFirst, AReaderThatKeepsNothingReadsUnderTheLockWhatItReadsHeld) {
   ScratchDir dir;

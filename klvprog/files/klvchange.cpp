@@ -21,7 +21,9 @@ namespace {
 // A value no user has written before: a random base of this process and a
 // sequence number of its own, spread over all 64 bits (an odd factor keeps the
 // products apart), never 0. A process made by fork takes a base of its own:
-// else it would write the values its parent and its siblings write.
+// else it would write the values its parent and its siblings write. The base
+// is drawn at the first value made (0 until then): a process that only reads
+// never asks for one.
 std::atomic<std::uint64_t> base{0};
 std::atomic<std::uint64_t> sequence{0};
 // The forks this process's memory has been through: a chain of own runs made
@@ -36,7 +38,7 @@ std::uint64_t randomBase() {
 }
 
 void inChild() {
-  base = randomBase();
+  base = 0;
   sequence = 0;
   forks.fetch_add(1, std::memory_order_relaxed);
 }
@@ -44,18 +46,25 @@ void inChild() {
 // Once, before the first value is made or the first counter opened.
 void watchForks() {
   static const bool started = [] {
-    base = randomBase();
     ::pthread_atfork(nullptr, nullptr, inChild);
     return true;
   }();
   (void)started;
 }
 
+std::uint64_t processBase() {
+  std::uint64_t b = base.load(std::memory_order_relaxed);
+  if (b != 0) return b;
+  const std::uint64_t drawn = randomBase();
+  // Threads making their first values at once keep the one drawn first.
+  return base.compare_exchange_strong(b, drawn, std::memory_order_relaxed) ? drawn : b;
+}
+
 std::uint64_t freshValue() {
   watchForks();
+  const std::uint64_t b = processBase();
   for (;;) {
-    std::uint64_t v = base.load(std::memory_order_relaxed) ^
-                      (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
+    std::uint64_t v = b ^ (sequence.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
     if (v != 0) return v;
   }
 }

@@ -485,8 +485,7 @@ void KLVFile::startKeeping() {
   if (!isOpen || maxBlock_ == 0 || KLVFileBlocks::disabled()) return;
   if (sharedFile && !counter_) return;
   blocks_ = new KLVFileBlocks(counter_, counterSlot_, maxBlock_, sharedFile);
-  // Every user of a local file sees the same pages of it.
-  if (!IsOnNetworkFileSystem(handle)) blocks_->mapFile(handle);
+  blocks_->mapFile(handle);
 }
 
 KLVFileBlocks* KLVFile::trustedBlocks() {

@@ -38,9 +38,12 @@ KLVFileBlocks::~KLVFileBlocks() {
 void KLVFileBlocks::mapFile(int handle) {
   std::lock_guard<std::mutex> g(mutex);
   if (map_ || noMaps.load(std::memory_order_relaxed)) return;
-  // Mapped at the first block kept: a process that never reads the index (an
-  // edit that leaves its keys alone) neither maps nor unmaps it.
+  // Mapped at the first use of a kept block's bytes: a process that never
+  // looks at a block again (an edit that leaves its keys alone, a fresh list
+  // whose walk goes on in the thread's own copies) neither maps nor unmaps it,
+  // nor asks where the file lies.
   mapHandle_ = handle;
+  localAsked_ = false;
 }
 
 void KLVFileBlocks::mapLocked() {
@@ -48,6 +51,15 @@ void KLVFileBlocks::mapLocked() {
   mapCut_ = nullptr;
   std::erase_if(maps_, [](const std::shared_ptr<KLVFileMapping>& m) { return m.use_count() == 1; });
   if (mapHandle_ < 0) return;
+  // Every user of a local file sees the same pages of it; one on a network
+  // file system keeps copies.
+  if (!localAsked_) {
+    localAsked_ = true;
+    if (IsOnNetworkFileSystem(mapHandle_)) {
+      mapHandle_ = -1;
+      return;
+    }
+  }
   void* p = KLVMapGuarded(mapHandle_, kBlockMapLength, PROT_READ);
   if (!p) {
     mapHandle_ = -1;
@@ -71,10 +83,11 @@ bool KLVFileBlocks::mappingCutLocked() {
 
 std::shared_ptr<unsigned char[]> KLVFileBlocks::bytesFor(unsigned long position, unsigned long size,
                                                          const void* bytes) {
-  if (!map_ && mapHandle_ >= 0) mapLocked();
   // The bytes just read or written are the file's there: the mapping shows them.
   if (map_ && position + size <= kBlockMapLength && !KLVMappingCut(mapCut_))
     return std::shared_ptr<unsigned char[]>(maps_.back(), map_ + position);
+  // Before the file is mapped: its place in the mapping to come (bytesOfLocked).
+  if (!map_ && mapHandle_ >= 0 && position + size <= kBlockMapLength) return nullptr;
   auto fresh = std::make_shared_for_overwrite<unsigned char[]>(size);
   std::memcpy(fresh.get(), bytes, size);
   return fresh;
@@ -110,16 +123,32 @@ const unsigned char* KLVFileBlocks::placeLocked(unsigned long position, unsigned
   return at < places_.size() && places_[at] == position % maxBlock + 1 ? map_ + position : nullptr;
 }
 
-const unsigned char* KLVFileBlocks::bytesLocked(unsigned long position, unsigned long size) const {
-  if (const unsigned char* place = placeLocked(position, size)) return place;
-  auto it = blocks.find(position);
-  return it == blocks.end() || it->second.size != size ? nullptr : it->second.bytes.get();
+bool KLVFileBlocks::placeMadeLocked(KLVPositionMap<Block>::iterator it) {
+  if (it->second.bytes) return true;
+  if (!map_) mapLocked();
+  if (map_ && !KLVMappingCut(mapCut_)) {
+    it->second.bytes = std::shared_ptr<unsigned char[]>(maps_.back(), map_ + it->first);
+    notePlaceLocked(it->first, it->second);
+    return true;
+  }
+  // No mapping after all: the block is read from the file again.
+  eraseLocked(it);
+  changed();
+  return false;
 }
 
-KLVFileBlocks::Image KLVFileBlocks::imageLocked(unsigned long position, unsigned long size) const {
+const unsigned char* KLVFileBlocks::bytesLocked(unsigned long position, unsigned long size) {
+  if (const unsigned char* place = placeLocked(position, size)) return place;
+  auto it = blocks.find(position);
+  if (it == blocks.end() || it->second.size != size || !placeMadeLocked(it)) return nullptr;
+  return it->second.bytes.get();
+}
+
+KLVFileBlocks::Image KLVFileBlocks::imageLocked(unsigned long position, unsigned long size) {
   if (const unsigned char* place = placeLocked(position, size)) return Image(maps_.back(), place);
   auto it = blocks.find(position);
-  return it == blocks.end() || it->second.size != size ? nullptr : Image(it->second.bytes);
+  if (it == blocks.end() || it->second.size != size || !placeMadeLocked(it)) return nullptr;
+  return Image(it->second.bytes);
 }
 
 bool KLVFileBlocks::find(unsigned long position, unsigned long size, void* buffer) {

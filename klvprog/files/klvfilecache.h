@@ -42,10 +42,10 @@ struct KLVFileBlocks {
   KLVFileBlocks(const KLVFileBlocks&) = delete;
   KLVFileBlocks& operator=(const KLVFileBlocks&) = delete;
 
-  // The file (a local one) mapped into memory from the first block kept on,
-  // shared with the system's cache of it: the blocks are kept as places in the
-  // mapping, not as copies, so that the index of a large table costs the
-  // process no memory of its own. Their bytes are the file's at every moment:
+  // The file (a local one) mapped into memory at the first use of a kept
+  // block's bytes, shared with the system's cache of it: the blocks are kept as
+  // places in the mapping, not as copies, so that the index of a large table
+  // costs the process no memory of its own. Their bytes are the file's at every moment:
   // a reader with the file's lock (or of a file of one user) meets no other
   // user's write, and one without it checks the table's write mark after its
   // reads, as it does for a copy taken while a write began. The mapping spans
@@ -114,7 +114,9 @@ struct KLVFileBlocks {
   long long size = -1;         // the file's size; -1 unknown
   struct Block {
     unsigned long size;
-    std::shared_ptr<unsigned char[]> bytes;   // shared with the readers of image()
+    // Shared with the readers of image(); null: its place in the mapping, not
+    // made yet (placeMadeLocked).
+    std::shared_ptr<unsigned char[]> bytes;
   };
   KLVPositionMap<Block> blocks;
   // The table of places (places_) is made once this many blocks are kept: a
@@ -140,11 +142,14 @@ private:
   const unsigned char* placeLocked(unsigned long position, unsigned long size) const;
   // The kept bytes of exactly size bytes at position (a place or a copy), else
   // null; the same as an image a reader may hold on to.
-  const unsigned char* bytesLocked(unsigned long position, unsigned long size) const;
-  Image imageLocked(unsigned long position, unsigned long size) const;
+  const unsigned char* bytesLocked(unsigned long position, unsigned long size);
+  Image imageLocked(unsigned long position, unsigned long size);
+  // Whether the block has its bytes, its place in the mapping made where it
+  // was to come; else (no mapping can be made) it is no longer kept.
+  bool placeMadeLocked(KLVPositionMap<Block>::iterator it);
   bool usableUnlockedLocked();
   // Bytes for a block of size bytes at position: its place in the mapping when
-  // it lies within it, else a copy of bytes.
+  // it lies within it (null before the mapping is made), else a copy of bytes.
   std::shared_ptr<unsigned char[]> bytesFor(unsigned long position, unsigned long size, const void* bytes);
   // Whether a touch of the mapping met the file cut short by another program:
   // then nothing kept is right any more, and the mapping is given up (the
@@ -153,6 +158,7 @@ private:
   void askForBlockLocked(unsigned long position, unsigned long size) const;
   void mapLocked();
   int mapHandle_ = -1;   // the file's descriptor while it is to be mapped
+  bool localAsked_ = false;   // whether the file system was asked if the file is local
   // Every mapping made of the file, the one in use last; an older one stays
   // while a reader holds a block in it, all of them go at the close.
   std::vector<std::shared_ptr<KLVFileMapping>> maps_;

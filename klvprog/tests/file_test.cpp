@@ -1,11 +1,14 @@
 // KLVFile: open modes and sharing, block transfers, lines, whole-text load and
 // save, copies; KLVFileName.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +39,13 @@ std::string ReadAt(KLVFile& f, unsigned long at, unsigned long size) {
   std::string got(size, '\0');
   EXPECT_EQ(f.readBlock(at, size, got.data()), RC_OK);
   return got;
+}
+// The mappings of the file of that name in this process.
+int MappingsOf(const std::string& file) {
+  const std::string maps = readBytes("/proc/self/maps");
+  int n = 0;
+  for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
+  return n;
 }
 // Files opened while it lives keep their pages as copies.
 struct NoMappedPages {
@@ -407,17 +417,13 @@ TEST_F(FileTest, PagesReadWholeLieInTheFilesMapping) {
 
 // A file is mapped at the first read that comes out of its mapping, not at its
 // open: a process that only reads a few records at random (or none of an
-// index) neither maps nor unmaps it. The mapping made then holds what the file
-// holds, also where another program wrote it since the open.
+// index) neither maps nor unmaps it; an index's blocks are kept as places in
+// the mapping to come, made at the first look at one. The mapping made then
+// holds what the file holds, also where another program wrote it since the open.
 TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
   constexpr unsigned long kPage = 4096;
   const auto [before, after] = BeforeAndAfter(6 * kPage);
-  auto mappings = [this] {
-    const std::string maps = readBytes("/proc/self/maps"), file = path("l.dat");
-    int n = 0;
-    for (size_t at = maps.find(file); at != std::string::npos; at = maps.find(file, at + 1)) ++n;
-    return n;
-  };
+  auto mappings = [this] { return MappingsOf(path("l.dat")); };
   struct Case {
     const char* what;
     bool blocks;   // an index's blocks, else a record file's pages
@@ -434,9 +440,10 @@ TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
       // Grown past the open's size by another program.
       writeBytes(path("l.dat"), before + after);
       EXPECT_EQ(ReadAt(f, 8 * kPage, kPage), after.substr(2 * kPage, kPage));
-      EXPECT_EQ(mappings(), 1) << "the first block kept";
+      EXPECT_EQ(mappings(), 0) << "the first block kept";
       const auto image = f.keptBlock(8 * kPage, kPage);
       ASSERT_TRUE(image);
+      EXPECT_EQ(mappings(), 1) << "the first look at a kept block";
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.get()), kPage), after.substr(2 * kPage, kPage));
     } else {
       EXPECT_EQ(ReadAt(f, 3 * kPage + 7, 100), before.substr(3 * kPage + 7, 100));
@@ -448,6 +455,75 @@ TEST_F(FileTest, AFileIsMappedAtItsFirstReadOutOfTheMapping) {
     }
     f.close();
     EXPECT_EQ(mappings(), 0) << "the close";
+  }
+}
+
+// An index's blocks kept before the file is mapped are places in the mapping
+// to come: at the first look at one it shows what the file holds then, after
+// this process wrote a kept block, cut the file short under kept blocks and
+// grew it again, or another program grew it. Where no mapping can be made
+// (the address space used up), the block looked at is read from the file
+// again and kept as a copy.
+TEST_F(FileTest, BlocksKeptBeforeTheMappingShowTheFileAtTheFirstLook) {
+  constexpr unsigned long kPage = 4096;
+  const auto [before, after] = BeforeAndAfter(6 * kPage);
+  auto mappings = [this] { return MappingsOf(path("k.dat")); };
+  auto image = [](KLVFile& f, unsigned long at) {
+    const auto kept = f.keptBlock(at, kPage);
+    return kept ? std::string(reinterpret_cast<const char*>(kept.get()), kPage) : std::string("(not kept)");
+  };
+  const std::string page(after.substr(0, kPage));
+  struct Case {
+    const char* what;
+    bool noRoom;   // no mapping can be made
+    std::function<void(KLVFile&)> change;
+    std::string at1, at4;   // what pages 1 and 4 then hold
+  };
+  const Case cases[] = {
+      {"written by this process", false,
+       [&](KLVFile& f) { ASSERT_EQ(f.writeBlock(4 * kPage, kPage, page.data()), RC_OK); }, before.substr(kPage, kPage),
+       page},
+      {"cut short and grown again by this process", false,
+       [&](KLVFile& f) {
+         ASSERT_EQ(f.setFileSize(2 * kPage), RC_OK);
+         ASSERT_EQ(f.writeBlock(5 * kPage, kPage, page.data()), RC_OK);
+       },
+       before.substr(kPage, kPage), std::string(kPage, '\0')},
+      {"grown by another program", false, [&](KLVFile&) { writeBytes(path("k.dat"), after + before); },
+       after.substr(kPage, kPage), after.substr(4 * kPage, kPage)},
+      {"no room for a mapping", true, [](KLVFile&) {}, before.substr(kPage, kPage), before.substr(4 * kPage, kPage)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("k.dat"), before);
+    KLVFile f;
+    f.keepBlocks(nullptr, 0, kPage);
+    ASSERT_EQ(f.open("k.dat", KLVFile::openReadWrite), RC_OK);
+    EXPECT_EQ(ReadAt(f, kPage, kPage), before.substr(kPage, kPage));
+    EXPECT_EQ(ReadAt(f, 4 * kPage, kPage), before.substr(4 * kPage, kPage));
+    c.change(f);
+    EXPECT_EQ(mappings(), 0) << "nothing looked at yet";
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &was), 0);
+    if (c.noRoom) {
+      // Room for the process as it is and a little more, none for the mapping.
+      const std::string statm = readBytes("/proc/self/statm");
+      rlimit tight = was;
+      tight.rlim_cur = rlim_t(std::stoull(statm)) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+      if (was.rlim_cur != RLIM_INFINITY && tight.rlim_cur > was.rlim_cur) tight.rlim_cur = was.rlim_cur;
+      ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+      EXPECT_EQ(image(f, kPage), "(not kept)") << "the first look, which finds no mapping";
+      ASSERT_EQ(::setrlimit(RLIMIT_AS, &was), 0);
+      EXPECT_EQ(ReadAt(f, kPage, kPage), c.at1) << "read again";
+      EXPECT_EQ(image(f, kPage), c.at1) << "kept as a copy";
+      EXPECT_EQ(mappings(), 0);
+    } else {
+      EXPECT_EQ(image(f, kPage), c.at1);
+      EXPECT_EQ(mappings(), 1) << "the first look";
+    }
+    EXPECT_EQ(ReadAt(f, kPage, kPage), c.at1);
+    EXPECT_EQ(ReadAt(f, 4 * kPage, kPage), c.at4);
+    f.close();
   }
 }
 
@@ -801,6 +877,40 @@ TEST_F(FileTest, TheEndFoundAtTheOpenServesUntilTheCounterMoves) {
     }
     f.close();
   }
+}
+
+// Each raise writes a value no user wrote before, in a process made by fork
+// too: two children forked one after the other make values of their own,
+// unlike each other's and their parent's, whether the parent made values
+// before the forks or not.
+TEST_F(FileTest, ChildrenMadeByForkRaiseValuesOfTheirOwn) {
+  KLVChangeCounter counter;
+  ASSERT_TRUE(counter.open(path("c.dbc"), true));
+  std::set<std::uint64_t> values;
+  for (int child = 0; child < 4; ++child) {
+    if (child == 2) values.insert(counter.raise(3));   // the parent's base drawn from here on
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      const std::uint64_t raised[2] = {counter.raise(1), counter.raise(2)};
+      ::_exit(::write(fds[1], raised, sizeof raised) == ssize_t(sizeof raised) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::uint64_t raised[2] = {};
+    EXPECT_EQ(::read(fds[0], raised, sizeof raised), ssize_t(sizeof raised));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    values.insert(raised, raised + 2);
+  }
+  values.insert(counter.raise(1));
+  values.insert(counter.raise(2));
+  values.erase(0);
+  EXPECT_EQ(values.size(), 11u);
 }
 
 // Another program cuts a change counter's file short under its mapping: the
