@@ -29,7 +29,7 @@ KLVWriteBatch::KLVWriteBatch() {
     // taken out again unless it keeps them.
     heldOuter_ = outer;
     markChanges_ = outer->count_;
-    markUndo_ = outer->undo_.size();
+    markUndo_ = outer->heldState_->undo.size();
     markFloor_ = outer->rewriteFloor_;
     outer->rewriteFloor_ = outer->count_;
     ++outer->nested_;
@@ -46,7 +46,7 @@ KLVWriteBatch::~KLVWriteBatch() {
   if (KLVWriteBatch* outer = heldOuter_) {
     if (!kept_) outer->rollBack(markChanges_, markUndo_);
     outer->rewriteFloor_ = markFloor_;
-    if (--outer->nested_ == 0) outer->undo_.clear();
+    if (--outer->nested_ == 0) outer->heldState_->undo.clear();
     return;
   }
   stop();
@@ -85,20 +85,21 @@ KLVWriteBatch* KLVWriteBatch::forWrite(const KLVFile* file) {
   KLVWriteBatch* batch = capturingBatch;
   if (!batch || batch->takesWrites()) return batch;
   // The held changes first, so that this write lands after them.
-  if (batch->touches(file) && batch->makeChanges_) batch->makeChanges_();
+  if (batch->touches(file) && batch->heldState_->makeChanges) batch->heldState_->makeChanges();
   return nullptr;
 }
 
 void KLVWriteBatch::hold(std::function<void()> makeChanges) {
+  if (!heldState_) heldState_ = std::make_unique<HeldState>();
   held_ = true;
-  makeChanges_ = std::move(makeChanges);
-  files_.clear();
+  heldState_->makeChanges = std::move(makeChanges);
+  heldState_->files.clear();
   for (size_t i = 0; i < count_; ++i) index(i);
 }
 
 void KLVWriteBatch::index(size_t change) {
   const Change& c = changes_[change];
-  FileChanges& fc = files_[c.file];
+  FileChanges& fc = heldState_->files[c.file];
   fc.at.push_back(change);
   if (!c.resize) fc.lastWrite[c.offset] = change;
 }
@@ -120,12 +121,13 @@ bool KLVWriteBatch::rewrites(const FileChanges& fc, unsigned long offset, unsign
 }
 
 void KLVWriteBatch::rollBack(size_t changes, size_t undo) {
-  while (undo_.size() > undo) {
-    changes_[undo_.back().change].bytes.swap(undo_.back().bytes);
-    undo_.pop_back();
+  std::vector<Undo>& undone = heldState_->undo;
+  while (undone.size() > undo) {
+    changes_[undone.back().change].bytes.swap(undone.back().bytes);
+    undone.pop_back();
   }
   count_ = std::min(changes, count_);
-  files_.clear();
+  heldState_->files.clear();
   for (size_t i = 0; i < count_; ++i) index(i);
 }
 
@@ -136,8 +138,8 @@ void KLVWriteBatch::eachOf(const KLVFile* file, F&& f) const {
       if (c.file == file) f(c);
     return;
   }
-  auto found = files_.find(file);
-  if (found == files_.end()) return;
+  auto found = heldState_->files.find(file);
+  if (found == heldState_->files.end()) return;
   for (size_t i : found->second.at) f(changes_[i]);
 }
 
@@ -152,7 +154,7 @@ int KLVWriteBatch::apply(size_t i) {
 }
 
 bool KLVWriteBatch::touches(const KLVFile* file) const {
-  if (held_) return files_.count(file) != 0;
+  if (held_) return heldState_->files.count(file) != 0;
   const std::span<const Change> all = changes();
   return std::any_of(all.begin(), all.end(), [file](const Change& c) { return c.file == file; });
 }
@@ -160,11 +162,11 @@ bool KLVWriteBatch::touches(const KLVFile* file) const {
 void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* bytes, unsigned long size) {
   if (held_) {
     // A block written again (an index's, save after save) is kept once.
-    FileChanges& fc = files_[file];
+    FileChanges& fc = heldState_->files[file];
     size_t at = 0;
     if (rewrites(fc, offset, size, at)) {
       Change& c = changes_[at];
-      if (at < rewriteFloor_) undo_.push_back({at, c.bytes});
+      if (at < rewriteFloor_) heldState_->undo.push_back({at, c.bytes});
       c.bytes.assign(static_cast<const char*>(bytes), size);
       return;
     }
@@ -173,7 +175,7 @@ void KLVWriteBatch::addWrite(KLVFile* file, unsigned long offset, const void* by
     if (!fc.at.empty()) {
       Change& last = changes_[fc.at.back()];
       if (!last.resize && last.offset + last.bytes.size() == offset && size > 0) {
-        if (fc.at.back() < rewriteFloor_) undo_.push_back({fc.at.back(), last.bytes});
+        if (fc.at.back() < rewriteFloor_) heldState_->undo.push_back({fc.at.back(), last.bytes});
         last.bytes.append(static_cast<const char*>(bytes), size);
         return;
       }

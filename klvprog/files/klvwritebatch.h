@@ -12,6 +12,7 @@
 // touches first has the holder make the held changes, then reaches its file.
 #pragma once
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -109,14 +110,18 @@ private:
   std::vector<KLVFile*> waitingToClose_;
   bool owner_ = false;
   bool stopped_ = false;
-  // Held: the holder's call, the files' changes, the nested batches living,
-  // and the bytes of earlier changes a nested one rewrote (for its take-back).
+  // Held: the holder's call, the files' changes and the bytes of earlier
+  // changes a nested batch rewrote (for its take-back), made by hold(): a
+  // save's own batch, which is never held, makes and drops none of them.
+  struct HeldState {
+    std::function<void()> makeChanges;
+    std::unordered_map<const KLVFile*, FileChanges> files;
+    std::vector<Undo> undo;
+  };
   bool held_ = false;
-  std::function<void()> makeChanges_;
-  std::unordered_map<const KLVFile*, FileChanges> files_;
+  std::unique_ptr<HeldState> heldState_;
   unsigned int nested_ = 0;
   size_t rewriteFloor_ = 0;   // changes before it belong to saves kept already
-  std::vector<Undo> undo_;
   // Nested in a held batch: where it stood when this one began.
   KLVWriteBatch* heldOuter_ = nullptr;
   size_t markChanges_ = 0, markUndo_ = 0, markFloor_ = 0;

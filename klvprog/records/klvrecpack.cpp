@@ -273,6 +273,41 @@ bool StepTexts(const unsigned char* bytes, unsigned long& offset, unsigned long 
   offset = past;
   return true;
 }
+
+// Whether b holds at bAt the text a holds at aAt, its zero byte with it (width:
+// the text's bytes and the zero), as a look for a's zero and a compare of that
+// many bytes would tell: both walked at once, sixteen bytes a step while both
+// have them, never beyond either end. false also when a's text is not ended
+// before a ends.
+bool SameTextAt(const unsigned char* a, unsigned long aAt, unsigned long aLength, const unsigned char* b,
+                unsigned long bAt, unsigned long bLength, unsigned long& width) {
+  if (aAt >= aLength || bAt >= bLength) return false;
+  const unsigned char* const x = a + aAt;
+  const unsigned char* const y = b + bAt;
+  const unsigned long room = std::min(aLength - aAt, bLength - bAt);
+  const __m128i zero = _mm_setzero_si128();
+  unsigned long i = 0;
+  for (; room - i >= 16; i += 16) {
+    const __m128i xs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+    const auto ends = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(xs, zero)));
+    const auto differs = ~static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(xs, ys))) & 0xFFFFu;
+    if (const unsigned int stop = ends | differs) {
+      const auto at = static_cast<unsigned int>(__builtin_ctz(stop));
+      if (differs >> at & 1u) return false;
+      width = i + at + 1;
+      return true;
+    }
+  }
+  for (; i < room; ++i) {
+    if (x[i] != y[i]) return false;
+    if (x[i] == 0) {
+      width = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 int KLVRec::sameStoredFields(const unsigned char* a, unsigned long aLength, const unsigned char* b,
@@ -307,9 +342,8 @@ int KLVRec::sameStoredFields(const unsigned char* a, unsigned long aLength, cons
     prefixSeen = prefixSeen || f->fieldNum == prefix;
     unsigned long aWidth = 0;
     if (f->type == FIELD_TYPE_STRING) {
-      unsigned long past = aAt;
-      if (!StepTexts(a, past, aLength, 1)) return 0;
-      aWidth = past - aAt;
+      // A compared text (the others were stepped over above).
+      if (!SameTextAt(a, aAt, aLength, b, bAt, bLength, aWidth)) return 0;
     } else {
       const long stored = storedWidth(f->type, ramFieldData[f->idc]);
       if (stored == storedUnknown || aAt >= aLength) return 0;
@@ -317,10 +351,11 @@ int KLVRec::sameStoredFields(const unsigned char* a, unsigned long aLength, cons
       if (aWidth > aLength - aAt) return 0;
       if (aWidth == 0 && (isNamed || f->fieldNum == prefix)) return 0;   // stores nothing
       if (!compared && (bAt >= bLength || aWidth > bLength - bAt)) return 0;
+      // b holds the field at bAt with the same width and bytes exactly when it
+      // holds a's bytes there.
+      if (compared && (bAt >= bLength || aWidth > bLength - bAt || std::memcmp(a + aAt, b + bAt, aWidth) != 0))
+        return 0;
     }
-    // b holds the field at bAt with the same width and bytes exactly when it
-    // holds a's bytes there, a text's zero byte with them.
-    if (compared && (bAt >= bLength || aWidth > bLength - bAt || std::memcmp(a + aAt, b + bAt, aWidth) != 0)) return 0;
     aAt += aWidth;
     bAt += aWidth;
     ++f;

@@ -229,7 +229,8 @@ TEST_F(RecordEncoding, FieldsBehindTextsOfAnyLengthLieWhereAPlainWalkPutsThem) {
 // The side-by-side compare of two bodies' key fields agrees with a look-up
 // of each compared field in both (storedField): for every field changed in
 // turn (longer, shorter, other bytes), every set of compared fields and every
-// cut of either body, also where a text run crosses the sixteen-byte steps.
+// cut of either body, also where a text run or a compared text crosses the
+// sixteen-byte steps, once or more.
 TEST_F(RecordEncoding, StoredFieldsComparedSideBySideAgreeWithFieldLookUps) {
   const std::vector<FieldSpec> fields = {{FIELD_TYPE_INT, 4}, {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING},
                                          {FIELD_TYPE_STRING}, {FIELD_TYPE_STRING, 0, 0, 0}, {FIELD_TYPE_STRING},
@@ -272,7 +273,7 @@ TEST_F(RecordEncoding, StoredFieldsComparedSideBySideAgreeWithFieldLookUps) {
   };
   const std::vector<std::pair<int, std::vector<int>>> keys = {
       {0, {1}}, {0, {2, 3}}, {0, {1, 9}}, {0, {4, 8}}, {3, {}}, {2, {6, 9}}, {0, {5}}, {5, {}}, {6, {7}}, {0, {}}};
-  for (size_t length : {1, 6, 13}) {
+  for (size_t length : {1, 6, 13, 29}) {
     const Bytes a = bodyOf(length, 0, 0);
     for (int changed = 1; changed <= 9; ++changed)
       for (int how = 0; how <= 3; ++how) {
