@@ -44,6 +44,21 @@ std::string_view DirectoryPart(std::string_view path) {
 
 std::string DirectoryOf(const std::string& path) { return std::string(DirectoryPart(path)); }
 
+// n in decimal after text, as std::to_string writes it. The note's name is
+// made without the library's table of digit pairs: a fresh process's first
+// save would touch its page for that alone.
+void AppendDecimal(std::string& text, long long n) {
+  char digits[24];
+  size_t at = sizeof digits;
+  unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    digits[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (n < 0) digits[--at] = '-';
+  text.append(digits + at, sizeof digits - at);
+}
+
 // A note's record into out (kRecordSize bytes): the number, then the table's
 // name, zero-ended.
 void PutRecord(char* out, unsigned long recNum, const std::string& table) {
@@ -71,7 +86,9 @@ struct IntentFile {
   bool cutSeen = false;
   // A child made by fork takes its parent's thread's files with the thread's
   // state: letting go of them there erases none of the parent's.
-  pid_t maker = ::getpid();
+  pid_t maker;
+
+  explicit IntentFile(pid_t process) : maker(process) {}
 
   // For the records of the first depths: how many of their first bytes the
   // file may hold other than zero (kRecordSize: not known). A note or a take
@@ -80,8 +97,9 @@ struct IntentFile {
   static constexpr unsigned int kKnownDepths = 4;
   size_t inUse[kKnownDepths] = {kRecordSize, kRecordSize, kRecordSize, kRecordSize};
 
-  void mapFirstPage() {
-    map = MapFirstPage(file.handle, mapped);
+  // local: the file's directory is known to lie on a local file system.
+  void mapFirstPage(bool local) {
+    map = local ? MapLocalFirstPage(file.handle, mapped) : MapFirstPage(file.handle, mapped);
     cut = KLVMappingCutFlag(map);
   }
   bool storesMapped(size_t at) const { return map && !cutSeen && at + kRecordSize <= std::min(written, mapped); }
@@ -233,19 +251,29 @@ IntentFile* IntentFileFor(KLVDb* db) {
   };
   if (slot && slot->file.isOpen) return remember(slot.get());
   static const long long start = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string base = directory + "/" + kPrefix + std::to_string(::getpid()) + "." +
-                           std::to_string(::syscall(SYS_gettid)) + "." + std::to_string(start);
+  const pid_t process = ::getpid();
+  std::string base = directory + "/" + kPrefix;
+  AppendDecimal(base, process);
+  base += '.';
+  AppendDecimal(base, ::syscall(SYS_gettid));
+  base += '.';
+  AppendDecimal(base, start);
   // Between the file's making and its sharing lock another user looking for
   // gone users' notes may take it (and erase it, empty): the next name is tried.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    slot = std::make_unique<IntentFile>();
+    slot = std::make_unique<IntentFile>(process);
     const std::string name = base + (attempt ? "." + std::to_string(attempt) : std::string()) + kSuffix;
-    if (IsError(slot->file.open(name.c_str(), KLVFile::openCreate))) continue;
+    // Named by this thread: missing unless a gone thread of the same numbers left it.
+    slot->file.nameIsNew = true;
+    const int opened = slot->file.open(name.c_str(), KLVFile::openCreate);
+    if (IsError(opened)) continue;
     // The note matters while its writer runs or right after it ended (the system
     // keeps it); what must outlive the system is in the table's journal.
     slot->file.writeThrough = 0;
-    slot->file.setFileSize(0);
-    slot->mapFirstPage();
+    // A file made by this open is empty already.
+    if (opened != RC_FILE_CREATED) slot->file.setFileSize(0);
+    // It lies beside the table's data file, on that file's file system.
+    slot->mapFirstPage(db->file.foundLocal());
     return remember(slot.get());
   }
   slot.reset();

@@ -602,13 +602,21 @@ std::vector<Block> ReadBlocks(KLVFile& journal, const Header& header) {
   return blocks;
 }
 
+// One file of the table flushed: through the table's own descriptor where it
+// has the file open (whose writes are the ones to flush), without an open and
+// a close of the name for it; else by its name.
+int FlushTableFile(KLVFile* open, const char* name) {
+  return open && open->isOpen ? open->flush() : KLVFile::flushFile(name);
+}
+
 // Every file of the table (data, bodies, indexes) flushed.
 int FlushTableFiles(KLVDb* db) {
-  int rc = KLVFile::flushFile(db->fileName);
-  if (int r = KLVFile::flushFile(KLVDbSideFileName(db->fileName, "dbv").c_str())) rc = r;
+  int rc = FlushTableFile(&db->file, db->fileName);
+  KLVFile* body = (db->flags & KLVDB_FLAG_VARIABLE) ? &static_cast<KLVVDb*>(db)->bodyFile : nullptr;
+  if (int r = FlushTableFile(body, KLVDbSideFileName(db->fileName, "dbv").c_str())) rc = r;
   for (unsigned int i = 0; i < db->numIndexes; ++i)
     if (db->indexTags[i].fileName)
-      if (int r = KLVFile::flushFile(db->indexTags[i].fileName)) rc = r;
+      if (int r = FlushTableFile(&db->indexTags[i].file, db->indexTags[i].fileName)) rc = r;
   return rc;
 }
 

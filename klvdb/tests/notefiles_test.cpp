@@ -111,3 +111,38 @@ TEST(NoteFiles, TablesComingAndGoingInManyDirectoriesLeaveNoDescriptorsOpen) {
   }
   EXPECT_EQ(openDescriptors(), before);
 }
+
+// The thread's note file takes the same name again in a later start of the
+// table: a file left standing under it (a gone thread's of the same numbers)
+// is emptied before the note is written into it, as a new one would be.
+TEST(NoteFiles, AFileLeftUnderTheNotesNameIsEmptiedBeforeTheNote) {
+  IndexTest::FastDir dir;
+  std::string name;
+  {
+    auto t = openShared(dir);
+    ASSERT_EQ(t->make(1, "one")->save(), RC_OK);
+    const std::string prefix = "save." + std::to_string(::getpid()) + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) name = entry.path().string();
+  }
+  ASSERT_FALSE(name.empty());
+  ASSERT_FALSE(std::filesystem::exists(name)) << "erased with the table's close";
+  // save.<process>.<thread>.<the process's start>.dbt, in decimal.
+  const std::string part = std::filesystem::path(name).filename().string();
+  const std::string thread = "save." + std::to_string(::getpid()) + "." + std::to_string(::gettid()) + ".";
+  ASSERT_EQ(part.rfind(thread, 0), 0u) << part;
+  const std::string start = part.substr(thread.size(), part.size() - thread.size() - 4);
+  EXPECT_EQ(part.substr(part.size() - 4), ".dbt");
+  EXPECT_FALSE(start.empty());
+  EXPECT_EQ(start.find_first_not_of("0123456789"), std::string::npos) << part;
+  EXPECT_NE(start[0], '0') << part;
+  // Four records, each naming another table.
+  std::vector<unsigned char> left(4 * 516, 0);
+  for (size_t at = 0; at < left.size(); at += 516) left[at + 4] = 'x';
+  IndexTest::writeAll(name, left);
+  auto t = openShared(dir);
+  ASSERT_EQ(t->make(2, "two")->save(), RC_OK);
+  EXPECT_EQ(std::filesystem::file_size(name), 516u) << "one record, this save's, taken back";
+  EXPECT_EQ(notesOf(dir, ::getpid()), std::vector<uintmax_t>{0});
+  EXPECT_EQ(t->db->numRecs(), 2u);
+}

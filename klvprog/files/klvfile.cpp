@@ -291,15 +291,18 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
 
   int fd = -1;
   bool created = false;
-  for (;;) {
+  for (bool make = create && nameIsNew;;) {
+    if (make) {
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        created = true;
+        break;
+      }
+      if (errno != EEXIST) break;   // else there is one (made just now, maybe): open it
+    }
     fd = ::open(path.c_str(), flags);
     if (fd >= 0 || errno != ENOENT || !create) break;
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      created = true;
-      break;
-    }
-    if (errno != EEXIST) break;   // else someone made it just now: open it
+    make = true;
   }
   // A file of a directory that cannot be written is still read: the user
   // looks at the data, and every change of it fails without a word more than
@@ -327,6 +330,7 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
   openErrno_ = readOnly ? EROFS : 0;
   if (readOnly) tellUnwritableDirectory(path, EROFS);
   readOnly_ = readOnly;
+  local_ = false;
 
   // The size found here is the file's end for the kept pages, as a size asked
   // for later would be, when the change counter read before the look has not
@@ -378,7 +382,8 @@ int KLVFile::open(const KLVString& fileName, openModes mode) {
     const std::uint64_t stamp = pages_->stampBeforeRead();
     if (!(isSharingMode(openMode) && counter_) || (counted && stamp == before)) pages_->keepSize(st.st_size, stamp);
     // Every user of a local file sees the same pages of it.
-    if (wantsMap_ && !IsOnNetworkFileSystem(fd)) pages_->mapFile(fd);
+    local_ = wantsMap_ && !IsOnNetworkFileSystem(fd);
+    if (local_) pages_->mapFile(fd);
   }
   // A new handle may carry the number of one closed earlier.
   KLVFileAccess::updateFileLockList(this, 0);

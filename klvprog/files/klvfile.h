@@ -318,6 +318,13 @@ public:
   // Each write is flushed before it returns (files whose writes are made safe
   // another way, such as notes that only matter while their writer runs, clear it).
   int writeThrough = 1;
+  // The name is one its maker made unique, so the file is missing as a rule:
+  // an open that may create it makes it at once, and opens the file standing
+  // under the name only when there is one (a look-up less).
+  bool nameIsNew = false;
+  // The last open found the file on a local file system (false also when it
+  // did not look: only files that keep pages in a mapping are looked at).
+  bool foundLocal() const { return isOpen && local_; }
   // Where the file's locks stand in the lock order (KLVLockOrder).
   int lockOrder = KLVLockOrder::none;
 
@@ -348,6 +355,7 @@ private:
   int openErrno_ = 0;            // why the last open failed, for the write failure's message
   long long sizeAtOpen_ = -1;    // st_size of the last open's status call
   bool readOnly_ = false;        // opened for reading only: its directory cannot be written
+  bool local_ = false;           // the last open found the file on a local file system
   std::uint64_t device_ = 0, inode_ = 0;   // the open file's identity, as its open found it
   // The file position, kept here: every transfer is positioned. Where it ends
   // is only told (filePos, the line transfers), never what a positioned transfer

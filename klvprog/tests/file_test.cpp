@@ -55,27 +55,50 @@ TEST_F(FileTest, OpenModesOnMissingAndExistingFiles) {
       {KLVFile::openCreate, RC_FILE_CREATED, 0},        {KLVFile::openSharedRead, RC_OPEN_FAILED, 1},
       {KLVFile::openSharedReadWrite, RC_OPEN_FAILED, 1}, {KLVFile::openSharedCreate, RC_FILE_CREATED, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.mode));
-    std::string name = "m" + std::to_string(int(c.mode)) + ".dat";
-    KLVFile f;
-    EXPECT_EQ(f.open(name.c_str(), c.mode), c.missing);
-    EXPECT_EQ(f.isOpen, c.missing == RC_FILE_CREATED ? 1 : 0);
-    if (c.missing == RC_FILE_CREATED) {
-      EXPECT_TRUE(std::filesystem::exists(path(name)));
-      EXPECT_EQ(std::filesystem::file_size(path(name)), 0u);
+  // A name said to be new changes the order of the calls, never the outcome:
+  // a file standing under it is opened as it is.
+  for (const bool nameIsNew : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(int(c.mode)) + (nameIsNew ? " new name" : ""));
+      std::string name = "m" + std::to_string(int(c.mode)) + (nameIsNew ? "n" : "") + ".dat";
+      KLVFile f;
+      f.nameIsNew = nameIsNew;
+      EXPECT_EQ(f.open(name.c_str(), c.mode), c.missing);
+      EXPECT_EQ(f.isOpen, c.missing == RC_FILE_CREATED ? 1 : 0);
+      if (c.missing == RC_FILE_CREATED) {
+        EXPECT_TRUE(std::filesystem::exists(path(name)));
+        EXPECT_EQ(std::filesystem::file_size(path(name)), 0u);
+        f.close();
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(path(name)));
+      }
+      writeBytes(path(name), "x");
+      EXPECT_EQ(f.open(name.c_str(), c.mode), RC_OK);
+      EXPECT_EQ(f.shared, c.shared);
+      EXPECT_NE(f.handle, 0);
+      char got = 0;
+      EXPECT_EQ(f.readBlock(0, 1, &got), RC_OK);
+      EXPECT_EQ(got, 'x');
       f.close();
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(path(name)));
+      EXPECT_EQ(f.handle, 0);
+      EXPECT_EQ(f.isOpen, 0);
+      EXPECT_EQ(readBytes(path(name)), "x");
     }
-    writeBytes(path(name), "x");
-    EXPECT_EQ(f.open(name.c_str(), c.mode), RC_OK);
-    EXPECT_EQ(f.shared, c.shared);
-    EXPECT_NE(f.handle, 0);
-    f.close();
-    EXPECT_EQ(f.handle, 0);
-    EXPECT_EQ(f.isOpen, 0);
-  }
+}
+
+// Only a file that keeps its pages in a mapping has its file system looked at
+// by the open; the scratch directory is a local one.
+TEST_F(FileTest, TheOpenTellsALocalFileOnlyWhereItLookedAndWhileTheFileIsOpen) {
+  writeBytes(path("l.dat"), "local");
+  KLVFile plain, mapped;
+  mapped.keepPages(nullptr, 1, true);
+  ASSERT_EQ(plain.open("l.dat", KLVFile::openSharedRead), RC_OK);
+  ASSERT_EQ(mapped.open("l.dat", KLVFile::openSharedRead), RC_OK);
+  EXPECT_FALSE(plain.foundLocal());
+  EXPECT_TRUE(mapped.foundLocal());
+  mapped.close();
+  EXPECT_FALSE(mapped.foundLocal());
+  plain.close();
 }
 
 TEST_F(FileTest, OpenWithEmptyNameFailsOnAFreshObjectAndReopensOtherwise) {
