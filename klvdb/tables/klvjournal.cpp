@@ -612,8 +612,8 @@ int FlushTableFile(KLVFile* open, const char* name) {
 // Every file of the table (data, bodies, indexes) flushed.
 int FlushTableFiles(KLVDb* db) {
   int rc = FlushTableFile(&db->file, db->fileName);
-  // A table closed by its destructor has no body file left to flush through:
-  // the flush goes by the name then.
+  // A table whose body file is not open (or that has none) flushes it by its
+  // name.
   KLVFile* body = db->bodyFileOf();
   if (int r = FlushTableFile(body, KLVDbSideFileName(db->fileName, "dbv").c_str())) rc = r;
   for (unsigned int i = 0; i < db->numIndexes; ++i)

@@ -8,6 +8,7 @@
 #include "klvbulkwrites.h"
 #include "klvindexctl.h"
 #include "klvintent.h"
+#include "klvjournal.h"
 #include "klvprog.h"
 #include "klvvdb.h"
 
@@ -36,7 +37,14 @@ KLVVDb::KLVVDb(const char* name, KLVFile::openModes mode) : KLVDb(name, KLVVDB_S
   KLVDbCheckHeader(bodyFile, rc, openMode);
 }
 
-KLVVDb::~KLVVDb() { bodyFile.close(); }
+// The journal closes first: its last flush of the table's files reaches the
+// bodies through the body file's own descriptor, not through an open of the
+// file's name (two calls more, and the name may stand for another file by
+// then).
+KLVVDb::~KLVVDb() {
+  JournalClose(this);
+  bodyFile.close();
+}
 
 int KLVVDb::openFiles(KLVRec* proto) {
   bodySizeSeen_ = 0;
@@ -51,6 +59,7 @@ int KLVVDb::openFiles(KLVRec* proto) {
 }
 
 int KLVVDb::closeFiles() {
+  JournalClose(this);   // as the destructor does
   bodyFile.close();
   bodySizeSeen_ = 0;
   newIdentity();

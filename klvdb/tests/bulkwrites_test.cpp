@@ -17,6 +17,7 @@
 #include <thread>
 #include "db2test.h"
 #include "klvbulkwrites.h"
+#include "klvjournal.h"
 #include "klvprog.h"
 
 using namespace Db2Test;
@@ -200,6 +201,43 @@ TEST_F(BulkWrites, SavesReachTheFilesOnlyWhenTheirBatchIsMadeSafe) {
   t.reset();
   auto again = openTable(dir.path);
   expectAll(*again);
+}
+
+// A table closed inside a scope makes its batch safe first, while every file
+// of the table is still open: all its saves reach the files, new records and
+// changed ones, and the journal is left empty for the next user.
+TEST_F(BulkWrites, ATableClosedInsideAScopeKeepsEverySaveOfItsBatch) {
+  FastDir dir;
+  {
+    auto t = openTable(dir.path);
+    for (int n = 1; n <= 5; ++n) ASSERT_EQ(saveNew(*t, n), RC_OK);
+  }
+  KLVBulkWrites::setLimits(1000, 60000);
+  {
+    KLVBulkWrites bulk;
+    auto t = openTable(dir.path);
+    for (int n = 6; n <= 30; ++n) ASSERT_EQ(saveNew(*t, n), RC_OK);
+    auto changed = t->get(2);
+    ASSERT_TRUE(changed);
+    changed->text() = "changed in the batch";
+    ASSERT_EQ(changed->save(), RC_OK);
+    changed.reset();
+    EXPECT_EQ(KLVBulkWrites::savesMadeSafe(), 0u) << "the batch is held until the close";
+    t.reset();
+    EXPECT_EQ(KLVBulkWrites::savesMadeSafe(), 26u);
+    EXPECT_FALSE(KLVBulkWrites::anyLost());
+  }
+  auto again = openTable(dir.path);
+  ASSERT_EQ(again->db->numRecs(), 30u);
+  for (unsigned long n = 1; n <= 30; ++n) {
+    if (n == 2) continue;
+    EXPECT_TRUE(whole(*again, n)) << n;
+  }
+  auto changed = again->get(2, 0);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->text().std(), "changed in the batch");
+  EXPECT_EQ(indexProblems(*again), "");
+  EXPECT_FALSE(JournalNeedsRepair(again->db.get()));
 }
 
 // A type changed inside a scope, given a record of the table, goes into the

@@ -343,6 +343,26 @@ TEST_F(JournalLock, ABlockWhereTheFileWasWrittenBeforeIsStoredInTheMapping) {
   EXPECT_FALSE(JournalNeedsRepair(other->db.get()));
 }
 
+// A table's close flushes its files and starts a new generation; the bodies
+// go through the body file's own descriptor. Here the file's name stands for
+// nothing an open gets through (a link to itself), so a flush by the name
+// fails and the journal would keep its blocks: by either road of the close.
+TEST_F(JournalLock, TheCloseFlushesTheBodiesThroughTheOpenBodyFile) {
+  for (const bool destroyed : {true, false}) {
+    SCOPED_TRACE(destroyed ? "table destroyed" : "files closed");
+    IndexTest::FastDir dir;
+    auto user = openShared(dir);
+    ASSERT_EQ(user->make(1, "first")->save(), RC_OK);
+    ASSERT_GT(JournalEnd(dir), 64u);
+    const std::string body = dir.path + "item.dbv";
+    ASSERT_EQ(::unlink(body.c_str()), 0);
+    ASSERT_EQ(::symlink("item.dbv", body.c_str()), 0);
+    if (destroyed) user.reset();
+    else ASSERT_EQ(user->db->closeFiles(), RC_OK);
+    EXPECT_EQ(JournalEnd(dir), 64u) << "the close started a new generation";
+  }
+}
+
 // A save whose block would take the journal past its most starts a new
 // generation first; its block, the first of that generation, must carry it,
 // or a repair from the journal (which goes through the blocks of the header's
