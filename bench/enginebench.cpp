@@ -992,6 +992,7 @@ int main(int argc, char** argv) {
   bool savesOnly = false;     // --saves: only the new saves on the temporary folder
   bool tableOnly = false;     // --table: the table and the system calls, no start-up, report or calendar
   bool itemsOnly = false;     // --items: only the item searches' rows
+  bool contactRowsOnly = false;   // --contact-rows: only the contacts' item rows
   bool freshOnly = false;     // --contacts: only the contacts' rows and the fresh processes' edits
   bool engineOnly = false;    // --engine: only the engine's rows, each side in a process, with its memory
   int countOn = 10000;        // --syscalls N: records of the system-call counts (0: none)
@@ -1006,6 +1007,7 @@ int main(int argc, char** argv) {
     else if (a == "--saves") savesOnly = true;
     else if (a == "--table") tableOnly = true;
     else if (a == "--items") itemsOnly = true;
+    else if (a == "--contact-rows") contactRowsOnly = true;
     else if (a == "--contacts") freshOnly = true;
     else if (a == "--engine") engineOnly = true;
     else if (a == "--ours") oursOnly = true;
@@ -1084,6 +1086,14 @@ int main(int argc, char** argv) {
       RunFreshEditSyscallCounts(base, countOn);
       RunContactSyscallCounts(base, countOn, table);
     }
+    return 0;
+  }
+  if (contactRowsOnly) {
+    for (int n : sizes)
+      for (int run = 0; run < runs; ++run) RunContactBench(n, base, table, memory);
+    table.print();
+    memory.print();
+    if (countsAsked && countOn) RunContactSyscallCounts(base, countOn, table);
     return 0;
   }
   if (itemsOnly) {
